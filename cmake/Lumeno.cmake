@@ -1,0 +1,67 @@
+# Shared build helpers: sanitizer flags, tests, benchmarks and fuzz targets.
+
+if(LUMENO_SANITIZE AND LUMENO_TSAN)
+  message(FATAL_ERROR "LUMENO_SANITIZE and LUMENO_TSAN cannot be combined")
+endif()
+if(LUMENO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(LUMENO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(LUMENO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# lumeno_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label])
+# One GoogleTest executable; its cases are discovered into CTest.  Tests run
+# with HOME and the XDG folders inside the build tree's scratch area so they
+# never touch the real user's files.
+function(lumeno_add_test name)
+  if(NOT LUMENO_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # One label per test executable ("tsan" marks the suites that scripts/tsan
+  # also runs under ThreadSanitizer); a list would not survive discovery.
+  set(labels unit)
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+    ENVIRONMENT "LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...])
+# Built with the project, run by hand (scripts/bench); never part of the tests.
+function(lumeno_add_benchmark name)
+  if(NOT LUMENO_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# lumeno_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# A libFuzzer target; only built in the clang fuzz configuration (scripts/fuzz).
+function(lumeno_add_fuzzer name)
+  if(NOT LUMENO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

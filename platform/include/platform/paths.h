@@ -1,0 +1,47 @@
+// Path text helpers.  Paths are joined with "/"; every parser accepts both
+// "/" and "\" because paths arrive in Windows form from settings, store
+// replies and command lines.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumeno {
+
+constexpr bool isPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// a + "/" + b, with no doubled separator at the seam; an empty side gives the other.
+std::u16string joinPath(std::u16string_view a, std::u16string_view b);
+
+// The text after the last separator (the whole text when there is none).
+std::u16string_view lastPathSegment(std::u16string_view path);
+// The text before the last separator, without it; empty when there is none.
+std::u16string_view parentPath(std::u16string_view path);
+// The extension after the last "." of the last segment, without the dot; empty when none.
+std::u16string_view pathExtension(std::u16string_view path);
+
+// UTF-16 path text to a native path ("\" becomes "/") and back.
+std::filesystem::path toNativePath(std::u16string_view path);
+std::u16string fromNativePath(const std::filesystem::path& path);
+
+// A file name taken from outside input is acceptable when it is not empty,
+// ".", or "..", holds no separator and no control character, and is at most
+// 200 bytes in UTF-8.
+bool isSafeFileName(std::u16string_view name);
+
+// The file name a URL names: its last path segment with the query and the
+// fragment removed; nothing when that name is not safe.
+std::optional<std::u16string> fileNameFromUrl(std::u16string_view url);
+
+// Store numbers used in file names (book, serial, series and volume numbers)
+// must be ASCII letters and digits only, and not empty.
+bool isStoreNumber(std::u16string_view number);
+
+// Finds `name` in `folder`: the exact name when it exists, else the first entry
+// whose name equals it ignoring ASCII case.  Nothing when neither exists.
+std::optional<std::filesystem::path> findFileIgnoringCase(const std::filesystem::path& folder,
+                                                          std::u16string_view name);
+
+}  // namespace lumeno

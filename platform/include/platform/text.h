@@ -1,0 +1,54 @@
+// Text conversions and helpers shared by every module.
+//
+// UTF-16 text is char16_t.  "The system code page" of the original Windows
+// programs is CP949 here, whatever the process locale says, and nothing in
+// this file depends on the locale.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace lumeno {
+
+// UTF-8 to UTF-16.  Malformed sequences become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+// UTF-16 to UTF-8.  Unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
+// CP949 (the Korean Windows code page) to UTF-16.  A byte sequence CP949 does
+// not define becomes U+FFFD and decoding goes on with the next byte.
+std::u16string cp949ToUtf16(std::string_view bytes);
+// UTF-16 to CP949.  A character CP949 cannot hold becomes '?'.
+std::string utf16ToCp949(std::u16string_view text);
+
+// Formats like Windows' wide printf: %s takes a const char16_t* (null prints
+// "(null)"), %hs and %S a const char* holding UTF-8, %c an int holding one
+// UTF-16 unit, %d %i %u %x %X %o with the Windows sizes (%ld and %lu are 32
+// bits, %lld and %I64d 64 bits), %f %e %g, %p and %%.  Flags "-+ 0#", widths,
+// precisions and "*" work as in C.
+std::u16string u16format(const char16_t* format, ...);
+std::u16string u16vformat(const char16_t* format, va_list args);
+
+// ASCII-only case folding and comparison, independent of the locale.
+constexpr char16_t asciiToLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+constexpr char16_t asciiToUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+constexpr char asciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+constexpr char asciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+std::u16string asciiLowered(std::u16string_view text);
+std::string asciiLowered(std::string_view text);
+bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// <0, 0, >0 comparing ASCII-lower-cased units.
+int compareIgnoreCase(std::u16string_view a, std::u16string_view b);
+int compareIgnoreCase(std::string_view a, std::string_view b);
+bool startsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix);
+bool endsWithIgnoreCase(std::u16string_view text, std::u16string_view suffix);
+
+// Space, tab, CR, LF, vertical tab and form feed.
+constexpr bool isAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+std::u16string_view trim(std::u16string_view text);
+std::string_view trim(std::string_view text);
+
+}  // namespace lumeno
