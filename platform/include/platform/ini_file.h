@@ -1,0 +1,43 @@
+// Private-profile (.ini) files with Windows' semantics: case-insensitive
+// sections and keys, the first of duplicate sections or keys wins on read,
+// defaults for anything missing.  Files are UTF-8 on disk (a UTF-16LE file
+// with a byte-order mark is read too); writes keep every other line of the
+// file as it was and are atomic (temporary file + rename).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeno {
+
+// GetPrivateProfileString: the value with surrounding white space removed and
+// one pair of enclosing quotes stripped; `fallback` when the file, section or
+// key is missing.
+std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
+                                       std::u16string_view fallback, const std::filesystem::path& file);
+
+// GetPrivateProfileInt: the value's leading decimal number (an optional sign,
+// then digits; "0x" starts hexadecimal), 0 when the value starts with no
+// number, `fallback` when the key is missing.
+int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
+                             const std::filesystem::path& file);
+
+// WritePrivateProfileString: sets a key (creating the file, the section and
+// the key as needed); a missing value deletes the key.  False when the file
+// cannot be written (its folder is missing, for example); the folder is not
+// created.
+bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,
+                               std::optional<std::u16string_view> value, const std::filesystem::path& file);
+
+// Removes a whole section; true when the file was written.
+bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file);
+
+std::vector<std::u16string> getPrivateProfileSectionNames(const std::filesystem::path& file);
+std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view section,
+                                                      const std::filesystem::path& file);
+
+}  // namespace lumeno

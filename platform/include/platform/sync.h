@@ -1,0 +1,78 @@
+// Named mutexes, single-instance locks and events.
+//
+// Only a few names cross processes (the database locks shared by the shelf
+// and the reader, and the single-instance locks); they are flock()s on a
+// per-user lock file plus an in-process recursive mutex of the same name.
+// Every other mutex or event belongs to the object that owns it and is an
+// ordinary in-process object: two objects never meet through a shared name.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumeno {
+
+// A mutex named across threads and processes of one user.  Recursive for the
+// owning thread; released by the kernel when the owning process dies.
+// Satisfies Lockable, so std::lock_guard and std::unique_lock work.
+class NamedMutex {
+ public:
+  explicit NamedMutex(std::u16string_view name);
+  ~NamedMutex();
+  NamedMutex(const NamedMutex&) = delete;
+  NamedMutex& operator=(const NamedMutex&) = delete;
+
+  void lock();
+  bool try_lock();
+  bool try_lock_for(std::chrono::milliseconds timeout);
+  void unlock();
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+// Holds a named single-instance lock for its lifetime.
+class SingleInstance {
+ public:
+  // Nothing when another process (or another object here) holds the name.
+  static std::unique_ptr<SingleInstance> acquire(std::u16string_view name);
+  ~SingleInstance();
+
+ private:
+  SingleInstance() = default;
+  int fd_ = -1;
+};
+
+// A Windows-style event: manual reset (stays signalled until reset) or auto
+// reset (a wait that succeeds consumes the signal; one waiter wakes per set).
+class Event {
+ public:
+  Event(bool manualReset, bool initiallySignalled);
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void set();
+  void reset();
+  // True when signalled within the time-out; a negative time-out waits forever.
+  bool wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+
+  // Waits until any of the events is signalled: the index of the first
+  // signalled one (consuming an auto-reset signal), or -1 on time-out.
+  static int waitAny(std::span<Event* const> events,
+                     std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+
+ private:
+  struct Waiter;
+  bool manualReset_;
+  bool signalled_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace lumeno
