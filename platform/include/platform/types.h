@@ -31,6 +31,12 @@ typedef struct tagSIZE {
 #ifdef __cplusplus
 }
 
+namespace lumeno {
+class DeviceContext;  // platform/device_context.h
+}
+// The drawing target every library and program passes around, as Windows' HDC was.
+using HDC = lumeno::DeviceContext*;
+
 constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
   return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
