@@ -99,7 +99,8 @@ bool copyEntry(File* source, File* target, bool overwrite) {
 bool copyTree(File* source, File* target, int overwrite) {
   if (target->attributes == kMissing) {
     FileHolder parent(makeFile(target->folder));
-    if (!parent || !isRealFolder(parent->attributes) || File_mkdir(target) != 1) return false;
+    if (!parent || parent->attributes == kMissing || !(parent->attributes & kDirectory) || File_mkdir(target) != 1)
+      return false;
   } else if (!(target->attributes & kDirectory)) {
     return false;
   }
@@ -157,7 +158,8 @@ int File_deleteOnExit(File* file) {
 int File_copyTo(File* source, File* target, int overwrite) {
   return Except_shieldButRaised(0, [&] {
     if (source == nullptr || target == nullptr || source->attributes == kMissing) return 0;
-    if (isRealFolder(source->attributes)) return !liesInside(target, source) && copyTree(source, target, overwrite) ? 1 : 0;
+    if (isRealFolder(source->attributes))
+      return !liesInside(target, source) && copyTree(source, target, overwrite) ? 1 : 0;
     return copyEntry(source, target, overwrite == 1) ? 1 : 0;
   });
 }

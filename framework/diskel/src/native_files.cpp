@@ -24,7 +24,15 @@
 namespace diskel {
 namespace {
 
-std::string native(std::u16string_view path) { return lumeno::toNativePath(path).string(); }
+// A path without trailing separators (the root keeps its one), so that
+// "link/" names the link itself, as "link" does, and is never resolved
+// through it.
+std::u16string_view withoutTrailingSeparators(std::u16string_view path) {
+  while (path.size() > 1 && lumeno::isPathSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+std::string native(std::u16string_view path) { return lumeno::toNativePath(withoutTrailingSeparators(path)).string(); }
 
 struct CloseFd {
   int fd;
@@ -110,7 +118,7 @@ int attributesOf(std::u16string_view path) {
   }
   attributes |= S_ISDIR(entry.st_mode) ? kDirectory : kArchive;
   if (!(entry.st_mode & S_IWUSR)) attributes |= kReadOnly;
-  std::u16string_view name = lumeno::lastPathSegment(path);
+  std::u16string_view name = lumeno::lastPathSegment(withoutTrailingSeparators(path));
   if (!name.empty() && name[0] == u'.' && name != u"." && name != u"..") attributes |= kHidden;
   return attributes;
 }

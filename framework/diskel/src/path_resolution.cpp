@@ -55,8 +55,7 @@ std::optional<ResolvedPath> File_resolvePath(const char16_t* path) {
     resolved.path = joined(*current, given);
   }
   resolved.path = normalised(resolved.path);
-  if (resolved.path.size() > kPathLimit || File_splitPath(resolved.path).name.size() > kNameLimit)
-    return std::nullopt;
+  if (resolved.path.size() > kPathLimit || File_splitPath(resolved.path).name.size() > kNameLimit) return std::nullopt;
   return resolved;
 }
 

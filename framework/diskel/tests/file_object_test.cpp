@@ -90,8 +90,8 @@ TEST_F(FileObject, AttributesOfEntriesAndPaths) {
     const char16_t* path;
     int isDirectory, isFile, exists, canWrite, hidden;
   } cases[] = {
-      {u"plain.txt", 0, 1, 1, 1, 0}, {u"locked.txt", 0, 1, 1, 0, 0}, {u".hidden", 0, 1, 1, 1, 2},
-      {u"folder", 1, 0, 1, 1, 0},    {u"folderLink", 1, 0, 1, 1, 0}, {u"dangling", 0, 1, 1, 1, 0},
+      {u"plain.txt", 0, 1, 1, 1, 0}, {u"locked.txt", 0, 1, 1, 0, 0},  {u".hidden", 0, 1, 1, 1, 2},
+      {u"folder", 1, 0, 1, 1, 0},    {u"folderLink", 1, 0, 1, 1, 0},  {u"dangling", 0, 1, 1, 1, 0},
       {u"missing", 0, 0, 0, 0, 0},   {u".\\folder\\", 1, 0, 1, 1, 0},
   };
   for (const Case& c : cases) {

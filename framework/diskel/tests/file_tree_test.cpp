@@ -90,6 +90,11 @@ TEST(TreeDelete, LinksAreRemovedNotFollowed) {
   EXPECT_EQ(File_delete(fileAt(scratch.path() / "topLink").get()), 1);
   EXPECT_FALSE(fs::is_symlink(scratch.path() / "topLink"));
   EXPECT_EQ(readFile(scratch.path() / "outside/keep.txt"), "precious");
+  // Named with a trailing separator it is still the link that goes.
+  fs::create_directory_symlink(scratch.path() / "outside", scratch.path() / "slashLink");
+  EXPECT_EQ(File_delete(FilePtr(File_new((u16(scratch.path() / "slashLink") + u"/").c_str())).get()), 1);
+  EXPECT_FALSE(fs::is_symlink(scratch.path() / "slashLink"));
+  EXPECT_EQ(readFile(scratch.path() / "outside/keep.txt"), "precious");
 }
 
 TEST(TreeDelete, StopsAtTheFirstFailure) {

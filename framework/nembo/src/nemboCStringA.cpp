@@ -29,9 +29,7 @@ struct Content {
   const Char* text;
   int length;
 };
-Content contentOf(const Char* text) {
-  return text ? Content{text, nembo::lengthOf(text)} : Content{emptyText(), 0};
-}
+Content contentOf(const Char* text) { return text ? Content{text, nembo::lengthOf(text)} : Content{emptyText(), 0}; }
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 namespace {
 
 int defaultCompare(const void* a, const void* b) { return a != b; }
-unsigned int defaultHash(const void* key) { return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(key) >> 2); }
+unsigned int defaultHash(const void* key) {
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(key) >> 2);
+}
 
 int bucketCountFor(int sizeHint) {
   static const int primes[] = {509, 1021, 2053, 4093, 8191, 16381, 32771, 65521};

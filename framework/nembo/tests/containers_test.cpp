@@ -22,13 +22,15 @@ std::vector<std::intptr_t> contents(NemboArray* array) {
 
 std::vector<std::intptr_t> walkForward(NemboList* list) {
   std::vector<std::intptr_t> out;
-  for (NemboListPosition p = nemboList_headPosition(list); p != nullptr;) out.push_back(number(nemboList_next(list, &p)));
+  for (NemboListPosition p = nemboList_headPosition(list); p != nullptr;)
+    out.push_back(number(nemboList_next(list, &p)));
   return out;
 }
 
 std::vector<std::intptr_t> walkBackward(NemboList* list) {
   std::vector<std::intptr_t> out;
-  for (NemboListPosition p = nemboList_tailPosition(list); p != nullptr;) out.push_back(number(nemboList_prev(list, &p)));
+  for (NemboListPosition p = nemboList_tailPosition(list); p != nullptr;)
+    out.push_back(number(nemboList_prev(list, &p)));
   return out;
 }
 
@@ -143,8 +145,8 @@ TEST(Map, BucketCountFollowsTheHint) {
   struct Case {
     int hint;
     int buckets;
-  } cases[] = {{0, 509}, {509, 509}, {510, 509}, {1021, 509}, {1022, 1021}, {5000, 4093}, {65521, 32771},
-               {65522, 65521}, {1 << 30, 65521}};
+  } cases[] = {{0, 509},     {509, 509},     {510, 509},     {1021, 509},     {1022, 1021},
+               {5000, 4093}, {65521, 32771}, {65522, 65521}, {1 << 30, 65521}};
   for (const Case& c : cases) {
     NemboMap* map = nemboMap_new(c.hint, nullptr, nullptr);
     EXPECT_EQ(map->bucketCount, c.buckets) << c.hint;
@@ -174,8 +176,9 @@ TEST(Map, DefaultKeysArePointersNotContents) {
   nemboMap_put(plain, first, value(1));
   EXPECT_EQ(nemboMap_get(plain, second), nullptr);
   nemboMap_free(&plain, nullptr);
-  NemboMap* byText = nemboMap_new(0, [](const void* a, const void* b) { return std::strcmp((const char*)a, (const char*)b); },
-                                  [](const void* k) { return static_cast<unsigned>(std::strlen((const char*)k)); });
+  NemboMap* byText = nemboMap_new(
+      0, [](const void* a, const void* b) { return std::strcmp((const char*)a, (const char*)b); },
+      [](const void* k) { return static_cast<unsigned>(std::strlen((const char*)k)); });
   nemboMap_put(byText, first, value(1));
   EXPECT_EQ(number(nemboMap_get(byText, second)), 1);
   nemboMap_free(&byText, nullptr);

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::u16string widen(const char* text) { return text ? std::u16string(text, text + std::char_traits<char>::length(text)) : u""; }
+std::u16string widen(const char* text) {
+  return text ? std::u16string(text, text + std::char_traits<char>::length(text)) : u"";
+}
 std::string show(const char* text) { return text ? std::string("\"") + text + "\"" : "null"; }
 std::string show(const char16_t* text) { return text ? "\"" + lumeno::utf16ToUtf8(text) + "\"" : "null"; }
 
@@ -21,8 +23,8 @@ TEST(TextFunctions, ComparisonsTable) {
     int compare;
     int compareNoCase;
   } cases[] = {
-      {"abc", "ABD", 1, -1}, {"ab", "AB", 1, 0},  {"ab", "abc", -1, -1}, {"[", "{", -1, -1},
-      {"b", "a", 1, 1},      {"", "", 0, 0},      {"abc", "abc", 0, 0},  {"Z", "a", -1, 1},
+      {"abc", "ABD", 1, -1}, {"ab", "AB", 1, 0}, {"ab", "abc", -1, -1}, {"[", "{", -1, -1},
+      {"b", "a", 1, 1},      {"", "", 0, 0},     {"abc", "abc", 0, 0},  {"Z", "a", -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -159,11 +161,7 @@ TEST(TextFunctions, TokenizeWalksTokensAndEndsAtMinusOne) {
     const char* text;
     std::vector<std::pair<std::string, int>> steps;  // token, position after it
   } cases[] = {
-      {",a,,b", {{"a", 3}, {"b", 6}}},
-      {",ab", {{"ab", 4}}},
-      {"a b", {{"a", 2}, {"b", 4}}},
-      {",,,", {}},
-      {"", {}},
+      {",a,,b", {{"a", 3}, {"b", 6}}}, {",ab", {{"ab", 4}}}, {"a b", {{"a", 2}, {"b", 4}}}, {",,,", {}}, {"", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -14,7 +14,7 @@ namespace {
 struct Member {
   std::string name;
   std::string content;
-  bool stored = false;     // no compression, so the bytes can be found and damaged
+  bool stored = false;  // no compression, so the bytes can be found and damaged
   bool encrypted = false;
 };
 

@@ -45,8 +45,8 @@
 #include "platform/export.h"
 
 typedef struct File File;
-typedef File** FileList;            // null-terminated
-typedef char16_t** FileNameList;    // null-terminated
+typedef File** FileList;          // null-terminated
+typedef char16_t** FileNameList;  // null-terminated
 
 // Reason "File Failed".
 extern "C" LUMENO_EXPORT const Except_T File_Failed;

@@ -100,8 +100,7 @@ LUMENO_API const char16_t* nemboStringW_MakeLower(const char16_t* text);
 LUMENO_API const char16_t* nemboStringW_MakeUpper(const char16_t* text);
 LUMENO_API const char16_t* nemboStringW_Mid(const char16_t* text, int start, int count);
 LUMENO_API const char16_t* nemboStringW_Remove(const char16_t* text, char16_t c);
-LUMENO_API const char16_t* nemboStringW_Replace(const char16_t* text, const char16_t* oldSub,
-                                                const char16_t* newSub);
+LUMENO_API const char16_t* nemboStringW_Replace(const char16_t* text, const char16_t* oldSub, const char16_t* newSub);
 LUMENO_API int nemboStringW_ReverseFind(const char16_t* text, char16_t c);
 LUMENO_API const char16_t* nemboStringW_Right(const char16_t* text, int count);
 LUMENO_API const char16_t* nemboStringW_Tokenize(const char16_t* text, const char16_t* delimiters, int* position);
