@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "nembo/nembo.h"
 
@@ -21,6 +22,27 @@ TEST(StringClass, EqualStringsShareOnePointer) {
   NEMBOStringW wide(u"책"), other(u"책");
   EXPECT_EQ(wide.GetString(), other.GetString());
   EXPECT_EQ(wide.GetLength(), 1);
+}
+
+// Each string holds its text; under AddressSanitizer a hold given back too
+// often (the shared text freed while another string keeps it) is a
+// use-after-free here.
+TEST(StringClass, SharedTextOutlivesTheOtherHolders) {
+  NEMBOStringA kept("held-only-here");
+  {
+    NEMBOStringA second("held-only-here");
+    NEMBOStringA third(second);
+    third = "something else";
+    second += "!";
+    NEMBOStringA fourth;
+    fourth = kept;
+  }
+  EXPECT_STREQ(kept.GetString(), "held-only-here");
+  NEMBOStringW wide(u"하나뿐");
+  { NEMBOStringW(u"하나뿐").MakeUpper(); }
+  EXPECT_EQ(std::u16string(wide.GetString()), u"하나뿐");
+  kept = kept.GetString();  // its own text: nothing moves
+  EXPECT_TRUE(kept == "held-only-here");
 }
 
 TEST(StringClass, EqualityWithNullAndEmptyTexts) {
