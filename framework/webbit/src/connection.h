@@ -11,16 +11,10 @@
 #include <string_view>
 
 #include "http_transfer.h"
+#include "response_head.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit {
-
-// How the bytes of a text body become UTF-16.
-enum class DecodeMode : int32_t {
-  Oem = 0,  // "the system OEM code page": CP949
-  Utf8 = 1,
-  Ansi = 2,  // "the thread's ANSI code page": CP949
-};
 
 class QuvoWebbitConnection {
  public:
@@ -65,11 +59,6 @@ class QuvoWebbitConnection {
   void resetResponse();
 
   bool readResponse();
-  void parseStatus();
-  void parseContentType();
-  void parseContentLength();
-  void decodeMode();
-  void decodeBody();
 
   // The shared part of both saves: `step` is told each written piece, and
   // answers false to cancel.  `finish` runs once the file is in place.

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "error_codes.h"
-#include "http_head.h"
 #include "platform/text.h"
+#include "response_head.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit {
@@ -38,17 +38,6 @@ std::string_view lineWithoutEnd(std::string_view line) {
   return line;
 }
 
-int statusOf(std::string_view head) {
-  const size_t space = head.find(' ');
-  if (space == std::string_view::npos || space + 4 > head.size()) return 0;
-  int status = 0;
-  for (size_t i = space + 1; i < space + 4; ++i) {
-    if (head[i] < '0' || head[i] > '9') return 0;
-    status = status * 10 + (head[i] - '0');
-  }
-  return status;
-}
-
 }  // namespace
 
 HttpTransfer::HttpTransfer() {
@@ -68,7 +57,7 @@ HttpTransfer::~HttpTransfer() {
 bool HttpTransfer::begin(const Request& request) {
   abandon();
   finished_ = paused_ = streamed_ = stopped_ = false;
-  headFinal_ = headComplete_ = connectionReady_ = redirectRefused_ = false;
+  headFinal_ = headComplete_ = connectionReady_ = redirectRefused_ = failedInside_ = false;
   head_.clear();
   mode_ = BodyMode::Hold;
   errorCode_ = 0;
@@ -201,7 +190,9 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       if (message->msg != CURLMSG_DONE) continue;
       const CURLcode result = message->data.result;
       abandon();
-      if (redirectRefused_) {
+      if (failedInside_) {
+        errorCode_ = QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;
+      } else if (redirectRefused_) {
         errorCode_ = QUVOWEBBIT_ERROR_REDIRECT_FAILED;
       } else if (result != CURLE_OK && !stopped_) {
         errorCode_ = errorCodeForCurl(result);
@@ -222,53 +213,71 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
   return errorCode_ == 0;
 }
 
+// libcurl is C: nothing may be thrown through it.  A failure inside a
+// callback (out of memory) aborts the transfer and is reported by drive().
 size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<HttpTransfer*>(self);
-  const size_t length = size * count;
-  const std::string_view line = lineWithoutEnd(std::string_view(data, length));
-  transfer.lastActivity_ = Clock::now();
-  if (line.starts_with("HTTP/")) {  // a new response: an interim one or a redirect came before
-    transfer.head_.clear();
-    transfer.headComplete_ = transfer.headFinal_ = false;
-  } else if (transfer.headComplete_) {
-    return length;  // trailers after a chunked body
+  try {
+    return transfer.takeHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
+  } catch (...) {
+    transfer.failedInside_ = true;
+    return 0;
   }
-  transfer.head_.append(line);
-  transfer.head_.append("\r\n");
-  if (!line.empty()) return length;
-
-  transfer.headComplete_ = true;
-  const int status = statusOf(transfer.head_);
-  const auto location = headerValue(transfer.head_, "Location");
-  const bool redirect = status >= 300 && status < 400 && status != 304 && location && !location->empty();
-  if (redirect) {
-    const char* scheme = nullptr;
-    curl_easy_getinfo(transfer.easy_, CURLINFO_SCHEME, &scheme);
-    // Never leave TLS for a plain connection.
-    if (scheme && equalsIgnoreCase(std::string_view(scheme), "https") &&
-        startsWithIgnoreCase(utf8ToUtf16(*location), u"http:")) {
-      transfer.redirectRefused_ = true;
-      return 0;
-    }
-  }
-  transfer.headFinal_ = status >= 200 && !redirect;
-  return length;
 }
 
 size_t HttpTransfer::onBody(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<HttpTransfer*>(self);
-  const size_t length = size * count;
-  transfer.lastActivity_ = Clock::now();
-  switch (transfer.mode_) {
+  try {
+    return transfer.takeBody(std::span<const char>(data, size * count));
+  } catch (...) {
+    transfer.failedInside_ = true;
+    return 0;
+  }
+}
+
+bool HttpTransfer::takeHeaderLine(std::string_view received) {
+  const std::string_view line = lineWithoutEnd(received);
+  lastActivity_ = Clock::now();
+  if (line.starts_with("HTTP/")) {  // a new response: an interim one or a redirect came before
+    head_.clear();
+    headComplete_ = headFinal_ = false;
+  } else if (headComplete_) {
+    return true;  // trailers after a chunked body
+  }
+  head_.append(line);
+  head_.append("\r\n");
+  if (!line.empty()) return true;
+
+  headComplete_ = true;
+  const int32_t status = parseStatus(head_);
+  const auto location = headerValue(head_, "Location");
+  const bool redirect = status >= 300 && status < 400 && status != 304 && location && !location->empty();
+  if (redirect) {
+    const char* scheme = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    // Never leave TLS for a plain connection.
+    if (scheme && equalsIgnoreCase(std::string_view(scheme), "https") &&
+        startsWithIgnoreCase(utf8ToUtf16(*location), u"http:")) {
+      redirectRefused_ = true;
+      return false;
+    }
+  }
+  headFinal_ = status >= 200 && !redirect;
+  return true;
+}
+
+size_t HttpTransfer::takeBody(std::span<const char> piece) {
+  lastActivity_ = Clock::now();
+  switch (mode_) {
     case BodyMode::Hold:
-      transfer.paused_ = true;
+      paused_ = true;
       return CURL_WRITEFUNC_PAUSE;
     case BodyMode::Buffer:
-      transfer.buffer_->append(data, length);
-      return length;
+      buffer_->append(piece.data(), piece.size());
+      return piece.size();
     case BodyMode::Stream:
-      if ((*transfer.sink_)(std::span<const char>(data, length))) return length;
-      transfer.stopped_ = true;
+      if ((*sink_)(piece)) return piece.size();
+      stopped_ = true;
       return 0;
   }
   return 0;

@@ -71,6 +71,8 @@ class HttpTransfer {
   static size_t onHeader(char* data, size_t size, size_t count, void* self);
   static size_t onBody(char* data, size_t size, size_t count, void* self);
   static int onConnected(void* self, char*, char*, int, int);
+  bool takeHeaderLine(std::string_view line);
+  size_t takeBody(std::span<const char> piece);
 
   void configure(const Request& request);
   // Runs the transfer until `ready()` holds or it ends; false when it ended
@@ -93,6 +95,7 @@ class HttpTransfer {
   bool headComplete_ = false;
   bool connectionReady_ = false;
   bool redirectRefused_ = false;  // a redirect from https to http was met
+  bool failedInside_ = false;     // a callback could not do its work
   std::string head_;
   BodyMode mode_ = BodyMode::Hold;
   std::string* buffer_ = nullptr;
