@@ -44,8 +44,7 @@ bool keepGoing(void*, int32_t, int32_t) { return true; }
 
 void setRate(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * kBodySize));
-  state.counters["MB/s"] =
-      benchmark::Counter(double(state.iterations() * kBodySize) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MB"] = benchmark::Counter(double(state.iterations() * kBodySize) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_WebbitSaveResponseFileCallBack2(benchmark::State& state) {

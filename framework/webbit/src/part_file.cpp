@@ -20,6 +20,10 @@ PartFile::~PartFile() {
 }
 
 bool PartFile::open() {
+  if (target_.empty()) {  // would otherwise write ".part" in the working folder
+    error_ = ENOENT;
+    return false;
+  }
   descriptor_ = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor_ < 0) error_ = errno;
   return descriptor_ >= 0;

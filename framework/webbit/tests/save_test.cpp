@@ -240,6 +240,8 @@ TEST_F(SaveTest, UnwritableTargetFailsWithoutSpendingTheBody) {
   ASSERT_TRUE(QuvoWebbit_connect(client));
   EXPECT_FALSE(QuvoWebbit_saveResponseFile(client, target("missing/folder/x.bin").c_str()));
   EXPECT_EQ(QuvoWebbit_getErrorCode(client), 3u);  // path not found
+  EXPECT_FALSE(QuvoWebbit_saveResponseFile(client, u""));
+  EXPECT_EQ(QuvoWebbit_getErrorCode(client), 3u);
   ASSERT_TRUE(QuvoWebbit_saveResponseFile(client, target("x.bin").c_str()));
   EXPECT_EQ(contents("x.bin"), kSmall);
 }
