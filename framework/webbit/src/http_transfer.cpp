@@ -33,6 +33,12 @@ std::chrono::milliseconds stallTimeout() {
   return kDefaultStallTimeout;
 }
 
+void appendHeader(curl_slist*& list, const char* header) {
+  curl_slist* extended = curl_slist_append(list, header);
+  if (!extended) throw std::bad_alloc();
+  list = extended;
+}
+
 std::string_view lineWithoutEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   return line;
@@ -109,16 +115,15 @@ void HttpTransfer::configure(const Request& request) {
   curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::onConnected);
   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
 
-  headers_ = curl_slist_append(headers_, "Accept: */*");
+  appendHeader(headers_, "Accept: */*");
   // libcurl would hold back a larger POST body for a "100 Continue".
-  headers_ = curl_slist_append(headers_, "Expect:");
+  appendHeader(headers_, "Expect:");
   if (request.isPost) {
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, long(body_.size()));
     // A POST without parameters carries no Content-Type at all.
-    headers_ = curl_slist_append(headers_,
-                                 body_.empty() ? "Content-Type:" : "Content-Type: application/x-www-form-urlencoded");
+    appendHeader(headers_, body_.empty() ? "Content-Type:" : "Content-Type: application/x-www-form-urlencoded");
   } else {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   }
@@ -175,7 +180,14 @@ void HttpTransfer::resume() {
   paused_ = false;
   // May hand the held piece of body to onBody before it returns.
   const CURLcode result = curl_easy_pause(easy_, CURLPAUSE_CONT);
-  if (result != CURLE_OK && !stopped_) fail(errorCodeForCurl(result));
+  if (result != CURLE_OK && !stopped_) fail(errorFor(result));
+}
+
+uint32_t HttpTransfer::errorFor(CURLcode result) const {
+  // Our own callbacks ended these transfers; libcurl only saw a refusal.
+  if (failedInside_) return QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;
+  if (redirectRefused_) return QUVOWEBBIT_ERROR_REDIRECT_FAILED;
+  return errorCodeForCurl(result);
 }
 
 bool HttpTransfer::drive(const std::function<bool()>& ready) {
@@ -190,13 +202,7 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       if (message->msg != CURLMSG_DONE) continue;
       const CURLcode result = message->data.result;
       abandon();
-      if (failedInside_) {
-        errorCode_ = QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;
-      } else if (redirectRefused_) {
-        errorCode_ = QUVOWEBBIT_ERROR_REDIRECT_FAILED;
-      } else if (result != CURLE_OK && !stopped_) {
-        errorCode_ = errorCodeForCurl(result);
-      }
+      if (result != CURLE_OK && !stopped_) errorCode_ = errorFor(result);
     }
     if (ready() || finished_) break;
     int waitMs = 1000;  // before the connection stands, libcurl's connect time-out rules

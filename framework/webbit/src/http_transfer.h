@@ -80,6 +80,7 @@ class HttpTransfer {
   bool drive(const std::function<bool()>& ready);
   void resume();
   void fail(uint32_t code);
+  uint32_t errorFor(CURLcode result) const;
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
