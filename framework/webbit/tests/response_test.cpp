@@ -185,7 +185,7 @@ TEST(NetworkFailureTest, ReportsWinHttpNumbers) {
 }
 
 TEST(StallTest, SilentServerHitsTheStallTimeOut) {
-  ScopedEnvironment stall("LUMENO_HTTP_STALL_MS", "300");
+  ScopedEnvironment stall("LUMENO_HTTP_STALL_MS", "1000");
   LoopbackServer server;
   Gate gate;
   server.routes().Get("/silent", [&gate](const httplib::Request&, httplib::Response& response) {

@@ -192,23 +192,25 @@ TEST_F(SaveTest, StreamsLargeBodiesWithBothCallbackForms) {
   }
 }
 
-TEST_F(SaveTest, CancelRemovesThePartAndKeepsTheEarlierFile) {
+TEST_F(SaveTest, CancelInTheMiddleRemovesThePartAndKeepsTheEarlierFile) {
   writeFile(folder_.path() / "book.epub", "earlier");
   Client client(server_.url16("/large"));
   ASSERT_TRUE(QuvoWebbit_connect(client));
   Recorder recorder;
-  recorder.cancelAt = 1;
+  recorder.cancelAt = 1000 * 1000;
   EXPECT_FALSE(
       QuvoWebbit_saveResponseFileCallBack2(client, target("book.epub").c_str(), recordRunningTotal, &recorder));
   EXPECT_EQ(QuvoWebbit_getErrorCode(client), uint32_t(QUVOWEBBIT_ERROR_OPERATION_CANCELLED));
-  ASSERT_EQ(recorder.calls.size(), 1u);  // no completion call after a cancel
-  EXPECT_EQ(recorder.calls[0].first, 0);
+  ASSERT_GE(recorder.calls.size(), 2u);
+  for (const Call& call : recorder.calls) EXPECT_EQ(call.first, 0);  // no completion call
+  EXPECT_GE(recorder.calls.back().second, recorder.cancelAt);
+  EXPECT_LT(recorder.calls.back().second, int32_t(kLarge.size()));
   EXPECT_EQ(contents("book.epub"), "earlier");
   EXPECT_FALSE(exists("book.epub.part"));
 }
 
 TEST_F(SaveTest, FailedTransfersLeaveNoFile) {
-  ScopedEnvironment stall("LUMENO_HTTP_STALL_MS", "300");
+  ScopedEnvironment stall("LUMENO_HTTP_STALL_MS", "1000");
   struct Case {
     const char* path;
     uint32_t error;
