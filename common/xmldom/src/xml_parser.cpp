@@ -8,8 +8,8 @@
 // and an XML declaration at the head of a document holds the rest of the
 // document as its content.  What it cannot make sense of gives the empty node.
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "platform/text.h"
 #include "xml_node_record.h"
