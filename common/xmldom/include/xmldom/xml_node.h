@@ -79,8 +79,7 @@ class XmlNode {
   // it is left alone.
   XmlNode findChild(const char16_t* name, int32_t* position = nullptr) const;
   // For n >= 0 the (n+1)-th child named `name` (ignoring case); for n < 0
-  // the last one.  The name comes first here; the update manifest reader's
-  // description gives the index first, which is the same operation.
+  // the last one.
   XmlNode nthChild(const char16_t* name, int32_t n) const;
   // The number of children named `name` (ignoring case).
   int32_t countChildren(const char16_t* name) const;
