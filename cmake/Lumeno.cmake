@@ -25,7 +25,7 @@ function(lumeno_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/src/leak_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One label per test executable ("tsan" marks the suites that scripts/tsan
@@ -37,7 +37,7 @@ function(lumeno_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300
-    ENVIRONMENT "LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...])
