@@ -71,10 +71,10 @@ bool DeviceContext::composite(const RECT& target, const Bitmap& source, const RE
   // pixman never writes through a source image, so the const_cast is safe.
   auto* sourceBits = const_cast<uint32_t*>(source.row(sourceRect.top) + sourceRect.left);
   const pixman_format_code_t sourceFormat = (!blend || sourceAlpha) ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
-  PixmanImage from{pixman_image_create_bits(sourceFormat, width(sourceRect), height(sourceRect), sourceBits,
-                                            source.stride())};
-  PixmanImage to{
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap_->width(), bitmap_->height(), bitmap_->bits(), bitmap_->stride())};
+  PixmanImage from{
+      pixman_image_create_bits(sourceFormat, width(sourceRect), height(sourceRect), sourceBits, source.stride())};
+  PixmanImage to{pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap_->width(), bitmap_->height(), bitmap_->bits(),
+                                          bitmap_->stride())};
   if (!from.image || !to.image) return false;
 
   pixman_region32_t clip;
@@ -113,8 +113,7 @@ bool DeviceContext::stretchBlt(const RECT& target, const DeviceContext& source, 
   return source.bitmap_ && stretchBlt(target, *source.bitmap_, sourceRect);
 }
 
-bool DeviceContext::alphaBlend(const RECT& target, const Bitmap& source, const RECT& sourceRect,
-                               BLENDFUNCTION blend) {
+bool DeviceContext::alphaBlend(const RECT& target, const Bitmap& source, const RECT& sourceRect, BLENDFUNCTION blend) {
   if (recording_) {
     record(blitText("alphaBlend", target, sourceRect) + " alpha " + std::to_string(blend.SourceConstantAlpha) +
            (blend.AlphaFormat & AC_SRC_ALPHA ? " perPixel" : ""));

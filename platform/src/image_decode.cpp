@@ -22,8 +22,8 @@ uint8_t* allocateSurface(void* context, int width, int height) noexcept {
 }
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view magic) {
-  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
-                                                    [](char a, uint8_t b) { return uint8_t(a) == b; });
+  return bytes.size() >= magic.size() &&
+         std::equal(magic.begin(), magic.end(), bytes.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; });
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ std::optional<std::string> encodePng(const Bitmap& bitmap) {
   const uint32_t* pixel = bitmap.bits();
   for (size_t i = 0; i < rgba.size() / 4; ++i) {
     const uint32_t a = pixel[i] >> 24;
-    const auto straight = [a](uint32_t channel) { return uint8_t(a == 0 ? 0 : std::min(255u, (channel * 255 + a / 2) / a)); };
+    const auto straight = [a](uint32_t channel) {
+      return uint8_t(a == 0 ? 0 : std::min(255u, (channel * 255 + a / 2) / a));
+    };
     rgba[i * 4] = straight((pixel[i] >> 16) & 0xFF);
     rgba[i * 4 + 1] = straight((pixel[i] >> 8) & 0xFF);
     rgba[i * 4 + 2] = straight(pixel[i] & 0xFF);

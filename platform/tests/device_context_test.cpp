@@ -46,10 +46,14 @@ TEST_F(DeviceContextTest, PrimitivesFollowGdiEdgeRules) {
   };
   const PrimitiveCase cases[] = {
       {"fill excludes right and bottom",
-       [](DeviceContext& dc) { dc.fillRect(RECT{2, 3, 5, 6}, kRed); },
+       [](DeviceContext& dc) {
+         dc.fillRect(RECT{2, 3, 5, 6}, kRed);
+       },
        {{2, 3, red}, {4, 5, red}, {5, 5, kWhite}, {4, 6, kWhite}, {1, 3, kWhite}, {2, 2, kWhite}}},
       {"fill reaching outside the surface is cut",
-       [](DeviceContext& dc) { dc.fillRect(RECT{-5, -5, 2, 30}, kRed); },
+       [](DeviceContext& dc) {
+         dc.fillRect(RECT{-5, -5, 2, 30}, kRed);
+       },
        {{0, 0, red}, {1, 19, red}, {2, 0, kWhite}}},
       {"empty and inverted fills draw nothing",
        [](DeviceContext& dc) {
@@ -71,7 +75,12 @@ TEST_F(DeviceContextTest, PrimitivesFollowGdiEdgeRules) {
        {{0, 0, blue}, {1, 1, blue}, {2, 2, blue}, {3, 3, kWhite}, {1, 0, kWhite}}},
       {"wide pen covers a centred band with square caps",
        line(5, 10, 15, 10, Pen{PS_SOLID, 3, kRed}),
-       {{4, 9, red}, {16, 11, red}, {10, 10, red}, {3, 10, kWhite}, {17, 10, kWhite}, {10, 8, kWhite},
+       {{4, 9, red},
+        {16, 11, red},
+        {10, 10, red},
+        {3, 10, kWhite},
+        {17, 10, kWhite},
+        {10, 8, kWhite},
         {10, 12, kWhite}}},
       {"inside-frame pen on a line is solid",
        line(10, 2, 10, 8, Pen{PS_INSIDEFRAME, 2, kRed}),

@@ -73,7 +73,7 @@ std::string bmp(int width, int height, int bitsPerPixel, const std::string& pale
   putLe(file, 1, 2);
   putLe(file, uint32_t(bitsPerPixel), 2);
   for (int i = 0; i < 4; ++i) putLe(file, 0, 4);  // compression, image size, resolution
-  putLe(file, uint32_t(palette.size() / 4), 4);    // colours used
+  putLe(file, uint32_t(palette.size() / 4), 4);   // colours used
   putLe(file, 0, 4);
   return file + palette + rows;
 }
@@ -118,15 +118,21 @@ TEST(ImageCodecTest, DecodesEachFormat) {
       {"gif, opaque", onePixelGif(false), 1, 1, {{0, 0, 0xFFFFFFFF}}},
       {"gif, transparent index", onePixelGif(true), 1, 1, {{0, 0, 0x00000000}}},
       {"bmp, 24 bits bottom-up",
-       bmp(2, 2, 24, "", std::string("\x00\x00\xff\x00\xff\x00", 6) + pad2 + std::string("\xff\x00\x00\xff\xff\xff", 6) + pad2),
-       2, 2,
+       bmp(2, 2, 24, "",
+           std::string("\x00\x00\xff\x00\xff\x00", 6) + pad2 + std::string("\xff\x00\x00\xff\xff\xff", 6) + pad2),
+       2,
+       2,
        {{0, 1, 0xFFFF0000}, {1, 1, 0xFF00FF00}, {0, 0, 0xFF0000FF}, {1, 0, 0xFFFFFFFF}}},
       {"bmp, 8-bit palette top-down",
        bmp(2, -1, 8, std::string("\x00\x00\xff\x00\x00\xff\x00\x00", 8), std::string("\x01\x00\x00\x00", 4)),
-       2, 1,
+       2,
+       1,
        {{0, 0, 0xFF00FF00}, {1, 0, 0xFFFF0000}}},
-      {"bmp, 1 bit", bmp(3, 1, 1, std::string("\x00\x00\x00\x00\xff\xff\xff\x00", 8), std::string("\xa0\0\0\0", 4)), 3,
-       1, {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF000000}, {2, 0, 0xFFFFFFFF}}},
+      {"bmp, 1 bit",
+       bmp(3, 1, 1, std::string("\x00\x00\x00\x00\xff\xff\xff\x00", 8), std::string("\xa0\0\0\0", 4)),
+       3,
+       1,
+       {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF000000}, {2, 0, 0xFFFFFFFF}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ struct RenderRequest {
   int size = 24;
   int weight = 400;
   int italic = 0;
-  int width = 0;  // wrap into lines this wide; 0 for one line
+  int width = 0;        // wrap into lines this wide; 0 for one line
   uint32_t format = 0;  // DT_LEFT, DT_CENTER or DT_RIGHT
   std::u16string text;
 };

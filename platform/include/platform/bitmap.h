@@ -53,8 +53,6 @@ constexpr uint32_t pixelOf(COLORREF color) {
   return 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
 }
 // The COLORREF of a pixel's colour channels (alpha dropped).
-constexpr COLORREF colorOf(uint32_t argb) {
-  return RGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb));
-}
+constexpr COLORREF colorOf(uint32_t argb) { return RGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)); }
 
 }  // namespace lumeno

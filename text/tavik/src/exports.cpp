@@ -14,9 +14,9 @@ std::u16string_view viewOf(const char16_t* text) { return text ? std::u16string_
 
 }  // namespace
 
-LUMENO_API TavikFactory* TavikFactory_new(HDC hdc) {
+LUMENO_API TavikFactory* TavikFactory_new(HDC) {
   try {
-    return new TavikFactory(hdc);
+    return new TavikFactory();
   } catch (...) {
     return nullptr;
   }

@@ -29,9 +29,7 @@ CWinFreeTypeImpl::CWinFreeTypeImpl(const CWinFreeTypeImpl& source)
   metrics = source.metrics;
 }
 
-std::unique_ptr<ITavik> CWinFreeTypeImpl::copy() const {
-  return std::unique_ptr<ITavik>(new CWinFreeTypeImpl(*this));
-}
+std::unique_ptr<ITavik> CWinFreeTypeImpl::copy() const { return std::unique_ptr<ITavik>(new CWinFreeTypeImpl(*this)); }
 
 bool CWinFreeTypeImpl::hasGlyph(char16_t ch) { return faceHas(characterAt(&ch, 1, 0)); }
 

@@ -153,8 +153,8 @@ bool GlyphRenderer::renderImage(Glyph& glyph, COLORREF color) {
       const unsigned char* from = coverage.buffer + int64_t(y) * coverage.pitch;
       uint32_t* to = image->row(y);
       for (int x = 0; x < int(coverage.width); ++x) {
-        const uint32_t c = coverage.pixel_mode == FT_PIXEL_MODE_GRAY ? from[x]
-                                                                     : ((from[x / 8] >> (7 - x % 8)) & 1) * 255u;
+        const uint32_t c =
+            coverage.pixel_mode == FT_PIXEL_MODE_GRAY ? from[x] : ((from[x / 8] >> (7 - x % 8)) & 1) * 255u;
         to[x] = (c << 24) | ((c * red / 255) << 16) | ((c * green / 255) << 8) | (c * blue / 255);
       }
     }
@@ -205,7 +205,10 @@ void GlyphRenderer::drawRun(const char16_t* text, int32_t length, lumeno::Device
                        lumeno::utf16ToUtf8(familyName) + tail;
     if (advances) {
       line += " advances";
-      for (int32_t i = 0; i < length; ++i) line += (i ? "," : " ") + std::to_string(advances[i]);
+      for (int32_t i = 0; i < length; ++i) {
+        line += i ? ',' : ' ';
+        line += std::to_string(advances[i]);
+      }
     }
     dc.record(std::move(line));
   }

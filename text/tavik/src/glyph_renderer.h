@@ -72,12 +72,12 @@ class GlyphRenderer : public ITavik {
 
  private:
   struct Glyph {
-    uint32_t index = 0;                  // 0: the face lacks the character
-    int32_t advance = 0;                 // of the face or of the fallback
-    GlyphRenderer* fallback = nullptr;  // owned by the factory
-    COLORREF color = 0xFFFFFFFF;         // colour of the image; none yet
+    uint32_t index = 0;                     // 0: the face lacks the character
+    int32_t advance = 0;                    // of the face or of the fallback
+    GlyphRenderer* fallback = nullptr;      // owned by the factory
+    COLORREF color = 0xFFFFFFFF;            // colour of the image; none yet
     std::unique_ptr<lumeno::Bitmap> image;  // null for a blank glyph
-    int32_t left = 0, top = 0;           // bearings of the image
+    int32_t left = 0, top = 0;              // bearings of the image
   };
   class Measurer;
 

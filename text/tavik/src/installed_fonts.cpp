@@ -28,22 +28,22 @@ using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
 struct ObjectSetDeleter {
   void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
 };
-struct CharSetDeleter {
-  void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
-};
 
 struct Alias {
   std::u16string_view windowsName;
   std::u16string_view installedName;
 };
 constexpr std::array kAliases = {
-    Alias{u"Microsoft Sans Serif", u"NanumGothic"}, Alias{u"굴림", u"NanumGothic"},
-    Alias{u"돋움", u"NanumGothic"},                   Alias{u"맑은 고딕", u"NanumGothic"},
-    Alias{u"바탕", u"NanumMyeongjo"},                 Alias{u"궁서", u"NanumMyeongjo"},
+    Alias{u"Microsoft Sans Serif", u"NanumGothic"},
+    Alias{u"굴림", u"NanumGothic"},
+    Alias{u"돋움", u"NanumGothic"},
+    Alias{u"맑은 고딕", u"NanumGothic"},
+    Alias{u"바탕", u"NanumMyeongjo"},
+    Alias{u"궁서", u"NanumMyeongjo"},
 };
 // Names that stand for fontconfig's best match of the name.
-constexpr std::array<std::u16string_view, 6> kMatchedNames = {u"Microsoft Sans Serif", u"sans-serif", u"serif",
-                                                              u"monospace", u"cursive", u"fantasy"};
+constexpr std::array<std::u16string_view, 6> kMatchedNames = {
+    u"Microsoft Sans Serif", u"sans-serif", u"serif", u"monospace", u"cursive", u"fantasy"};
 
 void initialise() {
   static std::once_flag once;
@@ -143,38 +143,61 @@ std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool i
   return face;
 }
 
-std::optional<std::u16string> familyCovering(char32_t character) {
-  static std::mutex cacheLock;
-  static std::unordered_map<char32_t, std::optional<std::u16string>> cache;
-  {
-    std::lock_guard lock(cacheLock);
-    if (auto found = cache.find(character); found != cache.end()) return found->second;
-  }
-  initialise();
-  // Start from the face Windows' fallback started from, so Hangul lands in
-  // the Korean face where it is installed.
-  Pattern pattern = scalablePattern();
-  const std::string start = utf8(installedFamily(u"Microsoft Sans Serif").value_or(u"sans-serif"));
-  FcPatternAddString(pattern.get(), FC_FAMILY, fc(start));
-  std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
-  FcCharSetAddChar(wanted.get(), character);
-  FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result;
-  FontSet fonts(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
-  std::optional<std::u16string> family;
-  for (int i = 0; fonts && i < fonts->nfont && !family; ++i) {
-    FcCharSet* has = nullptr;
-    FcBool scalable = FcFalse;
-    if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, character) &&
-        FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
-      family = familyOf(fonts->fonts[i]);
+namespace {
+
+// Every scalable installed face in fontconfig's order of preference from
+// the face Windows' fallback started at ("Microsoft Sans Serif", so Hangul
+// lands in the Korean face where it is installed), with its family.
+struct FallbackOrder {
+  FontSet fonts;
+  std::vector<std::u16string> families;
+};
+
+const FallbackOrder& fallbackOrder() {
+  static const FallbackOrder order = [] {
+    initialise();
+    Pattern pattern = scalablePattern();
+    const std::string start = utf8(installedFamily(u"Microsoft Sans Serif").value_or(u"sans-serif"));
+    FcPatternAddString(pattern.get(), FC_FAMILY, fc(start));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    FallbackOrder made{FontSet(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result)), {}};
+    for (int i = 0; made.fonts && i < made.fonts->nfont; ++i) {
+      made.families.push_back(familyOf(made.fonts->fonts[i]).value_or(u""));
     }
+    return made;
+  }();
+  return order;
+}
+
+}  // namespace
+
+std::optional<std::u16string> familyCovering(char32_t character) {
+  const FallbackOrder& order = fallbackOrder();
+  static std::mutex cacheLock;
+  static std::unordered_map<char32_t, int> cache;  // index in the order; -1 for none
+  int chosen = -1;
+  std::unique_lock lock(cacheLock);
+  if (auto found = cache.find(character); found != cache.end()) {
+    chosen = found->second;
+  } else {
+    lock.unlock();
+    for (int i = 0; order.fonts && i < order.fonts->nfont && chosen < 0; ++i) {
+      FcCharSet* has = nullptr;
+      FcBool scalable = FcFalse;
+      if (!order.families[size_t(i)].empty() &&
+          FcPatternGetCharSet(order.fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+          FcCharSetHasChar(has, character) &&
+          FcPatternGetBool(order.fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+        chosen = i;
+      }
+    }
+    lock.lock();
+    cache.emplace(character, chosen);
   }
-  std::lock_guard lock(cacheLock);
-  cache.emplace(character, family);
-  return family;
+  if (chosen < 0) return std::nullopt;
+  return order.families[size_t(chosen)];
 }
 
 }  // namespace Qorin

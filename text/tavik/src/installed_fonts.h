@@ -33,8 +33,9 @@ struct FaceFile {
 // The file of the installed family's face nearest to a CSS weight and style.
 std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool italic);
 
-// The family of the installed face that fontconfig ranks best for showing
-// one character; nullopt when no face has it.  Remembered per character.
+// The family of the installed face that shows one character: the first face
+// having it in fontconfig's order of preference from the default face;
+// nullopt when no face has it.  Remembered per character.
 std::optional<std::u16string> familyCovering(char32_t character);
 
 }  // namespace Qorin

@@ -9,7 +9,7 @@ namespace Qorin {
 // Marks of findLineBreak, one per unit: whether a line may end after it.
 constexpr int32_t kNoBreak = 0;
 constexpr int32_t kAllowBreak = 1;
-constexpr int32_t kMustBreak = 2;  // also after the last unit
+constexpr int32_t kMustBreak = 2;   // also after the last unit
 constexpr int32_t kInsidePair = 3;  // first unit of a surrogate pair
 
 // Fills one mark per unit for min(count, capacity) units and answers that

@@ -13,7 +13,8 @@ namespace Qorin {
 namespace {
 
 std::u16string withoutEvery(std::u16string text, std::u16string_view piece) {
-  for (size_t at = text.find(piece); at != std::u16string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+  for (size_t at = text.find(piece); at != std::u16string::npos; at = text.find(piece, at))
+    text.erase(at, piece.size());
   return text;
 }
 
@@ -116,7 +117,8 @@ ITavik* TavikFactory::selectRenderer(const std::u16string& family, int32_t size,
 void TavikFactory::enumerate(const std::u16string& name) {
   if (name.empty()) {
     for (const std::u16string& family : installedFamilies()) {
-      if (!families.contains(family)) families.emplace(family, std::make_unique<CWinFontTavikImpl>(family, family, *this));
+      if (!families.contains(family))
+        families.emplace(family, std::make_unique<CWinFontTavikImpl>(family, family, *this));
     }
     return;
   }

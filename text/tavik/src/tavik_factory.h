@@ -15,8 +15,10 @@ namespace Qorin {
 
 class GlyphRenderer;
 
+// The caller's device context is not kept: measuring needs no reference
+// DC here, and drawing goes to the DC each call passes.
 struct TavikFactory {
-  explicit TavikFactory(HDC hdc) : hdc(hdc) {}
+  TavikFactory() = default;
   ~TavikFactory();
   TavikFactory(const TavikFactory&) = delete;
   TavikFactory& operator=(const TavikFactory&) = delete;
@@ -37,7 +39,6 @@ struct TavikFactory {
   // Face work of every renderer of this factory takes turns here.
   std::mutex faceLock;
   FreeTypeLibrary library;
-  HDC hdc;
 
  private:
   ITavik* selectRenderer(const std::u16string& family, int32_t size, int32_t weight, int32_t italic);
@@ -51,7 +52,7 @@ struct TavikFactory {
   // Base renderers by family name: registered bytes, enumerated installed
   // faces and aliases.  Never handed out.
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
-  std::unordered_map<std::u16string, std::u16string> familyLists;  // list text -> resolved family
+  std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
   std::u16string fallbackFace;
 };

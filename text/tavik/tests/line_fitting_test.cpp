@@ -15,7 +15,8 @@ class FakeMeasurer final : public RunMeasurer {
   explicit FakeMeasurer(std::u16string_view text) : text_(text) {}
   SIZE measure(int32_t start, int32_t end, int32_t limit) const override {
     int32_t width = 0;
-    for (int32_t i = start; i < end && width < limit; ++i) width += (text_[size_t(i)] == u' ' || text_[size_t(i)] == u'\t') ? 5 : 10;
+    for (int32_t i = start; i < end && width < limit; ++i)
+      width += (text_[size_t(i)] == u' ' || text_[size_t(i)] == u'\t') ? 5 : 10;
     return SIZE{width, 14};
   }
 
@@ -32,11 +33,8 @@ struct FitCase {
 
 TEST(LineFittingTest, BreakAnywhereTakesUnitsWhileTheyFitAnExactFitIncluded) {
   const FitCase cases[] = {
-      {u"", 30, 0, {0, 0}},
-      {u"abcd", 25, 2, {20, 14}},
-      {u"abcd", 40, 4, {40, 14}},  // exact fit taken whole
-      {u"ab cd", 45, 5, {45, 14}},
-      {u"abcd", 0, 0, {0, 14}},  // the unit that did not fit still counts for the height
+      {u"", 30, 0, {0, 0}},         {u"abcd", 25, 2, {20, 14}}, {u"abcd", 40, 4, {40, 14}},  // exact fit taken whole
+      {u"ab cd", 45, 5, {45, 14}},  {u"abcd", 0, 0, {0, 14}},  // the unit that did not fit still counts for the height
       {u"가나다", 29, 2, {20, 14}},
   };
   for (const auto& c : cases) {

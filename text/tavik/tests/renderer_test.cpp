@@ -96,8 +96,8 @@ TEST_F(RendererTest, AlignsInTheRectangle) {
     int32_t extra;  // rectangle width beyond the run
     int32_t startsAt;
   };
-  const Case cases[] = {{DT_LEFT, 40, 10}, {DT_CENTER, 40, 30}, {DT_RIGHT, 40, 50}, {DT_CENTER, -10, 10},
-                        {DT_RIGHT, -10, 10}};
+  const Case cases[] = {
+      {DT_LEFT, 40, 10}, {DT_CENTER, 40, 30}, {DT_RIGHT, 40, 50}, {DT_CENTER, -10, 10}, {DT_RIGHT, -10, 10}};
   for (const char16_t* family : {u"NanumGothic", u"SansBytes"}) {
     ITavik* tavik = get(family, 16);
     SIZE run{};

@@ -70,9 +70,8 @@ TEST(TavikRenderGoldenTest, DrawingsMatchTheGoldenImages) {
   wrapped.width = 150;
   wrapped.format = 1;
   wrapped.text = u"바탕은 나눔명조로, 줄은 단어마다.";
-  const Case cases[] = {{"installed_hangul_latin.png", installed},
-                        {"font_bytes_fallback.png", bytes},
-                        {"wrapped_centred.png", wrapped}};
+  const Case cases[] = {
+      {"installed_hangul_latin.png", installed}, {"font_bytes_fallback.png", bytes}, {"wrapped_centred.png", wrapped}};
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);

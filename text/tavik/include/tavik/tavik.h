@@ -25,8 +25,8 @@ struct TavikFactory;
 // Vertical metrics of a renderer at its current size, in pixels except the
 // em square (font design units).  Zero until the renderer is sized.
 struct TavikMetrics {
-  int32_t ascent;            // above the baseline
-  int32_t descent;           // below the baseline, positive
+  int32_t ascent;   // above the baseline
+  int32_t descent;  // below the baseline, positive
   int32_t externalLeading;
   int32_t xHeight;
   int32_t emSquare;
