@@ -41,11 +41,16 @@ class Bitmap {
   void fill(uint32_t argb);
 
  private:
-  Bitmap(int width, int height, std::unique_ptr<uint32_t[]> pixels)
-      : width_(width), height_(height), pixels_(std::move(pixels)) {}
+  // calloc'd: large surfaces come as fresh zero pages, so refusing or
+  // failing a big decode never writes the whole allocation.
+  struct FreePixels {
+    void operator()(uint32_t* pixels) const;
+  };
+  using Pixels = std::unique_ptr<uint32_t[], FreePixels>;
+  Bitmap(int width, int height, Pixels pixels) : width_(width), height_(height), pixels_(std::move(pixels)) {}
   int width_;
   int height_;
-  std::unique_ptr<uint32_t[]> pixels_;
+  Pixels pixels_;
 };
 
 // An opaque pixel of a COLORREF (0x00BBGGRR becomes 0xFFRRGGBB).

@@ -135,11 +135,6 @@ std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool i
   FaceFile face;
   face.path = reinterpret_cast<const char*>(file);
   FcPatternGetInteger(font.get(), FC_INDEX, 0, &face.index);
-  int matchedWeight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  FcPatternGetInteger(font.get(), FC_WEIGHT, 0, &matchedWeight);
-  FcPatternGetInteger(font.get(), FC_SLANT, 0, &slant);
-  face.bold = FcWeightToOpenType(matchedWeight) >= 600;
-  face.italic = slant != FC_SLANT_ROMAN;
   return face;
 }
 

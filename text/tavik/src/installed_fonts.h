@@ -26,8 +26,6 @@ std::vector<std::u16string> installedFamilies();
 struct FaceFile {
   std::string path;
   int index = 0;
-  bool bold = false;    // weight 600 or more
-  bool italic = false;  // italic or oblique
 };
 
 // The file of the installed family's face nearest to a CSS weight and style.

@@ -62,12 +62,18 @@ void CWinFontTavikImpl::setFont(int32_t newSize, int32_t newWeight, int32_t newI
   const int64_t pixels = std::clamp<int64_t>(height == 0 ? 16 : std::abs(height), 1, kMaxPixels);
   const FT_F26Dot6 emSize = std::max<FT_F26Dot6>(1, height > 0 ? pixels * 64 * unitsPerEm / cell : pixels * 64);
 
+  // What the face itself is, not what fontconfig's match claims (its
+  // configuration marks a roman face matched for italic as oblique and
+  // leaves the slant to the renderer).
+  const bool faceBold =
+      (face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+  const bool faceItalic = face->style_flags & FT_STYLE_FLAG_ITALIC;
   Synthesis synthesis;
-  if (newWeight >= 600 && !file->bold) {
+  if (newWeight >= 600 && !faceBold) {
     synthesis.emboldenStrength = std::max<FT_Pos>(emSize / 24, 32);
     synthesis.emboldenWidens = true;
   }
-  if (newItalic != 0 && !file->italic) synthesis.shear = kObliqueShear;
+  if (newItalic != 0 && !faceItalic) synthesis.shear = kObliqueShear;
   useFace(font, emSize, synthesis);
 
   metrics.ascent = scaled(winAscent, emSize, unitsPerEm);

@@ -8,6 +8,7 @@
 
 #include "glyph_renderer.h"
 #include "itavik.h"
+#include "platform/text.h"
 #include "tavik_test_support.h"
 
 namespace Qorin {
@@ -86,6 +87,13 @@ TEST_F(RendererTest, ItalicOneSlantsAndTwoDoesNot) {
   };
   EXPECT_GT(extent(1), extent(0) + 5);
   EXPECT_EQ(extent(2), extent(0));
+
+  // Installed fonts take the italic face, or slant a family that has none.
+  for (const char16_t* family : {u"DejaVu Sans", u"NanumGothic"}) {
+    const auto upright = drawn(get(family, 40, 400, 0), u"l").inkColumns();
+    const auto slanted = drawn(get(family, 40, 400, 1), u"l").inkColumns();
+    EXPECT_GT(slanted.second - slanted.first, upright.second - upright.first + 3) << lumeno::utf16ToUtf8(family);
+  }
 }
 
 TEST_F(RendererTest, AlignsInTheRectangle) {
