@@ -49,7 +49,7 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
   SelectorPart part;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
     if (s->kind == kSelectorType) part.tag = static_cast<const CCssTypeSelector*>(s)->name;
-    if (s->kind == kSelectorUniversal) part.tag = u"*";
+    if (s->kind == kSelectorUniversal) part.tag.assign(1, u'*');
     if (s->kind == kSelectorId) part.id = static_cast<const CCssIdSelector*>(s)->id;
     if (s->kind == kSelectorClass) part.className = static_cast<const CCssClassSelector*>(s)->name;
   }

@@ -88,7 +88,7 @@ void CPellinParser::tokenize() {
         else if (c == u'\n' || c == u'\r')
           lineBreakRule(c);
         else if (c == u'&') {
-          reference_ = u"&";
+          reference_.assign(1, u'&');
           state = kReference;
         } else if (c == u'<')
           state = kAfterLess;
@@ -250,7 +250,7 @@ void CPellinParser::tokenize() {
         break;
       case kStyleLess:
         if (c == u'/') {
-          endTagName_ = u"/";
+          endTagName_.assign(1, u'/');
           state = kStyleEndTag;
         } else {
           state = kStyleContent;
@@ -273,7 +273,7 @@ void CPellinParser::tokenize() {
         break;
       case kScriptLess:
         if (c == u'/') {
-          endTagName_ = u"/";
+          endTagName_.assign(1, u'/');
           state = kScriptEndTag;
         } else {
           state = kScriptContent;
