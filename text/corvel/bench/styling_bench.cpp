@@ -10,8 +10,9 @@
 namespace {
 
 std::string makeStyleSheet(size_t bytes) {
-  std::string css = "@font-face { font-family: 'Book'; src: url(book.ttf) }\n"
-                    "body { font-family: serif; margin: 0 }\np { text-indent: 1em; margin: 0 0 .5em }\n";
+  std::string css =
+      "@font-face { font-family: 'Book'; src: url(book.ttf) }\n"
+      "body { font-family: serif; margin: 0 }\np { text-indent: 1em; margin: 0 0 .5em }\n";
   for (int i = 0; css.size() < bytes; ++i) {
     std::string n = std::to_string(i);
     css += ".c" + n + " { color: #" + std::string(6, char('a' + i % 6)) + "; margin: " + std::to_string(i % 9) +
@@ -32,7 +33,8 @@ std::string makeChapter(size_t bytes) {
     xhtml += "<div class=\"s" + n + "\"><p class=\"c" + n + "\" id=\"id" + std::to_string(i) +
              "\">\uD55C\uAD6D\uC5B4 \uBB38\uC7A5\uACFC English words, <em class=\"c" + n +
              "\">emphasis</em> &amp; <span>a span</span> with   extra   spaces.\n"
-             "Second sentence! Third one? <a href=\"ch2.xhtml#p" + n + "\">link</a><br/></p></div>\n";
+             "Second sentence! Third one? <a href=\"ch2.xhtml#p" +
+             n + "\">link</a><br/></p></div>\n";
   }
   return xhtml + "</body></html>\n";
 }
