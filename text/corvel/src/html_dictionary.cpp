@@ -89,10 +89,23 @@ bool CHtmlDictionary::resolveCharacterReference(std::u16string_view reference, s
     return true;
   }
   if (!reference.starts_with(u"&#")) return false;
-  uint32_t value = reference.size() > 2 && reference[2] == u'x' ? leadingHexNumber(reference.substr(3))
-                                                                : leadingDecimalNumber(reference.substr(2));
-  char16_t unit = char16_t(value & 0xFFFF);
-  replacement = unit ? std::u16string(1, unit) : std::u16string();
+  bool hex = reference.size() > 2 && reference[2] == u'x';
+  std::u16string_view digits = reference.substr(hex ? 3 : 2);
+  auto isDigit = [hex](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+  };
+  // A reference without digits, or beyond Unicode, stays as written.
+  if (digits.empty() || !isDigit(digits[0])) return false;
+  uint32_t value = hex ? leadingHexNumber(digits) : leadingDecimalNumber(digits);
+  if (value > 0x10FFFF) return false;
+  replacement.clear();
+  if (value > 0xFFFF) {
+    value -= 0x10000;
+    replacement += char16_t(0xD800 + (value >> 10));
+    replacement += char16_t(0xDC00 + (value & 0x3FF));
+  } else if (value != 0) {
+    replacement += char16_t(value);
+  }
   return true;
 }
 
