@@ -9,7 +9,7 @@ namespace Qorin {
 RenderDocument::RenderDocument(std::u16string documentName, const uint8_t* bytes, size_t byteCount)
     : name(std::move(documentName)), data(bytes), size(byteCount) {
   splitPath(name, folder, fileName);
-  rules = std::make_unique<RuleStore>(name, static_cast<const uint8_t*>(nullptr), 0);
+  rules = std::make_unique<RuleStore>(fileName, static_cast<const uint8_t*>(nullptr), 0);
 }
 
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
