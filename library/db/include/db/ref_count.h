@@ -101,9 +101,6 @@ class RefPtr {
 
   void clear() { RefCountBase::releaseRef(std::exchange(object_, nullptr)); }
 
-  // Gives up the reference without releasing it (for holder conversions).
-  T* take() { return std::exchange(object_, nullptr); }
-
   T* get() const { return object_; }
   bool isNull() const { return object_ == nullptr; }
   bool notNull() const { return object_ != nullptr; }
@@ -112,6 +109,11 @@ class RefPtr {
   T& operator*() const { return *object_; }
 
  private:
+  template <class U>
+  friend class RefPtr;
+  // Gives up the reference without releasing it (for holder conversions).
+  T* take() { return std::exchange(object_, nullptr); }
+
   T* object_ = nullptr;
 };
 
