@@ -192,6 +192,7 @@ LUMENO_API const char16_t* EpubReader_getContentImage(EpubReader* reader, const 
 
 LUMENO_API bool EpubReader_getObjectInfo(EpubReader* reader, int32_t page, const POINT* point, EpubObjectInfo* info,
                                          uint8_t anyX) {
+  if (!info) return false;
   return onBookPage(reader, page, false, [&](EpubReader& r, const PageLocation& at) {
     if (!EpubRender_getObjectInfo(r.engine, r.items[at.item].path.c_str(), at.pageInItem, point, info, anyX)) {
       return false;
