@@ -18,10 +18,11 @@
 // targets, image paths, scrap texts, page labels) follow the rules of
 // corvel/epub_render.h.
 //
-// Threads: the reader's recursive lock is held for the whole of the loading,
-// layout-changing and whole-book drawing functions and of EpubReader_free; the
-// engine takes its own lock in every call.  A host loads on one thread and
-// may draw and query on another.
+// Threads: the reader's recursive lock is held for the whole of opening,
+// loading, layout changes, whole-book drawing, the navigation records and
+// EpubReader_free; the engine takes its own lock in every call.  The other
+// queries read the page counts without the reader's lock, so a host must not
+// query one book while another thread loads it or lays it out again.
 //
 // A NULL handle answers -1 for EpubReader_getLink, EpubReader_getContentLink,
 // EpubReader_getPageMarkPosition, EpubReader_getContentPageMarkPosition,
