@@ -31,8 +31,7 @@ int hexValue(char16_t c) {
 
 void buildMetadataRecord(EpubReader& reader) {
   const DublinCore& dc = reader.package->metadata;
-  auto record = std::make_unique<MetadataRecord>();
-  record->record = EpubPublicationMetadata{
+  reader.metadata = std::make_unique<EpubPublicationMetadata>(EpubPublicationMetadata{
       dc.title.c_str(),
       dc.creator.c_str(),
       dc.subject.c_str(),
@@ -48,8 +47,7 @@ void buildMetadataRecord(EpubReader& reader) {
       dc.relation.c_str(),
       dc.coverage.c_str(),
       dc.rights.c_str(),
-  };
-  reader.metadata = std::move(record);
+  });
 }
 
 }  // namespace
@@ -142,7 +140,7 @@ LUMENO_API const char16_t* EpubReader_getPackageIdentifier(EpubReader* reader) {
 
 LUMENO_API const EpubPublicationMetadata* EpubReader_getPublicationMetadata(EpubReader* reader) {
   if (!reader || !reader->metadata) return nullptr;
-  return &reader->metadata->record;
+  return reader->metadata.get();
 }
 
 LUMENO_API const EpubSpineList* EpubReader_getSpine(EpubReader* reader) {

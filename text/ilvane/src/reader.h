@@ -21,11 +21,7 @@ struct EpubSpineItem {
   bool loaded = false;
 };
 
-// The metadata record with the pointers into the package model.
-struct MetadataRecord {
-  EpubPublicationMetadata record{};
-};
-
+// The records handed to the host, pointing into the package model.
 struct SpineListRecord {
   EpubSpineList list{};
   std::vector<EpubManifestItem> items;
@@ -79,7 +75,7 @@ struct EpubReader {
   void* loadProgressUserData = nullptr;
   bool loadCancelled = false;
 
-  std::unique_ptr<ilvane::MetadataRecord> metadata;
+  std::unique_ptr<EpubPublicationMetadata> metadata;
   std::unique_ptr<ilvane::SpineListRecord> spineList;
   std::unique_ptr<ilvane::NavMapRecord> navMap;
 };
