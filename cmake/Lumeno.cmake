@@ -36,8 +36,17 @@ function(lumeno_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
-    ENVIRONMENT "LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  # The environment is a list, which the discovery step's argument passing
+  # splits apart; it is set instead by a file that CTest reads after the
+  # discovered tests, naming them by the list discovery leaves behind.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${environment_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...])
