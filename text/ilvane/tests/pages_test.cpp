@@ -68,6 +68,12 @@ TEST_F(ThreeItemBook, DroppedItemKeepsItsPagesAndTellsHost) {
   EXPECT_EQ(book.host().released, std::vector<std::u16string>{u"OEBPS/a.xhtml"});
   EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"a.xhtml"), 3);
   EXPECT_EQ(EpubReader_getPageCount(reader()), 8);
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(reader(), 2)), u"a.xhtml") << "its pages still map to it";
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(reader(), 3)), u"Text/c.xhtml");
+  RECT area{0, 0, 600, 100};
+  fake_engine::calls().clear();
+  EpubReader_draw(reader(), 3, nullptr, &area, nullptr, nullptr);
+  EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"draw(OEBPS/Text/c.xhtml,0)"});
 
   EXPECT_TRUE(EpubReader_loadContent(reader(), u"a.xhtml", nullptr, nullptr));
   fake_engine::calls().clear();
