@@ -1,0 +1,134 @@
+// Rule records from CSS events, and the decoding of style-sheet bytes.
+#include "corvel_parser.h"
+
+#include "css_parser.h"
+#include "encoding/hangul_encoding.h"
+#include "render_document.h"
+#include "render_services.h"
+
+namespace Qorin {
+namespace {
+
+const ICssLexicalUnit& firstUnit(const ICssLexicalUnit& last) {
+  const ICssLexicalUnit* unit = &last;
+  while (unit->predecessor) unit = unit->predecessor.get();
+  return *unit;
+}
+
+std::u16string_view operatorText(int op) {
+  static constexpr std::u16string_view kOperators[] = {u"", u"=", u"~=", u"|=", u"^=", u"$=", u"*="};
+  return op >= 0 && op <= 6 ? kOperators[op] : u"";
+}
+
+}  // namespace
+
+std::u16string compoundText(const ICssSimpleSelector* first) {
+  std::u16string text;
+  for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
+    switch (s->kind) {
+      case kSelectorType:
+        text += static_cast<const CCssTypeSelector*>(s)->name;
+        break;
+      case kSelectorUniversal:
+        text += u'*';
+        break;
+      case kSelectorClass:
+        text += u'.' + static_cast<const CCssClassSelector*>(s)->name;
+        break;
+      case kSelectorId:
+        text += u'#' + static_cast<const CCssIdSelector*>(s)->id;
+        break;
+      case kSelectorAttribute: {
+        const auto* a = static_cast<const CCssAttributeSelector*>(s);
+        text += u'[';
+        if (!a->namespacePrefix.empty()) text += a->namespacePrefix + u'|';
+        text += a->name;
+        text += operatorText(a->op);
+        text += a->value + u']';
+        break;
+      }
+      case kSelectorPseudoClass:
+        text += static_cast<const CPseudoClassSelector*>(s)->text;
+        break;
+    }
+  }
+  return text;
+}
+
+SelectorPart compoundPart(const ICssSimpleSelector* first) {
+  SelectorPart part;
+  for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
+    if (s->kind == kSelectorType) part.tag = static_cast<const CCssTypeSelector*>(s)->name;
+    if (s->kind == kSelectorUniversal) part.tag.assign(1, u'*');
+    if (s->kind == kSelectorId) part.id = static_cast<const CCssIdSelector*>(s)->id;
+    if (s->kind == kSelectorClass) part.className = static_cast<const CCssClassSelector*>(s)->name;
+  }
+  return part;
+}
+
+CCorvelParser::CCorvelParser(IRenderServices& services, RuleStore& store)
+    : services_(services), store_(store), ruleRecord_(std::make_unique<StyleRecord>()) {}
+
+void CCorvelParser::startFontFace() {
+  inRule_ = true;
+  inFontFace_ = true;
+}
+
+void CCorvelParser::endFontFace() {
+  if (!fontFamily_.empty() && !fontSource_.empty()) services_.loadFontFace(store_.folder(), fontFamily_, fontSource_);
+  fontFamily_.clear();
+  fontSource_.clear();
+  inFontFace_ = false;
+}
+
+void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaList&, const std::u16string&) {
+  if (address.empty()) return;
+  if (RuleStore* imported = services_.loadStyleSheet(store_.folder(), address)) store_.appendStore(*imported);
+}
+
+void CCorvelParser::startSelector(const ICssSelectorList&) {
+  inRule_ = true;
+  ruleRecord_ = std::make_unique<StyleRecord>();
+}
+
+void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
+  for (size_t i = 0; i < selectors.count(); ++i) {
+    const CCssSelector& selector = selectors.item(i);
+    if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;
+    auto record = std::make_unique<StyleRecord>(*ruleRecord_);
+    record->selectorText.clear();
+    record->parts.clear();
+    std::u16string key;
+    for (const CCssCombinator& compound : selector.compounds) {
+      bool known = compound.kind == kCombinatorFirst || compound.kind == kCombinatorDescendant;
+      key = known ? compoundText(compound.first.get()) : std::u16string();
+      record->parts.push_back(known ? compoundPart(compound.first.get()) : SelectorPart());
+      record->selectorText += key;
+    }
+    store_.addRule(key, std::move(record));
+  }
+}
+
+void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) {
+  if (!inRule_) return;
+  if (inFontFace_) {
+    if (entry.id == kCssPropertyFontFamily) fontFamily_ = firstUnit(value).text();
+    if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
+    return;
+  }
+  ruleRecord_->applyProperty(entry.name, cssValueText(&value, important));
+}
+
+void parseStyleSheetBytes(RuleStore& store, IRenderServices& services) {
+  std::u16string text;
+  if (store.fromText())
+    text.assign(store.text(), store.textLength());
+  else
+    text = decodeToUtf16(store.bytes(), store.byteCount(), TextKind::Css).text;
+  CCorvelParser handler(services, store);
+  CCssParser parser(handler);
+  parser.parseStyleSheet(text.c_str(), text.size());
+  store.forgetSource();
+}
+
+}  // namespace Qorin

@@ -1,0 +1,48 @@
+// The style-sheet handler: turns the CSS parser's events into keyed rules of
+// a rule store, follows @import through the engine, and registers
+// @font-face fonts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "css_structures.h"
+#include "rule_store.h"
+
+namespace Qorin {
+
+class IRenderServices;
+
+// Selectors with more compounds than this are dropped: matching walks the
+// ancestors once per compound, and hostile sheets can write any number.
+constexpr size_t kMaxSelectorCompounds = 32;
+
+class CCorvelParser : public IDocumentHandler {
+ public:
+  CCorvelParser(IRenderServices& services, RuleStore& store);
+
+  void startMedia(const ICssMediaList&) override { inRule_ = false; }
+  void startPage(const std::u16string&, const std::u16string&) override { inRule_ = false; }
+  void startFontFace() override;
+  void endFontFace() override;
+  void importStyle(const std::u16string& address, const ICssMediaList&, const std::u16string&) override;
+  void startSelector(const ICssSelectorList&) override;
+  void endSelector(const ICssSelectorList& selectors) override;
+  void property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) override;
+
+ private:
+  IRenderServices& services_;
+  RuleStore& store_;
+  // Exists from the start: a sheet may open with @font-face, before any rule set.
+  std::unique_ptr<StyleRecord> ruleRecord_;
+  bool inRule_ = false;
+  bool inFontFace_ = false;
+  std::u16string fontFamily_;
+  std::u16string fontSource_;
+};
+
+// The text of one compound as the rule store keys it, and its selector part.
+std::u16string compoundText(const ICssSimpleSelector* first);
+SelectorPart compoundPart(const ICssSimpleSelector* first);
+
+}  // namespace Qorin

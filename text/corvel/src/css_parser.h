@@ -1,0 +1,57 @@
+// The CSS parser: reads style sheets and style attributes with the scanner
+// and reports sheets, @media, @page and @font-face blocks, @import rules,
+// rule sets with their selectors, and declarations with their values to an
+// IDocumentHandler.  It keeps nothing itself and never reports an error:
+// what the grammar does not accept is skipped by statement, block or
+// declaration.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "css_scanner.h"
+#include "css_structures.h"
+
+namespace Qorin {
+
+class CCssParser {
+ public:
+  explicit CCssParser(IDocumentHandler& handler) : handler_(handler) { accumulator_.reserve(20); }
+
+  void parseStyleSheet(const char16_t* text, size_t length);
+  // The declarations of a style attribute; no document events are sent.
+  void parseStyleDeclaration(const char16_t* text, size_t length);
+
+ private:
+  int kind() const { return token_->kind; }
+  void next();
+  void nextInSelector();
+  void take();
+  void takeAndSkip();
+  void skipWhiteSpaceAndComments();
+
+  void parseSheet();
+  void parseRuleSet();
+  std::unique_ptr<CCssSelectorList> readSelectorList();
+  std::unique_ptr<CCssSelector> readSelector();
+  std::unique_ptr<ICssSimpleSelector> readCompound();
+  std::unique_ptr<ICssSimpleSelector> readAttributeSelector();
+  std::unique_ptr<ICssSimpleSelector> readPseudoClass();
+  void parseDeclarations(bool inBlock);
+  std::unique_ptr<ICssLexicalUnit> readValue();
+  std::unique_ptr<ICssLexicalUnit> readTerm(std::unique_ptr<ICssLexicalUnit>& predecessor, bool& read);
+  void parseImport();
+  void parseMedia();
+  void parsePage();
+  std::unique_ptr<CCssMediaList> readMediaList();
+  void skipStatement();
+  void skipToEndOfBlock();
+
+  IDocumentHandler& handler_;
+  std::unique_ptr<CCssScanner> scanner_;
+  const CssToken* token_ = nullptr;
+  bool ruleSetSeen_ = false;
+  std::u16string accumulator_;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,111 @@
+// Package paths, kept style sheets and element pixel sizes.
+#include "engine_support.h"
+
+#include <vector>
+
+#include "platform/text.h"
+#include "render_document.h"
+#include "text_values.h"
+
+namespace Qorin {
+
+std::u16string resolvePath(const std::u16string& baseFolder, const std::u16string& href) {
+  if (isExternalLink(href)) return href;
+  if (href.starts_with(u"/")) return href.substr(1);
+  // A document at the package root still has "./" and ".." in its links
+  // resolved, so "./style.css" finds "style.css".
+  std::vector<std::u16string> segments;
+  auto split = [](const std::u16string& text, auto&& each) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find(u'/', start);
+      if (slash == std::u16string::npos) slash = text.size();
+      if (slash > start) each(text.substr(start, slash - start));
+      start = slash + 1;
+    }
+  };
+  split(baseFolder, [&](std::u16string segment) { segments.push_back(std::move(segment)); });
+  split(href, [&](std::u16string segment) {
+    if (segment == u".") return;
+    if (segment == u".." && !segments.empty() && segments.back() != u"..")
+      segments.pop_back();
+    else
+      segments.push_back(std::move(segment));
+  });
+  std::u16string path;
+  for (const std::u16string& segment : segments) {
+    if (!path.empty()) path += u'/';
+    path += segment;
+  }
+  return path;
+}
+
+RuleStore* StyleSheetCache::load(IRenderServices& services, const ReadFile& readFile, const std::u16string& baseFolder,
+                                 const std::u16string& href) {
+  std::u16string path = resolvePath(baseFolder, href);
+  auto kept = stores_.find(path);
+  if (kept != stores_.end()) return kept->second.get();
+  if (loading_.contains(path) || loading_.size() >= kMaxImportDepth) return nullptr;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!readFile(path, data, size)) return nullptr;
+  auto store = std::make_unique<RuleStore>(path, data, size);
+  loading_.insert(path);
+  parseStyleSheetBytes(*store, services);
+  loading_.erase(path);
+  RuleStore* result = store.get();
+  stores_[path] = std::move(store);
+  return result;
+}
+
+RuleStore* StyleSheetCache::parseText(IRenderServices& services, RenderDocument& document, const char16_t* text,
+                                      size_t length) {
+  auto store = std::make_unique<RuleStore>(document.name, text, length);
+  parseStyleSheetBytes(*store, services);
+  auto kept = stores_.find(document.name);
+  if (kept != stores_.end()) {
+    kept->second->appendStore(*store);
+    return kept->second.get();
+  }
+  RuleStore* result = store.get();
+  stores_[document.name] = std::move(store);
+  return result;
+}
+
+void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesOnly) {
+  if (!element.style) return;
+  StyleRecord& style = *element.style;
+  const StyleRecord* parent = element.parent ? element.parent->style.get() : nullptr;
+  FontStyle& font = style.font;
+
+  if (userSizesOnly) {
+    font.sizePx = baseFontSize;
+  } else if (!parent) {
+    font.sizePx = font.size.empty() ? baseFontSize : cssFontSizeToPixels(font.size, baseFontSize);
+  } else {
+    int32_t reference = parent->font.sizePx != 0 ? parent->font.sizePx : baseFontSize;
+    bool inherits = font.size.empty() || lumeno::equalsIgnoreCase(font.size, u"inherit");
+    font.sizePx = inherits ? reference : cssFontSizeToPixels(font.size, reference);
+  }
+  int32_t size = font.sizePx;
+
+  if (font.lineHeight.empty())
+    font.lineHeightPx = cssLineHeightToPixels(u"normal", size);
+  else if (parent && lumeno::equalsIgnoreCase(font.lineHeight, u"inherit"))
+    font.lineHeightPx = parent->font.lineHeightPx;
+  else
+    font.lineHeightPx = cssLineHeightToPixels(font.lineHeight, size);
+
+  TextStyle& text = style.text;
+  text.letterSpacingPx = cssLengthToPixels(text.letterSpacing, size);
+  text.wordSpacingPx = cssLengthToPixels(text.wordSpacing, size);
+  text.textIndentPx = cssLengthToPixels(text.textIndent, size);
+  BoxStyle& box = style.box;
+  box.topPx = cssLengthToPixels(box.top, size);
+  box.leftPx = cssLengthToPixels(box.left, size);
+  box.bottomPx = cssLengthToPixels(box.bottom, size);
+  box.rightPx = cssLengthToPixels(box.right, size);
+  for (int side = 0; side < 4; ++side) box.paddingPx[side] = cssLengthToPixels(box.padding[side], size);
+}
+
+}  // namespace Qorin

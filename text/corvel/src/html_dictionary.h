@@ -1,0 +1,32 @@
+// The markup dictionary, one per engine object and read-only once built:
+// named character references, the elements that never have content, and
+// the elements the layout treats as blocks when they carry no style.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Qorin {
+
+class CHtmlDictionary {
+ public:
+  CHtmlDictionary();
+
+  // `reference` includes "&" and ";".  Named references match exactly
+  // (case counts); numeric ones ("&#65;", "&#x41;", already lower-cased by the
+  // caller) give their character, a surrogate pair above U+FFFF, nothing for
+  // zero.  False when the text does not resolve (no digits, beyond U+10FFFF).
+  bool resolveCharacterReference(std::u16string_view reference, std::u16string& replacement) const;
+  bool isEmptyElement(std::u16string_view name) const;
+  bool isBlockElement(std::u16string_view name) const;
+  size_t namedReferenceCount() const { return references_.size(); }
+
+ private:
+  std::unordered_map<std::u16string, std::u16string> references_;
+  std::unordered_set<std::u16string> emptyElements_;
+  std::unordered_set<std::u16string> blockElements_;
+};
+
+}  // namespace Qorin

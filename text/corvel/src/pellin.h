@@ -1,0 +1,89 @@
+// The markup node tree: elements, text runs and end tags of one XHTML
+// document, in document order in the document record's node list, linked
+// into a parent/child tree.  The list owns the nodes; the links never own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/types.h"
+#include "style_record.h"
+
+namespace Qorin {
+
+enum PellinKind : int32_t { kPellinElement = 0, kPellinText = 1, kPellinClose = 2 };
+
+class CPellin;
+
+class IPellin {
+ public:
+  IPellin(PellinKind kind, std::u16string name) : kind(kind), name(std::move(name)) {}
+  virtual ~IPellin() = default;
+  IPellin(const IPellin&) = delete;
+  IPellin& operator=(const IPellin&) = delete;
+
+  // Appends `child` as the last child of this node and makes this its parent.
+  void appendChild(IPellin* child);
+
+  int32_t kind;
+  // Element: its tag name, lower case; text: the name of its element; end
+  // tag: the end tag's name, trimmed and lower case.
+  std::u16string name;
+  CPellin* parent = nullptr;
+  IPellin* nextSibling = nullptr;
+  IPellin* firstChild = nullptr;
+  IPellin* lastChild = nullptr;              // kept so appending is constant time
+  std::unique_ptr<StyleRecord> style;        // computed style; elements only
+  std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
+  uint8_t empty = 0;
+};
+
+class CPellin : public IPellin {
+ public:
+  explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
+
+  std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
+  std::optional<SIZE> imageSize;  // only for an img whose size the host reported
+  int32_t depth = 0;              // number of open elements above this one
+};
+
+class CPellinChunk : public IPellin {
+ public:
+  CPellinChunk(std::u16string name, std::u16string text)
+      : IPellin(kPellinText, std::move(name)), text(std::move(text)) {}
+  std::u16string text;
+};
+
+class CPellinClose : public IPellin {
+ public:
+  CPellinClose(std::u16string name, const CPellin& element)
+      : IPellin(kPellinClose, std::move(name)), element(&element) {
+    refreshCodes();
+  }
+  // Copies the codes from the closed element's style again, after styles
+  // were re-resolved (a style sheet linked late in the document).
+  void refreshCodes();
+
+  int32_t displayCode = 0;
+  int32_t floatCode = 0;
+  const CPellin* element;  // the element this end tag closed
+};
+
+inline CPellin* asElement(IPellin* node) {
+  return node && node->kind == kPellinElement ? static_cast<CPellin*>(node) : nullptr;
+}
+inline const CPellin* asElement(const IPellin* node) {
+  return node && node->kind == kPellinElement ? static_cast<const CPellin*>(node) : nullptr;
+}
+
+// Starting at `element` and moving up through its parents, the first element
+// whose name, id and whole class text equal the wanted texts (an empty wanted
+// text is not tested); null when none.  Comparisons are exact.
+const CPellin* findMatchingAncestor(const CPellin* element, std::u16string_view name, std::u16string_view id,
+                                    std::u16string_view className);
+
+void setImageSize(CPellin& element, int32_t width, int32_t height);
+
+}  // namespace Qorin

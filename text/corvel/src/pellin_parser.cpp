@@ -1,0 +1,434 @@
+// The tokenizer's state machine and the building of the node list.
+#include "pellin_parser.h"
+
+#include "css_parser.h"
+#include "encoding/hangul_encoding.h"
+#include "html_dictionary.h"
+#include "platform/text.h"
+#include "render_document.h"
+#include "render_services.h"
+#include "text_values.h"
+
+namespace Qorin {
+namespace {
+
+constexpr char16_t kSpace = u' ';
+constexpr size_t kProgressInterval = 8192;
+
+bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
+
+bool breaksLine(const CPellin* element) {
+  if (!element || !element->style) return true;  // no open element: as inside a block
+  const BoxStyle& box = element->style->box;
+  return box.displayCode != kDisplayInline || box.floatCode == kFloatLeft || box.floatCode == kFloatRight;
+}
+
+}  // namespace
+
+void CPellinParser::parseDocument(RenderDocument& document) {
+  document_ = &document;
+  DecodedText decoded = decodeToUtf16(document.data, document.size, TextKind::Xhtml);
+  text_ = std::move(decoded.text);
+  encodingCode_ = decoded.code;
+  tokenize();
+  madeElement_.reset();
+  lastElement_ = nullptr;
+  currentElement_ = nullptr;
+}
+
+void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) {
+  if (inlineRecord_) inlineRecord_->applyProperty(entry.name, cssValueText(&value, important));
+}
+
+void CPellinParser::whiteSpaceRule(char16_t c) {
+  if (inPre_) {
+    if (lastCharacter_ != kSpace) pending_ += c;
+    lastCharacter_ = 0;
+  } else if (lastCharacter_ != kSpace) {
+    pending_ += kSpace;
+    lastCharacter_ = kSpace;
+  }
+}
+
+void CPellinParser::lineBreakRule(char16_t c) {
+  if (inPre_) {
+    if (lastCharacter_ != kSpace) pending_ += c;
+    lastCharacter_ = 0;
+  } else {
+    lastCharacter_ = kSpace;
+  }
+}
+
+void CPellinParser::characterRule(char16_t c) {
+  if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
+  pending_ += c;
+  lastCharacter_ = c;
+  // Every sentence-ending mark closes a text node.
+  if (c == u'!' || c == u'.' || c == u'?') flushText();
+}
+
+void CPellinParser::tokenize() {
+  const CHtmlDictionary& dictionary = services_.dictionary();
+  int state = kData;
+  size_t remembered = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i - remembered > kProgressInterval) {
+      remembered = i;
+      if (!services_.continueLoading()) return;
+    }
+    position_ = i;
+    char16_t c = text_[i];
+    if (c == 0) return;  // the text ends at a zero character
+    switch (state) {
+      case kData:
+        if (c == u'\t' || c == u'\f' || c == u' ')
+          whiteSpaceRule(c);
+        else if (c == u'\n' || c == u'\r')
+          lineBreakRule(c);
+        else if (c == u'&') {
+          reference_.assign(1, u'&');
+          state = kReference;
+        } else if (c == u'<')
+          state = kAfterLess;
+        else
+          characterRule(c);
+        break;
+      case kAfterLess:
+        if (c == u'!') {
+          flushText();
+          state = kDeclaration;
+        } else if (isTagWhiteSpace(c)) {
+          if (lastCharacter_ != kSpace) {
+            pending_ += kSpace;
+            lastCharacter_ = kSpace;
+          }
+          state = kData;
+        } else if (c == u'>') {
+          pending_ += u"<>";
+          state = kData;
+        } else if (c == u'/') {
+          endTagName_.clear();
+          state = kEndTag;
+        } else {
+          tagName_.assign(1, c);
+          state = kTagName;
+        }
+        break;
+      case kTagName:
+        if (isTagWhiteSpace(c)) {
+          completeTagName();
+          state = kInTag;
+        } else if (c == u'/') {
+          completeTagName();
+          state = kAfterSlash;
+        } else if (c == u'>') {
+          completeTagName();
+          state = insertElement();
+        } else {
+          tagName_ += c;
+        }
+        break;
+      case kEndTag:
+        if (c == u'>') {
+          flushText();
+          endTagName_ = lumeno::asciiLowered(lumeno::trim(endTagName_));
+          endTag();
+          state = kData;
+        } else {
+          endTagName_ += c;
+        }
+        break;
+      case kInTag:
+        if (c == u'/') {
+          state = kAfterSlash;
+        } else if (c == u'=') {
+          attributeName_ = lumeno::asciiLowered(lumeno::trim(attributeName_));
+          attributeValue_.clear();
+          state = kValueStart;
+        } else if (c == u'>') {
+          attributeValue_.clear();
+          state = insertElement();
+        } else {
+          attributeName_ += c;
+        }
+        break;
+      case kValueStart:
+        if (isTagWhiteSpace(c)) {
+          if (!attributeValue_.empty()) {
+            applyAttribute();
+            attributeName_.clear();
+            state = kInTag;
+          }
+        } else if (c == u'"' || c == u'\'') {
+          quote_ = c;
+          state = kQuotedValue;
+        } else if (c == u'/') {
+          if (!attributeValue_.empty()) {
+            applyAttribute();
+            attributeName_.clear();
+            attributeValue_.clear();
+            state = kInTag;
+          }
+        } else if (c == u'>') {
+          if (!attributeValue_.empty()) applyAttribute();
+          attributeValue_.clear();
+          state = insertElement();
+        } else {
+          attributeValue_ += c;
+        }
+        break;
+      case kQuotedValue:
+        if (c == quote_) {
+          applyAttribute();
+          attributeName_.clear();
+          state = kInTag;
+        } else {
+          attributeValue_ += c;
+        }
+        break;
+      case kAfterSlash:
+        if (c == u'>') {
+          if (lastElement_) lastElement_->empty = 1;
+          state = insertElement();
+        }
+        break;
+      case kReference:
+        if (c == u'<') {
+          pending_ += reference_;
+          state = kAfterLess;
+        } else if (isTagWhiteSpace(c)) {
+          pending_ += reference_;
+          bool wasInPre = inPre_;
+          inPre_ = false;
+          whiteSpaceRule(c);
+          inPre_ = wasInPre;
+          state = kData;
+        } else if (c == u';') {
+          reference_ += u';';
+          if (reference_.starts_with(u"&#")) reference_ = lumeno::asciiLowered(reference_);
+          std::u16string replacement;
+          pending_ += dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_;
+          lastCharacter_ = u';';
+          state = kData;
+        } else {
+          reference_ += c;
+          lastCharacter_ = c;
+        }
+        break;
+      case kDeclaration:
+        if (c == u'"' || c == u'\'') {
+          quote_ = c;
+          state = kQuotedDeclaration;
+        } else if (c == u'-') {
+          state = kCommentDash;
+        } else if (c == u'>') {
+          state = kData;
+        }
+        break;
+      case kQuotedDeclaration:
+        if (c == quote_) state = kDeclaration;
+        break;
+      case kCommentDash:
+        state = c == u'-' ? kComment : kDeclaration;
+        break;
+      case kComment:
+        if (c == u'-') state = kCommentEndDash;
+        break;
+      case kCommentEndDash:
+        state = c == u'-' ? kCommentEnd : kComment;
+        break;
+      case kCommentEnd:
+        state = c == u'>' ? kData : kComment;
+        break;
+      case kStyleContent:
+        if (c == u'<') {
+          styleLess_ = i;
+          state = kStyleLess;
+        }
+        break;
+      case kStyleLess:
+        if (c == u'/') {
+          endTagName_.assign(1, u'/');
+          state = kStyleEndTag;
+        } else {
+          state = kStyleContent;
+        }
+        break;
+      case kStyleEndTag:
+        if (c == u'>') {
+          if (lumeno::equalsIgnoreCase(endTagName_, u"/style")) {
+            styleTextComplete(styleLess_);
+            state = kData;
+          } else {
+            state = kStyleContent;
+          }
+        } else {
+          endTagName_ += c;
+        }
+        break;
+      case kScriptContent:
+        if (c == u'<') state = kScriptLess;
+        break;
+      case kScriptLess:
+        if (c == u'/') {
+          endTagName_.assign(1, u'/');
+          state = kScriptEndTag;
+        } else {
+          state = kScriptContent;
+        }
+        break;
+      case kScriptEndTag:
+        if (c == u'>')
+          state = lumeno::equalsIgnoreCase(endTagName_, u"/script") ? kData : kScriptContent;
+        else
+          endTagName_ += c;
+        break;
+    }
+  }
+}
+
+void CPellinParser::flushText() {
+  if (pending_.empty() || !lastElement_) {
+    pending_.clear();
+    return;
+  }
+  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(), pending_);
+  if (currentElement_) currentElement_->appendChild(chunk.get());
+  document_->appendNode(std::move(chunk));
+  pending_.clear();
+}
+
+void CPellinParser::completeTagName() {
+  flushText();
+  madeElement_ = std::make_unique<CPellin>(lumeno::asciiLowered(tagName_));
+  lastElement_ = madeElement_.get();
+  attributeName_.clear();
+}
+
+void CPellinParser::applyAttribute() {
+  if (!lastElement_) return;
+  CPellin& element = *lastElement_;
+  std::u16string value = trimmed(attributeValue_);
+  const std::u16string& name = attributeName_;
+  if (name == u"id")
+    element.id = std::move(value);
+  else if (name == u"class")
+    element.className = std::move(value);
+  else if (name == u"style")
+    element.styleText = std::move(value);
+  else if (name == u"name")
+    element.nameAttribute = std::move(value);
+  else if (name == u"href")
+    element.href = decodePercentEscapes(value, encodingCode_);
+  else if (name == u"src")
+    element.src = decodePercentEscapes(value, encodingCode_);
+  else if (name == u"rel")
+    element.rel = std::move(value);
+  else if (name == u"type")
+    element.type = std::move(value);
+  else if (name == u"width")
+    element.width = std::move(value);
+  else if (name == u"height")
+    element.height = std::move(value);
+  else if (name == u"size")
+    element.size = std::move(value);
+  else if (name == u"color")
+    element.color = std::move(value);
+  else if (name == u"align")
+    element.align = std::move(value);
+}
+
+void CPellinParser::dropElement() {
+  madeElement_.reset();
+  lastElement_ = nullptr;
+}
+
+int CPellinParser::insertElement() {
+  if (!madeElement_) return kData;
+  CPellin& element = *madeElement_;
+  const std::u16string& name = element.name;
+  if (name.starts_with(u"?")) {
+    dropElement();
+    return kData;
+  }
+  if (name == u"script") {
+    bool selfClosed = element.empty;
+    dropElement();
+    return selfClosed ? kData : kScriptContent;
+  }
+  if (name == u"style") {
+    bool selfClosed = element.empty;
+    dropElement();
+    if (selfClosed) return kData;
+    styleStart_ = position_ + 1;  // after the ">" being read
+    styleStartSet_ = true;
+    return kStyleContent;
+  }
+  if (name == u"link") {
+    if (lumeno::equalsIgnoreCase(element.rel, u"stylesheet") && !element.href.empty()) {
+      if (RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href)) {
+        document_->rules->appendStore(*sheet);
+        resolveAllStyles(*document_, services_);
+      }
+    }
+    dropElement();
+    return kData;
+  }
+  if (name == u"meta" || name == u"head" || name == u"title") {
+    dropElement();
+    return kData;
+  }
+
+  if (currentElement_) {
+    currentElement_->appendChild(&element);
+    element.depth = currentElement_->depth + 1;
+  }
+  document_->appendNode(std::move(madeElement_));
+  element.style = std::make_unique<StyleRecord>();
+  services_.defaultStyleSheet().applyDefaultStyle(element.name, *element.style);
+  if (!element.styleText.empty()) {
+    element.inlineStyle = std::make_unique<StyleRecord>();
+    inlineRecord_ = element.inlineStyle.get();
+    CCssParser parser(*this);
+    parser.parseStyleDeclaration(element.styleText.c_str(), element.styleText.size());
+    inlineRecord_ = nullptr;
+  }
+  resolveElementStyle(*document_, element);
+  services_.resolveElementSizes(element);
+  if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
+
+  if (!element.empty) {
+    currentElement_ = &element;
+    if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
+    if (breaksLine(&element)) lastCharacter_ = kSpace;
+  } else if (element.name == u"img") {
+    SIZE size{};
+    if (services_.queryImageSize(document_->folder, element.src, size)) setImageSize(element, size.cx, size.cy);
+    lastCharacter_ = breaksLine(currentElement_) ? kSpace : 0;
+  } else {
+    lastCharacter_ = kSpace;
+  }
+  return kData;
+}
+
+void CPellinParser::endTag() {
+  if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
+  if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) lastCharacter_ = kSpace;
+  document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
+  currentElement_ = currentElement_->parent;
+}
+
+void CPellinParser::styleTextComplete(size_t closingTagStart) {
+  if (styleStartSet_ && closingTagStart > styleStart_) {
+    if (RuleStore* sheet =
+            services_.parseStyleText(*document_, text_.data() + styleStart_, closingTagStart - styleStart_))
+      document_->rules->appendStore(*sheet);
+  }
+  styleStartSet_ = false;
+  pending_.clear();
+}
+
+}  // namespace Qorin

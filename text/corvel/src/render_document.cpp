@@ -1,0 +1,60 @@
+// The document record and the resolution of element styles: rules, then
+// inheritance from the parent, then the style attribute.
+#include "render_document.h"
+
+#include "render_services.h"
+
+namespace Qorin {
+
+RenderDocument::RenderDocument(std::u16string documentName, const uint8_t* bytes, size_t byteCount)
+    : name(std::move(documentName)), data(bytes), size(byteCount) {
+  splitPath(name, folder, fileName);
+  rules = std::make_unique<RuleStore>(fileName, static_cast<const uint8_t*>(nullptr), 0);
+}
+
+void resolveElementStyle(RenderDocument& document, IPellin& node) {
+  CPellin* element = asElement(&node);
+  if (!element || !element->style) return;
+  StyleRecord& style = *element->style;
+  document.rules->applyToElement(*element);
+
+  if (element->parent && element->parent->style) {
+    const StyleRecord& parent = *element->parent->style;
+    // What the element inherits: font, text and list settings the parent
+    // sets.  Its box, background and page-break groups would take only
+    // values a fresh record marks "inherit", and it marks none.
+    FontStyle font;
+    TextStyle text;
+    ListStyle list;
+    mergeFontStyle(font, parent.font);
+    mergeTextStyle(text, parent.text);
+    mergeListStyle(list, parent.list);
+
+    mergeFontStyle(font, style.font);
+    if (!style.font.size.empty()) font.size = style.font.size;
+    mergeTextStyle(text, style.text);
+    mergeListStyle(list, style.list);
+
+    style.font = std::move(font);
+    style.list = std::move(list);
+    // Inline elements keep only their own text settings.
+    if (style.box.displayCode != kDisplayInline) style.text = std::move(text);
+    resolveInheritedBox(style.box, parent.box);
+    resolveInheritedBackground(style.background, parent.background);
+  }
+
+  if (element->inlineStyle) applyRuleRecord(style, *element->inlineStyle);
+}
+
+void resolveAllStyles(RenderDocument& document, IRenderServices& services) {
+  for (const std::unique_ptr<IPellin>& node : document.nodes) {
+    if (CPellin* element = asElement(node.get())) {
+      resolveElementStyle(document, *element);
+      services.resolveElementSizes(*element);
+    } else if (node->kind == kPellinClose) {
+      static_cast<CPellinClose&>(*node).refreshCodes();
+    }
+  }
+}
+
+}  // namespace Qorin

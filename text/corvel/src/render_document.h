@@ -1,0 +1,62 @@
+// The document record: one XHTML document's name, bytes, node list and rule
+// store; the built-in default style sheet; and the resolution of an
+// element's style from the rules, its parent and its style attribute.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pellin.h"
+#include "rule_store.h"
+
+namespace Qorin {
+
+class IRenderServices;
+
+class RenderDocument {
+ public:
+  // `name` is the document's path inside the package; the bytes stay the
+  // host's and are read only while the document is parsed.
+  RenderDocument(std::u16string name, const uint8_t* data, size_t size);
+  RenderDocument(const RenderDocument&) = delete;
+  RenderDocument& operator=(const RenderDocument&) = delete;
+
+  void appendNode(std::unique_ptr<IPellin> node) { nodes.push_back(std::move(node)); }
+
+  std::u16string name;
+  std::u16string folder;    // up to and including the last "/"
+  std::u16string fileName;  // after the last "/"
+  const uint8_t* data;
+  size_t size;
+  std::vector<std::unique_ptr<IPellin>> nodes;  // document order
+  std::unique_ptr<RuleStore> rules;
+  std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
+};
+
+// The element styles every render object starts from, by element name.
+class DefaultStyleSheet {
+ public:
+  DefaultStyleSheet();
+  // Replaces `style` with a full copy of the rule for `name`, if there is one.
+  void applyDefaultStyle(const std::u16string& name, StyleRecord& style) const;
+  const StyleRecord* find(const std::u16string& name) const;
+
+ private:
+  std::unordered_map<std::u16string, std::unique_ptr<StyleRecord>> rules_;
+};
+
+// Rules of the document, then inheritance from the parent, then the style
+// attribute.  Text and end-tag nodes are left alone.
+void resolveElementStyle(RenderDocument& document, IPellin& node);
+// Resolves every node again (after a style sheet was linked late), then
+// brings the end tags' codes and the elements' pixel sizes up to date.
+void resolveAllStyles(RenderDocument& document, IRenderServices& services);
+
+// Decodes the store's bytes (or copies its text) and parses it as a style
+// sheet into the store.
+void parseStyleSheetBytes(RuleStore& store, IRenderServices& services);
+
+}  // namespace Qorin

@@ -1,0 +1,44 @@
+// What the markup parser and the style-sheet handler ask of the engine
+// object that owns them: the dictionary and the default style sheet, style
+// sheets by path, @font-face registration, image sizes, per-element pixel
+// sizes and the progress poll.  The render object implements it; tests and
+// tools implement it over an in-memory package.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace Qorin {
+
+class CHtmlDictionary;
+class CPellin;
+class DefaultStyleSheet;
+class RenderDocument;
+class RuleStore;
+
+class IRenderServices {
+ public:
+  virtual ~IRenderServices() = default;
+
+  virtual const CHtmlDictionary& dictionary() const = 0;
+  virtual const DefaultStyleSheet& defaultStyleSheet() const = 0;
+
+  // The rule store of the style sheet at `href` relative to `baseFolder`,
+  // kept by the engine (the caller does not own it); null when it cannot be
+  // read or is already being loaded further up an @import chain.
+  virtual RuleStore* loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) = 0;
+  // A rule store of a style element's text, kept by the engine.
+  virtual RuleStore* parseStyleText(RenderDocument& document, const char16_t* text, size_t length) = 0;
+  // Registers an @font-face font; false when it is not loaded.
+  virtual bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
+                            const std::u16string& source) = 0;
+  virtual bool queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) = 0;
+  // Font size, line height and font-relative lengths of one element, in pixels.
+  virtual void resolveElementSizes(CPellin& element) = 0;
+  // Called every 8,192 characters while a document is read; false stops the
+  // read (the load was cancelled).
+  virtual bool continueLoading() = 0;
+};
+
+}  // namespace Qorin

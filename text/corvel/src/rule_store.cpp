@@ -1,0 +1,109 @@
+// Filing rules by key, merging stores and applying them to elements.
+#include "rule_store.h"
+
+#include <algorithm>
+
+namespace Qorin {
+
+void splitPath(const std::u16string& path, std::u16string& folder, std::u16string& fileName) {
+  size_t slash = path.rfind(u'/');
+  if (slash == std::u16string::npos) {
+    folder.clear();
+    fileName = path;
+  } else {
+    folder = path.substr(0, slash + 1);
+    fileName = path.substr(slash + 1);
+  }
+}
+
+RuleStore::RuleStore(std::u16string path, const uint8_t* bytes, size_t byteCount)
+    : path_(std::move(path)), bytes_(bytes), byteCount_(byteCount) {
+  splitPath(path_, folder_, fileName_);
+}
+
+RuleStore::RuleStore(std::u16string path, const char16_t* text, size_t textLength)
+    : path_(std::move(path)), fromText_(true), text_(text), textLength_(textLength) {
+  splitPath(path_, folder_, fileName_);
+}
+
+void RuleStore::forgetSource() {
+  bytes_ = nullptr;
+  byteCount_ = 0;
+  text_ = nullptr;
+  textLength_ = 0;
+}
+
+void RuleStore::addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record) {
+  std::vector<std::unique_ptr<StyleRecord>>& list = rules_[key];
+  for (const std::unique_ptr<StyleRecord>& existing : list) {
+    if (existing->selectorText == record->selectorText) {
+      applyRuleRecord(*existing, *record);
+      return;
+    }
+  }
+  list.push_back(std::move(record));
+}
+
+void RuleStore::appendStore(const RuleStore& other) {
+  // Visit the other store's keys in a fixed order so that appending gives
+  // the same store whatever the hash order.
+  std::vector<const std::u16string*> keys;
+  for (const auto& [key, list] : other.rules_) keys.push_back(&key);
+  std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return *a < *b; });
+  for (const std::u16string* key : keys)
+    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key))
+      addRule(*key, std::make_unique<StyleRecord>(*record));
+}
+
+void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
+  auto found = rules_.find(key);
+  if (found == rules_.end()) return;
+  for (const std::unique_ptr<StyleRecord>& record : found->second) applyRuleIfMatches(element, *record);
+}
+
+void RuleStore::applyToElement(CPellin& element) const {
+  if (!element.style || rules_.empty()) return;
+  applyKey(u"*", element);
+  applyKey(element.name, element);
+  if (!element.id.empty()) {
+    applyKey(u"#" + element.id, element);
+    applyKey(element.name + u"#" + element.id, element);
+  }
+  const std::u16string& classes = element.className;
+  size_t i = 0;
+  auto separator = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; };
+  while (i < classes.size()) {
+    while (i < classes.size() && separator(classes[i])) ++i;
+    size_t start = i;
+    while (i < classes.size() && !separator(classes[i])) ++i;
+    if (i == start) continue;
+    std::u16string className = classes.substr(start, i - start);
+    applyKey(u"." + className, element);
+    applyKey(element.name + u"." + className, element);
+  }
+}
+
+void applyRuleIfMatches(CPellin& element, const StyleRecord& record) {
+  if (record.parts.size() > 1) {
+    const CPellin* current = &element;
+    for (size_t i = record.parts.size() - 1; i-- > 0;) {
+      if (!current->parent) return;
+      const SelectorPart& part = record.parts[i];
+      current = findMatchingAncestor(current->parent, part.tag, part.id, part.className);
+      if (!current) return;
+    }
+  }
+  applyRuleRecord(*element.style, record);
+}
+
+void applyRuleRecord(StyleRecord& target, const StyleRecord& source) {
+  mergeFontStyle(target.font, source.font);
+  if (!source.font.size.empty()) target.font.size = source.font.size;
+  mergeTextStyle(target.text, source.text);
+  mergeBoxStyle(target.box, source.box);
+  mergeBackgroundStyle(target.background, source.background);
+  mergePageBreakStyle(target.pageBreak, source.pageBreak);
+  mergeListStyle(target.list, source.list);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,71 @@
+// The rule store: the rules of one style sheet, or of every style sheet of a
+// document, as style records filed under the text of their selector's last
+// compound.  Applying a store to an element looks up a fixed sequence of keys
+// from the element's name, id and classes, checks the ancestors a descendant
+// selector asks for and merges every match into the element's style.  There
+// is no specificity and no !important priority: the key order and, within a
+// key, the order of addition decide.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pellin.h"
+#include "style_record.h"
+
+namespace Qorin {
+
+class RuleStore {
+ public:
+  // A style sheet read from a file.
+  RuleStore(std::u16string path, const uint8_t* bytes, size_t byteCount);
+  // The text of a style element of a document.
+  RuleStore(std::u16string path, const char16_t* text, size_t textLength);
+
+  // Takes the record; a record with the same selector text under the same
+  // key is merged into the one already there instead.
+  void addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record);
+  // Copies the other store's rules in, merging by selector text as addRule.
+  void appendStore(const RuleStore& other);
+  void applyToElement(CPellin& element) const;
+
+  // The sheet's source is read only while it is parsed; afterwards these
+  // are cleared, since the host frees the bytes after the call that gave them.
+  void forgetSource();
+
+  const std::u16string& path() const { return path_; }
+  const std::u16string& folder() const { return folder_; }
+  const std::u16string& fileName() const { return fileName_; }
+  const uint8_t* bytes() const { return bytes_; }
+  size_t byteCount() const { return byteCount_; }
+  bool fromText() const { return fromText_; }
+  const char16_t* text() const { return text_; }
+  size_t textLength() const { return textLength_; }
+  const std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>>& rules() const { return rules_; }
+
+ private:
+  void applyKey(const std::u16string& key, CPellin& element) const;
+
+  std::u16string path_, folder_, fileName_;
+  const uint8_t* bytes_ = nullptr;
+  size_t byteCount_ = 0;
+  bool fromText_ = false;
+  const char16_t* text_ = nullptr;
+  size_t textLength_ = 0;
+  std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>> rules_;
+};
+
+// Applies `record` to the element when its descendant parts find their
+// ancestors (the last part stands for the element itself via the key).
+void applyRuleIfMatches(CPellin& element, const StyleRecord& record);
+// Merges a rule's declarations over a style: font (relative sizes taken
+// over here), text, box, background, page-break and list settings.
+void applyRuleRecord(StyleRecord& target, const StyleRecord& source);
+
+// Splits a path at its last "/" into folder (with the "/") and file name.
+void splitPath(const std::u16string& path, std::u16string& folder, std::u16string& fileName);
+
+}  // namespace Qorin

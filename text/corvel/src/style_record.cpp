@@ -1,0 +1,635 @@
+// Setting single properties on a style record, the keyword code tables, and
+// the group merges and inherit resolutions the cascade is built from.
+#include "style_record.h"
+
+#include <unordered_map>
+
+#include "platform/text.h"
+
+namespace Qorin {
+namespace {
+
+using lumeno::equalsIgnoreCase;
+
+struct Keyword {
+  std::u16string_view name;
+  int32_t code;
+};
+
+// The code of `value` in `table` (whole text, any case), or `otherwise`.
+template <size_t N>
+int32_t codeOf(const Keyword (&table)[N], std::u16string_view value, int32_t otherwise) {
+  for (const Keyword& keyword : table)
+    if (equalsIgnoreCase(keyword.name, value)) return keyword.code;
+  return otherwise;
+}
+
+constexpr Keyword kDisplayCodes[] = {{u"inline", 0},
+                                     {u"block", 1},
+                                     {u"list-item", 2},
+                                     {u"inline-block", 3},
+                                     {u"table", 4},
+                                     {u"inline-table", 5},
+                                     {u"table-row-group", 6},
+                                     {u"table-header-group", 7},
+                                     {u"table-footer-group", 8},
+                                     {u"table-row", 9},
+                                     {u"table-column-group", 10},
+                                     {u"table-column", 11},
+                                     {u"table-cell", 12},
+                                     {u"table-caption", 13},
+                                     {u"none", 14}};
+constexpr Keyword kFloatCodes[] = {{u"left", 1}, {u"right", 2}};
+constexpr Keyword kClearCodes[] = {{u"left", 3}, {u"right", 4}, {u"both", 5}};
+constexpr Keyword kPositionCodes[] = {{u"relative", 1}, {u"absolute", 2}};
+constexpr Keyword kBorderStyleCodes[] = {{u"solid", 0},   {u"dashed", 1},  {u"dotted", 2}, {u"inset", 6},
+                                         {u"double", 10}, {u"groove", 11}, {u"ridge", 12}, {u"outset", 13}};
+constexpr Keyword kAlignCodes[] = {{u"left", 0}, {u"right", 1}, {u"center", 2}, {u"justify", 8}};
+constexpr Keyword kWordBreakCodes[] = {{u"normal", 0}, {u"keep-all", 1}, {u"break-all", 2}};
+// "normal" and "none" give the default back, so an author can undo an
+// inherited or default setting (links without underline, bold undone).
+constexpr Keyword kTransformCodes[] = {
+    {u"capitalize", 1}, {u"uppercase", 2}, {u"lowercase", 3}, {u"none", 0}, {u"normal", 0}};
+constexpr Keyword kWhiteSpaceCodes[] = {
+    {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
+constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
+constexpr Keyword kItalicCodes[] = {{u"italic", 1}, {u"oblique", 2}, {u"normal", 0}, {u"none", 0}};
+constexpr Keyword kDecorationCodes[] = {
+    {u"line-through", 1}, {u"underline", 2}, {u"overline", 3}, {u"none", 0}, {u"normal", 0}};
+constexpr Keyword kPageBreakCodes[] = {{u"always", 1}, {u"avoid", 2}, {u"left", 3}, {u"right", 3}};
+constexpr Keyword kMarkerCodes[] = {
+    {u"disc", 0},        {u"circle", 1},      {u"square", 2},       {u"decimal", 3},      {u"decimal-leading-zero", 4},
+    {u"lower-roman", 5}, {u"upper-roman", 6}, {u"lower-greek", 7},  {u"lower-latin", 8},  {u"upper-latin", 9},
+    {u"armenian", 10},   {u"georgian", 11},   {u"lower-alpha", 12}, {u"upper-alpha", 13}, {u"none", -1}};
+
+bool isInherit(std::u16string_view text) { return equalsIgnoreCase(text, u"inherit"); }
+
+std::u16string_view withoutImportantMarker(std::u16string_view value) {
+  static constexpr std::u16string_view kMarker = u"!important";
+  std::u16string_view trimmed = lumeno::trim(value);
+  if (trimmed.size() >= kMarker.size() && equalsIgnoreCase(trimmed.substr(trimmed.size() - kMarker.size()), kMarker))
+    return lumeno::trim(trimmed.substr(0, trimmed.size() - kMarker.size()));
+  return value;
+}
+
+void setListType(ListStyle& list, std::u16string_view value) {
+  list.type = value;
+  list.markerCode = codeOf(kMarkerCodes, value, 0);
+}
+void setListStyle(ListStyle& list, std::u16string_view value) {
+  list.listStyle = value;
+  list.markerCode = codeOf(kMarkerCodes, value, 0);
+}
+void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value) {
+  text = value;
+  code = codeOf(kPageBreakCodes, value, 0);
+}
+void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, const auto& table) {
+  text = value;
+  code = codeOf(table, value, code);
+}
+
+enum class Property {
+  Color,
+  FontFamily,
+  FontSize,
+  LineHeight,
+  FontWeight,
+  FontStyle,
+  TextDecoration,
+  Font,
+  TextAlign,
+  LetterSpacing,
+  WordSpacing,
+  TextIndent,
+  WordBreak,
+  TextTransform,
+  WhiteSpace,
+  BackgroundColor,
+  Background,
+  Ignored,
+  Float,
+  Clear,
+  Display,
+  Position,
+  Overflow,
+  Top,
+  Left,
+  Bottom,
+  Right,
+  Width,
+  Height,
+  MaxWidth,
+  MaxHeight,
+  MinWidth,
+  MinHeight,
+  MarginTop,
+  MarginLeft,
+  MarginBottom,
+  MarginRight,
+  Margin,
+  BorderTopStyle,
+  BorderLeftStyle,
+  BorderBottomStyle,
+  BorderRightStyle,
+  BorderTopColor,
+  BorderLeftColor,
+  BorderBottomColor,
+  BorderRightColor,
+  BorderTopWidth,
+  BorderLeftWidth,
+  BorderBottomWidth,
+  BorderRightWidth,
+  BorderStyle,
+  BorderColor,
+  BorderWidth,
+  BorderTop,
+  BorderRight,
+  BorderBottom,
+  BorderLeft,
+  Border,
+  PaddingTop,
+  PaddingBottom,
+  PaddingLeft,
+  PaddingRight,
+  Padding,
+  VerticalAlign,
+  PageBreakBefore,
+  PageBreakAfter,
+  PageBreakInside,
+  ListStyleType,
+  ListStyle,
+};
+
+const std::unordered_map<std::u16string_view, Property>& propertyNames() {
+  static const std::unordered_map<std::u16string_view, Property> names = {
+      {u"color", Property::Color},
+      {u"font-family", Property::FontFamily},
+      {u"font-size", Property::FontSize},
+      {u"line-height", Property::LineHeight},
+      {u"font-weight", Property::FontWeight},
+      {u"font-style", Property::FontStyle},
+      {u"text-decoration", Property::TextDecoration},
+      {u"font", Property::Font},
+      {u"text-align", Property::TextAlign},
+      {u"letter-spacing", Property::LetterSpacing},
+      {u"word-spacing", Property::WordSpacing},
+      {u"text-indent", Property::TextIndent},
+      {u"word-break", Property::WordBreak},
+      {u"text-transform", Property::TextTransform},
+      {u"white-space", Property::WhiteSpace},
+      {u"background-color", Property::BackgroundColor},
+      {u"background", Property::Background},
+      {u"background-image", Property::Ignored},
+      {u"background-repeat", Property::Ignored},
+      {u"background-position", Property::Ignored},
+      {u"background-attachment", Property::Ignored},
+      {u"float", Property::Float},
+      {u"clear", Property::Clear},
+      {u"display", Property::Display},
+      {u"position", Property::Position},
+      {u"overflow", Property::Overflow},
+      {u"top", Property::Top},
+      {u"left", Property::Left},
+      {u"bottom", Property::Bottom},
+      {u"right", Property::Right},
+      {u"width", Property::Width},
+      {u"height", Property::Height},
+      {u"max-width", Property::MaxWidth},
+      {u"max-height", Property::MaxHeight},
+      {u"min-width", Property::MinWidth},
+      {u"min-height", Property::MinHeight},
+      {u"margin-top", Property::MarginTop},
+      {u"margin-left", Property::MarginLeft},
+      {u"margin-bottom", Property::MarginBottom},
+      {u"margin-right", Property::MarginRight},
+      {u"margin", Property::Margin},
+      {u"border-top-style", Property::BorderTopStyle},
+      {u"border-left-style", Property::BorderLeftStyle},
+      {u"border-bottom-style", Property::BorderBottomStyle},
+      {u"border-right-style", Property::BorderRightStyle},
+      {u"border-top-color", Property::BorderTopColor},
+      {u"border-left-color", Property::BorderLeftColor},
+      {u"border-bottom-color", Property::BorderBottomColor},
+      {u"border-right-color", Property::BorderRightColor},
+      {u"border-top-width", Property::BorderTopWidth},
+      {u"border-left-width", Property::BorderLeftWidth},
+      {u"border-bottom-width", Property::BorderBottomWidth},
+      {u"border-right-width", Property::BorderRightWidth},
+      {u"border-style", Property::BorderStyle},
+      {u"border-color", Property::BorderColor},
+      {u"border-width", Property::BorderWidth},
+      {u"border-top", Property::BorderTop},
+      {u"border-right", Property::BorderRight},
+      {u"border-bottom", Property::BorderBottom},
+      {u"border-left", Property::BorderLeft},
+      {u"border", Property::Border},
+      {u"padding-top", Property::PaddingTop},
+      {u"padding-bottom", Property::PaddingBottom},
+      {u"padding-left", Property::PaddingLeft},
+      {u"padding-right", Property::PaddingRight},
+      {u"padding", Property::Padding},
+      {u"vertical-align", Property::VerticalAlign},
+      {u"page-break-before", Property::PageBreakBefore},
+      {u"page-break-after", Property::PageBreakAfter},
+      {u"page-break-inside", Property::PageBreakInside},
+      {u"list-style-type", Property::ListStyleType},
+      {u"list-style", Property::ListStyle},
+  };
+  return names;
+}
+
+void setIfNotEmpty(std::u16string& target, const std::u16string& source) {
+  if (!source.empty()) target = source;
+}
+
+}  // namespace
+
+int32_t borderStyleCode(std::u16string_view value) { return codeOf(kBorderStyleCodes, value, -1); }
+
+void setFontColor(FontStyle& font, std::u16string_view value) {
+  COLORREF color = parseCssColor(value);
+  if (color == kNoColor) return;
+  font.color = value;
+  font.colorValue = color;
+}
+void setFontSize(FontStyle& font, std::u16string_view value) { font.size = value; }
+void setFontWeight(FontStyle& font, std::u16string_view value) {
+  setKeyword(font.weight, font.weightValue, value, kWeightCodes);
+}
+void setFontStyle(FontStyle& font, std::u16string_view value) {
+  setKeyword(font.style, font.italicCode, value, kItalicCodes);
+}
+void setTextDecoration(FontStyle& font, std::u16string_view value) {
+  setKeyword(font.decoration, font.decorationCode, value, kDecorationCodes);
+}
+void setDisplay(BoxStyle& box, std::u16string_view value) {
+  setKeyword(box.display, box.displayCode, value, kDisplayCodes);
+}
+void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value) {
+  box.border[side].styleText = value;
+  box.border[side].style = borderStyleCode(value);
+}
+void setBorderColor(BoxStyle& box, BoxSide side, std::u16string_view value) {
+  COLORREF color = parseCssColor(value);
+  if (color == kNoColor) return;
+  box.border[side].colorText = value;
+  box.border[side].color = color;
+}
+void setBorderWidth(BoxStyle& box, BoxSide side, std::u16string_view value) { box.border[side].widthText = value; }
+void setMargin(BoxStyle& box, BoxSide side, std::u16string_view value) { box.margin[side] = value; }
+void setPadding(BoxStyle& box, BoxSide side, std::u16string_view value) { box.padding[side] = value; }
+void setBackgroundColor(BackgroundStyle& background, std::u16string_view value) {
+  COLORREF color = parseCssColor(value);
+  if (color == kNoColor) return;
+  background.colorText = value;
+  background.color = color;
+}
+
+namespace {
+
+void setFloat(BoxStyle& box, std::u16string_view value) {
+  box.floatText = value;
+  box.floatCode = codeOf(kFloatCodes, value, 0);
+}
+void setClear(BoxStyle& box, std::u16string_view value) {
+  box.clear = value;
+  box.clearCode = codeOf(kClearCodes, value, 0);
+}
+void setPosition(BoxStyle& box, std::u16string_view value) {
+  box.position = value;
+  box.positionCode = codeOf(kPositionCodes, value, 0);
+}
+void setOverflow(BoxStyle& box, std::u16string_view value) {
+  box.overflow = value;
+  if (equalsIgnoreCase(value, u"hidden")) box.overflowHidden = 1;
+}
+
+}  // namespace
+
+StyleRecord& StyleRecord::operator=(const StyleRecord& other) {
+  if (this == &other) return *this;
+  selectorText = other.selectorText;
+  background = other.background;
+  box = other.box;
+  text = other.text;
+  font = other.font;
+  pageBreak = other.pageBreak;
+  list = other.list;
+  return *this;
+}
+
+void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view rawValue) {
+  std::u16string lowered = lumeno::asciiLowered(name);
+  auto found = propertyNames().find(lowered);
+  if (found == propertyNames().end()) return;
+  std::u16string_view value = withoutImportantMarker(rawValue);
+  switch (found->second) {
+    case Property::Color:
+      setFontColor(font, value);
+      if (box.border[0].colorText.empty() && box.border[1].colorText.empty() && box.border[2].colorText.empty() &&
+          box.border[3].colorText.empty())
+        applyFourSideShorthand(box, FourSideProperty::BorderColor, value);
+      break;
+    case Property::FontFamily:
+      font.family = value;
+      break;
+    case Property::FontSize:
+      setFontSize(font, value);
+      break;
+    case Property::LineHeight:
+      font.lineHeight = value;
+      break;
+    case Property::FontWeight:
+      setFontWeight(font, value);
+      break;
+    case Property::FontStyle:
+      setFontStyle(font, value);
+      break;
+    case Property::TextDecoration:
+      setTextDecoration(font, value);
+      break;
+    case Property::Font:
+      applyFontShorthand(font, value);
+      break;
+    case Property::TextAlign:
+      setKeyword(text.textAlign, text.alignCode, value, kAlignCodes);
+      break;
+    case Property::LetterSpacing:
+      text.letterSpacing = value;
+      break;
+    case Property::WordSpacing:
+      text.wordSpacing = value;
+      break;
+    case Property::TextIndent:
+      text.textIndent = value;
+      break;
+    case Property::WordBreak:
+      setKeyword(text.wordBreak, text.wordBreakCode, value, kWordBreakCodes);
+      break;
+    case Property::TextTransform:
+      setKeyword(text.textTransform, text.transformCode, value, kTransformCodes);
+      break;
+    case Property::WhiteSpace:
+      setKeyword(text.whiteSpace, text.whiteSpaceCode, value, kWhiteSpaceCodes);
+      break;
+    case Property::BackgroundColor:
+      setBackgroundColor(background, value);
+      break;
+    case Property::Background:
+      applyBackgroundShorthand(background, value);
+      break;
+    case Property::Ignored:
+      break;
+    case Property::Float:
+      setFloat(box, value);
+      break;
+    case Property::Clear:
+      setClear(box, value);
+      break;
+    case Property::Display:
+      setDisplay(box, value);
+      break;
+    case Property::Position:
+      setPosition(box, value);
+      break;
+    case Property::Overflow:
+      setOverflow(box, value);
+      break;
+    case Property::Top:
+      box.top = value;
+      break;
+    case Property::Left:
+      box.left = value;
+      break;
+    case Property::Bottom:
+      box.bottom = value;
+      break;
+    case Property::Right:
+      box.right = value;
+      break;
+    case Property::Width:
+      box.width = value;
+      break;
+    case Property::Height:
+      box.height = value;
+      break;
+    case Property::MaxWidth:
+      box.maxWidth = value;
+      break;
+    case Property::MaxHeight:
+      box.maxHeight = value;
+      break;
+    case Property::MinWidth:
+      box.minWidth = value;
+      break;
+    case Property::MinHeight:
+      box.minHeight = value;
+      break;
+    case Property::MarginTop:
+      setMargin(box, kSideTop, value);
+      break;
+    case Property::MarginLeft:
+      setMargin(box, kSideLeft, value);
+      break;
+    case Property::MarginBottom:
+      setMargin(box, kSideBottom, value);
+      break;
+    case Property::MarginRight:
+      setMargin(box, kSideRight, value);
+      break;
+    case Property::Margin:
+      applyFourSideShorthand(box, FourSideProperty::Margin, value);
+      break;
+    case Property::BorderTopStyle:
+      setBorderStyle(box, kSideTop, value);
+      break;
+    case Property::BorderLeftStyle:
+      setBorderStyle(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomStyle:
+      setBorderStyle(box, kSideBottom, value);
+      break;
+    case Property::BorderRightStyle:
+      setBorderStyle(box, kSideRight, value);
+      break;
+    case Property::BorderTopColor:
+      setBorderColor(box, kSideTop, value);
+      break;
+    case Property::BorderLeftColor:
+      setBorderColor(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomColor:
+      setBorderColor(box, kSideBottom, value);
+      break;
+    case Property::BorderRightColor:
+      setBorderColor(box, kSideRight, value);
+      break;
+    case Property::BorderTopWidth:
+      setBorderWidth(box, kSideTop, value);
+      break;
+    case Property::BorderLeftWidth:
+      setBorderWidth(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomWidth:
+      setBorderWidth(box, kSideBottom, value);
+      break;
+    case Property::BorderRightWidth:
+      setBorderWidth(box, kSideRight, value);
+      break;
+    case Property::BorderStyle:
+      applyFourSideShorthand(box, FourSideProperty::BorderStyle, value);
+      break;
+    case Property::BorderColor:
+      applyFourSideShorthand(box, FourSideProperty::BorderColor, value);
+      break;
+    case Property::BorderWidth:
+      applyFourSideShorthand(box, FourSideProperty::BorderWidth, value);
+      break;
+    case Property::BorderTop:
+      applyBorderSideShorthand(box, kSideTop, value);
+      break;
+    case Property::BorderRight:
+      applyBorderSideShorthand(box, kSideRight, value);
+      break;
+    case Property::BorderBottom:
+      applyBorderSideShorthand(box, kSideBottom, value);
+      break;
+    case Property::BorderLeft:
+      applyBorderSideShorthand(box, kSideLeft, value);
+      break;
+    case Property::Border:
+      applyBorderShorthand(box, value);
+      break;
+    case Property::PaddingTop:
+      setPadding(box, kSideTop, value);
+      break;
+    case Property::PaddingBottom:
+      setPadding(box, kSideBottom, value);
+      break;
+    case Property::PaddingLeft:
+      setPadding(box, kSideLeft, value);
+      break;
+    case Property::PaddingRight:
+      setPadding(box, kSideRight, value);
+      break;
+    case Property::Padding:
+      applyFourSideShorthand(box, FourSideProperty::Padding, value);
+      break;
+    case Property::VerticalAlign:
+      box.verticalAlign = value;
+      break;
+    case Property::PageBreakBefore:
+      setPageBreak(pageBreak.before, pageBreak.beforeCode, value);
+      break;
+    case Property::PageBreakAfter:
+      setPageBreak(pageBreak.after, pageBreak.afterCode, value);
+      break;
+    case Property::PageBreakInside:
+      setPageBreak(pageBreak.inside, pageBreak.insideCode, value);
+      break;
+    case Property::ListStyleType:
+      setListType(list, value);
+      break;
+    case Property::ListStyle:
+      setListStyle(list, value);
+      break;
+  }
+}
+
+void mergeFontStyle(FontStyle& target, const FontStyle& source) {
+  setIfNotEmpty(target.family, source.family);
+  if (!source.color.empty()) setFontColor(target, source.color);
+  if (!source.size.empty() && source.size.find(u"em") == std::u16string::npos &&
+      source.size.find(u'%') == std::u16string::npos)
+    target.size = source.size;
+  setIfNotEmpty(target.lineHeight, source.lineHeight);
+  if (!source.weight.empty()) setFontWeight(target, source.weight);
+  if (!source.style.empty()) setFontStyle(target, source.style);
+  if (!source.decoration.empty()) setTextDecoration(target, source.decoration);
+}
+
+void mergeTextStyle(TextStyle& target, const TextStyle& source) {
+  if (!source.textAlign.empty()) setKeyword(target.textAlign, target.alignCode, source.textAlign, kAlignCodes);
+  setIfNotEmpty(target.letterSpacing, source.letterSpacing);
+  setIfNotEmpty(target.wordSpacing, source.wordSpacing);
+  setIfNotEmpty(target.textIndent, source.textIndent);
+  if (!source.wordBreak.empty()) setKeyword(target.wordBreak, target.wordBreakCode, source.wordBreak, kWordBreakCodes);
+  if (!source.textTransform.empty())
+    setKeyword(target.textTransform, target.transformCode, source.textTransform, kTransformCodes);
+  if (!source.whiteSpace.empty())
+    setKeyword(target.whiteSpace, target.whiteSpaceCode, source.whiteSpace, kWhiteSpaceCodes);
+}
+
+namespace {
+
+// Applies each box text of `source` that `take` accepts through its property rule.
+template <typename Take>
+void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool withLimits) {
+  if (take(target.display, source.display)) setDisplay(target, source.display);
+  if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
+  if (take(target.clear, source.clear)) setClear(target, source.clear);
+  if (take(target.position, source.position)) setPosition(target, source.position);
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,        &BoxStyle::bottom,
+                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
+  for (auto member : plain)
+    if (take(target.*member, source.*member)) target.*member = source.*member;
+  if (withLimits) {
+    std::u16string BoxStyle::*limits[] = {&BoxStyle::maxWidth, &BoxStyle::maxHeight, &BoxStyle::minWidth,
+                                          &BoxStyle::minHeight};
+    for (auto member : limits)
+      if (take(target.*member, source.*member)) target.*member = source.*member;
+  }
+  if (take(target.overflow, source.overflow)) setOverflow(target, source.overflow);
+  for (int s = 0; s < 4; ++s) {
+    BoxSide side = BoxSide(s);
+    if (take(target.margin[s], source.margin[s])) setMargin(target, side, source.margin[s]);
+    if (take(target.padding[s], source.padding[s])) setPadding(target, side, source.padding[s]);
+    const BorderSide& from = source.border[s];
+    if (take(target.border[s].styleText, from.styleText)) setBorderStyle(target, side, from.styleText);
+    if (take(target.border[s].colorText, from.colorText)) setBorderColor(target, side, from.colorText);
+    if (take(target.border[s].widthText, from.widthText)) setBorderWidth(target, side, from.widthText);
+  }
+}
+
+}  // namespace
+
+void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
+  applyBoxTexts(
+      target, source, [](const std::u16string&, const std::u16string& from) { return !from.empty(); }, true);
+}
+
+void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
+  if (!source.colorText.empty()) setBackgroundColor(target, source.colorText);
+}
+
+void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source) {
+  if (!source.before.empty()) setPageBreak(target.before, target.beforeCode, source.before);
+  if (!source.after.empty()) setPageBreak(target.after, target.afterCode, source.after);
+  if (!source.inside.empty()) setPageBreak(target.inside, target.insideCode, source.inside);
+}
+
+void mergeListStyle(ListStyle& target, const ListStyle& source) {
+  if (!source.type.empty()) setListType(target, source.type);
+  if (!source.listStyle.empty()) setListStyle(target, source.listStyle);
+}
+
+void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent) {
+  applyBoxTexts(
+      element, parent,
+      [](const std::u16string& mine, const std::u16string& from) { return isInherit(mine) && !from.empty(); }, false);
+}
+
+void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent) {
+  if (isInherit(element.colorText) && !parent.colorText.empty()) setBackgroundColor(element, parent.colorText);
+}
+
+void resolveInheritedPageBreak(PageBreakStyle& element, const PageBreakStyle& parent) {
+  if (isInherit(element.before) && !parent.before.empty())
+    setPageBreak(element.before, element.beforeCode, parent.before);
+  if (isInherit(element.after) && !parent.after.empty()) setPageBreak(element.after, element.afterCode, parent.after);
+  if (isInherit(element.inside) && !parent.inside.empty())
+    setPageBreak(element.inside, element.insideCode, parent.inside);
+}
+
+}  // namespace Qorin

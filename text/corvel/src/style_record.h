@@ -1,0 +1,160 @@
+// The style record: the one style structure of the layout engine.  It is the
+// declarations of a CSS rule, an entry of the default style sheet, the
+// declarations of a style attribute and the computed style of an element.
+// Declared values are kept as the text written, with a small code beside the
+// keyword properties; the pixel fields are written by the layout only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css_color.h"
+
+namespace Qorin {
+
+// Sides in the order the record keeps them.
+enum BoxSide : int { kSideTop = 0, kSideLeft = 1, kSideBottom = 2, kSideRight = 3 };
+
+// Pixel value the layout writes for "auto".
+constexpr int32_t kAutoLength = 0x7FFFFFFF;
+
+struct SelectorPart {
+  std::u16string tag;        // element name, "*", or empty
+  std::u16string id;         // without "#"
+  std::u16string className;  // without "."; the last one of the compound
+};
+
+struct BackgroundStyle {
+  std::u16string colorText;
+  COLORREF color = kNoColor;
+};
+
+struct BorderSide {
+  std::u16string styleText;
+  std::u16string colorText;
+  std::u16string widthText;
+  int32_t style = -1;  // none
+  COLORREF color = 0;
+  int32_t width = 0;
+};
+
+struct BoxStyle {
+  std::u16string display, floatText, clear, position;
+  std::u16string left, top, right, bottom;
+  std::u16string width, height, maxWidth, maxHeight, minWidth, minHeight;
+  std::u16string overflow;
+  std::array<std::u16string, 4> margin;  // by BoxSide
+  std::array<BorderSide, 4> border;      // by BoxSide
+  std::array<std::u16string, 4> padding;
+  std::u16string verticalAlign;
+
+  int32_t displayCode = 0;
+  int32_t floatCode = 0;
+  int32_t clearCode = 0;
+  int32_t positionCode = 0;
+  int32_t topPx = 0, leftPx = 0, bottomPx = 0, rightPx = 0;
+  int32_t widthPx = 0, heightPx = 0, maxWidthPx = 0, maxHeightPx = 0, minWidthPx = 0, minHeightPx = 0;
+  int32_t overflowHidden = 0;
+  std::array<int32_t, 4> marginPx{};
+  std::array<int32_t, 4> paddingPx{};
+};
+
+struct TextStyle {
+  std::u16string textAlign, letterSpacing, wordSpacing, textIndent, wordBreak, textTransform, whiteSpace;
+  int32_t alignCode = 0;
+  int32_t letterSpacingPx = 0, wordSpacingPx = 0, textIndentPx = 0;
+  int32_t wordBreakCode = 0, transformCode = 0, whiteSpaceCode = 0;
+};
+
+struct FontStyle {
+  std::u16string color, family, size, lineHeight, weight, style, decoration;
+  int32_t sizePx = 0, lineHeightPx = 0;
+  COLORREF colorValue = 0;
+  int32_t weightValue = 400;
+  int32_t italicCode = 0;
+  int32_t decorationCode = 0;
+};
+
+struct PageBreakStyle {
+  std::u16string before, after, inside;
+  int32_t beforeCode = 0, afterCode = 0, insideCode = 0;
+};
+
+struct ListStyle {
+  std::u16string type, listStyle;
+  int32_t markerCode = 0;  // disc
+};
+
+// Display codes the other parts of the engine test.
+enum DisplayCode : int32_t {
+  kDisplayInline = 0,
+  kDisplayBlock = 1,
+  kDisplayListItem = 2,
+  kDisplayInlineBlock = 3,
+  kDisplayTable = 4,
+  kDisplayNone = 14,
+};
+enum FloatCode : int32_t { kFloatNone = 0, kFloatLeft = 1, kFloatRight = 2 };
+
+class StyleRecord {
+ public:
+  StyleRecord() = default;
+  explicit StyleRecord(std::u16string selectorText) : selectorText(std::move(selectorText)) {}
+  StyleRecord(const StyleRecord&) = default;
+  // Copies every member except the selector parts, which keep their content.
+  StyleRecord& operator=(const StyleRecord& other);
+
+  // Sets one declaration.  `name` is a CSS property name (any case); `value`
+  // the value text of the CSS parser, whose " !important" marker is dropped
+  // first: the cascade gives it no priority and it must not spoil keywords.
+  void applyProperty(std::u16string_view name, std::u16string_view value);
+
+  std::u16string selectorText;
+  std::vector<SelectorPart> parts;
+  BackgroundStyle background;
+  BoxStyle box;
+  TextStyle text;
+  FontStyle font;
+  PageBreakStyle pageBreak;
+  ListStyle list;
+};
+
+// The single-property rules, group by group; the merges, the shorthands and
+// applyProperty all store values through these.
+void setFontColor(FontStyle& font, std::u16string_view value);
+void setFontSize(FontStyle& font, std::u16string_view value);
+void setFontWeight(FontStyle& font, std::u16string_view value);
+void setFontStyle(FontStyle& font, std::u16string_view value);
+void setTextDecoration(FontStyle& font, std::u16string_view value);
+void setDisplay(BoxStyle& box, std::u16string_view value);
+void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value);
+void setBorderColor(BoxStyle& box, BoxSide side, std::u16string_view value);
+void setBorderWidth(BoxStyle& box, BoxSide side, std::u16string_view value);
+void setMargin(BoxStyle& box, BoxSide side, std::u16string_view value);
+void setPadding(BoxStyle& box, BoxSide side, std::u16string_view value);
+void setBackgroundColor(BackgroundStyle& background, std::u16string_view value);
+int32_t borderStyleCode(std::u16string_view value);
+
+void mergeFontStyle(FontStyle& target, const FontStyle& source);
+void mergeTextStyle(TextStyle& target, const TextStyle& source);
+void mergeBoxStyle(BoxStyle& target, const BoxStyle& source);
+void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source);
+void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source);
+void mergeListStyle(ListStyle& target, const ListStyle& source);
+
+void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent);
+void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent);
+void resolveInheritedPageBreak(PageBreakStyle& element, const PageBreakStyle& parent);
+
+// The shorthand properties; each takes the whole value text.
+enum class FourSideProperty { Margin, Padding, BorderWidth, BorderStyle, BorderColor };
+void applyFourSideShorthand(BoxStyle& box, FourSideProperty property, std::u16string_view value);
+void applyBorderSideShorthand(BoxStyle& box, BoxSide side, std::u16string_view value);
+void applyBorderShorthand(BoxStyle& box, std::u16string_view value);
+void applyBackgroundShorthand(BackgroundStyle& background, std::u16string_view value);
+void applyFontShorthand(FontStyle& font, std::u16string_view value);
+
+}  // namespace Qorin

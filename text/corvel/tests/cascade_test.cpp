@@ -1,0 +1,188 @@
+// The rule store, the style-sheet handler and element style resolution.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_package.h"
+#include "platform/text.h"
+
+namespace Qorin {
+namespace {
+
+struct Loaded {
+  MemoryPackage package;
+  std::unique_ptr<RenderDocument> document;
+
+  // The element with the given id.
+  const StyleRecord& style(std::u16string_view id) const {
+    for (const auto& node : document->nodes)
+      if (const CPellin* element = asElement(node.get()); element && element->id == id) return *element->style;
+    throw std::runtime_error("no element " + lumeno::utf16ToUtf8(id));
+  }
+};
+
+std::unique_ptr<Loaded> load(const std::string& css, const std::string& body) {
+  auto loaded = std::make_unique<Loaded>();
+  loaded->package.addFile(u"text/s.css", css);
+  loaded->package.addFile(u"text/doc.xhtml",
+                          "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + body + "</body></html>");
+  loaded->document = loaded->package.loadDocument(u"text/doc.xhtml");
+  return loaded;
+}
+
+COLORREF colorOf(const Loaded& loaded, std::u16string_view id) { return loaded.style(id).font.colorValue; }
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 128, 0), kBlack = 0;
+
+TEST(RuleStore, RulesWithOneSelectorMergeMemberByMember) {
+  auto loaded = load("p { color: red; font-weight: bold } p { color: blue }", "<p id='p'>x</p>");
+  const RuleStore& rules = *loaded->document->rules;
+  ASSERT_EQ(rules.rules().at(u"p").size(), 1u);
+  EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);
+  EXPECT_EQ(loaded->style(u"p").font.weightValue, 700);
+}
+
+TEST(RuleStore, DescendantSelectorsSearchTheAncestors) {
+  auto loaded = load("div p { color: red } .a p { color: blue } * p { color: green }",
+                     "<div><span><p id='deep'>x</p></span></div><p id='top'>y</p>"
+                     "<div class='a b'><p id='twoClasses'>z</p></div><div class='a'><p id='oneClass'>w</p></div>");
+  EXPECT_EQ(colorOf(*loaded, u"deep"), kRed);
+  EXPECT_EQ(colorOf(*loaded, u"top"), kBlack);
+  EXPECT_EQ(colorOf(*loaded, u"twoClasses"), kRed);  // the ancestor test compares the whole class text
+  EXPECT_EQ(colorOf(*loaded, u"oneClass"), kBlue);
+}
+
+TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
+  auto loaded = load(
+      "p.c { color: green } .c { color: blue } #x { color: red } p#x { font-weight: bold } "
+      ".a.b { color: red } p[title=a] { color: red } P { font-style: italic }",
+      "<p id='x' class='c'>1</p><p id='y' class='a b'>2</p><p id='z' class='b'>3</p>");
+  EXPECT_EQ(colorOf(*loaded, u"x"), kGreen);  // class rules come after id rules
+  EXPECT_EQ(loaded->style(u"x").font.weightValue, 700);
+  EXPECT_EQ(colorOf(*loaded, u"y"), kBlack);  // two classes or an attribute: never looked up
+  EXPECT_EQ(loaded->style(u"z").font.italicCode, 0);
+}
+
+TEST(RuleStore, ImportantGivesNoPriority) {
+  auto loaded = load("p { color: red !important } p { color: blue }", "<p id='p'>x</p>");
+  EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);
+}
+
+TEST(RuleStore, AppendingMergesBySelectorText) {
+  MemoryPackage package;
+  package.addFile(u"a.css", "p { color: red } div p { color: blue }");
+  package.addFile(u"b.css", "p { font-weight: bold } em { color: green }");
+  RuleStore* a = package.loadStyleSheet(u"", u"a.css");
+  RuleStore* b = package.loadStyleSheet(u"", u"b.css");
+  ASSERT_TRUE(a && b);
+  RuleStore combined(u"doc.xhtml", static_cast<const uint8_t*>(nullptr), 0);
+  combined.appendStore(*a);
+  combined.appendStore(*b);
+  combined.appendStore(*b);
+  const auto& p = combined.rules().at(u"p");
+  ASSERT_EQ(p.size(), 2u);  // "p" and "divp"
+  EXPECT_EQ(p[0]->selectorText, u"p");
+  EXPECT_EQ(p[0]->font.weightValue, 700);
+  EXPECT_EQ(p[1]->selectorText, u"divp");
+  EXPECT_EQ(p[1]->parts.size(), 2u);
+  EXPECT_EQ(combined.rules().at(u"em").size(), 1u);
+}
+
+TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
+  auto loaded = load("div p, .note { color: red } @page x { color: blue } @media print { em { color: green } }", "");
+  const auto& rules = loaded->document->rules->rules();
+  ASSERT_EQ(rules.at(u"p").size(), 1u);
+  EXPECT_EQ(rules.at(u"p")[0]->selectorText, u"divp");
+  EXPECT_EQ(rules.at(u"p")[0]->parts[0].tag, u"div");
+  EXPECT_EQ(rules.at(u".note")[0]->parts[0].className, u"note");
+  EXPECT_EQ(rules.at(u"em")[0]->font.colorValue, kGreen);
+  EXPECT_EQ(rules.size(), 3u);
+}
+
+TEST(StyleSheetHandler, FontFacesRegisterWithFamilyAndSourceOnly) {
+  auto loaded = load(
+      "@font-face { font-family: 'Nanum'; src: url(../fonts/n.ttf) format('truetype') }"
+      "@font-face { font-family: 'NoSource' }"
+      "p { color: red }",
+      "<p id='p'>x</p>");
+  EXPECT_TRUE(loaded->package.fontFaces.empty());  // the font file is not in the package
+  EXPECT_EQ(colorOf(*loaded, u"p"), kRed);         // a sheet opening with @font-face still works
+
+  MemoryPackage package;
+  package.addFile(u"fonts/n.ttf", "font bytes");
+  package.addFile(u"text/s.css", "@font-face { font-family: 'Nanum'; src: url(../fonts/n.ttf) }");
+  package.loadStyleSheet(u"text/", u"s.css");
+  ASSERT_EQ(package.fontFaces.size(), 1u);
+  EXPECT_EQ(package.fontFaces[0], std::make_pair(std::u16string(u"Nanum"), std::u16string(u"fonts/n.ttf")));
+}
+
+TEST(StyleSheetHandler, ImportCyclesAndLongChainsEnd) {
+  MemoryPackage package;
+  package.addFile(u"a.css", "@import 'b.css'; @import 'a.css'; p { color: red }");
+  package.addFile(u"b.css", "@import url(a.css); em { color: blue }");
+  RuleStore* a = package.loadStyleSheet(u"", u"a.css");
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->rules().contains(u"p"));
+  EXPECT_TRUE(a->rules().contains(u"em"));
+  EXPECT_EQ(package.reads, (std::vector<std::u16string>{u"a.css", u"b.css"}));
+
+  for (int i = 0; i < 40; ++i)
+    package.addFile(u"chain" + lumeno::utf8ToUtf16(std::to_string(i)) + u".css",
+                    "@import 'chain" + std::to_string(i + 1) + ".css';");
+  package.reads.clear();
+  EXPECT_TRUE(package.loadStyleSheet(u"", u"chain0.css"));
+  EXPECT_EQ(package.reads.size(), kMaxImportDepth);
+}
+
+TEST(StyleSheetHandler, ASheetSharedByTwoDocumentsIsReadOnce) {
+  MemoryPackage package;
+  package.addFile(u"t/s.css", "p { color: red }");
+  package.addFile(u"t/a.xhtml", "<link rel='stylesheet' href='s.css'/><p>a</p>");
+  package.addFile(u"t/b.xhtml", "<link rel='stylesheet' href='./s.css'/><p>b</p>");
+  package.loadDocument(u"t/a.xhtml");
+  package.loadDocument(u"t/b.xhtml");
+  EXPECT_EQ(package.reads, std::vector<std::u16string>{u"t/s.css"});
+}
+
+TEST(ElementStyles, DefaultsInheritanceAndInlineStyles) {
+  auto loaded = load("p { text-align: center; color: blue }",
+                     "<h1 id='h'>t</h1><p id='p'><span id='s'>a</span><div id='d'>b</div>"
+                     "<em id='i' style='color: green; font-weight: bold'>c</em></p>");
+  const StyleRecord& h1 = loaded->style(u"h");
+  EXPECT_EQ(h1.font.size, u"2em");
+  EXPECT_EQ(h1.font.sizePx, 34);
+  EXPECT_EQ(h1.font.weightValue, 700);
+  EXPECT_EQ(h1.box.displayCode, kDisplayBlock);
+  EXPECT_EQ(h1.box.margin[kSideTop], u".67em");
+  EXPECT_EQ(h1.box.margin[kSideBottom], u".67em");
+  EXPECT_EQ(loaded->style(u"s").text.textAlign, u"");
+  EXPECT_EQ(loaded->style(u"s").font.colorValue, kBlue);
+  EXPECT_EQ(loaded->style(u"d").text.alignCode, 2);
+  EXPECT_EQ(loaded->style(u"i").font.colorValue, kGreen);
+  EXPECT_EQ(loaded->style(u"i").font.weightValue, 700);
+  EXPECT_EQ(loaded->style(u"i").font.italicCode, 1);
+}
+
+TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {
+  MemoryPackage package;
+  package.addFile(u"doc.xhtml",
+                  "<style>p { color: red }</style><style></style><style>em { color: blue }</style>"
+                  "<p id='p'>a<em id='e'>b</em></p>");
+  auto document = package.loadDocument(u"doc.xhtml");
+  EXPECT_TRUE(document->rules->rules().contains(u"p"));
+  EXPECT_TRUE(document->rules->rules().contains(u"em"));
+  auto again = package.loadDocument(u"doc.xhtml");
+  EXPECT_EQ(again->rules->rules().at(u"p").size(), 1u);
+}
+
+TEST(PackagePaths, ResolveAgainstTheDocumentsFolder) {
+  EXPECT_EQ(resolvePath(u"OEBPS/text/", u"../css/a.css"), u"OEBPS/css/a.css");
+  EXPECT_EQ(resolvePath(u"OEBPS/", u"./a.css"), u"OEBPS/a.css");
+  EXPECT_EQ(resolvePath(u"", u"./a.css"), u"a.css");
+  EXPECT_EQ(resolvePath(u"OEBPS/", u"/root.css"), u"root.css");
+  EXPECT_EQ(resolvePath(u"a/", u"http://x/y.css"), u"http://x/y.css");
+  EXPECT_EQ(resolvePath(u"", u"../up.css"), u"../up.css");
+}
+
+}  // namespace
+}  // namespace Qorin

@@ -1,0 +1,166 @@
+// The markup tokenizer: which characters become text nodes, where text
+// splits, which elements are made, dropped or closed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_package.h"
+#include "platform/text.h"
+
+namespace Qorin {
+namespace {
+
+// The node list in short: <name> for elements, [text@element] for text,
+// </name> for end tags.
+std::string compact(const RenderDocument& document) {
+  std::string out;
+  for (const auto& node : document.nodes) {
+    if (!out.empty()) out += ' ';
+    if (node->kind == kPellinElement) out += "<" + lumeno::utf16ToUtf8(node->name) + ">";
+    if (node->kind == kPellinClose) out += "</" + lumeno::utf16ToUtf8(node->name) + ">";
+    if (node->kind == kPellinText) {
+      out += "[" + lumeno::utf16ToUtf8(static_cast<const CPellinChunk&>(*node).text);
+      if (node->parent) out += "@" + lumeno::utf16ToUtf8(node->parent->name);
+      out += "]";
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<RenderDocument> parse(MemoryPackage& package, const std::string& xhtml) {
+  package.addFile(u"OEBPS/doc.xhtml", xhtml);
+  return package.loadDocument(u"OEBPS/doc.xhtml");
+}
+
+std::string parsed(const std::string& xhtml) {
+  MemoryPackage package;
+  return compact(*parse(package, xhtml));
+}
+
+struct Case {
+  const char* xhtml;
+  const char* nodes;
+};
+
+const Case kCases[] = {
+    // White space: runs collapse, a line break only separates words that follow.
+    {"<p>a\n  b</p>", "<p> [a b@p] </p>"},
+    {"<p>\n  a</p>", "<p> [a@p] </p>"},
+    {"<p><b>a</b>\nb</p>", "<p> <b> [a@b] </b> [b@p] </p>"},
+    {"<p><b>a</b> b</p>", "<p> <b> [a@b] </b> [ b@p] </p>"},
+    {"<pre>a\n  b</pre>", "<pre> [a\n  b@pre] </pre>"},
+    {"<pre>\nx\n</pre><p>a  b</p>", "<pre> [x\n@pre] </pre> <p> [a b@p] </p>"},
+    // Sentence marks close text nodes.
+    {"<p>One. Two! Three?</p>", "<p> [One.@p] [ Two!@p] [ Three?@p] </p>"},
+    // References.
+    {"<p>&amp x &amp; &#65;&#x41;&#X41; &bogus; &lt;</p>", "<p> [&amp x & AAA &bogus; <@p] </p>"},
+    {"<p>a&amp<b>c</b></p>", "<p> [a&amp@p] <b> [c@b] </b> </p>"},
+    {"<p>a\n&amp; b</p>", "<p> [a& b@p] </p>"},
+    // A "<" followed by white space disappears and leaves a space; "<>" stays.
+    {"<p>a< b<>c</p>", "<p> [a b<>c@p] </p>"},
+    // Any end tag closes one level.
+    {"<body><div><p>x</div>y</p>z</body>", "<body> <div> <p> [x@p] </div> [y@div] </p> [z@body] </body>"},
+    {"</p><p>a</p></p></div>", "<p> [a@p] </p>"},
+    // Empty elements.
+    {"<p>a<br>b<br/>c</br>d<hr/>e</p>", "<p> [a@p] <br> [b@p] <br> [c@p] [d@p] <hr> [e@p] </p>"},
+    {"<span>a <img src='x.png'/> b</span>", "<span> [a @span] <img> [ b@span] </span>"},
+    {"<p>a <img src='x.png'/> b</p>", "<p> [a @p] <img> [b@p] </p>"},
+    // Dropped elements and what follows them until the next element.
+    {"<html><head><title>T</title><meta charset='utf-8'/></head><body><p>x</p></body></html>",
+     "<html> <body> <p> [x@p] </p> </body> </html>"},
+    {"<body><script/>lost<p>kept</p><script>if (a<b) x();</SCRIPT>gone<p>y</p></body>",
+     "<body> <p> [kept@p] </p> <p> [y@p] </p> </body>"},
+    {"<body><style>p { color: red }</style>gone<p>x</p></body>", "<body> <p> [x@p] </p> </body>"},
+    {"<?xml version='1.0'?><!DOCTYPE html><!-- <p>no</p> --><p>x</p>", "<p> [x@p] </p>"},
+    {"<p>a<!-- x -->b</p>", "<p> [a@p] [b@p] </p>"},
+    // Text before the first and after the last element is dropped.
+    {"before<p>x</p>after", "<p> [x@p] </p>"},
+    {"<p>unterminated <b", "<p>"},
+};
+
+TEST(Tokenizer, BuildsTheNodesOfTheTable) {
+  for (const Case& c : kCases) EXPECT_EQ(parsed(c.xhtml), c.nodes) << c.xhtml;
+}
+
+TEST(Tokenizer, KeepsTheKnownAttributes) {
+  MemoryPackage package;
+  auto document = parse(package,
+                        "<P ID=' a ' Class=\"b c\" style='' href='ch%202.xhtml#x' src=\"%ED%95%9C.png\" "
+                        "width=5 height='6' rel=r type=t size=s color=c align=left name=n data-x='y'/>");
+  ASSERT_EQ(document->nodes.size(), 1u);
+  const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
+  EXPECT_EQ(p.name, u"p");
+  EXPECT_EQ(p.id, u"a");
+  EXPECT_EQ(p.className, u"b c");
+  EXPECT_EQ(p.href, u"ch 2.xhtml#x");
+  EXPECT_EQ(p.src, u"\uD55C.png");
+  EXPECT_EQ(p.width, u"5");
+  EXPECT_EQ(p.height, u"6");
+  EXPECT_EQ(p.rel + p.type + p.size + p.color + p.align + p.nameAttribute, u"rtscleftn");
+  EXPECT_EQ(p.empty, 1);
+  EXPECT_FALSE(p.inlineStyle);
+}
+
+TEST(Tokenizer, AnAttributeWithoutEqualsTakesTheNextOneWithIt) {
+  MemoryPackage package;
+  auto document = parse(package, "<p hidden class='x' id='y'>a</p>");
+  const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
+  EXPECT_EQ(p.className, u"");
+  EXPECT_EQ(p.id, u"y");
+}
+
+TEST(Tokenizer, ImagesGetTheSizeTheHostReports) {
+  MemoryPackage package;
+  package.imageSizes[u"images/a.png"] = SIZE{30, 40};
+  auto document = parse(package, "<p><img src='../images/a.png'/><img src='missing.png'/></p>");
+  const auto& sized = static_cast<const CPellin&>(*document->nodes[1]);
+  const auto& unsized = static_cast<const CPellin&>(*document->nodes[2]);
+  ASSERT_TRUE(sized.imageSize);
+  EXPECT_EQ(sized.imageSize->cx, 30);
+  EXPECT_EQ(sized.imageSize->cy, 40);
+  EXPECT_FALSE(unsized.imageSize);
+}
+
+TEST(Tokenizer, ProgressIsPolledAndCanCancel) {
+  std::string xhtml = "<body>";
+  for (int i = 0; i < 2000; ++i) xhtml += "<p>paragraph</p>";
+  xhtml += "</body>";
+  MemoryPackage package;
+  int polls = 0;
+  package.progress = [&] { return ++polls < 2; };
+  auto document = parse(package, xhtml);
+  EXPECT_EQ(polls, 2);
+  EXPECT_TRUE(package.cancelled);
+  EXPECT_GT(document->nodes.size(), 0u);
+  EXPECT_LT(document->nodes.size(), 2000u * 3);
+}
+
+TEST(Tokenizer, NestingDeeperThanTheCapIsKeptFlat) {
+  std::string xhtml;
+  for (int i = 0; i < 3000; ++i) xhtml += "<span>";
+  xhtml += "deep";
+  MemoryPackage package;
+  auto document = parse(package, xhtml);
+  int deepest = 0;
+  for (const auto& node : document->nodes)
+    if (const CPellin* element = asElement(node.get())) deepest = std::max(deepest, element->depth);
+  EXPECT_EQ(deepest, kMaxNestingDepth);
+  EXPECT_EQ(document->nodes.size(), 3000u);  // the text is never closed by a tag
+}
+
+TEST(Tokenizer, ALateLinkRefreshesEndTagsAndPixelSizes) {
+  MemoryPackage package;
+  package.addFile(u"OEBPS/late.css", "div { display: inline } html { font-size: 200% }");
+  auto document =
+      parse(package, "<html><body><div>a</div><link rel='StyleSheet' href='late.css'/><div>b</div></body></html>");
+  const auto* html = asElement(document->nodes[0].get());
+  EXPECT_EQ(html->style->font.sizePx, 34);
+  for (const auto& node : document->nodes) {
+    if (node->kind == kPellinClose && node->name == u"div") {
+      EXPECT_EQ(static_cast<const CPellinClose&>(*node).displayCode, kDisplayInline);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Qorin
