@@ -25,7 +25,7 @@ function(lumeno_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/src/leak_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One label per test executable ("tsan" marks the suites that scripts/tsan
@@ -36,8 +36,17 @@ function(lumeno_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
-    ENVIRONMENT "LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  # The environment is a list, which the discovery step's argument passing
+  # splits apart; it is set instead by a file that CTest reads after the
+  # discovered tests, naming them by the list discovery leaves behind.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${environment_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...])

@@ -35,8 +35,7 @@ std::u16string joinCommandLine(const std::vector<std::u16string>& arguments) {
       continue;
     }
     size_t colon = argument.find(u':');
-    if (argument.starts_with(u'/') && colon != std::u16string::npos &&
-        argument.find_first_of(u" \t\r\n\v\f") > colon) {
+    if (argument.starts_with(u'/') && colon != std::u16string::npos && argument.find_first_of(u" \t\r\n\v\f") > colon) {
       out += argument.substr(0, colon + 1) + u'"' + argument.substr(colon + 1) + u'"';
     } else {
       out += u'"' + argument + u'"';

@@ -76,12 +76,18 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
     }
     Spec spec;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'#') spec.alt = true;
-      else break;
+      if (*p == u'-')
+        spec.left = true;
+      else if (*p == u'+')
+        spec.plus = true;
+      else if (*p == u' ')
+        spec.space = true;
+      else if (*p == u'0')
+        spec.zero = true;
+      else if (*p == u'#')
+        spec.alt = true;
+      else
+        break;
     }
     if (*p == u'*') {
       spec.width = va_arg(args, int);
@@ -106,8 +112,10 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
       ++p;
     } else if (*p == u'l') {
       ++p;
-      if (*p == u'l') size = Size::LongLong, ++p;
-      else size = Size::Long;
+      if (*p == u'l')
+        size = Size::LongLong, ++p;
+      else
+        size = Size::Long;
     } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
       size = Size::LongLong;
       p += 3;
@@ -120,10 +128,14 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
       case u'd':
       case u'i': {
         int64_t value;
-        if (size == Size::LongLong) value = va_arg(args, long long);
-        else if (size == Size::Long) value = int32_t(va_arg(args, long));
-        else if (size == Size::Short) value = int16_t(va_arg(args, int));
-        else value = va_arg(args, int);
+        if (size == Size::LongLong)
+          value = va_arg(args, long long);
+        else if (size == Size::Long)
+          value = int32_t(va_arg(args, long));
+        else if (size == Size::Short)
+          value = int16_t(va_arg(args, int));
+        else
+          value = va_arg(args, int);
         uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
         pad(out, formatInteger(magnitude, value < 0, 10, false, spec), spec, spec.precision < 0);
         break;
@@ -133,10 +145,14 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
       case u'X':
       case u'o': {
         uint64_t value;
-        if (size == Size::LongLong) value = va_arg(args, unsigned long long);
-        else if (size == Size::Long) value = uint32_t(va_arg(args, unsigned long));
-        else if (size == Size::Short) value = uint16_t(va_arg(args, unsigned));
-        else value = va_arg(args, unsigned);
+        if (size == Size::LongLong)
+          value = va_arg(args, unsigned long long);
+        else if (size == Size::Long)
+          value = uint32_t(va_arg(args, unsigned long));
+        else if (size == Size::Short)
+          value = uint16_t(va_arg(args, unsigned));
+        else
+          value = va_arg(args, unsigned);
         int base = conversion == u'u' ? 10 : conversion == u'o' ? 8 : 16;
         pad(out, formatInteger(value, false, base, conversion == u'X', spec), spec, spec.precision < 0);
         break;

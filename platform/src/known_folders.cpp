@@ -69,8 +69,7 @@ std::filesystem::path runtimeFolder() {
   mkdir(dir.c_str(), 0700);
   // Another user could have made the folder first: only our own, private one will do.
   struct stat info {};
-  if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
+  if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0)
     return {};
   return dir;
 }

@@ -40,8 +40,10 @@ TEST(KnownFolders, ProgramFolderIsTheExecutablesUnlessOverridden) {
   EXPECT_TRUE(std::filesystem::exists(programFolder() / "platform_tests"));
   setenv("LUMENO_PROGRAM_FOLDER", "/opt/x", 1);
   EXPECT_EQ(programFolder(), "/opt/x");
-  if (saved) setenv("LUMENO_PROGRAM_FOLDER", restore.c_str(), 1);
-  else unsetenv("LUMENO_PROGRAM_FOLDER");
+  if (saved)
+    setenv("LUMENO_PROGRAM_FOLDER", restore.c_str(), 1);
+  else
+    unsetenv("LUMENO_PROGRAM_FOLDER");
 }
 
 }  // namespace

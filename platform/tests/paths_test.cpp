@@ -25,9 +25,16 @@ TEST(Paths, SafeFileNames) {
     std::u16string name;
     bool safe;
   } cases[] = {
-      {u"123456789001.epub", true}, {u"소설 1권.epub", true}, {u"", false},
-      {u".", false},  {u"..", false}, {u"a/b", false}, {u"a\\b", false},
-      {u"a\nb", false}, {std::u16string(200, u'x'), true}, {std::u16string(201, u'x'), false},
+      {u"123456789001.epub", true},
+      {u"소설 1권.epub", true},
+      {u"", false},
+      {u".", false},
+      {u"..", false},
+      {u"a/b", false},
+      {u"a\\b", false},
+      {u"a\nb", false},
+      {std::u16string(200, u'x'), true},
+      {std::u16string(201, u'x'), false},
       {std::u16string(67, u'가'), false},  // 201 bytes in UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(isSafeFileName(c.name), c.safe) << c.name.size();

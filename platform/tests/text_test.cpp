@@ -16,13 +16,15 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
     std::string input;
     std::u16string expected;
   } cases[] = {
-      {"a\x80" "b", u"a\uFFFDb"},                 // stray continuation byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong form of '/'
-      {"\xE0\x80\x80", u"\uFFFD"},                // overlong three-byte form
-      {"\xED\xA0\x80", u"\uFFFD"},                // encoded surrogate
-      {"\xE4\xB8", u"\uFFFD"},                    // truncated at the end
-      {"\xF4\x90\x80\x80", u"\uFFFD"},            // above U+10FFFF
-      {"\xF8\x88", u"\uFFFD\uFFFD"},              // no such lead byte
+      {"a\x80"
+       "b",
+       u"a\uFFFDb"},                    // stray continuation byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong form of '/'
+      {"\xE0\x80\x80", u"\uFFFD"},      // overlong three-byte form
+      {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+      {"\xE4\xB8", u"\uFFFD"},          // truncated at the end
+      {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
+      {"\xF8\x88", u"\uFFFD\uFFFD"},    // no such lead byte
   };
   for (const auto& c : cases) EXPECT_EQ(utf8ToUtf16(c.input), c.expected) << c.input;
   EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
@@ -46,7 +48,9 @@ TEST(Cp949, KoreanRoundTrips) {
 
 TEST(Cp949, UnmappableAndInvalidInputIsReplacedNotDropped) {
   EXPECT_EQ(utf16ToCp949(u"a\u0E01b"), "a?b");  // Thai has no CP949 code
-  EXPECT_EQ(cp949ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(cp949ToUtf16("a\xFF"
+                         "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(cp949ToUtf16("ab\xBE"), u"ab\uFFFD");  // lead byte cut off at the end
 }
 

@@ -21,8 +21,9 @@ std::u16string getPrivateProfileString(std::u16string_view section, std::u16stri
                                        std::u16string_view fallback, const std::filesystem::path& file);
 
 // GetPrivateProfileInt: the value's leading decimal number (an optional sign,
-// then digits; "0x" starts hexadecimal), 0 when the value starts with no
-// number, `fallback` when the key is missing.
+// then digits; "0x" starts hexadecimal; digits beyond 32 bits wrap around as
+// on Windows), 0 when the value starts with no number, `fallback` when the key
+// is missing or its value is empty.
 int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
                              const std::filesystem::path& file);
 
@@ -37,7 +38,6 @@ bool writePrivateProfileString(std::u16string_view section, std::u16string_view 
 bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file);
 
 std::vector<std::u16string> getPrivateProfileSectionNames(const std::filesystem::path& file);
-std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view section,
-                                                      const std::filesystem::path& file);
+std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view section, const std::filesystem::path& file);
 
 }  // namespace lumeno

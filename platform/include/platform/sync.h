@@ -8,12 +8,12 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeno {
 
@@ -64,15 +64,23 @@ class Event {
 
   // Waits until any of the events is signalled: the index of the first
   // signalled one (consuming an auto-reset signal), or -1 on time-out.
-  static int waitAny(std::span<Event* const> events,
-                     std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+  static int waitAny(std::span<Event* const> events, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
  private:
+  // A wait in progress.  A wait on several events registers with each of
+  // them; set() hands an auto-reset signal to the oldest registered waiter
+  // that has not been woken yet, so exactly one waiter takes it.
   struct Waiter;
+  struct Registration {
+    Waiter* waiter;
+    int index;  // of this event in the waiter's list
+  };
+  static bool wake(Waiter& waiter, int index);
+
   bool manualReset_;
   bool signalled_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::vector<Registration> waiters_;  // oldest first
 };
 
 }  // namespace lumeno

@@ -1,0 +1,86 @@
+// Program folders; see program_folder.h.
+#include "runenv/program_folder.h"
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace lumeno {
+namespace {
+
+constexpr char16_t kShelfSettingsKey[] = u"SOFTWARE\\Lumeno\\VantiroShelf";
+
+// Windows creates a missing shell folder when asked for it; the XDG folders
+// are made the same way, with their parents.
+std::u16string shellFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return fromNativePath(folder);
+}
+
+// One level only, errors ignored: the parent is expected to exist.
+void createFolder(std::u16string_view folder) {
+  if (folder.empty()) return;
+  mkdir(toNativePath(folder).c_str(), 0777);
+}
+
+}  // namespace
+
+ProgramFolder::ProgramFolder() {
+  InitFolders();
+  CreateFolders();
+}
+
+ProgramFolder::~ProgramFolder() = default;
+
+void ProgramFolder::InitFolders() {
+  // The kernel's release stands for the Windows version: shown in the system
+  // information and nowhere relied upon.
+  utsname names{};
+  if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", &osMajorVersion, &osMinorVersion);
+
+  const std::filesystem::path program = programFolder();
+  lumenoFolder = fromNativePath(program);
+  programFilesFolder = fromNativePath(program.parent_path());
+
+  const std::u16string dataHome = shellFolder(lumeno::appDataFolder());
+  if (!dataHome.empty()) {
+    appDataFolder = joinPath(dataHome, u"Lumeno");
+    settingsFile = joinPath(appDataFolder, u"setinfo.ini");
+  }
+
+  myDocumentFolder = shellFolder(documentsFolder());
+  if (!myDocumentFolder.empty()) {
+    defaultBookFolder = joinPath(myDocumentFolder, u"Book/기본책꽂이");
+    audioBookFolder = joinPath(myDocumentFolder, u"Book/오디오북");
+    shelfBookFolder = joinPath(myDocumentFolder, u"Book/Vantiro내서재");
+  }
+  windowsSystemFolder = u"/usr/lib";
+}
+
+void ProgramFolder::CreateFolders() const {
+  createFolder(appDataFolder);
+  if (!myDocumentFolder.empty()) createFolder(joinPath(myDocumentFolder, u"Book"));
+  createFolder(audioBookFolder);
+}
+
+std::u16string ProgramFolder::GetBookFolder() const {
+  std::u16string folder = QueryRegistryString(kShelfSettingsKey, u"bookFolder");
+  return folder.empty() ? shelfBookFolder : folder;
+}
+
+std::u16string ProgramFolder::QueryRegistryString(std::u16string_view keyPath, std::u16string_view valueName) {
+  std::optional<RegistryValue> value = readRegistryValue(RegistryRoot::CurrentUser, keyPath, valueName);
+  if (!value || value->type != RegistryType::String) return {};
+  return value->text;
+}
+
+}  // namespace lumeno

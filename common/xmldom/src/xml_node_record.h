@@ -1,0 +1,43 @@
+// The element record behind an XmlNode handle, shared by the handle code and
+// the parser.  Nothing outside this module sees it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xmldom/xml_node.h"
+
+namespace lumeno {
+
+struct XmlAttribute {
+  std::u16string name;
+  std::optional<std::u16string> value;  // none: written without "="
+};
+
+struct XmlClearSection {
+  std::u16string text;  // never empty: empty sections are not stored
+  const char16_t* openTag;
+  const char16_t* closeTag;
+};
+
+struct XmlNodeRecord {
+  std::optional<std::u16string> name;  // none only for the unnamed top node
+  bool isDeclaration = false;
+  XmlNodeRecord* parent = nullptr;       // not counted
+  std::vector<XmlNodeRecord*> children;  // each holds one counted reference
+  std::vector<std::u16string> texts;
+  std::vector<XmlClearSection> clearSections;
+  std::vector<XmlAttribute> attributes;
+  std::vector<int32_t> order;  // index * 4 + XmlOrderKind
+  int32_t referenceCount = 1;
+};
+
+constexpr int32_t orderEntryOf(size_t index, XmlOrderKind kind) { return int32_t(index) * 4 + int32_t(kind); }
+
+// Drops one reference and frees the record (and, recursively, children no
+// handle still holds) when it was the last.
+void releaseRecord(XmlNodeRecord* record);
+
+}  // namespace lumeno

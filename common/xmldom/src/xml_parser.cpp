@@ -1,0 +1,438 @@
+// The XML parser: a tokenizer over null-terminated UTF-16 text and a
+// recursive element reader that builds XmlNodeRecord trees.
+//
+// It is deliberately forgiving in the ways the readers of store replies,
+// package documents and the update manifest rely on: an element left open is
+// closed by an ancestor's end tag or by the end of input, a stray end tag
+// after the last element ends the document, text beside a comment is joined,
+// and an XML declaration at the head of a document holds the rest of the
+// document as its content.  What it cannot make sense of gives the empty node.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/text.h"
+#include "xml_node_record.h"
+
+namespace lumeno {
+
+enum class XmlParseError {
+  None = 0,
+  MissingEndTag = 1,  // tolerated: an element was closed by an ancestor or the end
+  NoElements = 2,     // tolerated
+  MissingTagName = 4,
+  MissingEndTagName = 5,
+  UnmatchedEndTag = 6,
+  UnmatchedClearTag = 7,
+  UnexpectedToken = 8,
+  UndefinedEntity = 12,
+  NestingTooDeep = 13,
+};
+
+enum class XmlTokenType {
+  Text = 0,
+  QuotedText = 1,
+  TagStart = 2,
+  EndTagStart = 3,
+  CloseBracket = 4,
+  Equals = 5,
+  DeclarationStart = 6,
+  ShortHandClose = 7,
+  ClearSection = 8,
+  EndOfInput = 9,
+};
+
+namespace {
+
+// Book content and replies are outside input: a bound on nesting keeps the
+// recursive reader off the end of the stack.
+constexpr int kMaxDepth = 1000;
+
+struct ClearTag {
+  const char16_t* open;
+  const char16_t* close;
+};
+
+constexpr char16_t kCommentOpen[] = u"<!--";
+constexpr char16_t kDoctypeOpen[] = u"<!DOCTYPE";
+constexpr char16_t kDoctypeSubsetClose[] = u"]>";
+
+// Tried in this order at every "<"; case-sensitive.
+constexpr ClearTag kClearTags[] = {
+    {u"<![CDATA[", u"]]>"},
+    {kDoctypeOpen, u">"},
+    {kCommentOpen, u"-->"},
+    {u"<PRE>", u"</PRE>"},
+};
+
+struct Token {
+  XmlTokenType type;
+  const char16_t* start;
+  size_t length;
+  const ClearTag* clearTag = nullptr;
+  std::u16string_view text() const { return {start, length}; }
+};
+
+constexpr bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool startsWith(const char16_t* text, const char16_t* prefix) {
+  while (*prefix)
+    if (*text++ != *prefix++) return false;
+  return true;
+}
+
+const char16_t* findText(const char16_t* text, const char16_t* wanted) {
+  for (; *text; ++text)
+    if (startsWith(text, wanted)) return text;
+  return nullptr;
+}
+
+size_t lengthOf(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+
+// The name of an element matches an end tag when the end tag's text starts
+// with it (ignoring case) and the name ends there.
+bool tagNameDiffers(std::u16string_view name, const char16_t* endTag) {
+  for (size_t i = 0; i < name.size(); ++i)
+    if (endTag[i] == 0 || asciiToLower(endTag[i]) != asciiToLower(name[i])) return true;
+  const char16_t after = endTag[name.size()];
+  return !(isBlank(after) || after == u'/' || after == u'<' || after == u'>' || after == u'=');
+}
+
+bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+int digitValue(char16_t c) { return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10; }
+
+// Decodes "&#...;", "&#x...;" and the five named entities; false on any other
+// "&".  References above U+FFFF become surrogate pairs; a reference with no
+// digits, to U+0000 or beyond U+10FFFF is refused, because a NUL would cut the
+// text short for every reader and the others name no character.
+bool decodeEntities(std::u16string_view text, std::u16string& out) {
+  static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+      {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
+  };
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != u'&') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == u'#') {
+      size_t j = i + 2;
+      const bool hex = j < text.size() && (text[j] == u'x' || text[j] == u'X');
+      if (hex) ++j;
+      const size_t digitsStart = j;
+      uint32_t value = 0;
+      for (; j < text.size() && text[j] != u';'; ++j) {
+        const char16_t c = text[j];
+        if (hex ? !isHexDigit(c) : !(c >= u'0' && c <= u'9')) return false;
+        value = value * (hex ? 16 : 10) + uint32_t(digitValue(c));
+        if (value > 0x10FFFF) return false;
+      }
+      if (j >= text.size() || j == digitsStart || value == 0) return false;
+      if (value > 0xFFFF) {
+        value -= 0x10000;
+        out.push_back(char16_t(0xD800 + (value >> 10)));
+        out.push_back(char16_t(0xDC00 + (value & 0x3FF)));
+      } else {
+        out.push_back(char16_t(value));
+      }
+      i = j + 1;
+      continue;
+    }
+    bool known = false;
+    for (const auto& [entity, character] : kEntities) {
+      if (startsWithIgnoreCase(text.substr(i), entity)) {
+        out.push_back(character);
+        i += entity.size();
+        known = true;
+        break;
+      }
+    }
+    if (!known) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// One parse: the input, the cursor and the state that travels between the
+// recursive calls of parseElement.
+class XmlParser {
+ public:
+  explicit XmlParser(const char16_t* text) : cursor_(text), pendingStart_(text) {}
+
+  XmlNode run(const char16_t* rootTag) {
+    XmlNode top(new XmlNodeRecord);
+    parseElement(top.record_, 0);
+    XmlParseError error = error_;
+    if (error == XmlParseError::None && top.record_->children.empty()) error = XmlParseError::NoElements;
+    if (error != XmlParseError::None && error != XmlParseError::MissingEndTag && error != XmlParseError::NoElements)
+      return XmlNode();
+
+    XmlNode current = top;
+    const XmlNodeRecord& topRecord = *top.record_;
+    if (topRecord.children.size() == 1 && topRecord.texts.empty() && topRecord.clearSections.empty() &&
+        topRecord.attributes.empty()) {
+      current = XmlNode::share(topRecord.children.front());
+      top = XmlNode();  // frees the top record and detaches its only element
+    }
+    if (rootTag && *rootTag && (!current.name() || !equalsIgnoreCase(current.name(), rootTag)))
+      return current.findChild(rootTag);
+    return current;
+  }
+
+ private:
+  Token nextToken() {
+    while (isBlank(*cursor_)) ++cursor_;
+    const char16_t* start = cursor_;
+    switch (*start) {
+      case 0:
+        return {XmlTokenType::EndOfInput, start, 0};
+      case u'"':
+      case u'\'': {
+        const char16_t* end = start + 1;
+        while (*end && *end != u'<' && *end != *start) ++end;
+        if (*end == *start) {
+          cursor_ = end + 1;
+          return {XmlTokenType::QuotedText, start, size_t(cursor_ - start)};
+        }
+        break;  // an unclosed quote starts plain text
+      }
+      case u'=':
+        ++cursor_;
+        return {XmlTokenType::Equals, start, 1};
+      case u'>':
+        ++cursor_;
+        return {XmlTokenType::CloseBracket, start, 1};
+      case u'/':
+        if (start[1] == u'>') {
+          cursor_ += 2;
+          return {XmlTokenType::ShortHandClose, start, 2};
+        }
+        break;
+      case u'<':
+        for (const ClearTag& tag : kClearTags) {
+          if (startsWith(start, tag.open)) {
+            cursor_ += lengthOf(tag.open);
+            return {XmlTokenType::ClearSection, start, size_t(cursor_ - start), &tag};
+          }
+        }
+        if (start[1] == u'/' || start[1] == u'?') {
+          cursor_ += 2;
+          return {start[1] == u'/' ? XmlTokenType::EndTagStart : XmlTokenType::DeclarationStart, start, 2};
+        }
+        ++cursor_;
+        return {XmlTokenType::TagStart, start, 1};
+      default:
+        break;
+    }
+    // Plain text: the first character always belongs to it.
+    const char16_t* end = start + 1;
+    while (*end && !isBlank(*end) && *end != u'<' && *end != u'>' && *end != u'=' &&
+           !(end[0] == u'/' && end[1] == u'>'))
+      ++end;
+    cursor_ = isBlank(*end) ? end + 1 : end;
+    return {XmlTokenType::Text, start, size_t(end - start)};
+  }
+
+  XmlNodeRecord* addChild(XmlNodeRecord* node, std::u16string_view name, bool isDeclaration) {
+    auto* child = new XmlNodeRecord;
+    child->name.emplace(name);
+    child->isDeclaration = isDeclaration;
+    child->parent = node;
+    node->children.push_back(child);
+    node->order.push_back(orderEntryOf(node->children.size() - 1, XmlOrderKind::Child));
+    return child;
+  }
+
+  static void shrinkArrays(XmlNodeRecord* node) {
+    node->children.shrink_to_fit();
+    node->texts.shrink_to_fit();
+    node->clearSections.shrink_to_fit();
+    node->attributes.shrink_to_fit();
+    node->order.shrink_to_fit();
+  }
+
+  // Adds the text pending before `end`, trimmed and decoded.  A comment
+  // between two texts is dropped and the texts joined, so a comment inside a
+  // value does not split it.  False on an undefined entity.
+  bool addTrimmedText(const char16_t* end, XmlNodeRecord* node) {
+    if (!pendingStart_) return true;
+    const char16_t* begin = pendingStart_;
+    while (begin < end && isBlank(*begin)) ++begin;
+    if (begin >= end) {
+      pendingStart_ = nullptr;
+      return true;
+    }
+    while (isBlank(end[-1])) --end;
+    std::u16string text;
+    if (!decodeEntities({begin, size_t(end - begin)}, text)) {
+      error_ = XmlParseError::UndefinedEntity;
+      return false;
+    }
+    pendingStart_ = nullptr;
+
+    auto& order = node->order;
+    const auto kindOf = [](int32_t entry) { return XmlOrderKind(entry & 3); };
+    if (order.size() >= 2 && kindOf(order.back()) == XmlOrderKind::ClearSection &&
+        node->clearSections[size_t(order.back() >> 2)].openTag == kCommentOpen &&
+        kindOf(order[order.size() - 2]) == XmlOrderKind::Text) {
+      node->clearSections.erase(node->clearSections.begin() + (order.back() >> 2));
+      order.pop_back();
+      node->texts[size_t(order.back() >> 2)] += text;
+    } else {
+      node->texts.push_back(std::move(text));
+      order.push_back(orderEntryOf(node->texts.size() - 1, XmlOrderKind::Text));
+    }
+    return true;
+  }
+
+  // Reads a raw section whose open tag the tokenizer has just passed.
+  bool parseClearSection(XmlNodeRecord* node, const ClearTag& tag) {
+    const char16_t* content = cursor_;
+    const char16_t* close = tag.close;
+    if (tag.open == kDoctypeOpen) {
+      // An internal subset ("<!DOCTYPE x [ <!ENTITY ...> ]>") ends at "]>".
+      const char16_t* first = content;
+      while (*first && *first != u'>' && *first != u'<') ++first;
+      if (*first == u'<') close = kDoctypeSubsetClose;
+    }
+    const char16_t* end = findText(content, close);
+    if (!end) {
+      error_ = XmlParseError::UnmatchedClearTag;
+      return false;
+    }
+    cursor_ = end + lengthOf(close);
+    if (end > content) {
+      node->clearSections.push_back({std::u16string(content, size_t(end - content)), tag.open, close});
+      node->order.push_back(orderEntryOf(node->clearSections.size() - 1, XmlOrderKind::ClearSection));
+    }
+    return true;
+  }
+
+  // Reads one element's start tag and content.  True when the element was
+  // closed by an end tag, "/>" or "?>"; false at the end of input or on error.
+  bool parseElement(XmlNodeRecord* node, int depth) {
+    bool inContent = firstElement_;
+    firstElement_ = false;
+    int attributeState = 0;
+    std::u16string pendingName;
+
+    for (Token token = nextToken(); token.type != XmlTokenType::EndOfInput; token = nextToken()) {
+      if (inContent) {
+        switch (token.type) {
+          case XmlTokenType::TagStart:
+          case XmlTokenType::DeclarationStart: {
+            if (!addTrimmedText(token.start, node)) return false;
+            const Token name = nextToken();
+            if (name.type != XmlTokenType::Text) return fail(XmlParseError::MissingTagName);
+            if (depth >= kMaxDepth) return fail(XmlParseError::NestingTooDeep);
+            XmlNodeRecord* child = addChild(node, name.text(), token.type == XmlTokenType::DeclarationStart);
+            if (!parseElement(child, depth + 1)) return false;
+            if (!pendingEndTag_) break;
+            if (!node->name) return fail(XmlParseError::UnmatchedEndTag);
+            if (!tagNameDiffers(*node->name, pendingEndTag_)) pendingEndTag_ = nullptr;
+            return true;
+          }
+          case XmlTokenType::EndTagStart: {
+            if (!addTrimmedText(token.start, node)) return false;
+            const Token name = nextToken();
+            if (name.type != XmlTokenType::Text || nextToken().type != XmlTokenType::CloseBracket)
+              return fail(XmlParseError::MissingEndTagName);
+            pendingStart_ = cursor_;
+            if (!node->name || tagNameDiffers(*node->name, name.start)) {
+              error_ = XmlParseError::MissingEndTag;
+              pendingEndTag_ = name.start;
+            }
+            shrinkArrays(node);
+            return true;
+          }
+          case XmlTokenType::ClearSection:
+            if (!addTrimmedText(token.start, node)) return false;
+            if (!parseClearSection(node, *token.clearTag)) return false;
+            pendingStart_ = cursor_;
+            break;
+          default:
+            break;  // part of a text, taken from the pending start at the next tag
+        }
+        continue;
+      }
+
+      switch (attributeState) {
+        case 0:
+          if (token.type == XmlTokenType::Text) {
+            pendingName = token.text();
+            attributeState = 1;
+          } else if (token.type == XmlTokenType::CloseBracket) {
+            pendingStart_ = cursor_;
+            inContent = true;
+          } else if (token.type == XmlTokenType::ShortHandClose) {
+            pendingStart_ = cursor_;
+            shrinkArrays(node);
+            return true;
+          } else {
+            return fail(XmlParseError::UnexpectedToken);
+          }
+          break;
+        case 1:
+          if (token.type == XmlTokenType::Text) {
+            node->attributes.push_back({std::move(pendingName), std::nullopt});
+            pendingName = token.text();
+          } else if (token.type == XmlTokenType::Equals) {
+            attributeState = 2;
+          } else if (token.type == XmlTokenType::CloseBracket || token.type == XmlTokenType::ShortHandClose) {
+            bool closes = token.type == XmlTokenType::ShortHandClose;
+            pendingStart_ = cursor_;
+            if (node->isDeclaration && !pendingName.empty() && pendingName.back() == u'?') {
+              pendingName.pop_back();
+              // "?>" closes a nested declaration; one at the top of the
+              // document stays open and holds the rest of it.
+              if (node->parent && node->parent->parent) closes = true;
+            }
+            if (!pendingName.empty()) node->attributes.push_back({std::move(pendingName), std::nullopt});
+            if (closes) {
+              shrinkArrays(node);
+              return true;
+            }
+            inContent = true;
+          } else {
+            return fail(XmlParseError::UnexpectedToken);
+          }
+          break;
+        default: {
+          if (token.type != XmlTokenType::Text && token.type != XmlTokenType::QuotedText)
+            return fail(XmlParseError::UnexpectedToken);
+          std::u16string_view raw = token.text();
+          if (node->isDeclaration && raw.ends_with(u'?')) raw.remove_suffix(1);
+          if (token.type == XmlTokenType::QuotedText) raw = raw.substr(1, raw.size() - 2);
+          std::u16string value;
+          if (!decodeEntities(raw, value)) return fail(XmlParseError::UndefinedEntity);
+          node->attributes.push_back({std::move(pendingName), std::move(value)});
+          attributeState = 0;
+          break;
+        }
+      }
+    }
+
+    if (!node->isDeclaration && node->parent) error_ = XmlParseError::MissingEndTag;
+    addTrimmedText(cursor_, node);
+    return false;
+  }
+
+  bool fail(XmlParseError error) {
+    error_ = error;
+    return false;
+  }
+
+  const char16_t* cursor_;
+  const char16_t* pendingStart_;  // start of text not yet stored; null when none
+  XmlParseError error_ = XmlParseError::None;
+  const char16_t* pendingEndTag_ = nullptr;  // an unmatched end tag travelling up to its element
+  bool firstElement_ = true;
+};
+
+XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag) {
+  if (!text) return XmlNode();
+  return XmlParser(text).run(rootTag);
+}
+
+}  // namespace lumeno

@@ -1,0 +1,145 @@
+// Unzipping an in-memory archive with libzip.  Every entry is read to its
+// end (so libzip checks its CRC) and must give exactly the size the archive
+// declares; entries are collected first and handed to the list only when the
+// whole archive has been read, so a failure leaves the list untouched.
+#include "unzip/zip_utils.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+constexpr zip_uint64_t kEntryLimit = 256u << 20;
+constexpr zip_uint64_t kTotalLimit = 1u << 30;
+constexpr zip_int64_t kMaxEntries = 65536;
+
+struct EntryDeleter {
+  void operator()(ZipEntry* entry) const {
+    void* slot = entry;
+    ZUH_zipEntryFree(&slot);
+  }
+};
+using EntryHolder = std::unique_ptr<ZipEntry, EntryDeleter>;
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Names flagged or valid as UTF-8 are UTF-8; others come from Korean
+// Windows archivers and are CP949.
+std::u16string entryName(const char* raw) {
+  std::u16string name = lumeno::utf8ToUtf16(raw);
+  bool malformed = name.find(u'\uFFFD') != std::u16string::npos && std::strstr(raw, "\xEF\xBF\xBD") == nullptr;
+  return malformed ? lumeno::cp949ToUtf16(raw) : name;
+}
+
+char16_t* copyText(const std::u16string& text) {
+  auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
+  if (copy) std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return copy;
+}
+
+// Reads one entry whole; null when it is unreadable, lies about its size, or
+// would pass the limits (`total` counts the bytes read so far).
+EntryHolder readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total) {
+  if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kEntryLimit || total + stat.size > kTotalLimit) return nullptr;
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+  if (!file) return nullptr;
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[64 * 1024];
+  for (;;) {
+    zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
+    if (got < 0) return nullptr;  // corrupt data or a CRC mismatch
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > stat.size) return nullptr;
+  }
+  if (bytes.size() != stat.size) return nullptr;
+  total += stat.size;
+
+  EntryHolder entry(static_cast<ZipEntry*>(std::calloc(1, sizeof(ZipEntry))));
+  if (!entry) return nullptr;
+  entry->name = copyText(entryName(stat.name));
+  entry->data = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
+  if (!entry->name || !entry->data) return nullptr;
+  if (!bytes.empty()) std::memcpy(entry->data, bytes.data(), bytes.size());
+  entry->data[bytes.size()] = 0;
+  entry->size = static_cast<uint32_t>(bytes.size());
+  return entry;
+}
+
+bool isFolder(const zip_stat_t& stat) {
+  std::size_t length = std::strlen(stat.name);
+  return length > 0 && (stat.name[length - 1] == '/' || stat.name[length - 1] == '\\');
+}
+
+bool unzip(const void* bytes, uint32_t length, NemboList* list) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes, length, 0, &error);
+  zip_error_fini(&error);
+  if (source == nullptr) return false;
+  zip_error_init(&error);
+  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  zip_error_fini(&error);
+  if (!archive) {
+    zip_source_free(source);  // not taken over by a failed open
+    return false;
+  }
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0 || count > kMaxEntries) return false;
+
+  std::vector<EntryHolder> entries;
+  zip_uint64_t total = 0;
+  for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) return false;
+    if (isFolder(stat)) continue;
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) continue;
+    entries.push_back(readEntry(archive.get(), index, stat, total));
+    if (!entries.back()) return false;
+  }
+
+  int before = nemboList_size(list);
+  for (EntryHolder& entry : entries) {
+    if (nemboList_addTail(list, entry.get()) == nullptr) {
+      while (nemboList_size(list) > before) {
+        void* added = nemboList_removeTail(list);
+        ZUH_zipEntryFree(&added);
+      }
+      return false;
+    }
+    entry.release();
+  }
+  return true;
+}
+
+}  // namespace
+
+int ZUH_memory2UnzipMemory(const void* archive, uint32_t length, NemboList* entries, unsigned int) {
+  if (archive == nullptr || length == 0 || entries == nullptr) return 0;
+  try {
+    return unzip(archive, length, entries) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void ZUH_zipEntryFree(void** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  auto* entry = static_cast<ZipEntry*>(*slot);
+  std::free(entry->name);
+  std::free(entry->data);
+  std::free(entry);
+  *slot = nullptr;
+}

@@ -1,0 +1,299 @@
+// The libcurl driver behind the client: see http_transfer.h.
+#include "http_transfer.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "error_codes.h"
+#include "platform/text.h"
+#include "response_head.h"
+#include "webbit/webbit.h"
+
+namespace lumeno::webbit {
+namespace {
+
+constexpr long kConnectTimeoutMs = 60000;
+constexpr long kMaxRedirects = 10;
+constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
+// Larger than libcurl's default so big downloads take fewer steps.
+constexpr long kReceiveBufferSize = 128 * 1024;
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::chrono::milliseconds stallTimeout() {
+  const char* value = std::getenv("LUMENO_HTTP_STALL_MS");
+  if (value && *value) {
+    char* end = nullptr;
+    long ms = std::strtol(value, &end, 10);
+    if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
+  }
+  return kDefaultStallTimeout;
+}
+
+void appendHeader(curl_slist*& list, const char* header) {
+  curl_slist* extended = curl_slist_append(list, header);
+  if (!extended) throw std::bad_alloc();
+  list = extended;
+}
+
+std::string_view lineWithoutEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer() {
+  initialiseCurlOnce();
+  multi_ = curl_multi_init();
+  easy_ = curl_easy_init();
+  if (!multi_ || !easy_) throw std::bad_alloc();
+}
+
+HttpTransfer::~HttpTransfer() {
+  abandon();
+  curl_easy_cleanup(easy_);
+  curl_multi_cleanup(multi_);
+  curl_slist_free_all(headers_);
+}
+
+bool HttpTransfer::begin(const Request& request) {
+  abandon();
+  finished_ = paused_ = streamed_ = stopped_ = false;
+  headFinal_ = headComplete_ = connectionReady_ = redirectRefused_ = failedInside_ = false;
+  head_.clear();
+  mode_ = BodyMode::Hold;
+  errorCode_ = 0;
+  stallTimeout_ = stallTimeout();
+  configure(request);
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    fail(QUVOWEBBIT_ERROR_INTERNAL);
+    return false;
+  }
+  attached_ = true;
+  lastActivity_ = Clock::now();
+  if (!drive([this] { return headFinal_; })) return false;
+  if (!headComplete_) {
+    fail(QUVOWEBBIT_ERROR_INVALID_SERVER_RESPONSE);
+    return false;
+  }
+  return true;
+}
+
+void HttpTransfer::configure(const Request& request) {
+  curl_easy_reset(easy_);
+  curl_slist_free_all(headers_);
+  headers_ = nullptr;
+  body_ = request.body;
+
+  curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // The response head is parsed as HTTP/1.x text with its header names as
+  // sent; HTTP/2 would change both.
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Drusk Webbit/0.3.1");
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (const char* caFile = std::getenv("LUMENO_CA_FILE"); caFile && *caFile) {
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile);
+  }
+  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::onConnected);
+  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+
+  appendHeader(headers_, "Accept: */*");
+  // libcurl would hold back a larger POST body for a "100 Continue".
+  appendHeader(headers_, "Expect:");
+  if (request.isPost) {
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, long(body_.size()));
+    // A POST without parameters carries no Content-Type at all.
+    appendHeader(headers_, body_.empty() ? "Content-Type:" : "Content-Type: application/x-www-form-urlencoded");
+  } else {
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+}
+
+bool HttpTransfer::readBody(std::string& body) {
+  if (streamed_ || (finished_ && errorCode_ != 0)) {
+    if (errorCode_ == 0) errorCode_ = QUVOWEBBIT_ERROR_INCORRECT_HANDLE_STATE;
+    return false;
+  }
+  streamed_ = true;
+  mode_ = BodyMode::Buffer;
+  buffer_ = &body;
+  lastActivity_ = Clock::now();
+  resume();
+  const bool ok = drive([this] { return finished_; });
+  buffer_ = nullptr;
+  return ok;
+}
+
+HttpTransfer::StreamEnd HttpTransfer::streamBody(const BodySink& sink) {
+  if (streamed_ || (finished_ && errorCode_ != 0)) {
+    if (errorCode_ == 0) errorCode_ = QUVOWEBBIT_ERROR_INCORRECT_HANDLE_STATE;
+    return StreamEnd::Failed;
+  }
+  streamed_ = true;
+  mode_ = BodyMode::Stream;
+  sink_ = &sink;
+  lastActivity_ = Clock::now();
+  resume();
+  const bool ok = drive([this] { return finished_ || stopped_; });
+  sink_ = nullptr;
+  if (stopped_) {
+    abandon();
+    return StreamEnd::Stopped;
+  }
+  return ok ? StreamEnd::Complete : StreamEnd::Failed;
+}
+
+void HttpTransfer::abandon() {
+  if (attached_) curl_multi_remove_handle(multi_, easy_);
+  attached_ = false;
+  finished_ = true;
+}
+
+void HttpTransfer::fail(uint32_t code) {
+  errorCode_ = code;
+  abandon();
+}
+
+void HttpTransfer::resume() {
+  if (!paused_ || !attached_) return;
+  paused_ = false;
+  // May hand the held piece of body to onBody before it returns.
+  const CURLcode result = curl_easy_pause(easy_, CURLPAUSE_CONT);
+  if (result != CURLE_OK && !stopped_) fail(errorFor(result));
+}
+
+uint32_t HttpTransfer::errorFor(CURLcode result) const {
+  // Our own callbacks ended these transfers; libcurl only saw a refusal.
+  if (failedInside_) return QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;
+  if (redirectRefused_) return QUVOWEBBIT_ERROR_REDIRECT_FAILED;
+  return errorCodeForCurl(result);
+}
+
+bool HttpTransfer::drive(const std::function<bool()>& ready) {
+  while (!ready() && !finished_) {
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+      fail(QUVOWEBBIT_ERROR_INTERNAL);
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      const CURLcode result = message->data.result;
+      abandon();
+      if (result != CURLE_OK && !stopped_) errorCode_ = errorFor(result);
+    }
+    if (ready() || finished_) break;
+    int waitMs = 1000;  // before the connection stands, libcurl's connect time-out rules
+    if (connectionReady_) {
+      const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);
+      if (idle >= stallTimeout_) {
+        fail(QUVOWEBBIT_ERROR_TIMEOUT);
+        break;
+      }
+      waitMs = int((stallTimeout_ - idle).count());
+    }
+    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+  }
+  return errorCode_ == 0;
+}
+
+// libcurl is C: nothing may be thrown through it.  A failure inside a
+// callback (out of memory) aborts the transfer and is reported by drive().
+size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  try {
+    return transfer.takeHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
+  } catch (...) {
+    transfer.failedInside_ = true;
+    return 0;
+  }
+}
+
+size_t HttpTransfer::onBody(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  try {
+    return transfer.takeBody(std::span<const char>(data, size * count));
+  } catch (...) {
+    transfer.failedInside_ = true;
+    return 0;
+  }
+}
+
+bool HttpTransfer::takeHeaderLine(std::string_view received) {
+  const std::string_view line = lineWithoutEnd(received);
+  lastActivity_ = Clock::now();
+  if (line.starts_with("HTTP/")) {  // a new response: an interim one or a redirect came before
+    head_.clear();
+    headComplete_ = headFinal_ = false;
+  } else if (headComplete_) {
+    return true;  // trailers after a chunked body
+  }
+  head_.append(line);
+  head_.append("\r\n");
+  if (!line.empty()) return true;
+
+  headComplete_ = true;
+  const int32_t status = parseStatus(head_);
+  const auto location = headerValue(head_, "Location");
+  const bool redirect = status >= 300 && status < 400 && status != 304 && location && !location->empty();
+  if (redirect) {
+    const char* scheme = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    // Never leave TLS for a plain connection.
+    if (scheme && equalsIgnoreCase(std::string_view(scheme), "https") &&
+        startsWithIgnoreCase(utf8ToUtf16(*location), u"http:")) {
+      redirectRefused_ = true;
+      return false;
+    }
+  }
+  headFinal_ = status >= 200 && !redirect;
+  return true;
+}
+
+size_t HttpTransfer::takeBody(std::span<const char> piece) {
+  lastActivity_ = Clock::now();
+  switch (mode_) {
+    case BodyMode::Hold:
+      paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    case BodyMode::Buffer:
+      buffer_->append(piece.data(), piece.size());
+      return piece.size();
+    case BodyMode::Stream:
+      if ((*sink_)(piece)) return piece.size();
+      stopped_ = true;
+      return 0;
+  }
+  return 0;
+}
+
+int HttpTransfer::onConnected(void* self, char*, char*, int, int) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  transfer.connectionReady_ = true;
+  transfer.lastActivity_ = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+}  // namespace lumeno::webbit

@@ -1,0 +1,30 @@
+// Image files to surfaces and back: PNG, JPEG, GIF (first frame) and BMP
+// decoding into premultiplied surfaces, PNG encoding for tests and tools.
+//
+// Image bytes come from books and store replies, so decoding treats them as
+// hostile: damaged data, unknown formats and images over Bitmap's size
+// limits give null, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace lumeno {
+
+// The format is taken from the bytes, not from a file name.
+std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes);
+std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path);
+
+// An 8-bit RGBA PNG of the surface (alpha un-premultiplied); nullopt on
+// failure.
+std::optional<std::string> encodePng(const Bitmap& bitmap);
+// Writes encodePng's bytes to a file through a temporary file and a rename.
+bool writePng(const Bitmap& bitmap, const std::filesystem::path& path);
+
+}  // namespace lumeno

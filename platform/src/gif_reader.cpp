@@ -1,0 +1,101 @@
+// GIF reading over giflib: records are walked one by one up to the first
+// image, so a file with thousands of frames costs no more than its first.
+#include <gif_lib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "image_readers.h"
+
+namespace lumeno {
+
+namespace {
+
+struct GifSource {
+  std::span<const uint8_t> bytes;
+  size_t offset = 0;
+};
+
+int readGifBytes(GifFileType* gif, GifByteType* out, int length) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  const size_t count = std::min(size_t(std::max(length, 0)), source->bytes.size() - source->offset);
+  std::memcpy(out, source->bytes.data() + source->offset, count);
+  source->offset += count;
+  return int(count);
+}
+
+struct GifCloser {
+  GifFileType* gif;
+  ~GifCloser() { DGifCloseFile(gif, nullptr); }
+};
+
+// Row order of an interlaced image: four passes over the rows.
+std::vector<int> rowOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  order.reserve(size_t(height));
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  constexpr int kStart[] = {0, 4, 2, 1};
+  constexpr int kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+  }
+  return order;
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes) {
+  GifSource source{bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&source, readGifBytes, &error);
+  if (!gif) return nullptr;
+  GifCloser closer{gif};
+  auto surface = Bitmap::create(gif->SWidth, gif->SHeight);
+  if (!surface) return nullptr;
+
+  int transparent = -1;
+  GifRecordType type;
+  do {
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return nullptr;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return nullptr;
+      while (block) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && block[0] >= 4 && (block[1] & 1)) transparent = block[4];
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return nullptr;
+      }
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return nullptr;
+      const GifImageDesc& frame = gif->Image;
+      const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+      if (!colors || frame.Width <= 0 || frame.Height <= 0 || frame.Width > Bitmap::kMaxSide ||
+          frame.Height > Bitmap::kMaxSide) {
+        return nullptr;
+      }
+      std::vector<GifPixelType> line(size_t(frame.Width));
+      for (int y : rowOrder(frame.Height, frame.Interlace)) {
+        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return nullptr;
+        const int row = frame.Top + y;
+        if (row < 0 || row >= surface->height()) continue;
+        uint32_t* to = surface->row(row);
+        for (int x = 0; x < frame.Width; ++x) {
+          const int column = frame.Left + x;
+          const int index = line[size_t(x)];
+          if (column < 0 || column >= surface->width() || index == transparent || index >= colors->ColorCount) {
+            continue;
+          }
+          const GifColorType& c = colors->Colors[index];
+          to[column] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+        }
+      }
+      return surface;
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  return nullptr;
+}
+
+}  // namespace lumeno

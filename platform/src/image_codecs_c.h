@@ -1,0 +1,34 @@
+/* The C side of the PNG and JPEG codecs.  libpng and libjpeg report errors by
+ * longjmp; keeping every setjmp in these C functions means no C++ frame (and
+ * no destructor) is ever jumped over. */
+#ifndef LUMENO_IMAGE_CODECS_C_H
+#define LUMENO_IMAGE_CODECS_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Gives the decoder the memory for a width x height image of 4-byte BGRA
+ * pixels, rows top-down without padding; null refuses the size.  Must not
+ * throw. */
+typedef uint8_t* (*lumeno_allocate_pixels)(void* context, int width, int height);
+
+/* Decode into straight-alpha BGRA.  Answer 1 on success, 0 on any failure. */
+int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context);
+int lumeno_jpeg_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context);
+
+/* Receives encoded bytes; answers 0 to stop the encoder.  Must not throw. */
+typedef int (*lumeno_write_bytes)(void* context, const uint8_t* bytes, size_t size);
+
+/* Encodes straight-alpha RGBA rows (top-down, no padding) as an 8-bit RGBA
+ * PNG.  Answer 1 on success, 0 on failure. */
+int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_bytes write, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,70 @@
+// Picks the decoder by the leading bytes and premultiplies what the C
+// decoders (PNG, JPEG) and the GIF and BMP readers produce.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "image_codecs_c.h"
+#include "image_readers.h"
+#include "platform/image_codec.h"
+
+namespace lumeno {
+
+namespace {
+
+// The allocation callback of the C decoders: makes the surface they write
+// into.  It must not throw across the C frames.
+uint8_t* allocateSurface(void* context, int width, int height) noexcept {
+  auto* surface = static_cast<std::unique_ptr<Bitmap>*>(context);
+  *surface = Bitmap::create(width, height);
+  return *surface ? reinterpret_cast<uint8_t*>((*surface)->bits()) : nullptr;
+}
+
+bool startsWith(std::span<const uint8_t> bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() &&
+         std::equal(magic.begin(), magic.end(), bytes.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; });
+}
+
+}  // namespace
+
+void premultiply(Bitmap& bitmap) {
+  uint32_t* pixel = bitmap.bits();
+  const size_t count = size_t(bitmap.width()) * size_t(bitmap.height());
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t a = pixel[i] >> 24;
+    if (a == 255) continue;
+    const uint32_t r = ((pixel[i] >> 16) & 0xFF) * a / 255;
+    const uint32_t g = ((pixel[i] >> 8) & 0xFF) * a / 255;
+    const uint32_t b = (pixel[i] & 0xFF) * a / 255;
+    pixel[i] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+}
+
+std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
+  std::unique_ptr<Bitmap> surface;
+  bool decoded = false;
+  if (startsWith(bytes, "\x89PNG")) {
+    decoded = lumeno_png_decode(bytes.data(), bytes.size(), allocateSurface, &surface);
+  } else if (startsWith(bytes, "\xFF\xD8")) {
+    decoded = lumeno_jpeg_decode(bytes.data(), bytes.size(), allocateSurface, &surface);
+  } else if (startsWith(bytes, "GIF8")) {
+    surface = readGif(bytes);
+    decoded = surface != nullptr;
+  } else if (startsWith(bytes, "BM")) {
+    surface = readBmp(bytes);
+    decoded = surface != nullptr;
+  }
+  if (!decoded || !surface) return nullptr;
+  premultiply(*surface);
+  return surface;
+}
+
+std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return nullptr;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace lumeno

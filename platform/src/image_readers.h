@@ -1,0 +1,23 @@
+// The GIF and BMP readers behind decodeImage.  Both give straight-alpha
+// BGRA surfaces (decodeImage premultiplies) or null.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/bitmap.h"
+
+namespace lumeno {
+
+// The first frame of a GIF on its logical screen, transparent where the
+// frame does not cover it or names its transparent index.
+std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes);
+// Uncompressed BMPs of 1, 4, 8, 24 and 32 bits per pixel (32-bit ones as
+// opaque), top-down or bottom-up; compressed ones give null.
+std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes);
+
+// Turns straight alpha into premultiplied alpha in place.
+void premultiply(Bitmap& bitmap);
+
+}  // namespace lumeno

@@ -1,0 +1,99 @@
+/* PNG decoding and encoding over libpng, in C so that libpng's longjmp
+ * error path crosses no C++ frame.  Decoding expands every colour type to
+ * 8-bit BGRA; the C++ side premultiplies. */
+#include <png.h>
+#include <setjmp.h>
+#include <string.h>
+
+#include "image_codecs_c.h"
+
+typedef struct {
+  const uint8_t* data;
+  size_t size;
+  size_t offset;
+} png_source;
+
+static void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+  png_source* source = (png_source*)png_get_io_ptr(png);
+  if (length > source->size - source->offset) png_error(png, "truncated");
+  memcpy(out, source->data + source->offset, length);
+  source->offset += length;
+}
+
+static void warn_silently(png_structp png, png_const_charp message) {
+  (void)png;
+  (void)message;
+}
+
+int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return 0;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, warn_silently);
+  if (!png) return 0;
+  png_infop info = png_create_info_struct(png);
+  /* Rows live in the caller's memory; only the row index table is ours. */
+  png_bytep* volatile rows = NULL;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_free(png, rows);
+    png_destroy_read_struct(&png, info ? &info : NULL, NULL);
+    return 0;
+  }
+  png_source source = {data, size, 0};
+  png_set_read_fn(png, &source, read_from_memory);
+  png_set_user_limits(png, 32768, 32768);
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_read_info(png, info);
+
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, color_type = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &color_type, NULL, NULL, NULL);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row layout");
+
+  uint8_t* pixels = allocate(context, (int)width, (int)height);
+  if (!pixels) png_error(png, "refused size");
+  rows = (png_bytep*)png_malloc(png, sizeof(png_bytep) * height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + (size_t)y * width * 4;
+  png_read_image(png, rows);
+  png_free(png, rows);
+  rows = NULL;
+  png_destroy_read_struct(&png, &info, NULL);
+  return 1;
+}
+
+typedef struct {
+  lumeno_write_bytes write;
+  void* context;
+} png_sink;
+
+static void write_to_sink(png_structp png, png_bytep bytes, png_size_t length) {
+  png_sink* sink = (png_sink*)png_get_io_ptr(png);
+  if (!sink->write(sink->context, bytes, length)) png_error(png, "write failed");
+}
+
+static void flush_nothing(png_structp png) { (void)png; }
+
+int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_bytes write, void* context) {
+  if (width <= 0 || height <= 0) return 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, warn_silently);
+  if (!png) return 0;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : NULL);
+    return 0;
+  }
+  png_sink sink = {write, context};
+  png_set_write_fn(png, &sink, write_to_sink, flush_nothing);
+  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba + (size_t)y * (size_t)width * 4);
+  png_write_end(png, NULL);
+  png_destroy_write_struct(&png, &info);
+  return 1;
+}

@@ -1,0 +1,198 @@
+// Font look-ups through fontconfig.  fontconfig is safe to call from several
+// threads; the per-character cache has a lock of its own.
+#include "installed_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/text.h"
+
+namespace Qorin {
+
+namespace {
+
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+struct FontSetDeleter {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
+struct ObjectSetDeleter {
+  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+};
+
+struct Alias {
+  std::u16string_view windowsName;
+  std::u16string_view installedName;
+};
+constexpr std::array kAliases = {
+    Alias{u"Microsoft Sans Serif", u"NanumGothic"},
+    Alias{u"굴림", u"NanumGothic"},
+    Alias{u"돋움", u"NanumGothic"},
+    Alias{u"맑은 고딕", u"NanumGothic"},
+    Alias{u"바탕", u"NanumMyeongjo"},
+    Alias{u"궁서", u"NanumMyeongjo"},
+};
+// Names that stand for fontconfig's best match of the name.
+constexpr std::array<std::u16string_view, 6> kMatchedNames = {
+    u"Microsoft Sans Serif", u"sans-serif", u"serif", u"monospace", u"cursive", u"fantasy"};
+
+void initialise() {
+  static std::once_flag once;
+  std::call_once(once, [] { FcInit(); });
+}
+
+std::string utf8(std::u16string_view text) { return lumeno::utf16ToUtf8(text); }
+
+const FcChar8* fc(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }
+
+Pattern scalablePattern() {
+  Pattern pattern(FcPatternCreate());
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  return pattern;
+}
+
+std::optional<std::u16string> familyOf(FcPattern* font) {
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) return std::nullopt;
+  return lumeno::utf8ToUtf16(reinterpret_cast<const char*>(family));
+}
+
+bool isInstalled(std::u16string_view name) {
+  Pattern pattern = scalablePattern();
+  const std::string family = utf8(name);
+  FcPatternAddString(pattern.get(), FC_FAMILY, fc(family));
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  FontSet fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  return fonts && fonts->nfont > 0;
+}
+
+std::optional<std::u16string> bestMatch(std::u16string_view name) {
+  Pattern pattern = scalablePattern();
+  const std::string family = utf8(name);
+  FcPatternAddString(pattern.get(), FC_FAMILY, fc(family));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result;
+  Pattern font(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!font) return std::nullopt;
+  return familyOf(font.get());
+}
+
+}  // namespace
+
+std::optional<std::u16string> installedFamily(std::u16string_view name) {
+  initialise();
+  if (name.empty()) return std::nullopt;
+  if (isInstalled(name)) return std::u16string(name);
+  for (const Alias& alias : kAliases) {
+    if (lumeno::equalsIgnoreCase(alias.windowsName, name) && isInstalled(alias.installedName)) {
+      return std::u16string(alias.installedName);
+    }
+  }
+  for (std::u16string_view matched : kMatchedNames) {
+    if (lumeno::equalsIgnoreCase(matched, name)) {
+      return bestMatch(lumeno::equalsIgnoreCase(name, kMatchedNames[0]) ? u"sans-serif" : name);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::u16string> installedFamilies() {
+  initialise();
+  Pattern pattern = scalablePattern();
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  FontSet fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  std::vector<std::u16string> families;
+  std::unordered_set<std::u16string> seen;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    if (auto family = familyOf(fonts->fonts[i]); family && seen.insert(*family).second) families.push_back(*family);
+  }
+  return families;
+}
+
+std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool italic) {
+  initialise();
+  Pattern pattern = scalablePattern();
+  const std::string name = utf8(family);
+  FcPatternAddString(pattern.get(), FC_FAMILY, fc(name));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result;
+  Pattern font(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8* file = nullptr;
+  if (!font || FcPatternGetString(font.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  FaceFile face;
+  face.path = reinterpret_cast<const char*>(file);
+  FcPatternGetInteger(font.get(), FC_INDEX, 0, &face.index);
+  return face;
+}
+
+namespace {
+
+// Every scalable installed face in fontconfig's order of preference from
+// the face Windows' fallback started at ("Microsoft Sans Serif", so Hangul
+// lands in the Korean face where it is installed), with its family.
+struct FallbackOrder {
+  FontSet fonts;
+  std::vector<std::u16string> families;
+};
+
+const FallbackOrder& fallbackOrder() {
+  static const FallbackOrder order = [] {
+    initialise();
+    Pattern pattern = scalablePattern();
+    const std::string start = utf8(installedFamily(u"Microsoft Sans Serif").value_or(u"sans-serif"));
+    FcPatternAddString(pattern.get(), FC_FAMILY, fc(start));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    FallbackOrder made{FontSet(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result)), {}};
+    for (int i = 0; made.fonts && i < made.fonts->nfont; ++i) {
+      made.families.push_back(familyOf(made.fonts->fonts[i]).value_or(u""));
+    }
+    return made;
+  }();
+  return order;
+}
+
+}  // namespace
+
+std::optional<std::u16string> familyCovering(char32_t character) {
+  const FallbackOrder& order = fallbackOrder();
+  static std::mutex cacheLock;
+  static std::unordered_map<char32_t, int> cache;  // index in the order; -1 for none
+  int chosen = -1;
+  std::unique_lock lock(cacheLock);
+  if (auto found = cache.find(character); found != cache.end()) {
+    chosen = found->second;
+  } else {
+    lock.unlock();
+    for (int i = 0; order.fonts && i < order.fonts->nfont && chosen < 0; ++i) {
+      FcCharSet* has = nullptr;
+      FcBool scalable = FcFalse;
+      if (!order.families[size_t(i)].empty() &&
+          FcPatternGetCharSet(order.fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+          FcCharSetHasChar(has, character) &&
+          FcPatternGetBool(order.fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+        chosen = i;
+      }
+    }
+    lock.lock();
+    cache.emplace(character, chosen);
+  }
+  if (chosen < 0) return std::nullopt;
+  return order.families[size_t(chosen)];
+}
+
+}  // namespace Qorin

@@ -1,0 +1,155 @@
+// The factory: family-list resolution, renderer selection and aliasing,
+// font registration, and the per-character fallback.
+#include "tavik_factory.h"
+
+#include "free_type_renderer.h"
+#include "glyph_renderer.h"
+#include "installed_fonts.h"
+#include "platform/text.h"
+#include "win_font_renderer.h"
+
+namespace Qorin {
+
+namespace {
+
+std::u16string withoutEvery(std::u16string text, std::u16string_view piece) {
+  for (size_t at = text.find(piece); at != std::u16string::npos; at = text.find(piece, at))
+    text.erase(at, piece.size());
+  return text;
+}
+
+std::u16string withoutQuotes(std::u16string_view piece) {
+  std::u16string bare;
+  for (char16_t unit : piece) {
+    if (unit != u'\'' && unit != u'"') bare += unit;
+  }
+  return bare;
+}
+
+std::u16string rendererKey(const std::u16string& family, int32_t size, int32_t weight, int32_t italic) {
+  return lumeno::u16format(u"%s/%d/%d/%d", family.c_str(), size, weight, italic);
+}
+
+}  // namespace
+
+TavikFactory::~TavikFactory() {
+  std::lock_guard guard(lock);
+  sizedRenderers.clear();
+  families.clear();
+  installedFaces.clear();
+}
+
+void TavikFactory::setFallbackFontName(std::u16string_view face) {
+  std::lock_guard guard(lock);
+  fallbackFace = face;
+}
+
+void TavikFactory::createTavik(std::u16string_view family, const void* data, int32_t size) {
+  std::lock_guard guard(lock);
+  const std::u16string name(family);
+  if (name.empty() || families.contains(name) || !data || size <= 0) return;
+  auto renderer = std::make_unique<CWinFreeTypeImpl>(name, *this, data, size_t(size));
+  if (renderer->ok) families.emplace(name, std::move(renderer));
+}
+
+ITavik* TavikFactory::getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic) {
+  std::lock_guard guard(lock);
+  if (familyList.empty()) return nullptr;
+  const std::u16string listText = withoutEvery(std::u16string(familyList), u"!important");
+  std::u16string resolved;
+  if (auto known = familyLists.find(listText); known != familyLists.end()) {
+    resolved = known->second;
+  } else {
+    std::optional<std::u16string> first;
+    bool found = false;
+    for (size_t start = 0; start <= listText.size() && !found;) {
+      const size_t comma = std::min(listText.find(u',', start), listText.size());
+      if (comma > start) {
+        const std::u16string piece = withoutQuotes(std::u16string_view(listText).substr(start, comma - start));
+        if (!first) first = piece;
+        if (auto named = familyLists.find(piece); named != familyLists.end()) {
+          resolved = named->second;
+          found = true;
+        }
+      }
+      start = comma + 1;
+    }
+    if (!found) resolved = first.value_or(u"");
+    familyLists.emplace(listText, resolved);
+  }
+
+  const std::u16string key = rendererKey(resolved, size, weight, italic);
+  if (auto made = sizedRenderers.find(key); made != sizedRenderers.end()) return made->second.get();
+  return selectRenderer(resolved, size, weight, italic);
+}
+
+ITavik* TavikFactory::sized(const ITavik& base, const std::u16string& key, int32_t size, int32_t weight,
+                            int32_t italic) {
+  auto renderer = base.copy();
+  renderer->setFont(size, weight, italic);
+  ITavik* handed = renderer.get();
+  sizedRenderers[key] = std::move(renderer);
+  return handed;
+}
+
+ITavik* TavikFactory::selectRenderer(const std::u16string& family, int32_t size, int32_t weight, int32_t italic) {
+  const std::u16string key = rendererKey(family, size, weight, italic);
+  if (!families.contains(family)) enumerate(family);
+  if (auto base = families.find(family); base != families.end()) return sized(*base->second, key, size, weight, italic);
+
+  // Neither registered nor installed: the name becomes an alias of the
+  // fallback face, so later requests find it directly.
+  const ITavik* stand = nullptr;
+  if (!fallbackFace.empty()) {
+    enumerate(fallbackFace);
+    if (auto found = families.find(fallbackFace); found != families.end()) stand = found->second.get();
+  }
+  if (!stand) {
+    const std::u16string defaultFont(kDefaultFont);
+    enumerate(defaultFont);
+    if (auto found = families.find(defaultFont); found != families.end()) stand = found->second.get();
+  }
+  if (!stand) return nullptr;
+  const ITavik& alias = *(families[family] = stand->copy());
+  return sized(alias, key, size, weight, italic);
+}
+
+void TavikFactory::enumerate(const std::u16string& name) {
+  if (name.empty()) {
+    for (const std::u16string& family : installedFamilies()) {
+      if (!families.contains(family))
+        families.emplace(family, std::make_unique<CWinFontTavikImpl>(family, family, *this));
+    }
+    return;
+  }
+  if (families.contains(name)) return;
+  // Blanks around a name in a family list are not part of the face name.
+  if (auto face = installedFamily(lumeno::trim(std::u16string_view(name)))) {
+    families.emplace(name, std::make_unique<CWinFontTavikImpl>(name, *face, *this));
+  }
+}
+
+GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, int32_t size, int32_t weight, int32_t italic) {
+  std::lock_guard guard(lock);
+  const auto face = familyCovering(character);
+  if (!face) return nullptr;
+  enumerate(*face);
+  const auto base = families.find(*face);
+  if (base == families.end()) return nullptr;
+  const std::u16string key = rendererKey(base->second->familyName, size, weight, italic);
+  if (auto made = sizedRenderers.find(key); made != sizedRenderers.end()) {
+    return static_cast<GlyphRenderer*>(made->second.get());
+  }
+  return static_cast<GlyphRenderer*>(sized(*base->second, key, size, weight, italic));
+}
+
+std::shared_ptr<FreeTypeFont> TavikFactory::installedFace(const std::string& path, int index) {
+  std::lock_guard guard(lock);
+  const std::string key = path + "#" + std::to_string(index);
+  if (auto open = installedFaces.find(key); open != installedFaces.end()) return open->second;
+  auto font = FreeTypeFont::fromFile(library.get(), path, index);
+  if (font) installedFaces.emplace(key, font);
+  return font;
+}
+
+}  // namespace Qorin

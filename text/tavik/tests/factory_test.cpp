@@ -1,0 +1,152 @@
+// The factory: family-list resolution, aliases, registration of font bytes,
+// and every export's answer for null handles.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "itavik.h"
+#include "platform/text.h"
+#include "tavik_test_support.h"
+
+namespace Qorin {
+namespace {
+
+using testing::FactoryHolder;
+using testing::fontBytes;
+
+std::vector<int32_t> advancesOf(ITavik* tavik, std::u16string_view text) {
+  std::vector<int32_t> advances(text.size());
+  Tavik_getAdvance(tavik, text.data(), int32_t(text.size()), advances.data(), int32_t(advances.size()));
+  return advances;
+}
+
+constexpr std::u16string_view kSample = u"Wide glyphs iii 가나다";
+
+TEST(TavikFactoryTest, ResolvesFamilyListsToTheSameRenderer) {
+  FactoryHolder holder;
+  ITavik* quoted = TavikFactory_getTavik(holder.factory, u"'NanumGothic', serif !important", 16, 400, 0);
+  ASSERT_NE(quoted, nullptr);
+  EXPECT_EQ(quoted->familyName, u"NanumGothic");
+  EXPECT_EQ(quoted->kind, ITavik::kInstalledFont);
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"'NanumGothic', serif !important", 16, 400, 0), quoted);
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"NanumGothic", 16, 400, 0), quoted);
+
+  ITavik* bold = TavikFactory_getTavik(holder.factory, u"NanumGothic", 16, 700, 0);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_NE(bold, quoted);
+  EXPECT_NE(TavikFactory_getTavik(holder.factory, u"NanumGothic", 17, 400, 0), quoted);
+
+  // A later piece resolves through an earlier request for it alone.
+  ITavik* dejaVu = TavikFactory_getTavik(holder.factory, u"DejaVu Sans", 16, 400, 0);
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"NoSuchFace,DejaVu Sans", 16, 400, 0), dejaVu);
+  // An unknown first piece wins anyway: the list resolves to its name.
+  ITavik* unknown = TavikFactory_getTavik(holder.factory, u"\"NoSuchFace\", DejaVu Sans", 16, 400, 0);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_NE(unknown, dejaVu);
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"NoSuchFace", 16, 400, 0), unknown);
+}
+
+TEST(TavikFactoryTest, MapsWindowsFaceNamesToInstalledFaces) {
+  FactoryHolder holder;
+  const auto advances = [&](const char16_t* family) {
+    ITavik* tavik = TavikFactory_getTavik(holder.factory, family, 20, 400, 0);
+    EXPECT_NE(tavik, nullptr) << lumeno::utf16ToUtf8(family);
+    return advancesOf(tavik, kSample);
+  };
+  const auto gothic = advances(u"NanumGothic");
+  const auto myeongjo = advances(u"NanumMyeongjo");
+  ASSERT_NE(gothic, myeongjo);
+  for (const char16_t* alias : {u"Microsoft Sans Serif", u"굴림", u"돋움", u"맑은 고딕"}) {
+    EXPECT_EQ(advances(alias), gothic) << lumeno::utf16ToUtf8(alias);
+  }
+  for (const char16_t* alias : {u"바탕", u"궁서"}) EXPECT_EQ(advances(alias), myeongjo) << lumeno::utf16ToUtf8(alias);
+  // Installed families match in any case, as GDI's did.
+  EXPECT_EQ(advances(u"nanumgothic"), gothic);
+  // A face that is nowhere takes "Microsoft Sans Serif", that is NanumGothic.
+  EXPECT_EQ(advances(u"NoSuchFace"), gothic);
+  EXPECT_EQ(advances(u"!important"), gothic);
+}
+
+TEST(TavikFactoryTest, UnknownFacesTakeTheFallbackFace) {
+  FactoryHolder reference;
+  const auto dejaVu = advancesOf(TavikFactory_getTavik(reference.factory, u"DejaVu Sans", 20, 400, 0), kSample);
+
+  FactoryHolder holder;
+  TavikFactory_setFallbackFontName(holder.factory, u"DejaVu Sans");
+  EXPECT_EQ(advancesOf(TavikFactory_getTavik(holder.factory, u"NoSuchFace", 20, 400, 0), kSample), dejaVu);
+  // The alias stays when the fallback face changes later.
+  TavikFactory_setFallbackFontName(holder.factory, nullptr);
+  EXPECT_EQ(advancesOf(TavikFactory_getTavik(holder.factory, u"NoSuchFace", 21, 400, 0), kSample),
+            advancesOf(TavikFactory_getTavik(reference.factory, u"DejaVu Sans", 21, 400, 0), kSample));
+}
+
+TEST(TavikFactoryTest, RegistersFontBytesOnceAndBeforeUse) {
+  const std::string sans = fontBytes("DejaVuSans.ttf");
+  const std::string serif = fontBytes("DejaVuSerif.ttf");
+  ASSERT_FALSE(sans.empty());
+  ASSERT_FALSE(serif.empty());
+  FactoryHolder reference;
+  reference.registerFont(u"Sans", sans);
+  const auto sansAdvances = advancesOf(TavikFactory_getTavik(reference.factory, u"Sans", 18, 400, 0), u"Wide");
+
+  FactoryHolder holder;
+  holder.registerFont(u"Book", sans);
+  holder.registerFont(u"Book", serif);  // a name registered already keeps its first bytes
+  ITavik* book = TavikFactory_getTavik(holder.factory, u"Book", 18, 400, 0);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->kind, ITavik::kFontBytes);
+  EXPECT_EQ(advancesOf(book, u"Wide"), sansAdvances);
+
+  ITavik* late = TavikFactory_getTavik(holder.factory, u"Late", 18, 400, 0);
+  holder.registerFont(u"Late", serif);  // resolved already: not replaced
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"Late", 18, 400, 0), late);
+  EXPECT_EQ(late->kind, ITavik::kInstalledFont);
+
+  holder.registerFont(u"Junk", "this is not a font file");
+  holder.registerFont(u"", sans);
+  holder.registerFont(nullptr, sans);
+  TavikFactory_createTavik(holder.factory, u"Empty", nullptr, 10);
+  ITavik* junk = TavikFactory_getTavik(holder.factory, u"Junk", 18, 400, 0);
+  ASSERT_NE(junk, nullptr);
+  EXPECT_EQ(junk->kind, ITavik::kInstalledFont);
+}
+
+TEST(TavikFactoryTest, NullHandlesAnswerTheFailureValues) {
+  FactoryHolder holder;
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, nullptr, 16, 400, 0), nullptr);
+  EXPECT_EQ(TavikFactory_getTavik(holder.factory, u"", 16, 400, 0), nullptr);
+  EXPECT_EQ(TavikFactory_getTavik(nullptr, u"NanumGothic", 16, 400, 0), nullptr);
+  EXPECT_EQ(TavikFactory_getFaceCount(), 0);
+  TavikFactory_setFallbackFontName(nullptr, u"x");
+  TavikFactory_createTavik(nullptr, u"x", "x", 1);
+  TavikFactory_free(nullptr);
+  TavikFactory* none = nullptr;
+  TavikFactory_free(&none);
+
+  const char16_t text[] = u"abc";
+  SIZE size{7, 7};
+  int32_t advances[3] = {7, 7, 7};
+  RECT rect{0, 0, 10, 10};
+  lumeno::DeviceContext dc;
+  EXPECT_EQ(Tavik_getMetrics(nullptr), nullptr);
+  EXPECT_EQ(Tavik_getWhiteSpaceWidth(nullptr), 0);
+  EXPECT_EQ(Tavik_getWhiteSpaceSize(nullptr), nullptr);
+  EXPECT_FALSE(Tavik_getSize(nullptr, text, 3, &size));
+  EXPECT_EQ(Tavik_getLineSize(nullptr, text, 3, 100, &size, true), 0);
+  EXPECT_EQ(Tavik_draw(nullptr, text, 3, &dc, &rect, 0), 0);
+  EXPECT_EQ(Tavik_drawWithAdvance(nullptr, text, 3, &dc, &rect, advances), 0);
+  EXPECT_EQ(Tavik_getAdvance(nullptr, text, 3, advances, 3), 0);
+  EXPECT_EQ(size.cx, 7);
+  EXPECT_EQ(advances[0], 7);
+}
+
+TEST(TavikFactoryTest, FreeingClearsTheCallersVariable) {
+  TavikFactory* factory = TavikFactory_new(nullptr);
+  ASSERT_NE(factory, nullptr);
+  ASSERT_NE(TavikFactory_getTavik(factory, u"NanumGothic", 16, 400, 0), nullptr);
+  TavikFactory_free(&factory);
+  EXPECT_EQ(factory, nullptr);
+}
+
+}  // namespace
+}  // namespace Qorin

@@ -1,0 +1,99 @@
+// The fitting algorithms over a made-up measurer: every unit 10 pixels wide
+// and 14 high, blanks 5 wide.
+#include "line_fitting.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace Qorin {
+namespace {
+
+class FakeMeasurer final : public RunMeasurer {
+ public:
+  explicit FakeMeasurer(std::u16string_view text) : text_(text) {}
+  SIZE measure(int32_t start, int32_t end, int32_t limit) const override {
+    int32_t width = 0;
+    for (int32_t i = start; i < end && width < limit; ++i)
+      width += (text_[size_t(i)] == u' ' || text_[size_t(i)] == u'\t') ? 5 : 10;
+    return SIZE{width, 14};
+  }
+
+ private:
+  std::u16string_view text_;
+};
+
+struct FitCase {
+  const char16_t* text;
+  int32_t maxWidth;
+  int32_t units;
+  SIZE size;
+};
+
+TEST(LineFittingTest, BreakAnywhereTakesUnitsWhileTheyFitAnExactFitIncluded) {
+  const FitCase cases[] = {
+      {u"", 30, 0, {0, 0}},         {u"abcd", 25, 2, {20, 14}}, {u"abcd", 40, 4, {40, 14}},  // exact fit taken whole
+      {u"ab cd", 45, 5, {45, 14}},  {u"abcd", 0, 0, {0, 14}},  // the unit that did not fit still counts for the height
+      {u"가나다", 29, 2, {20, 14}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string_view text(c.text);
+    SIZE size{-1, -1};
+    EXPECT_EQ(fitByChar(int32_t(text.size()), c.maxWidth, FakeMeasurer(text), &size), c.units) << c.maxWidth;
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
+  }
+}
+
+TEST(LineFittingTest, WordFittingTakesSegmentsNarrowerThanTheRoomThenBreaks) {
+  const FitCase cases[] = {
+      {u"", 30, 0, {0, 0}},
+      // A word with its blank fits, the second word does not: the first word
+      // and its space.
+      {u"ab cd", 30, 3, {25, 14}},
+      // A run exactly as wide as the room is broken: a piece must be narrower.
+      {u"ab cd", 45, 3, {25, 14}},
+      {u"ab cd", 46, 5, {45, 14}},
+      {u"ab\tcd", 30, 3, {25, 14}},
+      {u"ab  cd ef", 60, 7, {55, 14}},
+      // A single word too long for the line, with no opportunity inside.
+      {u"abcdefgh", 30, 0, {0, 14}},
+      {u"abcdef gh", 30, 0, {0, 14}},
+      {u"ab cdefgh", 40, 3, {25, 14}},
+      // Ideographs and Hangul syllables break between characters.
+      {u"一二三四五", 35, 3, {30, 14}},
+      {u"一二三四五", 5, 0, {0, 14}},
+      {u"ab 가나다라", 50, 5, {45, 14}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string_view text(c.text);
+    SIZE size{-1, -1};
+    EXPECT_EQ(fitByWord(text.data(), int32_t(text.size()), c.maxWidth, FakeMeasurer(text), &size), c.units)
+        << std::string(text.begin(), text.end()) << " in " << c.maxWidth;
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
+  }
+}
+
+TEST(LineFittingTest, BreaksInLongRunsLookOnlyAsFarAsTheRoom) {
+  // A long run whose only opportunity near the room is after the space.
+  const std::u16string text = std::u16string(30, u'a') + u' ' + std::u16string(5000, u'b');
+  const BreakFit fit = fitAtBreaks(text.data(), 0, int32_t(text.size()), 400, FakeMeasurer(text));
+  EXPECT_EQ(fit.units, 31);
+  EXPECT_EQ(fit.width, 305);
+
+  const std::u16string ideographs(10000, u'字');
+  const BreakFit cjk = fitAtBreaks(ideographs.data(), 100, 9900, 35, FakeMeasurer(ideographs));
+  EXPECT_EQ(cjk.units, 3);
+  EXPECT_EQ(cjk.width, 30);
+
+  // The end of the text is an opportunity only when the text really ends
+  // there.
+  const std::u16string word(40, u'a');
+  EXPECT_EQ(fitAtBreaks(word.data(), 0, 40, 1000, FakeMeasurer(word)).units, 40);
+  EXPECT_EQ(fitAtBreaks(word.data(), 0, 40, 100, FakeMeasurer(word)).units, 0);
+}
+
+}  // namespace
+}  // namespace Qorin
