@@ -66,9 +66,9 @@ std::string valueAfter(std::string_view text, std::string_view key) {
 
 // Code for a declared encoding name; 0 when the name decides nothing.
 int codeForName(const std::string& name) {
-  static constexpr std::string_view kKorean[] = {"euc-kr",   "euckr",         "cp949",      "ms949",
-                                                 "uhc",      "ks_c_5601-1987", "ks_c_5601", "ksc5601",
-                                                 "x-windows-949", "windows-949", "korean"};
+  static constexpr std::string_view kKorean[] = {"euc-kr",        "euckr",          "cp949",     "ms949",
+                                                 "uhc",           "ks_c_5601-1987", "ks_c_5601", "ksc5601",
+                                                 "x-windows-949", "windows-949",    "korean"};
   if (name == "utf-8" || name == "utf8") return kEncodingUtf8;
   for (std::string_view k : kKorean)
     if (name == k) return kEncodingSystemCodePage;

@@ -61,7 +61,11 @@ TEST(HangulEncoding, StyleSheetsDeclareTheirCharsetFirst) {
 TEST(HangulEncoding, ShortAndOddUtf16InputIsCut) {
   EXPECT_EQ(decode("\xFF").text, u"\uFFFD");  // one byte: no mark, read as CP949
   EXPECT_EQ(decode("\xFF\xFE").text, u"");
-  EXPECT_EQ(decode(std::string("\xFF\xFE" "A\0B", 5)).text, u"A");
+  EXPECT_EQ(decode(std::string("\xFF\xFE"
+                               "A\0B",
+                               5))
+                .text,
+            u"A");
   EXPECT_EQ(decode(std::string("\xFE\xFF\0A\0", 5)).text, u"A");
   EXPECT_EQ(decode("").text, u"");
   EXPECT_EQ(decodeToUtf16(nullptr, 10, TextKind::Xhtml).text, u"");

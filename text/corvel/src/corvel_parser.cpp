@@ -26,10 +26,18 @@ std::u16string compoundText(const ICssSimpleSelector* first) {
   std::u16string text;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
     switch (s->kind) {
-      case kSelectorType: text += static_cast<const CCssTypeSelector*>(s)->name; break;
-      case kSelectorUniversal: text += u'*'; break;
-      case kSelectorClass: text += u'.' + static_cast<const CCssClassSelector*>(s)->name; break;
-      case kSelectorId: text += u'#' + static_cast<const CCssIdSelector*>(s)->id; break;
+      case kSelectorType:
+        text += static_cast<const CCssTypeSelector*>(s)->name;
+        break;
+      case kSelectorUniversal:
+        text += u'*';
+        break;
+      case kSelectorClass:
+        text += u'.' + static_cast<const CCssClassSelector*>(s)->name;
+        break;
+      case kSelectorId:
+        text += u'#' + static_cast<const CCssIdSelector*>(s)->id;
+        break;
       case kSelectorAttribute: {
         const auto* a = static_cast<const CCssAttributeSelector*>(s);
         text += u'[';
@@ -39,7 +47,9 @@ std::u16string compoundText(const ICssSimpleSelector* first) {
         text += a->value + u']';
         break;
       }
-      case kSelectorPseudoClass: text += static_cast<const CPseudoClassSelector*>(s)->text; break;
+      case kSelectorPseudoClass:
+        text += static_cast<const CPseudoClassSelector*>(s)->text;
+        break;
     }
   }
   return text;
@@ -49,7 +59,7 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
   SelectorPart part;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
     if (s->kind == kSelectorType) part.tag = static_cast<const CCssTypeSelector*>(s)->name;
-    if (s->kind == kSelectorUniversal) part.tag = u"*";
+    if (s->kind == kSelectorUniversal) part.tag.assign(1, u'*');
     if (s->kind == kSelectorId) part.id = static_cast<const CCssIdSelector*>(s)->id;
     if (s->kind == kSelectorClass) part.className = static_cast<const CCssClassSelector*>(s)->name;
   }

@@ -18,13 +18,20 @@ bool isMediumName(const std::u16string& name) {
 
 int attributeOperator(int kind) {
   switch (kind) {
-    case kCssEquals: return 1;
-    case kCssIncludes: return 2;
-    case kCssDashMatch: return 3;
-    case kCssPrefixMatch: return 4;
-    case kCssSuffixMatch: return 5;
-    case kCssSubstringMatch: return 6;
-    default: return 0;
+    case kCssEquals:
+      return 1;
+    case kCssIncludes:
+      return 2;
+    case kCssDashMatch:
+      return 3;
+    case kCssPrefixMatch:
+      return 4;
+    case kCssSuffixMatch:
+      return 5;
+    case kCssSubstringMatch:
+      return 6;
+    default:
+      return 0;
   }
 }
 

@@ -26,9 +26,9 @@ struct Unit {
   const char* name;
   int kind;
 };
-constexpr Unit kUnits[] = {{"cm", kCssCm},   {"deg", kCssDeg}, {"em", kCssEm},   {"ex", kCssEx}, {"grad", kCssGrad},
-                           {"hz", kCssHz},   {"in", kCssIn},   {"khz", kCssKhz}, {"mm", kCssMm}, {"ms", kCssMs},
-                           {"pc", kCssPc},   {"pt", kCssPt},   {"px", kCssPx},   {"rad", kCssRad}, {"s", kCssS}};
+constexpr Unit kUnits[] = {{"cm", kCssCm}, {"deg", kCssDeg}, {"em", kCssEm},   {"ex", kCssEx},   {"grad", kCssGrad},
+                           {"hz", kCssHz}, {"in", kCssIn},   {"khz", kCssKhz}, {"mm", kCssMm},   {"ms", kCssMs},
+                           {"pc", kCssPc}, {"pt", kCssPt},   {"px", kCssPx},   {"rad", kCssRad}, {"s", kCssS}};
 
 }  // namespace
 
@@ -103,19 +103,58 @@ void CCssScanner::scanToken() {
     case u'?':
       take();
       return;
-    case u'(': token_.kind = kCssLeftParen; take(); return;
-    case u')': token_.kind = kCssRightParen; take(); return;
-    case u'+': token_.kind = kCssPlus; take(); return;
-    case u',': token_.kind = kCssComma; take(); return;
-    case u':': token_.kind = kCssColon; take(); return;
-    case u';': token_.kind = kCssSemicolon; take(); return;
-    case u'=': token_.kind = kCssEquals; take(); return;
-    case u'>': token_.kind = kCssGreater; take(); return;
-    case u'[': token_.kind = kCssLeftBracket; take(); return;
-    case u']': token_.kind = kCssRightBracket; take(); return;
-    case u'`': token_.kind = kCssBackquote; take(); return;
-    case u'{': token_.kind = kCssLeftBrace; take(); return;
-    case u'}': token_.kind = kCssRightBrace; take(); return;
+    case u'(':
+      token_.kind = kCssLeftParen;
+      take();
+      return;
+    case u')':
+      token_.kind = kCssRightParen;
+      take();
+      return;
+    case u'+':
+      token_.kind = kCssPlus;
+      take();
+      return;
+    case u',':
+      token_.kind = kCssComma;
+      take();
+      return;
+    case u':':
+      token_.kind = kCssColon;
+      take();
+      return;
+    case u';':
+      token_.kind = kCssSemicolon;
+      take();
+      return;
+    case u'=':
+      token_.kind = kCssEquals;
+      take();
+      return;
+    case u'>':
+      token_.kind = kCssGreater;
+      take();
+      return;
+    case u'[':
+      token_.kind = kCssLeftBracket;
+      take();
+      return;
+    case u']':
+      token_.kind = kCssRightBracket;
+      take();
+      return;
+    case u'`':
+      token_.kind = kCssBackquote;
+      take();
+      return;
+    case u'{':
+      token_.kind = kCssLeftBrace;
+      take();
+      return;
+    case u'}':
+      token_.kind = kCssRightBrace;
+      take();
+      return;
     case u'-':
       take();
       if (current_ == u'-') {

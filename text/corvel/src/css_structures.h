@@ -144,7 +144,8 @@ class CCssAttributeSelector : public ICssSimpleSelector {
 
 class CPseudoClassSelector : public ICssSimpleSelector {
  public:
-  explicit CPseudoClassSelector(std::u16string text) : ICssSimpleSelector(kSelectorPseudoClass), text(std::move(text)) {}
+  explicit CPseudoClassSelector(std::u16string text)
+      : ICssSimpleSelector(kSelectorPseudoClass), text(std::move(text)) {}
   std::u16string text;  // with its colon or colons
 };
 

@@ -40,8 +40,8 @@ std::u16string resolvePath(const std::u16string& baseFolder, const std::u16strin
   return path;
 }
 
-RuleStore* StyleSheetCache::load(IRenderServices& services, const ReadFile& readFile,
-                                 const std::u16string& baseFolder, const std::u16string& href) {
+RuleStore* StyleSheetCache::load(IRenderServices& services, const ReadFile& readFile, const std::u16string& baseFolder,
+                                 const std::u16string& href) {
   std::u16string path = resolvePath(baseFolder, href);
   auto kept = stores_.find(path);
   if (kept != stores_.end()) return kept->second.get();

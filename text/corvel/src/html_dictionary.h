@@ -16,8 +16,8 @@ class CHtmlDictionary {
 
   // `reference` includes "&" and ";".  Named references match exactly
   // (case counts); numeric ones ("&#65;", "&#x41;", already lower-cased by the
-  // caller) give the single UTF-16 unit of the value's low 16 bits, or
-  // nothing when those bits are zero.  False when the text does not resolve.
+  // caller) give their character, a surrogate pair above U+FFFF, nothing for
+  // zero.  False when the text does not resolve (no digits, beyond U+10FFFF).
   bool resolveCharacterReference(std::u16string_view reference, std::u16string& replacement) const;
   bool isEmptyElement(std::u16string_view name) const;
   bool isBlockElement(std::u16string_view name) const;

@@ -51,7 +51,8 @@ class CPellin : public IPellin {
 
 class CPellinChunk : public IPellin {
  public:
-  CPellinChunk(std::u16string name, std::u16string text) : IPellin(kPellinText, std::move(name)), text(std::move(text)) {}
+  CPellinChunk(std::u16string name, std::u16string text)
+      : IPellin(kPellinText, std::move(name)), text(std::move(text)) {}
   std::u16string text;
 };
 

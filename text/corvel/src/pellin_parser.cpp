@@ -88,7 +88,7 @@ void CPellinParser::tokenize() {
         else if (c == u'\n' || c == u'\r')
           lineBreakRule(c);
         else if (c == u'&') {
-          reference_ = u"&";
+          reference_.assign(1, u'&');
           state = kReference;
         } else if (c == u'<')
           state = kAfterLess;
@@ -250,7 +250,7 @@ void CPellinParser::tokenize() {
         break;
       case kStyleLess:
         if (c == u'/') {
-          endTagName_ = u"/";
+          endTagName_.assign(1, u'/');
           state = kStyleEndTag;
         } else {
           state = kStyleContent;
@@ -273,7 +273,7 @@ void CPellinParser::tokenize() {
         break;
       case kScriptLess:
         if (c == u'/') {
-          endTagName_ = u"/";
+          endTagName_.assign(1, u'/');
           state = kScriptEndTag;
         } else {
           state = kScriptContent;
@@ -312,19 +312,32 @@ void CPellinParser::applyAttribute() {
   CPellin& element = *lastElement_;
   std::u16string value = trimmed(attributeValue_);
   const std::u16string& name = attributeName_;
-  if (name == u"id") element.id = std::move(value);
-  else if (name == u"class") element.className = std::move(value);
-  else if (name == u"style") element.styleText = std::move(value);
-  else if (name == u"name") element.nameAttribute = std::move(value);
-  else if (name == u"href") element.href = decodePercentEscapes(value, encodingCode_);
-  else if (name == u"src") element.src = decodePercentEscapes(value, encodingCode_);
-  else if (name == u"rel") element.rel = std::move(value);
-  else if (name == u"type") element.type = std::move(value);
-  else if (name == u"width") element.width = std::move(value);
-  else if (name == u"height") element.height = std::move(value);
-  else if (name == u"size") element.size = std::move(value);
-  else if (name == u"color") element.color = std::move(value);
-  else if (name == u"align") element.align = std::move(value);
+  if (name == u"id")
+    element.id = std::move(value);
+  else if (name == u"class")
+    element.className = std::move(value);
+  else if (name == u"style")
+    element.styleText = std::move(value);
+  else if (name == u"name")
+    element.nameAttribute = std::move(value);
+  else if (name == u"href")
+    element.href = decodePercentEscapes(value, encodingCode_);
+  else if (name == u"src")
+    element.src = decodePercentEscapes(value, encodingCode_);
+  else if (name == u"rel")
+    element.rel = std::move(value);
+  else if (name == u"type")
+    element.type = std::move(value);
+  else if (name == u"width")
+    element.width = std::move(value);
+  else if (name == u"height")
+    element.height = std::move(value);
+  else if (name == u"size")
+    element.size = std::move(value);
+  else if (name == u"color")
+    element.color = std::move(value);
+  else if (name == u"align")
+    element.align = std::move(value);
 }
 
 void CPellinParser::dropElement() {

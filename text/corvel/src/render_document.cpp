@@ -9,7 +9,7 @@ namespace Qorin {
 RenderDocument::RenderDocument(std::u16string documentName, const uint8_t* bytes, size_t byteCount)
     : name(std::move(documentName)), data(bytes), size(byteCount) {
   splitPath(name, folder, fileName);
-  rules = std::make_unique<RuleStore>(name, static_cast<const uint8_t*>(nullptr), 0);
+  rules = std::make_unique<RuleStore>(fileName, static_cast<const uint8_t*>(nullptr), 0);
 }
 
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
@@ -20,23 +20,25 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
 
   if (element->parent && element->parent->style) {
     const StyleRecord& parent = *element->parent->style;
-    StyleRecord inherited;
-    mergeFontStyle(inherited.font, parent.font);
-    mergeTextStyle(inherited.text, parent.text);
-    mergeListStyle(inherited.list, parent.list);
-    resolveInheritedBox(inherited.box, parent.box);
-    resolveInheritedBackground(inherited.background, parent.background);
-    resolveInheritedPageBreak(inherited.pageBreak, parent.pageBreak);
+    // What the element inherits: font, text and list settings the parent
+    // sets.  Its box, background and page-break groups would take only
+    // values a fresh record marks "inherit", and it marks none.
+    FontStyle font;
+    TextStyle text;
+    ListStyle list;
+    mergeFontStyle(font, parent.font);
+    mergeTextStyle(text, parent.text);
+    mergeListStyle(list, parent.list);
 
-    mergeFontStyle(inherited.font, style.font);
-    if (!style.font.size.empty()) inherited.font.size = style.font.size;
-    mergeTextStyle(inherited.text, style.text);
-    mergeListStyle(inherited.list, style.list);
+    mergeFontStyle(font, style.font);
+    if (!style.font.size.empty()) font.size = style.font.size;
+    mergeTextStyle(text, style.text);
+    mergeListStyle(list, style.list);
 
-    style.font = inherited.font;
-    style.list = inherited.list;
+    style.font = std::move(font);
+    style.list = std::move(list);
     // Inline elements keep only their own text settings.
-    if (style.box.displayCode != kDisplayInline) style.text = inherited.text;
+    if (style.box.displayCode != kDisplayInline) style.text = std::move(text);
     resolveInheritedBox(style.box, parent.box);
     resolveInheritedBackground(style.background, parent.background);
   }

@@ -44,9 +44,7 @@ class RuleStore {
   bool fromText() const { return fromText_; }
   const char16_t* text() const { return text_; }
   size_t textLength() const { return textLength_; }
-  const std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>>& rules() const {
-    return rules_;
-  }
+  const std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>>& rules() const { return rules_; }
 
  private:
   void applyKey(const std::u16string& key, CPellin& element) const;

@@ -36,21 +36,36 @@ bool isWhite(std::u16string_view token) { return lumeno::equalsIgnoreCase(token,
 void applyFourSideShorthand(BoxStyle& box, FourSideProperty property, std::u16string_view value) {
   auto text = [&](BoxSide side) -> const std::u16string& {
     switch (property) {
-      case FourSideProperty::Margin: return box.margin[side];
-      case FourSideProperty::Padding: return box.padding[side];
-      case FourSideProperty::BorderWidth: return box.border[side].widthText;
-      case FourSideProperty::BorderStyle: return box.border[side].styleText;
-      case FourSideProperty::BorderColor: break;
+      case FourSideProperty::Margin:
+        return box.margin[side];
+      case FourSideProperty::Padding:
+        return box.padding[side];
+      case FourSideProperty::BorderWidth:
+        return box.border[side].widthText;
+      case FourSideProperty::BorderStyle:
+        return box.border[side].styleText;
+      case FourSideProperty::BorderColor:
+        break;
     }
     return box.border[side].colorText;
   };
   auto set = [&](BoxSide side, std::u16string_view token) {
     switch (property) {
-      case FourSideProperty::Margin: setMargin(box, side, token); break;
-      case FourSideProperty::Padding: setPadding(box, side, token); break;
-      case FourSideProperty::BorderWidth: setBorderWidth(box, side, token); break;
-      case FourSideProperty::BorderStyle: setBorderStyle(box, side, token); break;
-      case FourSideProperty::BorderColor: setBorderColor(box, side, token); break;
+      case FourSideProperty::Margin:
+        setMargin(box, side, token);
+        break;
+      case FourSideProperty::Padding:
+        setPadding(box, side, token);
+        break;
+      case FourSideProperty::BorderWidth:
+        setBorderWidth(box, side, token);
+        break;
+      case FourSideProperty::BorderStyle:
+        setBorderStyle(box, side, token);
+        break;
+      case FourSideProperty::BorderColor:
+        setBorderColor(box, side, token);
+        break;
     }
   };
   static constexpr BoxSide kWrittenOrder[] = {kSideTop, kSideRight, kSideBottom, kSideLeft};

@@ -42,34 +42,32 @@ constexpr Keyword kDisplayCodes[] = {{u"inline", 0},
 constexpr Keyword kFloatCodes[] = {{u"left", 1}, {u"right", 2}};
 constexpr Keyword kClearCodes[] = {{u"left", 3}, {u"right", 4}, {u"both", 5}};
 constexpr Keyword kPositionCodes[] = {{u"relative", 1}, {u"absolute", 2}};
-constexpr Keyword kBorderStyleCodes[] = {{u"solid", 0}, {u"dashed", 1}, {u"dotted", 2},  {u"inset", 6},
+constexpr Keyword kBorderStyleCodes[] = {{u"solid", 0},   {u"dashed", 1},  {u"dotted", 2}, {u"inset", 6},
                                          {u"double", 10}, {u"groove", 11}, {u"ridge", 12}, {u"outset", 13}};
 constexpr Keyword kAlignCodes[] = {{u"left", 0}, {u"right", 1}, {u"center", 2}, {u"justify", 8}};
 constexpr Keyword kWordBreakCodes[] = {{u"normal", 0}, {u"keep-all", 1}, {u"break-all", 2}};
 // "normal" and "none" give the default back, so an author can undo an
 // inherited or default setting (links without underline, bold undone).
-constexpr Keyword kTransformCodes[] = {{u"capitalize", 1}, {u"uppercase", 2}, {u"lowercase", 3},
-                                       {u"none", 0},       {u"normal", 0}};
-constexpr Keyword kWhiteSpaceCodes[] = {{u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
+constexpr Keyword kTransformCodes[] = {
+    {u"capitalize", 1}, {u"uppercase", 2}, {u"lowercase", 3}, {u"none", 0}, {u"normal", 0}};
+constexpr Keyword kWhiteSpaceCodes[] = {
+    {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
 constexpr Keyword kItalicCodes[] = {{u"italic", 1}, {u"oblique", 2}, {u"normal", 0}, {u"none", 0}};
-constexpr Keyword kDecorationCodes[] = {{u"line-through", 1}, {u"underline", 2}, {u"overline", 3},
-                                        {u"none", 0},         {u"normal", 0}};
+constexpr Keyword kDecorationCodes[] = {
+    {u"line-through", 1}, {u"underline", 2}, {u"overline", 3}, {u"none", 0}, {u"normal", 0}};
 constexpr Keyword kPageBreakCodes[] = {{u"always", 1}, {u"avoid", 2}, {u"left", 3}, {u"right", 3}};
-constexpr Keyword kMarkerCodes[] = {{u"disc", 0},        {u"circle", 1},       {u"square", 2},
-                                    {u"decimal", 3},     {u"decimal-leading-zero", 4},
-                                    {u"lower-roman", 5}, {u"upper-roman", 6},  {u"lower-greek", 7},
-                                    {u"lower-latin", 8}, {u"upper-latin", 9},  {u"armenian", 10},
-                                    {u"georgian", 11},   {u"lower-alpha", 12}, {u"upper-alpha", 13},
-                                    {u"none", -1}};
+constexpr Keyword kMarkerCodes[] = {
+    {u"disc", 0},        {u"circle", 1},      {u"square", 2},       {u"decimal", 3},      {u"decimal-leading-zero", 4},
+    {u"lower-roman", 5}, {u"upper-roman", 6}, {u"lower-greek", 7},  {u"lower-latin", 8},  {u"upper-latin", 9},
+    {u"armenian", 10},   {u"georgian", 11},   {u"lower-alpha", 12}, {u"upper-alpha", 13}, {u"none", -1}};
 
 bool isInherit(std::u16string_view text) { return equalsIgnoreCase(text, u"inherit"); }
 
 std::u16string_view withoutImportantMarker(std::u16string_view value) {
   static constexpr std::u16string_view kMarker = u"!important";
   std::u16string_view trimmed = lumeno::trim(value);
-  if (trimmed.size() >= kMarker.size() &&
-      equalsIgnoreCase(trimmed.substr(trimmed.size() - kMarker.size()), kMarker))
+  if (trimmed.size() >= kMarker.size() && equalsIgnoreCase(trimmed.substr(trimmed.size() - kMarker.size()), kMarker))
     return lumeno::trim(trimmed.substr(0, trimmed.size() - kMarker.size()));
   return value;
 }
@@ -92,17 +90,75 @@ void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, 
 }
 
 enum class Property {
-  Color, FontFamily, FontSize, LineHeight, FontWeight, FontStyle, TextDecoration, Font,
-  TextAlign, LetterSpacing, WordSpacing, TextIndent, WordBreak, TextTransform, WhiteSpace,
-  BackgroundColor, Background, Ignored, Float, Clear, Display, Position, Overflow,
-  Top, Left, Bottom, Right, Width, Height, MaxWidth, MaxHeight, MinWidth, MinHeight,
-  MarginTop, MarginLeft, MarginBottom, MarginRight, Margin,
-  BorderTopStyle, BorderLeftStyle, BorderBottomStyle, BorderRightStyle,
-  BorderTopColor, BorderLeftColor, BorderBottomColor, BorderRightColor,
-  BorderTopWidth, BorderLeftWidth, BorderBottomWidth, BorderRightWidth,
-  BorderStyle, BorderColor, BorderWidth, BorderTop, BorderRight, BorderBottom, BorderLeft, Border,
-  PaddingTop, PaddingBottom, PaddingLeft, PaddingRight, Padding, VerticalAlign,
-  PageBreakBefore, PageBreakAfter, PageBreakInside, ListStyleType, ListStyle,
+  Color,
+  FontFamily,
+  FontSize,
+  LineHeight,
+  FontWeight,
+  FontStyle,
+  TextDecoration,
+  Font,
+  TextAlign,
+  LetterSpacing,
+  WordSpacing,
+  TextIndent,
+  WordBreak,
+  TextTransform,
+  WhiteSpace,
+  BackgroundColor,
+  Background,
+  Ignored,
+  Float,
+  Clear,
+  Display,
+  Position,
+  Overflow,
+  Top,
+  Left,
+  Bottom,
+  Right,
+  Width,
+  Height,
+  MaxWidth,
+  MaxHeight,
+  MinWidth,
+  MinHeight,
+  MarginTop,
+  MarginLeft,
+  MarginBottom,
+  MarginRight,
+  Margin,
+  BorderTopStyle,
+  BorderLeftStyle,
+  BorderBottomStyle,
+  BorderRightStyle,
+  BorderTopColor,
+  BorderLeftColor,
+  BorderBottomColor,
+  BorderRightColor,
+  BorderTopWidth,
+  BorderLeftWidth,
+  BorderBottomWidth,
+  BorderRightWidth,
+  BorderStyle,
+  BorderColor,
+  BorderWidth,
+  BorderTop,
+  BorderRight,
+  BorderBottom,
+  BorderLeft,
+  Border,
+  PaddingTop,
+  PaddingBottom,
+  PaddingLeft,
+  PaddingRight,
+  Padding,
+  VerticalAlign,
+  PageBreakBefore,
+  PageBreakAfter,
+  PageBreakInside,
+  ListStyleType,
+  ListStyle,
 };
 
 const std::unordered_map<std::u16string_view, Property>& propertyNames() {
@@ -275,74 +331,209 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
           box.border[3].colorText.empty())
         applyFourSideShorthand(box, FourSideProperty::BorderColor, value);
       break;
-    case Property::FontFamily: font.family = value; break;
-    case Property::FontSize: setFontSize(font, value); break;
-    case Property::LineHeight: font.lineHeight = value; break;
-    case Property::FontWeight: setFontWeight(font, value); break;
-    case Property::FontStyle: setFontStyle(font, value); break;
-    case Property::TextDecoration: setTextDecoration(font, value); break;
-    case Property::Font: applyFontShorthand(font, value); break;
-    case Property::TextAlign: setKeyword(text.textAlign, text.alignCode, value, kAlignCodes); break;
-    case Property::LetterSpacing: text.letterSpacing = value; break;
-    case Property::WordSpacing: text.wordSpacing = value; break;
-    case Property::TextIndent: text.textIndent = value; break;
-    case Property::WordBreak: setKeyword(text.wordBreak, text.wordBreakCode, value, kWordBreakCodes); break;
-    case Property::TextTransform: setKeyword(text.textTransform, text.transformCode, value, kTransformCodes); break;
-    case Property::WhiteSpace: setKeyword(text.whiteSpace, text.whiteSpaceCode, value, kWhiteSpaceCodes); break;
-    case Property::BackgroundColor: setBackgroundColor(background, value); break;
-    case Property::Background: applyBackgroundShorthand(background, value); break;
-    case Property::Ignored: break;
-    case Property::Float: setFloat(box, value); break;
-    case Property::Clear: setClear(box, value); break;
-    case Property::Display: setDisplay(box, value); break;
-    case Property::Position: setPosition(box, value); break;
-    case Property::Overflow: setOverflow(box, value); break;
-    case Property::Top: box.top = value; break;
-    case Property::Left: box.left = value; break;
-    case Property::Bottom: box.bottom = value; break;
-    case Property::Right: box.right = value; break;
-    case Property::Width: box.width = value; break;
-    case Property::Height: box.height = value; break;
-    case Property::MaxWidth: box.maxWidth = value; break;
-    case Property::MaxHeight: box.maxHeight = value; break;
-    case Property::MinWidth: box.minWidth = value; break;
-    case Property::MinHeight: box.minHeight = value; break;
-    case Property::MarginTop: setMargin(box, kSideTop, value); break;
-    case Property::MarginLeft: setMargin(box, kSideLeft, value); break;
-    case Property::MarginBottom: setMargin(box, kSideBottom, value); break;
-    case Property::MarginRight: setMargin(box, kSideRight, value); break;
-    case Property::Margin: applyFourSideShorthand(box, FourSideProperty::Margin, value); break;
-    case Property::BorderTopStyle: setBorderStyle(box, kSideTop, value); break;
-    case Property::BorderLeftStyle: setBorderStyle(box, kSideLeft, value); break;
-    case Property::BorderBottomStyle: setBorderStyle(box, kSideBottom, value); break;
-    case Property::BorderRightStyle: setBorderStyle(box, kSideRight, value); break;
-    case Property::BorderTopColor: setBorderColor(box, kSideTop, value); break;
-    case Property::BorderLeftColor: setBorderColor(box, kSideLeft, value); break;
-    case Property::BorderBottomColor: setBorderColor(box, kSideBottom, value); break;
-    case Property::BorderRightColor: setBorderColor(box, kSideRight, value); break;
-    case Property::BorderTopWidth: setBorderWidth(box, kSideTop, value); break;
-    case Property::BorderLeftWidth: setBorderWidth(box, kSideLeft, value); break;
-    case Property::BorderBottomWidth: setBorderWidth(box, kSideBottom, value); break;
-    case Property::BorderRightWidth: setBorderWidth(box, kSideRight, value); break;
-    case Property::BorderStyle: applyFourSideShorthand(box, FourSideProperty::BorderStyle, value); break;
-    case Property::BorderColor: applyFourSideShorthand(box, FourSideProperty::BorderColor, value); break;
-    case Property::BorderWidth: applyFourSideShorthand(box, FourSideProperty::BorderWidth, value); break;
-    case Property::BorderTop: applyBorderSideShorthand(box, kSideTop, value); break;
-    case Property::BorderRight: applyBorderSideShorthand(box, kSideRight, value); break;
-    case Property::BorderBottom: applyBorderSideShorthand(box, kSideBottom, value); break;
-    case Property::BorderLeft: applyBorderSideShorthand(box, kSideLeft, value); break;
-    case Property::Border: applyBorderShorthand(box, value); break;
-    case Property::PaddingTop: setPadding(box, kSideTop, value); break;
-    case Property::PaddingBottom: setPadding(box, kSideBottom, value); break;
-    case Property::PaddingLeft: setPadding(box, kSideLeft, value); break;
-    case Property::PaddingRight: setPadding(box, kSideRight, value); break;
-    case Property::Padding: applyFourSideShorthand(box, FourSideProperty::Padding, value); break;
-    case Property::VerticalAlign: box.verticalAlign = value; break;
-    case Property::PageBreakBefore: setPageBreak(pageBreak.before, pageBreak.beforeCode, value); break;
-    case Property::PageBreakAfter: setPageBreak(pageBreak.after, pageBreak.afterCode, value); break;
-    case Property::PageBreakInside: setPageBreak(pageBreak.inside, pageBreak.insideCode, value); break;
-    case Property::ListStyleType: setListType(list, value); break;
-    case Property::ListStyle: setListStyle(list, value); break;
+    case Property::FontFamily:
+      font.family = value;
+      break;
+    case Property::FontSize:
+      setFontSize(font, value);
+      break;
+    case Property::LineHeight:
+      font.lineHeight = value;
+      break;
+    case Property::FontWeight:
+      setFontWeight(font, value);
+      break;
+    case Property::FontStyle:
+      setFontStyle(font, value);
+      break;
+    case Property::TextDecoration:
+      setTextDecoration(font, value);
+      break;
+    case Property::Font:
+      applyFontShorthand(font, value);
+      break;
+    case Property::TextAlign:
+      setKeyword(text.textAlign, text.alignCode, value, kAlignCodes);
+      break;
+    case Property::LetterSpacing:
+      text.letterSpacing = value;
+      break;
+    case Property::WordSpacing:
+      text.wordSpacing = value;
+      break;
+    case Property::TextIndent:
+      text.textIndent = value;
+      break;
+    case Property::WordBreak:
+      setKeyword(text.wordBreak, text.wordBreakCode, value, kWordBreakCodes);
+      break;
+    case Property::TextTransform:
+      setKeyword(text.textTransform, text.transformCode, value, kTransformCodes);
+      break;
+    case Property::WhiteSpace:
+      setKeyword(text.whiteSpace, text.whiteSpaceCode, value, kWhiteSpaceCodes);
+      break;
+    case Property::BackgroundColor:
+      setBackgroundColor(background, value);
+      break;
+    case Property::Background:
+      applyBackgroundShorthand(background, value);
+      break;
+    case Property::Ignored:
+      break;
+    case Property::Float:
+      setFloat(box, value);
+      break;
+    case Property::Clear:
+      setClear(box, value);
+      break;
+    case Property::Display:
+      setDisplay(box, value);
+      break;
+    case Property::Position:
+      setPosition(box, value);
+      break;
+    case Property::Overflow:
+      setOverflow(box, value);
+      break;
+    case Property::Top:
+      box.top = value;
+      break;
+    case Property::Left:
+      box.left = value;
+      break;
+    case Property::Bottom:
+      box.bottom = value;
+      break;
+    case Property::Right:
+      box.right = value;
+      break;
+    case Property::Width:
+      box.width = value;
+      break;
+    case Property::Height:
+      box.height = value;
+      break;
+    case Property::MaxWidth:
+      box.maxWidth = value;
+      break;
+    case Property::MaxHeight:
+      box.maxHeight = value;
+      break;
+    case Property::MinWidth:
+      box.minWidth = value;
+      break;
+    case Property::MinHeight:
+      box.minHeight = value;
+      break;
+    case Property::MarginTop:
+      setMargin(box, kSideTop, value);
+      break;
+    case Property::MarginLeft:
+      setMargin(box, kSideLeft, value);
+      break;
+    case Property::MarginBottom:
+      setMargin(box, kSideBottom, value);
+      break;
+    case Property::MarginRight:
+      setMargin(box, kSideRight, value);
+      break;
+    case Property::Margin:
+      applyFourSideShorthand(box, FourSideProperty::Margin, value);
+      break;
+    case Property::BorderTopStyle:
+      setBorderStyle(box, kSideTop, value);
+      break;
+    case Property::BorderLeftStyle:
+      setBorderStyle(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomStyle:
+      setBorderStyle(box, kSideBottom, value);
+      break;
+    case Property::BorderRightStyle:
+      setBorderStyle(box, kSideRight, value);
+      break;
+    case Property::BorderTopColor:
+      setBorderColor(box, kSideTop, value);
+      break;
+    case Property::BorderLeftColor:
+      setBorderColor(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomColor:
+      setBorderColor(box, kSideBottom, value);
+      break;
+    case Property::BorderRightColor:
+      setBorderColor(box, kSideRight, value);
+      break;
+    case Property::BorderTopWidth:
+      setBorderWidth(box, kSideTop, value);
+      break;
+    case Property::BorderLeftWidth:
+      setBorderWidth(box, kSideLeft, value);
+      break;
+    case Property::BorderBottomWidth:
+      setBorderWidth(box, kSideBottom, value);
+      break;
+    case Property::BorderRightWidth:
+      setBorderWidth(box, kSideRight, value);
+      break;
+    case Property::BorderStyle:
+      applyFourSideShorthand(box, FourSideProperty::BorderStyle, value);
+      break;
+    case Property::BorderColor:
+      applyFourSideShorthand(box, FourSideProperty::BorderColor, value);
+      break;
+    case Property::BorderWidth:
+      applyFourSideShorthand(box, FourSideProperty::BorderWidth, value);
+      break;
+    case Property::BorderTop:
+      applyBorderSideShorthand(box, kSideTop, value);
+      break;
+    case Property::BorderRight:
+      applyBorderSideShorthand(box, kSideRight, value);
+      break;
+    case Property::BorderBottom:
+      applyBorderSideShorthand(box, kSideBottom, value);
+      break;
+    case Property::BorderLeft:
+      applyBorderSideShorthand(box, kSideLeft, value);
+      break;
+    case Property::Border:
+      applyBorderShorthand(box, value);
+      break;
+    case Property::PaddingTop:
+      setPadding(box, kSideTop, value);
+      break;
+    case Property::PaddingBottom:
+      setPadding(box, kSideBottom, value);
+      break;
+    case Property::PaddingLeft:
+      setPadding(box, kSideLeft, value);
+      break;
+    case Property::PaddingRight:
+      setPadding(box, kSideRight, value);
+      break;
+    case Property::Padding:
+      applyFourSideShorthand(box, FourSideProperty::Padding, value);
+      break;
+    case Property::VerticalAlign:
+      box.verticalAlign = value;
+      break;
+    case Property::PageBreakBefore:
+      setPageBreak(pageBreak.before, pageBreak.beforeCode, value);
+      break;
+    case Property::PageBreakAfter:
+      setPageBreak(pageBreak.after, pageBreak.afterCode, value);
+      break;
+    case Property::PageBreakInside:
+      setPageBreak(pageBreak.inside, pageBreak.insideCode, value);
+      break;
+    case Property::ListStyleType:
+      setListType(list, value);
+      break;
+    case Property::ListStyle:
+      setListStyle(list, value);
+      break;
   }
 }
 
@@ -363,8 +554,7 @@ void mergeTextStyle(TextStyle& target, const TextStyle& source) {
   setIfNotEmpty(target.letterSpacing, source.letterSpacing);
   setIfNotEmpty(target.wordSpacing, source.wordSpacing);
   setIfNotEmpty(target.textIndent, source.textIndent);
-  if (!source.wordBreak.empty())
-    setKeyword(target.wordBreak, target.wordBreakCode, source.wordBreak, kWordBreakCodes);
+  if (!source.wordBreak.empty()) setKeyword(target.wordBreak, target.wordBreakCode, source.wordBreak, kWordBreakCodes);
   if (!source.textTransform.empty())
     setKeyword(target.textTransform, target.transformCode, source.textTransform, kTransformCodes);
   if (!source.whiteSpace.empty())
@@ -380,13 +570,13 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left, &BoxStyle::top, &BoxStyle::right, &BoxStyle::bottom,
-                                        &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,        &BoxStyle::bottom,
+                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
   for (auto member : plain)
     if (take(target.*member, source.*member)) target.*member = source.*member;
   if (withLimits) {
     std::u16string BoxStyle::*limits[] = {&BoxStyle::maxWidth, &BoxStyle::maxHeight, &BoxStyle::minWidth,
-                                           &BoxStyle::minHeight};
+                                          &BoxStyle::minHeight};
     for (auto member : limits)
       if (take(target.*member, source.*member)) target.*member = source.*member;
   }
@@ -405,8 +595,8 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
 }  // namespace
 
 void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
-  applyBoxTexts(target, source, [](const std::u16string&, const std::u16string& from) { return !from.empty(); },
-                true);
+  applyBoxTexts(
+      target, source, [](const std::u16string&, const std::u16string& from) { return !from.empty(); }, true);
 }
 
 void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
@@ -427,8 +617,7 @@ void mergeListStyle(ListStyle& target, const ListStyle& source) {
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent) {
   applyBoxTexts(
       element, parent,
-      [](const std::u16string& mine, const std::u16string& from) { return isInherit(mine) && !from.empty(); },
-      false);
+      [](const std::u16string& mine, const std::u16string& from) { return isInherit(mine) && !from.empty(); }, false);
 }
 
 void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent) {

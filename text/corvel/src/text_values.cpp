@@ -115,8 +115,7 @@ int32_t cssFontSizeToPixels(std::u16string_view text, int32_t base) {
 int32_t cssLineHeightToPixels(std::u16string_view text, int32_t fontSize) {
   if (text.empty() || text == u"normal") return truncateLength(fontSize * 1.2);
   if (contains(text, u"%")) return roundLength(double(leadingInteger(text)) * fontSize / 100.0);
-  if (contains(text, u"em") || contains(text, u"pt") || contains(text, u"px"))
-    return cssLengthToPixels(text, fontSize);
+  if (contains(text, u"em") || contains(text, u"pt") || contains(text, u"px")) return cssLengthToPixels(text, fontSize);
   double factor = leadingDecimal(text);
   return truncateLength(fontSize == 0 ? factor : fontSize * factor);
 }
@@ -128,8 +127,7 @@ int32_t cssLengthOrPercentToPixels(std::u16string_view text, int32_t reference, 
 }
 
 bool isExternalLink(std::u16string_view reference) {
-  return reference.starts_with(u"http://") || reference.starts_with(u"https://") ||
-         reference.starts_with(u"mailto:");
+  return reference.starts_with(u"http://") || reference.starts_with(u"https://") || reference.starts_with(u"mailto:");
 }
 
 std::u16string decodePercentEscapes(std::u16string_view text, int encodingCode) {
@@ -137,8 +135,7 @@ std::u16string decodePercentEscapes(std::u16string_view text, int encodingCode) 
   std::string bytes;
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (c == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-        hexDigit(text[i + 2]) >= 0) {
+    if (c == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
       bytes += char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
       i += 2;
     } else if (c == u'+') {

@@ -17,12 +17,23 @@ std::string quoted(const std::u16string& text) {
   std::string out = "\"";
   for (char c : utf8(text)) {
     switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -79,9 +90,11 @@ void dumpStyle(std::ostream& out, const StyleRecord& style) {
 }
 
 void dumpAttributes(std::ostream& out, const CPellin& element) {
-  const std::pair<const char*, const std::u16string*> attributes[] = {
-      {"id", &element.id},     {"class", &element.className}, {"style", &element.styleText},
-      {"href", &element.href}, {"src", &element.src}};
+  const std::pair<const char*, const std::u16string*> attributes[] = {{"id", &element.id},
+                                                                      {"class", &element.className},
+                                                                      {"style", &element.styleText},
+                                                                      {"href", &element.href},
+                                                                      {"src", &element.src}};
   for (const auto& [name, value] : attributes)
     if (!value->empty()) out << " " << name << "=" << quoted(*value);
 }

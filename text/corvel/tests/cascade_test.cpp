@@ -53,9 +53,10 @@ TEST(RuleStore, DescendantSelectorsSearchTheAncestors) {
 }
 
 TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
-  auto loaded = load("p.c { color: green } .c { color: blue } #x { color: red } p#x { font-weight: bold } "
-                     ".a.b { color: red } p[title=a] { color: red } P { font-style: italic }",
-                     "<p id='x' class='c'>1</p><p id='y' class='a b'>2</p><p id='z' class='b'>3</p>");
+  auto loaded = load(
+      "p.c { color: green } .c { color: blue } #x { color: red } p#x { font-weight: bold } "
+      ".a.b { color: red } p[title=a] { color: red } P { font-style: italic }",
+      "<p id='x' class='c'>1</p><p id='y' class='a b'>2</p><p id='z' class='b'>3</p>");
   EXPECT_EQ(colorOf(*loaded, u"x"), kGreen);  // class rules come after id rules
   EXPECT_EQ(loaded->style(u"x").font.weightValue, 700);
   EXPECT_EQ(colorOf(*loaded, u"y"), kBlack);  // two classes or an attribute: never looked up
@@ -99,12 +100,13 @@ TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
 }
 
 TEST(StyleSheetHandler, FontFacesRegisterWithFamilyAndSourceOnly) {
-  auto loaded = load("@font-face { font-family: 'Nanum'; src: url(../fonts/n.ttf) format('truetype') }"
-                     "@font-face { font-family: 'NoSource' }"
-                     "p { color: red }",
-                     "<p id='p'>x</p>");
+  auto loaded = load(
+      "@font-face { font-family: 'Nanum'; src: url(../fonts/n.ttf) format('truetype') }"
+      "@font-face { font-family: 'NoSource' }"
+      "p { color: red }",
+      "<p id='p'>x</p>");
   EXPECT_TRUE(loaded->package.fontFaces.empty());  // the font file is not in the package
-  EXPECT_EQ(colorOf(*loaded, u"p"), kRed);          // a sheet opening with @font-face still works
+  EXPECT_EQ(colorOf(*loaded, u"p"), kRed);         // a sheet opening with @font-face still works
 
   MemoryPackage package;
   package.addFile(u"fonts/n.ttf", "font bytes");
@@ -163,8 +165,9 @@ TEST(ElementStyles, DefaultsInheritanceAndInlineStyles) {
 
 TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {
   MemoryPackage package;
-  package.addFile(u"doc.xhtml", "<style>p { color: red }</style><style></style><style>em { color: blue }</style>"
-                                "<p id='p'>a<em id='e'>b</em></p>");
+  package.addFile(u"doc.xhtml",
+                  "<style>p { color: red }</style><style></style><style>em { color: blue }</style>"
+                  "<p id='p'>a<em id='e'>b</em></p>");
   auto document = package.loadDocument(u"doc.xhtml");
   EXPECT_TRUE(document->rules->rules().contains(u"p"));
   EXPECT_TRUE(document->rules->rules().contains(u"em"));

@@ -45,8 +45,7 @@ const Case kCases[] = {
 };
 
 TEST(CssColor, ReadsKeywordsHexAndRgbForms) {
-  for (const Case& c : kCases)
-    EXPECT_EQ(parseCssColor(c.text), c.color) << lumeno::utf16ToUtf8(c.text);
+  for (const Case& c : kCases) EXPECT_EQ(parseCssColor(c.text), c.color) << lumeno::utf16ToUtf8(c.text);
 }
 
 TEST(CssColor, KnowsTheOneHundredFortySevenKeywords) { EXPECT_EQ(namedColorCount(), 147u); }

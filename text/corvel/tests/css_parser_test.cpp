@@ -15,16 +15,26 @@ std::string simpleSelectors(const ICssSimpleSelector* s) {
   std::string out;
   for (; s; s = s->next.get()) {
     switch (s->kind) {
-      case kSelectorType: out += utf8(static_cast<const CCssTypeSelector*>(s)->name); break;
-      case kSelectorUniversal: out += "(*)"; break;
-      case kSelectorClass: out += "." + utf8(static_cast<const CCssClassSelector*>(s)->name); break;
-      case kSelectorId: out += "#" + utf8(static_cast<const CCssIdSelector*>(s)->id); break;
+      case kSelectorType:
+        out += utf8(static_cast<const CCssTypeSelector*>(s)->name);
+        break;
+      case kSelectorUniversal:
+        out += "(*)";
+        break;
+      case kSelectorClass:
+        out += "." + utf8(static_cast<const CCssClassSelector*>(s)->name);
+        break;
+      case kSelectorId:
+        out += "#" + utf8(static_cast<const CCssIdSelector*>(s)->id);
+        break;
       case kSelectorAttribute: {
         const auto* a = static_cast<const CCssAttributeSelector*>(s);
         out += "[" + utf8(a->name) + " op" + std::to_string(a->op) + " " + utf8(a->value) + "]";
         break;
       }
-      case kSelectorPseudoClass: out += utf8(static_cast<const CPseudoClassSelector*>(s)->text); break;
+      case kSelectorPseudoClass:
+        out += utf8(static_cast<const CPseudoClassSelector*>(s)->text);
+        break;
     }
   }
   return out;
@@ -100,8 +110,7 @@ const Case kSheets[] = {
     {u"p { foo: bar } q { color: red }", "doc{ sel[p]{ }sel sel[q]{ color(1)=1:red }sel }doc"},
     {u"p { COLOR: Red }", "doc{ sel[p]{ color(1)=1:Red }sel }doc"},
     {u"p { margin: 1px 2px !important }", "doc{ sel[p]{ margin(80)=113:1px|113:2px !important }sel }doc"},
-    {u"p { font-family: 'Times New', serif }",
-     "doc{ sel[p]{ font-family(5)=3:Times New|38:,|1:serif }sel }doc"},
+    {u"p { font-family: 'Times New', serif }", "doc{ sel[p]{ font-family(5)=3:Times New|38:,|1:serif }sel }doc"},
     {u"p { color: rgb(1, 2, 3); background: url( \"a.png\" ) }",
      "doc{ sel[p]{ color(1)=25:rgb(1,2,3) background(13)=7:a.png }sel }doc"},
     {u"p { font: 12px/1.5 serif; z-index: -2 }",
@@ -125,7 +134,8 @@ const Case kSheets[] = {
      "doc{ fontface{ font-family(5)=3:F F src(114)=7:f.ttf|25:format('truetype') }fontface sel[p]{ }sel }doc"},
     {u"@charset \"utf-8\"; p { color: red }", "doc{ sel[p]{ color(1)=1:red }sel }doc"},
     {u"<!-- p { color: red } -->", "doc{ sel[p]{ color(1)=1:red }sel }doc"},
-    {u"p { color: red; ; margin: 0 } /* c */ q { width: 5px", "doc{ sel[p]{ color(1)=1:red margin(80)=52:0 }sel sel[q]{ width(146)=113:5px }sel }doc"},
+    {u"p { color: red; ; margin: 0 } /* c */ q { width: 5px",
+     "doc{ sel[p]{ color(1)=1:red margin(80)=52:0 }sel sel[q]{ width(146)=113:5px }sel }doc"},
     {u"p { color: } q { color: red }", "doc{ sel[p]{ }sel }doc"},
     {u"@unknown x; p { }", "doc{ sel[p]{ }sel }doc"},
     {u"p ; q { } r { color: red }", "doc{ }doc"},

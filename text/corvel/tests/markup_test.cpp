@@ -59,8 +59,7 @@ const Case kCases[] = {
     // A "<" followed by white space disappears and leaves a space; "<>" stays.
     {"<p>a< b<>c</p>", "<p> [a b<>c@p] </p>"},
     // Any end tag closes one level.
-    {"<body><div><p>x</div>y</p>z</body>",
-     "<body> <div> <p> [x@p] </div> [y@div] </p> [z@body] </body>"},
+    {"<body><div><p>x</div>y</p>z</body>", "<body> <div> <p> [x@p] </div> [y@div] </p> [z@body] </body>"},
     {"</p><p>a</p></p></div>", "<p> [a@p] </p>"},
     // Empty elements.
     {"<p>a<br>b<br/>c</br>d<hr/>e</p>", "<p> [a@p] <br> [b@p] <br> [c@p] [d@p] <hr> [e@p] </p>"},
@@ -152,8 +151,8 @@ TEST(Tokenizer, NestingDeeperThanTheCapIsKeptFlat) {
 TEST(Tokenizer, ALateLinkRefreshesEndTagsAndPixelSizes) {
   MemoryPackage package;
   package.addFile(u"OEBPS/late.css", "div { display: inline } html { font-size: 200% }");
-  auto document = parse(package,
-                        "<html><body><div>a</div><link rel='StyleSheet' href='late.css'/><div>b</div></body></html>");
+  auto document =
+      parse(package, "<html><body><div>a</div><link rel='StyleSheet' href='late.css'/><div>b</div></body></html>");
   const auto* html = asElement(document->nodes[0].get());
   EXPECT_EQ(html->style->font.sizePx, 34);
   for (const auto& node : document->nodes) {

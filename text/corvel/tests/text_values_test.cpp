@@ -17,19 +17,36 @@ TEST(HtmlDictionary, ResolvesTheHtml401ReferencesWithTheEnginesExceptions) {
     std::u16string_view text;
   };
   const Case cases[] = {
-      {u"&amp;", true, u"&"},          {u"&AMP;", false, u""},       {u"&#x263a;", true, u"\u263A"},
-      {u"&#9786;", true, u"\u263A"},   {u"&#65536;", true, u""},     {u"&#65;", true, u"A"},
-      {u"&#x41;", true, u"A"},         {u"&#x;", true, u""},         {u"&#12ab;", true, u"\x0C"},
-      {u"&ensp;", false, u""},         {u"&zwnj;", false, u""},      {u"&nbsp;", true, u" "},
-      {u"&shy;", true, u""},           {u"&forall;", true, u""},     {u"&apos;", true, u"'"},
-      {u"&Dagger;", true, u"\u2021"},  {u"&dagger;", true, u"\u2020"}, {u"&euro;", true, u"\u20AC"},
-      {u"&hearts;", true, u"\u2665"},  {u"&yuml;", true, u"\u00FF"}, {u"&Yuml;", true, u"\u0178"},
+      {u"&amp;", true, u"&"},
+      {u"&AMP;", false, u""},
+      {u"&#x263a;", true, u"\u263A"},
+      {u"&#9786;", true, u"\u263A"},
+      {u"&#65536;", true, u"\U00010000"},
+      {u"&#65;", true, u"A"},
+      {u"&#x41;", true, u"A"},
+      {u"&#x;", false, u""},
+      {u"&#12ab;", true, u"\x0C"},
+      {u"&ensp;", false, u""},
+      {u"&zwnj;", false, u""},
+      {u"&nbsp;", true, u" "},
+      {u"&shy;", true, u""},
+      {u"&forall;", true, u""},
+      {u"&apos;", true, u"'"},
+      {u"&Dagger;", true, u"\u2021"},
+      {u"&dagger;", true, u"\u2020"},
+      {u"&euro;", true, u"\u20AC"},
+      {u"&hearts;", true, u"\u2665"},
+      {u"&yuml;", true, u"\u00FF"},
+      {u"&Yuml;", true, u"\u0178"},
       {u"&bogus;", false, u""},
+      {u"&#x1d11e;", true, u"\U0001D11E"},
+      {u"&#;", false, u""},
+      {u"&#1114112;", false, u""},
+      {u"&#0;", true, u""},
   };
   for (const Case& c : cases) {
     std::u16string text;
-    EXPECT_EQ(dictionary.resolveCharacterReference(c.reference, text), c.resolves)
-        << lumeno::utf16ToUtf8(c.reference);
+    EXPECT_EQ(dictionary.resolveCharacterReference(c.reference, text), c.resolves) << lumeno::utf16ToUtf8(c.reference);
     if (c.resolves) {
       EXPECT_EQ(text, c.text) << lumeno::utf16ToUtf8(c.reference);
     }
@@ -57,9 +74,9 @@ TEST(CssUnits, LengthsFontSizesAndLineHeightsInPixels) {
   EXPECT_EQ(cssLengthToPixels(u"auto", 17), 0);
 
   const std::pair<std::u16string_view, int32_t> fontSizes[] = {
-      {u"medium", 17}, {u"", 17},      {u"150%", 26},     {u"xx-small", 10}, {u"x-small", 12},
-      {u"small", 15},  {u"large", 20}, {u"x-large", 26},  {u"xx-large", 34}, {u"smaller", 14},
-      {u"larger", 20}, {u"Medium", 0}, {u"2em", 34},      {u"12px", 12}};
+      {u"medium", 17}, {u"", 17},      {u"150%", 26},    {u"xx-small", 10}, {u"x-small", 12},
+      {u"small", 15},  {u"large", 20}, {u"x-large", 26}, {u"xx-large", 34}, {u"smaller", 14},
+      {u"larger", 20}, {u"Medium", 0}, {u"2em", 34},     {u"12px", 12}};
   for (const auto& [text, pixels] : fontSizes)
     EXPECT_EQ(cssFontSizeToPixels(text, 17), pixels) << lumeno::utf16ToUtf8(text);
 
@@ -98,10 +115,10 @@ TEST(TextValues, ExternalLinksAndPercentEscapes) {
 }
 
 TEST(TextValues, RomanAndAlphabeticNumerals) {
-  const std::pair<int32_t, std::u16string_view> roman[] = {
-      {1994, u"MCMXCIV"}, {4000, u"MMMM"}, {4, u"IV"}, {49, u"XLIX"}, {0, u""}, {-3, u""}};
+  const std::pair<int32_t, std::u16string_view> roman[] = {{1994, u"MCMXCIV"}, {4000, u"MMMM"}, {4, u"IV"},
+                                                           {49, u"XLIX"},      {0, u""},        {-3, u""}};
   for (const auto& [n, text] : roman) EXPECT_EQ(romanNumeral(n), text) << n;
-  const std::pair<int32_t, std::u16string_view> alphabetic[] = {{1, u"A"},  {26, u"Z"},  {27, u"AA"},  {52, u"AZ"},
+  const std::pair<int32_t, std::u16string_view> alphabetic[] = {{1, u"A"},   {26, u"Z"},   {27, u"AA"},   {52, u"AZ"},
                                                                 {53, u"BA"}, {702, u"ZZ"}, {703, u"AAA"}, {0, u""}};
   for (const auto& [n, text] : alphabetic) EXPECT_EQ(alphabeticNumeral(n), text) << n;
 }
