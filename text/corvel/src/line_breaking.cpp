@@ -82,6 +82,12 @@ int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& siz
   return 1;
 }
 
+// A line that holds nothing yet is as fresh as a new one: a word too wide
+// for it is broken there, not after another, empty line.
+bool lineIsEmpty(const LayoutContext& context) {
+  return context.currentLine && context.currentLine->childCount == 0 && context.currentBox == context.currentLine;
+}
+
 void startFreshLine(LayoutContext& context) {
   if (context.currentLine) trimLineEnd(*context.currentLine);
   newLine(false, context, false);
@@ -103,7 +109,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
   while (cur < end) {
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, text.substr(cur), width, size, fresh);
+    int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context));
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -141,7 +147,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
     }
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, rest, width, size, fresh);
+    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context));
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
