@@ -58,6 +58,12 @@ std::u16string markerText(int32_t code, int32_t counter, int32_t parentCounter) 
 
 }  // namespace
 
+CLineBox* firstLineOf(CBlockBox& block) {
+  IBox* line = block.firstChild;
+  while (line && line->kind != kLineBox) line = line->firstChild;
+  return static_cast<CLineBox*>(line);
+}
+
 RECT drawnBoxRect(CAnonymousBox& box, int32_t baseline) {
   int32_t left = box.x + box.paddingLeft + box.borderLeft;
   int32_t top = baseline + box.y;
@@ -94,11 +100,22 @@ void CMarothRender::drawPage() {
   }
 }
 
+void CMarothRender::drawLine(CLineBox& line) {
+  alignAndDraw(line);
+  // An item whose first line was pushed to this page gets its marker here.
+  auto* item = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
+  while (item && firstLineOf(*item) == &line && !named(item->getNode(), u"li"))
+    item = item->parent && item->parent->kind == kBlockBox ? static_cast<CBlockBox*>(item->parent) : nullptr;
+  if (item && firstLineOf(*item) == &line && pageOfBox(item) == Before) drawListMarker(*item);
+}
+
 // ---- blocks ----
 
 void CMarothRender::drawBlock(CBlockBox& block) {
-  // A clone takes its block's final size: the block may have grown on later pages.
+  // A clone takes its block's final size: the block may have grown on later
+  // pages, below children whose cached sizes it still holds.
   if (block.cloneFlag == 1 && block.source) {
+    for (IBox* grown = block.source; grown && grown->kind == kBlockBox; grown = grown->lastChild) grown->dirty = 1;
     block.outer = *block.source->getBoxSize();
     block.marginLeft = block.source->marginLeft;
     block.marginTop = block.source->marginTop;
@@ -115,7 +132,15 @@ void CMarothRender::drawBlock(CBlockBox& block) {
     drawBorders(block, element, rect.left, rect.top, rect.right, rect.bottom, widths);
   }
   if (block.flags & kHasBackground) drawBackground(block, element);
-  if (named(element, u"li")) drawListMarker(block);
+  if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
+}
+
+// Where a box lies against the page being drawn.
+CMarothRender::Where CMarothRender::pageOfBox(const IBox* box) const {
+  if (!box) return Elsewhere;
+  int32_t index = box->getIndex();
+  if (index < page_.firstBox) return Before;
+  return index < layout_.pageEndBox(page_.pageIndex) ? Here : Elsewhere;
 }
 
 void CMarothRender::drawBorders(IBox&, const CPellin* element, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -163,7 +188,12 @@ void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
   RECT rect = named(element, u"body")
                   ? RECT{area_.left, area_.top, area_.left + layout_.pageWidth, area_.top + layout_.pageHeight}
                   : offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + box.outerHeight()});
-  dc_->fillRect(inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom), color);
+  rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
+  // A block running across a page break shows its background from the
+  // area's top, and no further than its bottom.
+  rect.top = std::max<int32_t>(rect.top, area_.top);
+  rect.bottom = std::min<int32_t>(rect.bottom, area_.bottom);
+  dc_->fillRect(rect, color);
 }
 
 void CMarothRender::drawListMarker(CBlockBox& item) {
@@ -172,10 +202,9 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
   if (!list) return;
   std::u16string text = markerText(style.list.markerCode, item.listCounter, list->listCounter);
-  IBox* line = item.firstChild;
-  while (line && line->kind != kLineBox) line = line->firstChild;
+  CLineBox* line = firstLineOf(item);
   if (!line) return;
-  auto& firstLine = static_cast<CLineBox&>(*line);
+  auto& firstLine = *line;
   CAnonymousBox* first = nullptr;
   for (IBox* child = firstLine.firstChild; child && !first; child = child->nextSibling)
     if (child->kind == kAnonymousBox) first = static_cast<CAnonymousBox*>(child);
@@ -189,7 +218,7 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
 
 // ---- lines ----
 
-void CMarothRender::drawLine(CLineBox& line) {
+void CMarothRender::alignAndDraw(CLineBox& line) {
   int32_t wanted = render_.forceAlignment ? render_.forcedAlignment : styleOf(line.getNode()).text.alignCode;
   if (line.appliedAlignment != wanted) line.aligned = 0;
   if (!line.aligned) {

@@ -35,6 +35,9 @@ class CMarothRender {
   void drawBackground(IBox& box, const CPellin* element);
   void drawListMarker(CBlockBox& block);
   void drawLine(CLineBox& line);
+  void alignAndDraw(CLineBox& line);
+  enum Where { Before, Here, Elsewhere };
+  Where pageOfBox(const IBox* box) const;
   void drawChildren(IBox& parent, int32_t baseline);
   void drawInline(CInlineBox& box, int32_t baseline);
   void drawText(CAnonymousBox& box, int32_t baseline);
@@ -53,6 +56,9 @@ class CMarothRender {
   RECT area_;
   std::unique_ptr<lumeno::Bitmap> fillBitmap_;
 };
+
+// The first line box inside a block, following first children down.
+CLineBox* firstLineOf(CBlockBox& block);
 
 // The rectangle a text or image box takes on the page, before the area's
 // offset: left = x + left padding + left border, top = baseline + y.
