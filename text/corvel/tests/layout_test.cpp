@@ -35,7 +35,8 @@ TEST(Layout, EmptyDocumentIsOnePageWithTheRootBlock) {
 
 TEST(Layout, AdjoiningMarginsCollapseToTheLarger) {
   LayoutFixture fixture(300, 200);
-  LaidOutDocument laidOut = fixture.layOutBody("<p>one</p><p style=\"margin-top: 30px\">two</p>", "p { margin: 1em 0 }");
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<p>one</p><p style=\"margin-top: 30px\">two</p>", "p { margin: 1em 0 }");
   CBlockBox* first = blockNamed(*laidOut.layout, u"p", 0);
   CBlockBox* second = blockNamed(*laidOut.layout, u"p", 1);
   EXPECT_EQ(second->y - (first->y + first->outerHeight()), 30);
@@ -43,7 +44,8 @@ TEST(Layout, AdjoiningMarginsCollapseToTheLarger) {
 
 TEST(Layout, ListCountersNumberOrderedItemsOnly) {
   LayoutFixture fixture(300, 400);
-  LaidOutDocument laidOut = fixture.layOutBody("<ul><li>a</li><li>b</li><li>c</li></ul><ol><li>a</li><li>b</li><li>c</li></ol>");
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<ul><li>a</li><li>b</li><li>c</li></ul><ol><li>a</li><li>b</li><li>c</li></ol>");
   std::vector<int32_t> counters;
   for (int i = 0; i < 6; ++i) counters.push_back(blockNamed(*laidOut.layout, u"li", i)->listCounter);
   EXPECT_EQ(counters, (std::vector<int32_t>{0, 0, 0, 1, 2, 3}));
@@ -116,7 +118,8 @@ TEST(Layout, SpacesAtBreaksAndEndsStayObjects) {
   // Narrow lines and runs of spaces: every text keeps its whole length.
   for (int width : {30, 45, 100, 1000}) {
     LayoutFixture fixture(width, 100);
-    LaidOutDocument laidOut = fixture.layOutBody("<p>ab     cd   ef      </p><p>   x   </p><pre>  a  \r\n\n  b   </pre>");
+    LaidOutDocument laidOut =
+        fixture.layOutBody("<p>ab     cd   ef      </p><p>   x   </p><pre>  a  \r\n\n  b   </pre>");
     EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
               std::vector<std::string>{})
         << width;
@@ -222,8 +225,7 @@ TEST(Layout, FontFamilyListsTryEachFamilyThenTheUsersOne) {
 
 TEST(Layout, CapitalizeChangesOnlyTheFirstLetterOfTheFirstText) {
   LayoutFixture fixture(500, 300);
-  LaidOutDocument laidOut =
-      fixture.layOutBody("<p style=\"text-transform: capitalize\">first words<b>x</b> later</p>");
+  LaidOutDocument laidOut = fixture.layOutBody("<p style=\"text-transform: capitalize\">first words<b>x</b> later</p>");
   std::u16string texts;
   for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox))
     texts += static_cast<CAnonymousBox*>(box)->text()->text + u"|";

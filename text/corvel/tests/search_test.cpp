@@ -20,12 +20,13 @@ struct Search {
     laidOut = fixture.layOutBody(body);
     calls.clear();
     kept.clear();
-    return searchDocument(*laidOut.document, *laidOut.layout, fixture.package.dictionary(), text, options,
-                          [&](const std::u16string&, int32_t, int32_t page, int32_t index, const std::u16string* excerpt) {
-                            calls.push_back({page, index, excerpt ? *excerpt : u"(none)"});
-                            return int(calls.size()) != stopAt;
-                          },
-                          &kept);
+    return searchDocument(
+        *laidOut.document, *laidOut.layout, fixture.package.dictionary(), text, options,
+        [&](const std::u16string&, int32_t, int32_t page, int32_t index, const std::u16string* excerpt) {
+          calls.push_back({page, index, excerpt ? *excerpt : u"(none)"});
+          return int(calls.size()) != stopAt;
+        },
+        &kept);
   }
   std::vector<int32_t> hitIndexes() const {
     std::vector<int32_t> indexes;
