@@ -1,0 +1,64 @@
+// Base64 text; see base64_text.h.  Decoding is strict: a character outside
+// the alphabet, a misplaced "=" or a length that is not a multiple of four
+// makes the whole text invalid, so damaged column values read as empty.
+#include "cipher/base64_text.h"
+
+#include <vector>
+
+namespace Corvel {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int valueOf(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return c - u'A';
+  if (c >= u'a' && c <= u'z') return c - u'a' + 26;
+  if (c >= u'0' && c <= u'9') return c - u'0' + 52;
+  if (c == u'+') return 62;
+  if (c == u'/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+int encodeBase64Text(const uint8_t* bytes, int count, std::u16string& text) {
+  if (!bytes || count <= 0) return 0;
+  std::u16string out;
+  out.reserve(size_t(count + 2) / 3 * 4);
+  for (int i = 0; i < count; i += 3) {
+    uint32_t group = uint32_t(bytes[i]) << 16;
+    if (i + 1 < count) group |= uint32_t(bytes[i + 1]) << 8;
+    if (i + 2 < count) group |= bytes[i + 2];
+    out.push_back(char16_t(kAlphabet[(group >> 18) & 63]));
+    out.push_back(char16_t(kAlphabet[(group >> 12) & 63]));
+    out.push_back(i + 1 < count ? char16_t(kAlphabet[(group >> 6) & 63]) : u'=');
+    out.push_back(i + 2 < count ? char16_t(kAlphabet[group & 63]) : u'=');
+  }
+  text = std::move(out);
+  return int(text.size());
+}
+
+int decodeBase64Text(std::u16string_view text, uint8_t* buffer, int bufferSize) {
+  if (text.empty() || text.size() % 4 != 0 || !buffer) return 0;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    bool last = i + 4 == text.size();
+    int padding = 0;
+    if (last && text[i + 3] == u'=') padding = text[i + 2] == u'=' ? 2 : 1;
+    uint32_t group = 0;
+    for (int k = 0; k < 4; ++k) {
+      int value = k >= 4 - padding ? 0 : valueOf(text[i + k]);
+      if (value < 0) return 0;
+      group = (group << 6) | uint32_t(value);
+    }
+    bytes.push_back(uint8_t(group >> 16));
+    if (padding < 2) bytes.push_back(uint8_t(group >> 8));
+    if (padding < 1) bytes.push_back(uint8_t(group));
+  }
+  if (bytes.size() > size_t(bufferSize)) return 0;
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  return int(bytes.size());
+}
+
+}  // namespace Corvel

@@ -1,0 +1,184 @@
+// The reader's notes per book file, in table readinfo of readinfo.db: the
+// last reading position (info_type 0), bookmarks (1), highlights and memos
+// (2 and 3), each with its state towards the store.  `ReadInfoDTO` is one
+// row, `ReadInfoDAO` reads and writes the table.
+//
+// A book file is named by three texts: book_num, split_num and file_type.
+// Notes are marked deleted (deleted_yn "Y") rather than removed while the
+// store still has them; every query except the purge reads only live rows.
+// List queries give rows ordered by info_type, then by insertion.
+//
+// The shelf and the reader's library module share readinfo.db: every
+// operation holds the cross-process mutex "ReadInfoDAO mutex".
+//
+// Names the library module's callers use for these operations:
+//   selectBookmarksByBookFile (book file) → selectPositionByBookFile: despite
+//       its name it asks for the type-0 position row (callers take the
+//       first), also reachable as selectByBookFileAndType(…, kPosition).
+//   updateMark (record) → updatePosition (record).
+//   purgeRemovedUploads (…, keepPositions) → purgeRemovedUploads (…,
+//       includePositions = !keepPositions): the flag's sense is inverted.
+//   selectByBookFileAndType → selectByBookFileAndType (the same here).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "db/dto_list.h"
+#include "db/ref_count.h"
+#include "db/sqlite3_help.h"
+#include "platform/sync.h"
+
+class ReadInfoDTO : public FW::RefCounted<ReadInfoDTO> {
+ public:
+  // The kinds of note (column info_type).
+  static constexpr int32_t kPosition = 0;
+  static constexpr int32_t kBookmark = 1;
+  static constexpr int32_t kHighlight = 2;
+  static constexpr int32_t kMemo = 3;
+
+  static FW::RefPtr<ReadInfoDTO> create() { return FW::RefPtr<ReadInfoDTO>::adopt(new ReadInfoDTO); }
+
+  // The setters of ids and positions take 64-bit values and keep the low 32 bits.
+  int32_t getId() const { return id_; }
+  void setId(int64_t id) { id_ = static_cast<int32_t>(id); }
+  int32_t getDownloadId() const { return downloadId_; }
+  void setDownloadId(int64_t id) { downloadId_ = static_cast<int32_t>(id); }
+  const std::u16string& getBookNum() const { return bookNum_; }
+  void setBookNum(std::u16string text) { bookNum_ = std::move(text); }
+  const std::u16string& getSplitNum() const { return splitNum_; }
+  void setSplitNum(std::u16string text) { splitNum_ = std::move(text); }
+  const std::u16string& getFileType() const { return fileType_; }
+  void setFileType(std::u16string text) { fileType_ = std::move(text); }
+  int32_t getInfoType() const { return infoType_; }
+  void setInfoType(int32_t type) { infoType_ = type; }
+  // Seconds since 1970-01-01 UTC; 0 means none.
+  int64_t getMarkTime() const { return markTime_; }
+  void setMarkTime(int64_t time) { markTime_ = time; }
+  const std::u16string& getContent() const { return content_; }
+  void setContent(std::u16string text) { content_ = std::move(text); }
+  int32_t getMarkPosition() const { return markPosition_; }
+  void setMarkPosition(int64_t position) { markPosition_ = static_cast<int32_t>(position); }
+  const std::u16string& getMarkProgress() const { return markProgress_; }
+  void setMarkProgress(std::u16string text) { markProgress_ = std::move(text); }
+  const std::u16string& getMarkString() const { return markString_; }
+  void setMarkString(std::u16string text) { markString_ = std::move(text); }
+  int32_t getMarkPositionEnd() const { return markPositionEnd_; }
+  void setMarkPositionEnd(int64_t position) { markPositionEnd_ = static_cast<int32_t>(position); }
+  int32_t getColor() const { return color_; }
+  void setColor(int32_t color) { color_ = color; }
+  const std::u16string& getDeletedYn() const { return deletedYn_; }
+  void setDeletedYn(std::u16string text) { deletedYn_ = std::move(text); }
+  const std::u16string& getUploadedYn() const { return uploadedYn_; }
+  void setUploadedYn(std::u16string text) { uploadedYn_ = std::move(text); }
+  int32_t getUploadId() const { return uploadId_; }
+  void setUploadId(int64_t id) { uploadId_ = static_cast<int32_t>(id); }
+  int32_t getOldType() const { return oldType_; }
+  void setOldType(int32_t type) { oldType_ = type; }
+  const std::u16string& getMemo() const { return memo_; }
+  void setMemo(std::u16string text) { memo_ = std::move(text); }
+
+ private:
+  ReadInfoDTO() = default;
+  int32_t id_ = 0;
+  int32_t downloadId_ = 0;
+  std::u16string bookNum_;
+  std::u16string splitNum_;
+  std::u16string fileType_;
+  int32_t infoType_ = 0;
+  int64_t markTime_ = 0;
+  std::u16string content_;
+  int32_t markPosition_ = 0;
+  std::u16string markProgress_;
+  std::u16string markString_;
+  int32_t markPositionEnd_ = 0;
+  int32_t color_ = 0;
+  std::u16string deletedYn_ = u"N";
+  std::u16string uploadedYn_ = u"N";
+  int32_t uploadId_ = 0;
+  int32_t oldType_ = 0;
+  std::u16string memo_;
+};
+
+class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadInfoDAO> {
+ public:
+  static constexpr int kVersion = 2;
+  static constexpr std::u16string_view kMutexName = u"ReadInfoDAO mutex";
+  static FW::RefPtr<ReadInfoDAO> create(std::u16string path);
+
+  // Schema hooks (see sqlite3_help.h).
+  static bool onCreate(SQLiteDatabase& db);
+  static bool onUpgrade(SQLiteDatabase& db, int storedVersion, int expectedVersion);
+
+  // Writing operations.  A null record or an empty list does nothing and
+  // answers false; otherwise the answer is whether the statements succeeded.
+  // Empty texts and zero times, upload ids and old types are stored as NULL.
+
+  // Writes the new id, or −1, into the record.
+  bool insertReadInfo(ReadInfoDTO* record);
+  // All or nothing in one transaction; on failure every record's id is −1.
+  bool insertReadInfoList(const DTOList<ReadInfoDTO>& records);
+  bool deleteReadInfo(int32_t id);
+  bool deleteReadInfoList(std::span<const int32_t> ids);
+  // Writes every column the reader may change, selected by the record's id.
+  bool updateReadInfo(ReadInfoDTO* record);
+  // All or nothing in one transaction.
+  bool updateReadInfoList(const DTOList<ReadInfoDTO>& records);
+  bool updateMemo(int32_t id, std::u16string_view memo);
+  bool updateColor(int32_t id, int32_t color);
+  bool deleteByDownloadId(int32_t downloadId);
+  bool deleteByDownloadIdList(std::span<const int32_t> downloadIds);
+  // Writes mark_time, content, mark_position, mark_progress and mark_string
+  // of the position row, chosen by download id when it is not 0, else by the
+  // record's id when its book_num is empty, else by the book file.
+  bool updatePosition(ReadInfoDTO* record);
+  // Writes the record's deleted_yn.
+  bool markDeleted(ReadInfoDTO* record);
+  // Writes the record's uploaded_yn, upload_id and old_type.
+  bool setUploadState(ReadInfoDTO* record);
+  // Removes the book file's uploaded rows whose upload_id is not among the
+  // store's records (null: none) and answers the removed rows.  Position
+  // rows are touched only when `includePositions` is set.
+  DTOListPtr<ReadInfoDTO> purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
+                                              std::u16string_view fileType, const DTOList<ReadInfoDTO>* storeRecords,
+                                              bool includePositions);
+
+  // Reading operations: lists are empty pointers when no row matches,
+  // single rows empty holders.
+  DTOListPtr<ReadInfoDTO> selectByDownloadId(int32_t downloadId);
+  DTOListPtr<ReadInfoDTO> selectByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                           std::u16string_view fileType);
+  DTOListPtr<ReadInfoDTO> selectByBookFileAndType(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                  std::u16string_view fileType, int32_t infoType);
+  DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId);
+  DTOListPtr<ReadInfoDTO> selectBookmarkListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                       std::u16string_view fileType);
+  DTOListPtr<ReadInfoDTO> selectHighlightsByDownloadId(int32_t downloadId);
+  DTOListPtr<ReadInfoDTO> selectHighlightsByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                     std::u16string_view fileType);
+  FW::RefPtr<ReadInfoDTO> selectPositionByDownloadId(int32_t downloadId);
+  FW::RefPtr<ReadInfoDTO> selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                   std::u16string_view fileType);
+  // The bookmark of the record's book file (and content, when it has one)
+  // at mark_position, or, when mark_position_end is not 0, at a position in
+  // [mark_position, mark_position_end).
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record);
+  // A highlight or memo of the record's book file with the same content whose
+  // range overlaps [mark_position, mark_position_end]: it holds the start, or
+  // holds the end, or lies inside (ending at the end included).
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record);
+
+ private:
+  explicit ReadInfoDAO(std::u16string path) : Sqlite3Help(std::move(path), kVersion) {}
+
+  // One operation under the cross-process mutex.
+  template <class Body>
+  auto run(Body&& body) {
+    std::lock_guard lock(mutex_);
+    return runOperation(std::forward<Body>(body));
+  }
+
+  lumeno::NamedMutex mutex_{kMutexName};
+};

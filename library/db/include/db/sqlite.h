@@ -1,0 +1,153 @@
+// The SQLite wrapper: one connection (`SQLiteDatabase`), its prepared
+// statements (`SQLiteStatement`) and a forward cursor over a statement's rows
+// (`SQLiteResultSet`).  Nothing here throws; failures are return values, with
+// SQLite's code and message kept on the object.  Texts are UTF-16.
+//
+// A database keeps every statement compiled on it until `close`, a statement
+// keeps its database and its latest result set, and a result set keeps its
+// statement.  `SQLiteDatabase::close` breaks these cycles; raw pointers from
+// `compileStatement` and `rawQuery` are valid only until then.  One connection
+// is used by one thread at a time (the data-access objects lock around it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/ref_count.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SQLiteStatement;
+class SQLiteResultSet;
+
+class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
+ public:
+  // How long a statement waits for another connection's lock before it
+  // fails with SQLITE_BUSY.
+  static constexpr int kBusyTimeoutMs = 5000;
+
+  static FW::RefPtr<SQLiteDatabase> create(std::u16string path);
+  ~SQLiteDatabase() override;
+
+  // Opens (creating the file when missing), sets the busy time-out and
+  // registers the collation "strcmp".  False when the file cannot be opened.
+  bool open();
+  bool isOpen() const { return handle_ != nullptr; }
+  // Closes every statement made since `open`, then the connection.
+  void close();
+
+  // Runs the first statement of `sql` once; true when it completed.
+  bool execSQL(std::u16string_view sql);
+  SQLiteStatement* compileStatement(std::u16string_view sql);
+  SQLiteResultSet* rawQuery(std::u16string_view sql);
+
+  // "BEGIN EXCLUSIVE;": true only when the write lock was taken.
+  bool beginTransaction();
+  void setTransactionSuccessful() { transactionSuccessful_ = true; }
+  // Commits when the batch was marked successful, otherwise rolls it back.
+  // True only when the batch was committed; a failed commit is rolled back.
+  bool endTransaction();
+
+  int getErrorCode() const;
+  std::u16string getErrorText() const;
+  bool isInTransaction() const { return inTransaction_; }
+  const std::u16string& getPath() const { return path_; }
+  sqlite3* handle() const { return handle_; }
+
+ private:
+  explicit SQLiteDatabase(std::u16string path) : path_(std::move(path)) {}
+
+  std::u16string path_;
+  sqlite3* handle_ = nullptr;
+  std::vector<FW::RefPtr<SQLiteStatement>> statements_;
+  bool inTransaction_ = false;
+  bool transactionSuccessful_ = false;
+};
+
+class SQLiteStatement : public FW::RefCounted<SQLiteStatement> {
+ public:
+  // Prepares the first statement of `sql` on `database`; on failure the
+  // object exists with no SQLite statement and the error kept.
+  static FW::RefPtr<SQLiteStatement> create(SQLiteDatabase* database, std::u16string_view sql);
+  ~SQLiteStatement() override;
+
+  // Binds use 1-based indexes.  Texts are copied by SQLite.
+  void bindLong(int index, int32_t value);
+  void bindInt64(int index, int64_t value);
+  void bindFloat(int index, float value);
+  void bindDouble(int index, double value);
+  void bindString(int index, std::u16string_view value);
+  void bindNull(int index);
+  // Resets the statement and clears its bindings, ready for the next row.
+  void clearBindings();
+
+  // One step; true when it ended with SQLITE_DONE or SQLITE_ROW.
+  bool execute();
+  // One step: the new row id, or −1 when nothing was inserted or it failed.
+  int32_t executeInsert();
+  // One step: column 0 of the first row, or 0 when there is none.
+  int32_t simpleQueryForLong();
+  // A new cursor over this statement's rows (replaces the previous one).
+  SQLiteResultSet* query();
+  void close();
+
+  bool isPrepared() const { return statement_ != nullptr; }
+  int getLastCode() const { return lastCode_; }
+  const std::u16string& getErrorText() const { return errorText_; }
+  sqlite3_stmt* handle() const { return statement_; }
+
+ private:
+  friend class SQLiteResultSet;
+  SQLiteStatement(SQLiteDatabase* database, std::u16string_view sql);
+  // Keeps `code`, and SQLite's message unless the code is a success code.
+  void keep(int code);
+  int step();
+
+  FW::RefPtr<SQLiteDatabase> database_;
+  sqlite3_stmt* statement_ = nullptr;
+  FW::RefPtr<SQLiteResultSet> resultSet_;
+  int lastCode_ = 0;
+  std::u16string errorText_;
+};
+
+class SQLiteResultSet : public FW::RefCounted<SQLiteResultSet> {
+ public:
+  static FW::RefPtr<SQLiteResultSet> create(SQLiteStatement* statement);
+
+  // Only from before the first row: steps to it.
+  bool moveToFirst();
+  bool moveToNext();
+  // Back to before the first row.
+  bool reset();
+
+  int32_t getInt(int column) const;
+  int64_t getInt64(int column) const;
+  double getDouble(int column) const;
+  float getFloat(int column) const;
+  // SQL NULL reads as the empty text.
+  std::u16string getString(int column) const;
+  // The first column named exactly `name`, or −1.
+  int getColumnIndex(std::u16string_view name) const;
+  std::u16string getColumnName(int column) const;
+  int getColumnCount() const { return columnCount_; }
+  int getPosition() const { return position_; }
+  void close();
+
+  int getLastCode() const { return lastCode_; }
+  const std::u16string& getErrorText() const { return errorText_; }
+
+ private:
+  explicit SQLiteResultSet(SQLiteStatement* statement);
+  bool step();
+  sqlite3_stmt* handle() const;
+
+  FW::RefPtr<SQLiteStatement> statement_;
+  int columnCount_ = 0;
+  int position_ = -1;
+  int lastCode_ = 0;
+  std::u16string errorText_;
+  std::vector<std::u16string> columnNames_;
+};

@@ -1,0 +1,81 @@
+// The shelf's stored settings under HKCU "SOFTWARE\Lumeno\VantiroShelf":
+// the remembered login (id and password enciphered with AES-CBC under the
+// user's settings key), the migration flag, the book folder, the view and
+// sync switches, the two sort choices and the recorded program version.
+//
+// Everything is read once at construction; each setter writes its value
+// straight back.  The object has its own lock, so the shelf's window thread
+// and its workers may share it.  The password is kept only while auto-login
+// is chosen.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "cipher/cipher.h"
+#include "db/ref_count.h"
+#include "db/sort_order.h"
+
+class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
+ public:
+  static constexpr const char16_t* kKeyPath = u"SOFTWARE\\Lumeno\\VantiroShelf";
+
+  static FW::RefPtr<VantiroRegistry> create();
+
+  // Reads every value again.
+  void load();
+
+  bool isSaveLoginId() const;
+  bool isAutoLogin() const;
+  std::u16string getId() const;
+  std::u16string getPassword() const;
+  bool isMigrated() const;
+  std::u16string getBookFolder() const;
+  bool isUserInfoSync() const;
+  bool isThumbnailView() const;
+  bool isAdultView() const;
+  SortOption getListSort() const;
+  SortOption getSerialSort() const;
+  std::u16string getVersion() const;
+
+  // Remembers the id (group 0: saveLoginId and id).
+  void saveLoginId(bool flag, std::u16string_view id);
+  // Remembers the auto-login choice (group 1: autoLogin, id and pass); the
+  // password is stored only when `flag` is set, else an empty one is.
+  void saveAutoLogin(bool flag, std::u16string_view id, std::u16string_view password);
+  // Writes group 0 or 1; other groups write nothing.
+  void save(int group);
+
+  void setMigrated(bool flag);
+  // Sets the folder (the default folder when it names nothing on disk) and writes the result.
+  void setBookFolder(std::u16string_view folder);
+  void setUserInfoSync(bool flag);
+  void setThumbnailView(bool flag);
+  void setAdultView(bool flag);
+  void setListSort(const SortOption& option);
+  void setSerialSort(const SortOption& option);
+  void setVersion(std::u16string_view version);
+
+ private:
+  VantiroRegistry();
+  void saveLocked(int group);
+  void ensureBookFolder();
+  std::vector<uint8_t> encipherText(std::u16string_view text);
+  std::u16string decipherText(const std::vector<uint8_t>& value);
+
+  mutable std::mutex mutex_;
+  bool saveLoginId_ = false;
+  bool autoLogin_ = false;
+  std::u16string id_;
+  std::u16string password_;
+  FW::RefPtr<Corvel::Cipher> cipher_;
+  FW::RefPtr<Corvel::Key> key_;  // empty when the user's key file cannot be made
+  bool migrated_ = false;
+  std::u16string bookFolder_;
+  bool userInfoSync_ = true;
+  bool thumbnailView_ = true;
+  bool adultView_ = true;
+  SortOption listSort_;
+  SortOption serialSort_;
+  std::u16string version_;
+};

@@ -1,0 +1,472 @@
+// Reads and writes table readinfo of readinfo.db under the cross-process
+// "ReadInfoDAO mutex".  Every value is bound, so book numbers, contents and
+// memos with apostrophes or wildcards are stored and found as typed.
+#include <unordered_set>
+
+#include "binder.h"
+#include "db/readinfo.h"
+#include "db/schema.h"
+#include "db/sqlite.h"
+
+namespace {
+
+constexpr char16_t kInsert[] =
+    u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
+    u"mark_position, mark_progress, mark_string, mark_position_end, color, deleted_yn, uploaded_yn, upload_id, "
+    u"old_type, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?,?, ?, ?, ?, ?,?, ?)";
+constexpr char16_t kUpdate[] =
+    u"update readinfo set download_id = ?, info_type = ? , mark_time= ?, content = ?, mark_position = ?, "
+    u"mark_position_end = ?, color = ?, deleted_yn = ?, uploaded_yn = ?, upload_id = ?, memo = ? where id = ? ";
+
+// Live rows of one book file; three values to bind.
+const std::u16string kBookFileRows =
+    u"select * from readinfo where book_num = ? and split_num = ? and file_type = ? and deleted_yn ='N' ";
+// Live rows of one download; one value to bind.
+const std::u16string kDownloadRows = u"select * from readinfo where download_id = ? and deleted_yn ='N' ";
+const std::u16string kListOrder = u"order by info_type, id";
+const std::u16string kFirstRow = u"order by id limit 1";
+
+FW::RefPtr<ReadInfoDTO> readRecord(const SQLiteResultSet& row) {
+  auto record = ReadInfoDTO::create();
+  record->setId(row.getInt64(0));
+  record->setDownloadId(row.getInt64(1));
+  record->setBookNum(row.getString(2));
+  record->setSplitNum(row.getString(3));
+  record->setFileType(row.getString(4));
+  record->setInfoType(row.getInt(5));
+  record->setMarkTime(row.getInt64(6));
+  record->setContent(row.getString(7));
+  record->setMarkPosition(row.getInt64(8));
+  record->setMarkProgress(row.getString(9));
+  record->setMarkString(row.getString(10));
+  record->setMarkPositionEnd(row.getInt64(11));
+  record->setColor(row.getInt(12));
+  record->setDeletedYn(row.getString(13));
+  record->setUploadedYn(row.getString(14));
+  record->setUploadId(row.getInt64(15));
+  record->setOldType(row.getInt(16));
+  record->setMemo(row.getString(17));
+  return record;
+}
+
+void bindInsert(SQLiteStatement& statement, const ReadInfoDTO& record) {
+  Binder(statement)
+      .integer(record.getDownloadId())
+      .text(record.getBookNum())
+      .text(record.getSplitNum())
+      .text(record.getFileType())
+      .integer(record.getInfoType())
+      .integerOrNull(record.getMarkTime())
+      .textOrNull(record.getContent())
+      .integer(record.getMarkPosition())
+      .textOrNull(record.getMarkProgress())
+      .textOrNull(record.getMarkString())
+      .integer(record.getMarkPositionEnd())
+      .integer(record.getColor())
+      .text(record.getDeletedYn())
+      .text(record.getUploadedYn())
+      .integerOrNull(record.getUploadId())
+      .integerOrNull(record.getOldType())
+      .textOrNull(record.getMemo());
+}
+
+void bindUpdate(SQLiteStatement& statement, const ReadInfoDTO& record) {
+  Binder(statement)
+      .integer(record.getDownloadId())
+      .integer(record.getInfoType())
+      .integerOrNull(record.getMarkTime())
+      .textOrNull(record.getContent())
+      .integer(record.getMarkPosition())
+      .integer(record.getMarkPositionEnd())
+      .integer(record.getColor())
+      .text(record.getDeletedYn())
+      .text(record.getUploadedYn())
+      .integerOrNull(record.getUploadId())
+      .textOrNull(record.getMemo())
+      .integer(record.getId());
+}
+
+Binder bindBookFile(SQLiteStatement& statement, std::u16string_view bookNum, std::u16string_view splitNum,
+                    std::u16string_view fileType) {
+  Binder binder(statement);
+  binder.text(bookNum).text(splitNum).text(fileType);
+  return binder;
+}
+
+DTOListPtr<ReadInfoDTO> selectRows(SQLiteDatabase& db, const std::u16string& sql, auto&& bind) {
+  SQLiteStatement* statement = db.compileStatement(sql);
+  bind(*statement);
+  return readList<ReadInfoDTO>(*statement->query(), readRecord);
+}
+
+FW::RefPtr<ReadInfoDTO> firstOf(DTOListPtr<ReadInfoDTO> rows) {
+  return rows ? rows->front() : FW::RefPtr<ReadInfoDTO>();
+}
+
+// Runs `each(statement, item)` for every item in one transaction that commits
+// only when every statement succeeded.
+template <class Items, class Each>
+bool inOneTransaction(SQLiteDatabase& db, const std::u16string& sql, const Items& items, Each&& each) {
+  if (!db.beginTransaction()) return false;
+  SQLiteStatement* statement = db.compileStatement(sql);
+  bool allDone = true;
+  for (const auto& item : items) {
+    statement->clearBindings();
+    if (!each(*statement, item)) {
+      allDone = false;
+      break;
+    }
+  }
+  if (allDone) db.setTransactionSuccessful();
+  return db.endTransaction();
+}
+
+bool executeOne(SQLiteDatabase& db, const std::u16string& sql, auto&& bind) {
+  SQLiteStatement* statement = db.compileStatement(sql);
+  bind(*statement);
+  return statement->execute();
+}
+
+}  // namespace
+
+FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
+  return FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path)));
+}
+
+namespace {
+
+// The memo column arrived with version 2.  Checked first so that a file
+// repaired from a lost version row, or a retried upgrade, stays correct.
+bool addMemoColumn(SQLiteDatabase& db) {
+  return schema::hasColumn(db, u"readinfo", u"memo") || db.execSQL(u"alter table readinfo add column memo text");
+}
+
+}  // namespace
+
+bool ReadInfoDAO::onCreate(SQLiteDatabase& db) {
+  return schema::createUnlessPresent(
+             db, u"readinfo",
+             u"create table readinfo (id integer primary key autoincrement,download_id integer not null,book_num "
+             u"varchar(9) not null,split_num varchar(3) not null,file_type varchar(1) not null,info_type char(1) not "
+             u"null,mark_time varchar(19),content varchar(256),mark_position integer,mark_progress "
+             u"varchar(6),mark_string nvarchar(100),mark_position_end integer,color integer,deleted_yn char(1) not "
+             u"null default 'N',uploaded_yn char(1) not null default 'N',upload_id integer,old_type char(1),memo "
+             u"text)") &&
+         addMemoColumn(db) &&
+         schema::createUnlessPresent(db, u"ix_readinfo1", u"create index ix_readinfo1 on readinfo(download_id)") &&
+         schema::createUnlessPresent(
+             db, u"ix_readinfo2", u"create index ix_readinfo2 on readinfo(book_num, split_num, file_type, info_type)");
+}
+
+bool ReadInfoDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
+  return storedVersion != 1 || addMemoColumn(db);
+}
+
+bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record) {
+  if (!record) return false;
+  return run([&](SQLiteDatabase& db) {
+    SQLiteStatement* statement = db.compileStatement(kInsert);
+    bindInsert(*statement, *record);
+    record->setId(statement->executeInsert());
+    return record->getId() != -1;
+  });
+}
+
+bool ReadInfoDAO::insertReadInfoList(const DTOList<ReadInfoDTO>& records) {
+  if (records.empty()) return false;
+  return run([&](SQLiteDatabase& db) {
+    const bool committed = inOneTransaction(db, kInsert, records, [](SQLiteStatement& statement, const auto& record) {
+      bindInsert(statement, *record);
+      record->setId(statement.executeInsert());
+      return record->getId() != -1;
+    });
+    // Rolled-back rows do not exist; their records must not claim an id.
+    if (!committed) {
+      for (const auto& record : records) record->setId(-1);
+    }
+    return committed;
+  });
+}
+
+bool ReadInfoDAO::deleteReadInfo(int32_t id) {
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"delete from readinfo where id = ?",
+                      [&](SQLiteStatement& statement) { Binder(statement).integer(id); });
+  });
+}
+
+bool ReadInfoDAO::deleteReadInfoList(std::span<const int32_t> ids) {
+  if (ids.empty()) return false;
+  return run([&](SQLiteDatabase& db) {
+    return inOneTransaction(db, u"delete from readinfo where id= ?", ids, [](SQLiteStatement& statement, int32_t id) {
+      Binder(statement).integer(id);
+      return statement.execute();
+    });
+  });
+}
+
+bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
+  if (!record) return false;
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, kUpdate, [&](SQLiteStatement& statement) { bindUpdate(statement, *record); });
+  });
+}
+
+bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
+  if (records.empty()) return false;
+  return run([&](SQLiteDatabase& db) {
+    return inOneTransaction(db, kUpdate, records, [](SQLiteStatement& statement, const auto& record) {
+      bindUpdate(statement, *record);
+      return statement.execute();
+    });
+  });
+}
+
+bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo) {
+  if (id == 0) return false;
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"update readinfo set memo = ? where id = ? ",
+                      [&](SQLiteStatement& statement) { Binder(statement).textOrNull(memo).integer(id); });
+  });
+}
+
+bool ReadInfoDAO::updateColor(int32_t id, int32_t color) {
+  if (id == 0) return false;
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"update readinfo set color = ? where id = ? ",
+                      [&](SQLiteStatement& statement) { Binder(statement).integer(color).integer(id); });
+  });
+}
+
+bool ReadInfoDAO::deleteByDownloadId(int32_t downloadId) {
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"delete from readinfo where download_id = ?",
+                      [&](SQLiteStatement& statement) { Binder(statement).integer(downloadId); });
+  });
+}
+
+bool ReadInfoDAO::deleteByDownloadIdList(std::span<const int32_t> downloadIds) {
+  if (downloadIds.empty()) return false;
+  return run([&](SQLiteDatabase& db) {
+    return inOneTransaction(db, u"delete from readinfo where download_id= ?", downloadIds,
+                            [](SQLiteStatement& statement, int32_t downloadId) {
+                              Binder(statement).integer(downloadId);
+                              return statement.execute();
+                            });
+  });
+}
+
+bool ReadInfoDAO::updatePosition(ReadInfoDTO* record) {
+  if (!record) return false;
+  std::u16string sql =
+      u"update readinfo set mark_time= ?, content = ?, mark_position = ?, mark_progress = ? ,mark_string=? ";
+  if (record->getDownloadId() != 0) {
+    sql += u"where download_id = ? ";
+  } else if (record->getBookNum().empty()) {
+    sql += u"where id = ? ";
+  } else {
+    sql += u"where book_num = ? and split_num = ? and file_type = ? ";
+  }
+  sql += u" and info_type = ?";
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, sql, [&](SQLiteStatement& statement) {
+      Binder binder(statement);
+      binder.integerOrNull(record->getMarkTime())
+          .textOrNull(record->getContent())
+          .integer(record->getMarkPosition())
+          .textOrNull(record->getMarkProgress())
+          .textOrNull(record->getMarkString());
+      if (record->getDownloadId() != 0) {
+        binder.integer(record->getDownloadId());
+      } else if (record->getBookNum().empty()) {
+        binder.integer(record->getId());
+      } else {
+        binder.text(record->getBookNum()).text(record->getSplitNum()).text(record->getFileType());
+      }
+      binder.integer(ReadInfoDTO::kPosition);
+    });
+  });
+}
+
+bool ReadInfoDAO::markDeleted(ReadInfoDTO* record) {
+  if (!record) return false;
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"update readinfo set deleted_yn = ? where id = ? ", [&](SQLiteStatement& statement) {
+      Binder(statement).text(record->getDeletedYn()).integer(record->getId());
+    });
+  });
+}
+
+bool ReadInfoDAO::setUploadState(ReadInfoDTO* record) {
+  if (!record) return false;
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, u"update readinfo set  uploaded_yn = ?, upload_id = ?, old_type = ? where id = ? ",
+                      [&](SQLiteStatement& statement) {
+                        Binder(statement)
+                            .text(record->getUploadedYn())
+                            .integerOrNull(record->getUploadId())
+                            .integerOrNull(record->getOldType())
+                            .integer(record->getId());
+                      });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                         std::u16string_view fileType,
+                                                         const DTOList<ReadInfoDTO>* storeRecords,
+                                                         bool includePositions) {
+  std::unordered_set<int32_t> onStore;
+  if (storeRecords) {
+    for (const auto& record : *storeRecords) onStore.insert(record->getUploadId());
+  }
+  std::u16string sql =
+      u"select * from readinfo where book_num = ? and split_num = ? and file_type = ? and uploaded_yn ='Y' and "
+      u"upload_id is not null ";
+  if (!includePositions) sql += u"and info_type <> 0 ";
+  sql += kListOrder;
+  return run([&](SQLiteDatabase& db) -> DTOListPtr<ReadInfoDTO> {
+    // The rows answered are exactly the rows removed: one exclusive transaction.
+    if (!db.beginTransaction()) return nullptr;
+    auto uploaded =
+        selectRows(db, sql, [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
+    DTOListPtr<ReadInfoDTO> removed;
+    if (uploaded) {
+      for (auto& record : *uploaded) {
+        if (onStore.contains(record->getUploadId())) continue;
+        if (!removed) removed = std::make_unique<DTOList<ReadInfoDTO>>();
+        removed->push_back(record);
+      }
+    }
+    bool allDeleted = true;
+    if (removed) {
+      SQLiteStatement* statement = db.compileStatement(u"delete from readinfo where id = ?");
+      for (const auto& record : *removed) {
+        statement->clearBindings();
+        Binder(*statement).integer(record->getId());
+        if (!statement->execute()) {
+          allDeleted = false;
+          break;
+        }
+      }
+    }
+    if (allDeleted) db.setTransactionSuccessful();
+    return db.endTransaction() ? std::move(removed) : nullptr;
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByDownloadId(int32_t downloadId) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kDownloadRows + kListOrder,
+                      [&](SQLiteStatement& statement) { Binder(statement).integer(downloadId); });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                      std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kBookFileRows + kListOrder,
+                      [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFileAndType(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                             std::u16string_view fileType, int32_t infoType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kBookFileRows + u"and info_type = ? " + kListOrder, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, bookNum, splitNum, fileType).integer(infoType);
+    });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectBookmarkListByDownloadId(int32_t downloadId) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kDownloadRows + u"and info_type = ? " + kListOrder, [&](SQLiteStatement& statement) {
+      Binder(statement).integer(downloadId).integer(ReadInfoDTO::kBookmark);
+    });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectBookmarkListByBookFile(std::u16string_view bookNum,
+                                                                  std::u16string_view splitNum,
+                                                                  std::u16string_view fileType) {
+  return selectByBookFileAndType(bookNum, splitNum, fileType, ReadInfoDTO::kBookmark);
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectHighlightsByDownloadId(int32_t downloadId) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kDownloadRows + u"and info_type in (?,?) " + kListOrder, [&](SQLiteStatement& statement) {
+      Binder(statement).integer(downloadId).integer(ReadInfoDTO::kHighlight).integer(ReadInfoDTO::kMemo);
+    });
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectHighlightsByBookFile(std::u16string_view bookNum,
+                                                                std::u16string_view splitNum,
+                                                                std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db, kBookFileRows + u"and info_type in (?,?) " + kListOrder, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kHighlight).integer(ReadInfoDTO::kMemo);
+    });
+  });
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByDownloadId(int32_t downloadId) {
+  return run([&](SQLiteDatabase& db) {
+    return firstOf(selectRows(db, kDownloadRows + u"and info_type = ? " + kFirstRow, [&](SQLiteStatement& statement) {
+      Binder(statement).integer(downloadId).integer(ReadInfoDTO::kPosition);
+    }));
+  });
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                              std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return firstOf(selectRows(db, kBookFileRows + u"and info_type = ? " + kFirstRow, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
+    }));
+  });
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
+  std::u16string sql = kBookFileRows + u"and info_type = ? ";
+  const bool byContent = !record.getContent().empty();
+  if (byContent) sql += u"and content = ? ";
+  const bool inRange = record.getMarkPositionEnd() != 0;
+  sql += inRange ? u"and mark_position >= ? and mark_position < ? " : u"and mark_position = ? ";
+  sql += kFirstRow;
+  return run([&](SQLiteDatabase& db) {
+    return firstOf(selectRows(db, sql, [&](SQLiteStatement& statement) {
+      Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
+      binder.integer(ReadInfoDTO::kBookmark);
+      if (byContent) binder.text(record.getContent());
+      binder.integer(record.getMarkPosition());
+      if (inRange) binder.integer(record.getMarkPositionEnd());
+    }));
+  });
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO& record) {
+  // A stored range [start, end] overlaps [P, E] when it holds P, holds E, or
+  // lies inside; one that ends exactly at E lies inside.
+  const std::u16string sql = kBookFileRows +
+                             u"and info_type in (?,?) and content = ? "
+                             u"and ((mark_position <= ? and mark_position_end > ?) or (mark_position <= ? and "
+                             u"mark_position_end > ?) or (mark_position > ? and mark_position_end <= ?)) " +
+                             kFirstRow;
+  const int64_t start = record.getMarkPosition();
+  const int64_t end = record.getMarkPositionEnd();
+  return run([&](SQLiteDatabase& db) {
+    return firstOf(selectRows(db, sql, [&](SQLiteStatement& statement) {
+      bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType())
+          .integer(ReadInfoDTO::kHighlight)
+          .integer(ReadInfoDTO::kMemo)
+          .text(record.getContent())
+          .integer(start)
+          .integer(start)
+          .integer(end)
+          .integer(end)
+          .integer(start)
+          .integer(end);
+    }));
+  });
+}

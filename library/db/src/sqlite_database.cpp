@@ -1,0 +1,90 @@
+// One SQLite connection: opening with the busy time-out and the "strcmp"
+// collation, the statement list that `close` finalizes, and checked
+// exclusive transactions.
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "db/sqlite.h"
+#include "platform/text.h"
+
+namespace {
+
+// Sort texts the way the shelf always has: only A–Z and a–z have case, every
+// other character (Hangul included) compares by its UTF-16 code unit.
+int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const void* right) {
+  std::u16string a(static_cast<size_t>(leftBytes) / 2, u'\0');
+  std::u16string b(static_cast<size_t>(rightBytes) / 2, u'\0');
+  if (!a.empty()) std::memcpy(a.data(), left, a.size() * 2);
+  if (!b.empty()) std::memcpy(b.data(), right, b.size() * 2);
+  const int order = lumeno::compareIgnoreCase(a, b);
+  return (order > 0) - (order < 0);
+}
+
+}  // namespace
+
+FW::RefPtr<SQLiteDatabase> SQLiteDatabase::create(std::u16string path) {
+  return FW::RefPtr<SQLiteDatabase>::adopt(new SQLiteDatabase(std::move(path)));
+}
+
+SQLiteDatabase::~SQLiteDatabase() { close(); }
+
+bool SQLiteDatabase::open() {
+  if (handle_) return true;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open16(path_.c_str(), &handle) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return false;
+  }
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  sqlite3_create_collation16(handle, u"strcmp", SQLITE_UTF16, nullptr, compareStrcmp);
+  handle_ = handle;
+  return true;
+}
+
+void SQLiteDatabase::close() {
+  for (auto& statement : statements_) statement->close();
+  statements_.clear();
+  if (handle_) sqlite3_close(handle_);
+  handle_ = nullptr;
+  inTransaction_ = false;
+}
+
+bool SQLiteDatabase::execSQL(std::u16string_view sql) {
+  auto statement = SQLiteStatement::create(this, sql);
+  const bool completed = statement->execute();
+  statement->close();
+  return completed;
+}
+
+SQLiteStatement* SQLiteDatabase::compileStatement(std::u16string_view sql) {
+  statements_.push_back(SQLiteStatement::create(this, sql));
+  return statements_.back().get();
+}
+
+SQLiteResultSet* SQLiteDatabase::rawQuery(std::u16string_view sql) { return compileStatement(sql)->query(); }
+
+bool SQLiteDatabase::beginTransaction() {
+  if (!execSQL(u"BEGIN EXCLUSIVE;")) return false;
+  inTransaction_ = true;
+  transactionSuccessful_ = false;
+  return true;
+}
+
+bool SQLiteDatabase::endTransaction() {
+  if (!inTransaction_) return false;
+  bool committed = false;
+  if (transactionSuccessful_) committed = execSQL(u"COMMIT;");
+  // A commit that failed leaves the transaction open; it must not linger.
+  if (!committed && !sqlite3_get_autocommit(handle_)) execSQL(u"ROLLBACK;");
+  inTransaction_ = false;
+  transactionSuccessful_ = false;
+  return committed;
+}
+
+int SQLiteDatabase::getErrorCode() const { return handle_ ? sqlite3_errcode(handle_) : SQLITE_MISUSE; }
+
+std::u16string SQLiteDatabase::getErrorText() const {
+  if (!handle_) return u"database is not open";
+  return static_cast<const char16_t*>(sqlite3_errmsg16(handle_));
+}

@@ -1,0 +1,244 @@
+// The shelf's stored settings; see vantiro_registry.h.
+#include "db/vantiro_registry.h"
+
+#include <filesystem>
+
+#include "cipher/user_keys.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace {
+
+using lumeno::RegistryRoot;
+using lumeno::RegistryType;
+using lumeno::RegistryValue;
+
+constexpr RegistryRoot kRoot = RegistryRoot::CurrentUser;
+// The enciphered value with its vector must fit the original 2048-byte buffer.
+constexpr size_t kMaxEncipheredBytes = 2048;
+
+std::u16string readText(const char16_t* name) {
+  return lumeno::readRegistryString(kRoot, VantiroRegistry::kKeyPath, name).value_or(u"");
+}
+
+std::vector<uint8_t> readBytes(const char16_t* name) {
+  auto value = lumeno::readRegistryValue(kRoot, VantiroRegistry::kKeyPath, name);
+  return value && value->type == RegistryType::Binary ? value->bytes : std::vector<uint8_t>();
+}
+
+void writeText(const char16_t* name, std::u16string_view text) {
+  lumeno::writeRegistryValue(kRoot, VantiroRegistry::kKeyPath, name, RegistryValue::string(text));
+}
+
+void writeFlag(const char16_t* name, bool flag) { writeText(name, flag ? u"Y" : u"N"); }
+
+void writeBytes(const char16_t* name, std::vector<uint8_t> bytes) {
+  lumeno::writeRegistryValue(kRoot, VantiroRegistry::kKeyPath, name, RegistryValue::binary(std::move(bytes)));
+}
+
+// The switches that a missing value turns on.
+bool readSwitch(const char16_t* name) {
+  std::u16string text = readText(name);
+  return text.empty() || text == u"Y";
+}
+
+}  // namespace
+
+FW::RefPtr<VantiroRegistry> VantiroRegistry::create() {
+  return FW::RefPtr<VantiroRegistry>::adopt(new VantiroRegistry());
+}
+
+VantiroRegistry::VantiroRegistry()
+    : cipher_(Corvel::Cipher::getInstance(u"AES/CBC/PKCS7Padding")),
+      listSort_(sortOptionTable()[kDefaultSortIndex]),
+      serialSort_(sortOptionTable()[kDefaultSortIndex]) {
+  if (auto key = Corvel::loadUserKey("settings"))
+    key_ = FW::RefPtr<Corvel::Key>::adopt(new Corvel::Key(key->data(), int32_t(key->size())));
+  load();
+}
+
+void VantiroRegistry::load() {
+  std::lock_guard lock(mutex_);
+  saveLoginId_ = readText(u"saveLoginId") == u"Y";
+  autoLogin_ = readText(u"autoLogin") == u"Y";
+  migrated_ = readText(u"migration") == u"Y";
+  id_ = decipherText(readBytes(u"id"));
+  password_ = decipherText(readBytes(u"pass"));
+  bookFolder_ = readText(u"bookFolder");
+  ensureBookFolder();
+  userInfoSync_ = readSwitch(u"userUserInfoSync");
+  thumbnailView_ = readSwitch(u"thunmailView");
+  adultView_ = readSwitch(u"adultView");
+  listSort_ = sortOptionFromStoredText(readText(u"listSort"));
+  serialSort_ = sortOptionFromStoredText(readText(u"serialSort"));
+  version_ = readText(u"version");
+}
+
+bool VantiroRegistry::isSaveLoginId() const {
+  std::lock_guard lock(mutex_);
+  return saveLoginId_;
+}
+bool VantiroRegistry::isAutoLogin() const {
+  std::lock_guard lock(mutex_);
+  return autoLogin_;
+}
+std::u16string VantiroRegistry::getId() const {
+  std::lock_guard lock(mutex_);
+  return id_;
+}
+std::u16string VantiroRegistry::getPassword() const {
+  std::lock_guard lock(mutex_);
+  return password_;
+}
+bool VantiroRegistry::isMigrated() const {
+  std::lock_guard lock(mutex_);
+  return migrated_;
+}
+std::u16string VantiroRegistry::getBookFolder() const {
+  std::lock_guard lock(mutex_);
+  return bookFolder_;
+}
+bool VantiroRegistry::isUserInfoSync() const {
+  std::lock_guard lock(mutex_);
+  return userInfoSync_;
+}
+bool VantiroRegistry::isThumbnailView() const {
+  std::lock_guard lock(mutex_);
+  return thumbnailView_;
+}
+bool VantiroRegistry::isAdultView() const {
+  std::lock_guard lock(mutex_);
+  return adultView_;
+}
+SortOption VantiroRegistry::getListSort() const {
+  std::lock_guard lock(mutex_);
+  return listSort_;
+}
+SortOption VantiroRegistry::getSerialSort() const {
+  std::lock_guard lock(mutex_);
+  return serialSort_;
+}
+std::u16string VantiroRegistry::getVersion() const {
+  std::lock_guard lock(mutex_);
+  return version_;
+}
+
+void VantiroRegistry::saveLoginId(bool flag, std::u16string_view id) {
+  std::lock_guard lock(mutex_);
+  saveLoginId_ = flag;
+  id_ = id;
+  saveLocked(0);
+}
+
+void VantiroRegistry::saveAutoLogin(bool flag, std::u16string_view id, std::u16string_view password) {
+  std::lock_guard lock(mutex_);
+  autoLogin_ = flag;
+  id_ = id;
+  password_ = flag ? std::u16string(password) : std::u16string();
+  saveLocked(1);
+}
+
+void VantiroRegistry::save(int group) {
+  std::lock_guard lock(mutex_);
+  saveLocked(group);
+}
+
+void VantiroRegistry::saveLocked(int group) {
+  if (group == 0) {
+    writeFlag(u"saveLoginId", saveLoginId_);
+    writeBytes(u"id", encipherText(id_));
+  } else if (group == 1) {
+    writeFlag(u"autoLogin", autoLogin_);
+    writeBytes(u"id", encipherText(id_));
+    writeBytes(u"pass", encipherText(autoLogin_ ? password_ : std::u16string()));
+  }
+}
+
+void VantiroRegistry::setMigrated(bool flag) {
+  std::lock_guard lock(mutex_);
+  migrated_ = flag;
+  writeText(u"migration", flag ? u"Y" : u"");
+}
+
+void VantiroRegistry::setBookFolder(std::u16string_view folder) {
+  std::lock_guard lock(mutex_);
+  bookFolder_ = folder;
+  ensureBookFolder();
+  writeText(u"bookFolder", bookFolder_);
+}
+
+void VantiroRegistry::setUserInfoSync(bool flag) {
+  std::lock_guard lock(mutex_);
+  userInfoSync_ = flag;
+  writeFlag(u"userUserInfoSync", flag);
+}
+
+void VantiroRegistry::setThumbnailView(bool flag) {
+  std::lock_guard lock(mutex_);
+  thumbnailView_ = flag;
+  writeFlag(u"thunmailView", flag);
+}
+
+void VantiroRegistry::setAdultView(bool flag) {
+  std::lock_guard lock(mutex_);
+  adultView_ = flag;
+  writeFlag(u"adultView", flag);
+}
+
+void VantiroRegistry::setListSort(const SortOption& option) {
+  std::lock_guard lock(mutex_);
+  listSort_.assign(option);
+  writeText(u"listSort", storedSortText(option));
+}
+
+void VantiroRegistry::setSerialSort(const SortOption& option) {
+  std::lock_guard lock(mutex_);
+  serialSort_.assign(option);
+  writeText(u"serialSort", storedSortText(option));
+}
+
+void VantiroRegistry::setVersion(std::u16string_view version) {
+  std::lock_guard lock(mutex_);
+  version_ = version;
+  writeText(u"version", version);
+}
+
+void VantiroRegistry::ensureBookFolder() {
+  std::error_code ec;
+  if (!bookFolder_.empty() && std::filesystem::exists(lumeno::toNativePath(bookFolder_), ec)) return;
+  bookFolder_ = lumeno::joinPath(lumeno::fromNativePath(lumeno::documentsFolder()), u"Book/Vantiro내서재");
+}
+
+// The text's UTF-16LE units enciphered, followed by the 16-byte vector.  An
+// empty text, or one too long for the stored form, is stored as no bytes.
+std::vector<uint8_t> VantiroRegistry::encipherText(std::u16string_view text) {
+  if (text.empty() || !cipher_ || !key_) return {};
+  std::vector<uint8_t> plain;
+  plain.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    plain.push_back(uint8_t(unit & 0xFF));
+    plain.push_back(uint8_t(unit >> 8));
+  }
+  cipher_->init(Corvel::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
+  std::vector<uint8_t> out(size_t(cipher_->getOutputSize(int32_t(plain.size()))) + 16);
+  if (out.size() > kMaxEncipheredBytes) return {};
+  int32_t length = cipher_->doFinal(plain.data(), int32_t(plain.size()), out.data(), int32_t(out.size()));
+  if (length <= 0 || cipher_->getIV(out.data() + length, 16) != 16) return {};
+  out.resize(size_t(length) + 16);
+  return out;
+}
+
+std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) {
+  if (value.size() < 17 || !cipher_ || !key_) return {};
+  const int32_t sealed = int32_t(value.size()) - 16;
+  auto vector =
+      FW::RefPtr<Corvel::AlgorithmParameterSpec>::adopt(new Corvel::IvParameterSpec(value.data() + sealed, 16));
+  cipher_->init(Corvel::Cipher::DECRYPT_MODE, key_.get(), vector.get());
+  std::vector<uint8_t> plain(static_cast<size_t>(sealed));
+  int32_t length = cipher_->doFinal(value.data(), sealed, plain.data(), sealed);
+  if (length <= 0 || length > sealed) return {};
+  std::u16string text;
+  for (int32_t i = 0; i + 1 < length; i += 2) text.push_back(char16_t(plain[size_t(i)] | (plain[size_t(i) + 1] << 8)));
+  return text;
+}

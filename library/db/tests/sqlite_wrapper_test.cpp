@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/sqlite.h"
+#include "db_test_support.h"
+
+namespace {
+
+class SQLiteWrapper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db->open());
+    ASSERT_TRUE(db->execSQL(u"create table t (id integer primary key, name text unique, amount real)"));
+  }
+  void TearDown() override { db->close(); }
+
+  std::vector<std::u16string> names(std::u16string_view sql) {
+    std::vector<std::u16string> result;
+    SQLiteResultSet* rows = db->rawQuery(sql);
+    for (bool more = rows->moveToFirst(); more; more = rows->moveToNext()) result.push_back(rows->getString(0));
+    return result;
+  }
+  int32_t count() { return db->compileStatement(u"select count(*) from t")->simpleQueryForLong(); }
+
+  lumeno::testing::ScratchFolder scratch;
+  FW::RefPtr<SQLiteDatabase> db = SQLiteDatabase::create(dbtest::databasePath(scratch));
+};
+
+TEST_F(SQLiteWrapper, BindsAndReadsBackTextsNumbersAndNulls) {
+  SQLiteStatement* insert = db->compileStatement(u"insert into t (name, amount) values (?, ?)");
+  const std::u16string tricky = u"it's 50% _off_ \\ \"quoted\" 한글 😀";
+  insert->bindString(1, std::u16string(tricky));  // a temporary: the text is copied
+  insert->bindDouble(2, 2.5);
+  EXPECT_EQ(insert->executeInsert(), 1);
+  insert->clearBindings();
+  insert->bindNull(1);
+  insert->bindFloat(2, 0.25f);
+  EXPECT_EQ(insert->executeInsert(), 2);
+
+  SQLiteResultSet* rows = db->rawQuery(u"select name, amount, id from t order by id");
+  ASSERT_EQ(rows->getColumnCount(), 3);
+  EXPECT_EQ(rows->getColumnName(1), u"amount");
+  EXPECT_EQ(rows->getColumnIndex(u"id"), 2);
+  EXPECT_EQ(rows->getColumnIndex(u"ID"), -1);  // names match exactly
+  ASSERT_TRUE(rows->moveToFirst());
+  EXPECT_EQ(rows->getPosition(), 0);
+  EXPECT_EQ(rows->getString(0), tricky);
+  EXPECT_DOUBLE_EQ(rows->getDouble(1), 2.5);
+  ASSERT_TRUE(rows->moveToNext());
+  EXPECT_EQ(rows->getString(0), u"");  // NULL reads as empty text and 0
+  EXPECT_EQ(rows->getInt(0), 0);
+  EXPECT_FLOAT_EQ(rows->getFloat(1), 0.25f);
+  EXPECT_EQ(rows->getInt64(2), 2);
+  EXPECT_FALSE(rows->moveToNext());
+  EXPECT_EQ(rows->getLastCode(), SQLITE_DONE);
+
+  EXPECT_TRUE(rows->reset());
+  EXPECT_EQ(rows->getPosition(), -1);
+  EXPECT_TRUE(rows->moveToFirst());
+}
+
+TEST_F(SQLiteWrapper, MoveToFirstOnlyFromBeforeTheFirstRow) {
+  SQLiteResultSet* empty = db->rawQuery(u"select * from t");
+  EXPECT_FALSE(empty->moveToFirst());
+  EXPECT_EQ(empty->getPosition(), -1);
+
+  db->execSQL(u"insert into t (name) values ('a'), ('b')");
+  SQLiteResultSet* rows = db->rawQuery(u"select name from t order by name");
+  ASSERT_TRUE(rows->moveToFirst());
+  EXPECT_FALSE(rows->moveToFirst());  // no second step: still on the first row
+  EXPECT_EQ(rows->getString(0), u"a");
+  EXPECT_EQ(rows->getPosition(), 0);
+}
+
+TEST_F(SQLiteWrapper, InsertThatInsertsNothingGivesMinusOne) {
+  db->execSQL(u"insert into t (name) values ('a')");
+  SQLiteStatement* ignored = db->compileStatement(u"insert or ignore into t (name) values ('a')");
+  EXPECT_EQ(ignored->executeInsert(), -1);
+  EXPECT_EQ(ignored->getLastCode(), SQLITE_DONE);
+
+  SQLiteStatement* refused = db->compileStatement(u"insert into t (name) values ('a')");
+  EXPECT_EQ(refused->executeInsert(), -1);
+  EXPECT_EQ(refused->getLastCode(), SQLITE_CONSTRAINT);
+  EXPECT_NE(refused->getErrorText().find(u"UNIQUE"), std::u16string::npos);
+}
+
+TEST_F(SQLiteWrapper, StatementThatDoesNotPrepareFailsEveryCall) {
+  SQLiteStatement* broken = db->compileStatement(u"select * from missing_table");
+  EXPECT_FALSE(broken->isPrepared());
+  EXPECT_NE(broken->getErrorText().find(u"missing_table"), std::u16string::npos);
+  broken->bindString(1, u"x");
+  broken->clearBindings();
+  EXPECT_EQ(broken->executeInsert(), -1);
+  EXPECT_EQ(broken->simpleQueryForLong(), 0);
+  EXPECT_FALSE(broken->execute());
+  SQLiteResultSet* rows = broken->query();
+  EXPECT_EQ(rows->getColumnCount(), 0);
+  EXPECT_FALSE(rows->moveToFirst());
+  EXPECT_EQ(rows->getString(0), u"");
+  EXPECT_FALSE(db->execSQL(u"this is not sql"));
+}
+
+TEST_F(SQLiteWrapper, OnlyTheFirstStatementOfATextRuns) {
+  db->execSQL(u"insert into t (name) values ('first'); insert into t (name) values ('second');");
+  EXPECT_EQ(names(u"select name from t"), std::vector<std::u16string>{u"first"});
+}
+
+TEST_F(SQLiteWrapper, EndTransactionCommitsOnlyABatchMarkedSuccessful) {
+  ASSERT_TRUE(db->beginTransaction());
+  EXPECT_TRUE(db->isInTransaction());
+  db->execSQL(u"insert into t (name) values ('dropped')");
+  EXPECT_FALSE(db->endTransaction());
+  EXPECT_FALSE(db->isInTransaction());
+  EXPECT_EQ(count(), 0);
+
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('kept')");
+  db->setTransactionSuccessful();
+  EXPECT_TRUE(db->endTransaction());
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SQLiteWrapper, BeginAndCommitFailuresAreReported) {
+  ASSERT_TRUE(db->beginTransaction());
+  EXPECT_FALSE(db->beginTransaction());  // no transaction inside a transaction
+  db->setTransactionSuccessful();
+  EXPECT_TRUE(db->endTransaction());
+  EXPECT_FALSE(db->endTransaction());  // nothing left to end
+
+  // A deferred foreign key makes COMMIT itself fail; the batch must then be
+  // rolled back, not left open.
+  db->execSQL(u"pragma foreign_keys = on");
+  db->execSQL(u"create table child (parent integer references t(id) deferrable initially deferred)");
+  ASSERT_TRUE(db->beginTransaction());
+  EXPECT_TRUE(db->execSQL(u"insert into child values (42)"));
+  db->setTransactionSuccessful();
+  EXPECT_FALSE(db->endTransaction());
+  EXPECT_EQ(db->compileStatement(u"select count(*) from child")->simpleQueryForLong(), 0);
+  EXPECT_TRUE(db->beginTransaction());  // the connection is usable again
+  EXPECT_FALSE(db->endTransaction());
+}
+
+TEST_F(SQLiteWrapper, AnotherConnectionWaitsForAnExclusiveBatchInsteadOfFailing) {
+  std::promise<void> locked;
+  std::thread writer([&] {
+    auto other = SQLiteDatabase::create(db->getPath());
+    ASSERT_TRUE(other->open());
+    ASSERT_TRUE(other->beginTransaction());
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other->execSQL(u"insert into t (name) values ('late')");
+    other->setTransactionSuccessful();
+    EXPECT_TRUE(other->endTransaction());
+    other->close();
+  });
+  locked.get_future().wait();
+  // Runs while the other connection holds the write lock: the busy time-out
+  // makes it wait for the commit rather than fail with SQLITE_BUSY.
+  EXPECT_EQ(count(), 1);
+  writer.join();
+}
+
+TEST_F(SQLiteWrapper, CollationStrcmpFoldsOnlyAsciiLetters) {
+  SQLiteStatement* insert = db->compileStatement(u"insert into t (name) values (?)");
+  for (const char16_t* name : {u"banana", u"Apple", u"가나", u"apple", u"_under", u"Zebra", u"ÄÖ", u"abc"}) {
+    insert->clearBindings();
+    insert->bindString(1, name);
+    ASSERT_NE(insert->executeInsert(), -1);
+  }
+  // Letters compare as lower case, so "_" (0x5F) comes before them.
+  const std::vector<std::u16string> expected = {u"_under", u"abc",   u"Apple", u"apple",
+                                                u"banana", u"Zebra", u"ÄÖ",    u"가나"};
+  // Equal names keep insertion order through the id tie-break.
+  EXPECT_EQ(names(u"select name from t order by name collate strcmp, id"), expected);
+}
+
+TEST(SQLiteWrapperConnection, OpenFailureAndClosedDatabaseFailQuietly) {
+  lumeno::testing::ScratchFolder scratch;
+  auto missingFolder = SQLiteDatabase::create(dbtest::databasePath(scratch, u"no/such/folder/x.db"));
+  EXPECT_FALSE(missingFolder->open());
+  EXPECT_FALSE(missingFolder->isOpen());
+  SQLiteStatement* statement = missingFolder->compileStatement(u"select 1");
+  EXPECT_EQ(statement->getLastCode(), SQLITE_MISUSE);
+  EXPECT_EQ(statement->simpleQueryForLong(), 0);
+  EXPECT_FALSE(missingFolder->rawQuery(u"select 1")->moveToFirst());
+  EXPECT_FALSE(missingFolder->beginTransaction());
+  missingFolder->close();
+  missingFolder->close();  // closing twice is harmless
+
+  auto db = SQLiteDatabase::create(dbtest::databasePath(scratch));
+  ASSERT_TRUE(db->open());
+  ASSERT_TRUE(db->rawQuery(u"select 1")->moveToFirst());
+  db->close();              // finalizes the statement and breaks the statement/result-set cycle
+  ASSERT_TRUE(db->open());  // a closed database opens again
+  EXPECT_EQ(db->compileStatement(u"select 7")->simpleQueryForLong(), 7);
+  db->close();
+}
+
+}  // namespace
