@@ -138,8 +138,8 @@ const BoxSize* CBlockBox::getBoxSize() {
       int32_t extent = 0;
       for (IBox* child = firstChild; child; child = child->nextSibling)
         extent = std::max(extent, child->x + child->outerWidth() + child->marginRight);
-      outer.width = extent != 0 ? extent - x + paddingRight + borderRight
-                                : paddingLeft + paddingRight + borderLeft + borderRight;
+      outer.width =
+          extent != 0 ? extent - x + paddingRight + borderRight : paddingLeft + paddingRight + borderLeft + borderRight;
     } else {
       outer.width = contentWidth + paddingLeft + paddingRight + borderLeft + borderRight;
     }
@@ -264,8 +264,7 @@ int32_t IBaseLineBox::getObjectCount() const {
 bool IBaseLineBox::coversPoint(POINT point) const { return point.x >= x && point.x < x + outer.width; }
 
 template <typename Query>
-auto IBaseLineBox::firstAnswer(POINT point, Query query) const
-    -> decltype(query(static_cast<const IBox*>(nullptr))) {
+auto IBaseLineBox::firstAnswer(POINT point, Query query) const -> decltype(query(static_cast<const IBox*>(nullptr))) {
   if (!coversPoint(point)) return {};
   for (const IBox* child = firstChild; child; child = child->nextSibling) {
     if (auto answer = query(child)) return answer;

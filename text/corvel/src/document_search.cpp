@@ -33,11 +33,13 @@ int32_t searchDocument(const RenderDocument& document, PageLayout& pages, const 
       int32_t pieceObject = counter;
       for (const TextPiece& piece : pieces) {
         std::u16string_view line = std::u16string_view(folded).substr(piece.start, piece.length);
-        for (size_t at = line.find(pattern); at != std::u16string_view::npos; at = line.find(pattern, at + pattern.size())) {
+        for (size_t at = line.find(pattern); at != std::u16string_view::npos;
+             at = line.find(pattern, at + pattern.size())) {
           const int32_t objectIndex = pieceObject + int32_t(at);
           if (callback) {
             const size_t i = piece.start + at;
-            const size_t start = i > size_t(std::max(options.charactersBefore, 0)) ? i - size_t(options.charactersBefore) : 0;
+            const size_t start =
+                i > size_t(std::max(options.charactersBefore, 0)) ? i - size_t(options.charactersBefore) : 0;
             const size_t length = (i - start) + pattern.size() + size_t(std::max(options.charactersAfter, 0));
             const std::u16string excerpt = written.substr(start, length);
             if (!callback(document.name, pageCount, pages.pageOfObject(objectIndex), objectIndex, &excerpt))

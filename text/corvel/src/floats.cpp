@@ -18,9 +18,7 @@ int32_t leftOf(CBlockBox* f) { return f->x - f->marginLeft; }
 int32_t rightOf(CBlockBox* f) { return f->x + f->outerWidth() + f->marginRight; }
 int32_t topOf(CBlockBox* f) { return f->y - f->marginTop; }
 int32_t bottomOf(CBlockBox* f) { return f->y + f->outerHeight() + f->marginBottom; }
-int32_t containingWidth(CBlockBox* f, int32_t fallback) {
-  return f->parent ? f->parent->contentWidth : fallback;
-}
+int32_t containingWidth(CBlockBox* f, int32_t fallback) { return f->parent ? f->parent->contentWidth : fallback; }
 
 // The most recently placed float whose bottom lies below y.
 CBlockBox* lastBelow(const std::vector<CBlockBox*>& floats, int32_t y) {
@@ -74,9 +72,9 @@ void startFloat(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
   CBlockBox& block = *context.block;
   resolveBoxSizes(context, element, block.contentWidth, block.contentHeight);
-  CBlockBox* floatBox = state.registerBox(
-      std::make_unique<CBlockBox>(POINT{block.x + block.paddingLeft + block.borderLeft, context.penY},
-                                  SIZE{block.contentWidth, block.contentHeight}, &element));
+  CBlockBox* floatBox =
+      state.registerBox(std::make_unique<CBlockBox>(POINT{block.x + block.paddingLeft + block.borderLeft, context.penY},
+                                                    SIZE{block.contentWidth, block.contentHeight}, &element));
   // A float at the top level lives in the box list and its float list only.
   if (context.inFloat)
     block.appendChild(floatBox);

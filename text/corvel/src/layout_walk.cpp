@@ -18,7 +18,9 @@ using lumeno::equalsIgnoreCase;
 
 namespace {
 
-bool contains(std::u16string_view text, std::u16string_view part) { return text.find(part) != std::u16string_view::npos; }
+bool contains(std::u16string_view text, std::u16string_view part) {
+  return text.find(part) != std::u16string_view::npos;
+}
 
 bool notGiven(std::u16string_view text) { return text.empty() || contains(text, u"auto"); }
 
@@ -167,9 +169,8 @@ void lineBreak(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind == kBlockBox) {
     fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
     int32_t user = userLineHeight(context);
-    context.penY += state.host->userSizesOnly
-                        ? user
-                        : std::max(user, styleOf(context.block->element).font.lineHeightPx);
+    context.penY +=
+        state.host->userSizesOnly ? user : std::max(user, styleOf(context.block->element).font.lineHeightPx);
   } else {
     trimLineEnd(*context.currentLine);
     newLine(true, context, true);
@@ -206,10 +207,10 @@ void horizontalRule(LayoutContext& context, CPellin& element) {
     fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
     CLineBox* line = makeLine(context);
     LayoutState& state = *context.state;
-    auto box = std::make_unique<CInlineBox>(POINT{context.penX, 0},
-                                            SIZE{context.availableWidth, context.availableHeight},
-                                            selectRenderer(context, interrupted), interrupted,
-                                            state.host->userLineHeight, state.host->userSizesOnly, *line);
+    auto box =
+        std::make_unique<CInlineBox>(POINT{context.penX, 0}, SIZE{context.availableWidth, context.availableHeight},
+                                     selectRenderer(context, interrupted), interrupted, state.host->userLineHeight,
+                                     state.host->userSizesOnly, *line);
     box->markContinued();
     CInlineBox* kept = state.registerBox(std::move(box));
     line->appendChild(kept);
@@ -230,8 +231,8 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
     placeImage(context, element);
     return;
   }
-  bool floated = element.style && (element.style->box.floatCode == kFloatLeft ||
-                                   element.style->box.floatCode == kFloatRight);
+  bool floated =
+      element.style && (element.style->box.floatCode == kFloatLeft || element.style->box.floatCode == kFloatRight);
   if (floated)
     startFloat(context, element);
   else

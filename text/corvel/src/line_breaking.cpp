@@ -4,11 +4,11 @@
 // inline element on it.
 #include <algorithm>
 
+#include "glyph_source.h"
 #include "layout_walk.h"
 #include "pellin.h"
 #include "platform/text.h"
 #include "render_document.h"
-#include "glyph_source.h"
 #include "text_case.h"
 #include "text_values.h"
 
@@ -26,8 +26,8 @@ std::u16string trimmedWhiteSpace(std::u16string_view text) {
   size_t first = 0, last = text.size();
   while (first < last && (text[first] == u' ' || text[first] == u'\t' || text[first] == u'\n' || text[first] == u'\r'))
     ++first;
-  while (last > first && (text[last - 1] == u' ' || text[last - 1] == u'\t' || text[last - 1] == u'\n' ||
-                          text[last - 1] == u'\r'))
+  while (last > first &&
+         (text[last - 1] == u' ' || text[last - 1] == u'\t' || text[last - 1] == u'\n' || text[last - 1] == u'\r'))
     --last;
   return std::u16string(text.substr(first, last - first));
 }
@@ -119,9 +119,8 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       continue;
     }
     fresh = false;
-    CAnonymousBox* run =
-        appendRun(context, font, std::u16string(text.substr(cur - size_t(skipped), size_t(n + skipped))), skipped,
-                  size, width);
+    CAnonymousBox* run = appendRun(
+        context, font, std::u16string(text.substr(cur - size_t(skipped), size_t(n + skipped))), skipped, size, width);
     cur += size_t(n);
     skipped = spacesAt(text, cur);
     cur += size_t(skipped);
@@ -258,10 +257,9 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
 CLineBox* makeLine(LayoutContext& context) {
   LayoutState& state = *context.state;
   CPellin* blockElement = context.block->element;
-  auto line = std::make_unique<CLineBox>(POINT{context.penX, context.penY},
-                                         SIZE{context.availableWidth, context.availableHeight},
-                                         selectRenderer(context, blockElement), blockElement,
-                                         state.host->userLineHeight, state.host->userSizesOnly);
+  auto line = std::make_unique<CLineBox>(
+      POINT{context.penX, context.penY}, SIZE{context.availableWidth, context.availableHeight},
+      selectRenderer(context, blockElement), blockElement, state.host->userLineHeight, state.host->userSizesOnly);
   CLineBox* kept = state.registerBox(std::move(line));
   context.block->appendChild(kept);
   context.currentLine = kept;
@@ -294,8 +292,7 @@ void newLine(bool forced, LayoutContext& context, bool natural) {
 
   std::vector<CPellin*> ancestors;
   for (CPellin* element = block.element ? block.element->parent : nullptr;
-       element && displayClassOf(*element, *context.state->host->dictionary) == kClassInline;
-       element = element->parent)
+       element && displayClassOf(*element, *context.state->host->dictionary) == kClassInline; element = element->parent)
     ancestors.push_back(element);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) continueInline(context, *it);
   CInlineBox* continued = continueInline(context, openInline->element);

@@ -51,7 +51,7 @@ struct PageRecord {
   int32_t top = 0;
   int32_t bottom = 0;
   int32_t firstBox = 0;
-  int32_t endBox = 0;  // 0 while the page is open: the end of the box list
+  int32_t endBox = 0;                              // 0 while the page is open: the end of the box list
   std::vector<std::unique_ptr<CBlockBox>> clones;  // outermost first
   uint8_t hasContent = 0;
 };

@@ -51,15 +51,15 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
     }
     case kInlineBox: {
       auto& inlineBox = static_cast<CInlineBox&>(box);
-      out << "inline <" << elementName(inlineBox.element) << "> at " << box.x << "," << box.y << " size "
-          << size.width << "x" << size.height << " objects " << inlineBox.getObjectCount();
+      out << "inline <" << elementName(inlineBox.element) << "> at " << box.x << "," << box.y << " size " << size.width
+          << "x" << size.height << " objects " << inlineBox.getObjectCount();
       if (inlineBox.splitState) out << " split " << inlineBox.splitState;
       break;
     }
     case kAnonymousBox: {
       auto& anonymous = static_cast<CAnonymousBox&>(box);
-      out << (anonymous.image() ? "image" : "text") << " at " << box.x << "," << box.y << " size " << size.width
-          << "x" << size.height << " objects " << anonymous.objectCount;
+      out << (anonymous.image() ? "image" : "text") << " at " << box.x << "," << box.y << " size " << size.width << "x"
+          << size.height << " objects " << anonymous.objectCount;
       if (const CMarothText* text = anonymous.text()) out << " " << quoted(text->text);
       if (const CMarothImage* image = anonymous.image()) out << " src " << quoted(image->element->src);
       if (!anonymous.link.empty()) out << " link " << quoted(anonymous.link);

@@ -26,8 +26,8 @@ struct LayoutFixture {
   LaidOutDocument layOut(const std::u16string& name) { return layOutPackageDocument(package, name, host); }
   // Lays out a document whose body is `body` (and whose style element holds `css`).
   LaidOutDocument layOutBody(const std::string& body, const std::string& css = "") {
-    package.addFile(u"doc.xhtml", "<html><head><style>body { margin: 0 } " + css + "</style></head><body>" + body +
-                                      "</body></html>");
+    package.addFile(u"doc.xhtml",
+                    "<html><head><style>body { margin: 0 } " + css + "</style></head><body>" + body + "</body></html>");
     return layOut(u"doc.xhtml");
   }
 
