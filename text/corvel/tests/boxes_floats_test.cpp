@@ -95,8 +95,8 @@ TEST(BoxQueries, WrappedLinkKeepsItsAddressAndContinuesOnlyTheInnerElement) {
 
 TEST(Floats, LeftFloatsSitSideBySideUntilTheyNoLongerFit) {
   LayoutFixture fixture(500, 800);
-  LaidOutDocument laidOut = fixture.layOutBody("<div>a</div><div>b</div><div>c</div>",
-                                               "div { float: left; width: 200px }");
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<div>a</div><div>b</div><div>c</div>", "div { float: left; width: 200px }");
   auto blocks = boxesOf<CBlockBox>(*laidOut.layout, kBlockBox);
   std::vector<CBlockBox*> floats;
   for (CBlockBox* block : blocks)
@@ -138,6 +138,17 @@ TEST(Floats, AFloatThatDoesNotFitBesideTheOpenLineGoesBelowIt) {
     if (line->parent != floated && line != open && !next) next = line;
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->y, floated->y + floated->outerHeight() + open->outerHeight());
+}
+
+TEST(BoxQueries, LinksCloseOnlyWhatTheyOpened) {
+  LayoutFixture fixture(600, 400);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<p><a href=\"x.xhtml\">one <a style=\"display:none\" href=\"h.xhtml\">h</a>two <a/>three</a> after</p>");
+  std::vector<std::pair<std::u16string, std::u16string>> runs;
+  for (CAnonymousBox* box : boxesOf<CAnonymousBox>(*laidOut.layout, kAnonymousBox))
+    runs.emplace_back(box->text()->text, box->link);
+  EXPECT_EQ(runs, (std::vector<std::pair<std::u16string, std::u16string>>{
+                      {u"one ", u"x.xhtml"}, {u"two ", u"x.xhtml"}, {u"three", u"x.xhtml"}, {u" after", u""}}));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(CorpusInvariants, HoldForEverySeedAtEveryPageSize) {
 
 TEST(CorpusInvariants, HoldForDeepNestingOfBlocksInlinesAndFloats) {
   std::string body;
-  for (int i = 0; i < 1200; ++i) body += i % 3 == 0 ? "<div>d " : i % 3 == 1 ? "<span>s " : "<p style=\"float:left\">f ";
+  for (int i = 0; i < 1200; ++i)
+    body += i % 3 == 0 ? "<div>d " : i % 3 == 1 ? "<span>s " : "<p style=\"float:left\">f ";
   LayoutFixture fixture(200, 100);
   LaidOutDocument laidOut = fixture.layOutBody(body);
   EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
