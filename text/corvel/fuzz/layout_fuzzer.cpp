@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.charactersAfter = 3;
     options.keepHits = true;
     std::vector<Qorin::SearchHit> hits;
-    Qorin::searchDocument(*laidOut.document, *laidOut.layout, fixture.package.dictionary(), pattern, options,
-                          [](const std::u16string&, int32_t, int32_t, int32_t, const std::u16string*) { return true; },
-                          &hits);
+    Qorin::searchDocument(
+        *laidOut.document, *laidOut.layout, fixture.package.dictionary(), pattern, options,
+        [](const std::u16string&, int32_t, int32_t, int32_t, const std::u16string*) { return true; }, &hits);
   }
   return 0;
 }

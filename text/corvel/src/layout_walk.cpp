@@ -127,7 +127,7 @@ void placeImage(LayoutContext& context, CPellin& element) {
   box->contentHeight = box->outer.height = size.outer.cy;
   box->objectCount = 1;
   box->utf8Length = 1;
-  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back());
+  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
   CAnonymousBox* kept = state.registerBox(std::move(box));
   context.currentBox->appendChild(kept);
   context.penX += size.outer.cx;
@@ -429,7 +429,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
     if (!element.empty && displayClass == kClassNone) ++context.hiddenDepth;
     if (context.hiddenDepth > 0) return;
     // A self-closed <a/> opens no link, so it has none to close either.
-    if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back(element.href);
+    if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back({&element, element.href});
     if (displayClass == kClassBlock) {
       bool floated = styleOf(&element).box.floatCode == kFloatLeft || styleOf(&element).box.floatCode == kFloatRight;
       if (floated)
@@ -442,7 +442,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
         else
           endBlock(*state.current);
       }
-    } else {
+    } else if (displayClass == kClassInline) {
       startInline(context, element);
       if (element.empty) endInline(context);
     }
@@ -457,7 +457,9 @@ void layoutNode(LayoutContext& context, IPellin& node) {
   if (context.hiddenDepth > 0) return;
   if (equalsIgnoreCase(close.name, u"pre")) --context.preDepth;
   if (equalsIgnoreCase(close.name, u"sub") || equalsIgnoreCase(close.name, u"sup")) --context.subSupDepth;
-  if (equalsIgnoreCase(close.name, u"a") && !state.openLinks.empty()) state.openLinks.pop_back();
+  // Only the end of the element that opened a link closes it: a hidden or
+  // self-closed `a` opened none.
+  if (!state.openLinks.empty() && state.openLinks.back().element == close.element) state.openLinks.pop_back();
   if (displayClass == kClassBlock) {
     if (close.floatCode == kFloatLeft || close.floatCode == kFloatRight)
       endFloat(context);

@@ -77,7 +77,12 @@ struct LayoutState {
   std::unique_ptr<LayoutContext> current;
   std::vector<std::unique_ptr<FloatList>> floatLists;
   uint8_t pendingBreak = 0;
-  std::vector<std::u16string> openLinks;
+  // The `a` elements open around the walk, innermost last, with their href.
+  struct OpenLink {
+    const CPellin* element;
+    std::u16string href;
+  };
+  std::vector<OpenLink> openLinks;
 };
 
 // ---- the node handler and its steps ----

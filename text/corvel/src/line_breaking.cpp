@@ -50,7 +50,7 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
   box->utf8Length = utf8Length(boxText);
   box->drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
   box->y = context.currentBox->kind == kInlineBox ? context.currentBox->y : -ascentOf(font);
-  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back());
+  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
   CAnonymousBox* run = state.registerBox(std::move(box));
   context.currentBox->appendChild(run);
   context.availableWidth -= size.cx;

@@ -47,6 +47,7 @@ void PageLayout::startPage(IBox& firstBox, int32_t top) {
     if (block.flags != 0) page->clones.insert(page->clones.begin(), cloneBlockForPage(block));
   }
   currentPage = page.get();
+  contentScanFrom_ = first;
   pages.push_back(std::move(page));
 }
 
@@ -54,23 +55,24 @@ void PageLayout::closeLastPage() {
   if (!currentPage) return;
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
-  utf16Counts_.clear();
-  utf8Counts_.clear();
+  objectStarts_.clear();
+  utf8Starts_.clear();
 }
 
 bool PageLayout::pageHasContent() {
   if (!currentPage) return false;
   if (currentPage->hasContent) return true;
   int32_t end = currentPage->endBox == 0 ? boxCount() : currentPage->endBox;
-  for (int32_t i = currentPage->firstBox; i < end; ++i) {
-    const IBox* box = boxes[size_t(i)].get();
+  for (contentScanFrom_ = std::max(contentScanFrom_, currentPage->firstBox); contentScanFrom_ < end;
+       ++contentScanFrom_) {
+    const IBox* box = boxes[size_t(contentScanFrom_)].get();
     if (box->kind != kAnonymousBox) continue;
     const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
     bool content = anonymous.image() != nullptr;
-    if (const CMarothText* text = anonymous.text()) {
-      std::u16string visible = text->visibleText();
-      content = visible.find_first_not_of(u' ') != std::u16string::npos;
-    }
+    // Visible text of nothing but spaces (a lone space between elements, or
+    // the spaces that ended a text) is not content.
+    if (const CMarothText* text = anonymous.text())
+      content = text->visibleText().find_first_not_of(u' ') != std::u16string::npos;
     if (content) {
       currentPage->hasContent = 1;
       return true;
@@ -80,35 +82,31 @@ bool PageLayout::pageHasContent() {
 }
 
 void PageLayout::countPages() {
-  if (utf16Counts_.size() == pages.size()) return;
-  utf16Counts_.clear();
-  utf8Counts_.clear();
+  if (objectStarts_.size() == pages.size() + 1) return;
+  objectStarts_.assign(1, 0);
+  utf8Starts_.assign(1, 0);
   for (int32_t n = 0; n < pageCount(); ++n) {
-    int32_t objects = 0, bytes = 0;
+    int32_t objects = objectStarts_.back(), bytes = utf8Starts_.back();
     walkObjectBoxes(*this, pageFirstBox(n), pageEndBox(n), 0, [&](const CAnonymousBox& box, int32_t) {
       objects += box.objectCount;
       bytes += box.utf8Length;
       return true;
     });
-    utf16Counts_.push_back(objects);
-    utf8Counts_.push_back(bytes);
+    objectStarts_.push_back(objects);
+    utf8Starts_.push_back(bytes);
   }
 }
 
 int32_t PageLayout::objectIndexOfPage(int32_t n) {
   if (n < 0 || n > pageCount()) return 0;
   countPages();
-  int32_t sum = 0;
-  for (int32_t i = 0; i < n; ++i) sum += utf16Counts_[size_t(i)];
-  return sum;
+  return objectStarts_[size_t(n)];
 }
 
 int32_t PageLayout::utf8IndexOfPage(int32_t n) {
   if (n < 0 || n > pageCount()) return 0;
   countPages();
-  int32_t sum = 0;
-  for (int32_t i = 0; i < n; ++i) sum += utf8Counts_[size_t(i)];
-  return sum;
+  return utf8Starts_[size_t(n)];
 }
 
 int32_t PageLayout::totalObjects() { return objectIndexOfPage(pageCount()); }
@@ -116,18 +114,15 @@ int32_t PageLayout::totalObjects() { return objectIndexOfPage(pageCount()); }
 int32_t PageLayout::objectCountOfPage(int32_t n) {
   if (n < 0 || n >= pageCount()) return 0;
   countPages();
-  return utf16Counts_[size_t(n)];
+  return objectStarts_[size_t(n) + 1] - objectStarts_[size_t(n)];
 }
 
 int32_t PageLayout::pageOfObject(int32_t objectIndex) {
+  if (pageCount() == 0) return 0;
   countPages();
-  int32_t page = 0, start = 0;
-  for (int32_t n = 0; n < pageCount(); ++n) {
-    if (start > objectIndex) break;
-    page = n;
-    start += utf16Counts_[size_t(n)];
-  }
-  return page;
+  // The first page start above the index, among the starts of pages 0 ... last.
+  auto above = std::upper_bound(objectStarts_.begin(), objectStarts_.end() - 1, objectIndex);
+  return std::max(int32_t(above - objectStarts_.begin()) - 1, 0);
 }
 
 // ---- LayoutState ----

@@ -97,8 +97,12 @@ class PageLayout {
 
  private:
   void countPages();
-  std::vector<int32_t> utf16Counts_;
-  std::vector<int32_t> utf8Counts_;
+  // Objects and UTF-8 bytes before each page, and the totals at the end;
+  // filled once, at the first query after the layout.
+  std::vector<int32_t> objectStarts_;
+  std::vector<int32_t> utf8Starts_;
+  // Boxes of the current page before this one hold no content.
+  int32_t contentScanFrom_ = 0;
 };
 
 // Lays out and paginates `document` into `layout` (which must be fresh).

@@ -92,6 +92,38 @@ TEST(Layout, ImagesKeepTheirRatioAndFitTheLine) {
   }
 }
 
+TEST(Layout, ImagesFitThePageLeftBelowTheLineOnAnEmptyPage) {
+  LayoutFixture fixture(300, 240);
+  LaidOutDocument laidOut = fixture.layOutBody("<img src=\"images/huge.png\"/>");
+  auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(anonymous.size(), 1u);
+  // 2000 x 3000 fits the line at 300 x 450, then 240 less the strut's 5 px descent.
+  EXPECT_EQ(anonymous[0]->outerHeight(), 235);
+  EXPECT_EQ(anonymous[0]->outerWidth(), 156);
+}
+
+TEST(Layout, LinesTooNarrowForOneCharacterStillTakeOne) {
+  for (int width : {0, 5}) {
+    LayoutFixture fixture(width, 400);
+    LaidOutDocument laidOut = fixture.layOutBody("<p>abc de</p>");
+    std::vector<std::u16string> texts;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox))
+      texts.push_back(static_cast<CAnonymousBox*>(box)->text()->text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"b", u"c", u" d", u"e"})) << width;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(Layout, WithoutAnyRendererEveryObjectIsStillLaidOut) {
+  LayoutFixture fixture(300, 100);
+  fixture.host.glyphs = nullptr;
+  LaidOutDocument laidOut = fixture.layOutBody("<p>some text <b>here</b></p><pre>a\nb</pre>");
+  EXPECT_EQ(laidOut.layout->totalObjects(), 16);
+  EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+            std::vector<std::string>{});
+}
+
 TEST(Layout, UnsizedImagesAndHiddenElementsMakeNothing) {
   LayoutFixture fixture(300, 400);
   LaidOutDocument laidOut = fixture.layOutBody(
