@@ -57,6 +57,12 @@ void appendLineText(const IBox& parent, std::u16string& text) {
 
 }  // namespace
 
+void refreshInlineSizes(IBox& line) {
+  for (IBox* child = line.firstChild; child; child = child->nextSibling)
+    if (child->kind == kInlineBox) refreshInlineSizes(*child);
+  line.getBoxSize();
+}
+
 bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObjectInfo& info, std::u16string& word) {
   const int32_t top = layout.pages[size_t(n)]->top;
   int32_t counter = layout.objectIndexOfPage(n);
@@ -65,7 +71,9 @@ bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObj
   IBox* answered = nullptr;
   for (int32_t i = layout.pageFirstBox(n), end = layout.pageEndBox(n); i < end && !answered; ++i) {
     IBox& box = *layout.boxes[size_t(i)];
-    if (box.kind == kLineBox) answered = box.getObjectInfoAt(counter, at, answer, anyX);
+    if (box.kind != kLineBox) continue;
+    refreshInlineSizes(box);
+    answered = box.getObjectInfoAt(counter, at, answer, anyX);
   }
   if (!answered) return false;
   info.type = answer.type;

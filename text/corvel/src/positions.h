@@ -13,6 +13,10 @@ namespace Qorin {
 
 struct LoadedDocument;
 
+// Brings the cached outer sizes of a line and its inline boxes up to date:
+// the point queries read them without recomputing.
+void refreshInlineSizes(IBox& line);
+
 // The first line box of page n whose query answers; `query` gets the line
 // and the point in layout coordinates and answers a value that tests true.
 template <typename Query>
@@ -23,6 +27,7 @@ auto queryLinesAt(PageLayout& layout, int32_t n, POINT point, Query query)
   for (int32_t i = page.firstBox, end = layout.pageEndBox(n); i < end; ++i) {
     IBox& box = *layout.boxes[size_t(i)];
     if (box.kind != kLineBox) continue;
+    refreshInlineSizes(box);
     if (auto answer = query(static_cast<CLineBox&>(box), point)) return answer;
   }
   return {};
