@@ -171,8 +171,6 @@ void CBlockBox::setWidth(int32_t w) {
   for (IBox* child = firstChild; child; child = child->nextSibling) child->setWidth(contentWidth);
 }
 
-void CBlockBox::moveBy(int32_t dx, int32_t dy) { IBox::moveBy(dx, dy); }
-
 std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block) {
   auto clone = std::make_unique<CBlockBox>(POINT{block.x, block.y}, SIZE{block.width, block.height}, nullptr);
   clone->cloneFlag = 1;
@@ -308,8 +306,6 @@ const BoxSize* CLineBox::getBoxSize() {
   }
   return &outer;
 }
-
-void CLineBox::moveBy(int32_t dx, int32_t dy) { IBox::moveBy(dx, dy); }
 
 bool CLineBox::coversPoint(POINT point) const {
   return point.x >= x && point.x < x + outer.width && point.y >= y && point.y < y + outer.height;

@@ -103,7 +103,6 @@ class CBlockBox : public IBox {
   void appendChild(IBox* child) override;
   const BoxSize* getBoxSize() override;
   void setWidth(int32_t w) override;
-  void moveBy(int32_t dx, int32_t dy) override;
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
 
@@ -153,7 +152,6 @@ class CLineBox : public IBaseLineBox {
 
   CPellin* getNode() const override { return parent ? parent->getNode() : nullptr; }
   const BoxSize* getBoxSize() override;
-  void moveBy(int32_t dx, int32_t dy) override;
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;

@@ -82,11 +82,9 @@ int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& siz
   return 1;
 }
 
-// A line that holds nothing yet is as fresh as a new one: a word too wide
-// for it is broken there, not after another, empty line.
-bool lineIsEmpty(const LayoutContext& context) {
-  return context.currentLine && context.currentLine->childCount == 0 && context.currentBox == context.currentLine;
-}
+// A line that holds no text or image yet is as fresh as a new one: a word
+// too wide for it is broken there, not after another, empty line.
+bool lineIsEmpty(const LayoutContext& context) { return context.currentLine && !context.currentLine->lastAnonymous; }
 
 void startFreshLine(LayoutContext& context) {
   if (context.currentLine) trimLineEnd(*context.currentLine);
