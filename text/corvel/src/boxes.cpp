@@ -1,0 +1,534 @@
+// Box geometry: construction with resolved edges, appending with baseline
+// bookkeeping, outer sizes, widths, moves, the line operations used by line
+// breaking and floats, page clones and the queries at a point.
+#include "boxes.h"
+
+#include <algorithm>
+
+#include "pellin.h"
+#include "platform/text.h"
+#include "style_record.h"
+#include "text_values.h"
+
+namespace Qorin {
+
+namespace {
+
+const TavikMetrics kNoMetrics{};
+
+const TavikMetrics& metricsOf(const TavikMetrics* metrics) { return metrics ? *metrics : kNoMetrics; }
+
+const TavikMetrics& fontMetrics(ITavik* font) { return metricsOf(Tavik_getMetrics(font)); }
+
+uint8_t borderAndBackgroundFlags(const IBox& box, const StyleRecord& style) {
+  uint8_t flags = (box.borderLeft | box.borderTop | box.borderRight | box.borderBottom) != 0 ? kHasBorder : 0;
+  if (style.background.color != kNoColor) flags = flags == kHasBorder ? (kHasBorder | kHasBackground) : kHasBackground;
+  return flags;
+}
+
+bool widthIsAuto(const CPellin* element) { return styleOf(element).box.widthPx == kAutoLength; }
+
+}  // namespace
+
+const StyleRecord& styleOf(const CPellin* element) {
+  static const StyleRecord kEmpty;
+  return element && element->style ? *element->style : kEmpty;
+}
+
+StyleRecord& mutableStyleOf(CPellin* element) {
+  if (!element->style) element->style = std::make_unique<StyleRecord>();
+  return *element->style;
+}
+
+int32_t objectCountOf(const IBox* box) {
+  if (box->kind == kAnonymousBox) return static_cast<const CAnonymousBox*>(box)->objectCount;
+  if (box->kind == kInlineBox || box->kind == kLineBox) return static_cast<const IBaseLineBox*>(box)->getObjectCount();
+  return 0;
+}
+
+// ---- IBox ----
+
+CPellin* IBox::getNode() const { return nullptr; }
+
+void IBox::appendChild(IBox* child) {
+  child->parent = this;
+  child->nextSibling = nullptr;
+  if (lastChild)
+    lastChild->nextSibling = child;
+  else
+    firstChild = child;
+  lastChild = child;
+  dirty = 1;
+}
+
+void IBox::moveBy(int32_t dx, int32_t dy) {
+  x += dx;
+  y += dy;
+  for (IBox* child = firstChild; child; child = child->nextSibling) child->moveBy(dx, dy);
+}
+
+void IBox::resolveEdges(StyleRecord& style) {
+  BoxStyle& box = style.box;
+  int32_t em = style.font.sizePx;
+  for (int side = 0; side < 4; ++side) {
+    box.marginPx[side] = cssLengthOrPercentToPixels(box.margin[side], width, em);
+    box.border[side].width = cssLengthOrPercentToPixels(box.border[side].widthText, width, em);
+  }
+  marginLeft = box.marginPx[kSideLeft];
+  marginTop = box.marginPx[kSideTop];
+  marginRight = box.marginPx[kSideRight];
+  marginBottom = box.marginPx[kSideBottom];
+  borderLeft = box.border[kSideLeft].width;
+  borderTop = box.border[kSideTop].width;
+  borderRight = box.border[kSideRight].width;
+  borderBottom = box.border[kSideBottom].width;
+  paddingLeft = box.paddingPx[kSideLeft];
+  paddingTop = box.paddingPx[kSideTop];
+  paddingRight = box.paddingPx[kSideRight];
+  paddingBottom = box.paddingPx[kSideBottom];
+  setEdgeSums();
+}
+
+void IBox::setEdgeSums() {
+  edgeLeft = marginLeft + borderLeft + paddingLeft;
+  edgeTop = marginTop + borderTop + paddingTop;
+  edgeRight = marginRight + borderRight + paddingRight;
+  edgeBottom = marginBottom + borderBottom + paddingBottom;
+}
+
+// ---- CBlockBox ----
+
+CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IBox(kBlockBox), element(blockElement) {
+  x = position.x;
+  y = position.y;
+  width = available.cx;
+  height = available.cy;
+  if (!element) {
+    contentWidth = width;
+    contentHeight = height;
+    return;
+  }
+  StyleRecord& style = mutableStyleOf(element);
+  floatCode = style.box.floatCode;
+  if (floatCode == kFloatLeft || floatCode == kFloatRight) shrinkToFit = 1;
+  resolveEdges(style);
+  x += marginLeft;
+  y += marginTop;
+  const BoxStyle& box = style.box;
+  contentWidth = box.widthPx;
+  if (contentWidth == kAutoLength) {
+    contentWidth = box.maxWidthPx;
+    if (contentWidth == 0) contentWidth = width - edgeRight - edgeLeft;
+  }
+  if (contentWidth < 0) contentWidth = width;
+  contentHeight = box.heightPx == kAutoLength ? height : box.heightPx;
+  flags = borderAndBackgroundFlags(*this, style);
+}
+
+void CBlockBox::appendChild(IBox* child) {
+  IBox::appendChild(child);
+  if (shrinkToFit && child->kind == kBlockBox) static_cast<CBlockBox*>(child)->shrinkToFit = 1;
+}
+
+const BoxSize* CBlockBox::getBoxSize() {
+  if (dirty) {
+    if (shrinkToFit && widthIsAuto(element)) {
+      // The widest child decides.  (Only the children count: folding in the
+      // previous answer would add the right edges again on every recount.)
+      int32_t extent = 0;
+      for (IBox* child = firstChild; child; child = child->nextSibling)
+        extent = std::max(extent, child->x + child->outerWidth() + child->marginRight);
+      outer.width =
+          extent != 0 ? extent - x + paddingRight + borderRight : paddingLeft + paddingRight + borderLeft + borderRight;
+    } else {
+      outer.width = contentWidth + paddingLeft + paddingRight + borderLeft + borderRight;
+    }
+    outer.height = 0;
+    if (lastChild) {
+      outer.height = lastChild->y + lastChild->outerHeight() - firstChild->y;
+      if (lastChild->kind == kBlockBox) outer.height += lastChild->marginBottom;
+    }
+    outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
+    dirty = 0;
+  }
+  if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)))
+    outer.width = width - marginRight - marginLeft;
+  return &outer;
+}
+
+void CBlockBox::setWidth(int32_t w) {
+  width = w;
+  if (element) {
+    const BoxStyle& box = styleOf(element).box;
+    contentWidth = box.widthPx == kAutoLength ? w - edgeRight - edgeLeft : box.widthPx;
+    if (contentWidth < 0) contentWidth = w;
+    contentHeight = box.heightPx == kAutoLength ? height : box.heightPx;
+  } else {
+    contentWidth = w;
+    contentHeight = height;
+  }
+  outer.width = contentWidth + paddingLeft + paddingRight + borderLeft + borderRight;
+  for (IBox* child = firstChild; child; child = child->nextSibling) child->setWidth(contentWidth);
+}
+
+std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block) {
+  auto clone = std::make_unique<CBlockBox>(POINT{block.x, block.y}, SIZE{block.width, block.height}, nullptr);
+  clone->cloneFlag = 1;
+  clone->source = &block;
+  clone->element = block.element;
+  clone->floatCode = block.floatCode;
+  clone->flags = block.flags;
+  clone->outer = *block.getBoxSize();
+  clone->borderLeft = block.borderLeft;
+  clone->borderTop = block.borderTop;
+  clone->borderRight = block.borderRight;
+  clone->borderBottom = block.borderBottom;
+  return clone;
+}
+
+// ---- IBaseLineBox ----
+
+IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITavik* font, CPellin* element,
+                           const std::u16string& userLineHeight, bool userSizesOnly)
+    : IBox(boxKind), metrics(Tavik_getMetrics(font)) {
+  x = position.x;
+  y = position.y;
+  width = available.cx;
+  height = available.cy;
+  int32_t fontSize = styleOf(element).font.sizePx;
+  int32_t lineHeight = styleOf(element).font.lineHeightPx;
+  int32_t userHeight = cssLineHeightToPixels(userLineHeight, fontSize);
+  if (element && (userSizesOnly || lineHeight < userHeight)) {
+    mutableStyleOf(element).font.lineHeightPx = userHeight;
+    lineHeight = userHeight;
+  }
+  int32_t diff = lineHeight - fontSize;
+  if (diff > 0) {
+    halfLeadingAbove = (diff + 1) / 2;
+    halfLeadingBelow = diff / 2;
+  }
+  strutAscent = metricsOf(metrics).ascent + halfLeadingAbove;
+  strutDescent = metricsOf(metrics).descent + halfLeadingBelow;
+}
+
+void IBaseLineBox::appendChild(IBox* child) {
+  IBox::appendChild(child);
+  ++childCount;
+  int32_t ascent = 0, descent = 0;
+  if (child->kind == kInlineBox) {
+    auto* inlineChild = static_cast<IBaseLineBox*>(child);
+    ascent = inlineChild->largestAscent;
+    descent = inlineChild->largestDescent;
+  } else if (child->kind == kAnonymousBox) {
+    auto* anonymous = static_cast<CAnonymousBox*>(child);
+    if (anonymous->text()) {
+      const TavikMetrics& font = fontMetrics(anonymous->font);
+      ascent = std::max(font.ascent, strutAscent);
+      descent = std::max(font.descent, strutDescent);
+    } else if (anonymous->image()) {
+      ascent = anonymous->outerHeight();
+    }
+    IBox* line = this;
+    while (line && line->kind != kLineBox) line = line->parent;
+    if (line) static_cast<CLineBox*>(line)->lastAnonymous = anonymous;
+  }
+  largestAscent = std::max(largestAscent, ascent);
+  largestDescent = std::max(largestDescent, descent);
+  for (IBox* above = parent; above && above->kind != kBlockBox; above = above->parent) {
+    auto* box = static_cast<IBaseLineBox*>(above);
+    if (box->largestAscent >= ascent && box->largestDescent >= descent) break;
+    box->largestAscent = std::max(box->largestAscent, ascent);
+    box->largestDescent = std::max(box->largestDescent, descent);
+  }
+}
+
+int32_t IBaseLineBox::getRemainingWidth() {
+  if (!lastChild) return contentWidth;
+  return contentWidth + x - lastChild->outerWidth() - lastChild->x;
+}
+
+void IBaseLineBox::setWidth(int32_t w) {
+  width = w;
+  contentWidth = w - edgeRight - edgeLeft;
+  for (IBox* child = firstChild; child; child = child->nextSibling) child->setWidth(contentWidth);
+}
+
+int32_t IBaseLineBox::getObjectCount() const {
+  int32_t count = 0;
+  for (const IBox* child = firstChild; child; child = child->nextSibling) count += objectCountOf(child);
+  return count;
+}
+
+bool IBaseLineBox::coversPoint(POINT point) const { return point.x >= x && point.x < x + outer.width; }
+
+template <typename Query>
+auto IBaseLineBox::firstAnswer(POINT point, Query query) const -> decltype(query(static_cast<const IBox*>(nullptr))) {
+  if (!coversPoint(point)) return {};
+  for (const IBox* child = firstChild; child; child = child->nextSibling) {
+    if (auto answer = query(child)) return answer;
+  }
+  return {};
+}
+
+bool IBaseLineBox::getObjectTypeAt(POINT point, int32_t& type) const {
+  return firstAnswer(point, [&](const IBox* child) { return child->getObjectTypeAt(point, type); });
+}
+
+bool IBaseLineBox::isLinkAt(POINT point) const {
+  return firstAnswer(point, [&](const IBox* child) { return child->isLinkAt(point); });
+}
+
+const std::u16string* IBaseLineBox::getHrefAt(POINT point) const {
+  return firstAnswer(point, [&](const IBox* child) { return child->getHrefAt(point); });
+}
+
+const std::u16string* IBaseLineBox::getImageAt(POINT point) const {
+  return firstAnswer(point, [&](const IBox* child) { return child->getImageAt(point); });
+}
+
+// ---- CLineBox ----
+
+CLineBox::CLineBox(POINT position, SIZE available, ITavik* font, CPellin* blockElement,
+                   const std::u16string& userLineHeight, bool userSizesOnly)
+    : IBaseLineBox(kLineBox, position, available, font, blockElement, userLineHeight, userSizesOnly) {
+  contentWidth = width;
+  contentHeight = height;
+}
+
+const BoxSize* CLineBox::getBoxSize() {
+  if (dirty) {
+    if (!naturalEnd)
+      outer.width = contentWidth;
+    else if (lastChild)
+      outer.width = lastChild->x + lastChild->outerWidth() - x;
+    outer.height = largestAscent + largestDescent;
+    dirty = 0;
+  }
+  return &outer;
+}
+
+bool CLineBox::coversPoint(POINT point) const {
+  return point.x >= x && point.x < x + outer.width && point.y >= y && point.y < y + outer.height;
+}
+
+IBox* CLineBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
+  getBoxSize();
+  bool insideY = point.y >= y && point.y < y + outer.height;
+  if (!coversPoint(point) && !(anyX && insideY)) {
+    counter += getObjectCount();
+    return nullptr;
+  }
+  auto placed = [&](IBox* answer) {
+    if (answer) {
+      info.rect.top += y + largestAscent;
+      info.rect.bottom += y + largestAscent;
+    }
+    return answer;
+  };
+  bool before = firstChild && firstChild->x > point.x;
+  for (IBox* child = firstChild; child; child = child->nextSibling) {
+    int32_t start = counter;
+    if (IBox* answer = child->getObjectInfoAt(counter, point, info, false)) return placed(answer);
+    counter = start;
+    if (anyX) {
+      if (before) {
+        IBox* answer = firstChild->getObjectInfoAt(counter, point, info, true);
+        point.x = firstChild->x;
+        return placed(answer);
+      }
+      if (child == lastChild) {
+        if (IBox* answer = child->getObjectInfoAt(counter, point, info, true)) {
+          point.x = child->x + child->outerWidth() - 1;
+          return placed(answer);
+        }
+      }
+    }
+    counter = start + objectCountOf(child);
+  }
+  return nullptr;
+}
+
+// ---- CInlineBox ----
+
+CInlineBox::CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* inlineElement,
+                       const std::u16string& userLineHeight, bool userSizesOnly, const CLineBox& line)
+    : IBaseLineBox(kInlineBox, POINT{position.x, 0}, available, font, inlineElement, userLineHeight, userSizesOnly),
+      element(inlineElement) {
+  StyleRecord& style = mutableStyleOf(element);
+  resolveEdges(style);
+  x += marginLeft;
+  contentWidth = width - edgeRight - edgeLeft;
+  contentHeight = height;
+  alignVertically(line);
+  flags = borderAndBackgroundFlags(*this, style);
+}
+
+void CInlineBox::alignVertically(const CLineBox& line) {
+  const TavikMetrics& own = metricsOf(metrics);
+  const TavikMetrics& lineFont = metricsOf(line.metrics);
+  const int32_t a = own.ascent, d = own.descent, pa = lineFont.ascent, pd = lineFont.descent;
+  const int32_t bt = borderTop, pt = paddingTop, ht = halfLeadingAbove, hb = halfLeadingBelow;
+  const StyleRecord& style = styleOf(element);
+  const std::u16string& value = style.box.verticalAlign;
+  using lumeno::equalsIgnoreCase;
+  if (value.empty()) {
+    y = -a;
+    return;
+  }
+  if (equalsIgnoreCase(value, u"super")) {
+    y = -(2 * (pa / 3) + (pa % 3 != 0 ? 1 : 0)) - a - bt - pt;
+  } else if (equalsIgnoreCase(value, u"sub")) {
+    y = pd - (pa + pd != 0 ? style.font.sizePx / (pa + pd) : 0) - a - bt - pt;
+  } else if (equalsIgnoreCase(value, u"top")) {
+    y = ht - line.largestAscent - bt - pt;
+  } else if (equalsIgnoreCase(value, u"text-top")) {
+    y = ht - pa - bt - pt;
+  } else if (equalsIgnoreCase(value, u"middle")) {
+    y = ((pa + pd) / 2) - 2 * ((a + d) / 2) - bt - pt;
+  } else if (equalsIgnoreCase(value, u"bottom")) {
+    y = line.largestDescent - a - (d + hb) - bt - pt;
+  } else if (equalsIgnoreCase(value, u"text-bottom")) {
+    y = pd - d - hb - bt - pt - a;
+  } else if (value.find(u"px") != std::u16string::npos || value.find(u'%') != std::u16string::npos) {
+    y = -(a + bt + pt + cssLengthOrPercentToPixels(value, style.font.lineHeightPx, style.font.sizePx));
+  } else {
+    y = -(a + bt + pt);
+  }
+  int32_t shift = std::abs(y) - a - bt - pt;
+  strutAscent += shift;
+  strutDescent -= shift;
+}
+
+const BoxSize* CInlineBox::getBoxSize() {
+  if (dirty) {
+    outer.width = lastChild ? lastChild->x + lastChild->outerWidth() - x : paddingLeft + borderLeft;
+    outer.width += paddingRight + borderRight;
+    outer.height = largestAscent + largestDescent + paddingTop + paddingBottom + borderTop + borderBottom;
+    dirty = 0;
+  }
+  return &outer;
+}
+
+void CInlineBox::moveBy(int32_t dx, int32_t) {
+  x += dx;
+  for (IBox* child = firstChild; child; child = child->nextSibling) child->moveBy(dx, 0);
+  if (parent) parent->dirty = 1;
+}
+
+void CInlineBox::markContinuing() {
+  marginRight = borderRight = paddingRight = edgeRight = 0;
+  if (splitState == 0) splitState = 1;
+  if (splitState == 2) splitState = 3;
+}
+
+void CInlineBox::markContinued() {
+  x -= marginLeft;
+  marginLeft = borderLeft = paddingLeft = edgeLeft = 0;
+  if (splitState == 0) splitState = 2;
+  if (splitState == 1) splitState = 3;
+}
+
+IBox* CInlineBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
+  if (!anyX && !(point.x >= x && point.x < x + outerWidth())) return nullptr;
+  int32_t start = counter;
+  for (IBox* child = firstChild; child; child = child->nextSibling) {
+    int32_t before = counter;
+    if (IBox* answer = child->getObjectInfoAt(counter, point, info, anyX)) return answer;
+    counter = before + objectCountOf(child);
+  }
+  counter = start;
+  return nullptr;
+}
+
+// ---- CAnonymousBox ----
+
+CAnonymousBox::CAnonymousBox(POINT position, SIZE available) : IBox(kAnonymousBox) {
+  x = position.x;
+  y = position.y;
+  width = contentWidth = available.cx;
+  height = contentHeight = available.cy;
+}
+
+CMarothText* CAnonymousBox::text() const {
+  return drawable && drawable->kind == IMarothObject::kText ? static_cast<CMarothText*>(drawable.get()) : nullptr;
+}
+
+CMarothImage* CAnonymousBox::image() const {
+  return drawable && drawable->kind == IMarothObject::kImage ? static_cast<CMarothImage*>(drawable.get()) : nullptr;
+}
+
+void CAnonymousBox::moveBy(int32_t dx, int32_t) {
+  x += dx;
+  if (parent) parent->dirty = 1;
+}
+
+int32_t CAnonymousBox::objectType() const {
+  if (image()) return link.empty() ? kObjectImage : kObjectLinkedImage;
+  if (link.empty()) return kObjectText;
+  return isExternalLink(link) ? kObjectExternalLinkText : kObjectLinkText;
+}
+
+bool CAnonymousBox::getObjectTypeAt(POINT point, int32_t& type) const {
+  if (!coversX(point.x)) return false;
+  type = objectType();
+  return true;
+}
+
+bool CAnonymousBox::isLinkAt(POINT point) const { return coversX(point.x) && !link.empty(); }
+
+const std::u16string* CAnonymousBox::getHrefAt(POINT point) const {
+  return coversX(point.x) && !link.empty() ? &link : nullptr;
+}
+
+const std::u16string* CAnonymousBox::getImageAt(POINT point) const {
+  return coversX(point.x) && image() ? &image()->element->src : nullptr;
+}
+
+IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
+  if (!anyX && !coversX(point.x)) return nullptr;
+  info.type = objectType();
+  if (info.type == kObjectLinkText || info.type == kObjectExternalLinkText)
+    info.text = &link;
+  else if (image())
+    info.text = &image()->element->src;
+  info.first = counter;
+  info.end = counter + objectCount;
+  info.rect = RECT{x, y, x + outer.width, y + outer.height};
+  return this;
+}
+
+// ---- line operations ----
+
+void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw) {
+  line.width -= dw;
+  line.contentWidth -= dw;
+  line.x += dx;
+  line.dirty = 1;
+  for (IBox* child = line.firstChild; child && child != line.lastChild; child = child->nextSibling)
+    child->moveBy(dx, 0);
+  if (!line.lastChild) return;
+  if (line.lastChild->kind == kInlineBox)
+    shiftLine(*static_cast<IBaseLineBox*>(line.lastChild), dx, dw);
+  else
+    line.lastChild->moveBy(dx, 0);
+}
+
+void trimLineEnd(CLineBox& line) {
+  CAnonymousBox* last = line.lastAnonymous;
+  if (!last || !last->text() || !last->text()->trimTrailingSpaces()) return;
+  int32_t space = Tavik_getWhiteSpaceWidth(last->font);
+  last->contentWidth -= space;
+  last->outer.width -= space;
+  if (last->parent) last->parent->dirty = 1;
+  // Whatever followed the run in the line is cut loose (it stays in the box list).
+  for (IBox* box = last; box->parent; box = box->parent) {
+    if (box->parent->lastChild != box) {
+      box->parent->lastChild = box;
+      box->nextSibling = nullptr;
+    }
+    box->parent->dirty = 1;
+    if (box->parent == &line) break;
+  }
+}
+
+}  // namespace Qorin

@@ -1,0 +1,233 @@
+// The box tree of a laid-out document: block, line, inline and anonymous
+// boxes with their geometry.  Blocks and lines carry absolute positions in
+// the layout column; inline and anonymous boxes carry an absolute x and a y
+// relative to their line's baseline (negative above it).  The page layout's
+// box list owns every box; the tree links never own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drawables.h"
+#include "platform/types.h"
+#include "tavik/tavik.h"
+
+namespace Qorin {
+
+class CPellin;
+class StyleRecord;
+
+enum BoxKind : int32_t { kBlockBox = 1, kLineBox = 2, kInlineBox = 3, kAnonymousBox = 4 };
+
+// Object types answered at a point.
+enum BoxObjectType : int32_t {
+  kObjectText = 2,
+  kObjectLinkText = 3,
+  kObjectImage = 4,
+  kObjectLinkedImage = 5,
+  kObjectExternalLinkText = 33,
+};
+
+// What a box answers about the object at a point; the rectangle is the
+// answering box's, its y made absolute by the line.
+struct BoxObjectInfo {
+  int32_t type = 0;
+  const std::u16string* text = nullptr;  // link or image source; unchanged for plain text
+  int32_t first = 0;
+  int32_t end = 0;
+  RECT rect{};
+};
+
+struct BoxSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Border-and-background flags of blocks and inline boxes.
+constexpr uint8_t kHasBorder = 1;
+constexpr uint8_t kHasBackground = 2;
+
+class IBox {
+ public:
+  explicit IBox(int32_t kind) : kind(kind) {}
+  virtual ~IBox() = default;
+  IBox(const IBox&) = delete;
+  IBox& operator=(const IBox&) = delete;
+
+  virtual CPellin* getNode() const;
+  virtual void appendChild(IBox* child);
+  virtual const BoxSize* getBoxSize() { return &outer; }
+  virtual int32_t getRemainingWidth() { return 0; }
+  virtual void setWidth(int32_t) {}
+  virtual void moveBy(int32_t dx, int32_t dy);
+  virtual void setIndex(int32_t) {}
+  virtual int32_t getIndex() const { return -1; }
+  virtual bool getObjectTypeAt(POINT, int32_t&) const { return false; }
+  virtual bool isLinkAt(POINT) const { return false; }
+  virtual const std::u16string* getHrefAt(POINT) const { return nullptr; }
+  virtual const std::u16string* getImageAt(POINT) const { return nullptr; }
+  virtual IBox* getObjectInfoAt(int32_t&, POINT&, BoxObjectInfo&, bool) { return nullptr; }
+  // Evaluates the style's margins and border widths against this box's
+  // width (writing the pixels back) and copies all edges.
+  void resolveEdges(StyleRecord& style);
+  void setEdgeSums();
+  // Outer width and height, computed when dirty.
+  int32_t outerWidth() { return getBoxSize()->width; }
+  int32_t outerHeight() { return getBoxSize()->height; }
+
+  int32_t kind;
+  int32_t x = 0, y = 0;
+  int32_t width = 0, height = 0;
+  int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+  int32_t borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
+  int32_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
+  int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
+  int32_t contentWidth = 0, contentHeight = 0;
+  uint8_t dirty = 0;
+  BoxSize outer;
+  IBox* parent = nullptr;
+  IBox* firstChild = nullptr;
+  IBox* lastChild = nullptr;
+  IBox* nextSibling = nullptr;
+  int32_t rightEdgeCache = -1;
+};
+
+class CBlockBox : public IBox {
+ public:
+  // A block at `position` given `available` space; the element may be null
+  // (the root block and page clones).
+  CBlockBox(POINT position, SIZE available, CPellin* element);
+
+  CPellin* getNode() const override { return element; }
+  void appendChild(IBox* child) override;
+  const BoxSize* getBoxSize() override;
+  void setWidth(int32_t w) override;
+  void setIndex(int32_t index) override { boxIndex = index; }
+  int32_t getIndex() const override { return boxIndex; }
+
+  CPellin* element;
+  int32_t floatCode = 0;
+  uint8_t flags = 0;
+  int32_t cloneFlag = 0;
+  CBlockBox* source = nullptr;
+  int32_t boxIndex = -1;
+  int32_t listCounter = -1;
+  uint8_t shrinkToFit = 0;
+};
+
+class CAnonymousBox;
+
+class IBaseLineBox : public IBox {
+ public:
+  IBaseLineBox(int32_t kind, POINT position, SIZE available, ITavik* font, CPellin* element,
+               const std::u16string& userLineHeight, bool userSizesOnly);
+
+  void appendChild(IBox* child) override;
+  int32_t getRemainingWidth() override;
+  void setWidth(int32_t w) override;
+  bool getObjectTypeAt(POINT point, int32_t& type) const override;
+  bool isLinkAt(POINT point) const override;
+  const std::u16string* getHrefAt(POINT point) const override;
+  const std::u16string* getImageAt(POINT point) const override;
+  int32_t getObjectCount() const;
+
+  int32_t halfLeadingAbove = 0, halfLeadingBelow = 0;
+  const TavikMetrics* metrics;
+  int32_t strutAscent = 0, strutDescent = 0;
+  int32_t largestAscent = 0, largestDescent = 0;
+  int32_t childCount = 0;
+
+ protected:
+  // The first child whose query answers, for the point-query family.
+  template <typename Query>
+  auto firstAnswer(POINT point, Query query) const -> decltype(query(static_cast<const IBox*>(nullptr)));
+  virtual bool coversPoint(POINT point) const;
+};
+
+class CLineBox : public IBaseLineBox {
+ public:
+  CLineBox(POINT position, SIZE available, ITavik* font, CPellin* blockElement, const std::u16string& userLineHeight,
+           bool userSizesOnly);
+
+  CPellin* getNode() const override { return parent ? parent->getNode() : nullptr; }
+  const BoxSize* getBoxSize() override;
+  void setIndex(int32_t index) override { boxIndex = index; }
+  int32_t getIndex() const override { return boxIndex; }
+  IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
+
+  uint8_t aligned = 0;
+  uint8_t naturalEnd = 1;
+  uint8_t forcedBreak = 0;
+  CAnonymousBox* lastAnonymous = nullptr;
+  int32_t boxIndex = -1;
+  int32_t appliedAlignment = 0;
+
+ protected:
+  bool coversPoint(POINT point) const override;
+};
+
+class CInlineBox : public IBaseLineBox {
+ public:
+  // Made on `line` at the position's x; aligned vertically against it.
+  CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* element, const std::u16string& userLineHeight,
+             bool userSizesOnly, const CLineBox& line);
+
+  CPellin* getNode() const override { return element; }
+  const BoxSize* getBoxSize() override;
+  void moveBy(int32_t dx, int32_t dy) override;
+  IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
+
+  // Removes the right edges: the element goes on on the next line.
+  void markContinuing();
+  // Removes the left edges of a box continuing the element from the line before.
+  void markContinued();
+
+  CPellin* element;
+  int32_t splitState = 0;
+  uint8_t flags = 0;
+
+ private:
+  void alignVertically(const CLineBox& line);
+};
+
+class CAnonymousBox : public IBox {
+ public:
+  CAnonymousBox(POINT position, SIZE available);
+
+  CPellin* getNode() const override { return parent ? parent->getNode() : nullptr; }
+  void moveBy(int32_t dx, int32_t dy) override;
+  bool getObjectTypeAt(POINT point, int32_t& type) const override;
+  bool isLinkAt(POINT point) const override;
+  const std::u16string* getHrefAt(POINT point) const override;
+  const std::u16string* getImageAt(POINT point) const override;
+  IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
+
+  CMarothText* text() const;
+  CMarothImage* image() const;
+  bool coversX(int32_t px) const { return px >= x && px < x + outer.width; }
+  int32_t objectType() const;
+
+  std::unique_ptr<IMarothObject> drawable;
+  ITavik* font = nullptr;
+  std::u16string link;
+  int32_t objectCount = 0;
+  int32_t utf8Length = 0;
+  int32_t justifyExtra = 0;  // pixels added to the outer width by justification at drawing time
+};
+
+// Objects of a child of a line or inline box.
+int32_t objectCountOf(const IBox* box);
+
+// A float placed beside `line`: the line narrows by dw and its content moves by dx.
+void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw);
+// Drops the space that ends the line's last text, and any boxes after it.
+void trimLineEnd(CLineBox& line);
+// A childless copy of a bordered or coloured block, drawn behind a page.
+std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block);
+
+// The style record of an element, or an empty record.
+const StyleRecord& styleOf(const CPellin* element);
+StyleRecord& mutableStyleOf(CPellin* element);
+
+}  // namespace Qorin

@@ -1,0 +1,56 @@
+// The two things an anonymous box can carry: a run of text as the line
+// breaker cut it, or an image element with its resolved edges.  The layout
+// makes them; page drawing and the object queries read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Qorin {
+
+class CPellin;
+
+class IMarothObject {
+ public:
+  static constexpr int32_t kText = 1;
+  static constexpr int32_t kImage = 2;
+
+  explicit IMarothObject(int32_t kind) : kind(kind) {}
+  virtual ~IMarothObject() = default;
+  IMarothObject(const IMarothObject&) = delete;
+  IMarothObject& operator=(const IMarothObject&) = delete;
+  int32_t getKind() const { return kind; }
+
+  int32_t kind;
+  int32_t spaceCount = 0;  // spaces after the leading ones, to spread justification
+};
+
+class CMarothText : public IMarothObject {
+ public:
+  // With `skipLeadingSpaces`, the spaces at the start are kept in the text
+  // (they are objects) but not drawn.
+  CMarothText(std::u16string text, bool skipLeadingSpaces);
+
+  // Records the spaces at the end as not drawn; false when the text ends
+  // with no space, or holds nothing but its leading spaces.
+  bool trimTrailingSpaces();
+  // The text without its leading and trailing spaces, or the whole text when
+  // it is nothing but those.
+  std::u16string visibleText() const;
+
+  std::u16string text;
+  int32_t leadingSpaces = 0;
+  int32_t trailingSpaces = 0;
+};
+
+class CMarothImage : public IMarothObject {
+ public:
+  explicit CMarothImage(const CPellin& element);
+
+  const CPellin* element;
+  int32_t marginLeft, marginTop, marginRight, marginBottom;
+  int32_t borderLeft, borderTop, borderRight, borderBottom;
+  int32_t paddingLeft, paddingTop, paddingRight, paddingBottom;
+};
+
+}  // namespace Qorin

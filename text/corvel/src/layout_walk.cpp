@@ -1,0 +1,473 @@
+// The node handler: blocks, inline elements, breaks, rules and images, the
+// opening and closing of lines, box sizes from CSS and the page checks made
+// as content passes the bottom of a page.
+#include "layout_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "html_dictionary.h"
+#include "pellin.h"
+#include "platform/text.h"
+#include "render_document.h"
+#include "text_values.h"
+
+namespace Qorin {
+
+using lumeno::equalsIgnoreCase;
+
+namespace {
+
+bool contains(std::u16string_view text, std::u16string_view part) {
+  return text.find(part) != std::u16string_view::npos;
+}
+
+bool notGiven(std::u16string_view text) { return text.empty() || contains(text, u"auto"); }
+
+// One CSS size text against a reference; percentages of an "auto" reference
+// are taken against the page height.
+int32_t sizeAgainst(const LayoutContext& context, std::u16string_view text, int32_t reference, int32_t em) {
+  if (text.empty()) return reference;
+  if (reference == kAutoLength && contains(text, u"%")) {
+    if (text == u"100%") return reference;
+    reference = context.state->pageHeight();
+  }
+  return cssLengthOrPercentToPixels(text, reference, em);
+}
+
+// The wanted width or height text of an element: an img's attribute, else its style.
+const std::u16string& wantedText(const CPellin& element, const std::u16string& attribute,
+                                 const std::u16string& styleText) {
+  return element.name == u"img" && !attribute.empty() ? attribute : styleText;
+}
+
+// `value` scaled by target/from, truncated; `value` itself when from is 0.
+int32_t scaled(int32_t value, int32_t target, int32_t from) {
+  if (from == 0) return value;
+  double result = double(target) / double(from) * double(value);
+  return int32_t(std::clamp(std::trunc(result), double(-kLengthLimit), double(kLengthLimit)));
+}
+
+void pushContext(LayoutContext& context, CBlockBox& block, FloatList& floats, bool inFloat) {
+  LayoutState& state = *context.state;
+  state.pushContext(std::make_unique<LayoutContext>(state, floats, inFloat, block));
+}
+
+struct ImageSize {
+  SIZE content;
+  SIZE outer;
+};
+
+ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineBox& line) {
+  const SIZE reported = *element.imageSize;
+  const int32_t w0 = std::clamp(int32_t(reported.cx), 0, kLengthLimit);
+  const int32_t h0 = std::clamp(int32_t(reported.cy), 0, kLengthLimit);
+  const StyleRecord& style = styleOf(&element);
+  const BoxStyle& box = style.box;
+  const int32_t em = style.font.sizePx;
+  const std::u16string& widthText = wantedText(element, element.width, box.width);
+  const std::u16string& heightText = wantedText(element, element.height, box.height);
+  bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
+  int32_t wanted = widthGiven ? sizeAgainst(context, widthText, line.contentWidth, em) : 0;
+  int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, line.contentHeight, em) : 0;
+
+  int32_t w = w0, h = h0;
+  if (!widthGiven) {
+    if (heightGiven && wantedHeight != h0) {
+      w = scaled(w0, wantedHeight, h0);
+      h = wantedHeight;
+    }
+  } else if (!(wanted == w0 && !heightGiven)) {
+    w = wanted;
+    h = heightGiven ? wantedHeight : scaled(h0, wanted, w0);
+  }
+  auto limit = [&](const std::u16string& text, int32_t reference) {
+    return text.empty() ? -1 : sizeAgainst(context, text, reference, em);
+  };
+  if (int32_t maxW = limit(box.maxWidth, line.contentWidth); maxW >= 0 && maxW < w) h = scaled(h, maxW, w), w = maxW;
+  if (int32_t maxH = limit(box.maxHeight, line.contentHeight); maxH >= 0 && maxH < h) w = scaled(w, maxH, h), h = maxH;
+  if (int32_t minW = limit(box.minWidth, line.contentWidth); minW > w) h = scaled(h, minW, w), w = minW;
+  if (int32_t minH = limit(box.minHeight, line.contentHeight); minH > h) w = scaled(w, minH, h), h = minH;
+
+  const int32_t horizontal = box.marginPx[kSideLeft] + box.marginPx[kSideRight] + box.border[kSideLeft].width +
+                             box.border[kSideRight].width + box.paddingPx[kSideLeft] + box.paddingPx[kSideRight];
+  const int32_t vertical = box.marginPx[kSideTop] + box.marginPx[kSideBottom] + box.border[kSideTop].width +
+                           box.border[kSideBottom].width + box.paddingPx[kSideTop] + box.paddingPx[kSideBottom];
+  if (w + horizontal > line.contentWidth) {
+    int32_t w2 = std::max(line.contentWidth - horizontal, 0);
+    h = scaled(h, w2, w);
+    w = w2;
+  }
+  LayoutState& state = *context.state;
+  int32_t available = state.pageHeight();
+  if (!state.pageHasContent()) available = state.pageHeight() - (line.y - state.pageTop()) - line.strutDescent;
+  if (h + vertical > available) {
+    int32_t h2 = std::max(available - vertical, 0);
+    w = scaled(w, h2, h);
+    h = h2;
+  }
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  return ImageSize{SIZE{w, h}, SIZE{w + horizontal, h + vertical}};
+}
+
+void placeImage(LayoutContext& context, CPellin& element) {
+  if (context.currentBox->kind == kBlockBox) openLine(context);
+  LayoutState& state = *context.state;
+  ImageSize size = imageSize(element, context, *context.currentLine);
+  if (size.outer.cx > context.availableWidth) {
+    trimLineEnd(*context.currentLine);
+    newLine(false, context, false);
+  }
+  state.registerId(element);
+  auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, -size.outer.cy},
+                                             SIZE{context.availableWidth, context.availableHeight});
+  box->drawable = std::make_unique<CMarothImage>(element);
+  box->contentWidth = box->outer.width = size.outer.cx;
+  box->contentHeight = box->outer.height = size.outer.cy;
+  box->objectCount = 1;
+  box->utf8Length = 1;
+  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
+  CAnonymousBox* kept = state.registerBox(std::move(box));
+  context.currentBox->appendChild(kept);
+  context.penX += size.outer.cx;
+  context.availableWidth -= size.outer.cx;
+}
+
+void startInline(LayoutContext& context, CPellin& element) {
+  if (context.currentBox->kind == kBlockBox) openLine(context);
+  if (context.availableWidth <= 0) {
+    trimLineEnd(*context.currentLine);
+    newLine(false, context, false);
+  }
+  LayoutState& state = *context.state;
+  auto box = std::make_unique<CInlineBox>(POINT{context.penX, 0}, SIZE{context.availableWidth, context.availableHeight},
+                                          selectRenderer(context, &element), &element, state.host->userLineHeight,
+                                          state.host->userSizesOnly, *context.currentLine);
+  context.penX += box->edgeLeft;
+  context.availableWidth -= box->edgeLeft;
+  state.registerId(element);
+  CInlineBox* kept = state.registerBox(std::move(box));
+  context.currentBox->appendChild(kept);
+  context.currentBox = kept;
+}
+
+void endInline(LayoutContext& context) {
+  if (context.currentBox->kind != kInlineBox) return;
+  context.penX += context.currentBox->edgeRight;
+  context.availableWidth -= context.currentBox->edgeRight;
+  context.currentBox = context.currentBox->parent;
+}
+
+int32_t userLineHeight(const LayoutContext& context) {
+  const LayoutHost& host = *context.state->host;
+  return cssLineHeightToPixels(host.userLineHeight, styleOf(context.block->element).font.sizePx);
+}
+
+void lineBreak(LayoutContext& context, CPellin& element) {
+  LayoutState& state = *context.state;
+  if (context.currentBox->kind == kBlockBox) {
+    fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+    int32_t user = userLineHeight(context);
+    context.penY +=
+        state.host->userSizesOnly ? user : std::max(user, styleOf(context.block->element).font.lineHeightPx);
+  } else {
+    trimLineEnd(*context.currentLine);
+    newLine(true, context, true);
+    applyPageBreakBefore(context, *context.currentLine, &element, true);
+  }
+  state.registerId(element);
+  if (styleOf(&element).pageBreak.afterCode == 1) state.pendingBreak = 1;
+}
+
+void makeRule(LayoutContext& context, CPellin& element) {
+  LayoutState& state = *context.state;
+  CBlockBox* rule = state.registerBox(std::make_unique<CBlockBox>(
+      POINT{context.penX, context.penY}, SIZE{context.availableWidth, context.availableHeight}, &element));
+  context.currentBox->appendChild(rule);
+  checkNewBlock(context, *rule);
+  takePendingBreak(context, *rule, false);
+  applyPageBreakBefore(context, *rule, &element, false);
+  state.registerId(element);
+  context.penY += rule->outerHeight() + rule->marginBottom + rule->marginTop;
+  IBox* parent = rule->parent;
+  context.currentBox = parent;
+  context.penX = parent->x + parent->paddingLeft + parent->borderLeft;
+  context.availableWidth = parent->contentWidth;
+}
+
+void horizontalRule(LayoutContext& context, CPellin& element) {
+  IBox* current = context.currentBox;
+  if (current->kind == kInlineBox) {
+    CPellin* interrupted = static_cast<CInlineBox*>(current)->element;
+    closeLine(context);
+    context.currentLine = nullptr;
+    fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+    makeRule(context, element);
+    fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+    CLineBox* line = makeLine(context);
+    LayoutState& state = *context.state;
+    auto box =
+        std::make_unique<CInlineBox>(POINT{context.penX, 0}, SIZE{context.availableWidth, context.availableHeight},
+                                     selectRenderer(context, interrupted), interrupted, state.host->userLineHeight,
+                                     state.host->userSizesOnly, *line);
+    box->markContinued();
+    CInlineBox* kept = state.registerBox(std::move(box));
+    line->appendChild(kept);
+    context.currentBox = kept;
+    return;
+  }
+  if (current->kind == kLineBox) {
+    closeLine(context);
+    context.currentLine = nullptr;
+  }
+  fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+  makeRule(context, element);
+}
+
+void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) {
+  if (!element.imageSize) return;
+  if (displayClass == kClassInline) {
+    placeImage(context, element);
+    return;
+  }
+  bool floated =
+      element.style && (element.style->box.floatCode == kFloatLeft || element.style->box.floatCode == kFloatRight);
+  if (floated)
+    startFloat(context, element);
+  else
+    startBlock(context, element);
+  // The block carries the element's edges; the image inside it is a copy
+  // with the element's font, text and list settings and no edges.
+  auto copy = std::make_unique<CPellin>(element.name);
+  copy->style = std::make_unique<StyleRecord>();
+  const StyleRecord& source = styleOf(&element);
+  mergeFontStyle(copy->style->font, source.font);
+  mergeTextStyle(copy->style->text, source.text);
+  mergeListStyle(copy->style->list, source.list);
+  copy->style->font = source.font;
+  copy->imageSize = element.imageSize;
+  copy->src = element.src;
+  copy->size = element.size;
+  LayoutState& state = *context.state;
+  CPellin* kept = state.keepNode(std::move(copy));
+  placeImage(*state.current, *kept);
+  if (floated)
+    endFloat(*state.current);
+  else
+    endBlock(*state.current);
+}
+
+void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element) {
+  if (equalsIgnoreCase(element.name, u"ol")) {
+    box.listCounter = 1;
+  } else if (equalsIgnoreCase(element.name, u"ul")) {
+    box.listCounter = 0;
+  } else if (equalsIgnoreCase(element.name, u"li")) {
+    CBlockBox& container = *context.block;
+    if (container.listCounter > 0) {
+      box.listCounter = container.listCounter;
+      if (container.listCounter < 0x7FFFFFFE) ++container.listCounter;
+    } else {
+      box.listCounter = 0;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- contexts and state ----
+
+LayoutContext::LayoutContext(LayoutState& layoutState, FloatList& floatList, bool floating, CBlockBox& blockBox)
+    : state(&layoutState), floats(&floatList), block(&blockBox), inFloat(floating ? 1 : 0), currentBox(&blockBox) {
+  penX = block->x + block->paddingLeft + block->borderLeft;
+  penY = block->y + block->paddingTop + block->borderTop;
+  availableWidth = block->contentWidth;
+  availableHeight = block->contentHeight;
+  if (const CPellin* element = block->element) {
+    const StyleRecord& style = styleOf(element);
+    if (!style.text.textIndent.empty())
+      pendingIndent = cssLengthOrPercentToPixels(style.text.textIndent, availableWidth, style.font.sizePx);
+    preDepth = equalsIgnoreCase(element->name, u"pre") ? 1 : 0;
+    subSupDepth = equalsIgnoreCase(element->name, u"sub") || equalsIgnoreCase(element->name, u"sup") ? 1 : 0;
+  }
+}
+
+// ---- lines ----
+
+void openLine(LayoutContext& context) {
+  fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+  CLineBox* line = makeLine(context);
+  if (context.pendingIndent > 0) {
+    context.penX += context.pendingIndent;
+    context.availableWidth -= context.pendingIndent;
+    context.pendingIndent = 0;
+  }
+  takePendingBreak(context, *line, true);
+}
+
+void closeLine(LayoutContext& context) {
+  if (context.currentBox->kind == kInlineBox) {
+    static_cast<CInlineBox*>(context.currentBox)->markContinuing();
+    context.currentBox = context.currentLine;
+  }
+  CLineBox& line = *context.currentLine;
+  const CBlockBox& block = *context.block;
+  context.penX = block.x + block.paddingLeft + block.borderLeft;
+  context.availableWidth = block.contentWidth;
+  int32_t newY = context.penY + line.outerHeight();
+  checkAtY(context, line, newY);
+  context.penY = newY;
+  context.currentBox = context.block;
+}
+
+// ---- page checks ----
+
+void checkAtY(LayoutContext& context, CLineBox& line, int32_t newY) {
+  LayoutState& state = *context.state;
+  if (context.inFloat || newY - state.pageTop() <= state.pageHeight()) return;
+  state.startPage(line, context.penY);
+}
+
+void checkNewBlock(LayoutContext& context, CBlockBox& block) {
+  LayoutState& state = *context.state;
+  if (context.inFloat || block.y - state.pageTop() <= state.pageHeight()) return;
+  state.startPage(block, context.penY);
+}
+
+void takePendingBreak(LayoutContext& context, IBox& box, bool poll) {
+  LayoutState& state = *context.state;
+  if (!state.pendingBreak) return;
+  if (state.pageHasContent()) {
+    state.layout->startPage(box, box.y);
+    if (poll) state.pollProgress();
+  }
+  state.pendingBreak = 0;
+}
+
+void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* element, bool poll) {
+  LayoutState& state = *context.state;
+  if (styleOf(element).pageBreak.beforeCode != 1 || !state.pageHasContent()) return;
+  state.layout->startPage(box, box.y);
+  if (poll) state.pollProgress();
+}
+
+// ---- blocks ----
+
+void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight) {
+  BoxStyle& box = mutableStyleOf(&element).box;
+  const int32_t em = styleOf(&element).font.sizePx;
+  const std::u16string& widthText = wantedText(element, element.width, box.width);
+  const std::u16string& heightText = wantedText(element, element.height, box.height);
+  box.widthPx = notGiven(widthText) ? kAutoLength : sizeAgainst(context, widthText, containingWidth, em);
+  box.heightPx = notGiven(heightText) ? kAutoLength : sizeAgainst(context, heightText, containingHeight, em);
+  box.maxWidthPx = box.maxWidth.empty() ? 0 : sizeAgainst(context, box.maxWidth, containingWidth, em);
+  box.minWidthPx = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
+}
+
+void startBlock(LayoutContext& context, CPellin& element) {
+  LayoutState& state = *context.state;
+  IBox* previous = nullptr;
+  if (context.currentBox->kind == kBlockBox)
+    previous = context.block->lastChild;
+  else
+    closeLine(context);
+  clearFloats(styleOf(&element).box.clearCode, context.penY, *context.floats);
+  resolveBoxSizes(context, element, context.block->contentWidth, context.block->contentHeight);
+  CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
+      POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element));
+  if (previous) {
+    int32_t p = previous->marginBottom, m = box->marginTop;
+    box->y -= std::min(p, m);
+    box->marginTop = p < m ? m - p : 0;
+    box->setEdgeSums();
+  }
+  context.block->appendChild(box);
+  context.currentLine = nullptr;
+  checkNewBlock(context, *box);
+  takePendingBreak(context, *box, false);
+  applyPageBreakBefore(context, *box, &element, false);
+  state.registerId(element);
+  listCounter(context, *box, element);
+  pushContext(context, *box, *context.floats, context.inFloat);
+}
+
+void endBlock(LayoutContext& context) {
+  LayoutState& state = *context.state;
+  if (state.suspended.empty()) return;  // the root block never ends
+  if (context.currentBox->kind == kInlineBox) context.currentBox = context.currentLine;
+  if (context.currentBox->kind == kLineBox) {
+    CLineBox& line = static_cast<CLineBox&>(*context.currentBox);
+    int32_t newY = context.penY + line.outerHeight();
+    checkAtY(context, line, newY);
+    context.penY = newY;
+    context.currentBox = line.parent;
+  }
+  CBlockBox& block = *context.block;
+  context.penY += block.edgeBottom;
+  IBox* parent = block.parent;
+  context.currentBox = parent;
+  context.penX = parent->x + parent->paddingLeft + parent->borderLeft;
+  context.availableWidth = parent->contentWidth;
+  context.currentLine = nullptr;
+  if (styleOf(block.element).pageBreak.afterCode == 1) state.pendingBreak = 1;
+  state.resumeContext(context.penX, context.penY);
+}
+
+// ---- the node handler ----
+
+void layoutNode(LayoutContext& context, IPellin& node) {
+  LayoutState& state = *context.state;
+  const DisplayClass displayClass = displayClassOf(node, *state.host->dictionary);
+  if (node.kind == kPellinElement) {
+    auto& element = static_cast<CPellin&>(node);
+    if (displayClass != kClassNone && context.hiddenDepth == 0) {
+      if (element.name == u"br") return lineBreak(context, element);
+      if (element.name == u"img") return image(context, element, displayClass);
+      if (element.name == u"hr") return horizontalRule(context, element);
+    }
+    if (!element.empty && displayClass == kClassNone) ++context.hiddenDepth;
+    if (context.hiddenDepth > 0) return;
+    // A self-closed <a/> opens no link, so it has none to close either.
+    if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back({&element, element.href});
+    if (displayClass == kClassBlock) {
+      bool floated = styleOf(&element).box.floatCode == kFloatLeft || styleOf(&element).box.floatCode == kFloatRight;
+      if (floated)
+        startFloat(context, element);
+      else
+        startBlock(context, element);
+      if (element.empty) {
+        if (floated)
+          endFloat(*state.current);
+        else
+          endBlock(*state.current);
+      }
+    } else if (displayClass == kClassInline) {
+      startInline(context, element);
+      if (element.empty) endInline(context);
+    }
+    return;
+  }
+  if (node.kind == kPellinText) {
+    if (context.hiddenDepth == 0) layoutText(context, static_cast<CPellinChunk&>(node));
+    return;
+  }
+  auto& close = static_cast<CPellinClose&>(node);
+  if (!close.empty && displayClass == kClassNone && context.hiddenDepth > 0) --context.hiddenDepth;
+  if (context.hiddenDepth > 0) return;
+  if (equalsIgnoreCase(close.name, u"pre")) --context.preDepth;
+  if (equalsIgnoreCase(close.name, u"sub") || equalsIgnoreCase(close.name, u"sup")) --context.subSupDepth;
+  // Only the end of the element that opened a link closes it: a hidden or
+  // self-closed `a` opened none.
+  if (!state.openLinks.empty() && state.openLinks.back().element == close.element) state.openLinks.pop_back();
+  if (displayClass == kClassBlock) {
+    if (close.floatCode == kFloatLeft || close.floatCode == kFloatRight)
+      endFloat(context);
+    else
+      endBlock(context);
+  } else if (displayClass == kClassInline) {
+    endInline(context);
+  }
+}
+
+}  // namespace Qorin

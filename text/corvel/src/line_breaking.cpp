@@ -1,0 +1,301 @@
+// Text on lines: font selection for an element, the cutting of text nodes
+// into runs that fit the room left on the line (with and without `pre`),
+// and the closing of one line and opening of the next, continuing an open
+// inline element on it.
+#include <algorithm>
+
+#include "glyph_source.h"
+#include "layout_walk.h"
+#include "pellin.h"
+#include "platform/text.h"
+#include "render_document.h"
+#include "text_case.h"
+#include "text_values.h"
+
+namespace Qorin {
+
+namespace {
+
+int32_t spacesAt(std::u16string_view text, size_t at) {
+  int32_t count = 0;
+  while (at + size_t(count) < text.size() && text[at + size_t(count)] == u' ') ++count;
+  return count;
+}
+
+std::u16string trimmedWhiteSpace(std::u16string_view text) {
+  size_t first = 0, last = text.size();
+  while (first < last && (text[first] == u' ' || text[first] == u'\t' || text[first] == u'\n' || text[first] == u'\r'))
+    ++first;
+  while (last > first &&
+         (text[last - 1] == u' ' || text[last - 1] == u'\t' || text[last - 1] == u'\n' || text[last - 1] == u'\r'))
+    --last;
+  return std::u16string(text.substr(first, last - first));
+}
+
+int32_t ascentOf(ITavik* font) {
+  const TavikMetrics* metrics = Tavik_getMetrics(font);
+  return metrics ? metrics->ascent : 0;
+}
+
+// A run of `boxText` measured `size` wide, appended to the current box.
+// The first `skipped` units are spaces kept as objects but not drawn.
+CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string boxText, int32_t skipped, SIZE size,
+                         int32_t availableWidth) {
+  LayoutState& state = *context.state;
+  auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, 0}, SIZE{availableWidth, context.availableHeight});
+  box->font = font;
+  box->contentWidth = box->outer.width = size.cx;
+  box->contentHeight = box->outer.height = size.cy;
+  box->objectCount = int32_t(boxText.size());
+  box->utf8Length = utf8Length(boxText);
+  box->drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
+  box->y = context.currentBox->kind == kInlineBox ? context.currentBox->y : -ascentOf(font);
+  if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
+  CAnonymousBox* run = state.registerBox(std::move(box));
+  context.currentBox->appendChild(run);
+  context.availableWidth -= size.cx;
+  context.penX += size.cx;
+  return run;
+}
+
+// Narrows a run that ends in a space its line will not show.
+void dropTrailingSpace(CAnonymousBox& run) {
+  if (!run.text()->trimTrailingSpaces()) return;
+  int32_t space = Tavik_getWhiteSpaceWidth(run.font);
+  run.contentWidth -= space;
+  run.outer.width -= space;
+  if (run.parent) run.parent->dirty = 1;
+}
+
+// How many units of `text` go on the line: by word, or on a fresh line by
+// character with at least one unit, so the walk always moves on.
+int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh) {
+  size = SIZE{0, 0};
+  int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, false);
+  if (n > 0 || !fresh) return n;
+  SIZE first{0, 0};
+  Tavik_getSize(font, text.data(), 1, &first);
+  width = std::max(width, int32_t(first.cx));
+  n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, true);
+  if (n > 0) return n;
+  size = first;
+  return 1;
+}
+
+// A line that holds no text or image yet is as fresh as a new one: a word
+// too wide for it is broken there, not after another, empty line.
+bool lineIsEmpty(const LayoutContext& context) { return context.currentLine && !context.currentLine->lastAnonymous; }
+
+void startFreshLine(LayoutContext& context) {
+  if (context.currentLine) trimLineEnd(*context.currentLine);
+  newLine(false, context, false);
+}
+
+// Spaces that ended a text after its last run still are objects: they go
+// on the line as a run of no width.
+void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_view spaces) {
+  const SIZE* space = Tavik_getWhiteSpaceSize(font);
+  appendRun(context, font, std::u16string(spaces), int32_t(spaces.size()), SIZE{0, space ? space->cy : 0},
+            context.availableWidth);
+}
+
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font) {
+  size_t cur = 0;
+  const size_t end = text.size();
+  int32_t skipped = 0;
+  bool fresh = false;
+  while (cur < end) {
+    int32_t width = context.availableWidth;
+    SIZE size{};
+    int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context));
+    if (n == 0) {
+      startFreshLine(context);
+      fresh = true;
+      int32_t spaces = spacesAt(text, cur);
+      skipped += spaces;
+      cur += size_t(spaces);
+      continue;
+    }
+    fresh = false;
+    CAnonymousBox* run = appendRun(
+        context, font, std::u16string(text.substr(cur - size_t(skipped), size_t(n + skipped))), skipped, size, width);
+    cur += size_t(n);
+    skipped = spacesAt(text, cur);
+    cur += size_t(skipped);
+    if (cur < end) {
+      dropTrailingSpace(*run);
+      newLine(false, context, false);
+      // The line just opened holds nothing yet: a word too wide for it is
+      // broken here rather than after another empty line.
+      fresh = true;
+    }
+  }
+  if (skipped > 0) appendSkippedSpaces(context, font, text.substr(end - size_t(skipped)));
+}
+
+void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* font, bool lineEnds) {
+  int32_t skipped = 0;
+  bool fresh = false;
+  while (!piece.empty()) {
+    std::u16string_view rest = piece.substr(size_t(skipped));
+    if (rest.empty()) {
+      appendSkippedSpaces(context, font, piece);
+      return;
+    }
+    int32_t width = context.availableWidth;
+    SIZE size{};
+    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context));
+    if (n == 0) {
+      startFreshLine(context);
+      fresh = true;
+      continue;
+    }
+    fresh = false;
+    if (lineEnds) size.cx = std::max(width, int32_t(0));
+    CAnonymousBox* run =
+        appendRun(context, font, std::u16string(piece.substr(0, size_t(n + skipped))), skipped, size, width);
+    piece.remove_prefix(size_t(n + skipped));
+    skipped = spacesAt(piece, 0);
+    if (size_t(skipped) < piece.size()) {
+      dropTrailingSpace(*run);
+      newLine(false, context, false);
+      fresh = true;
+    }
+  }
+}
+
+void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* font) {
+  std::vector<TextPiece> pieces = prePieces(text);
+  if (pieces.empty()) {
+    if (text.find(u'\n') != std::u16string_view::npos) newLine(false, context, false);
+    return;
+  }
+  bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TextPiece& piece = pieces[i];
+    layoutPreRun(context, text.substr(piece.start, piece.length), font, lineEnds);
+    size_t searchFrom = piece.start + piece.length;
+    while (searchFrom < text.size() && text[searchFrom] == u'\r') ++searchFrom;
+    lineEnds = text.find(u'\n', searchFrom + 1) != std::u16string_view::npos;
+    if (i + 1 < pieces.size()) newLine(false, context, false);
+  }
+}
+
+std::u16string transformed(const CPellinChunk& node, std::u16string_view text) {
+  const CPellin* element = node.parent;
+  switch (styleOf(element).text.transformCode) {
+    case 1: {
+      std::u16string result(text);
+      bool first = !element || element->firstChild == &node;
+      if (first && !result.empty()) result[0] = upperUnit(result[0]);
+      return result;
+    }
+    case 2:
+      return uppered(text);
+    case 3:
+      return lowered(text);
+    default:
+      return std::u16string(text);
+  }
+}
+
+// A box continuing `element` on the current line, its left edges removed.
+CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
+  LayoutState& state = *context.state;
+  auto box = std::make_unique<CInlineBox>(POINT{context.penX, 0}, SIZE{context.availableWidth, context.availableHeight},
+                                          selectRenderer(context, element), element, state.host->userLineHeight,
+                                          state.host->userSizesOnly, *context.currentLine);
+  box->markContinued();
+  CInlineBox* kept = state.registerBox(std::move(box));
+  context.currentLine->appendChild(kept);
+  return kept;
+}
+
+}  // namespace
+
+ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
+  const LayoutHost& host = *context.state->host;
+  IGlyphSource* glyphs = host.glyphs;
+  if (!glyphs) return nullptr;
+  const FontStyle& font = styleOf(element).font;
+  const std::u16string& family = host.userSizesOnly || font.family.empty() ? host.userFontFamily : font.family;
+  int32_t size = font.sizePx != 0 ? font.sizePx : host.baseFontSize;
+  ITavik* renderer = nullptr;
+  if (!family.empty() && family.find(u',') != std::u16string::npos) {
+    size_t start = 0;
+    while (!renderer && start <= family.size()) {
+      size_t comma = std::min(family.find(u',', start), family.size());
+      std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
+      if (!piece.empty()) renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
+      start = comma + 1;
+    }
+  } else if (!family.empty()) {
+    renderer = glyphs->getTavik(family.c_str(), size, font.weightValue, font.italicCode);
+  }
+  if (!renderer && !host.userFontFamily.empty())
+    renderer = glyphs->getTavik(host.userFontFamily.c_str(), size, font.weightValue, font.italicCode);
+  // Not even the user's family: the factory's own last resort.
+  if (!renderer) renderer = glyphs->getTavik(u"sans-serif", size, font.weightValue, font.italicCode);
+  return renderer;
+}
+
+void layoutText(LayoutContext& context, CPellinChunk& node) {
+  if (context.currentBox->kind == kBlockBox)
+    openLine(context);
+  else if (context.currentBox->kind != kLineBox && context.currentBox->kind != kInlineBox)
+    return;
+  if (node.text.empty()) return;
+  ITavik* font = selectRenderer(context, node.parent);
+  if (context.preDepth > 0)
+    layoutPreText(context, node.text, font);
+  else
+    layoutNormalText(context, transformed(node, node.text), font);
+}
+
+CLineBox* makeLine(LayoutContext& context) {
+  LayoutState& state = *context.state;
+  CPellin* blockElement = context.block->element;
+  auto line = std::make_unique<CLineBox>(
+      POINT{context.penX, context.penY}, SIZE{context.availableWidth, context.availableHeight},
+      selectRenderer(context, blockElement), blockElement, state.host->userLineHeight, state.host->userSizesOnly);
+  CLineBox* kept = state.registerBox(std::move(line));
+  context.block->appendChild(kept);
+  context.currentLine = kept;
+  context.currentBox = kept;
+  return kept;
+}
+
+void newLine(bool forced, LayoutContext& context, bool natural) {
+  IBox* current = context.currentBox;
+  if (!context.currentLine || (current->kind != kLineBox && current->kind != kInlineBox)) return;
+  CInlineBox* openInline = current->kind == kInlineBox ? static_cast<CInlineBox*>(current) : nullptr;
+  for (IBox* box = openInline; box && box->kind == kInlineBox; box = box->parent)
+    static_cast<CInlineBox*>(box)->markContinuing();
+
+  CLineBox& line = *context.currentLine;
+  line.forcedBreak = forced ? 1 : 0;
+  line.naturalEnd = natural ? 1 : 0;
+  line.dirty = 1;
+  const CBlockBox& block = *context.block;
+  context.penX = block.x + block.paddingLeft + block.borderLeft;
+  int32_t height = line.outerHeight();
+  int32_t newY = context.penY + height;
+  if (forced && height == 0) newY = context.penY + line.strutAscent + line.strutDescent;
+  checkAtY(context, line, newY);
+  context.penY = newY;
+  context.availableWidth = block.contentWidth;
+  fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
+  makeLine(context);
+  if (!openInline) return;
+
+  std::vector<CPellin*> ancestors;
+  for (CPellin* element = block.element ? block.element->parent : nullptr;
+       element && displayClassOf(*element, *context.state->host->dictionary) == kClassInline; element = element->parent)
+    ancestors.push_back(element);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) continueInline(context, *it);
+  CInlineBox* continued = continueInline(context, openInline->element);
+  continued->y = openInline->y;
+  context.currentBox = continued;
+}
+
+}  // namespace Qorin

@@ -1,0 +1,196 @@
+// The page layout of one document and the layout state of one pass: the
+// box list, page records with their clones, per-page object counts, the
+// progress poll and the driver that feeds the node list to the layout walk.
+#include "page_layout.h"
+
+#include <algorithm>
+
+#include "engine_support.h"
+#include "layout_walk.h"
+#include "pellin.h"
+#include "render_document.h"
+
+namespace Qorin {
+
+// ---- PageLayout ----
+
+PageLayout::PageLayout(int32_t width, int32_t height) : pageWidth(width), pageHeight(height) {
+  registerBox(std::make_unique<CBlockBox>(POINT{0, 0}, SIZE{pageWidth, kAutoLength}, nullptr));
+}
+
+void PageLayout::registerBox(std::unique_ptr<IBox> box) {
+  box->setIndex(int32_t(boxes.size()));
+  boxes.push_back(std::move(box));
+}
+
+int32_t PageLayout::pageEndBox(int32_t n) const {
+  int32_t end = pages[size_t(n)]->endBox;
+  return end == 0 ? boxCount() : end;
+}
+
+void PageLayout::startPage(IBox& firstBox, int32_t top) {
+  int32_t first = firstBox.getIndex();
+  if (currentPage) {
+    if (first <= currentPage->firstBox) return;
+    top = std::max(top, currentPage->top);
+    currentPage->bottom = top;
+    currentPage->endBox = first;
+  }
+  auto page = std::make_unique<PageRecord>();
+  page->pageIndex = pageCount();
+  page->top = top;
+  page->firstBox = first;
+  IBox* enclosing = firstBox.kind == kBlockBox || firstBox.kind == kLineBox ? firstBox.parent : &firstBox;
+  for (; enclosing; enclosing = enclosing->parent) {
+    if (enclosing->kind != kBlockBox) continue;
+    auto& block = static_cast<CBlockBox&>(*enclosing);
+    if (block.flags != 0) page->clones.insert(page->clones.begin(), cloneBlockForPage(block));
+  }
+  currentPage = page.get();
+  contentScanFrom_ = first;
+  pages.push_back(std::move(page));
+}
+
+void PageLayout::closeLastPage() {
+  if (!currentPage) return;
+  currentPage->bottom = 0;
+  currentPage->endBox = boxCount();
+  objectStarts_.clear();
+  utf8Starts_.clear();
+}
+
+bool PageLayout::pageHasContent() {
+  if (!currentPage) return false;
+  if (currentPage->hasContent) return true;
+  int32_t end = currentPage->endBox == 0 ? boxCount() : currentPage->endBox;
+  for (contentScanFrom_ = std::max(contentScanFrom_, currentPage->firstBox); contentScanFrom_ < end;
+       ++contentScanFrom_) {
+    const IBox* box = boxes[size_t(contentScanFrom_)].get();
+    if (box->kind != kAnonymousBox) continue;
+    const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
+    bool content = anonymous.image() != nullptr;
+    // Visible text of nothing but spaces (a lone space between elements, or
+    // the spaces that ended a text) is not content.
+    if (const CMarothText* text = anonymous.text())
+      content = text->visibleText().find_first_not_of(u' ') != std::u16string::npos;
+    if (content) {
+      currentPage->hasContent = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PageLayout::countPages() {
+  if (objectStarts_.size() == pages.size() + 1) return;
+  objectStarts_.assign(1, 0);
+  utf8Starts_.assign(1, 0);
+  for (int32_t n = 0; n < pageCount(); ++n) {
+    int32_t objects = objectStarts_.back(), bytes = utf8Starts_.back();
+    walkObjectBoxes(*this, pageFirstBox(n), pageEndBox(n), 0, [&](const CAnonymousBox& box, int32_t) {
+      objects += box.objectCount;
+      bytes += box.utf8Length;
+      return true;
+    });
+    objectStarts_.push_back(objects);
+    utf8Starts_.push_back(bytes);
+  }
+}
+
+int32_t PageLayout::objectIndexOfPage(int32_t n) {
+  if (n < 0 || n > pageCount()) return 0;
+  countPages();
+  return objectStarts_[size_t(n)];
+}
+
+int32_t PageLayout::utf8IndexOfPage(int32_t n) {
+  if (n < 0 || n > pageCount()) return 0;
+  countPages();
+  return utf8Starts_[size_t(n)];
+}
+
+int32_t PageLayout::totalObjects() { return objectIndexOfPage(pageCount()); }
+
+int32_t PageLayout::objectCountOfPage(int32_t n) {
+  if (n < 0 || n >= pageCount()) return 0;
+  countPages();
+  return objectStarts_[size_t(n) + 1] - objectStarts_[size_t(n)];
+}
+
+int32_t PageLayout::pageOfObject(int32_t objectIndex) {
+  if (pageCount() == 0) return 0;
+  countPages();
+  // The first page start above the index, among the starts of pages 0 ... last.
+  auto above = std::upper_bound(objectStarts_.begin(), objectStarts_.end() - 1, objectIndex);
+  return std::max(int32_t(above - objectStarts_.begin()) - 1, 0);
+}
+
+// ---- LayoutState ----
+
+LayoutState::LayoutState(LayoutHost& layoutHost, RenderDocument& doc, PageLayout& pageLayout)
+    : host(&layoutHost), document(&doc), layout(&pageLayout) {}
+
+void LayoutState::startPage(IBox& firstBox, int32_t top) {
+  layout->startPage(firstBox, top);
+  pollProgress();
+}
+
+void LayoutState::pollProgress() {
+  if (host->progress && !host->cancelled && !host->progress(0, layout->pageCount())) host->cancelled = true;
+}
+
+void LayoutState::pushContext(std::unique_ptr<LayoutContext> context) {
+  suspended.push_back(std::move(current));
+  current = std::move(context);
+}
+
+void LayoutState::resumeContext(int32_t penX, int32_t penY) {
+  LayoutContext& below = *suspended.back();
+  below.penX = penX;
+  below.penY = penY;
+  below.availableWidth = below.block->contentWidth;
+  popContext();
+}
+
+void LayoutState::popContext() {
+  current = std::move(suspended.back());
+  suspended.pop_back();
+}
+
+CPellin* LayoutState::keepNode(std::unique_ptr<CPellin> element) {
+  CPellin* kept = element.get();
+  document->extraNodes.push_back(std::move(element));
+  return kept;
+}
+
+std::u16string LayoutState::resolveAgainstFolder(const std::u16string& href) const {
+  return resolvePath(document->folder, href);
+}
+
+void LayoutState::registerId(const CPellin& element) {
+  if (element.id.empty()) return;
+  std::u16string key = document->name + u"#" + element.id;
+  host->anchors.try_emplace(key, AnchorRecord{document->name, element.id, layout->pageCount() - 1});
+}
+
+FloatList& LayoutState::newFloatList() {
+  floatLists.push_back(std::make_unique<FloatList>());
+  return *floatLists.back();
+}
+
+// ---- the driver ----
+
+bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layout) {
+  LayoutState state(host, document, layout);
+  layout.startPage(layout.rootBlock(), 0);
+  FloatList& rootFloats = state.newFloatList();
+  state.current = std::make_unique<LayoutContext>(state, rootFloats, false, layout.rootBlock());
+  for (const std::unique_ptr<IPellin>& node : document.nodes) {
+    if (host.cancelled) break;
+    layoutNode(*state.current, *node);
+  }
+  layout.closeLastPage();
+  return true;
+}
+
+}  // namespace Qorin

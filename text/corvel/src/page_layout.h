@@ -1,0 +1,112 @@
+// The result of laying out one document: every box in document order, the
+// page records that cut the box list into pages, and the per-page object
+// counts from which every object index is derived.  Also the settings the
+// layout reads from its owner and the driver that runs the layout walk.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boxes.h"
+
+namespace Qorin {
+
+class CHtmlDictionary;
+class IGlyphSource;
+class RenderDocument;
+struct LayoutState;
+
+// A link target: the page on which an element id was laid out.
+struct AnchorRecord {
+  std::u16string documentName;
+  std::u16string id;
+  int32_t pageIndex = 0;
+};
+
+// What the layout reads from the engine object that owns it: page size,
+// the user's font settings, the glyph source, the progress poll and the
+// anchors it registers.
+struct LayoutHost {
+  int32_t pageWidth = 600;
+  int32_t pageHeight = 800;
+  std::u16string userFontFamily;
+  std::u16string userLineHeight;
+  bool userSizesOnly = false;
+  int32_t baseFontSize = 17;
+  IGlyphSource* glyphs = nullptr;
+  const CHtmlDictionary* dictionary = nullptr;
+  // Called with (0, pages so far) after each new page; false cancels.
+  std::function<bool(int32_t total, int32_t done)> progress;
+  bool cancelled = false;
+  // By document name + "#" + id; the first registration wins.
+  std::map<std::u16string, AnchorRecord> anchors;
+};
+
+struct PageRecord {
+  int32_t pageIndex = 0;
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t firstBox = 0;
+  int32_t endBox = 0;                              // 0 while the page is open: the end of the box list
+  std::vector<std::unique_ptr<CBlockBox>> clones;  // outermost first
+  uint8_t hasContent = 0;
+};
+
+class PageLayout {
+ public:
+  // An empty layout holding the root block of the page width.
+  PageLayout(int32_t pageWidth, int32_t pageHeight);
+  PageLayout(const PageLayout&) = delete;
+  PageLayout& operator=(const PageLayout&) = delete;
+
+  CBlockBox& rootBlock() const { return static_cast<CBlockBox&>(*boxes.front()); }
+  int32_t boxCount() const { return int32_t(boxes.size()); }
+  int32_t pageCount() const { return int32_t(pages.size()); }
+  // [first, end) box indexes of page n.
+  int32_t pageFirstBox(int32_t n) const { return pages[size_t(n)]->firstBox; }
+  int32_t pageEndBox(int32_t n) const;
+
+  // Objects before page n: 0 for n < 0 or n past the page count; the total
+  // for n equal to the page count.
+  int32_t objectIndexOfPage(int32_t n);
+  int32_t utf8IndexOfPage(int32_t n);
+  int32_t totalObjects();
+  // The page on which the object with this index lies: the largest n whose
+  // objectIndexOfPage(n) is not above it (the last page for the total).
+  int32_t pageOfObject(int32_t objectIndex);
+  int32_t objectCountOfPage(int32_t n);
+  // True once the current page holds an image or text that is not just spaces.
+  bool pageHasContent();
+
+  // Starts a page at `firstBox` whose top edge is at `top`, closing the
+  // current one.  Pages never run backwards: a first box that is not after
+  // the current page's first box starts nothing, and a top above the
+  // current page's top is raised to it.
+  void startPage(IBox& firstBox, int32_t top);
+  void closeLastPage();
+  void registerBox(std::unique_ptr<IBox> box);
+
+  int32_t pageWidth, pageHeight;
+  std::vector<std::unique_ptr<IBox>> boxes;
+  std::vector<std::unique_ptr<PageRecord>> pages;
+  PageRecord* currentPage = nullptr;
+
+ private:
+  void countPages();
+  // Objects and UTF-8 bytes before each page, and the totals at the end;
+  // filled once, at the first query after the layout.
+  std::vector<int32_t> objectStarts_;
+  std::vector<int32_t> utf8Starts_;
+  // Boxes of the current page before this one hold no content.
+  int32_t contentScanFrom_ = 0;
+};
+
+// Lays out and paginates `document` into `layout` (which must be fresh).
+// Stops early, with valid pages, when the progress poll cancels.
+bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layout);
+
+}  // namespace Qorin

@@ -1,0 +1,39 @@
+// A package, a fixed-advance glyph source and a layout host wired together,
+// so a test lays out markup in two lines.  Images "images/photo.png"
+// (400 x 300), "images/icon.png" (20 x 20) and "images/huge.png"
+// (2000 x 3000) have sizes; any other image is unsized.
+#pragma once
+
+#include <string>
+
+#include "fixed_glyphs.h"
+#include "layout_dump.h"
+#include "memory_package.h"
+
+namespace Qorin {
+
+struct LayoutFixture {
+  LayoutFixture(int32_t pageWidth, int32_t pageHeight) {
+    host.pageWidth = pageWidth;
+    host.pageHeight = pageHeight;
+    host.baseFontSize = package.baseFontSize;
+    host.userFontFamily = u"serif";
+    host.glyphs = &glyphs;
+    package.imageSizes[u"images/photo.png"] = SIZE{400, 300};
+    package.imageSizes[u"images/icon.png"] = SIZE{20, 20};
+    package.imageSizes[u"images/huge.png"] = SIZE{2000, 3000};
+  }
+  LaidOutDocument layOut(const std::u16string& name) { return layOutPackageDocument(package, name, host); }
+  // Lays out a document whose body is `body` (and whose style element holds `css`).
+  LaidOutDocument layOutBody(const std::string& body, const std::string& css = "") {
+    package.addFile(u"doc.xhtml",
+                    "<html><head><style>body { margin: 0 } " + css + "</style></head><body>" + body + "</body></html>");
+    return layOut(u"doc.xhtml");
+  }
+
+  MemoryPackage package;
+  FixedGlyphSource glyphs;
+  LayoutHost host;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,278 @@
+// Layout behaviours measured with the fixed-advance renderers (17 px font:
+// letters 8 px, spaces 4 px, ascent 13, descent 4, line height 20).
+#include <gtest/gtest.h>
+
+#include "layout_test_support.h"
+#include "object_walk.h"
+
+namespace Qorin {
+namespace {
+
+std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
+  std::vector<IBox*> found;
+  for (auto& box : layout.boxes)
+    if (box->kind == kind) found.push_back(box.get());
+  return found;
+}
+
+CBlockBox* blockNamed(PageLayout& layout, const std::u16string& name, int nth = 0) {
+  for (IBox* box : boxesOfKind(layout, kBlockBox)) {
+    auto* block = static_cast<CBlockBox*>(box);
+    if (block->element && block->element->name == name && nth-- == 0) return block;
+  }
+  return nullptr;
+}
+
+TEST(Layout, EmptyDocumentIsOnePageWithTheRootBlock) {
+  LayoutFixture fixture(300, 200);
+  fixture.package.addFile(u"empty.xhtml", "");
+  LaidOutDocument laidOut = fixture.layOut(u"empty.xhtml");
+  ASSERT_EQ(laidOut.layout->pageCount(), 1);
+  EXPECT_EQ(laidOut.layout->pageFirstBox(0), 0);
+  EXPECT_EQ(laidOut.layout->totalObjects(), 0);
+  EXPECT_EQ(laidOut.layout->objectIndexOfPage(1), 0);
+}
+
+TEST(Layout, AdjoiningMarginsCollapseToTheLarger) {
+  LayoutFixture fixture(300, 200);
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<p>one</p><p style=\"margin-top: 30px\">two</p>", "p { margin: 1em 0 }");
+  CBlockBox* first = blockNamed(*laidOut.layout, u"p", 0);
+  CBlockBox* second = blockNamed(*laidOut.layout, u"p", 1);
+  EXPECT_EQ(second->y - (first->y + first->outerHeight()), 30);
+}
+
+TEST(Layout, ListCountersNumberOrderedItemsOnly) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<ul><li>a</li><li>b</li><li>c</li></ul><ol><li>a</li><li>b</li><li>c</li></ol>");
+  std::vector<int32_t> counters;
+  for (int i = 0; i < 6; ++i) counters.push_back(blockNamed(*laidOut.layout, u"li", i)->listCounter);
+  EXPECT_EQ(counters, (std::vector<int32_t>{0, 0, 0, 1, 2, 3}));
+  EXPECT_EQ(blockNamed(*laidOut.layout, u"ol")->listCounter, 4);
+}
+
+TEST(Layout, BlockBordersSpanTheAvailableWidthAndFloatsShrink) {
+  LayoutFixture fixture(500, 400);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<div class=\"b\">x</div><div class=\"f\">fifteen letters</div>",
+      ".b { border: 1px solid black; width: 100px; margin: 0 7px } .f { float: left; padding: 5px }");
+  CBlockBox* bordered = blockNamed(*laidOut.layout, u"div", 0);
+  EXPECT_EQ(bordered->contentWidth, 100);
+  EXPECT_EQ(bordered->outerWidth(), 500 - 14);
+  CBlockBox* floated = blockNamed(*laidOut.layout, u"div", 1);
+  // "fifteen letters": 14 letters and a space.
+  EXPECT_EQ(floated->outerWidth(), 14 * 8 + 4 + 5 + 5);
+}
+
+TEST(Layout, LeadingBreakAddsALineHeightWithoutALine) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<div><br/>text</div>");
+  auto lines = boxesOfKind(*laidOut.layout, kLineBox);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->y, 20);
+}
+
+TEST(Layout, ImagesKeepTheirRatioAndFitTheLine) {
+  struct Case {
+    const char* markup;
+    int32_t pageWidth;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{"<img src=\"images/photo.png\" width=\"200\"/>", 400, 200, 150},
+                        Case{"<img src=\"images/photo.png\" width=\"200\"/>", 150, 150, 112},
+                        Case{"<img src=\"images/photo.png\" style=\"height: 60px\"/>", 400, 80, 60},
+                        Case{"<img src=\"images/photo.png\"/>", 600, 400, 300}}) {
+    LayoutFixture fixture(c.pageWidth, 1000);
+    LaidOutDocument laidOut = fixture.layOutBody(c.markup);
+    auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_EQ(anonymous.size(), 1u) << c.markup;
+    EXPECT_EQ(anonymous[0]->outerWidth(), c.width) << c.markup;
+    EXPECT_EQ(anonymous[0]->outerHeight(), c.height) << c.markup;
+  }
+}
+
+TEST(Layout, ImagesFitThePageLeftBelowTheLineOnAnEmptyPage) {
+  LayoutFixture fixture(300, 240);
+  LaidOutDocument laidOut = fixture.layOutBody("<img src=\"images/huge.png\"/>");
+  auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(anonymous.size(), 1u);
+  // 2000 x 3000 fits the line at 300 x 450, then 240 less the strut's 5 px descent.
+  EXPECT_EQ(anonymous[0]->outerHeight(), 235);
+  EXPECT_EQ(anonymous[0]->outerWidth(), 156);
+}
+
+TEST(Layout, LinesTooNarrowForOneCharacterStillTakeOne) {
+  for (int width : {0, 5}) {
+    LayoutFixture fixture(width, 400);
+    LaidOutDocument laidOut = fixture.layOutBody("<p>abc de</p>");
+    std::vector<std::u16string> texts;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox))
+      texts.push_back(static_cast<CAnonymousBox*>(box)->text()->text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"b", u"c", u" d", u"e"})) << width;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(Layout, WithoutAnyRendererEveryObjectIsStillLaidOut) {
+  LayoutFixture fixture(300, 100);
+  fixture.host.glyphs = nullptr;
+  LaidOutDocument laidOut = fixture.layOutBody("<p>some text <b>here</b></p><pre>a\nb</pre>");
+  EXPECT_EQ(laidOut.layout->totalObjects(), 16);
+  EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+            std::vector<std::string>{});
+}
+
+TEST(Layout, UnsizedImagesAndHiddenElementsMakeNothing) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<p><img src=\"images/none.png\"/><span style=\"display:none\">gone <b>too</b></span>kept</p>");
+  auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(anonymous.size(), 1u);
+  EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous[0])->text()->text, u"kept");
+}
+
+TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
+  LayoutFixture fixture(100, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>aaaa bbbb cccc</p>");
+  auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(anonymous.size(), 2u);
+  auto* first = static_cast<CAnonymousBox*>(anonymous[0]);
+  auto* second = static_cast<CAnonymousBox*>(anonymous[1]);
+  EXPECT_EQ(first->text()->text, u"aaaa bbbb ");
+  EXPECT_EQ(first->outerWidth(), 8 * 8 + 4);
+  EXPECT_EQ(second->text()->text, u"cccc");
+  EXPECT_EQ(second->x, 0);
+}
+
+TEST(Layout, SpacesAtBreaksAndEndsStayObjects) {
+  // Narrow lines and runs of spaces: every text keeps its whole length.
+  for (int width : {30, 45, 100, 1000}) {
+    LayoutFixture fixture(width, 100);
+    LaidOutDocument laidOut =
+        fixture.layOutBody("<p>ab     cd   ef      </p><p>   x   </p><pre>  a  \r\n\n  b   </pre>");
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << width;
+  }
+}
+
+TEST(Layout, TextIndentAppliesToTheFirstLineOnly) {
+  LayoutFixture fixture(120, 400);
+  LaidOutDocument laidOut = fixture.layOutBody("<p style=\"text-indent: 2em\">aaaa bbbb cccc dddd</p>");
+  auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_GE(anonymous.size(), 2u);
+  EXPECT_EQ(anonymous[0]->x, 34);
+  EXPECT_EQ(anonymous[1]->x, 0);
+}
+
+TEST(Layout, LinesBesideALeftFloatStartAtItsRightMargin) {
+  LayoutFixture fixture(500, 800);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<div class=\"f\"><br/><br/><br/>x</div><p>" + std::string(200, 'a').replace(10, 1, " ") + " tail</p>",
+      ".f { float: left; width: 100px; margin-right: 10px }");
+  auto lines = boxesOfKind(*laidOut.layout, kLineBox);
+  CBlockBox* floated = blockNamed(*laidOut.layout, u"div");
+  int32_t floatBottom = floated->y + floated->outerHeight();
+  bool sawBelow = false;
+  for (IBox* line : lines) {
+    if (line->parent == floated) continue;
+    if (line->y < floatBottom) {
+      EXPECT_EQ(line->x, 110);
+      EXPECT_EQ(line->contentWidth, 390);
+    } else {
+      sawBelow = true;
+      EXPECT_EQ(line->x, 0);
+      EXPECT_EQ(line->contentWidth, 500);
+    }
+  }
+  EXPECT_TRUE(sawBelow);
+}
+
+TEST(Layout, ClearBothStartsBelowTheLowerFloat) {
+  LayoutFixture fixture(500, 800);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<div class=\"l\">a<br/>b</div><div class=\"r\">a<br/>b<br/>c</div><p style=\"clear: both\">x</p>",
+      ".l { float: left } .r { float: right }");
+  CBlockBox* right = blockNamed(*laidOut.layout, u"div", 1);
+  EXPECT_GE(blockNamed(*laidOut.layout, u"p")->y, right->y + right->outerHeight());
+}
+
+TEST(Layout, VerticalAlignSuperRaisesByTwoThirdsOfTheAscent) {
+  LayoutFixture fixture(500, 800);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>x<span class=\"s\">2</span><span class=\"h\">3</span></p>",
+                                               ".s { vertical-align: super } .h { vertical-align: 0.5em }");
+  auto inlines = boxesOfKind(*laidOut.layout, kInlineBox);
+  ASSERT_EQ(inlines.size(), 2u);
+  EXPECT_EQ(inlines[0]->y, -13 - (2 * 4 + 1));
+  EXPECT_EQ(inlines[1]->y, -13);
+}
+
+TEST(Layout, PageBreakAfterStartsAPageOnlyAfterContent) {
+  LayoutFixture fixture(300, 1000);
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<p class=\"a\"> </p><p class=\"a\">text</p><p>next</p>", ".a { page-break-after: always }");
+  ASSERT_EQ(laidOut.layout->pageCount(), 2);
+  EXPECT_EQ(laidOut.layout->pageFirstBox(1), blockNamed(*laidOut.layout, u"p", 2)->getIndex());
+}
+
+TEST(Layout, CancellingAfterTheSecondPageKeepsSoundPages) {
+  LayoutFixture fixture(200, 60);
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += "<p>paragraph " + std::to_string(i) + "</p>";
+  fixture.host.progress = [](int32_t, int32_t pages) { return pages < 2; };
+  LaidOutDocument laidOut = fixture.layOutBody(body);
+  EXPECT_TRUE(fixture.host.cancelled);
+  EXPECT_GE(laidOut.layout->pageCount(), 2);
+  EXPECT_EQ(laidOut.layout->pageEndBox(laidOut.layout->pageCount() - 1), laidOut.layout->boxCount());
+  EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()).size(), 1u)
+      << "only the kept lengths of the nodes not laid out differ";
+}
+
+TEST(Layout, ObjectPagesFollowThePageRecords) {
+  LayoutFixture fixture(200, 100);
+  std::string body;
+  for (int i = 0; i < 20; ++i) body += "<p>line " + std::to_string(i) + "</p>";
+  LaidOutDocument laidOut = fixture.layOutBody(body);
+  PageLayout& layout = *laidOut.layout;
+  ASSERT_GT(layout.pageCount(), 2);
+  EXPECT_EQ(layout.objectIndexOfPage(layout.pageCount()), layout.totalObjects());
+  for (int32_t n = 0; n < layout.pageCount(); ++n) {
+    EXPECT_EQ(layout.pageOfObject(layout.objectIndexOfPage(n)), n);
+    if (n > 0) {
+      EXPECT_EQ(layout.pageOfObject(layout.objectIndexOfPage(n) - 1), n - 1);
+    }
+  }
+  EXPECT_EQ(layout.pageOfObject(layout.totalObjects()), layout.pageCount() - 1);
+}
+
+TEST(Layout, FontFamilyListsTryEachFamilyThenTheUsersOne) {
+  LayoutFixture fixture(300, 300);
+  fixture.layOutBody("<p style=\"font-family: Missing One, 'Found Two'\">x</p>");
+  EXPECT_EQ(fixture.glyphs.lastFamilyFound, u"Found Two");
+  fixture.layOutBody("<p style=\"font-family: MissingA, MissingB\">x</p>");
+  EXPECT_EQ(fixture.glyphs.lastFamilyFound, u"serif");
+}
+
+TEST(Layout, CapitalizeChangesOnlyTheFirstLetterOfTheFirstText) {
+  LayoutFixture fixture(500, 300);
+  LaidOutDocument laidOut = fixture.layOutBody("<p style=\"text-transform: capitalize\">first words<b>x</b> later</p>");
+  std::u16string texts;
+  for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox))
+    texts += static_cast<CAnonymousBox*>(box)->text()->text + u"|";
+  EXPECT_EQ(texts, u"First words|x| later|");
+}
+
+TEST(Layout, Utf8OffsetsCountMultiByteText) {
+  LayoutFixture fixture(300, 300);
+  LaidOutDocument laidOut = fixture.layOutBody("<p>a한&#x1F600;b</p>");
+  // a (1) + Hangul (3) + a surrogate pair (4) + b (1).
+  EXPECT_EQ(utf8OffsetOfObject(*laidOut.layout, 2), 4);
+  EXPECT_EQ(utf8OffsetOfObject(*laidOut.layout, 4), 8);
+  EXPECT_EQ(objectOfUtf8Offset(*laidOut.layout, 8), 4);
+  EXPECT_EQ(objectOfUtf8Offset(*laidOut.layout, 9), 5);
+}
+
+}  // namespace
+}  // namespace Qorin
