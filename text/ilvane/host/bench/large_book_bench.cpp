@@ -9,7 +9,7 @@
 namespace {
 
 const std::string& largeBook() {
-  static const std::string bytes = lumeno::samples::makeLargeEpub(60, 120);
+  static const std::string bytes = lumeno::samples::makeLargeEpub(100, 120);
   return bytes;
 }
 

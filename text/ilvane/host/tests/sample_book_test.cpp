@@ -15,7 +15,11 @@ class SampleBook : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    host = EpubFileHost::openBytes(samples::makeSampleEpub(), EpubFileHost::Options{}, &error);
+    // A small page, so every chapter runs over several pages.
+    EpubFileHost::Options options;
+    options.pageWidth = 320;
+    options.pageHeight = 480;
+    host = EpubFileHost::openBytes(samples::makeSampleEpub(), options, &error);
     ASSERT_TRUE(host) << error;
     ASSERT_TRUE(host->loadAll());
   }
@@ -40,7 +44,7 @@ TEST_F(SampleBook, PagesAreTheItemsLaidEndToEnd) {
   int32_t sum = 0;
   for (const char16_t* href : {u"chapter1.xhtml", u"chapter2.xhtml", u"chapter3.xhtml"}) {
     int32_t itemPages = EpubReader_getContentPageCount(host->reader(), href);
-    EXPECT_GT(itemPages, 0) << utf16ToUtf8(href);
+    EXPECT_GT(itemPages, 1) << utf16ToUtf8(href);
     EXPECT_EQ(EpubReader_getTotalPageBeforeContent(host->reader(), href), sum);
     sum += itemPages;
   }
