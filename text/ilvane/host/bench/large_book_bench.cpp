@@ -14,6 +14,7 @@ const std::string& largeBook() {
 }
 
 void BM_OpenToFirstPage(benchmark::State& state) {
+  largeBook();  // made once, outside the timing
   for (auto _ : state) {
     std::string error;
     auto host = lumeno::EpubFileHost::openBytes(largeBook(), {}, &error);
@@ -28,6 +29,7 @@ BENCHMARK(BM_OpenToFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_WholeBook(benchmark::State& state) {
   int32_t pages = 0;
+  largeBook();
   for (auto _ : state) {
     std::string error;
     auto host = lumeno::EpubFileHost::openBytes(largeBook(), {}, &error);
