@@ -355,7 +355,10 @@ TEST_F(Library, OneVolumeSeriesShowsAsItsVolume) {
       EXPECT_EQ(book->getFileCount(), 1);
       EXPECT_EQ(book->getBookId(), oneVolumeHead->getBookId());
     }
-    if (book->getBookNum() == u"B00000040") EXPECT_EQ(book->getTitle(), u"두권 시리즈");
+    if (book->getBookNum() == u"B00000040") {
+      EXPECT_EQ(book->getTitle(), u"두권 시리즈");
+      EXPECT_EQ(book->getFileCount(), 0);
+    }
   }
   EXPECT_EQ(shelvane->selectBookBySerialNum(u"SE0000001")->getFileCount(), 3);
 }
