@@ -109,8 +109,11 @@ bool DownloadDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
   }
 }
 
+// The cipher keeps state between init and doFinal, so one thread at a time
+// uses it; the mutex is recursive, so operations that hold it may call these.
 int32_t DownloadDAO::encipherColumn(std::u16string_view text, uint8_t* output, int32_t capacity) {
   if (!cipher_ || !key_) return 0;
+  std::lock_guard lock(mutex_);
   const std::vector<uint8_t> bytes = utf16LittleEndian(text);
   cipher_->init(Corvel::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
   if (cipher_->getOutputSize(int32_t(bytes.size())) > capacity) return 0;
@@ -120,6 +123,7 @@ int32_t DownloadDAO::encipherColumn(std::u16string_view text, uint8_t* output, i
 
 std::u16string DownloadDAO::decipherColumn(const uint8_t* bytes, int32_t count) {
   if (!cipher_ || !key_ || count <= 0) return {};
+  std::lock_guard lock(mutex_);
   std::vector<uint8_t> plain(size_t(count) + 2);
   cipher_->init(Corvel::Cipher::DECRYPT_MODE, key_.get(), nullptr);
   const int32_t length = cipher_->doFinal(bytes, count, plain.data(), int32_t(plain.size()));
