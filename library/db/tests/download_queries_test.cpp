@@ -166,6 +166,23 @@ TEST_F(DownloadQueries, BookRowsJoinTheirDownloadRows) {
   EXPECT_EQ(dao->getAllBookCount(), 0);
 }
 
+TEST_F(DownloadQueries, OrderTextComesFromTheSortTableAlone) {
+  for (auto number : {u"B00000001", u"B00000002"}) {
+    auto book = BookDTO::create();
+    book->setDownloadId(inserted(number)->getId());
+    book->setTitle(number == std::u16string_view(u"B00000001") ? u"b" : u"A");
+    ASSERT_TRUE(dao->insertBook(book.get()));
+  }
+  // An option carries its row's index; its own texts are never pasted.
+  const SortOption forged(u"title; drop table book --", u"제목순", 3);
+  auto books = dao->selectAllBookList(forged, sortDirectionTable()[0], 0, 0);
+  ASSERT_TRUE(books);
+  EXPECT_EQ(books->front()->getTitle(), u"A");
+  const SortOption unknown(u"title", u"?", 99);  // an unknown row orders as the download order
+  EXPECT_TRUE(dao->selectAllBookList(unknown, sortDirectionTable()[1], 0, 0));
+  EXPECT_EQ(dao->getAllBookCount(), 2);
+}
+
 TEST_F(DownloadQueries, SeriesAndSerialEntriesKeepTheirCounts) {
   auto seriesRow = inserted(u"B00000001");
   auto serialRow = inserted(u"B00000002");
