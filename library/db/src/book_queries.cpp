@@ -41,6 +41,16 @@ std::u16string bookQuery(std::u16string_view condition) {
   return std::u16string(kBookColumns) + kJoin + std::u16string(condition);
 }
 
+// A page of books in `order`.  The page's ids are chosen by a narrow query
+// first, so the sort of a deep page carries ids rather than whole rows, and
+// only the page's rows are read in full (several times faster for a middle
+// page of a large shelf).  The condition's values bind first, then the
+// limit and the offset.
+std::u16string pageQuery(std::u16string_view condition, std::u16string_view order) {
+  return bookQuery(u"and b.id in (select b.id " + std::u16string(kJoin) + std::u16string(condition) +
+                   std::u16string(order) + u" limit ? offset ?) " + std::u16string(order));
+}
+
 // Title, author or publisher containing the text; three patterns to bind.
 constexpr char16_t kSearchCondition[] =
     u"title like ? escape '\\' or author like ? escape '\\' or publisher like ? escape '\\'";
@@ -225,10 +235,9 @@ int32_t DownloadDAO::getBookCount(int32_t shelfId, bool adultAllowed) {
 
 DTOListPtr<BookDTO> DownloadDAO::selectAllBookList(const SortOption& sort, const SortDirection& direction,
                                                    int32_t offset, int32_t limit) {
-  const std::u16string sql =
-      bookQuery(u"order by " + query_text::sortExpression(sort, u"b") + u" " +
-                std::u16string(query_text::directionText(direction)) + u", " + kTitleTieBreak + u" limit ? offset ?");
-  return selectBooks(sql, [&](SQLiteStatement& statement) {
+  const std::u16string order = u"order by " + query_text::sortExpression(sort, u"b") + u" " +
+                               std::u16string(query_text::directionText(direction)) + u", " + kTitleTieBreak;
+  return selectBooks(pageQuery(u"", order), [&](SQLiteStatement& statement) {
     Binder(statement).integer(query_text::pageLimit(limit)).integer(query_text::pageOffset(offset));
   });
 }
@@ -239,9 +248,9 @@ DTOListPtr<BookDTO> DownloadDAO::selectBookList(int32_t shelfId, int32_t filter,
   std::u16string condition = u"and bookshelf_id = ? ";
   if (filter >= 0 && size_t(filter) < kFilters.size()) condition += kFilters[size_t(filter)];
   if (!adultAllowed) condition += kNotAdult;
-  condition += u"order by " + query_text::sortExpression(sort, u"b") + u" " +
-               std::u16string(query_text::directionText(direction)) + u" , " + kTitleTieBreak + u" limit ? offset ?";
-  return selectBooks(bookQuery(condition), [&](SQLiteStatement& statement) {
+  const std::u16string order = u"order by " + query_text::sortExpression(sort, u"b") + u" " +
+                               std::u16string(query_text::directionText(direction)) + u" , " + kTitleTieBreak;
+  return selectBooks(pageQuery(condition, order), [&](SQLiteStatement& statement) {
     Binder(statement).integer(shelfId).integer(query_text::pageLimit(limit)).integer(query_text::pageOffset(offset));
   });
 }
@@ -266,16 +275,13 @@ int32_t DownloadDAO::getSearchCount(std::u16string_view text) {
 DTOListPtr<BookDTO> DownloadDAO::searchBookList(std::u16string_view text, const SortOption& sort,
                                                 const SortDirection& direction, int32_t offset, int32_t limit) {
   std::u16string condition;
-  if (!text.empty()) condition = std::u16string(u" and (") + kSearchCondition + u")";
+  if (!text.empty()) condition = std::u16string(u" and (") + kSearchCondition + u") ";
   // The title order is the tie-break itself, so it ignores the direction.
-  if (sort.getIndex() == kTitleSortIndex) {
-    condition += std::u16string(u" order by ") + kSearchTieBreak;
-  } else {
-    condition += u" order by " + query_text::sortExpression(sort, u"b") + u" " +
-                 std::u16string(query_text::directionText(direction)) + u", " + kSearchTieBreak;
-  }
-  condition += u" limit ? offset ?";
-  return selectBooks(bookQuery(condition), [&](SQLiteStatement& statement) {
+  const std::u16string order = sort.getIndex() == kTitleSortIndex
+                                   ? std::u16string(u"order by ") + kSearchTieBreak
+                                   : u"order by " + query_text::sortExpression(sort, u"b") + u" " +
+                                         std::u16string(query_text::directionText(direction)) + u", " + kSearchTieBreak;
+  return selectBooks(pageQuery(condition, order), [&](SQLiteStatement& statement) {
     Binder binder(statement);
     if (!text.empty()) bindSearch(binder, text);
     binder.integer(query_text::pageLimit(limit)).integer(query_text::pageOffset(offset));
