@@ -1,0 +1,173 @@
+// Loading and dropping the spine items' documents, and the layout changes
+// for the whole book or one item.  All of these hold the reader's lock.
+//
+// The engine finishes a load as a success even when the host's progress
+// callback cancelled it, leaving a document with only the pages made so far.
+// The reader therefore watches the host's answers through its own progress
+// function: a cancelled item is dropped again and stays not loaded, and the
+// load reports false, so no book is shown with silently missing pages.
+#include "boundary.h"
+#include "reader.h"
+
+namespace ilvane {
+namespace {
+
+enum class LoadResult { Loaded, Refused, Cancelled };
+
+bool forwardProgress(void* userData, int32_t total, int32_t done) {
+  auto* reader = static_cast<EpubReader*>(userData);
+  if (!reader) return false;
+  if (reader->loadProgress && !reader->loadProgress(reader->loadProgressUserData, total, done)) {
+    reader->loadCancelled = true;
+  }
+  return !reader->loadCancelled;
+}
+
+LoadResult loadItem(EpubReader& reader, EpubSpineItem& item, EpubProgressCallback progress, void* userData) {
+  const uint8_t* data;
+  uint32_t size;
+  if (!readHostFile(reader, item.path, &data, &size)) {
+    item.loaded = false;
+    item.pageCount = 0;
+    return LoadResult::Refused;
+  }
+  reader.loadProgress = progress;
+  reader.loadProgressUserData = userData;
+  reader.loadCancelled = false;
+  EpubRender_xhtml(reader.engine, item.path.c_str(), data, size, progress ? forwardProgress : nullptr, &reader);
+  reader.loadProgress = nullptr;
+  reader.loadProgressUserData = nullptr;
+  if (reader.loadCancelled) {
+    EpubRender_deleteXhtml(reader.engine, item.path.c_str());
+    item.loaded = false;
+    item.pageCount = 0;
+    return LoadResult::Cancelled;
+  }
+  item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
+  item.loaded = true;
+  return LoadResult::Loaded;
+}
+
+void recountPages(EpubReader& reader) {
+  reader.totalPageCount = 0;
+  for (const EpubSpineItem& item : reader.items) reader.totalPageCount += item.pageCount;
+}
+
+// After a whole-book relayout every item's pages come from the engine again.
+void recountLaidOutPages(EpubReader& reader) {
+  for (EpubSpineItem& item : reader.items) item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
+  recountPages(reader);
+}
+
+// Drops the item's document when it is loaded and reads it again with the
+// settings the engine has just recorded.
+bool reloadItem(EpubReader& reader, const char16_t* href) {
+  EpubSpineItem* item = findItem(reader, href);
+  if (!item) return false;
+  if (item->loaded) {
+    EpubRender_deleteXhtml(reader.engine, item->path.c_str());
+    item->pageCount = 0;
+    item->loaded = false;
+  }
+  return loadItem(reader, *item, nullptr, nullptr) == LoadResult::Loaded;
+}
+
+template <typename Body>
+bool underLock(EpubReader* reader, Body&& body) {
+  if (!reader) return false;
+  return guarded(false, [&] {
+    std::lock_guard guard(reader->lock);
+    return body(*reader);
+  });
+}
+
+}  // namespace
+}  // namespace ilvane
+
+using namespace ilvane;
+
+LUMENO_API bool EpubReader_loadAll(EpubReader* reader, EpubProgressCallback progress, void* userData) {
+  return underLock(reader, [&](EpubReader& r) {
+    if (!r.package) return false;
+    bool cancelled = false;
+    for (size_t i = 0; i < r.items.size() && !cancelled; ++i) {
+      if (!r.items[i].loaded) cancelled = loadItem(r, r.items[i], progress, userData) == LoadResult::Cancelled;
+      if (progress && !cancelled) progress(userData, int32_t(r.items.size()), int32_t(i + 1));
+    }
+    recountPages(r);
+    return !cancelled;
+  });
+}
+
+LUMENO_API bool EpubReader_loadContent(EpubReader* reader, const char16_t* href, EpubProgressCallback progress,
+                                       void* userData) {
+  return underLock(reader, [&](EpubReader& r) {
+    if (!r.package) return false;
+    EpubSpineItem* item = findItem(r, href);
+    if (!item || item->loaded) return false;
+    return loadItem(r, *item, progress, userData) == LoadResult::Loaded;
+  });
+}
+
+LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* href) {
+  underLock(reader, [&](EpubReader& r) {
+    EpubSpineItem* item = r.package ? findItem(r, href) : nullptr;
+    if (!item) return false;
+    item->loaded = false;
+    EpubRender_deleteXhtml(r.engine, item->path.c_str());
+    if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
+    return true;
+  });
+}
+
+LUMENO_API bool EpubReader_changeFont(EpubReader* reader, const char16_t* family, const char16_t* size,
+                                      const char16_t* lineHeight, uint8_t userSizesOnly) {
+  return underLock(reader, [&](EpubReader& r) {
+    bool changed = EpubRender_changeFont(r.engine, family, size, lineHeight, userSizesOnly, true);
+    recountLaidOutPages(r);
+    return changed;
+  });
+}
+
+LUMENO_API bool EpubReader_changeClientSize(EpubReader* reader, const SIZE* page) {
+  return underLock(reader, [&](EpubReader& r) {
+    bool changed = EpubRender_calcPageSize(r.engine, page, true);
+    recountLaidOutPages(r);
+    return changed;
+  });
+}
+
+LUMENO_API bool EpubReader_changeFontAndClientSize(EpubReader* reader, const char16_t* family, const char16_t* size,
+                                                   const char16_t* lineHeight, uint8_t userSizesOnly,
+                                                   const SIZE* page) {
+  return underLock(reader, [&](EpubReader& r) {
+    bool changed = EpubRender_changeFontAndClientSize(r.engine, family, size, lineHeight, userSizesOnly, page, true);
+    recountLaidOutPages(r);
+    return changed;
+  });
+}
+
+LUMENO_API bool EpubReader_changeContentFont(EpubReader* reader, const char16_t* href, const char16_t* family,
+                                             const char16_t* size, const char16_t* lineHeight, uint8_t userSizesOnly) {
+  return underLock(reader, [&](EpubReader& r) {
+    EpubRender_changeFont(r.engine, family, size, lineHeight, userSizesOnly, false);
+    return reloadItem(r, href);
+  });
+}
+
+LUMENO_API bool EpubReader_changeContentClientSize(EpubReader* reader, const char16_t* href, const SIZE* page) {
+  return underLock(reader, [&](EpubReader& r) {
+    EpubRender_calcPageSize(r.engine, page, false);
+    return reloadItem(r, href);
+  });
+}
+
+LUMENO_API bool EpubReader_changeContentFontAndClientSize(EpubReader* reader, const char16_t* href,
+                                                          const char16_t* family, const char16_t* size,
+                                                          const char16_t* lineHeight, uint8_t userSizesOnly,
+                                                          const SIZE* page) {
+  return underLock(reader, [&](EpubReader& r) {
+    EpubRender_changeFontAndClientSize(r.engine, family, size, lineHeight, userSizesOnly, page, false);
+    return reloadItem(r, href);
+  });
+}

@@ -1,0 +1,170 @@
+// The package model's path rules, the opening of a book once its package
+// document has been read, and the exports that hand the package's data to
+// the host: mimetype, version, identifier, metadata and the spine list.
+#include "package.h"
+
+#include "boundary.h"
+#include "platform/text.h"
+#include "reader.h"
+
+namespace ilvane {
+namespace {
+
+std::vector<std::u16string_view> splitSegments(std::u16string_view text) {
+  std::vector<std::u16string_view> segments;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t slash = text.find(u'/', start);
+    if (slash == std::u16string_view::npos) slash = text.size();
+    if (slash > start) segments.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return segments;
+}
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+void buildMetadataRecord(EpubReader& reader) {
+  const DublinCore& dc = reader.package->metadata;
+  reader.metadata = std::make_unique<EpubPublicationMetadata>(EpubPublicationMetadata{
+      dc.title.c_str(),
+      dc.creator.c_str(),
+      dc.subject.c_str(),
+      dc.description.c_str(),
+      dc.publisher.c_str(),
+      dc.contributor.c_str(),
+      nullptr,
+      dc.type.c_str(),
+      dc.format.c_str(),
+      dc.identifier.c_str(),
+      dc.source.c_str(),
+      dc.language.c_str(),
+      dc.relation.c_str(),
+      dc.coverage.c_str(),
+      dc.rights.c_str(),
+  });
+}
+
+}  // namespace
+
+std::u16string packageFolderOf(std::u16string_view packagePath) {
+  size_t slash = packagePath.rfind(u'/');
+  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(packagePath.substr(0, slash + 1));
+}
+
+std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_view href) {
+  if (!href.empty() && href.front() == u'/') return std::u16string(href.substr(1));
+  std::vector<std::u16string_view> segments = splitSegments(folder);
+  std::vector<std::u16string_view> hrefSegments = splitSegments(href);
+  for (size_t i = 0; i < hrefSegments.size(); ++i) {
+    std::u16string_view segment = hrefSegments[i];
+    if (segment == u".") continue;
+    if (segment == u"..") {
+      if (!segments.empty()) segments.pop_back();
+      continue;
+    }
+    if (i < segments.size() && segments[i] == segment) continue;
+    segments.push_back(segment);
+  }
+  std::u16string path;
+  for (std::u16string_view segment : segments) {
+    if (!path.empty()) path += u'/';
+    path += segment;
+  }
+  return path;
+}
+
+std::u16string decodeHref(std::u16string_view href) {
+  if (href.find(u'%') == std::u16string_view::npos) return std::u16string(href);
+  std::string bytes;
+  for (size_t i = 0; i < href.size(); ++i) {
+    char16_t c = href[i];
+    if (c == u'%' && i + 2 < href.size() && hexValue(href[i + 1]) >= 0 && hexValue(href[i + 2]) >= 0) {
+      bytes += char(hexValue(href[i + 1]) * 16 + hexValue(href[i + 2]));
+      i += 2;
+    } else if (c == u'+') {
+      bytes += ' ';
+    } else {
+      bytes += char(c & 0xFF);
+    }
+  }
+  size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  return lumeno::utf8ToUtf16(bytes);
+}
+
+const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std::u16string mediaType,
+                            std::unique_ptr<EpubPackage> package) {
+  reader.packagePath = std::move(packagePath);
+  reader.packageMediaType = std::move(mediaType);
+  reader.packageFolder = packageFolderOf(reader.packagePath);
+  reader.items.clear();
+  for (const std::u16string& idref : package->spine) {
+    if (const ManifestItem* item = package->findItem(idref)) {
+      reader.items.push_back(EpubSpineItem{0, resolvePackagePath(reader.packageFolder, item->href), false});
+    }
+  }
+  reader.package = std::move(package);
+  buildMetadataRecord(reader);
+  return reader.packagePath.c_str();
+}
+
+}  // namespace ilvane
+
+using namespace ilvane;
+
+LUMENO_API bool EpubReader_readMimeType(EpubReader* reader, const uint8_t* data, uint32_t size) {
+  if (!reader) return false;
+  return guarded(false, [&] {
+    std::lock_guard guard(reader->lock);
+    std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+    reader->mimeType = lumeno::cp949ToUtf16(bytes);
+    return true;
+  });
+}
+
+LUMENO_API const char16_t* EpubReader_getPackageVersion(EpubReader* reader) {
+  if (!reader || !reader->package) return nullptr;
+  return reader->package->version.c_str();
+}
+
+LUMENO_API const char16_t* EpubReader_getPackageIdentifier(EpubReader* reader) {
+  if (!reader || !reader->package) return nullptr;
+  return reader->package->uniqueIdentifier.c_str();
+}
+
+LUMENO_API const EpubPublicationMetadata* EpubReader_getPublicationMetadata(EpubReader* reader) {
+  if (!reader || !reader->metadata) return nullptr;
+  return reader->metadata.get();
+}
+
+LUMENO_API const EpubSpineList* EpubReader_getSpine(EpubReader* reader) {
+  if (!reader) return nullptr;
+  return guarded<const EpubSpineList*>(nullptr, [&]() -> const EpubSpineList* {
+    std::lock_guard guard(reader->lock);
+    if (!reader->package) return nullptr;
+    if (!reader->spineList) {
+      const EpubPackage& package = *reader->package;
+      auto record = std::make_unique<SpineListRecord>();
+      for (const std::u16string& idref : package.spine) {
+        if (const ManifestItem* item = package.findItem(idref)) {
+          record->items.push_back(EpubManifestItem{item->id.c_str(), item->href.c_str(), item->mediaType.c_str()});
+        }
+      }
+      record->nodes.resize(record->items.size());
+      for (size_t i = 0; i < record->nodes.size(); ++i) {
+        record->nodes[i].item = &record->items[i];
+        record->nodes[i].next = i + 1 < record->nodes.size() ? &record->nodes[i + 1] : nullptr;
+      }
+      record->list.count = int32_t(record->nodes.size());
+      record->list.first = record->nodes.empty() ? nullptr : &record->nodes[0];
+      reader->spineList = std::move(record);
+    }
+    return &reader->spineList->list;
+  });
+}

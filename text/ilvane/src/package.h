@@ -1,0 +1,72 @@
+// The package model of an opened book: what the package document and the
+// navigation document say, and the two rules that turn a manifest href into
+// the package path under which the host serves an entry and the engine knows
+// a document.  Filled by the XML readers, read by every other part of the
+// reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ilvane {
+
+struct ManifestItem {
+  std::u16string id;
+  std::u16string href;  // percent-decoded
+  std::u16string mediaType;
+};
+
+// Dublin Core fields; empty text until the package sets them.
+struct DublinCore {
+  std::u16string title, creator, subject, description, publisher, contributor, type, format, identifier, source,
+      language, relation, coverage, rights;
+};
+
+struct NavPoint {
+  std::u16string id, className, playOrder;
+  std::vector<std::u16string> labels;
+  std::u16string contentSource;
+  std::vector<NavPoint> children;
+  int32_t descendantCount = 0;
+};
+
+struct Navigation {
+  std::u16string title;
+  std::vector<std::u16string> authors;
+  std::vector<NavPoint> points;  // top level
+  int32_t pointCount = 0;        // all levels
+};
+
+struct EpubPackage {
+  std::u16string version;
+  std::u16string uniqueIdentifier;
+  DublinCore metadata;
+  std::unordered_map<std::u16string, ManifestItem> manifest;  // by id, exact
+  std::vector<std::u16string> spine;                          // idrefs in order
+  std::u16string toc;                                         // the spine's toc attribute
+  std::u16string navigationHref;                              // as written in the manifest
+  Navigation navigation;
+
+  const ManifestItem* findItem(const std::u16string& id) const {
+    auto found = manifest.find(id);
+    return found == manifest.end() ? nullptr : &found->second;
+  }
+};
+
+// The folder of a package path: up to and including its last "/", else empty.
+std::u16string packageFolderOf(std::u16string_view packagePath);
+
+// The package path of href relative to folder.  A leading "/" means the
+// package root.  A segment that repeats the folder's segment at the same
+// position is taken as already there, so an href written from the package
+// root also resolves.
+std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_view href);
+
+// Percent-decodes an href ("+" is a space) as UTF-8; an href without "%" is
+// returned unchanged.
+std::u16string decodeHref(std::u16string_view href);
+
+}  // namespace ilvane

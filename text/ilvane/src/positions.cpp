@@ -1,0 +1,139 @@
+// Object positions across the book.  A book object index is an item's own
+// object index plus the object counts of the items before it; these exports
+// turn book pages into book indexes and back, and convert one item's indexes
+// to and from UTF-8 byte offsets, the form positions take towards the store.
+//
+// Index comparisons are unsigned, so a negative index lies beyond every item.
+#include "boundary.h"
+#include "reader.h"
+
+namespace ilvane {
+namespace {
+
+using EnginePageQuery = int32_t (*)(EpubRender*, const char16_t*, int32_t);
+
+// The book index the engine query answers for book page: page = page count
+// gives the book's object count; 0 outside the book.
+int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
+  if (!reader || page < 0 || page > reader->totalPageCount) return 0;
+  return guarded(0, [&] {
+    int32_t objects = 0;
+    int32_t remaining = page;
+    for (const EpubSpineItem& item : reader->items) {
+      if (remaining < item.pageCount) return objects + query(reader->engine, item.path.c_str(), remaining);
+      objects += objectCountOf(*reader, item);
+      remaining -= item.pageCount;
+    }
+    return objects;
+  });
+}
+
+// The engine query for a page of the item of href; 0 for a page outside it.
+int32_t itemPosition(EpubReader* reader, const char16_t* href, int32_t page, EnginePageQuery query) {
+  if (!reader || page < 0) return 0;
+  return guarded(0, [&] {
+    EpubSpineItem* item = findItem(*reader, href);
+    if (!item || page >= item->pageCount) return 0;
+    return query(reader->engine, item->path.c_str(), page);
+  });
+}
+
+// The last page of the item whose first position (by query) is not above position.
+int32_t pageHolding(const EpubReader& reader, const EpubSpineItem& item, uint32_t position, EnginePageQuery query) {
+  for (int32_t page = 0; page < item.pageCount; ++page) {
+    if (uint32_t(query(reader.engine, item.path.c_str(), page)) > position) return page - 1;
+  }
+  return item.pageCount - 1;
+}
+
+}  // namespace
+}  // namespace ilvane
+
+using namespace ilvane;
+
+LUMENO_API int32_t EpubReader_getMarkablePosition(EpubReader* reader, int32_t page) {
+  return bookPosition(reader, page, EpubRender_getObjectIndex);
+}
+
+LUMENO_API int32_t EpubReader_getObjectCount(EpubReader* reader, int32_t page) {
+  return bookPosition(reader, page, EpubRender_getObjectCount);
+}
+
+LUMENO_API int32_t EpubReader_getContentMarkablePosition(EpubReader* reader, const char16_t* href, int32_t page) {
+  return itemPosition(reader, href, page, EpubRender_getObjectIndex);
+}
+
+LUMENO_API int32_t EpubReader_getContentObjectCount(EpubReader* reader, const char16_t* href, int32_t page) {
+  return itemPosition(reader, href, page, EpubRender_getObjectCount);
+}
+
+LUMENO_API int32_t EpubReader_getContentObjectIndexUTF8(EpubReader* reader, const char16_t* href, int32_t page) {
+  return itemPosition(reader, href, page, EpubRender_getObjectIndexUTF8);
+}
+
+LUMENO_API int32_t EpubReader_getContentObjectCountUTF8(EpubReader* reader, const char16_t* href, int32_t page) {
+  return itemPosition(reader, href, page, EpubRender_getObjectCountUTF8);
+}
+
+LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t objectIndex) {
+  if (!reader) return -1;
+  return guarded(-1, [&] {
+    uint32_t remaining = uint32_t(objectIndex);
+    int32_t pages = 0;
+    for (const EpubSpineItem& item : reader->items) {
+      uint32_t objects = uint32_t(objectCountOf(*reader, item));
+      if (remaining < objects) {
+        int32_t page = pageHolding(*reader, item, remaining, EpubRender_getObjectIndex);
+        return pages + (page < 0 ? 0 : page);
+      }
+      remaining -= objects;
+      pages += item.pageCount;
+      if (remaining == 0) return pages;
+    }
+    return pages;
+  });
+}
+
+LUMENO_API int32_t EpubReader_getContentPageMarkPosition(EpubReader* reader, const char16_t* href,
+                                                         int32_t objectIndex) {
+  if (!reader) return -1;
+  return guarded(-1, [&] {
+    if (reader->items.empty()) return 0;
+    EpubSpineItem* item = findItem(*reader, href);
+    if (!item) return -1;
+    return pageHolding(*reader, *item, uint32_t(objectIndex), EpubRender_getObjectIndex);
+  });
+}
+
+LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const char16_t* href, int32_t offset) {
+  if (!reader) return -1;
+  return guarded(-1, [&] {
+    if (reader->items.empty()) return 0;
+    EpubSpineItem* item = findItem(*reader, href);
+    if (!item) return -1;
+    return pageHolding(*reader, *item, uint32_t(offset), EpubRender_getObjectIndexUTF8);
+  });
+}
+
+LUMENO_API int32_t EpubReader_convertObjectIndexUTF8(EpubReader* reader, const char16_t* href, int32_t objectIndex) {
+  if (!reader) return 0;
+  return guarded(0, [&] {
+    EpubSpineItem* item = findItem(*reader, href);
+    return item ? EpubRender_convertObjectIndexUTF8(reader->engine, item->path.c_str(), objectIndex) : 0;
+  });
+}
+
+LUMENO_API int32_t EpubReader_convertObjectIndexUTF16(EpubReader* reader, const char16_t* href, int32_t offset) {
+  if (!reader) return -1;
+  return guarded(-1, [&] {
+    EpubSpineItem* target = findItem(*reader, href);
+    int32_t objects = 0;
+    for (const EpubSpineItem& item : reader->items) {
+      if (&item == target) {
+        return objects + EpubRender_convertObjectIndexUTF16(reader->engine, item.path.c_str(), offset);
+      }
+      objects += objectCountOf(*reader, item);
+    }
+    return objects;
+  });
+}

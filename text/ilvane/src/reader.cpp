@@ -1,0 +1,144 @@
+// Creating and freeing a reader, the callbacks it gives the engine in place
+// of the host's, the exports that only pass a setting on to the engine, and
+// the item look-ups shared by the other export files.
+//
+// The engine gets the reader itself as user data; each forwarding function
+// swaps the host's user data back in, so the host never sees the reader as
+// its own user data.
+#include "reader.h"
+#include "boundary.h"
+
+namespace ilvane {
+namespace {
+
+bool forwardReadFile(void* userData, const char16_t* path, const uint8_t** data, uint32_t* size) {
+  auto* reader = static_cast<EpubReader*>(userData);
+  if (!reader || !reader->readFile) return false;
+  return reader->readFile(reader->userData, path, data, size);
+}
+
+bool forwardImageSize(void* userData, const char16_t* path, SIZE* size) {
+  auto* reader = static_cast<EpubReader*>(userData);
+  if (!reader || !reader->imageSize) return false;
+  return reader->imageSize(reader->userData, path, size);
+}
+
+bool forwardDrawImage(void* userData, const char16_t* path, HDC dc, const RECT* rect) {
+  auto* reader = static_cast<EpubReader*>(userData);
+  if (!reader || !reader->drawImage) return false;
+  return reader->drawImage(reader->userData, path, dc, rect);
+}
+
+void forwardReleaseFile(void* userData, const char16_t* path) {
+  auto* reader = static_cast<EpubReader*>(userData);
+  if (reader && reader->releaseFile) reader->releaseFile(reader->userData, path);
+}
+
+}  // namespace
+
+bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size) {
+  *data = nullptr;
+  *size = 0;
+  if (!reader.readFile || !reader.readFile(reader.userData, path.c_str(), data, size)) return false;
+  if (!*data) *size = 0;
+  return true;
+}
+
+EpubSpineItem* findItem(EpubReader& reader, const char16_t* href) {
+  if (!href) return nullptr;
+  std::u16string path = resolvePackagePath(reader.packageFolder, href);
+  for (EpubSpineItem& item : reader.items) {
+    if (item.path == path) return &item;
+  }
+  return nullptr;
+}
+
+int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item) {
+  return EpubRender_getObjectIndex(reader.engine, item.path.c_str(), item.pageCount);
+}
+
+bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) {
+  location = PageLocation{};
+  int32_t remaining = page;
+  for (size_t i = 0; i < reader.items.size(); ++i) {
+    const EpubSpineItem& item = reader.items[i];
+    if (remaining < item.pageCount) {
+      location.item = i;
+      location.pageInItem = remaining;
+      return true;
+    }
+    remaining -= item.pageCount;
+    location.pagesBefore += item.pageCount;
+    location.objectsBefore += objectCountOf(reader, item);
+  }
+  return false;
+}
+
+}  // namespace ilvane
+
+using namespace ilvane;
+
+LUMENO_API EpubReader* EpubReader_new(const EpubReaderSettings* settings) {
+  if (!settings) return nullptr;
+  return guarded<EpubReader*>(nullptr, [&] {
+    auto reader = std::make_unique<EpubReader>();
+    reader->readFile = settings->readFile;
+    reader->imageSize = settings->imageSize;
+    reader->drawImage = settings->drawImage;
+    reader->releaseFile = settings->releaseFile;
+    reader->userData = settings->userData;
+
+    EpubRenderSettings engineSettings = *settings;
+    engineSettings.readFile = forwardReadFile;
+    engineSettings.imageSize = forwardImageSize;
+    engineSettings.drawImage = forwardDrawImage;
+    engineSettings.releaseFile = forwardReleaseFile;
+    engineSettings.userData = reader.get();
+    reader->engine = EpubRender_new(&engineSettings);
+    return reader.release();
+  });
+}
+
+LUMENO_API void EpubReader_free(EpubReader** handle) {
+  if (!handle || !*handle) return;
+  EpubReader* reader = *handle;
+  guarded([&] {
+    {
+      std::lock_guard guard(reader->lock);
+      reader->metadata.reset();
+      reader->spineList.reset();
+      reader->navMap.reset();
+    }
+    EpubRender_free(&reader->engine);
+    delete reader;
+  });
+  *handle = nullptr;
+}
+
+LUMENO_API void EpubReader_loadFont(EpubReader* reader, const char16_t* family, const uint8_t* data, uint32_t size) {
+  if (!reader) return;
+  guarded([&] {
+    std::lock_guard guard(reader->lock);
+    EpubRender_loadFont(reader->engine, family, data, size);
+  });
+}
+
+LUMENO_API void EpubReader_setDrawOnlyThisColor(EpubReader* reader, COLORREF color, uint8_t enable) {
+  if (reader) EpubRender_setDrawOnlyThisColor(reader->engine, color, enable);
+}
+
+LUMENO_API void EpubReader_setUseOnlyThisTextAlign(EpubReader* reader, EpubTextAlign alignment, uint8_t enable) {
+  if (reader) EpubRender_setUseOnlyThisTextAlign(reader->engine, alignment, enable);
+}
+
+LUMENO_API void EpubReader_setUseEpubEmbeddedFont(EpubReader* reader, uint8_t use) {
+  if (reader) EpubRender_setUseEpubEmbeddedFont(reader->engine, use);
+}
+
+LUMENO_API void EpubReader_setSearchContext(EpubReader* reader, const EpubSearchContext* context) {
+  if (reader) EpubRender_setSearchContext(reader->engine, context);
+}
+
+LUMENO_API void EpubReader_clearSearchDatas(EpubReader* reader) {
+  if (reader) EpubRender_clearSearchDatas(reader->engine);
+}

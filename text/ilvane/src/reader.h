@@ -1,0 +1,104 @@
+// The reader handle behind EpubReader_*: the host's callbacks, the package
+// model, the layout engine and the spine items with their page counts, plus
+// the helpers every export part uses to find items and count their objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ilvane/epub_reader.h"
+#include "package.h"
+
+namespace ilvane {
+
+// One usable spine itemref: a layout document of the engine named by path.
+struct EpubSpineItem {
+  int32_t pageCount = 0;  // 0 until loaded; kept when the document is dropped
+  std::u16string path;
+  bool loaded = false;
+};
+
+// The records handed to the host, pointing into the package model.
+struct SpineListRecord {
+  EpubSpineList list{};
+  std::vector<EpubManifestItem> items;
+  std::vector<EpubSpineNode> nodes;
+};
+
+struct NavMapRecord {
+  EpubNavMap map{};
+  std::vector<EpubNavPoint> points;
+  std::vector<EpubNavNode> nodes;
+};
+
+// Where a book page lies: the item holding it and the page within the item,
+// with the pages and objects of the items before it.
+struct PageLocation {
+  size_t item = 0;
+  int32_t pageInItem = 0;
+  int32_t pagesBefore = 0;
+  int32_t objectsBefore = 0;
+};
+
+}  // namespace ilvane
+
+struct EpubReader {
+  std::recursive_mutex lock;
+
+  EpubReadFileCallback readFile = nullptr;
+  EpubImageSizeCallback imageSize = nullptr;
+  EpubDrawImageCallback drawImage = nullptr;
+  EpubReleaseFileCallback releaseFile = nullptr;
+  void* userData = nullptr;
+
+  std::u16string mimeType;
+  std::u16string packagePath;
+  std::u16string packageMediaType;
+  std::u16string packageFolder;
+  std::unique_ptr<ilvane::EpubPackage> package;
+
+  EpubRender* engine = nullptr;
+  int32_t totalPageCount = 0;
+  std::vector<ilvane::EpubSpineItem> items;
+
+  // Forwarding state of one EpubReader_draw.
+  EpubScrapDrawCallback drawScrapCallback = nullptr;
+  void* drawScrapUserData = nullptr;
+  int32_t drawObjectOffset = 0;
+
+  // Forwarding state of one item load: the host's progress callback and
+  // whether it asked to stop.
+  EpubProgressCallback loadProgress = nullptr;
+  void* loadProgressUserData = nullptr;
+  bool loadCancelled = false;
+
+  std::unique_ptr<EpubPublicationMetadata> metadata;
+  std::unique_ptr<ilvane::SpineListRecord> spineList;
+  std::unique_ptr<ilvane::NavMapRecord> navMap;
+};
+
+namespace ilvane {
+
+// Asks the host for the bytes of path; false when it refuses (or has no callback).
+bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size);
+
+// The first item whose path is href resolved against the package folder; null when none.
+EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
+
+// The item's object count: the index just after its last object in the engine.
+int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item);
+
+// The item holding book page (page minus the pages before it is below its
+// page count); false when none does.
+bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location);
+
+// Takes a book that the XML readers have read: keeps the package, makes one
+// spine item per spine idref found in the manifest and builds the metadata
+// record.  Answers the package path kept by the reader.
+const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std::u16string mediaType,
+                            std::unique_ptr<EpubPackage> package);
+
+}  // namespace ilvane

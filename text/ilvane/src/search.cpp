@@ -1,0 +1,46 @@
+// Search across the book and in one item, and the one-shot search highlight.
+// Every item is searched from bytes fetched again from the host, so items
+// that were never loaded (or were dropped) are found as well; hits reach the
+// host's callback with the item's path and the item's own pages and indexes.
+#include "boundary.h"
+#include "reader.h"
+
+using namespace ilvane;
+
+LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, EpubSearchHitCallback hit,
+                                     void* userData) {
+  if (!reader) return -1;
+  return guarded(-1, [&] {
+    int32_t hits = 0;
+    for (const EpubSpineItem& item : reader->items) {
+      const uint8_t* data;
+      uint32_t size;
+      if (!readHostFile(*reader, item.path, &data, &size)) continue;
+      // The engine answers -1 when there is none; that is no hit count.
+      int32_t found = EpubRender_search(reader->engine, item.path.c_str(), data, size, text, hit, userData);
+      if (found > 0) hits += found;
+    }
+    return hits;
+  });
+}
+
+LUMENO_API int32_t EpubReader_searchContent(EpubReader* reader, const char16_t* href, const char16_t* text,
+                                            EpubSearchHitCallback hit, void* userData) {
+  if (!reader) return -1;
+  if (!href) return -1;
+  return guarded(-1, [&] {
+    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    const uint8_t* data;
+    uint32_t size;
+    if (!readHostFile(*reader, path, &data, &size)) return -1;
+    return EpubRender_search(reader->engine, path.c_str(), data, size, text, hit, userData);
+  });
+}
+
+LUMENO_API void EpubReader_setSearchDrawItem(EpubReader* reader, const char16_t* href, int32_t first, int32_t end) {
+  if (!reader || !href) return;
+  guarded([&] {
+    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    EpubRender_setSearchDrawItem(reader->engine, path.c_str(), first, end);
+  });
+}

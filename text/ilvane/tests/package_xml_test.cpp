@@ -1,0 +1,264 @@
+// Opening books from their XML: container, package document and
+// navigation document, in the encodings books use, and damaged entries.
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "platform/text.h"
+
+namespace ilvane::testing {
+namespace {
+
+std::string container(const std::string& rootfiles) {
+  return "<?xml version=\"1.0\"?><container version=\"1.0\" "
+         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>" +
+         rootfiles + "</rootfiles></container>";
+}
+
+std::string rootfile(const std::string& path, const std::string& mediaType = "application/oebps-package+xml") {
+  return "<rootfile full-path=\"" + path + "\" media-type=\"" + mediaType + "\"/>";
+}
+
+std::string opf(const std::string& metadata, const std::string& manifest, const std::string& spine,
+                const std::string& toc = "ncx") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" "
+         "unique-identifier=\"BookId\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+         metadata + "</metadata><manifest>" + manifest + "</manifest><spine toc=\"" + toc + "\">" + spine +
+         "</spine></package>";
+}
+
+std::string item(const std::string& id, const std::string& href, const std::string& mediaType) {
+  return "<item id=\"" + id + "\" href=\"" + href + "\" media-type=\"" + mediaType + "\"/>";
+}
+
+// A reader over a host holding files; freed with the object.
+struct OpenedBook {
+  Host host;
+  EpubReader* reader = nullptr;
+  const char16_t* packagePath = nullptr;
+
+  explicit OpenedBook(std::map<std::u16string, std::string> files, const std::string& containerText) {
+    host.files = std::move(files);
+    EpubReaderSettings settings = host.settings();
+    reader = EpubReader_new(&settings);
+    packagePath = EpubReader_readContainer(reader, reinterpret_cast<const uint8_t*>(containerText.data()),
+                                           uint32_t(containerText.size()));
+  }
+  ~OpenedBook() { EpubReader_free(&reader); }
+  std::u16string path() const { return packagePath ? packagePath : u"(none)"; }
+};
+
+const std::string kTwoChapters =
+    opf("<dc:title>Two chapters</dc:title>",
+        item("c1", "Text/one.xhtml", "application/xhtml+xml") + item("c2", "Text/two.xhtml", "application/xhtml+xml"),
+        "<itemref idref=\"c1\"/><itemref idref=\"c2\"/>");
+
+TEST(Container, FindsThePackageDocumentOrFails) {
+  const std::map<std::u16string, std::string> files = {{u"OEBPS/content.opf", kTwoChapters}};
+  struct Case {
+    const char* name;
+    std::string container;
+    const char16_t* path;
+  };
+  const Case cases[] = {
+      {"first of two rootfiles is another kind",
+       container(rootfile("other.pdf", "application/pdf") + rootfile("OEBPS/content.opf")), u"OEBPS/content.opf"},
+      {"no rootfile of the package kind", container(rootfile("OEBPS/content.opf", "text/plain")), u"(none)"},
+      {"package the host does not have", container(rootfile("OEBPS/missing.opf")), u"(none)"},
+      {"empty container", "", u"(none)"},
+      {"one byte", "<", u"(none)"},
+      {"one 0xFF byte", "\xFF", u"(none)"},
+      {"a lone byte-order mark", "\xFF\xFE", u"(none)"},
+      {"odd UTF-16 length", "\xFF\xFE<\x00?", u"(none)"},
+      {"not XML", "container rootfiles", u"(none)"},
+  };
+  for (const Case& c : cases) {
+    OpenedBook book(files, c.container);
+    EXPECT_EQ(book.path(), c.path) << c.name;
+    EXPECT_EQ(EpubReader_getPublicationMetadata(book.reader) != nullptr, book.packagePath != nullptr) << c.name;
+  }
+  EXPECT_EQ(EpubReader_readContainer(nullptr, nullptr, 0), nullptr);
+}
+
+TEST(Container, RefusesASecondContainer) {
+  OpenedBook book({{u"OEBPS/content.opf", kTwoChapters}, {u"other.opf", kTwoChapters}},
+                  container(rootfile("OEBPS/content.opf")));
+  ASSERT_EQ(book.path(), u"OEBPS/content.opf");
+  std::string second = container(rootfile("other.opf"));
+  EXPECT_EQ(
+      EpubReader_readContainer(book.reader, reinterpret_cast<const uint8_t*>(second.data()), uint32_t(second.size())),
+      nullptr);
+  EXPECT_EQ(EpubReader_getSpine(book.reader)->count, 2);
+  EXPECT_EQ(EpubReader_getTotalPageBeforeContent(book.reader, u"Text/two.xhtml"), 0);
+}
+
+TEST(PackageDocument, ResolvesItemsAgainstItsFolder) {
+  struct Case {
+    std::u16string packagePath;
+    std::string href;
+    std::u16string storedHref;  // as the manifest keeps it
+    std::u16string itemPath;
+  };
+  const Case cases[] = {
+      {u"content.opf", "ch1.xhtml", u"ch1.xhtml", u"ch1.xhtml"},
+      {u"a/b/content.opf", "ch1.xhtml", u"ch1.xhtml", u"a/b/ch1.xhtml"},
+      {u"OEBPS/content.opf", "Text%20One.xhtml", u"Text One.xhtml", u"OEBPS/Text One.xhtml"},
+  };
+  for (const Case& c : cases) {
+    std::string package = opf("", item("c1", c.href, "application/xhtml+xml"), "<itemref idref=\"c1\"/>");
+    OpenedBook book({{c.packagePath, package}, {c.itemPath, "0123456789x"}},
+                    container(rootfile(lumeno::utf16ToUtf8(c.packagePath))));
+    ASSERT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+    EXPECT_EQ(EpubReader_getPageCount(book.reader), 2) << lumeno::utf16ToUtf8(c.itemPath);
+    EXPECT_EQ(std::u16string(EpubReader_getFileName(book.reader, 0)), c.storedHref);
+  }
+}
+
+TEST(PackageDocument, ReadsMetadataManifestAndSpine) {
+  std::string metadata =
+      "<dc:title>Title</dc:title><dc:identifier id=\"other\">isbn-2</dc:identifier>"
+      "<dc:identifier id=\"BookId\">uuid-1</dc:identifier><dc:creator>Writer</dc:creator>"
+      "<dc:date>2024</dc:date><meta name=\"rights\" content=\"Free\"/><dc:language>ko</dc:language>"
+      "<dc:title>Later title</dc:title><x-unknown>nothing</x-unknown>";
+  std::string manifest = item("c1", "a+b%41.xhtml", "application/xhtml+xml") + item("c2", "a+b.xhtml", "") +
+                         "<item id=\"noref\"/>" + item("c1b", "c.xhtml", "application/xhtml+xml");
+  std::string spine =
+      "<itemref idref=\"c1\"/><itemref idref=\"missing\"/><itemref idref=\"c2\" linear=\"no\"/>"
+      "<itemref/><itemref idref=\"c1\"/>";
+  OpenedBook book({{u"content.opf", opf(metadata, manifest, spine)}}, container(rootfile("content.opf")));
+  ASSERT_EQ(book.path(), u"content.opf");
+
+  EXPECT_EQ(std::u16string(EpubReader_getPackageVersion(book.reader)), u"2.0");
+  EXPECT_EQ(std::u16string(EpubReader_getPackageIdentifier(book.reader)), u"BookId");
+  const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
+  EXPECT_EQ(std::u16string(meta->title), u"Later title");
+  EXPECT_EQ(std::u16string(meta->identifier), u"isbn-2") << "not the unique identifier's element";
+  EXPECT_EQ(std::u16string(meta->creator), u"Writer");
+  EXPECT_EQ(std::u16string(meta->rights), u"Free");
+  EXPECT_EQ(std::u16string(meta->language), u"ko");
+  EXPECT_EQ(std::u16string(meta->publisher), u"");
+  EXPECT_EQ(meta->date, nullptr);
+
+  const EpubSpineList* list = EpubReader_getSpine(book.reader);
+  std::vector<std::u16string> hrefs;
+  for (const EpubSpineNode* node = list->first; node; node = node->next) hrefs.push_back(node->item->href);
+  EXPECT_EQ(hrefs, (std::vector<std::u16string>{u"a bA.xhtml", u"a+b.xhtml", u"a bA.xhtml"}));
+  EXPECT_EQ(std::u16string(list->first->next->item->mediaType), u"");
+}
+
+std::string ncx(const std::string& head, const std::string& body) {
+  return "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">" + head +
+         "<docTitle><text>Nav title</text></docTitle><DOCAUTHOR><text>First author</text></DOCAUTHOR>"
+         "<docAuthor><text>Second author</text></docAuthor><navMap>" +
+         body + "</navMap></ncx>";
+}
+
+std::string navPoint(const std::string& id, const std::string& inner) {
+  return "<navPoint id=\"" + id + "\" playOrder=\"" + id + "\">" + inner + "</navPoint>";
+}
+
+TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
+  std::string points =
+      navPoint("1", "<navLabel><text>One</text></navLabel><content src=\"Text/one.xhtml\"/>") +
+      navPoint("2",
+               "<navLabel><text>Two</text></navLabel><content src=\"first.xhtml\"/><content src=\"two.xhtml#x\"/>" +
+                   navPoint("21", "<content src=\"two.xhtml#a\"/>") +
+                   navPoint("22", "<navLabel></navLabel><content src=\"two.xhtml#b\"/>")) +
+      navPoint("3", "<navLabel><text>Three</text></navLabel>") + "<navInfo><text>ignored</text></navInfo>";
+  std::string package = opf("", item("ncx", "toc.ncx", "application/x-dtbncx+xml"), "");
+  OpenedBook book({{u"OEBPS/content.opf", package},
+                   {u"OEBPS/toc.ncx", ncx("<head><meta name=\"dtb:uid\" content=\"x\"/></head>", points)}},
+                  container(rootfile("OEBPS/content.opf")));
+  EXPECT_EQ(std::u16string(EpubReader_getNcxDocTitle(book.reader)), u"Nav title");
+  EXPECT_EQ(std::u16string(EpubReader_getNcxDocAuthor(book.reader)), u"First author") << "any letter case";
+
+  const EpubNavMap* map = EpubReader_getNavMap(book.reader);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->count, 5);
+  struct Expected {
+    int32_t depth;
+    const char16_t* label;
+    const char16_t* source;
+  };
+  const Expected expected[] = {{1, u"One", u"Text/one.xhtml"},
+                               {1, u"Two", u"two.xhtml#x"},
+                               {2, nullptr, u"two.xhtml#a"},
+                               {2, u"", u"two.xhtml#b"},
+                               {1, u"Three", u""}};
+  const EpubNavNode* node = map->first;
+  for (const Expected& e : expected) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->depth, e.depth);
+    EXPECT_EQ(node->point->label ? std::u16string(node->point->label) : u"(null)", e.label ? e.label : u"(null)");
+    EXPECT_EQ(std::u16string(node->point->contentSource), e.source);
+    node = node->next;
+  }
+  EXPECT_EQ(node, nullptr);
+}
+
+TEST(NavigationDocument, IsFoundThroughTheSpineTocAndSaysWhenItHasNoHead) {
+  std::string package = opf("", item("toc", "nav/toc.ncx", "text/xml"), "", "toc");
+  ::testing::internal::CaptureStdout();
+  OpenedBook book({{u"content.opf", package}, {u"nav/toc.ncx", ncx("", navPoint("1", ""))}},
+                  container(rootfile("content.opf")));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "head count == 0\n");
+  EXPECT_EQ(std::u16string(EpubReader_getNcxDocTitle(book.reader)), u"Nav title");
+  EXPECT_NE(EpubReader_getNavMap(book.reader), nullptr);
+}
+
+TEST(NavigationDocument, MissingOrDamagedLeavesAnEmptyTableOfContents) {
+  const std::string damaged[] = {"", "<", "<ncx><navMap><navPoint id=\"1\">", "\xFF\xFE"};
+  std::string package = opf("", item("ncx", "toc.ncx", "application/x-dtbncx+xml"), "");
+  for (const std::string& navigation : damaged) {
+    OpenedBook book({{u"content.opf", package}, {u"toc.ncx", navigation}}, container(rootfile("content.opf")));
+    ASSERT_EQ(book.path(), u"content.opf");
+    EXPECT_EQ(std::u16string(EpubReader_getNcxDocTitle(book.reader)), u"");
+    EXPECT_EQ(EpubReader_getNcxDocAuthor(book.reader), nullptr);
+  }
+  OpenedBook noNavigation({{u"content.opf", package}}, container(rootfile("content.opf")));
+  EXPECT_EQ(EpubReader_getNavMap(noNavigation.reader), nullptr);
+}
+
+TEST(PackageDocument, DamagedPackageGivesAnEmptyBook) {
+  for (const std::string& package : {std::string(""), std::string("<"), std::string("\xFE\xFF"), std::string("x")}) {
+    OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
+    ASSERT_EQ(book.path(), u"content.opf");
+    EXPECT_EQ(EpubReader_getSpine(book.reader)->count, 0);
+    EXPECT_EQ(std::u16string(EpubReader_getPublicationMetadata(book.reader)->title), u"");
+    EXPECT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+  }
+}
+
+TEST(PackageDocument, DecodesTheEncodingsBooksUse) {
+  std::u16string title = u"한글 제목";
+  std::string utf8 = opf("<dc:title>" + lumeno::utf16ToUtf8(title) + "</dc:title>", "", "");
+  std::u16string wide = lumeno::utf8ToUtf16(utf8);
+  std::string utf16le = "\xFF\xFE";
+  for (char16_t unit : wide) utf16le += {char(unit & 0xFF), char(unit >> 8)};
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t unit : wide) utf16be += {char(unit >> 8), char(unit & 0xFF)};
+  std::string cp949 = lumeno::utf16ToCp949(wide);
+  size_t declared = cp949.find("UTF-8");
+  cp949.replace(declared, 5, "euc-kr");
+  const std::pair<const char*, std::string> cases[] = {
+      {"UTF-8", utf8},  {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8}, {"UTF-16LE", utf16le}, {"UTF-16BE", utf16be},
+      {"CP949", cp949},
+  };
+  for (const auto& [name, bytes] : cases) {
+    OpenedBook book({{u"content.opf", bytes}}, container(rootfile("content.opf")));
+    ASSERT_NE(book.packagePath, nullptr) << name;
+    EXPECT_EQ(std::u16string(EpubReader_getPublicationMetadata(book.reader)->title), title) << name;
+  }
+}
+
+TEST(Mimetype, IsKeptAsText) {
+  Host host;
+  EpubReaderSettings settings = host.settings();
+  EpubReader* reader = EpubReader_new(&settings);
+  const std::string mimetype = "application/epub+zip";
+  EXPECT_TRUE(EpubReader_readMimeType(reader, reinterpret_cast<const uint8_t*>(mimetype.data()), 20));
+  EXPECT_TRUE(EpubReader_readMimeType(reader, nullptr, 0));
+  EpubReader_free(&reader);
+}
+
+}  // namespace
+}  // namespace ilvane::testing

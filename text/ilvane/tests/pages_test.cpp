@@ -1,0 +1,212 @@
+// Book pages over the fake engine: page mapping across loaded, refused and
+// dropped items, cancelled loads, layout changes, drawing with scrap
+// ranges, links and point queries.  The fake puts 10 objects on a page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "book_fixture.h"
+
+namespace ilvane::testing {
+namespace {
+
+std::string objects(int count) { return std::string(size_t(count), 'x'); }
+
+bool logged(const std::string& call) {
+  const auto& calls = fake_engine::calls();
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Items of 3 pages (25 objects), 0 pages (the host refuses it) and 5 pages
+// (45 objects).
+class ThreeItemBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EpubReader_loadAll(reader(), nullptr, nullptr));
+    fake_engine::calls().clear();
+  }
+  EpubReader* reader() { return book.reader(); }
+  TestBook book{{{u"a.xhtml", objects(25)}, {u"b.xhtml", ""}, {u"Text/c.xhtml", objects(45)}}};
+};
+
+TEST_F(ThreeItemBook, MapsBookPagesAcrossItems) {
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 8);
+  struct Case {
+    int32_t page;
+    const char16_t* file;  // manifest href of the item holding it
+    const char* drawn;     // what the engine is asked to draw
+  };
+  const Case cases[] = {
+      {-1, u"a.xhtml", nullptr},  // a negative page names the first item, draws nothing
+      {0, u"a.xhtml", "draw(OEBPS/a.xhtml,0)"},
+      {2, u"a.xhtml", "draw(OEBPS/a.xhtml,2)"},
+      {3, u"Text/c.xhtml", "draw(OEBPS/Text/c.xhtml,0)"},  // the refused item takes no page
+      {7, u"Text/c.xhtml", "draw(OEBPS/Text/c.xhtml,4)"},
+      {8, nullptr, nullptr},
+  };
+  RECT area{0, 0, 600, 100};
+  for (const Case& c : cases) {
+    fake_engine::calls().clear();
+    const char16_t* file = EpubReader_getFileName(reader(), c.page);
+    EXPECT_EQ(file ? std::u16string(file) : u"(none)", c.file ? std::u16string(c.file) : u"(none)") << c.page;
+    EXPECT_EQ(EpubReader_getContentByPage(reader(), c.page), file);
+    EpubReader_draw(reader(), c.page, nullptr, &area, nullptr, nullptr);
+    EXPECT_EQ(fake_engine::calls(), c.drawn ? std::vector<std::string>{c.drawn} : std::vector<std::string>{}) << c.page;
+  }
+
+  const std::pair<const char16_t*, int32_t> before[] = {
+      {u"a.xhtml", 0}, {u"b.xhtml", 3}, {u"Text/c.xhtml", 3}, {u"/OEBPS/Text/c.xhtml", 3}, {u"nowhere.xhtml", 8}};
+  for (auto [href, pages] : before) EXPECT_EQ(EpubReader_getTotalPageBeforeContent(reader(), href), pages);
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"a.xhtml"), 3);
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"b.xhtml"), 0);
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"nowhere.xhtml"), 0);
+}
+
+TEST_F(ThreeItemBook, DroppedItemKeepsItsPagesAndTellsHost) {
+  EpubReader_deleteContent(reader(), u"a.xhtml");
+  EXPECT_TRUE(logged("deleteXhtml(OEBPS/a.xhtml)"));
+  EXPECT_EQ(book.host().released, std::vector<std::u16string>{u"OEBPS/a.xhtml"});
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"a.xhtml"), 3);
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 8);
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(reader(), 2)), u"a.xhtml") << "its pages still map to it";
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(reader(), 3)), u"Text/c.xhtml");
+  RECT area{0, 0, 600, 100};
+  fake_engine::calls().clear();
+  EpubReader_draw(reader(), 3, nullptr, &area, nullptr, nullptr);
+  EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"draw(OEBPS/Text/c.xhtml,0)"});
+
+  EXPECT_TRUE(EpubReader_loadContent(reader(), u"a.xhtml", nullptr, nullptr));
+  fake_engine::calls().clear();
+  EXPECT_FALSE(EpubReader_loadContent(reader(), u"a.xhtml", nullptr, nullptr)) << "already loaded";
+  EXPECT_FALSE(EpubReader_loadContent(reader(), u"b.xhtml", nullptr, nullptr)) << "refused by the host";
+  EXPECT_FALSE(EpubReader_loadContent(reader(), u"nowhere.xhtml", nullptr, nullptr));
+  EXPECT_TRUE(fake_engine::calls().empty());
+}
+
+TEST_F(ThreeItemBook, RelaysOutOneItemOrTheWholeBook) {
+  EXPECT_TRUE(EpubReader_changeContentFont(reader(), u"Text/c.xhtml", u"Nanum Gothic", u"20px", u"24px", 0));
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"changeFont(20px,0)", "deleteXhtml(OEBPS/Text/c.xhtml)",
+                                                            "xhtml(OEBPS/Text/c.xhtml)"}));
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"Text/c.xhtml"), 9);
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 8) << "one-item changes leave the total";
+
+  EXPECT_TRUE(EpubReader_changeFont(reader(), u"Nanum Gothic", u"20px", u"24px", 0));
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 5 + 9);
+
+  SIZE taller{600, 200};
+  EXPECT_TRUE(EpubReader_changeClientSize(reader(), &taller));
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 3 + 5);
+
+  SIZE page{600, 100};
+  EXPECT_TRUE(EpubReader_changeFontAndClientSize(reader(), u"Nanum Gothic", u"5px", u"8px", 0, &page));
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 2 + 3);
+
+  EXPECT_FALSE(EpubReader_changeContentClientSize(reader(), u"nowhere.xhtml", &page));
+  EXPECT_FALSE(EpubReader_changeContentClientSize(reader(), u"b.xhtml", &page)) << "the host refuses it";
+}
+
+TEST_F(ThreeItemBook, ReportsScrapRangesAsBookIndexesWhileDrawing) {
+  EpubReader_addScrap(reader(), 0, 30, 35, 0x00FF00, 80);
+  EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"addScrap(OEBPS/Text/c.xhtml,0,5,10)"});
+
+  std::vector<std::pair<int32_t, int32_t>> reported;
+  auto collect = [](void* userData, int32_t, const RECT*, int32_t first, int32_t end) {
+    static_cast<std::vector<std::pair<int32_t, int32_t>>*>(userData)->push_back({first, end});
+  };
+  RECT area{0, 0, 600, 100};
+  EpubReader_draw(reader(), 3, nullptr, &area, collect, &reported);
+  EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{30, 35}}));
+
+  reported.clear();
+  EpubReader_drawContent(reader(), u"Text/c.xhtml", 0, nullptr, &area, collect, &reported);
+  EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{5, 10}})) << "one item keeps its own indexes";
+
+  EpubReader_draw(reader(), 3, nullptr, &area, nullptr, nullptr);  // no host callback: nothing to report to
+}
+
+TEST(BookLinks, FindsAnchorsAsBookAndItemPages) {
+  TestBook book({{u"a.xhtml", "[top]" + objects(25)}, {u"c.xhtml", objects(35) + "[end]" + objects(10)}});
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  struct Case {
+    const char16_t* href;
+    const char16_t* anchor;
+    int32_t bookPage, itemPage;
+  };
+  const Case cases[] = {
+      {u"c.xhtml", u"end", 3 + 3, 3},      {u"c.xhtml", u"", 3, 0},       {u"c.xhtml", u"gone", -1, -1},
+      {u"a.xhtml", u"top", 0, 0},          {u"a.xhtml", u"gone", -1, -1}, {u"nowhere.xhtml", u"", -1, -1},
+      {u"../OEBPS/c.xhtml", u"end", 6, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EpubReader_getLink(book.reader(), c.href, c.anchor), c.bookPage);
+    EXPECT_EQ(EpubReader_getContentLink(book.reader(), c.href, c.anchor), c.itemPage);
+  }
+}
+
+TEST_F(ThreeItemBook, AnswersPointQueriesOnTheItemHoldingThePage) {
+  POINT third{2, 0};
+  EpubObjectInfo info{};
+  ASSERT_TRUE(EpubReader_getObjectInfo(reader(), 3, &third, &info, 0));
+  EXPECT_EQ(info.first, 25 + 2);
+  EXPECT_EQ(info.end, 25 + 3);
+  ASSERT_TRUE(EpubReader_getContentObjectInfo(reader(), u"Text/c.xhtml", 0, &third, &info, 0));
+  EXPECT_EQ(info.first, 2);
+
+  EXPECT_EQ(EpubReader_getObjectType(reader(), 3, &third), EPUB_OBJECT_TEXT);
+  EXPECT_EQ(EpubReader_getObjectType(reader(), 8, &third), EPUB_OBJECT_NOTHING);
+  EXPECT_EQ(EpubReader_getObjectType(reader(), -1, &third), EPUB_OBJECT_NOTHING);
+  EXPECT_EQ(EpubReader_getContentObjectType(reader(), u"Text/c.xhtml", 5, &third), EPUB_OBJECT_NOTHING);
+  EXPECT_EQ(std::u16string(EpubReader_getHref(reader(), 4, &third)), u"OEBPS/Text/c.xhtml#1");
+  EXPECT_EQ(EpubReader_getContentHref(reader(), u"a.xhtml", 3, &third), nullptr);
+  EXPECT_EQ(std::u16string(EpubReader_getMarkableString(reader(), 2)), u"xxxxx");
+  EXPECT_EQ(EpubReader_getMarkableString(reader(), 8), nullptr);
+  EXPECT_EQ(std::u16string(EpubReader_getContentMarkableString(reader(), u"a.xhtml", 2)), u"xxxxx");
+}
+
+TEST(BookImages, AnswersImageQueriesPerItem) {
+  TestBook book({{u"a.xhtml", "ab"}, {u"b.xhtml", "x@"}});
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  POINT image{1, 0};
+  EXPECT_TRUE(EpubReader_isAnchor(book.reader(), 1, &image));
+  EXPECT_FALSE(EpubReader_isAnchor(book.reader(), 0, &image));
+  EXPECT_TRUE(EpubReader_isContentAnchor(book.reader(), u"b.xhtml", 0, &image));
+  EXPECT_EQ(std::u16string(EpubReader_getImage(book.reader(), 1, &image)), u"OEBPS/b.xhtml.png");
+  EXPECT_EQ(std::u16string(EpubReader_getContentImage(book.reader(), u"b.xhtml", 0, &image)), u"OEBPS/b.xhtml.png");
+  EXPECT_EQ(EpubReader_getImage(book.reader(), 0, &image), nullptr);
+}
+
+// Answers false to the engine's poll once item c has made `cutAtPage` pages.
+struct Canceller {
+  int32_t cutAtPage;
+  std::vector<std::pair<int32_t, int32_t>> itemReports;  // (items, done) of the reader's own reports
+  static bool progress(void* userData, int32_t total, int32_t done) {
+    auto* self = static_cast<Canceller*>(userData);
+    if (total != 0) {
+      self->itemReports.push_back({total, done});
+      return true;
+    }
+    return done < self->cutAtPage;
+  }
+};
+
+TEST(BookLoading, CancelledLoadReportsFalseAndLeavesCutItemUnloaded) {
+  TestBook book({{u"a.xhtml", objects(25)}, {u"c.xhtml", objects(45)}});
+  Canceller canceller{4, {}};
+  EXPECT_FALSE(EpubReader_loadAll(book.reader(), Canceller::progress, &canceller));
+  EXPECT_EQ(canceller.itemReports, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
+  EXPECT_TRUE(std::find(fake_engine::calls().begin(), fake_engine::calls().end(), "deleteXhtml(OEBPS/c.xhtml)") !=
+              fake_engine::calls().end());
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"a.xhtml"), 3);
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"c.xhtml"), 0);
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 3);
+  EXPECT_EQ(EpubReader_getMarkablePosition(book.reader(), 3), 25) << "the cut item holds no objects";
+
+  EXPECT_FALSE(EpubReader_loadContent(book.reader(), u"c.xhtml", Canceller::progress, &canceller));
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"c.xhtml"), 0);
+
+  EXPECT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr)) << "a later load completes the book";
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 8);
+}
+
+}  // namespace
+}  // namespace ilvane::testing
