@@ -108,7 +108,10 @@ bool EpubRender::continueLoading() {
 // ---- documents ----
 
 void EpubRender::layOut(LoadedDocument& loaded) {
+  // The nodes the last layout made belong to its boxes; a relayout makes
+  // them again instead of piling up copies.
   loaded.layout.reset();
+  loaded.document->extraNodes.clear();
   auto layout = std::make_unique<PageLayout>(host.pageWidth, host.pageHeight);
   layoutDocument(host, *loaded.document, *layout);
   loaded.layout = std::move(layout);
@@ -211,10 +214,12 @@ bool EpubRender::changePageSize(const SIZE& page, bool relayout) {
 
 int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
                            EpubSearchHitCallback hit, void* userData) {
+  // A flag left by an earlier cancelled load must not turn this search
+  // into "no hits".
+  host.cancelled = false;
   LoadedDocument* loaded = findLoaded(name);
   if (!loaded) {
     auto document = std::make_unique<RenderDocument>(name, data, size);
-    host.cancelled = false;
     CPellinParser parser(*this);
     parser.parseDocument(*document);
     document->data = nullptr;
