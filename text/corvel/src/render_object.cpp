@@ -112,6 +112,7 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   // them again instead of piling up copies.
   loaded.layout.reset();
   loaded.document->extraNodes.clear();
+  forgetAnchors(loaded.document->name);
   auto layout = std::make_unique<PageLayout>(host.pageWidth, host.pageHeight);
   layoutDocument(host, *loaded.document, *layout);
   loaded.layout = std::move(layout);
@@ -143,7 +144,16 @@ void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, s
   layOut(loaded);
 }
 
-void EpubRender::deleteDocument(const std::u16string& name) { documents_.erase(name); }
+void EpubRender::deleteDocument(const std::u16string& name) {
+  documents_.erase(name);
+  forgetAnchors(name);
+}
+
+// A document laid out again, or dropped, takes its link targets with it:
+// the first anchor registered under a name would otherwise stay for good.
+void EpubRender::forgetAnchors(const std::u16string& name) {
+  std::erase_if(host.anchors, [&](const auto& entry) { return entry.second.documentName == name; });
+}
 
 LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {
   auto found = documents_.find(name);

@@ -109,6 +109,7 @@ struct EpubRender final : public Qorin::IRenderServices {
  private:
   void layOut(Qorin::LoadedDocument& loaded);
   void relayoutAll(bool resolveSizes);
+  void forgetAnchors(const std::u16string& name);
   bool readFile(const std::u16string& path, const uint8_t*& data, size_t& size);
 
   EpubReadFileCallback readFile_;

@@ -192,6 +192,11 @@ TEST(RenderApi, LinksAnswerTheirTargetPage) {
   EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u""), 0);
   EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"nowhere"), -1);
   EXPECT_EQ(EpubRender_getLink(fixture.render, u"other.xhtml", u"p1"), -1);
+  // A reload answers the new pages; a dropped document no link at all.
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p id=\"p20\">Now first.</p>")));
+  EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"p20"), 0);
+  EpubRender_deleteXhtml(fixture.render, kDoc);
+  EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"p20"), -1);
 }
 
 TEST(RenderApi, ObjectIndexesOfPages) {
