@@ -6,6 +6,7 @@
 
 #include "css_color.h"
 #include "line_alignment.h"
+#include "object_walk.h"
 #include "pellin.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
@@ -64,10 +65,16 @@ CLineBox* firstLineOf(CBlockBox& block) {
   return static_cast<CLineBox*>(line);
 }
 
-RECT drawnBoxRect(CAnonymousBox& box, int32_t baseline) {
+RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
   int32_t left = box.x + box.paddingLeft + box.borderLeft;
   int32_t top = baseline + box.y;
-  return RECT{left, top, left + box.outerWidth(), top + box.outerHeight()};
+  return RECT{left, top, left + box.outer.width, top + box.outer.height};
+}
+
+const CLineBox* lineOf(const IBox& box) {
+  const IBox* line = box.parent;
+  while (line && line->kind != kLineBox) line = line->parent;
+  return static_cast<const CLineBox*>(line);
 }
 
 CMarothRender::CMarothRender(EpubRender& render, LoadedDocument& loaded, int32_t page, HDC dc, const RECT& area)
@@ -328,44 +335,35 @@ void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback ca
   const int32_t pageEnd = layout_.objectIndexOfPage(n + 1);
   if (range.first >= range.end || range.end <= pageStart || range.first >= pageEnd) return;
   bool started = false;
-  int32_t baseline = 0;
-  int32_t counter = pageStart;
-  const int32_t endBox = layout_.pageEndBox(n);
-  for (int32_t i = page_.firstBox; i < endBox; ++i) {
-    IBox& box = *layout_.boxes[size_t(i)];
-    if (box.kind == kLineBox) {
-      auto& line = static_cast<CLineBox&>(box);
-      baseline = line.y - page_.top + line.largestAscent;
-      continue;
-    }
-    if (box.kind != kAnonymousBox) continue;
-    auto& anonymous = static_cast<CAnonymousBox&>(box);
-    const int32_t boxStart = counter;
-    const int32_t boxEnd = counter + anonymous.objectCount;
-    counter = boxEnd;
-    if (!started && range.first >= boxEnd) continue;
-    RECT rect = offset(drawnBoxRect(anonymous, baseline));
-    if (const CMarothText* text = anonymous.text()) {
-      std::vector<int32_t> advances = drawnAdvances(anonymous);
-      for (size_t k = 0; k < advances.size(); ++k) {
-        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
-        if (q < range.first) rect.left += advances[k];
-        if (q >= range.end) rect.right -= advances[k];
-      }
-    }
-    if (range.kind == EPUB_SCRAP_UNDERLINE)
-      paintUnderline(rect, range.color);
-    else
-      paintFill(rect, range.color, range.alpha);
-    if (range.end <= boxEnd) {
-      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
-      return;
-    }
-    if (!started) {
-      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
-      started = true;
-    }
-  }
+  walkObjectBoxes(layout_, page_.firstBox, layout_.pageEndBox(n), pageStart,
+                  [&](const CAnonymousBox& box, int32_t boxStart) {
+                    const int32_t boxEnd = boxStart + box.objectCount;
+                    if (!started && range.first >= boxEnd) return true;
+                    const CLineBox* line = lineOf(box);
+                    const int32_t baseline = line ? line->y - page_.top + line->largestAscent : 0;
+                    RECT rect = offset(drawnBoxRect(box, baseline));
+                    if (const CMarothText* text = box.text()) {
+                      std::vector<int32_t> advances = drawnAdvances(box);
+                      for (size_t k = 0; k < advances.size(); ++k) {
+                        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
+                        if (q < range.first) rect.left += advances[k];
+                        if (q >= range.end) rect.right -= advances[k];
+                      }
+                    }
+                    if (range.kind == EPUB_SCRAP_UNDERLINE)
+                      paintUnderline(rect, range.color);
+                    else
+                      paintFill(rect, range.color, range.alpha);
+                    if (range.end <= boxEnd) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
+                      return false;
+                    }
+                    if (!started) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
+                      started = true;
+                    }
+                    return true;
+                  });
 }
 
 }  // namespace Qorin

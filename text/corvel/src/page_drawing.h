@@ -62,6 +62,8 @@ CLineBox* firstLineOf(CBlockBox& block);
 
 // The rectangle a text or image box takes on the page, before the area's
 // offset: left = x + left padding + left border, top = baseline + y.
-RECT drawnBoxRect(CAnonymousBox& box, int32_t baseline);
+RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline);
+// The line box a text or image box sits on.
+const CLineBox* lineOf(const IBox& box);
 
 }  // namespace Qorin
