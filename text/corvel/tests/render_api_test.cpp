@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "platform/device_context.h"
 #include "render_fixture.h"
 #include "render_object.h"
 
@@ -351,7 +352,19 @@ TEST(RenderApi, ScrapsAreAddedModifiedRemovedAndCleared) {
   // Removing finds the first scrap covering the range, whatever its kind.
   EpubRender_removeScrap(fixture.render, kDoc, 6, 9);
   EXPECT_EQ(drawnRanges(kDoc), (Ranges{{5, 10}}));
+  // Kind 7 keeps the underline; colour and alpha change.
   EpubRender_modifyScrap(fixture.render, kDoc, 5, 10, 7, 0x123456, 50);
+  auto dc = lumeno::DeviceContext::createRecording();
+  EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr);
+  EXPECT_NE(std::find_if(dc->recorded().begin(), dc->recorded().end(),
+                         [](const std::string& line) { return line.find("w3 #563412") != std::string::npos; }),
+            dc->recorded().end());
+  EpubRender_modifyScrap(fixture.render, kDoc, 5, 10, EPUB_SCRAP_FILL, 0x123456, 0);
+  dc->clearRecorded();
+  EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr);
+  EXPECT_NE(std::find_if(dc->recorded().begin(), dc->recorded().end(),
+                         [](const std::string& line) { return line.rfind("fillRect", 0) == 0; }),
+            dc->recorded().end());
   EpubRender_removeScrap(fixture.render, kDoc, 0, 100);  // covered by none
   EXPECT_EQ(drawnRanges(kDoc), (Ranges{{5, 10}}));
   EpubRender_clearScrap(fixture.render, u"b.xhtml");
