@@ -136,7 +136,7 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
-    drawBorders(block, element, rect.left, rect.top, rect.right, rect.bottom, widths);
+    drawBorders(element, rect, widths);
   }
   if (block.flags & kHasBackground) drawBackground(block, element);
   if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
@@ -150,9 +150,9 @@ CMarothRender::Where CMarothRender::pageOfBox(const IBox* box) const {
   return index < layout_.pageEndBox(page_.pageIndex) ? Here : Elsewhere;
 }
 
-void CMarothRender::drawBorders(IBox&, const CPellin* element, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                const int32_t widths[4]) {
+void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const int32_t widths[4]) {
   if (!dc_) return;
+  const int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
   const BoxStyle& style = styleOf(element).box;
   // Sides in drawing order: top, right, bottom, left.
   const BoxSide sides[4] = {kSideTop, kSideRight, kSideBottom, kSideLeft};
@@ -259,7 +259,7 @@ void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
     int32_t height = box.metrics ? box.metrics->ascent + box.metrics->descent + 1 : box.outerHeight();
     RECT rect = offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + height});
     const int32_t widths[4] = {box.borderTop, box.borderRight, box.borderBottom, box.borderLeft};
-    drawBorders(box, element, rect.left, rect.top, rect.right, rect.bottom, widths);
+    drawBorders(element, rect, widths);
   }
   if (box.flags & kHasBackground) drawBackground(box, element);
   drawChildren(box, baseline);
@@ -296,7 +296,7 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   RECT rect = offset(RECT{box.x, box.y + baseline, box.x + box.outerWidth(), box.y + baseline + box.outerHeight()});
   rect = inset(rect, image.marginLeft, image.marginTop, image.marginRight, image.marginBottom);
   const int32_t widths[4] = {image.borderTop, image.borderRight, image.borderBottom, image.borderLeft};
-  drawBorders(box, image.element, rect.left, rect.top, rect.right, rect.bottom, widths);
+  drawBorders(image.element, rect, widths);
   rect = inset(rect, image.borderLeft, image.borderTop, image.borderRight, image.borderBottom);
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);

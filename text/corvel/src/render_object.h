@@ -84,7 +84,6 @@ struct EpubRender final : public Qorin::IRenderServices {
 
   // Replaces the glyph source (tests measure with fixed advances).
   void setGlyphSource(std::unique_ptr<Qorin::IGlyphSource> source);
-  Qorin::IGlyphSource& glyphs() { return *glyphs_; }
   Qorin::TavikFactory* factory() const { return factory_->factory(); }
 
   std::recursive_mutex lock;
