@@ -212,9 +212,19 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   CLineBox* line = firstLineOf(item);
   if (!line) return;
   auto& firstLine = *line;
+  // Items often open with a link or an emphasis: the first text or image
+  // inside inline boxes counts too.
   CAnonymousBox* first = nullptr;
-  for (IBox* child = firstLine.firstChild; child && !first; child = child->nextSibling)
-    if (child->kind == kAnonymousBox) first = static_cast<CAnonymousBox*>(child);
+  for (IBox* child = firstLine.firstChild; child && !first;) {
+    if (child->kind == kAnonymousBox) {
+      first = static_cast<CAnonymousBox*>(child);
+    } else if (child->kind == kInlineBox && child->firstChild) {
+      child = child->firstChild;
+      continue;
+    }
+    while (child && !child->nextSibling && child->parent != &firstLine) child = child->parent;
+    if (child) child = child->nextSibling;
+  }
   if (!first || !dc_) return;
   int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
   int32_t left = list->x + list->borderLeft;
