@@ -213,6 +213,7 @@ class CAnonymousBox : public IBox {
   std::u16string link;
   int32_t objectCount = 0;
   int32_t utf8Length = 0;
+  int32_t justifyExtra = 0;  // pixels added to the outer width by justification at drawing time
 };
 
 // Objects of a child of a line or inline box.

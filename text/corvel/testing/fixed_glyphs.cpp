@@ -2,9 +2,13 @@
 #include "fixed_glyphs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "itavik.h"
 #include "line_fitting.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
 
 namespace Qorin {
 
@@ -36,8 +40,20 @@ class FixedTavik : public ITavik {
   int32_t getLineSizeByWord(const char16_t* text, int32_t length, int32_t maxWidth, SIZE* out) override {
     return fitByWord(text, length, maxWidth, Measurer(*this, text), out);
   }
-  int32_t draw(const char16_t*, int32_t, HDC, RECT*, uint32_t) override { return size; }
-  int32_t drawWithAdvance(const char16_t*, int32_t length, HDC, const RECT*, const int32_t*) override { return length; }
+  // Draws nothing; a recording device context logs the run.
+  int32_t draw(const char16_t* text, int32_t length, HDC hdc, RECT* rect, uint32_t format) override {
+    if (hdc && rect) record(*hdc, text, length, *rect, std::string("format ").append(std::to_string(format)));
+    return size;
+  }
+  int32_t drawWithAdvance(const char16_t* text, int32_t length, HDC hdc, const RECT* start,
+                          const int32_t* advances) override {
+    if (hdc && start) {
+      std::string list = "advances";
+      for (int32_t i = 0; i < length; ++i) list.append(i ? "," : " ").append(std::to_string(advances[i]));
+      record(*hdc, text, length, *start, list);
+    }
+    return length;
+  }
   int32_t getAdvance(const char16_t* text, int32_t length, int32_t* advances, int32_t capacity) override {
     int32_t count = std::min(length, capacity);
     for (int32_t i = 0; i < count; ++i) advances[i] = advance(text[i]);
@@ -52,6 +68,21 @@ class FixedTavik : public ITavik {
   }
 
  private:
+  void record(lumeno::DeviceContext& dc, const char16_t* text, int32_t length, const RECT& rect,
+              const std::string& how) const {
+    if (!dc.isRecording()) return;
+    COLORREF color = dc.textColor();
+    char head[128];
+    std::snprintf(head, sizeof head, "text %d,%d,%d,%d #%02X%02X%02X size %d ", rect.left, rect.top, rect.right,
+                  rect.bottom, GetRValue(color), GetGValue(color), GetBValue(color), size);
+    std::string line = head;
+    line += '"';
+    line += lumeno::utf16ToUtf8(std::u16string_view(text, size_t(length)));
+    line += "\" ";
+    line += how;
+    dc.record(std::move(line));
+  }
+
   class Measurer : public RunMeasurer {
    public:
     Measurer(const FixedTavik& font, const char16_t* text) : font_(font), text_(text) {}

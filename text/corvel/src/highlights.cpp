@@ -1,0 +1,77 @@
+// Scrap records, scrap text and the selection box.
+#include "highlights.h"
+
+#include <algorithm>
+
+#include "object_walk.h"
+#include "page_drawing.h"
+
+namespace Qorin {
+
+namespace {
+
+bool covers(const ScrapRecord& scrap, const std::u16string& name, int32_t first, int32_t end) {
+  return scrap.documentName == name && scrap.first <= first && end <= scrap.end;
+}
+
+// The last text or image box of a line, inline boxes descended.
+const IBox* lastObjectBox(const IBox& line) {
+  const IBox* box = line.lastChild;
+  while (box && box->kind == kInlineBox) box = box->lastChild;
+  return box && box->kind == kAnonymousBox ? box : nullptr;
+}
+
+}  // namespace
+
+void addScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t kind, int32_t first, int32_t end,
+              COLORREF color, int32_t alpha) {
+  if (kind != EPUB_SCRAP_FILL && kind != EPUB_SCRAP_UNDERLINE) return;
+  // An underline inside a highlight (or the reverse) is a mark of its own.
+  bool covered = std::any_of(scraps.begin(), scraps.end(), [&](const ScrapRecord& scrap) {
+    return scrap.kind == kind && covers(scrap, name, first, end);
+  });
+  if (covered) return;
+  scraps.push_back(ScrapRecord{kind, name, first, end, color, kind == EPUB_SCRAP_FILL ? alpha : 0});
+}
+
+ScrapRecord* findCoveringScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t first,
+                               int32_t end) {
+  auto found = std::find_if(scraps.begin(), scraps.end(),
+                            [&](const ScrapRecord& scrap) { return covers(scrap, name, first, end); });
+  return found == scraps.end() ? nullptr : &*found;
+}
+
+std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
+  std::u16string text;
+  if (first >= end) return text;
+  walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t c) {
+    const int32_t f = c + box.objectCount;
+    if ((first < c && end >= f) || (c <= first && first < f) || (c < end && end < f)) {
+      if (const CMarothText* drawable = box.text()) {
+        int32_t from = std::min<int32_t>(std::max(0, first - c), int32_t(drawable->text.size()));
+        int32_t to = std::clamp<int32_t>(end < f ? end - c : box.objectCount, from, int32_t(drawable->text.size()));
+        text.append(drawable->text, size_t(from), size_t(to - from));
+      } else if (const CMarothImage* image = box.image()) {
+        text += image->element->src;
+      }
+      // The last box of a paragraph's last line ends the paragraph, also
+      // for a range that started in the middle of that line.
+      const CLineBox* line = lineOf(box);
+      if (line && line->naturalEnd && lastObjectBox(*line) == &box) text += u'\n';
+    }
+    return f <= end;
+  });
+  return text;
+}
+
+void drawSelection(EpubRender& render, LoadedDocument& loaded, HDC dc, const RECT& area, int32_t first, int32_t end,
+                   COLORREF color, int32_t alpha) {
+  PageLayout& layout = *loaded.layout;
+  if (layout.pageCount() == 0) return;
+  int32_t page =
+      loaded.shownPage >= 0 && loaded.shownPage < layout.pageCount() ? loaded.shownPage : layout.pageOfObject(first);
+  CMarothRender renderer(render, loaded, page, dc, area);
+  renderer.drawRange(ScrapRecord{EPUB_SCRAP_FILL, loaded.document->name, first, end, color, alpha}, nullptr, nullptr);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,140 @@
+// Shifting, justifying and un-justifying the children of a line box.
+#include "line_alignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "boxes.h"
+#include "corvel/epub_render.h"
+
+namespace Qorin {
+
+namespace {
+
+int32_t rightEdge(IBox& box) {
+  if (box.rightEdgeCache == -1) box.rightEdgeCache = box.x + box.outerWidth();
+  return box.rightEdgeCache;
+}
+
+void shiftChildren(CLineBox& line, int32_t dx) {
+  if (dx == 0) return;
+  for (IBox* child = line.firstChild; child; child = child->nextSibling) child->moveBy(dx, 0);
+}
+
+int32_t shareOf(int32_t width, int32_t extra, int32_t natural, int32_t remaining) {
+  if (natural <= 0) return 0;
+  float share = std::ceil(float(width) * float(extra) / float(natural));
+  return std::clamp(int32_t(share), 0, std::max(remaining, 0));
+}
+
+// One pass over the children of `parent` for justification (adding) or its
+// removal; `shift` and `remaining` carry across inline boxes.
+void walkJustification(IBox& parent, const CLineBox& line, int32_t extra, int32_t natural, bool add, int32_t& shift,
+                       int32_t& remaining) {
+  for (IBox* child = parent.firstChild; child; child = child->nextSibling) {
+    if (child->kind == kInlineBox) {
+      child->x += add ? shift : -shift;
+      child->dirty = 1;
+      if (child->parent) child->parent->dirty = 1;
+      walkJustification(*child, line, extra, natural, add, shift, remaining);
+      continue;
+    }
+    if (child->kind != kAnonymousBox) continue;
+    auto& box = static_cast<CAnonymousBox&>(*child);
+    int32_t width;
+    if (add) {
+      box.moveBy(shift, 0);
+      width = box.outer.width;
+    } else {
+      box.moveBy(-shift, 0);
+      box.outer.width -= box.justifyExtra;
+      box.justifyExtra = 0;
+      width = box.outer.width;
+    }
+    if (child == line.firstChild) width += box.x;
+    int32_t share = shareOf(width, extra, natural, remaining);
+    if (add) {
+      box.outer.width += share;
+      box.justifyExtra = share;
+    }
+    remaining -= share;
+    shift += share;
+  }
+}
+
+void justify(CLineBox& line, int32_t extra, bool add) {
+  int32_t natural = line.contentWidth - extra;
+  int32_t shift = 0, remaining = extra;
+  walkJustification(line, line, extra, natural, add, shift, remaining);
+  line.dirty = 1;
+}
+
+}  // namespace
+
+void alignLine(CLineBox& line, int32_t wanted) {
+  int32_t applied = line.appliedAlignment;
+  IBox* last = line.lastChild;
+  int32_t lineRight = line.x + line.contentWidth;
+  if (applied != 0 && applied != wanted && last) {
+    int32_t edge = rightEdge(*last);
+    if (applied == EPUB_TEXT_ALIGN_RIGHT) {
+      shiftChildren(line, edge - lineRight);
+    } else if (applied == EPUB_TEXT_ALIGN_CENTER) {
+      shiftChildren(line, -((lineRight - edge) / 2));
+    } else if (applied == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
+      justify(line, lineRight - edge, false);
+    }
+  }
+  if (wanted != 0 && wanted != applied) {
+    if (!last) return;
+    int32_t edge = rightEdge(*last);
+    if (wanted == EPUB_TEXT_ALIGN_RIGHT) {
+      shiftChildren(line, lineRight - edge);
+    } else if (wanted == EPUB_TEXT_ALIGN_CENTER) {
+      int32_t right = lineRight;
+      auto* block = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
+      if (block && !block->shrinkToFit && line.firstChild == last) right = block->width;
+      shiftChildren(line, (right - edge) / 2);
+    } else if (wanted == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
+      justify(line, lineRight - edge, true);
+    }
+  }
+  line.appliedAlignment = wanted;
+}
+
+void spreadJustification(std::vector<int32_t>& advances, int32_t extra, int32_t spaceCount,
+                         const std::u16string_view text) {
+  const int32_t n = int32_t(advances.size());
+  int32_t each = n >= 2 ? int32_t(std::floor(float(extra) / float(n - 1))) : 0;
+  int32_t perSpace = each;
+  if (spaceCount > 0 && n > 0 && int64_t(n - 1) * each < extra) {
+    float rest = float(extra - (n - 1) * each) / float(spaceCount);
+    perSpace = std::max(int32_t(std::ceil(rest)), 1);
+  }
+  if (each <= 0 && perSpace <= 0) each = 1;
+  for (int32_t i = 0; i < n && extra > 0; ++i) {
+    each = std::min(each, extra);
+    advances[size_t(i)] += each;
+    extra -= each;
+    if (size_t(i) < text.size() && text[size_t(i)] == u' ') {
+      perSpace = std::min(perSpace, extra);
+      advances[size_t(i)] += perSpace;
+      extra -= perSpace;
+    }
+  }
+}
+
+std::vector<int32_t> drawnAdvances(const CAnonymousBox& box) {
+  const CMarothText* text = box.text();
+  if (!text || !box.font) return {};
+  std::u16string visible = text->visibleText();
+  std::vector<int32_t> advances(visible.size());
+  int32_t count =
+      Tavik_getAdvance(box.font, visible.data(), int32_t(visible.size()), advances.data(), int32_t(advances.size()));
+  advances.resize(size_t(std::max(count, 0)));
+  if (box.justifyExtra > 0) spreadJustification(advances, box.justifyExtra, text->spaceCount, visible);
+  return advances;
+}
+
+}  // namespace Qorin

@@ -1,0 +1,379 @@
+// Page drawing: blocks, borders, backgrounds, list markers, lines, text with
+// its decoration and images, in page order, offset into the host's area.
+#include "page_drawing.h"
+
+#include <algorithm>
+
+#include "css_color.h"
+#include "line_alignment.h"
+#include "object_walk.h"
+#include "pellin.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "style_record.h"
+#include "text_values.h"
+
+namespace Qorin {
+
+namespace {
+
+bool named(const CPellin* element, std::u16string_view name) {
+  return element && lumeno::equalsIgnoreCase(element->name, name);
+}
+
+RECT inset(RECT rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return RECT{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
+}
+
+// The marker text of a list item by list-style-type code.
+std::u16string markerText(int32_t code, int32_t counter, int32_t parentCounter) {
+  switch (code) {
+    case 0:
+      return u"\u2022";
+    case 1:
+      return u"\u25E6";
+    case 2:
+      return u"\u25AA";
+    case 3:
+      return lumeno::u16format(u"%d.", counter);
+    case 4: {
+      int32_t digits = std::max<int32_t>(2, int32_t(std::to_string(std::max(parentCounter, 0)).size()));
+      std::u16string number = lumeno::u16format(u"%d", counter);
+      if (int32_t(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), u'0');
+      return number + u".";
+    }
+    case 5:
+      return lumeno::asciiLowered(romanNumeral(counter)) + u".";
+    case 6:
+      return romanNumeral(counter) + u".";
+    case 8:
+    case 12:
+      return lumeno::asciiLowered(alphabeticNumeral(counter)) + u".";
+    case 9:
+    case 13:
+      return alphabeticNumeral(counter) + u".";
+    default:
+      return u"";
+  }
+}
+
+}  // namespace
+
+CLineBox* firstLineOf(CBlockBox& block) {
+  IBox* line = block.firstChild;
+  while (line && line->kind != kLineBox) line = line->firstChild;
+  return static_cast<CLineBox*>(line);
+}
+
+RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
+  int32_t left = box.x + box.paddingLeft + box.borderLeft;
+  int32_t top = baseline + box.y;
+  return RECT{left, top, left + box.outer.width, top + box.outer.height};
+}
+
+const CLineBox* lineOf(const IBox& box) {
+  const IBox* line = box.parent;
+  while (line && line->kind != kLineBox) line = line->parent;
+  return static_cast<const CLineBox*>(line);
+}
+
+CMarothRender::CMarothRender(EpubRender& render, LoadedDocument& loaded, int32_t page, HDC dc, const RECT& area)
+    : render_(render),
+      loaded_(loaded),
+      layout_(*loaded.layout),
+      page_(*layout_.pages[size_t(page)]),
+      dc_(dc),
+      area_(area) {}
+
+CMarothRender::~CMarothRender() = default;
+
+RECT CMarothRender::offset(RECT rect) const {
+  return RECT{rect.left + area_.left, rect.top + area_.top, rect.right + area_.left, rect.bottom + area_.top};
+}
+
+COLORREF CMarothRender::textColor(const CPellin* element) const {
+  return render_.drawOnlyThisColor ? render_.drawOnlyColor : styleOf(element).font.colorValue;
+}
+
+void CMarothRender::drawPage() {
+  for (const std::unique_ptr<CBlockBox>& clone : page_.clones) drawBlock(*clone);
+  const int32_t end = layout_.pageEndBox(page_.pageIndex);
+  for (int32_t i = page_.firstBox; i < end; ++i) {
+    IBox& box = *layout_.boxes[size_t(i)];
+    if (box.kind == kBlockBox)
+      drawBlock(static_cast<CBlockBox&>(box));
+    else if (box.kind == kLineBox)
+      drawLine(static_cast<CLineBox&>(box));
+  }
+}
+
+void CMarothRender::drawLine(CLineBox& line) {
+  alignAndDraw(line);
+  // An item whose first line was pushed to this page gets its marker here.
+  auto* item = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
+  while (item && firstLineOf(*item) == &line && !named(item->getNode(), u"li"))
+    item = item->parent && item->parent->kind == kBlockBox ? static_cast<CBlockBox*>(item->parent) : nullptr;
+  if (item && firstLineOf(*item) == &line && pageOfBox(item) == Before) drawListMarker(*item);
+}
+
+// ---- blocks ----
+
+void CMarothRender::drawBlock(CBlockBox& block) {
+  // A clone takes its block's final size: the block may have grown on later
+  // pages, below children whose cached sizes it still holds.
+  if (block.cloneFlag == 1 && block.source) {
+    for (IBox* grown = block.source; grown && grown->kind == kBlockBox; grown = grown->lastChild) grown->dirty = 1;
+    block.outer = *block.source->getBoxSize();
+    block.marginLeft = block.source->marginLeft;
+    block.marginTop = block.source->marginTop;
+    block.marginRight = block.source->marginRight;
+    block.marginBottom = block.source->marginBottom;
+    block.cloneFlag = 2;
+  }
+  penX_ = block.x;
+  penY_ = block.y - page_.top;
+  const CPellin* element = block.getNode();
+  if (block.flags & kHasBorder) {
+    RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
+    const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
+    drawBorders(element, rect, widths);
+  }
+  if (block.flags & kHasBackground) drawBackground(block, element);
+  if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
+}
+
+// Where a box lies against the page being drawn.
+CMarothRender::Where CMarothRender::pageOfBox(const IBox* box) const {
+  if (!box) return Elsewhere;
+  int32_t index = box->getIndex();
+  if (index < page_.firstBox) return Before;
+  return index < layout_.pageEndBox(page_.pageIndex) ? Here : Elsewhere;
+}
+
+void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const int32_t widths[4]) {
+  if (!dc_) return;
+  const int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+  const BoxStyle& style = styleOf(element).box;
+  // Sides in drawing order: top, right, bottom, left.
+  const BoxSide sides[4] = {kSideTop, kSideRight, kSideBottom, kSideLeft};
+  const int32_t rightWidth = style.border[kSideRight].width;
+  const int32_t bottomWidth = style.border[kSideBottom].width;
+  const int32_t clippedTop = std::max<int32_t>(top, area_.top);
+  const int32_t clippedBottom = std::min<int32_t>(bottom, area_.bottom);
+  const lumeno::Pen previous = dc_->pen();
+  for (int i = 0; i < 4; ++i) {
+    const BorderSide& side = style.border[sides[i]];
+    if (widths[i] == 0 || side.color == kNoColor || side.style == -1) continue;
+    dc_->selectPen(lumeno::Pen{side.style, widths[i], side.color});
+    switch (sides[i]) {
+      case kSideTop:
+        if (top < area_.top) break;
+        dc_->moveTo(left, top);
+        dc_->lineTo(right - rightWidth, top);
+        break;
+      case kSideRight:
+        dc_->moveTo(right - rightWidth, clippedTop);
+        dc_->lineTo(right - rightWidth, clippedBottom - bottomWidth);
+        break;
+      case kSideBottom:
+        if (area_.bottom < bottom) break;
+        dc_->moveTo(left, bottom - bottomWidth);
+        dc_->lineTo(right - rightWidth, bottom - bottomWidth);
+        break;
+      case kSideLeft:
+        dc_->moveTo(left, clippedTop);
+        dc_->lineTo(left, clippedBottom - bottomWidth);
+        break;
+    }
+  }
+  dc_->selectPen(previous);
+}
+
+void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
+  COLORREF color = styleOf(element).background.color;
+  if (!dc_ || color == kNoColor) return;
+  RECT rect = named(element, u"body")
+                  ? RECT{area_.left, area_.top, area_.left + layout_.pageWidth, area_.top + layout_.pageHeight}
+                  : offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + box.outerHeight()});
+  rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
+  // A block running across a page break shows its background from the
+  // area's top, and no further than its bottom.
+  rect.top = std::max<int32_t>(rect.top, area_.top);
+  rect.bottom = std::min<int32_t>(rect.bottom, area_.bottom);
+  dc_->fillRect(rect, color);
+}
+
+void CMarothRender::drawListMarker(CBlockBox& item) {
+  const StyleRecord& style = styleOf(item.getNode());
+  if (item.listCounter == -1 || style.list.markerCode == -1) return;
+  auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
+  if (!list) return;
+  std::u16string text = markerText(style.list.markerCode, item.listCounter, list->listCounter);
+  CLineBox* line = firstLineOf(item);
+  if (!line) return;
+  auto& firstLine = *line;
+  // Items often open with a link or an emphasis: the first text or image
+  // inside inline boxes counts too.
+  CAnonymousBox* first = nullptr;
+  for (IBox* child = firstLine.firstChild; child && !first;) {
+    if (child->kind == kAnonymousBox) {
+      first = static_cast<CAnonymousBox*>(child);
+    } else if (child->kind == kInlineBox && child->firstChild) {
+      child = child->firstChild;
+      continue;
+    }
+    while (child && !child->nextSibling && child->parent != &firstLine) child = child->parent;
+    if (child) child = child->nextSibling;
+  }
+  if (!first || !dc_) return;
+  int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
+  int32_t left = list->x + list->borderLeft;
+  RECT rect = offset(RECT{left, y, left + list->paddingLeft, y + first->outerHeight()});
+  dc_->setTextColor(textColor(item.getNode()));
+  Tavik_draw(first->font, text.c_str(), int32_t(text.size()), dc_, &rect, DT_RIGHT);
+}
+
+// ---- lines ----
+
+void CMarothRender::alignAndDraw(CLineBox& line) {
+  int32_t wanted = render_.forceAlignment ? render_.forcedAlignment : styleOf(line.getNode()).text.alignCode;
+  if (line.appliedAlignment != wanted) line.aligned = 0;
+  if (!line.aligned) {
+    alignLine(line, wanted);
+    line.aligned = 1;
+  }
+  penX_ = line.x;
+  penY_ = line.y - page_.top + line.largestAscent;
+  drawChildren(line, penY_);
+}
+
+void CMarothRender::drawChildren(IBox& parent, int32_t baseline) {
+  for (IBox* child = parent.firstChild; child; child = child->nextSibling) {
+    if (child->kind == kInlineBox) {
+      drawInline(static_cast<CInlineBox&>(*child), baseline);
+    } else if (child->kind == kAnonymousBox) {
+      auto& box = static_cast<CAnonymousBox&>(*child);
+      if (box.text())
+        drawText(box, baseline);
+      else if (box.image())
+        drawImage(box, baseline);
+    }
+  }
+}
+
+void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
+  penX_ = box.x - box.paddingLeft - box.borderLeft;
+  penY_ = baseline + box.y - box.paddingTop - box.borderTop;
+  const CPellin* element = box.getNode();
+  if (box.flags & kHasBorder) {
+    int32_t height = box.metrics ? box.metrics->ascent + box.metrics->descent + 1 : box.outerHeight();
+    RECT rect = offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + height});
+    const int32_t widths[4] = {box.borderTop, box.borderRight, box.borderBottom, box.borderLeft};
+    drawBorders(element, rect, widths);
+  }
+  if (box.flags & kHasBackground) drawBackground(box, element);
+  drawChildren(box, baseline);
+}
+
+void CMarothRender::drawText(CAnonymousBox& box, int32_t baseline) {
+  if (!dc_) return;
+  RECT rect = offset(drawnBoxRect(box, baseline));
+  const CPellin* element = box.getNode();
+  const FontStyle& font = styleOf(element).font;
+  if (font.decorationCode >= 1 && font.decorationCode <= 3) {
+    int32_t y = font.decorationCode == 1   ? rect.top + (rect.bottom - rect.top) * 3 / 5
+                : font.decorationCode == 2 ? rect.bottom
+                                           : rect.top;
+    lumeno::Pen previous = dc_->selectPen(lumeno::Pen{PS_SOLID, 1, font.colorValue});
+    dc_->moveTo(rect.left, y);
+    dc_->lineTo(rect.right, y);
+    dc_->selectPen(previous);
+  }
+  dc_->setTextColor(textColor(element));
+  std::u16string visible = box.text()->visibleText();
+  if (box.justifyExtra > 0) {
+    std::vector<int32_t> advances = drawnAdvances(box);
+    if (advances.size() == visible.size()) {
+      Tavik_drawWithAdvance(box.font, visible.c_str(), int32_t(visible.size()), dc_, &rect, advances.data());
+      return;
+    }
+  }
+  Tavik_draw(box.font, visible.c_str(), int32_t(visible.size()), dc_, &rect, DT_LEFT);
+}
+
+void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
+  const CMarothImage& image = *box.image();
+  RECT rect = offset(RECT{box.x, box.y + baseline, box.x + box.outerWidth(), box.y + baseline + box.outerHeight()});
+  rect = inset(rect, image.marginLeft, image.marginTop, image.marginRight, image.marginBottom);
+  const int32_t widths[4] = {image.borderTop, image.borderRight, image.borderBottom, image.borderLeft};
+  drawBorders(image.element, rect, widths);
+  rect = inset(rect, image.borderLeft, image.borderTop, image.borderRight, image.borderBottom);
+  COLORREF background = styleOf(image.element).background.color;
+  if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
+  rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
+  render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+}
+
+// ---- highlights ----
+
+void CMarothRender::paintFill(const RECT& rect, COLORREF color, int32_t alpha) {
+  if (!dc_ || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (alpha == 0) {
+    dc_->fillRect(rect, color);
+    return;
+  }
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  fillBitmap_ = lumeno::Bitmap::create(width, height);
+  if (!fillBitmap_) return;
+  fillBitmap_->fill(lumeno::pixelOf(color));
+  BLENDFUNCTION blend;
+  blend.SourceConstantAlpha = uint8_t(alpha & 0xFF);
+  dc_->alphaBlend(rect, *fillBitmap_, RECT{0, 0, width, height}, blend);
+}
+
+void CMarothRender::paintUnderline(const RECT& rect, COLORREF color) {
+  if (!dc_) return;
+  lumeno::Pen previous = dc_->selectPen(lumeno::Pen{PS_SOLID, 3, color});
+  dc_->moveTo(rect.left, rect.bottom);
+  dc_->lineTo(rect.right, rect.bottom);
+  dc_->selectPen(previous);
+}
+
+void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback callback, void* userData) {
+  const int32_t n = page_.pageIndex;
+  const int32_t pageStart = layout_.objectIndexOfPage(n);
+  const int32_t pageEnd = layout_.objectIndexOfPage(n + 1);
+  if (range.first >= range.end || range.end <= pageStart || range.first >= pageEnd) return;
+  bool started = false;
+  walkObjectBoxes(layout_, page_.firstBox, layout_.pageEndBox(n), pageStart,
+                  [&](const CAnonymousBox& box, int32_t boxStart) {
+                    const int32_t boxEnd = boxStart + box.objectCount;
+                    if (!started && range.first >= boxEnd) return true;
+                    const CLineBox* line = lineOf(box);
+                    const int32_t baseline = line ? line->y - page_.top + line->largestAscent : 0;
+                    RECT rect = offset(drawnBoxRect(box, baseline));
+                    if (const CMarothText* text = box.text()) {
+                      std::vector<int32_t> advances = drawnAdvances(box);
+                      for (size_t k = 0; k < advances.size(); ++k) {
+                        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
+                        if (q < range.first) rect.left += advances[k];
+                        if (q >= range.end) rect.right -= advances[k];
+                      }
+                    }
+                    if (range.kind == EPUB_SCRAP_UNDERLINE)
+                      paintUnderline(rect, range.color);
+                    else
+                      paintFill(rect, range.color, range.alpha);
+                    if (range.end <= boxEnd) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
+                      return false;
+                    }
+                    if (!started) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
+                      started = true;
+                    }
+                    return true;
+                  });
+}
+
+}  // namespace Qorin

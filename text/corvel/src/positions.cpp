@@ -1,0 +1,224 @@
+// Point queries, words, page labels and sentences over the box list.
+#include "positions.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "line_alignment.h"
+
+namespace Qorin {
+
+namespace {
+
+// Narrows an answer on a text box to the word under x.
+void narrowToWord(const CAnonymousBox& box, int32_t x, EpubObjectInfo& info, std::u16string& word) {
+  const CMarothText& drawable = *box.text();
+  std::u16string text = drawable.visibleText();
+  if (drawable.spaceCount == 0) {
+    word = text;
+    return;
+  }
+  std::vector<int32_t> advances = drawnAdvances(box);
+  const size_t n = std::min(advances.size(), text.size());
+  const int32_t answeredLeft = info.left;
+  const int32_t boxFirst = info.first + drawable.leadingSpaces;
+  int32_t g = 0, wordLeft = 0;
+  size_t i = 0, wordStart = 0;
+  while (i < n && g + advances[i] < x - box.x) {
+    g += advances[i];
+    if (text[i] == u' ') {
+      wordLeft = g;
+      wordStart = i + 1;
+    }
+    ++i;
+  }
+  while (i < n && text[i] != u' ') g += advances[i++];
+  info.first = boxFirst + int32_t(wordStart);
+  info.end = boxFirst + int32_t(i);
+  info.left = answeredLeft + wordLeft;
+  info.right = answeredLeft + g;
+  word = text.substr(wordStart, i - wordStart);
+}
+
+int32_t textWidth(ITavik* font, const std::u16string& text, size_t length) {
+  SIZE size{};
+  Tavik_getSize(font, text.data(), int32_t(std::min(length, text.size())), &size);
+  return size.cx;
+}
+
+// Full texts of a line's anonymous text boxes, inline boxes descended.
+void appendLineText(const IBox& parent, std::u16string& text) {
+  for (const IBox* child = parent.firstChild; child; child = child->nextSibling) {
+    if (child->kind == kInlineBox) appendLineText(*child, text);
+    if (child->kind != kAnonymousBox) continue;
+    if (const CMarothText* drawable = static_cast<const CAnonymousBox*>(child)->text()) text += drawable->text;
+  }
+}
+
+}  // namespace
+
+void refreshInlineSizes(IBox& line) {
+  for (IBox* child = line.firstChild; child; child = child->nextSibling)
+    if (child->kind == kInlineBox) refreshInlineSizes(*child);
+  line.getBoxSize();
+}
+
+bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObjectInfo& info, std::u16string& word) {
+  const int32_t top = layout.pages[size_t(n)]->top;
+  int32_t counter = layout.objectIndexOfPage(n);
+  POINT at{point.x, point.y + top};
+  BoxObjectInfo answer;
+  IBox* answered = nullptr;
+  for (int32_t i = layout.pageFirstBox(n), end = layout.pageEndBox(n); i < end && !answered; ++i) {
+    IBox& box = *layout.boxes[size_t(i)];
+    if (box.kind != kLineBox) continue;
+    refreshInlineSizes(box);
+    answered = box.getObjectInfoAt(counter, at, answer, anyX);
+  }
+  if (!answered) return false;
+  info.type = answer.type;
+  info.text = answer.text ? answer.text->c_str() : nullptr;
+  info.first = answer.first;
+  info.end = answer.end;
+  info.left = answer.rect.left;
+  info.top = answer.rect.top - top;
+  info.right = answer.rect.right;
+  info.bottom = answer.rect.bottom - top;
+  if ((info.type == kObjectText || info.type == kObjectLinkText) && answered->kind == kAnonymousBox &&
+      static_cast<CAnonymousBox*>(answered)->text()) {
+    narrowToWord(static_cast<CAnonymousBox&>(*answered), at.x, info, word);
+    info.text = word.c_str();
+  }
+  return true;
+}
+
+std::u16string pageLabel(PageLayout& layout, int32_t n) {
+  std::u16string text;
+  for (int32_t i = layout.pageFirstBox(n), end = layout.pageEndBox(n); i < end; ++i) {
+    const IBox& box = *layout.boxes[size_t(i)];
+    if (box.kind != kLineBox) continue;
+    appendLineText(box, text);
+    if (text.size() > 20) break;
+  }
+  return text;
+}
+
+bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& sentence, std::u16string& text) {
+  text.clear();
+  if (n < 0 || n >= layout.pageCount()) return false;
+  const int32_t pageStart = layout.objectIndexOfPage(n);
+  const int32_t pageEnd = layout.objectIndexOfPage(n + 1);
+  if (first < pageStart || first >= pageEnd) return false;
+
+  enum State { kNothing, kGathering, kEnded, kEndedMidBox };
+  State state = kNothing;
+  bool started = false;
+  int32_t r = pageStart, page = n, endIndex = 0, next = 0, continues = 0;
+  POINT start{}, finish{};
+  int32_t lineY = 0;
+  bool forcedBreak = false;
+  auto fill = [&] {
+    sentence.page = page;
+    sentence.first = first;
+    sentence.end = endIndex;
+    sentence.text = text.c_str();
+    sentence.startX = start.x;
+    sentence.startY = start.y;
+    sentence.endX = finish.x;
+    sentence.endY = finish.y;
+    sentence.next = next;
+    sentence.continues = continues;
+  };
+
+  int32_t stop = layout.boxCount();
+  for (int32_t i = layout.pageFirstBox(n); i < layout.boxCount(); ++i) {
+    IBox& box = *layout.boxes[size_t(i)];
+    if (box.kind == kLineBox) {
+      auto& line = static_cast<CLineBox&>(box);
+      lineY = line.y + line.largestAscent - layout.pages[size_t(std::min(page, layout.pageCount() - 1))]->top;
+      forcedBreak = line.forcedBreak != 0;
+      continue;
+    }
+    if (box.kind == kBlockBox) {
+      if (state == kGathering) {
+        fill();
+        stop = i;
+        break;
+      }
+      continue;
+    }
+    if (box.kind != kAnonymousBox) continue;
+    auto& anonymous = static_cast<CAnonymousBox&>(box);
+    const int32_t boxEnd = r + anonymous.objectCount;
+    if (first >= boxEnd) {
+      r = boxEnd;
+      continue;
+    }
+    const int32_t offset = std::max(0, first - r);
+    const int32_t left = anonymous.x + anonymous.paddingLeft + anonymous.borderLeft;
+    const int32_t top = lineY + anonymous.y;
+    RECT rect{left, top, left + anonymous.outerWidth(), top + anonymous.outerHeight()};
+    const CMarothText* drawable = anonymous.text();
+    if (!started) {
+      if (offset > 0 && drawable) rect.left += textWidth(anonymous.font, drawable->text, size_t(offset));
+      start = POINT{rect.left, rect.top};
+      started = true;
+      finish = POINT{rect.right, rect.bottom};
+    }
+    if (drawable) {
+      std::u16string rest = drawable->text.substr(std::min(size_t(offset), drawable->text.size()));
+      size_t mark = rest.find_first_of(u".!?");
+      if (mark == std::u16string::npos) {
+        text += rest;
+        state = kGathering;
+        r = endIndex = boxEnd;
+        if (boxEnd <= pageEnd) next = boxEnd;
+        finish = POINT{rect.right, rect.bottom};
+      } else {
+        text += rest.substr(0, mark + 1);
+        endIndex = r + offset + int32_t(mark) + 1;
+        state = kEnded;
+        finish = POINT{rect.left + textWidth(anonymous.font, rest, mark), rect.bottom};
+        if (endIndex > pageEnd) {
+          page = n + 1;
+          continues = 1;
+        } else {
+          next = endIndex;
+          if (mark + 1 < rest.size()) state = kEndedMidBox;
+        }
+      }
+    } else {
+      r = boxEnd;
+      finish = POINT{rect.right, rect.bottom};
+    }
+    if (state == kEnded) {
+      fill();
+      if (continues) return true;
+      stop = i;
+      break;
+    }
+    if (state == kEndedMidBox) {
+      continues = 0;
+      fill();
+      return true;
+    }
+    if (state == kGathering && forcedBreak) {
+      fill();
+      stop = i;
+      break;
+    }
+  }
+  if (state == kNothing) return false;
+  if (stop >= layout.boxCount()) {
+    continues = 1;
+  } else if (!continues) {
+    const int32_t pageEndBox = layout.pageEndBox(n);
+    int32_t following = stop + 1;
+    while (following < layout.boxCount() && layout.boxes[size_t(following)]->kind != kAnonymousBox) ++following;
+    if (following >= layout.boxCount() || following >= pageEndBox) continues = 1;
+  }
+  fill();
+  return true;
+}
+
+}  // namespace Qorin

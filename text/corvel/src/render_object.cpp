@@ -1,0 +1,251 @@
+// The render object: settings, documents, relayouts, search and the engine
+// services over the host's callbacks.
+#include "render_object.h"
+
+#include <algorithm>
+
+#include "pellin_parser.h"
+#include "text_values.h"
+
+using namespace Qorin;
+
+namespace {
+
+std::u16string textOrEmpty(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+
+}  // namespace
+
+EpubRender::EpubRender(const EpubRenderSettings& settings)
+    : drawOnlyColor(settings.drawOnlyColor),
+      drawOnlyThisColor(settings.drawOnlyThisColor != 0),
+      forcedAlignment(settings.forcedAlignment),
+      forceAlignment(settings.forceAlignment != 0),
+      useEmbeddedFonts(settings.useEmbeddedFonts != 0),
+      userFontSize(textOrEmpty(settings.fontSize)),
+      fallbackFace(textOrEmpty(settings.fallbackFace)),
+      readFile_(settings.readFile),
+      imageSize_(settings.imageSize),
+      drawImage_(settings.drawImage),
+      userData_(settings.userData),
+      factory_(std::make_unique<TavikGlyphSource>(settings.deviceContext)),
+      glyphs_(factory_.get()) {
+  host.pageWidth = settings.pageWidth;
+  host.pageHeight = settings.pageHeight;
+  host.userFontFamily = textOrEmpty(settings.fontFamily);
+  host.userLineHeight = textOrEmpty(settings.lineHeight);
+  host.userSizesOnly = settings.userSizesOnly != 0;
+  host.baseFontSize = cssFontSizeToPixels(userFontSize, kDefaultFontSize);
+  host.glyphs = glyphs_;
+  host.dictionary = &dictionary_;
+  TavikFactory_setFallbackFontName(factory_->factory(), fallbackFace.c_str());
+}
+
+// Documents hold nodes whose styles point into kept style sheets, and boxes
+// that point at renderers of the factory: they go first.
+EpubRender::~EpubRender() { documents_.clear(); }
+
+void EpubRender::setGlyphSource(std::unique_ptr<IGlyphSource> source) {
+  replacement_ = std::move(source);
+  glyphs_ = replacement_ ? replacement_.get() : factory_.get();
+  host.glyphs = glyphs_;
+}
+
+// ---- engine services ----
+
+bool EpubRender::readFile(const std::u16string& path, const uint8_t*& data, size_t& size) {
+  if (!readFile_) return false;
+  const uint8_t* bytes = nullptr;
+  uint32_t count = 0;
+  if (!readFile_(userData_, path.c_str(), &bytes, &count)) return false;
+  data = bytes;
+  size = bytes ? count : 0;
+  return true;
+}
+
+RuleStore* EpubRender::loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) {
+  auto read = [this](const std::u16string& path, const uint8_t*& data, size_t& size) {
+    return readFile(path, data, size);
+  };
+  return sheets_.load(*this, read, baseFolder, href);
+}
+
+RuleStore* EpubRender::parseStyleText(RenderDocument& document, const char16_t* text, size_t length) {
+  return sheets_.parseText(*this, document, text, length);
+}
+
+bool EpubRender::loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
+                              const std::u16string& source) {
+  if (!useEmbeddedFonts) return false;
+  if (std::find(embeddedFamilies_.begin(), embeddedFamilies_.end(), family) != embeddedFamilies_.end()) return true;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!readFile(resolvePath(baseFolder, source), data, size)) return false;
+  TavikFactory_createTavik(factory_->factory(), family.c_str(), data, int32_t(std::min<size_t>(size, INT32_MAX)));
+  embeddedFamilies_.push_back(family);
+  return true;
+}
+
+bool EpubRender::queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) {
+  if (!imageSize_) return false;
+  return imageSize_(userData_, resolvePath(baseFolder, src).c_str(), &size);
+}
+
+bool EpubRender::drawImage(const std::u16string& baseFolder, const std::u16string& src, HDC dc, const RECT& rect) {
+  if (!drawImage_) return false;
+  return drawImage_(userData_, resolvePath(baseFolder, src).c_str(), dc, &rect);
+}
+
+void EpubRender::resolveElementSizes(CPellin& element) {
+  Qorin::resolveElementSizes(element, host.baseFontSize, host.userSizesOnly);
+}
+
+bool EpubRender::continueLoading() {
+  if (host.cancelled) return false;
+  if (progress_ && !progress_(progressData_, 0, 0)) host.cancelled = true;
+  return !host.cancelled;
+}
+
+// ---- documents ----
+
+void EpubRender::layOut(LoadedDocument& loaded) {
+  // The nodes the last layout made belong to its boxes; a relayout makes
+  // them again instead of piling up copies.
+  loaded.layout.reset();
+  loaded.document->extraNodes.clear();
+  forgetAnchors(loaded.document->name);
+  auto layout = std::make_unique<PageLayout>(host.pageWidth, host.pageHeight);
+  layoutDocument(host, *loaded.document, *layout);
+  loaded.layout = std::move(layout);
+}
+
+void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, size_t size,
+                              EpubProgressCallback progress, void* progressData) {
+  auto document = std::make_unique<RenderDocument>(name, data, size);
+  progress_ = progress;
+  progressData_ = progressData;
+  host.cancelled = false;
+  host.progress = [this](int32_t total, int32_t done) { return !progress_ || progress_(progressData_, total, done); };
+  struct ProgressReset {
+    EpubRender& render;
+    ~ProgressReset() {
+      render.progress_ = nullptr;
+      render.progressData_ = nullptr;
+      render.host.progress = nullptr;
+    }
+  } reset{*this};
+  CPellinParser parser(*this);
+  parser.parseDocument(*document);
+  // The bytes are the host's and are read only during this call.
+  document->data = nullptr;
+  document->size = 0;
+  LoadedDocument& loaded = documents_[name];
+  loaded.layout.reset();
+  loaded.document = std::move(document);
+  layOut(loaded);
+}
+
+void EpubRender::deleteDocument(const std::u16string& name) {
+  documents_.erase(name);
+  forgetAnchors(name);
+}
+
+// A document laid out again, or dropped, takes its link targets with it:
+// the first anchor registered under a name would otherwise stay for good.
+void EpubRender::forgetAnchors(const std::u16string& name) {
+  std::erase_if(host.anchors, [&](const auto& entry) { return entry.second.documentName == name; });
+}
+
+LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {
+  auto found = documents_.find(name);
+  return found == documents_.end() ? nullptr : &found->second;
+}
+
+LoadedDocument* EpubRender::findLaidOut(const std::u16string& name) {
+  LoadedDocument* loaded = findLoaded(name);
+  return loaded && loaded->layout ? loaded : nullptr;
+}
+
+void EpubRender::relayoutAll(bool resolveSizes) {
+  host.anchors.clear();
+  for (auto& [name, loaded] : documents_) {
+    loaded.layout.reset();
+    if (resolveSizes) {
+      for (const std::unique_ptr<IPellin>& node : loaded.document->nodes)
+        if (CPellin* element = asElement(node.get())) resolveElementSizes(*element);
+    }
+    layOut(loaded);
+  }
+}
+
+bool EpubRender::changeFont(const char16_t* family, const char16_t* size, const char16_t* lineHeight,
+                            bool userSizesOnly, const SIZE* page, bool relayout) {
+  if (!family || !size || !lineHeight) return false;
+  bool changed = false;
+  if (host.userFontFamily != family) {
+    host.userFontFamily = family;
+    changed = true;
+  }
+  if (userFontSize != size) {
+    userFontSize = size;
+    host.baseFontSize = cssFontSizeToPixels(userFontSize, kDefaultFontSize);
+    changed = true;
+  }
+  if (host.userLineHeight != lineHeight) {
+    host.userLineHeight = lineHeight;
+    changed = true;
+  }
+  if (host.userSizesOnly != userSizesOnly) {
+    host.userSizesOnly = userSizesOnly;
+    changed = true;
+  }
+  host.cancelled = false;
+  if (page) {
+    host.pageWidth = page->cx;
+    host.pageHeight = page->cy;
+  }
+  // A change kept for later still has to reach the documents loaded now
+  // when a relayout finally comes.
+  sizesStale_ = sizesStale_ || changed;
+  if (relayout) {
+    relayoutAll(sizesStale_);
+    sizesStale_ = false;
+  }
+  return true;
+}
+
+bool EpubRender::changePageSize(const SIZE& page, bool relayout) {
+  if (page.cx == host.pageWidth && page.cy == host.pageHeight) return true;
+  host.pageWidth = page.cx;
+  host.pageHeight = page.cy;
+  host.cancelled = false;
+  if (relayout) relayoutAll(false);
+  return true;
+}
+
+int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
+                           EpubSearchHitCallback hit, void* userData) {
+  // A flag left by an earlier cancelled load must not turn this search
+  // into "no hits".
+  host.cancelled = false;
+  LoadedDocument* loaded = findLoaded(name);
+  if (!loaded) {
+    auto document = std::make_unique<RenderDocument>(name, data, size);
+    CPellinParser parser(*this);
+    parser.parseDocument(*document);
+    document->data = nullptr;
+    document->size = 0;
+    loaded = &documents_[name];
+    loaded->document = std::move(document);
+  }
+  if (!loaded->layout) layOut(*loaded);
+  if (host.cancelled) return 0;
+  SearchOptions options{searchOptions.charactersBefore, searchOptions.charactersAfter, searchOptions.keepHits != 0,
+                        searchOptions.highlightColor, searchOptions.highlightAlpha};
+  SearchHitFunction callback = [&](const std::u16string& documentName, int32_t pageCount, int32_t page,
+                                   int32_t objectIndex, const std::u16string* excerpt) {
+    if (!hit) return true;
+    return hit(userData, documentName.c_str(), pageCount, page, objectIndex, excerpt ? excerpt->c_str() : nullptr);
+  };
+  return searchDocument(*loaded->document, *loaded->layout, dictionary_, text, options, callback,
+                        options.keepHits ? &keptHits : nullptr);
+}

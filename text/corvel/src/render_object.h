@@ -1,0 +1,130 @@
+// The render object behind the EpubRender_ exports: the user's font and page
+// settings, the host callbacks, every loaded document with its page layout,
+// the kept style sheets, the highlights and search state, the glyph source
+// and the lock.  It is also the engine services object that the markup
+// parser, the style-sheet handler and the layout ask for files, sizes and
+// progress.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "corvel/epub_render.h"
+#include "document_search.h"
+#include "engine_support.h"
+#include "glyph_source.h"
+#include "html_dictionary.h"
+#include "page_layout.h"
+#include "render_document.h"
+#include "render_services.h"
+
+namespace Qorin {
+
+// A highlight or underline over an object range of one document; kept
+// search hits and the one-shot search item are drawn the same way.
+struct ScrapRecord {
+  int32_t kind = 0;  // EPUB_SCRAP_FILL or EPUB_SCRAP_UNDERLINE
+  std::u16string documentName;
+  int32_t first = 0;
+  int32_t end = 0;
+  COLORREF color = 0;
+  int32_t alpha = 0;
+};
+
+// A loaded document with the page layout it was last laid out into.
+struct LoadedDocument {
+  std::unique_ptr<RenderDocument> document;
+  std::unique_ptr<PageLayout> layout;
+  // Texts answered by the queries, kept until the next query of their kind.
+  std::u16string pageLabel;
+  std::u16string sentenceText;
+  std::u16string scrapText;
+  // The page drawn last: the one the selection box paints over.
+  int32_t shownPage = -1;
+};
+
+}  // namespace Qorin
+
+struct EpubRender final : public Qorin::IRenderServices {
+  explicit EpubRender(const EpubRenderSettings& settings);
+  ~EpubRender() override;
+  EpubRender(const EpubRender&) = delete;
+  EpubRender& operator=(const EpubRender&) = delete;
+
+  // ---- engine services ----
+  const Qorin::CHtmlDictionary& dictionary() const override { return dictionary_; }
+  const Qorin::DefaultStyleSheet& defaultStyleSheet() const override { return defaultSheet_; }
+  Qorin::RuleStore* loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) override;
+  Qorin::RuleStore* parseStyleText(Qorin::RenderDocument& document, const char16_t* text, size_t length) override;
+  bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
+                    const std::u16string& source) override;
+  bool queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) override;
+  void resolveElementSizes(Qorin::CPellin& element) override;
+  bool continueLoading() override;
+  bool drawImage(const std::u16string& baseFolder, const std::u16string& src, HDC dc, const RECT& rect);
+
+  // ---- documents ----
+  // Parses, lays out and paginates a document, replacing one of that name.
+  void loadDocument(const std::u16string& name, const uint8_t* data, size_t size, EpubProgressCallback progress,
+                    void* progressData);
+  void deleteDocument(const std::u16string& name);
+  // The document and its layout by name; null when not loaded or not laid out.
+  Qorin::LoadedDocument* findLaidOut(const std::u16string& name);
+  Qorin::LoadedDocument* findLoaded(const std::u16string& name);
+  // New font texts; relayout lays every document out again.
+  bool changeFont(const char16_t* family, const char16_t* size, const char16_t* lineHeight, bool userSizesOnly,
+                  const SIZE* page, bool relayout);
+  bool changePageSize(const SIZE& page, bool relayout);
+  int32_t search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
+                 EpubSearchHitCallback hit, void* userData);
+
+  // Replaces the glyph source (tests measure with fixed advances).
+  void setGlyphSource(std::unique_ptr<Qorin::IGlyphSource> source);
+  Qorin::TavikFactory* factory() const { return factory_->factory(); }
+
+  std::recursive_mutex lock;
+
+  // Drawing options and settings the layout reads.
+  COLORREF drawOnlyColor;
+  bool drawOnlyThisColor;
+  int32_t forcedAlignment;
+  bool forceAlignment;
+  bool useEmbeddedFonts;
+  std::u16string userFontSize;
+  std::u16string fallbackFace;
+  Qorin::LayoutHost host;
+
+  std::vector<Qorin::ScrapRecord> scraps;
+  std::vector<Qorin::SearchHit> keptHits;
+  std::map<std::u16string, std::unique_ptr<std::u16string>> imagePaths;
+  std::u16string wordText;
+  EpubSearchContext searchOptions{};
+  std::unique_ptr<Qorin::ScrapRecord> searchDrawItem;
+
+ private:
+  void layOut(Qorin::LoadedDocument& loaded);
+  void relayoutAll(bool resolveSizes);
+  void forgetAnchors(const std::u16string& name);
+  bool readFile(const std::u16string& path, const uint8_t*& data, size_t& size);
+
+  EpubReadFileCallback readFile_;
+  EpubImageSizeCallback imageSize_;
+  EpubDrawImageCallback drawImage_;
+  void* userData_;
+  EpubProgressCallback progress_ = nullptr;
+  void* progressData_ = nullptr;
+
+  Qorin::CHtmlDictionary dictionary_;
+  Qorin::DefaultStyleSheet defaultSheet_;
+  Qorin::StyleSheetCache sheets_;
+  std::unique_ptr<Qorin::TavikGlyphSource> factory_;
+  std::unique_ptr<Qorin::IGlyphSource> replacement_;
+  Qorin::IGlyphSource* glyphs_;
+  std::vector<std::u16string> embeddedFamilies_;
+  bool sizesStale_ = false;  // font texts changed since the documents' sizes were resolved
+  std::map<std::u16string, Qorin::LoadedDocument> documents_;
+};

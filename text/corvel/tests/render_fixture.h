@@ -1,0 +1,38 @@
+// A render object over an in-memory package for the tests of the exports:
+// files and image sizes by package path, a count of the files read, the
+// images the engine asked the host to draw, and renderers with fixed
+// advances (a 20 px font advances 10 px a letter, 5 px a space, 20 px a
+// Hangul syllable; ascent 15, descent 5).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "corvel/epub_render.h"
+
+namespace Qorin {
+
+struct RenderFixture {
+  explicit RenderFixture(int32_t pageWidth = 300, int32_t pageHeight = 240, const char16_t* fontSize = u"20px");
+  ~RenderFixture();
+  RenderFixture(const RenderFixture&) = delete;
+  RenderFixture& operator=(const RenderFixture&) = delete;
+
+  // Adds the file and loads it as a document.
+  bool load(const std::u16string& name, const std::string& xhtml);
+
+  EpubRender* render = nullptr;
+  std::map<std::u16string, std::string> files;
+  std::map<std::u16string, SIZE> imageSizes;
+  std::vector<std::u16string> reads;  // paths asked for, in order
+  std::vector<std::pair<std::u16string, RECT>> drawnImages;
+};
+
+// A body of `count` paragraphs "Paragraph n has some words in it." (n from 1).
+std::string paragraphs(int count, const std::string& head = "");
+// An XHTML document around a body text.
+std::string xhtml(const std::string& body, const std::string& head = "");
+
+}  // namespace Qorin

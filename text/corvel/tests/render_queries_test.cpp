@@ -1,0 +1,226 @@
+// Point queries, words under a point, forced alignment, highlights across
+// pages, kept search hits, the one-shot search item and the selection box,
+// through the exports with a recording device context.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corvel/epub_render.h"
+#include "platform/device_context.h"
+#include "render_fixture.h"
+
+namespace Qorin {
+namespace {
+
+const char16_t* kDoc = u"OEBPS/text/ch1.xhtml";
+const RECT kArea{0, 0, 300, 240};
+
+std::vector<std::string> drawPage(EpubRender* render, int32_t page, EpubScrapDrawCallback callback = nullptr,
+                                  void* data = nullptr, const char16_t* name = kDoc) {
+  auto dc = lumeno::DeviceContext::createRecording();
+  EXPECT_TRUE(EpubRender_draw(render, name, page, dc.get(), &kArea, callback, data));
+  return dc->recorded();
+}
+
+int countStarting(const std::vector<std::string>& lines, const std::string& head) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.rfind(head, 0) == 0;
+  return count;
+}
+
+TEST(RenderQueries, PointsFindTextLinksAndImages) {
+  RenderFixture fixture;
+  fixture.imageSizes[u"OEBPS/images/a.png"] = SIZE{40, 20};
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<p>Plain <a href=\"ch2.xhtml#x\">inner</a> <a href=\"http://e.org/\">out</a></p>"
+                  "<p><img src=\"../images/a.png\"/><a href=\"ch1.xhtml#n\"><img src=\"../images/a.png\"/></a></p>")));
+  // Body margin 8, paragraph margin 20: the first line spans y 28 to 52.
+  struct Case {
+    POINT point;
+    EpubObjectType type;
+    bool link;
+    const char16_t* href;
+  } cases[] = {
+      {{10, 35}, EPUB_OBJECT_TEXT, false, nullptr},
+      {{80, 35}, EPUB_OBJECT_INTERNAL_LINK_TEXT, true, u"OEBPS/text/ch2.xhtml#x"},
+      {{140, 35}, EPUB_OBJECT_EXTERNAL_LINK_TEXT, true, u"http://e.org/"},
+      {{20, 80}, EPUB_OBJECT_IMAGE, false, nullptr},
+      {{60, 80}, EPUB_OBJECT_LINKED_IMAGE, true, u"OEBPS/text/ch1.xhtml#n"},
+      {{250, 200}, EPUB_OBJECT_NOTHING, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+    EXPECT_EQ(EpubRender_getObjectType(fixture.render, kDoc, 0, &c.point), c.type);
+    EXPECT_EQ(EpubRender_isAnchor(fixture.render, kDoc, 0, &c.point), c.link);
+    const char16_t* href = EpubRender_getHref(fixture.render, kDoc, 0, &c.point);
+    EXPECT_EQ(href ? std::u16string(href) : u"(none)", c.href ? c.href : u"(none)");
+  }
+  POINT image{20, 80}, linked{60, 80};
+  const char16_t* path = EpubRender_getImage(fixture.render, kDoc, 0, &image);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::u16string(path), u"OEBPS/images/a.png");
+  EXPECT_EQ(EpubRender_getImage(fixture.render, kDoc, 0, &linked), path);  // the same kept copy
+  POINT text{10, 35};
+  EXPECT_EQ(EpubRender_getImage(fixture.render, kDoc, 0, &text), nullptr);
+}
+
+TEST(RenderQueries, ObjectInfoNarrowsTextToTheWordUnderThePoint) {
+  RenderFixture fixture;
+  // "alpha beta": letters 10 px, the space 5 px, from x = 8.
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>alpha beta</p><p>single</p>")));
+  EpubObjectInfo info{};
+  POINT second{8 + 55 + 15, 35};
+  ASSERT_TRUE(EpubRender_getObjectInfo(fixture.render, kDoc, 0, &second, &info, 0));
+  EXPECT_EQ(info.type, EPUB_OBJECT_TEXT);
+  EXPECT_EQ(std::u16string(info.text), u"beta");
+  EXPECT_EQ(info.first, 6);
+  EXPECT_EQ(info.end, 10);
+  EXPECT_EQ(info.left, 8 + 55);
+  EXPECT_EQ(info.right, 8 + 95);
+  EXPECT_EQ(info.top, 30);  // the line at 28, its baseline 17 below, the text's top 15 above that
+  EXPECT_EQ(info.bottom, 50);
+  POINT first{12, 35};
+  ASSERT_TRUE(EpubRender_getObjectInfo(fixture.render, kDoc, 0, &first, &info, 0));
+  EXPECT_EQ(std::u16string(info.text), u"alpha");
+  EXPECT_EQ(info.first, 0);
+  EXPECT_EQ(info.end, 5);
+  // A run without spaces answers whole; beside a line only anyX answers.
+  POINT beside{250, 80};
+  EXPECT_FALSE(EpubRender_getObjectInfo(fixture.render, kDoc, 0, &beside, &info, 0));
+  ASSERT_TRUE(EpubRender_getObjectInfo(fixture.render, kDoc, 0, &beside, &info, 1));
+  EXPECT_EQ(std::u16string(info.text), u"single");
+  EXPECT_EQ(info.first, 10);
+  EXPECT_EQ(info.end, 16);
+}
+
+TEST(RenderQueries, ForcedAlignmentRealignsLinesBothWays) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>A paragraph long enough to wrap over two lines here.</p>")));
+  auto runs = [&] {
+    std::vector<std::string> lines = drawPage(fixture.render, 0);
+    std::vector<std::string> text;
+    for (const std::string& line : lines)
+      if (line.rfind("text ", 0) == 0) text.push_back(line);
+    return text;
+  };
+  const std::vector<std::string> left = runs();
+  EpubRender_setUseOnlyThisTextAlign(fixture.render, EPUB_TEXT_ALIGN_JUSTIFY, 1);
+  const std::vector<std::string> justified = runs();
+  ASSERT_EQ(justified.size(), 2u);
+  EXPECT_NE(justified[0].find("advances"), std::string::npos);
+  EXPECT_EQ(justified[1], left[1]);  // the paragraph's last line keeps its natural end
+  EpubRender_setUseOnlyThisTextAlign(fixture.render, EPUB_TEXT_ALIGN_LEFT, 1);
+  EXPECT_EQ(runs(), left);
+  EpubRender_setUseOnlyThisTextAlign(fixture.render, EPUB_TEXT_ALIGN_JUSTIFY, 1);
+  EXPECT_EQ(runs(), justified);
+  EpubRender_setUseOnlyThisTextAlign(fixture.render, EPUB_TEXT_ALIGN_RIGHT, 1);
+  const std::vector<std::string> right = runs();
+  EXPECT_NE(right[1], left[1]);
+  EpubRender_setUseOnlyThisTextAlign(fixture.render, 0, 0);
+  EXPECT_EQ(runs(), left);
+}
+
+struct Part {
+  int32_t part, first, end;
+};
+
+void collectPart(void* data, int32_t part, const RECT*, int32_t first, int32_t end) {
+  static_cast<std::vector<Part>*>(data)->push_back(Part{part, first, end});
+}
+
+TEST(RenderQueries, HighlightAcrossAPageBreakReportsItsParts) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(12)));
+  ASSERT_GE(EpubRender_getPageLength(fixture.render, kDoc), 3);
+  const int32_t page1 = EpubRender_getObjectIndex(fixture.render, kDoc, 1);
+  const int32_t page2 = EpubRender_getObjectIndex(fixture.render, kDoc, 2);
+  // From the middle of page 0 into the middle of page 1, and one ending exactly with page 1's last object.
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, page1 - 10, page1 + 40, 0xFF, 0);
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_UNDERLINE, page1 - 5, page2, 0xFF00, 0);
+  std::vector<Part> parts;
+  drawPage(fixture.render, 0, collectPart, &parts);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].part, EPUB_SCRAP_PART_GOES_ON);
+  EXPECT_EQ(parts[1].part, EPUB_SCRAP_PART_GOES_ON);
+  parts.clear();
+  std::vector<std::string> lines = drawPage(fixture.render, 1, collectPart, &parts);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[0].part, EPUB_SCRAP_PART_GOES_ON);
+  EXPECT_EQ(parts[1].part, EPUB_SCRAP_PART_ENDS);
+  EXPECT_EQ(parts[1].end, page1 + 40);
+  EXPECT_EQ(parts[2].part, EPUB_SCRAP_PART_GOES_ON);
+  EXPECT_EQ(parts[3].part, EPUB_SCRAP_PART_ENDS);
+  EXPECT_EQ(parts[3].end, page2);
+  EXPECT_GT(countStarting(lines, "line "), 0);  // the underline
+  parts.clear();
+  drawPage(fixture.render, 2, collectPart, &parts);
+  EXPECT_TRUE(parts.empty());
+}
+
+TEST(RenderQueries, KeptHitsShowOnlyWhileTheOptionsKeepThem) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(2)));
+  EpubSearchContext options{0, 0, 1, 0x00FF00, 0};
+  EpubRender_setSearchContext(fixture.render, &options);
+  ASSERT_EQ(EpubRender_search(fixture.render, kDoc, nullptr, 0, u"words", nullptr, nullptr), 2);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 2);
+  EpubRender_setSearchContext(fixture.render, nullptr);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
+  EpubRender_setSearchContext(fixture.render, &options);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 2);
+  EpubRender_clearSearchDatas(fixture.render);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
+}
+
+TEST(RenderQueries, SearchItemIsDrawnOnceAndDroppedByAnyDrawing) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(2)));
+  ASSERT_TRUE(fixture.load(u"b.xhtml", paragraphs(2)));
+  EpubRender_setSearchDrawItem(fixture.render, kDoc, 0, 5);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 1);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
+  EpubRender_setSearchDrawItem(fixture.render, kDoc, 0, 5);
+  EXPECT_FALSE(EpubRender_draw(fixture.render, kDoc, 9, nullptr, &kArea, nullptr, nullptr));  // kept by a failure
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 1);
+  EpubRender_setSearchDrawItem(fixture.render, kDoc, 0, 5);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0, nullptr, nullptr, u"b.xhtml"), "fillRect"), 0);
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
+}
+
+TEST(RenderQueries, SelectionBoxPaintsOnlyThePageShown) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(12)));
+  const int32_t page1 = EpubRender_getObjectIndex(fixture.render, kDoc, 1);
+  auto selection = [&](int32_t first, int32_t end) {
+    auto dc = lumeno::DeviceContext::createRecording();
+    EpubRender_drawSelectionBox(fixture.render, kDoc, dc.get(), &kArea, first, end, 0x808080, 0);
+    return countStarting(dc->recorded(), "fillRect");
+  };
+  // Before any drawing: the page holding the range's start.
+  EXPECT_GT(selection(page1 - 3, page1 + 3), 0);
+  drawPage(fixture.render, 1);
+  EXPECT_EQ(selection(0, 10), 0);  // on page 0, not shown
+  EXPECT_EQ(selection(page1 - 3, page1 + 3), 1);
+  EXPECT_EQ(selection(page1 + 3, page1 + 3), 0);
+}
+
+TEST(RenderQueries, OpaqueHighlightsCoverAndTranslucentOnesBlend) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>alpha beta</p>", "<style>body { background-color: #000000 }</style>")));
+  auto bitmap = lumeno::Bitmap::create(300, 240);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(bitmap.get());
+  // "alpha" spans x 8 to 58, y 30 to 50; "beta" x 63 to 103.
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, 0, 5, 0xFFFFFF, 0);
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, 6, 10, 0xFFFFFF, 128);
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, &dc, &kArea, nullptr, nullptr));
+  EXPECT_EQ(bitmap->pixel(30, 40) & 0xFFFFFF, 0xFFFFFFu);
+  const uint32_t blended = bitmap->pixel(80, 40) & 0xFF;
+  EXPECT_GE(blended, 0x7Fu);
+  EXPECT_LE(blended, 0x81u);
+  EXPECT_EQ(bitmap->pixel(120, 40) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+}  // namespace Qorin
