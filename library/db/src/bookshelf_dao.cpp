@@ -5,6 +5,7 @@
 #include "binder.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "statements.h"
 
 namespace {
 
@@ -63,29 +64,14 @@ bool BookshelfDAO::insertBookshelf(BookshelfDTO* shelf) {
 bool BookshelfDAO::insertBookshelfList(const DTOList<BookshelfDTO>& shelves) {
   if (shelves.empty()) return false;
   return runOperation([&](SQLiteDatabase& db) {
-    if (!db.beginTransaction()) {
-      for (const auto& shelf : shelves) shelf->setId(-1);
-      return false;
-    }
-    SQLiteStatement* statement = db.compileStatement(kInsert);
-    bool allInserted = true;
-    for (const auto& shelf : shelves) {
-      statement->clearBindings();
-      Binder binder(*statement);
-      bindShelf(binder, *shelf);
-      shelf->setId(statement->executeInsert());
-      if (shelf->getId() == -1) {
-        allInserted = false;
-        break;
-      }
-    }
-    if (allInserted) db.setTransactionSuccessful();
-    const bool committed = db.endTransaction();
-    // Rolled-back rows do not exist; their records must not claim an id.
-    if (!committed) {
-      for (const auto& shelf : shelves) shelf->setId(-1);
-    }
-    return committed;
+    return statements::insertAll(
+        db, kInsert, shelves,
+        [](SQLiteStatement& statement, const BookshelfDTO& shelf) {
+          Binder binder(statement);
+          bindShelf(binder, shelf);
+          return statement.executeInsert();
+        },
+        [](BookshelfDTO& shelf, int32_t id) { shelf.setId(id); });
   });
 }
 

@@ -7,6 +7,7 @@
 #include "db/readinfo.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "statements.h"
 
 namespace {
 
@@ -94,40 +95,14 @@ Binder bindBookFile(SQLiteStatement& statement, std::u16string_view bookNum, std
 }
 
 DTOListPtr<ReadInfoDTO> selectRows(SQLiteDatabase& db, const std::u16string& sql, auto&& bind) {
-  SQLiteStatement* statement = db.compileStatement(sql);
-  bind(*statement);
-  return readList<ReadInfoDTO>(*statement->query(), readRecord);
-}
-
-FW::RefPtr<ReadInfoDTO> firstOf(DTOListPtr<ReadInfoDTO> rows) {
-  return rows ? rows->front() : FW::RefPtr<ReadInfoDTO>();
-}
-
-// Runs `each(statement, item)` for every item in one transaction that commits
-// only when every statement succeeded.
-template <class Items, class Each>
-bool inOneTransaction(SQLiteDatabase& db, const std::u16string& sql, const Items& items, Each&& each) {
-  if (!db.beginTransaction()) return false;
-  SQLiteStatement* statement = db.compileStatement(sql);
-  bool allDone = true;
-  for (const auto& item : items) {
-    statement->clearBindings();
-    if (!each(*statement, item)) {
-      allDone = false;
-      break;
-    }
-  }
-  if (allDone) db.setTransactionSuccessful();
-  return db.endTransaction();
-}
-
-bool executeOne(SQLiteDatabase& db, const std::u16string& sql, auto&& bind) {
-  SQLiteStatement* statement = db.compileStatement(sql);
-  bind(*statement);
-  return statement->execute();
+  return statements::selectList<ReadInfoDTO>(db, sql, bind, readRecord);
 }
 
 }  // namespace
+
+using statements::executeOne;
+using statements::firstOf;
+using statements::inOneTransaction;
 
 FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
   return FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path)));
@@ -175,16 +150,13 @@ bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record) {
 bool ReadInfoDAO::insertReadInfoList(const DTOList<ReadInfoDTO>& records) {
   if (records.empty()) return false;
   return run([&](SQLiteDatabase& db) {
-    const bool committed = inOneTransaction(db, kInsert, records, [](SQLiteStatement& statement, const auto& record) {
-      bindInsert(statement, *record);
-      record->setId(statement.executeInsert());
-      return record->getId() != -1;
-    });
-    // Rolled-back rows do not exist; their records must not claim an id.
-    if (!committed) {
-      for (const auto& record : records) record->setId(-1);
-    }
-    return committed;
+    return statements::insertAll(
+        db, kInsert, records,
+        [](SQLiteStatement& statement, const ReadInfoDTO& record) {
+          bindInsert(statement, record);
+          return statement.executeInsert();
+        },
+        [](ReadInfoDTO& record, int32_t id) { record.setId(id); });
   });
 }
 

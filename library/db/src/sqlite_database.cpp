@@ -3,21 +3,37 @@
 // exclusive transactions.
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
+#include <span>
 
 #include "db/sqlite.h"
 #include "platform/text.h"
 
 namespace {
 
+// Copies a text SQLite hands over (possibly unaligned) into aligned storage:
+// `shortBuffer` when it fits, which holds nearly every title and name, so
+// sorting a long list does not allocate once per comparison.
+std::u16string_view alignedText(const void* bytes, int byteCount, std::span<char16_t> shortBuffer,
+                                std::u16string& longBuffer) {
+  const size_t units = static_cast<size_t>(byteCount) / 2;
+  char16_t* target = shortBuffer.data();
+  if (units > shortBuffer.size()) {
+    longBuffer.resize(units);
+    target = longBuffer.data();
+  }
+  if (units > 0) std::memcpy(target, bytes, units * 2);
+  return {target, units};
+}
+
 // Sort texts the way the shelf always has: only A–Z and a–z have case, every
 // other character (Hangul included) compares by its UTF-16 code unit.
 int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const void* right) {
-  std::u16string a(static_cast<size_t>(leftBytes) / 2, u'\0');
-  std::u16string b(static_cast<size_t>(rightBytes) / 2, u'\0');
-  if (!a.empty()) std::memcpy(a.data(), left, a.size() * 2);
-  if (!b.empty()) std::memcpy(b.data(), right, b.size() * 2);
-  const int order = lumeno::compareIgnoreCase(a, b);
+  std::array<char16_t, 128> shortLeft, shortRight;
+  std::u16string longLeft, longRight;
+  const int order = lumeno::compareIgnoreCase(alignedText(left, leftBytes, shortLeft, longLeft),
+                                              alignedText(right, rightBytes, shortRight, longRight));
   return (order > 0) - (order < 0);
 }
 

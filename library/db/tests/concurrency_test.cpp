@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/bookshelf.h"
+#include "db/download_dao.h"
 #include "db/readinfo.h"
 #include "db_test_support.h"
 
@@ -93,6 +94,30 @@ TEST(Concurrency, ThreadsShareAReadInfoDAOAndOthersUseTheirOwn) {
   auto all = shared->selectByBookFile(u"B1", u"001", u"0");
   ASSERT_TRUE(all);
   EXPECT_EQ(all->size(), size_t{kThreads * 50});
+}
+
+TEST(Concurrency, ThreadsShareADownloadDAOAndItsColumnCipher) {
+  lumeno::testing::TemporaryHome home;
+  lumeno::testing::ScratchFolder scratch;
+  const auto path = dbtest::databasePath(scratch, u"download.db");
+  auto shared = DownloadDAO::create(path);
+  runThreads([&](int thread) {
+    auto dao = thread % 2 ? DownloadDAO::create(path) : shared;
+    const std::u16string member = u"member-" + std::u16string(1, char16_t(u'0' + thread));
+    for (int i = 0; i < 25; ++i) {
+      auto record = DownloadDTO::create();
+      record->setServiceType(1);
+      record->setUserNum(member);
+      record->setOrderNum(thread * 1000 + i + 1);
+      record->setBookNum(u"B00000001");
+      ASSERT_TRUE(dao->insertDownload(record.get()));
+      auto read = dao->selectDownload(record->getId());
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->getUserNum(), member);
+      EXPECT_EQ(read->getOrderNum(), thread * 1000 + i + 1);
+      EXPECT_EQ(dao->decipherFromText(dao->encipherToText(member)), member);
+    }
+  });
 }
 
 }  // namespace

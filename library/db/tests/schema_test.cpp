@@ -11,17 +11,7 @@
 
 namespace {
 
-// Reads a file's schema state through a connection of its own.
-struct Inspect {
-  explicit Inspect(const std::u16string& path) : db(SQLiteDatabase::create(path)) { db->open(); }
-  ~Inspect() { db->close(); }
-  int32_t number(std::u16string_view sql) { return db->compileStatement(sql)->simpleQueryForLong(); }
-  void exec(std::u16string_view sql) { ASSERT_TRUE(db->execSQL(sql)) << std::string(sql.begin(), sql.end()); }
-  int32_t version() { return schema::storedVersion(*db); }
-  int32_t versionRows() { return number(u"select count(*) from help_metatable"); }
-  bool has(std::u16string_view name) { return schema::hasSchemaObject(*db, name); }
-  FW::RefPtr<SQLiteDatabase> db;
-};
+using dbtest::Inspect;
 
 // A data-access class whose upgrade can be made to fail half-way.
 class ProbeDAO : public FW::RefCounted<ProbeDAO>, public Sqlite3Help<ProbeDAO> {

@@ -180,6 +180,19 @@ TEST_F(SQLiteWrapper, CollationStrcmpFoldsOnlyAsciiLetters) {
   EXPECT_EQ(names(u"select name from t order by name collate strcmp, id"), expected);
 }
 
+TEST_F(SQLiteWrapper, CollationStrcmpComparesLongTextsToTheirEnd) {
+  const std::u16string later = std::u16string(300, u'x') + u"B";
+  const std::u16string earlier = std::u16string(300, u'X') + u"a";
+  SQLiteStatement* insert = db->compileStatement(u"insert into t (name) values (?)");
+  for (const auto& name : {later, earlier, std::u16string(u"xy")}) {
+    insert->clearBindings();
+    insert->bindString(1, name);
+    ASSERT_NE(insert->executeInsert(), -1);
+  }
+  const std::vector<std::u16string> expected = {earlier, later, u"xy"};
+  EXPECT_EQ(names(u"select name from t order by name collate strcmp"), expected);
+}
+
 TEST(SQLiteWrapperConnection, OpenFailureAndClosedDatabaseFailQuietly) {
   lumeno::testing::ScratchFolder scratch;
   auto missingFolder = SQLiteDatabase::create(dbtest::databasePath(scratch, u"no/such/folder/x.db"));

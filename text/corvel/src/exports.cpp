@@ -133,9 +133,10 @@ LUMENO_API bool EpubRender_changeFontAndClientSize(EpubRender* render, const cha
 LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_t page, HDC dc, const RECT* area,
                                 EpubScrapDrawCallback scrapDraw, void* userData) {
   return guarded(render, false, [&](EpubRender& r) {
-    std::unique_ptr<ScrapRecord> item = std::move(r.searchDrawItem);
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !area) return false;
+    // The one-shot search item lasts for one drawing, of whatever document.
+    std::unique_ptr<ScrapRecord> item = std::move(r.searchDrawItem);
     const std::u16string& documentName = loaded->document->name;
     CMarothRender renderer(r, *loaded, page, dc, *area);
     if (dc) dc->setBkMode(TRANSPARENT);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "object_walk.h"
 #include "page_drawing.h"
 
 namespace Qorin {
@@ -43,35 +44,23 @@ ScrapRecord* findCoveringScrap(std::vector<ScrapRecord>& scraps, const std::u16s
 std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
   std::u16string text;
   if (first >= end) return text;
-  const IBox* lineEnd = nullptr;
-  int32_t c = 0;
-  for (const std::unique_ptr<IBox>& box : layout.boxes) {
-    if (box->kind == kLineBox) {
-      const auto& line = static_cast<const CLineBox&>(*box);
-      // Any line the range touches counts, so a range starting mid-line
-      // still ends its paragraph with a line feed.
-      if (line.naturalEnd && c < end && c + line.getObjectCount() > first) lineEnd = lastObjectBox(line);
-      continue;
-    }
-    if (box->kind != kAnonymousBox) continue;
-    const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
-    const int32_t f = c + anonymous.objectCount;
-    bool takesPart = (first < c && end >= f) || (c <= first && first < f) || (c < end && end < f);
-    if (takesPart) {
-      if (const CMarothText* drawable = anonymous.text()) {
-        int32_t from = std::max(0, first - c);
-        int32_t to = end < f ? end - c : anonymous.objectCount;
-        from = std::min<int32_t>(from, int32_t(drawable->text.size()));
-        to = std::clamp<int32_t>(to, from, int32_t(drawable->text.size()));
+  walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t c) {
+    const int32_t f = c + box.objectCount;
+    if ((first < c && end >= f) || (c <= first && first < f) || (c < end && end < f)) {
+      if (const CMarothText* drawable = box.text()) {
+        int32_t from = std::min<int32_t>(std::max(0, first - c), int32_t(drawable->text.size()));
+        int32_t to = std::clamp<int32_t>(end < f ? end - c : box.objectCount, from, int32_t(drawable->text.size()));
         text.append(drawable->text, size_t(from), size_t(to - from));
-      } else if (const CMarothImage* image = anonymous.image()) {
+      } else if (const CMarothImage* image = box.image()) {
         text += image->element->src;
       }
-      if (&anonymous == lineEnd) text += u'\n';
+      // The last box of a paragraph's last line ends the paragraph, also
+      // for a range that started in the middle of that line.
+      const CLineBox* line = lineOf(box);
+      if (line && line->naturalEnd && lastObjectBox(*line) == &box) text += u'\n';
     }
-    c = f;
-    if (c > end) break;
-  }
+    return f <= end;
+  });
   return text;
 }
 

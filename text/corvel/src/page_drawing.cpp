@@ -6,6 +6,7 @@
 
 #include "css_color.h"
 #include "line_alignment.h"
+#include "object_walk.h"
 #include "pellin.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
@@ -64,10 +65,16 @@ CLineBox* firstLineOf(CBlockBox& block) {
   return static_cast<CLineBox*>(line);
 }
 
-RECT drawnBoxRect(CAnonymousBox& box, int32_t baseline) {
+RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
   int32_t left = box.x + box.paddingLeft + box.borderLeft;
   int32_t top = baseline + box.y;
-  return RECT{left, top, left + box.outerWidth(), top + box.outerHeight()};
+  return RECT{left, top, left + box.outer.width, top + box.outer.height};
+}
+
+const CLineBox* lineOf(const IBox& box) {
+  const IBox* line = box.parent;
+  while (line && line->kind != kLineBox) line = line->parent;
+  return static_cast<const CLineBox*>(line);
 }
 
 CMarothRender::CMarothRender(EpubRender& render, LoadedDocument& loaded, int32_t page, HDC dc, const RECT& area)
@@ -129,7 +136,7 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
-    drawBorders(block, element, rect.left, rect.top, rect.right, rect.bottom, widths);
+    drawBorders(element, rect, widths);
   }
   if (block.flags & kHasBackground) drawBackground(block, element);
   if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
@@ -143,9 +150,9 @@ CMarothRender::Where CMarothRender::pageOfBox(const IBox* box) const {
   return index < layout_.pageEndBox(page_.pageIndex) ? Here : Elsewhere;
 }
 
-void CMarothRender::drawBorders(IBox&, const CPellin* element, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                const int32_t widths[4]) {
+void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const int32_t widths[4]) {
   if (!dc_) return;
+  const int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
   const BoxStyle& style = styleOf(element).box;
   // Sides in drawing order: top, right, bottom, left.
   const BoxSide sides[4] = {kSideTop, kSideRight, kSideBottom, kSideLeft};
@@ -205,9 +212,19 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   CLineBox* line = firstLineOf(item);
   if (!line) return;
   auto& firstLine = *line;
+  // Items often open with a link or an emphasis: the first text or image
+  // inside inline boxes counts too.
   CAnonymousBox* first = nullptr;
-  for (IBox* child = firstLine.firstChild; child && !first; child = child->nextSibling)
-    if (child->kind == kAnonymousBox) first = static_cast<CAnonymousBox*>(child);
+  for (IBox* child = firstLine.firstChild; child && !first;) {
+    if (child->kind == kAnonymousBox) {
+      first = static_cast<CAnonymousBox*>(child);
+    } else if (child->kind == kInlineBox && child->firstChild) {
+      child = child->firstChild;
+      continue;
+    }
+    while (child && !child->nextSibling && child->parent != &firstLine) child = child->parent;
+    if (child) child = child->nextSibling;
+  }
   if (!first || !dc_) return;
   int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
   int32_t left = list->x + list->borderLeft;
@@ -252,7 +269,7 @@ void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
     int32_t height = box.metrics ? box.metrics->ascent + box.metrics->descent + 1 : box.outerHeight();
     RECT rect = offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + height});
     const int32_t widths[4] = {box.borderTop, box.borderRight, box.borderBottom, box.borderLeft};
-    drawBorders(box, element, rect.left, rect.top, rect.right, rect.bottom, widths);
+    drawBorders(element, rect, widths);
   }
   if (box.flags & kHasBackground) drawBackground(box, element);
   drawChildren(box, baseline);
@@ -289,7 +306,7 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   RECT rect = offset(RECT{box.x, box.y + baseline, box.x + box.outerWidth(), box.y + baseline + box.outerHeight()});
   rect = inset(rect, image.marginLeft, image.marginTop, image.marginRight, image.marginBottom);
   const int32_t widths[4] = {image.borderTop, image.borderRight, image.borderBottom, image.borderLeft};
-  drawBorders(box, image.element, rect.left, rect.top, rect.right, rect.bottom, widths);
+  drawBorders(image.element, rect, widths);
   rect = inset(rect, image.borderLeft, image.borderTop, image.borderRight, image.borderBottom);
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
@@ -328,44 +345,35 @@ void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback ca
   const int32_t pageEnd = layout_.objectIndexOfPage(n + 1);
   if (range.first >= range.end || range.end <= pageStart || range.first >= pageEnd) return;
   bool started = false;
-  int32_t baseline = 0;
-  int32_t counter = pageStart;
-  const int32_t endBox = layout_.pageEndBox(n);
-  for (int32_t i = page_.firstBox; i < endBox; ++i) {
-    IBox& box = *layout_.boxes[size_t(i)];
-    if (box.kind == kLineBox) {
-      auto& line = static_cast<CLineBox&>(box);
-      baseline = line.y - page_.top + line.largestAscent;
-      continue;
-    }
-    if (box.kind != kAnonymousBox) continue;
-    auto& anonymous = static_cast<CAnonymousBox&>(box);
-    const int32_t boxStart = counter;
-    const int32_t boxEnd = counter + anonymous.objectCount;
-    counter = boxEnd;
-    if (!started && range.first >= boxEnd) continue;
-    RECT rect = offset(drawnBoxRect(anonymous, baseline));
-    if (const CMarothText* text = anonymous.text()) {
-      std::vector<int32_t> advances = drawnAdvances(anonymous);
-      for (size_t k = 0; k < advances.size(); ++k) {
-        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
-        if (q < range.first) rect.left += advances[k];
-        if (q >= range.end) rect.right -= advances[k];
-      }
-    }
-    if (range.kind == EPUB_SCRAP_UNDERLINE)
-      paintUnderline(rect, range.color);
-    else
-      paintFill(rect, range.color, range.alpha);
-    if (range.end <= boxEnd) {
-      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
-      return;
-    }
-    if (!started) {
-      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
-      started = true;
-    }
-  }
+  walkObjectBoxes(layout_, page_.firstBox, layout_.pageEndBox(n), pageStart,
+                  [&](const CAnonymousBox& box, int32_t boxStart) {
+                    const int32_t boxEnd = boxStart + box.objectCount;
+                    if (!started && range.first >= boxEnd) return true;
+                    const CLineBox* line = lineOf(box);
+                    const int32_t baseline = line ? line->y - page_.top + line->largestAscent : 0;
+                    RECT rect = offset(drawnBoxRect(box, baseline));
+                    if (const CMarothText* text = box.text()) {
+                      std::vector<int32_t> advances = drawnAdvances(box);
+                      for (size_t k = 0; k < advances.size(); ++k) {
+                        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
+                        if (q < range.first) rect.left += advances[k];
+                        if (q >= range.end) rect.right -= advances[k];
+                      }
+                    }
+                    if (range.kind == EPUB_SCRAP_UNDERLINE)
+                      paintUnderline(rect, range.color);
+                    else
+                      paintFill(rect, range.color, range.alpha);
+                    if (range.end <= boxEnd) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
+                      return false;
+                    }
+                    if (!started) {
+                      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
+                      started = true;
+                    }
+                    return true;
+                  });
 }
 
 }  // namespace Qorin

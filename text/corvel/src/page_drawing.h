@@ -30,8 +30,9 @@ class CMarothRender {
 
  private:
   void drawBlock(CBlockBox& block);
-  void drawBorders(IBox& box, const CPellin* element, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                   const int32_t widths[4]);
+  // Borders of a box (block, inline or image) around `rect`, already in the
+  // area; widths in the order top, right, bottom, left.
+  void drawBorders(const CPellin* element, const RECT& rect, const int32_t widths[4]);
   void drawBackground(IBox& box, const CPellin* element);
   void drawListMarker(CBlockBox& block);
   void drawLine(CLineBox& line);
@@ -62,6 +63,8 @@ CLineBox* firstLineOf(CBlockBox& block);
 
 // The rectangle a text or image box takes on the page, before the area's
 // offset: left = x + left padding + left border, top = baseline + y.
-RECT drawnBoxRect(CAnonymousBox& box, int32_t baseline);
+RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline);
+// The line box a text or image box sits on.
+const CLineBox* lineOf(const IBox& box);
 
 }  // namespace Qorin

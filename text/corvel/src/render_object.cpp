@@ -108,7 +108,11 @@ bool EpubRender::continueLoading() {
 // ---- documents ----
 
 void EpubRender::layOut(LoadedDocument& loaded) {
+  // The nodes the last layout made belong to its boxes; a relayout makes
+  // them again instead of piling up copies.
   loaded.layout.reset();
+  loaded.document->extraNodes.clear();
+  forgetAnchors(loaded.document->name);
   auto layout = std::make_unique<PageLayout>(host.pageWidth, host.pageHeight);
   layoutDocument(host, *loaded.document, *layout);
   loaded.layout = std::move(layout);
@@ -140,7 +144,16 @@ void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, s
   layOut(loaded);
 }
 
-void EpubRender::deleteDocument(const std::u16string& name) { documents_.erase(name); }
+void EpubRender::deleteDocument(const std::u16string& name) {
+  documents_.erase(name);
+  forgetAnchors(name);
+}
+
+// A document laid out again, or dropped, takes its link targets with it:
+// the first anchor registered under a name would otherwise stay for good.
+void EpubRender::forgetAnchors(const std::u16string& name) {
+  std::erase_if(host.anchors, [&](const auto& entry) { return entry.second.documentName == name; });
+}
 
 LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {
   auto found = documents_.find(name);
@@ -211,10 +224,12 @@ bool EpubRender::changePageSize(const SIZE& page, bool relayout) {
 
 int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
                            EpubSearchHitCallback hit, void* userData) {
+  // A flag left by an earlier cancelled load must not turn this search
+  // into "no hits".
+  host.cancelled = false;
   LoadedDocument* loaded = findLoaded(name);
   if (!loaded) {
     auto document = std::make_unique<RenderDocument>(name, data, size);
-    host.cancelled = false;
     CPellinParser parser(*this);
     parser.parseDocument(*document);
     document->data = nullptr;

@@ -84,7 +84,6 @@ struct EpubRender final : public Qorin::IRenderServices {
 
   // Replaces the glyph source (tests measure with fixed advances).
   void setGlyphSource(std::unique_ptr<Qorin::IGlyphSource> source);
-  Qorin::IGlyphSource& glyphs() { return *glyphs_; }
   Qorin::TavikFactory* factory() const { return factory_->factory(); }
 
   std::recursive_mutex lock;
@@ -109,6 +108,7 @@ struct EpubRender final : public Qorin::IRenderServices {
  private:
   void layOut(Qorin::LoadedDocument& loaded);
   void relayoutAll(bool resolveSizes);
+  void forgetAnchors(const std::u16string& name);
   bool readFile(const std::u16string& path, const uint8_t*& data, size_t& size);
 
   EpubReadFileCallback readFile_;

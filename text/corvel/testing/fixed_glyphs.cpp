@@ -42,14 +42,14 @@ class FixedTavik : public ITavik {
   }
   // Draws nothing; a recording device context logs the run.
   int32_t draw(const char16_t* text, int32_t length, HDC hdc, RECT* rect, uint32_t format) override {
-    if (hdc && rect) record(*hdc, text, length, *rect, "format " + std::to_string(format));
+    if (hdc && rect) record(*hdc, text, length, *rect, std::string("format ").append(std::to_string(format)));
     return size;
   }
   int32_t drawWithAdvance(const char16_t* text, int32_t length, HDC hdc, const RECT* start,
                           const int32_t* advances) override {
     if (hdc && start) {
       std::string list = "advances";
-      for (int32_t i = 0; i < length; ++i) list += (i ? "," : " ") + std::to_string(advances[i]);
+      for (int32_t i = 0; i < length; ++i) list.append(i ? "," : " ").append(std::to_string(advances[i]));
       record(*hdc, text, length, *start, list);
     }
     return length;
@@ -75,7 +75,12 @@ class FixedTavik : public ITavik {
     char head[128];
     std::snprintf(head, sizeof head, "text %d,%d,%d,%d #%02X%02X%02X size %d ", rect.left, rect.top, rect.right,
                   rect.bottom, GetRValue(color), GetGValue(color), GetBValue(color), size);
-    dc.record(head + ("\"" + lumeno::utf16ToUtf8(std::u16string_view(text, size_t(length))) + "\" ") + how);
+    std::string line = head;
+    line += '"';
+    line += lumeno::utf16ToUtf8(std::u16string_view(text, size_t(length)));
+    line += "\" ";
+    line += how;
+    dc.record(std::move(line));
   }
 
   class Measurer : public RunMeasurer {

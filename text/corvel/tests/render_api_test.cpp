@@ -3,11 +3,14 @@
 // labels, sentences, search, scraps and scrap text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "platform/device_context.h"
 #include "render_fixture.h"
+#include "render_object.h"
 
 namespace Qorin {
 namespace {
@@ -114,6 +117,8 @@ TEST(RenderApi, ProgressCallbackCancelsTheLoadButTheAnswerIsTrue) {
                                uint32_t(text.size()), stopAtSecondPage, &calls));
   EXPECT_GT(calls, 0);
   const int32_t cut = EpubRender_getPageLength(fixture.render, kDoc);
+  // The cancelled load does not make a later search answer nothing.
+  EXPECT_GT(EpubRender_search(fixture.render, kDoc, nullptr, 0, u"Paragraph", nullptr, nullptr), 0);
   ASSERT_TRUE(fixture.load(kDoc, text));
   EXPECT_LT(cut, EpubRender_getPageLength(fixture.render, kDoc));
 }
@@ -125,6 +130,31 @@ TEST(RenderApi, SharedStyleSheetIsReadOnceAndStyleElementsMerge) {
   ASSERT_TRUE(fixture.load(u"OEBPS/text/a.xhtml", paragraphs(2, head)));
   ASSERT_TRUE(fixture.load(u"OEBPS/text/b.xhtml", paragraphs(2, head)));
   EXPECT_EQ(std::count(fixture.reads.begin(), fixture.reads.end(), u"OEBPS/styles/book.css"), 1);
+}
+
+TEST(RenderApi, FontFacesAreReadOnlyWhileEmbeddedFontsAreUsed) {
+  RenderFixture fixture;
+  fixture.files[u"OEBPS/fonts/a.ttf"] = "not really a font";
+  const std::string head = "<style>@font-face { font-family: Book; src: url(../fonts/a.ttf) }</style>";
+  EpubRender_setUseEpubEmbeddedFont(fixture.render, 0);
+  ASSERT_TRUE(fixture.load(u"OEBPS/text/a.xhtml", paragraphs(1, head)));
+  EXPECT_EQ(std::count(fixture.reads.begin(), fixture.reads.end(), u"OEBPS/fonts/a.ttf"), 0);
+  EpubRender_setUseEpubEmbeddedFont(fixture.render, 1);
+  ASSERT_TRUE(fixture.load(u"OEBPS/text/b.xhtml", paragraphs(1, head)));
+  ASSERT_TRUE(fixture.load(u"OEBPS/text/c.xhtml", paragraphs(1, head)));
+  EXPECT_EQ(std::count(fixture.reads.begin(), fixture.reads.end(), u"OEBPS/fonts/a.ttf"), 1);
+}
+
+TEST(RenderApi, RelayoutsDoNotPileUpCopiedNodes) {
+  RenderFixture fixture;
+  fixture.imageSizes[u"OEBPS/images/a.png"] = SIZE{40, 20};
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<div><img src=\"../images/a.png\" style=\"display: block\"/></div>")));
+  const size_t made = fixture.render->findLoaded(kDoc)->document->extraNodes.size();
+  EXPECT_GT(made, 0u);  // the block image's copy
+  for (const char16_t* size : {u"21px", u"22px", u"20px"})
+    EXPECT_TRUE(EpubRender_changeFont(fixture.render, u"Fixed", size, u"normal", 0, 1));
+  EXPECT_EQ(fixture.render->findLoaded(kDoc)->document->extraNodes.size(), made);
+  EXPECT_EQ(EpubRender_getObjectCount(fixture.render, kDoc, 0), 1);
 }
 
 TEST(RenderApi, FontAndPageSizeChangesLayOutAgain) {
@@ -163,6 +193,11 @@ TEST(RenderApi, LinksAnswerTheirTargetPage) {
   EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u""), 0);
   EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"nowhere"), -1);
   EXPECT_EQ(EpubRender_getLink(fixture.render, u"other.xhtml", u"p1"), -1);
+  // A reload answers the new pages; a dropped document no link at all.
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p id=\"p20\">Now first.</p>")));
+  EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"p20"), 0);
+  EpubRender_deleteXhtml(fixture.render, kDoc);
+  EXPECT_EQ(EpubRender_getLink(fixture.render, kDoc, u"p20"), -1);
 }
 
 TEST(RenderApi, ObjectIndexesOfPages) {
@@ -317,7 +352,19 @@ TEST(RenderApi, ScrapsAreAddedModifiedRemovedAndCleared) {
   // Removing finds the first scrap covering the range, whatever its kind.
   EpubRender_removeScrap(fixture.render, kDoc, 6, 9);
   EXPECT_EQ(drawnRanges(kDoc), (Ranges{{5, 10}}));
+  // Kind 7 keeps the underline; colour and alpha change.
   EpubRender_modifyScrap(fixture.render, kDoc, 5, 10, 7, 0x123456, 50);
+  auto dc = lumeno::DeviceContext::createRecording();
+  EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr);
+  EXPECT_NE(std::find_if(dc->recorded().begin(), dc->recorded().end(),
+                         [](const std::string& line) { return line.find("w3 #563412") != std::string::npos; }),
+            dc->recorded().end());
+  EpubRender_modifyScrap(fixture.render, kDoc, 5, 10, EPUB_SCRAP_FILL, 0x123456, 0);
+  dc->clearRecorded();
+  EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr);
+  EXPECT_NE(std::find_if(dc->recorded().begin(), dc->recorded().end(),
+                         [](const std::string& line) { return line.rfind("fillRect", 0) == 0; }),
+            dc->recorded().end());
   EpubRender_removeScrap(fixture.render, kDoc, 0, 100);  // covered by none
   EXPECT_EQ(drawnRanges(kDoc), (Ranges{{5, 10}}));
   EpubRender_clearScrap(fixture.render, u"b.xhtml");

@@ -34,6 +34,8 @@ struct DrawingCase {
   std::function<void(EpubRender*, HDC)> after;
 };
 
+void PrintTo(const DrawingCase& drawing, std::ostream* out) { *out << drawing.fixture; }
+
 void recordScrapPart(void* dc, int32_t part, const RECT* rect, int32_t first, int32_t end) {
   char line[128];
   std::snprintf(line, sizeof line, "scrap part %d %d,%d,%d,%d range %d-%d", part, rect->left, rect->top, rect->right,

@@ -181,6 +181,9 @@ TEST(RenderQueries, SearchItemIsDrawnOnceAndDroppedByAnyDrawing) {
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 1);
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
   EpubRender_setSearchDrawItem(fixture.render, kDoc, 0, 5);
+  EXPECT_FALSE(EpubRender_draw(fixture.render, kDoc, 9, nullptr, &kArea, nullptr, nullptr));  // kept by a failure
+  EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 1);
+  EpubRender_setSearchDrawItem(fixture.render, kDoc, 0, 5);
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0, nullptr, nullptr, u"b.xhtml"), "fillRect"), 0);
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
 }

@@ -272,7 +272,7 @@ LUMENO_API bool EpubRender_getSentence(EpubRender* render, const char16_t* name,
 // validated.  A NULL handle does nothing (or answers NULL).
 
 // Adds a highlight (kind 0, alpha 0 opaque or 1 ... 255) or an underline (kind
-// 1) unless a scrap of the document already covers the range.
+// 1) unless a scrap of the same document and kind already covers the range.
 LUMENO_API void EpubRender_addScrap(EpubRender* render, const char16_t* name, int32_t kind, int32_t first, int32_t end,
                                     COLORREF color, int32_t alpha);
 
@@ -292,7 +292,8 @@ LUMENO_API void EpubRender_clearScrap(EpubRender* render, const char16_t* name);
 LUMENO_API const char16_t* EpubRender_getScrapText(EpubRender* render, const char16_t* name, int32_t first,
                                                    int32_t end);
 
-// Paints the range over every page of the document it covers, into area.
+// Paints the range's part on the page of the document shown (the one drawn
+// last; before any drawing, the page holding first) into area.
 LUMENO_API void EpubRender_drawSelectionBox(EpubRender* render, const char16_t* name, HDC dc, const RECT* area,
                                             int32_t first, int32_t end, COLORREF color, int32_t alpha);
 

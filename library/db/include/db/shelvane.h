@@ -1,0 +1,272 @@
+// `Shelvane`: the one object through which the shelf (and, for the reader,
+// the library module) reaches the library.  It makes the library folder,
+// opens bookshelf.db, download.db and readinfo.db there, and offers every
+// library operation.  Most operations forward to the data-access object of
+// the table concerned; the facade itself adds what spans tables or touches
+// the disk: deleting items with their book files and group entries, keeping
+// a group head's entry count, unique shelf names, the recently read list as
+// shelf records, showing a one-volume series as a plain book, registering
+// free books, and the file extension of each book-file type.
+//
+// Book files are deleted only inside the configured book folder or the
+// library folder, and only files named by a store number (letters and
+// digits), so a damaged row can never empty a folder.
+//
+// The facade has no lock of its own: each data-access operation takes its
+// file's lock, and an operation made of several steps is not atomic.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/bookshelf.h"
+#include "db/download_dao.h"
+#include "db/dto_list.h"
+#include "db/library_records.h"
+#include "db/readinfo.h"
+#include "db/ref_count.h"
+#include "db/sort_order.h"
+
+// A new record holding only the book file's key: book_num, split_num and file_type.
+FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record);
+
+class Shelvane : public FW::RefCounted<Shelvane> {
+ public:
+  static FW::RefPtr<Shelvane> create() { return FW::RefPtr<Shelvane>::adopt(new Shelvane); }
+
+  // The extension of a book-file type letter (case ignored): ".bpub" for
+  // "A", …; empty for an empty or unknown type.
+  static std::u16string getFileExtension(std::u16string_view fileType);
+  // Deletes every file of `path`'s folder whose name begins with `prefix`
+  // (case ignored).  Nothing unless the prefix is a store number and the
+  // folder lies inside the book folder or the library folder.
+  static void deleteBookFiles(std::u16string_view prefix, std::u16string_view path, bool allFiles);
+  // Deletes, in `path`'s folder, the file <book number><split number><the
+  // type's extension>, or with `allFiles` every file of that name with any
+  // extension; same guards as deleteBookFiles.
+  static void deleteFilesOfBook(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                                std::u16string_view path, bool allFiles);
+  static void deleteVolumeFiles(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view path,
+                                bool allFiles);
+  // Deletes a file or a folder tree strictly inside the book folder or the
+  // library folder; anything else is left alone.
+  static void deleteFolder(std::u16string_view path);
+
+  // Shelves.
+  int32_t getBookshelfCount() { return bookshelf_->getBookshelfCount(); }
+  DTOListPtr<BookshelfDTO> selectBookshelfList(int32_t offset, int32_t limit) {
+    return bookshelf_->selectBookshelfList(offset, limit);
+  }
+  FW::RefPtr<BookshelfDTO> selectBookshelfByName(std::u16string_view name) {
+    return bookshelf_->selectBookshelfByName(name);
+  }
+  FW::RefPtr<BookshelfDTO> selectBookshelfById(int32_t id) { return bookshelf_->selectBookshelfById(id); }
+  // Inserts the shelf unless a shelf has its name; then the record takes
+  // that shelf's id instead.
+  bool insertBookshelf(BookshelfDTO* shelf);
+  // Updates the shelf unless another shelf has its name (then the record
+  // takes that shelf's id and false is returned).  A shelf keeps its own
+  // name when only its sort changes.
+  bool updateBookshelf(BookshelfDTO* shelf);
+  // Deletes the shelf's books with their files and entries, then the shelf.
+  bool deleteBookshelf(BookshelfDTO* shelf);
+  bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
+    return download_->moveBooksToBookshelf(shelfId, downloadIds);
+  }
+  // To the shelf of that name, or to shelf 0 when there is none.
+  bool moveBooksToNamedBookshelf(std::u16string_view shelfName, std::span<const int32_t> downloadIds);
+
+  // Download rows.
+  bool insertDownload(DownloadDTO* record) { return download_->insertDownload(record); }
+  bool insertDownloadList(const DTOList<DownloadDTO>& records) { return download_->insertDownloadList(records); }
+  bool updateDownload(DownloadDTO* record) { return download_->updateDownload(record); }
+  bool updateServiceType(int32_t id, int32_t serviceType) { return download_->updateServiceType(id, serviceType); }
+  bool resetDownload(DownloadDTO* record) { return download_->resetDownload(record); }
+  bool updateDownloadFile(DownloadDTO* record) { return download_->updateDownloadFile(record); }
+  bool updateLastRead(DownloadDTO* record) { return download_->updateLastRead(record); }
+  bool updateSeriesNum(int32_t id, std::u16string_view seriesNum) { return download_->updateSeriesNum(id, seriesNum); }
+  bool replaceSeriesNum(std::u16string_view oldNum, std::u16string_view newNum) {
+    return download_->replaceSeriesNum(oldNum, newNum);
+  }
+  bool updateSerialNum(int32_t id, std::u16string_view serialNum) { return download_->updateSerialNum(id, serialNum); }
+  FW::RefPtr<DownloadDTO> selectDownload(int32_t id) { return download_->selectDownload(id); }
+  FW::RefPtr<DownloadDTO> selectDownloadByBookNum(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                  std::u16string_view fileType) {
+    return download_->selectDownloadByBookNum(bookNum, splitNum, fileType);
+  }
+  FW::RefPtr<DownloadDTO> selectDownloadBySerialNum(std::u16string_view serialNum, std::u16string_view splitNum,
+                                                    std::u16string_view fileType) {
+    return download_->selectDownloadBySerialNum(serialNum, splitNum, fileType);
+  }
+  FW::RefPtr<DownloadDTO> selectDownloadByFileName(std::u16string_view path) {
+    return download_->selectDownloadByFileName(path);
+  }
+
+  // Books.
+  bool insertBook(BookDTO* book) { return download_->insertBook(book); }
+  bool insertBookList(const DTOList<BookDTO>& books) { return download_->insertBookList(books); }
+  bool updateBook(BookDTO* book) { return download_->updateBook(book); }
+  bool updateBookType(int32_t bookId, int32_t bookType) { return download_->updateBookType(bookId, bookType); }
+  bool updateBookDownloadId(int32_t bookId, int32_t downloadId) {
+    return download_->updateBookDownloadId(bookId, downloadId);
+  }
+  int32_t getAllBookCount() { return download_->getAllBookCount(); }
+  int32_t getBookCount(int32_t shelfId, bool adultAllowed) { return download_->getBookCount(shelfId, adultAllowed); }
+  int32_t getSearchCount(std::u16string_view text) { return download_->getSearchCount(text); }
+  FW::RefPtr<BookDTO> selectBookByBookNum(std::u16string_view bookNum) {
+    return download_->selectBookByBookNum(bookNum);
+  }
+  FW::RefPtr<BookDTO> selectBookByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                           std::u16string_view fileType) {
+    return download_->selectBookByBookFile(bookNum, splitNum, fileType);
+  }
+  FW::RefPtr<BookDTO> selectBookBySeriesNum(std::u16string_view seriesNum) {
+    return download_->selectBookBySeriesNum(seriesNum);
+  }
+  FW::RefPtr<BookDTO> selectBookBySerialNum(std::u16string_view serialNum) {
+    return download_->selectBookBySerialNum(serialNum);
+  }
+  // Deletes one item with its files, its group's entries (for a group
+  // head) and its rows; an entry's head gets its count updated.
+  void deleteBook(DownloadDTO* record);
+  void deleteBookList(const DTOList<DownloadDTO>& records);
+  // Stores the number of entries of the book's group (0 for a single
+  // item); a book that does not exist is left alone.
+  void updateFileCount(int32_t bookId);
+  int32_t getRecentReadCount(int32_t maximum, bool adultAllowed);
+  // The recently read rows as shelf records (book, serial or series entry),
+  // newest first; rows whose record is gone are left out.
+  DTOListPtr<DownloadDTO> selectRecentReadList(int32_t limit, bool adultAllowed);
+  // A page of the shelf's books; a series with one volume shows as that volume.
+  DTOListPtr<BookDTO> selectBookList(int32_t shelfId, int32_t filter, bool adultAllowed, const SortOption& sort,
+                                     const SortDirection& direction, int32_t offset, int32_t limit);
+  DTOListPtr<BookDTO> searchBookList(std::u16string_view text, const SortOption& sort, const SortDirection& direction,
+                                     int32_t offset, int32_t limit);
+
+  // Serial and series entries.
+  bool insertSerial(SerialDTO* entry) { return download_->insertSerial(entry); }
+  bool insertSerialList(const DTOList<SerialDTO>& entries) { return download_->insertSerialList(entries); }
+  bool updateSerialDownloadId(int32_t serialId, int32_t downloadId) {
+    return download_->updateSerialDownloadId(serialId, downloadId);
+  }
+  FW::RefPtr<SerialDTO> selectSerialByFile(std::u16string_view serialNum, std::u16string_view splitNum,
+                                           std::u16string_view fileType) {
+    return download_->selectSerialByFile(serialNum, splitNum, fileType);
+  }
+  DTOListPtr<SerialDTO> selectSerialList(std::u16string_view serialNum, const SortOption& sort,
+                                         const SortDirection& direction) {
+    return download_->selectSerialList(serialNum, sort, direction);
+  }
+  FW::RefPtr<SerialDTO> selectSerialByCount(std::u16string_view serialNum, int32_t count,
+                                            std::u16string_view fileType) {
+    return download_->selectSerialByCount(serialNum, count, fileType);
+  }
+  bool insertSeries(SeriesDTO* entry) { return download_->insertSeries(entry); }
+  bool insertSeriesList(const DTOList<SeriesDTO>& entries) { return download_->insertSeriesList(entries); }
+  bool updateSeriesDownloadId(int32_t seriesId, int32_t downloadId) {
+    return download_->updateSeriesDownloadId(seriesId, downloadId);
+  }
+  DTOListPtr<SeriesDTO> selectSeriesList(std::u16string_view seriesNum, const SortOption& sort,
+                                         const SortDirection& direction) {
+    return download_->selectSeriesList(seriesNum, sort, direction);
+  }
+  FW::RefPtr<SeriesDTO> selectSeriesByFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                           std::u16string_view fileType) {
+    return download_->selectSeriesByFile(bookNum, splitNum, fileType);
+  }
+  DTOListPtr<SeriesDTO> selectSeriesBySeriesNum(std::u16string_view seriesNum) {
+    return download_->selectSeriesBySeriesNum(seriesNum);
+  }
+  DTOListPtr<SeriesDTO> selectSeriesListByBookNum(std::u16string_view bookNum, const SortOption& sort,
+                                                  const SortDirection& direction) {
+    return download_->selectSeriesListByBookNum(bookNum, sort, direction);
+  }
+  DTOListPtr<SeriesDTO> selectSeriesByCount(std::u16string_view seriesNum, int32_t count) {
+    return download_->selectSeriesByCount(seriesNum, count);
+  }
+  // Entry deletions delete the entry's own files (its number and split
+  // number with any extension) and rows; the head's count is left to
+  // updateFileCount.  A null entry does nothing.
+  void deleteSerial(SerialDTO* entry);
+  void deleteSerialList(const DTOList<SerialDTO>& entries);
+  void deleteSeries(SeriesDTO* entry);
+  void deleteSeriesList(const DTOList<SeriesDTO>& entries);
+
+  // Reading notes.
+  bool insertReadInfo(ReadInfoDTO* record) { return readInfo_->insertReadInfo(record); }
+  bool insertReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->insertReadInfoList(records); }
+  bool deleteReadInfo(int32_t id) { return readInfo_->deleteReadInfo(id); }
+  bool deleteReadInfoList(std::span<const int32_t> ids) { return readInfo_->deleteReadInfoList(ids); }
+  bool updateReadInfo(ReadInfoDTO* record) { return readInfo_->updateReadInfo(record); }
+  bool updateReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->updateReadInfoList(records); }
+  bool updateMemo(int32_t id, std::u16string_view memo) { return readInfo_->updateMemo(id, memo); }
+  bool updateColor(int32_t id, int32_t color) { return readInfo_->updateColor(id, color); }
+  DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId) {
+    return readInfo_->selectBookmarkListByDownloadId(downloadId);
+  }
+  DTOListPtr<ReadInfoDTO> selectBookmarkListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                       std::u16string_view fileType) {
+    return readInfo_->selectBookmarkListByBookFile(bookNum, splitNum, fileType);
+  }
+  DTOListPtr<ReadInfoDTO> selectHighlightsByDownloadId(int32_t downloadId) {
+    return readInfo_->selectHighlightsByDownloadId(downloadId);
+  }
+  DTOListPtr<ReadInfoDTO> selectHighlightsByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                     std::u16string_view fileType) {
+    return readInfo_->selectHighlightsByBookFile(bookNum, splitNum, fileType);
+  }
+  FW::RefPtr<ReadInfoDTO> findMarkAt(const ReadInfoDTO& record) { return readInfo_->findMarkAt(record); }
+  FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record) {
+    return readInfo_->findOverlappingHighlight(record);
+  }
+  FW::RefPtr<ReadInfoDTO> selectPositionByDownloadId(int32_t downloadId) {
+    return readInfo_->selectPositionByDownloadId(downloadId);
+  }
+  FW::RefPtr<ReadInfoDTO> selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                   std::u16string_view fileType) {
+    return readInfo_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  }
+  bool updatePosition(ReadInfoDTO* record) { return readInfo_->updatePosition(record); }
+  DTOListPtr<ReadInfoDTO> purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
+                                              std::u16string_view fileType, const DTOList<ReadInfoDTO>* storeRecords,
+                                              bool includePositions) {
+    return readInfo_->purgeRemovedUploads(bookNum, splitNum, fileType, storeRecords, includePositions);
+  }
+  bool deleteReadInfoByDownloadId(int32_t downloadId) { return readInfo_->deleteByDownloadId(downloadId); }
+  bool deleteReadInfoByDownloadIdList(std::span<const int32_t> downloadIds) {
+    return readInfo_->deleteByDownloadIdList(downloadIds);
+  }
+  DTOListPtr<ReadInfoDTO> selectReadInfoByDownloadId(int32_t downloadId) {
+    return readInfo_->selectByDownloadId(downloadId);
+  }
+  DTOListPtr<ReadInfoDTO> selectReadInfoByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                   std::u16string_view fileType) {
+    return readInfo_->selectByBookFile(bookNum, splitNum, fileType);
+  }
+  bool markReadInfoDeleted(ReadInfoDTO* record) { return readInfo_->markDeleted(record); }
+  bool setReadInfoUploadState(ReadInfoDTO* record) { return readInfo_->setUploadState(record); }
+
+  // Registers the books that have no download row yet as free books (service
+  // kind 6, book type 6) on the shelf; the book numbers registered.
+  std::vector<std::u16string> insertAutoFreeBooks(DTOListPtr<BookDTO> books, int32_t shelfId);
+
+ private:
+  Shelvane();
+
+  // Deletes a group head's entries with their files and rows.
+  void deleteGroupEntries(const DownloadDTO& head);
+  // For an entry: removes its entry row and recounts its head.
+  void detachEntry(const DownloadDTO& entry);
+  // Deletes the record's own book file and its companions.
+  static void deleteOwnFiles(const DownloadDTO& record);
+  // A series with exactly one volume shows as that volume.
+  void showSingleVolumes(DTOList<BookDTO>& books);
+
+  // Released in reverse order: reading notes, downloads, shelves.
+  FW::RefPtr<BookshelfDAO> bookshelf_;
+  FW::RefPtr<DownloadDAO> download_;
+  FW::RefPtr<ReadInfoDAO> readInfo_;
+};

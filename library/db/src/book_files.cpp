@@ -1,0 +1,117 @@
+// The book files of the library on disk: the extension of each book-file
+// type and the deletion of an item's files.  A book file is named
+// <book or serial number><split number><extension>; its companions share
+// that name with other extensions.
+//
+// Names come from rows that came from the store, so deletion guards itself:
+// the number must be letters and digits (never empty, never a path), and
+// the folder must lie inside the configured book folder or the library
+// folder once both are made canonical.  Names are matched ignoring ASCII
+// case, as the file system the shelf was written for did.
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "db/library_files.h"
+#include "db/shelvane.h"
+#include "db/vantiro_registry.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path canonicalOrEmpty(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(path, error);
+  return error ? fs::path() : canonical;
+}
+
+std::vector<fs::path> deletionRoots() {
+  std::vector<fs::path> roots;
+  for (const fs::path& root :
+       {library_files::libraryFolder(), lumeno::toNativePath(VantiroRegistry::create()->getBookFolder())}) {
+    fs::path canonical = canonicalOrEmpty(root);
+    if (!canonical.empty() && canonical.has_relative_path()) roots.push_back(std::move(canonical));
+  }
+  return roots;
+}
+
+// True when `path` is a root or lies below one (`strictly`: below only).
+bool insideRoots(const fs::path& path, bool strictly) {
+  const fs::path canonical = canonicalOrEmpty(path);
+  if (canonical.empty()) return false;
+  for (const fs::path& root : deletionRoots()) {
+    auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), canonical.begin(), canonical.end());
+    if (rootEnd == root.end() && (!strictly || pathAt != canonical.end())) return true;
+  }
+  return false;
+}
+
+// Removes the non-directory entries of the folder of `bookPath` whose names
+// `matches` accepts, once the folder is known to be ours.
+template <class Matches>
+void deleteMatchingFiles(std::u16string_view bookPath, Matches&& matches) {
+  const fs::path folder = lumeno::toNativePath(lumeno::parentPath(bookPath));
+  if (folder.empty() || !insideRoots(folder, false)) return;
+  std::error_code error;
+  std::vector<fs::path> doomed;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    if (entry->is_directory(error) && !entry->is_symlink(error)) continue;
+    if (matches(lumeno::fromNativePath(entry->path().filename()))) doomed.push_back(entry->path());
+  }
+  for (const fs::path& file : doomed) fs::remove(file, error);  // a missing or locked file stays
+}
+
+bool isSplitNum(std::u16string_view splitNum) { return splitNum.empty() || lumeno::isStoreNumber(splitNum); }
+
+// The name itself, or the name followed by "." and any extension.
+bool isNameWithAnyExtension(std::u16string_view name, std::u16string_view base) {
+  return lumeno::equalsIgnoreCase(name, base) ||
+         (name.size() > base.size() && lumeno::startsWithIgnoreCase(name, base) && name[base.size()] == u'.');
+}
+
+}  // namespace
+
+std::u16string Shelvane::getFileExtension(std::u16string_view fileType) {
+  static constexpr std::pair<char16_t, std::u16string_view> kExtensions[] = {
+      {u'D', u".baud"}, {u'C', u".zip"},  {u'B', u".bpdf"}, {u'1', u".bbi"},
+      {u'A', u".bpub"}, {u'9', u".kpub"}, {u'6', u".epb"},  {u'0', u".qzb"},
+  };
+  if (fileType.size() == 1) {
+    for (const auto& [type, extension] : kExtensions)
+      if (lumeno::asciiToUpper(fileType[0]) == type) return std::u16string(extension);
+  }
+  return {};
+}
+
+void Shelvane::deleteBookFiles(std::u16string_view prefix, std::u16string_view path, bool) {
+  // Every caller deletes all the prefix's files; the flag is kept for them.
+  if (!lumeno::isStoreNumber(prefix)) return;
+  deleteMatchingFiles(path, [&](std::u16string_view name) { return lumeno::startsWithIgnoreCase(name, prefix); });
+}
+
+void Shelvane::deleteFilesOfBook(std::u16string_view bookNum, std::u16string_view splitNum,
+                                 std::u16string_view fileType, std::u16string_view path, bool allFiles) {
+  if (!lumeno::isStoreNumber(bookNum) || !isSplitNum(splitNum)) return;
+  const std::u16string base = std::u16string(bookNum) + std::u16string(splitNum);
+  if (allFiles) {
+    deleteMatchingFiles(path, [&](std::u16string_view name) { return isNameWithAnyExtension(name, base); });
+    return;
+  }
+  const std::u16string fileName = base + getFileExtension(fileType);
+  deleteMatchingFiles(path, [&](std::u16string_view name) { return lumeno::equalsIgnoreCase(name, fileName); });
+}
+
+void Shelvane::deleteVolumeFiles(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view path,
+                                 bool) {
+  deleteFilesOfBook(bookNum, splitNum, u"", path, true);
+}
+
+void Shelvane::deleteFolder(std::u16string_view path) {
+  const fs::path target = lumeno::toNativePath(path);
+  if (target.empty() || !insideRoots(target, true)) return;
+  std::error_code error;
+  fs::remove_all(target, error);
+}

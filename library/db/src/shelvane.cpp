@@ -1,0 +1,287 @@
+// The library facade; see shelvane.h.  The operations here span tables or
+// files; the plain forwarders live in the header.
+#include "db/shelvane.h"
+
+#include <algorithm>
+
+#include "db/library_files.h"
+
+namespace {
+
+std::vector<int32_t> downloadIdsOf(const auto& records) {
+  std::vector<int32_t> ids;
+  for (const auto& record : records)
+    if (record) ids.push_back(record->getDownloadId());
+  return ids;
+}
+
+}  // namespace
+
+FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record) {
+  auto key = DownloadDTO::create();
+  key->setBookNum(record.getBookNum());
+  key->setSplitNum(record.getSplitNum());
+  key->setFileType(record.getFileType());
+  return key;
+}
+
+Shelvane::Shelvane() {
+  // A folder that cannot be made is not reported: the files then fail to
+  // open and every operation finds nothing.
+  library_files::makeLibraryFolder();
+  bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
+  download_ = DownloadDAO::create(library_files::libraryFile(library_files::kDownloadFile));
+  readInfo_ = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
+}
+
+bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {
+  if (!shelf) return false;
+  if (auto named = bookshelf_->selectBookshelfByName(shelf->getName())) {
+    shelf->setId(named->getId());
+    return false;
+  }
+  return bookshelf_->insertBookshelf(shelf);
+}
+
+bool Shelvane::updateBookshelf(BookshelfDTO* shelf) {
+  if (!shelf) return false;
+  auto named = bookshelf_->selectBookshelfByName(shelf->getName());
+  if (named && named->getId() != shelf->getId()) {
+    shelf->setId(named->getId());
+    return false;
+  }
+  return bookshelf_->updateBookshelf(shelf);
+}
+
+bool Shelvane::deleteBookshelf(BookshelfDTO* shelf) {
+  if (!shelf) return false;
+  const int32_t count = download_->getBookCount(shelf->getId(), true);
+  if (count > 0) {
+    auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
+                                           sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0, count);
+    if (books) deleteBookList(DTOList<DownloadDTO>(books->begin(), books->end()));
+  }
+  return bookshelf_->deleteBookshelf(shelf->getId());
+}
+
+bool Shelvane::moveBooksToNamedBookshelf(std::u16string_view shelfName, std::span<const int32_t> downloadIds) {
+  auto shelf = bookshelf_->selectBookshelfByName(shelfName);
+  return moveBooksToBookshelf(shelf ? shelf->getId() : 0, downloadIds);
+}
+
+void Shelvane::deleteOwnFiles(const DownloadDTO& record) {
+  if (record.getFileName().empty()) return;
+  const std::u16string& prefix =
+      record.getItemClass() == DownloadDTO::kSerialGroup ? record.getSerialNum() : record.getBookNum();
+  deleteFilesOfBook(prefix, record.getSplitNum(), record.getFileType(), record.getFileName(), true);
+}
+
+void Shelvane::deleteGroupEntries(const DownloadDTO& head) {
+  switch (head.getItemClass()) {
+    case DownloadDTO::kSerialGroup:
+      if (auto entries = download_->selectSerialsBySerialNum(head.getSerialNum())) {
+        for (const auto& entry : *entries)
+          if (!entry->getFileName().empty()) deleteBookFiles(entry->getSerialNum(), entry->getFileName(), true);
+        const auto ids = downloadIdsOf(*entries);
+        download_->deleteSerialList(ids);
+        download_->deleteDownloadList(ids);
+      }
+      break;
+    case DownloadDTO::kSeriesGroup:
+    case DownloadDTO::kVolumeGroup: {
+      auto entries = head.getItemClass() == DownloadDTO::kSeriesGroup
+                         ? download_->selectSeriesBySeriesNum(head.getSeriesNum())
+                         : download_->selectSeriesByBookNum(head.getBookNum());
+      if (entries) {
+        for (const auto& entry : *entries)
+          if (!entry->getFileName().empty()) deleteBookFiles(entry->getBookNum(), entry->getFileName(), true);
+        const auto ids = downloadIdsOf(*entries);
+        download_->deleteSeriesList(ids);
+        download_->deleteDownloadList(ids);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Shelvane::detachEntry(const DownloadDTO& entry) {
+  FW::RefPtr<BookDTO> head;
+  if (entry.getKind() == DownloadDTO::kSerial) {
+    download_->deleteSerialByDownloadId(entry.getDownloadId());
+    head = download_->selectBookBySerialNum(entry.getSerialNum());
+  } else {
+    download_->deleteSeriesByDownloadId(entry.getDownloadId());
+    if (entry.getItemClass() == DownloadDTO::kSeriesGroup) {
+      head = download_->selectBookBySeriesNum(entry.getSeriesNum());
+    } else if (entry.getItemClass() == DownloadDTO::kVolumeGroup) {
+      head = download_->selectBookByBookNum(entry.getBookNum());
+    }
+  }
+  if (head) updateFileCount(head->getBookId());
+}
+
+void Shelvane::deleteBook(DownloadDTO* record) {
+  if (!record) return;
+  const int32_t kind = record->getKind();
+  if (kind == DownloadDTO::kBook) deleteGroupEntries(*record);
+  if (kind == DownloadDTO::kSerial || kind == DownloadDTO::kSeries) detachEntry(*record);
+  deleteOwnFiles(*record);
+  download_->deleteBookByDownloadId(record->getDownloadId());
+  download_->deleteDownload(record->getDownloadId());
+}
+
+void Shelvane::deleteBookList(const DTOList<DownloadDTO>& records) {
+  std::vector<int32_t> ids;
+  for (const auto& record : records) {
+    if (!record) continue;
+    ids.push_back(record->getDownloadId());
+    const int32_t kind = record->getKind();
+    if (kind == DownloadDTO::kSerial || kind == DownloadDTO::kSeries) {
+      detachEntry(*record);
+    } else {
+      deleteGroupEntries(*record);
+    }
+    deleteOwnFiles(*record);
+  }
+  download_->deleteBookByDownloadIdList(ids);
+  download_->deleteDownloadList(ids);
+}
+
+void Shelvane::updateFileCount(int32_t bookId) {
+  auto book = download_->selectBookById(bookId);
+  if (!book) return;
+  int32_t count = 0;
+  switch (book->getItemClass()) {
+    case DownloadDTO::kSerialGroup:
+      count = download_->getSerialCount(book->getSerialNum());
+      break;
+    case DownloadDTO::kSeriesGroup:
+      count = download_->getSeriesCount(book->getSeriesNum());
+      break;
+    case DownloadDTO::kVolumeGroup:
+      count = download_->getSeriesCountByBookNum(book->getBookNum());
+      break;
+    default:
+      break;
+  }
+  download_->updateFileCount(bookId, count);
+}
+
+int32_t Shelvane::getRecentReadCount(int32_t maximum, bool adultAllowed) {
+  return std::min(maximum, download_->getRecentReadCount(adultAllowed));
+}
+
+DTOListPtr<DownloadDTO> Shelvane::selectRecentReadList(int32_t limit, bool adultAllowed) {
+  auto rows = download_->selectRecentReadList(limit, adultAllowed);
+  if (!rows) return nullptr;
+  DTOListPtr<DownloadDTO> records;
+  for (const auto& row : *rows) {
+    FW::RefPtr<DownloadDTO> record;
+    switch (row->getItemClass()) {
+      case DownloadDTO::kSerialGroup:
+        record = download_->selectSerialByDownloadId(row->getId());
+        break;
+      case DownloadDTO::kSeriesGroup:
+      case DownloadDTO::kVolumeGroup:
+        record = download_->selectSeriesByDownloadId(row->getId());
+        break;
+      default:
+        record = download_->selectBookByDownloadId(row->getId());
+        break;
+    }
+    // A row whose shelf record is gone has nothing the shelf could show.
+    if (!record) continue;
+    if (!records) records = std::make_unique<DTOList<DownloadDTO>>();
+    records->push_back(std::move(record));
+  }
+  return records;
+}
+
+void Shelvane::showSingleVolumes(DTOList<BookDTO>& books) {
+  for (const auto& book : books) {
+    if (book->getSeriesNum().empty() || download_->getSeriesCount(book->getSeriesNum()) != 1) continue;
+    auto volumes = download_->selectSeriesBySeriesNum(book->getSeriesNum());
+    if (!volumes) continue;
+    const SeriesDTO& volume = *volumes->front();
+    book->setSplitNum(volume.getSplitNum());
+    book->setFileType(volume.getFileType());
+    book->setFileName(volume.getFileName());
+    book->setDownloadTime(volume.getDownloadTime());
+    book->setDownloadState(volume.getDownloadState());
+    book->setLastReadTime(volume.getLastReadTime());
+    book->setReadProgress(volume.getReadProgress());
+    book->setAdult(volume.getAdult());
+    book->setTitle(volume.getTitle());
+    book->setSplitName(volume.getSplitName());
+    book->setOrderTime(volume.getOrderTime());
+    book->setExpireTime(volume.getExpireTime());
+    book->setFileCount(1);
+  }
+}
+
+DTOListPtr<BookDTO> Shelvane::selectBookList(int32_t shelfId, int32_t filter, bool adultAllowed, const SortOption& sort,
+                                             const SortDirection& direction, int32_t offset, int32_t limit) {
+  auto books = download_->selectBookList(shelfId, filter, adultAllowed, sort, direction, offset, limit);
+  if (books) showSingleVolumes(*books);
+  return books;
+}
+
+DTOListPtr<BookDTO> Shelvane::searchBookList(std::u16string_view text, const SortOption& sort,
+                                             const SortDirection& direction, int32_t offset, int32_t limit) {
+  auto books = download_->searchBookList(text, sort, direction, offset, limit);
+  if (books) showSingleVolumes(*books);
+  return books;
+}
+
+void Shelvane::deleteSerial(SerialDTO* entry) {
+  if (!entry) return;
+  deleteOwnFiles(*entry);
+  download_->deleteSerialByDownloadId(entry->getDownloadId());
+  download_->deleteDownload(entry->getDownloadId());
+}
+
+void Shelvane::deleteSerialList(const DTOList<SerialDTO>& entries) {
+  for (const auto& entry : entries)
+    if (entry) deleteOwnFiles(*entry);
+  const auto ids = downloadIdsOf(entries);
+  download_->deleteSerialList(ids);
+  download_->deleteDownloadList(ids);
+}
+
+void Shelvane::deleteSeries(SeriesDTO* entry) {
+  if (!entry) return;
+  deleteOwnFiles(*entry);
+  download_->deleteSeriesByDownloadId(entry->getDownloadId());
+  download_->deleteDownload(entry->getDownloadId());
+}
+
+void Shelvane::deleteSeriesList(const DTOList<SeriesDTO>& entries) {
+  for (const auto& entry : entries)
+    if (entry) deleteOwnFiles(*entry);
+  const auto ids = downloadIdsOf(entries);
+  download_->deleteSeriesList(ids);
+  download_->deleteDownloadList(ids);
+}
+
+std::vector<std::u16string> Shelvane::insertAutoFreeBooks(DTOListPtr<BookDTO> books, int32_t shelfId) {
+  std::vector<std::u16string> registered;
+  if (!books) return registered;
+  for (const auto& book : *books) {
+    if (download_->selectDownloadByBookNum(book->getBookNum(), book->getSplitNum(), book->getFileType())) continue;
+    auto row = makeBookFileKey(*book);
+    row->addServiceType(DownloadDTO::kFreeBookService);
+    if (!download_->insertDownload(row.get())) continue;
+    book->setDownloadId(row->getId());
+    book->setBookshelfId(shelfId);
+    book->addBookType(BookDTO::kFreeBook);
+    if (!download_->insertBook(book.get())) {
+      // A download row without its book would block the next registration.
+      download_->deleteDownload(row->getId());
+      continue;
+    }
+    registered.push_back(book->getBookNum());
+  }
+  return registered;
+}
