@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const EpubPublicationMetadata* metadata = EpubReader_getPublicationMetadata(host->reader());
-  std::printf("%s: %d pages\n", metadata ? lumeno::utf16ToUtf8(metadata->title).c_str() : "",
-              host->pageCount());
+  std::printf("%s: %d pages\n", metadata ? lumeno::utf16ToUtf8(metadata->title).c_str() : "", host->pageCount());
   if (page < 0 || page >= host->pageCount()) {
     std::fprintf(stderr, "epub-render: page %d is not in the book\n", page);
     return 1;

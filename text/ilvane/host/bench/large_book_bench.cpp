@@ -40,7 +40,8 @@ void BM_WholeBook(benchmark::State& state) {
     pages = host->pageCount();
   }
   state.counters["pages"] = pages;
-  state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pages/s"] =
+      benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeBook)->Unit(benchmark::kMillisecond)->Iterations(2);
 

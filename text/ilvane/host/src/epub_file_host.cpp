@@ -40,7 +40,8 @@ std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const O
 
   NemboList* list = nemboList_new();
   if (!list) return fail("out of memory");
-  bool unzipped = bytes.size() <= UINT32_MAX && ZUH_memory2UnzipMemory(bytes.data(), uint32_t(bytes.size()), list, 0) == 1;
+  bool unzipped =
+      bytes.size() <= UINT32_MAX && ZUH_memory2UnzipMemory(bytes.data(), uint32_t(bytes.size()), list, 0) == 1;
   for (NemboListPosition p = nemboList_headPosition(list); p != nullptr;) {
     auto* item = static_cast<ZipEntry*>(nemboList_next(list, &p));
     host->entries_.emplace(item->name, std::string(reinterpret_cast<char*>(item->data), item->size));

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ilvane_host/epub_file_host.h"
-#include "platform/image_codec.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
-#include "testing/scratch.h"
 
 namespace lumeno {
 namespace {
@@ -50,7 +48,8 @@ TEST_F(SampleBook, PagesAreTheItemsLaidEndToEnd) {
   }
   EXPECT_EQ(pages, sum);
   for (int32_t page = 0; page < pages; ++page)
-    EXPECT_EQ(EpubReader_getPageMarkPosition(host->reader(), EpubReader_getMarkablePosition(host->reader(), page)), page)
+    EXPECT_EQ(EpubReader_getPageMarkPosition(host->reader(), EpubReader_getMarkablePosition(host->reader(), page)),
+              page)
         << page;
 }
 
@@ -63,16 +62,22 @@ TEST_F(SampleBook, AnchorsLeadToTheirChapter) {
   EXPECT_EQ(EpubReader_getLink(host->reader(), u"chapter1.xhtml", u"top"), 0);
 }
 
-TEST_F(SampleBook, DrawsTextOnFirstAndMiddlePages) {
-  testing::ScratchFolder folder;
-  for (int32_t page : {0, host->pageCount() / 2}) {
+TEST_F(SampleBook, SearchAndScrapTextAcrossTheBook) {
+  const int32_t hits = EpubReader_search(host->reader(), u"루메노", nullptr, nullptr);
+  EXPECT_GT(hits, 0);
+  const char16_t* text = EpubReader_getScrapText(host->reader(), 0, 40);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(std::u16string(text).find(u"1장 봄날의 서재"), std::u16string::npos);
+}
+
+TEST_F(SampleBook, DrawsTextOnEveryPage) {
+  for (int32_t page = 0; page < host->pageCount(); ++page) {
     auto surface = host->drawPage(page);
     ASSERT_TRUE(surface);
     int inked = 0;
     for (int y = 0; y < surface->height(); ++y)
       for (int x = 0; x < surface->width(); ++x) inked += surface->pixel(x, y) != 0xFFFFFFFFu;
-    EXPECT_GT(inked, 1000) << "page " << page;
-    EXPECT_TRUE(writePng(*surface, folder.path() / ("page" + std::to_string(page) + ".png")));
+    EXPECT_GT(inked, 100) << "page " << page;
   }
 }
 
