@@ -10,20 +10,20 @@
 namespace lumeno {
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
   int precision = -1;
 };
 
-void pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
-  int fill = spec.width - int(body.size());
+void pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric) {
+  int fill = directive.width - int(body.size());
   if (fill <= 0) {
     out.append(body);
-  } else if (spec.left) {
+  } else if (directive.left) {
     out.append(body);
     out.append(size_t(fill), u' ');
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     // Zeros go after a sign or a 0x prefix.
     size_t prefix = 0;
     if (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) prefix = 1;
@@ -38,24 +38,24 @@ void pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool n
   }
 }
 
-std::u16string formatInteger(uint64_t magnitude, bool negative, int base, bool upper, const Spec& spec) {
+std::u16string formatInteger(uint64_t magnitude, bool negative, int base, bool upper, const Directive& directive) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::u16string number;
   while (magnitude != 0) {
     number.insert(number.begin(), char16_t(digits[magnitude % base]));
     magnitude /= base;
   }
-  int minimumDigits = spec.precision < 0 ? 1 : spec.precision;
+  int minimumDigits = directive.precision < 0 ? 1 : directive.precision;
   while (int(number.size()) < minimumDigits) number.insert(number.begin(), u'0');
   std::u16string body;
   if (negative)
     body = u"-";
-  else if (spec.plus && base == 10)
+  else if (directive.plus && base == 10)
     body = u"+";
-  else if (spec.space && base == 10)
+  else if (directive.space && base == 10)
     body = u" ";
-  if (spec.alt && base == 16 && !number.empty() && number != u"0") body += upper ? u"0X" : u"0x";
-  if (spec.alt && base == 8 && (number.empty() || number[0] != u'0')) body += u"0";
+  if (directive.alt && base == 16 && !number.empty() && number != u"0") body += upper ? u"0X" : u"0x";
+  if (directive.alt && base == 8 && (number.empty() || number[0] != u'0')) body += u"0";
   return body + number;
 }
 
@@ -74,36 +74,36 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
       out.push_back(u'%');
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
       if (*p == u'-')
-        spec.left = true;
+        directive.left = true;
       else if (*p == u'+')
-        spec.plus = true;
+        directive.plus = true;
       else if (*p == u' ')
-        spec.space = true;
+        directive.space = true;
       else if (*p == u'0')
-        spec.zero = true;
+        directive.zero = true;
       else if (*p == u'#')
-        spec.alt = true;
+        directive.alt = true;
       else
         break;
     }
     if (*p == u'*') {
-      spec.width = va_arg(args, int);
-      if (spec.width < 0) spec.left = true, spec.width = -spec.width;
+      directive.width = va_arg(args, int);
+      if (directive.width < 0) directive.left = true, directive.width = -directive.width;
       ++p;
     } else {
-      while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+      while (*p >= u'0' && *p <= u'9') directive.width = directive.width * 10 + (*p++ - u'0');
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
+      directive.precision = 0;
       if (*p == u'*') {
-        spec.precision = va_arg(args, int);
+        directive.precision = va_arg(args, int);
         ++p;
       } else {
-        while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+        while (*p >= u'0' && *p <= u'9') directive.precision = directive.precision * 10 + (*p++ - u'0');
       }
     }
     enum class Size { Int, Short, Long, LongLong, Narrow } size = Size::Int;
@@ -137,7 +137,7 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
         else
           value = va_arg(args, int);
         uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-        pad(out, formatInteger(magnitude, value < 0, 10, false, spec), spec, spec.precision < 0);
+        pad(out, formatInteger(magnitude, value < 0, 10, false, directive), directive, directive.precision < 0);
         break;
       }
       case u'u':
@@ -154,13 +154,13 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
         else
           value = va_arg(args, unsigned);
         int base = conversion == u'u' ? 10 : conversion == u'o' ? 8 : 16;
-        pad(out, formatInteger(value, false, base, conversion == u'X', spec), spec, spec.precision < 0);
+        pad(out, formatInteger(value, false, base, conversion == u'X', directive), directive, directive.precision < 0);
         break;
       }
       case u'c':
       case u'C': {
         char16_t unit = char16_t(va_arg(args, int));
-        pad(out, std::u16string_view(&unit, 1), spec, false);
+        pad(out, std::u16string_view(&unit, 1), directive, false);
         break;
       }
       case u's':
@@ -173,14 +173,14 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
           const char16_t* wide = va_arg(args, const char16_t*);
           text = wide ? std::u16string(wide) : u"(null)";
         }
-        if (spec.precision >= 0 && size_t(spec.precision) < text.size()) text.resize(size_t(spec.precision));
-        pad(out, text, spec, false);
+        if (directive.precision >= 0 && size_t(directive.precision) < text.size()) text.resize(size_t(directive.precision));
+        pad(out, text, directive, false);
         break;
       }
       case u'p': {
-        Spec pointerSpec = spec;
-        pointerSpec.alt = true;
-        pad(out, formatInteger(uintptr_t(va_arg(args, void*)), false, 16, false, pointerSpec), spec, true);
+        Directive pointerDirective = directive;
+        pointerDirective.alt = true;
+        pad(out, formatInteger(uintptr_t(va_arg(args, void*)), false, 16, false, pointerDirective), directive, true);
         break;
       }
       case u'f':
@@ -190,17 +190,17 @@ std::u16string u16vformat(const char16_t* format, va_list args) {
       case u'g':
       case u'G': {
         double value = va_arg(args, double);
-        std::string narrowSpec = "%";
-        if (spec.left) narrowSpec += '-';
-        if (spec.plus) narrowSpec += '+';
-        if (spec.space) narrowSpec += ' ';
-        if (spec.zero) narrowSpec += '0';
-        if (spec.alt) narrowSpec += '#';
-        narrowSpec += std::to_string(spec.width);
-        if (spec.precision >= 0) narrowSpec += "." + std::to_string(spec.precision);
-        narrowSpec += char(conversion);
+        std::string narrowDirective = "%";
+        if (directive.left) narrowDirective += '-';
+        if (directive.plus) narrowDirective += '+';
+        if (directive.space) narrowDirective += ' ';
+        if (directive.zero) narrowDirective += '0';
+        if (directive.alt) narrowDirective += '#';
+        narrowDirective += std::to_string(directive.width);
+        if (directive.precision >= 0) narrowDirective += "." + std::to_string(directive.precision);
+        narrowDirective += char(conversion);
         char buffer[512];
-        std::snprintf(buffer, sizeof buffer, narrowSpec.c_str(), value);
+        std::snprintf(buffer, sizeof buffer, narrowDirective.c_str(), value);
         out += utf8ToUtf16(buffer);
         break;
       }

@@ -110,8 +110,8 @@ TEST(Cipher, CbcDrawsFreshVectorsAndDecryptsWithTheStoredOne) {
   EXPECT_EQ(cipher->getIV(firstIv, 15), 0);
 
   for (auto [data, iv] : {std::pair{&first, firstIv}, std::pair{&second, secondIv}}) {
-    auto spec = FW::RefPtr<AlgorithmParameterSpec>::adopt(new IvParameterSpec(iv, 16));
-    cipher->init(Cipher::DECRYPT_MODE, key.get(), spec.get());
+    auto vectorParameter = FW::RefPtr<AlgorithmParameterSpec>::adopt(new IvParameterSpec(iv, 16));
+    cipher->init(Cipher::DECRYPT_MODE, key.get(), vectorParameter.get());
     std::vector<uint8_t> plain(64);
     ASSERT_EQ(cipher->doFinal(data->data(), n, plain.data(), 64), length);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(plain.data()), text.size()), text);
