@@ -7,16 +7,13 @@
 //   tavik-render --family "'바탕', serif" --size 16 --width 150 --align center
 //       --text "바탕은 나눔명조로, 줄은 단어마다." wrapped_centred.png
 //
-// A small tolerance absorbs rasteriser differences between FreeType builds;
-// a wrong face, size, position, wrap or missing fallback glyph exceeds it.
+// (or run the test with LUMENO_UPDATE_GOLDENS set).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "platform/image_codec.h"
+#include "testing/golden_image.h"
 #include "render_text.h"
 
 namespace lumeno::tools {
@@ -25,29 +22,6 @@ namespace {
 std::string dejaVuSans() {
   std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-struct Difference {
-  int64_t differingPixels = 0;
-  double meanChannelDifference = 0;
-};
-
-Difference compare(const Bitmap& a, const Bitmap& b) {
-  Difference difference;
-  int64_t total = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      int largest = 0;
-      for (int shift : {0, 8, 16}) {
-        const int channel = std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF));
-        largest = std::max(largest, channel);
-        total += channel;
-      }
-      if (largest > 48) ++difference.differingPixels;
-    }
-  }
-  difference.meanChannelDifference = double(total) / (3.0 * a.width() * a.height());
-  return difference;
 }
 
 TEST(TavikRenderGoldenTest, DrawingsMatchTheGoldenImages) {
@@ -75,15 +49,9 @@ TEST(TavikRenderGoldenTest, DrawingsMatchTheGoldenImages) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
-    const auto golden = decodeImageFile(std::filesystem::path(LUMENO_GOLDEN_DIR) / c.golden);
-    ASSERT_NE(golden, nullptr);
     const auto drawn = renderText(c.request);
     ASSERT_NE(drawn, nullptr);
-    ASSERT_EQ(drawn->width(), golden->width());
-    ASSERT_EQ(drawn->height(), golden->height());
-    const Difference difference = compare(*drawn, *golden);
-    EXPECT_LE(difference.differingPixels, int64_t(drawn->width()) * drawn->height() / 200);
-    EXPECT_LT(difference.meanChannelDifference, 3.0);
+    testing::expectMatchesGolden(*drawn, std::filesystem::path(LUMENO_GOLDEN_DIR) / c.golden);
   }
 }
 
