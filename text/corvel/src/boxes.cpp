@@ -74,18 +74,7 @@ void IBox::resolveEdges(StyleRecord& style) {
     box.marginPx[side] = cssLengthOrPercentToPixels(box.margin[side], width, em);
     box.border[side].width = cssLengthOrPercentToPixels(box.border[side].widthText, width, em);
   }
-  marginLeft = box.marginPx[kSideLeft];
-  marginTop = box.marginPx[kSideTop];
-  marginRight = box.marginPx[kSideRight];
-  marginBottom = box.marginPx[kSideBottom];
-  borderLeft = box.border[kSideLeft].width;
-  borderTop = box.border[kSideTop].width;
-  borderRight = box.border[kSideRight].width;
-  borderBottom = box.border[kSideBottom].width;
-  paddingLeft = box.paddingPx[kSideLeft];
-  paddingTop = box.paddingPx[kSideTop];
-  paddingRight = box.paddingPx[kSideRight];
-  paddingBottom = box.paddingPx[kSideBottom];
+  assignEdges(box);
   setEdgeSums();
 }
 

@@ -48,7 +48,7 @@ struct BoxSize {
 constexpr uint8_t kHasBorder = 1;
 constexpr uint8_t kHasBackground = 2;
 
-class IBox {
+class IBox : public BoxEdgeWidths {
  public:
   explicit IBox(int32_t kind) : kind(kind) {}
   virtual ~IBox() = default;
@@ -79,9 +79,6 @@ class IBox {
   int32_t kind;
   int32_t x = 0, y = 0;
   int32_t width = 0, height = 0;
-  int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-  int32_t borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
-  int32_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
   int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
   int32_t contentWidth = 0, contentHeight = 0;
   uint8_t dirty = 0;

@@ -38,9 +38,7 @@ std::u16string CMarothText::visibleText() const {
   return text.substr(size_t(leadingSpaces), text.size() - size_t(leadingSpaces + trailingSpaces));
 }
 
-CMarothImage::CMarothImage(const CPellin& image) : IMarothObject(kImage), element(&image) {
-  static const StyleRecord kEmpty;
-  const BoxStyle& box = image.style ? image.style->box : kEmpty.box;
+void BoxEdgeWidths::assignEdges(const BoxStyle& box) {
   marginLeft = box.marginPx[kSideLeft];
   marginTop = box.marginPx[kSideTop];
   marginRight = box.marginPx[kSideRight];
@@ -53,6 +51,11 @@ CMarothImage::CMarothImage(const CPellin& image) : IMarothObject(kImage), elemen
   paddingTop = box.paddingPx[kSideTop];
   paddingRight = box.paddingPx[kSideRight];
   paddingBottom = box.paddingPx[kSideBottom];
+}
+
+CMarothImage::CMarothImage(const CPellin& image) : IMarothObject(kImage), element(&image) {
+  static const StyleRecord kEmpty;
+  assignEdges(image.style ? image.style->box : kEmpty.box);
 }
 
 }  // namespace Qorin

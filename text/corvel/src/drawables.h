@@ -43,14 +43,23 @@ class CMarothText : public IMarothObject {
   int32_t trailingSpaces = 0;
 };
 
-class CMarothImage : public IMarothObject {
+struct BoxStyle;
+
+// The resolved margin, border and padding widths that boxes and images keep.
+struct BoxEdgeWidths {
+  // Copies the pixel widths a style has already resolved.
+  void assignEdges(const BoxStyle& box);
+
+  int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+  int32_t borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
+  int32_t paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
+};
+
+class CMarothImage : public IMarothObject, public BoxEdgeWidths {
  public:
   explicit CMarothImage(const CPellin& element);
 
   const CPellin* element;
-  int32_t marginLeft, marginTop, marginRight, marginBottom;
-  int32_t borderLeft, borderTop, borderRight, borderBottom;
-  int32_t paddingLeft, paddingTop, paddingRight, paddingBottom;
 };
 
 }  // namespace Qorin
