@@ -144,6 +144,10 @@ std::string QuvoWebbitConnection::requestUrl(const std::u16string& objectName) c
   url += utf16ToUtf8(host_);
   url += ':';
   url += std::to_string(port_);
+  // A further request's path may lack its "/"; written straight after the
+  // port it would be read as part of the authority ("@other.host/x" would
+  // name another host).
+  if (!objectName.starts_with(u'/')) url += '/';
   const size_t question = objectName.find(u'?');
   url += escapedPath(std::u16string_view(objectName).substr(0, question));
   if (question != std::u16string::npos) url += utf16ToUtf8(std::u16string_view(objectName).substr(question));

@@ -51,6 +51,11 @@ HttpTransfer::HttpTransfer() {
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
   if (!multi_ || !easy_) throw std::bad_alloc();
+  // Cookies live in memory for the handle's life and go with every leg of
+  // every request, redirects included, as a WinHTTP session kept them.
+  // Handing libcurl an empty cookie line starts its cookie store, which
+  // curl_easy_reset keeps (a cookie file name would be dropped by it).
+  curl_easy_setopt(easy_, CURLOPT_COOKIELIST, "Set-Cookie:");
 }
 
 HttpTransfer::~HttpTransfer() {

@@ -155,6 +155,30 @@ TEST_F(RequestTest, FurtherRequestReplacesResponseAndParameters) {
   EXPECT_EQ(server_.requestCount(), 2u);
 }
 
+TEST_F(RequestTest, FurtherRequestStaysOnTheHostOfTheUrl) {
+  LoopbackServer other;
+  other.routes().Get(
+      ".*", [](const httplib::Request&, httplib::Response& response) { response.set_content("other", "text/plain"); });
+  other.start();
+  const std::string otherAuthority = "127.0.0.1:" + std::to_string(other.port());
+  const struct {
+    std::string pathAndQuery;
+    std::string expectedTarget;
+  } cases[] = {
+      {"@" + otherAuthority + "/steal", "/@" + otherAuthority + "/steal"},
+      {":1/x", "/:1/x"},
+      {"plain?a=1", "/plain?a=1"},
+  };
+  Client client(server_.url16("/first"));
+  ASSERT_TRUE(QuvoWebbit_connect(client));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pathAndQuery);
+    EXPECT_TRUE(QuvoWebbit_request(client, utf8ToUtf16(c.pathAndQuery).c_str(), 0));
+    EXPECT_EQ(server_.requests().back().target, c.expectedTarget);
+  }
+  EXPECT_EQ(other.requestCount(), 0u);
+}
+
 TEST_F(RequestTest, ClosedHandleStaysClosed) {
   Client client(server_.url16("/x"));
   EXPECT_FALSE(QuvoWebbit_request(client, u"/early", 0));  // not connected yet

@@ -163,6 +163,29 @@ TEST_F(ResponseTest, RedirectLoopFailsAfterTenHops) {
   EXPECT_EQ(server_.requestCount(), 11u);
 }
 
+// Cookies live as long as the handle, as in a WinHTTP session: a cookie set
+// by a redirect reaches its target and a further request, never another handle.
+TEST(CookieTest, HandleKeepsItsCookies) {
+  LoopbackServer server;
+  server.routes().Get("/login", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Set-Cookie", "sid=42; Path=/");
+    response.set_redirect("/home", 302);
+  });
+  server.routes().Get("/home", [](const httplib::Request& request, httplib::Response& response) {
+    const bool known = request.get_header_value("Cookie").find("sid=42") != std::string::npos;
+    response.status = known ? 200 : 403;
+    response.set_content(known ? "in" : "out", "text/plain");
+  });
+  server.start();
+  Client client(server.url16("/login"));
+  ASSERT_TRUE(QuvoWebbit_connect(client));
+  EXPECT_EQ(responseText(client), u"in");
+  EXPECT_TRUE(QuvoWebbit_request(client, u"/home", 0));
+
+  Client stranger(server.url16("/home"));
+  EXPECT_FALSE(QuvoWebbit_connect(stranger));
+}
+
 TEST(NetworkFailureTest, ReportsWinHttpNumbers) {
   int closedPort = 0;
   {

@@ -15,7 +15,9 @@
  *
  * Wire rules: HTTP/1.1 only; TLS peers are always verified; redirects are
  * followed (at most 10, never from https to http); connecting may take 60 s
- * and the transfer fails when no byte arrives for 30 s.  Failures are
+ * and the transfer fails when no byte arrives for 30 s.  Cookies a server
+ * sets are kept in memory for the handle's life and sent with its later
+ * requests and redirects, never with another handle's.  Failures are
  * reported with the WinHTTP error numbers callers show to the user
  * (QUVOWEBBIT_ERROR_*).
  *
