@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "line_alignment.h"
+#include "object_walk.h"
 
 namespace Qorin {
 
@@ -80,6 +81,17 @@ bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObj
   info.text = answer.text ? answer.text->c_str() : nullptr;
   info.first = answer.first;
   info.end = answer.end;
+  // The line walk numbers a line's own boxes first, but a float started
+  // inside the line put its objects between them: number the answer as
+  // the box list does, like every other walker.
+  if (answered->kind == kAnonymousBox) {
+    walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t first) {
+      if (&box != answered) return true;
+      info.first = first;
+      info.end = first + box.objectCount;
+      return false;
+    });
+  }
   info.left = answer.rect.left;
   info.top = answer.rect.top - top;
   info.right = answer.rect.right;
