@@ -1,6 +1,7 @@
-// A point on a text box answers objects of that box, numbered as the box
-// list numbers them: the order page counts, offset conversions, search and
-// drawing use, so a bookmark taken at a point lands where it was taken.
+// Object indexes and page positions answered by the point and sentence
+// queries: a point answers the objects of the box under it, numbered as the
+// box list numbers them (the order page counts, offset conversions, search
+// and drawing use), and a sentence starts where its characters are drawn.
 #include <gtest/gtest.h>
 
 #include "layout_test_support.h"
@@ -11,6 +12,7 @@
 namespace Qorin {
 namespace {
 
+// A float started inside a line puts its objects between the line's own.
 TEST(PointObjectIndex, PointQueriesAnswerObjectsOfTheBoxUnderThePoint) {
   LayoutFixture fixture(400, 600);
   LaidOutDocument laidOut = fixture.layOutBody(
