@@ -38,8 +38,8 @@ int32_t searchDocument(const RenderDocument& document, PageLayout& pages, const 
           const int32_t objectIndex = pieceObject + int32_t(at);
           if (callback) {
             const size_t i = piece.start + at;
-            const size_t start =
-                i > size_t(std::max(options.charactersBefore, 0)) ? i - size_t(options.charactersBefore) : 0;
+            const size_t before = size_t(std::max(options.charactersBefore, 0));
+            const size_t start = i > before ? i - before : 0;
             const size_t length = (i - start) + pattern.size() + size_t(std::max(options.charactersAfter, 0));
             const std::u16string excerpt = written.substr(start, length);
             if (!callback(document.name, pageCount, pages.pageOfObject(objectIndex), objectIndex, &excerpt))

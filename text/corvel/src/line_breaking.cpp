@@ -73,13 +73,17 @@ int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& siz
   size = SIZE{0, 0};
   int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, false);
   if (n > 0 || !fresh) return n;
+  // The first character is both units of a surrogate pair: split, each
+  // unit would stand for a replacement character of its own.
+  const int32_t firstUnits =
+      text.size() > 1 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF ? 2 : 1;
   SIZE first{0, 0};
-  Tavik_getSize(font, text.data(), 1, &first);
+  Tavik_getSize(font, text.data(), firstUnits, &first);
   width = std::max(width, int32_t(first.cx));
   n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, true);
   if (n > 0) return n;
   size = first;
-  return 1;
+  return firstUnits;
 }
 
 // A line that holds no text or image yet is as fresh as a new one: a word

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "line_alignment.h"
+#include "object_walk.h"
 
 namespace Qorin {
 
@@ -80,6 +81,17 @@ bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObj
   info.text = answer.text ? answer.text->c_str() : nullptr;
   info.first = answer.first;
   info.end = answer.end;
+  // The line walk numbers a line's own boxes first, but a float started
+  // inside the line put its objects between them: number the answer as
+  // the box list does, like every other walker.
+  if (answered->kind == kAnonymousBox) {
+    walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t first) {
+      if (&box != answered) return true;
+      info.first = first;
+      info.end = first + box.objectCount;
+      return false;
+    });
+  }
   info.left = answer.rect.left;
   info.top = answer.rect.top - top;
   info.right = answer.rect.right;
@@ -159,8 +171,12 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
     const int32_t top = lineY + anonymous.y;
     RECT rect{left, top, left + anonymous.outerWidth(), top + anonymous.outerHeight()};
     const CMarothText* drawable = anonymous.text();
+    // Spaces skipped at the start of the box are objects but are not drawn.
+    const int32_t undrawn = drawable ? std::max(0, drawable->leadingSpaces - offset) : 0;
     if (!started) {
-      if (offset > 0 && drawable) rect.left += textWidth(anonymous.font, drawable->text, size_t(offset));
+      if (drawable && offset > drawable->leadingSpaces)
+        rect.left += textWidth(anonymous.font, drawable->text.substr(size_t(drawable->leadingSpaces)),
+                               size_t(offset - drawable->leadingSpaces));
       start = POINT{rect.left, rect.top};
       started = true;
       finish = POINT{rect.right, rect.bottom};
@@ -178,7 +194,8 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
         text += rest.substr(0, mark + 1);
         endIndex = r + offset + int32_t(mark) + 1;
         state = kEnded;
-        finish = POINT{rect.left + textWidth(anonymous.font, rest, mark), rect.bottom};
+        finish = POINT{rect.left + textWidth(anonymous.font, rest.substr(size_t(undrawn)), mark - size_t(undrawn)),
+                       rect.bottom};
         if (endIndex > pageEnd) {
           page = n + 1;
           continues = 1;

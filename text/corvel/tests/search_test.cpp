@@ -60,6 +60,16 @@ TEST(Search, ExcerptCountsCharactersAroundTheHit) {
   EXPECT_EQ(search.calls[1].excerpt, u"abcXYZdefghijklm");
 }
 
+TEST(Search, NegativeExcerptCountsTakeNothingAroundTheHit) {
+  Search search;
+  search.options.charactersBefore = -3;
+  search.options.charactersAfter = -2;
+  EXPECT_EQ(search.run("<p>abcXYZdef xyz</p>", u"xyz"), 2);
+  ASSERT_EQ(search.calls.size(), 3u);
+  EXPECT_EQ(search.calls[1].excerpt, u"XYZ");
+  EXPECT_EQ(search.calls[2].excerpt, u"xyz");
+}
+
 TEST(Search, CountsObjectsTheWayTheLayoutDoes) {
   struct Case {
     const char* body;
