@@ -46,8 +46,12 @@ void readNavigation(const std::u16string& text, Navigation& navigation) {
   XmlNode head = root.findChild(u"head");
   if (head.childCount() == 0) std::puts("head count == 0");
   navigation.title = textOf(root.findChild(u"docTitle"));
-  int32_t authors = root.countChildren(u"docAuthor");
-  for (int32_t j = 0; j < authors; ++j) navigation.authors.push_back(textOf(root.nthChild(u"docAuthor", j)));
+  // The authors in order, in one pass over the root's children (any letter case).
+  int32_t position = 0;
+  for (XmlNode author = root.findChild(u"docAuthor", &position); !author.isEmpty();
+       author = root.findChild(u"docAuthor", &position)) {
+    navigation.authors.push_back(textOf(author));
+  }
   XmlNode map = root.findChild(u"navMap");
   for (int32_t i = 0; i < map.childCount(); ++i) {
     XmlNode child = map.childAt(i);

@@ -19,8 +19,11 @@ constexpr std::u16string_view kNavigationMediaType = u"application/x-dtbncx+xml"
 // The first rootfile of the package media type: its path and media type.
 bool findPackageDocument(const std::u16string& container, std::u16string& path, std::u16string& mediaType) {
   XmlNode rootfiles = XmlNode::parse(container.c_str(), u"container").findChild(u"rootfiles");
-  for (int32_t i = 0; i < rootfiles.childCount(); ++i) {
-    XmlNode rootfile = rootfiles.nthChild(u"rootfile", i);
+  // One pass with a shared position visits the rootfiles in order, as asking
+  // for the first, second, ... one would, without starting over each time.
+  int32_t position = 0;
+  for (XmlNode rootfile = rootfiles.findChild(u"rootfile", &position); !rootfile.isEmpty();
+       rootfile = rootfiles.findChild(u"rootfile", &position)) {
     if (attributeText(rootfile, u"media-type") == kPackageMediaType) {
       path = attributeText(rootfile, u"full-path");
       mediaType = kPackageMediaType;

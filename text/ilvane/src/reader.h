@@ -88,6 +88,10 @@ bool readHostFile(const EpubReader& reader, const std::u16string& path, const ui
 // The first item whose path is href resolved against the package folder; null when none.
 EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
 
+// The index moved back by count.  Indexes come from the host and are compared
+// unsigned, so the shift wraps instead of overflowing.
+inline int32_t shiftIndex(int32_t index, int32_t count) { return int32_t(uint32_t(index) - uint32_t(count)); }
+
 // The item's object count: the index just after its last object in the engine.
 int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item);
 

@@ -19,8 +19,8 @@ Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failur
     for (const EpubSpineItem& item : reader->items) {
       int32_t objects = objectCountOf(*reader, item);
       if (uint32_t(first) < uint32_t(objects)) return operation(item.path.c_str(), first, end);
-      first -= objects;
-      end -= objects;
+      first = shiftIndex(first, objects);
+      end = shiftIndex(end, objects);
     }
     return failure;
   });

@@ -15,8 +15,8 @@ LUMENO_API bool EpubReader_getSentence(EpubReader* reader, int32_t page, int32_t
       PageLocation at;
       if (page < 0 || !locatePage(*reader, page, at)) return false;
       const EpubSpineItem& item = reader->items[at.item];
-      if (EpubRender_getSentence(reader->engine, item.path.c_str(), at.pageInItem, objectIndex - at.objectsBefore,
-                                 reserved, sentence)) {
+      if (EpubRender_getSentence(reader->engine, item.path.c_str(), at.pageInItem,
+                                 shiftIndex(objectIndex, at.objectsBefore), reserved, sentence)) {
         sentence->first += at.objectsBefore;
         sentence->end += at.objectsBefore;
         sentence->next += at.objectsBefore;

@@ -218,6 +218,22 @@ TEST(NavigationDocument, MissingOrDamagedLeavesAnEmptyTableOfContents) {
   EXPECT_EQ(EpubReader_getNavMap(noNavigation.reader), nullptr);
 }
 
+// Each rootfile and author is looked at once: books built with tens of
+// thousands of them open as fast as their size allows.
+TEST(Container, LongListsOfRootfilesAndAuthorsAreReadInOnePass) {
+  const int kMany = 50000;
+  std::string rootfiles, authors;
+  for (int i = 0; i < kMany; ++i) {
+    rootfiles += rootfile("other.pdf", "application/pdf");
+    authors += "<docAuthor><text>" + std::to_string(i) + "</text></docAuthor>";
+  }
+  std::string package = opf("", item("ncx", "toc.ncx", "application/x-dtbncx+xml"), "");
+  OpenedBook book({{u"content.opf", package}, {u"toc.ncx", "<ncx><head/>" + authors + "</ncx>"}},
+                  container(rootfiles + rootfile("content.opf")));
+  ASSERT_EQ(book.path(), u"content.opf");
+  EXPECT_EQ(std::u16string(EpubReader_getNcxDocAuthor(book.reader)), u"0");
+}
+
 TEST(PackageDocument, DamagedPackageGivesAnEmptyBook) {
   for (const std::string& package : {std::string(""), std::string("<"), std::string("\xFE\xFF"), std::string("x")}) {
     OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));

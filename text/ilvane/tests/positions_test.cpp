@@ -70,6 +70,8 @@ TEST_F(TwoItemBook, RoutesBookRangesToTheItemHoldingTheirStart) {
       {100, 101, "OEBPS/b.xhtml,0,0,1"},
       {150, 160, nullptr},
       {-5, 3, nullptr},
+      {INT32_MIN, INT32_MIN, nullptr},  // shifting must not run past the smallest index
+      {120, INT32_MIN, "OEBPS/b.xhtml,0,20,2147483548"},
   };
   for (const Case& c : cases) {
     fake_engine::calls().clear();
@@ -158,6 +160,7 @@ TEST(BookSentences, RunOnAcrossPagesAndItems) {
       {2, 22, false, 0, 0, 0, nullptr, nullptr},              // nothing after the book's last object
       {-1, 0, false, 0, 0, 0, nullptr, nullptr},
       {3, 0, false, 0, 0, 0, nullptr, nullptr},
+      {1, INT32_MIN, true, 2, 19, 22, u"ta.", u"OEBPS/c.xhtml"},  // none there: on from the next page
   };
   for (const Case& c : cases) {
     EpubSentence sentence{};
