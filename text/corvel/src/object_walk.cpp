@@ -115,6 +115,8 @@ int32_t utf8OffsetOfObject(PageLayout& layout, int32_t objectIndex) {
     if (const CMarothText* text = box.text()) {
       for (int32_t i = 0; i < objectIndex - first && size_t(i) < text->text.size(); ++i)
         offset += utf8UnitLength(text->text, size_t(i));
+    } else {
+      offset += 1;  // an image's position is exchanged as the offset just after it
     }
     return false;
   });
@@ -138,6 +140,8 @@ int32_t objectOfUtf8Offset(PageLayout& layout, int32_t utf8Offset) {
         bytes += unit;
         ++object;
       }
+    } else {
+      object = first + 1;  // an offset on an image reads as the object after it
     }
     return false;
   });

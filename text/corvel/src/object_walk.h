@@ -68,7 +68,10 @@ void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox,
                      const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit);
 
 // UTF-8 byte offset of an object index in the whole document, and back;
-// both clamp to the document's range.
+// both clamp to the document's range.  Other devices exchange positions in
+// this form with an image (one byte) read the way they read it: the image's
+// index gives the offset just after it, and an offset on the image gives the
+// object after it, so an image's own index does not come back.
 int32_t utf8OffsetOfObject(PageLayout& layout, int32_t objectIndex);
 int32_t objectOfUtf8Offset(PageLayout& layout, int32_t utf8Offset);
 

@@ -1,6 +1,7 @@
 // The layout dump and the invariant checks.
 #include "layout_dump.h"
 
+#include <set>
 #include <sstream>
 
 #include "memory_package.h"
@@ -132,10 +133,20 @@ std::vector<std::string> layoutProblems(const RenderDocument& document, PageLayo
     problem("the last page does not end at the last box");
 
   const int32_t total = layout.totalObjects();
+  std::set<int32_t> images;
+  walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t first) {
+    if (!box.text()) images.insert(first);
+    return true;
+  });
   const int32_t stride = std::max(1, total / 200);
   for (int32_t index = 0; index <= total; index += stride) {
     int32_t offset = utf8OffsetOfObject(layout, index);
     int32_t back = objectOfUtf8Offset(layout, offset);
+    // An image's index converts to the offset after it, which reads as a later object.
+    if (images.contains(index)) {
+      if (back <= index) problem("image " + std::to_string(index) + " converts backwards");
+      continue;
+    }
     // The second unit of a surrogate pair shares its bytes with the first.
     if (back != index && back != index + 1) problem("object " + std::to_string(index) + " does not round-trip");
     if (utf8OffsetOfObject(layout, back) != offset && back != index + 1)

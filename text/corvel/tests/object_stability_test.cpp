@@ -77,7 +77,9 @@ ObjectPicture pictureOf(const std::string& bytes, int32_t width, int32_t height,
     // The second unit of a surrogate pair shares its first unit's offset.
     const bool secondOfPair = index > 0 && index < total && picture.objects[size_t(index)] >= 0xDC00 &&
                               picture.objects[size_t(index)] <= 0xDFFF;
-    if (back != index && !secondOfPair)
+    // An image's index converts to the offset after it, which reads as a later object.
+    const bool image = index < total && picture.objects[size_t(index)] == kImageMark;
+    if (image ? back <= index : (back != index && !secondOfPair))
       picture.problems.push_back("object " + std::to_string(index) + " comes back as " + std::to_string(back));
   }
 

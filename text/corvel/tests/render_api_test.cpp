@@ -228,11 +228,15 @@ TEST(RenderApi, Utf8OffsetsCountHangulAsThreeBytes) {
       fixture.load(kDoc, xhtml("<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4 abc<img src=\"../images/a.png\"/>d</p>")));
   struct Case {
     int32_t index, offset;
-  } cases[] = {{0, 0}, {1, 3}, {2, 6}, {3, 9}, {4, 10}, {7, 13}, {8, 14}};
+  } cases[] = {{0, 0}, {1, 3}, {2, 6}, {3, 9}, {4, 10}, {8, 14}};
   for (const Case& c : cases) {
     EXPECT_EQ(EpubRender_convertObjectIndexUTF8(fixture.render, kDoc, c.index), c.offset) << c.index;
     EXPECT_EQ(EpubRender_convertObjectIndexUTF16(fixture.render, kDoc, c.offset), c.index) << c.offset;
   }
+  // The image (object 7, bytes 13) converts to the offset just after it, and
+  // its own byte to the object after it.
+  EXPECT_EQ(EpubRender_convertObjectIndexUTF8(fixture.render, kDoc, 7), 14);
+  EXPECT_EQ(EpubRender_convertObjectIndexUTF16(fixture.render, kDoc, 13), 8);
   // Inside a syllable's bytes the offset still finds the syllable.
   EXPECT_EQ(EpubRender_convertObjectIndexUTF16(fixture.render, kDoc, 4), 1);
   const int32_t total = EpubRender_getObjectCount(fixture.render, kDoc, 0);
