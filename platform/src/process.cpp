@@ -5,6 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -23,11 +26,17 @@ namespace {
 // Spawns `executable` with `arguments` as argv[1..].  `searchPath` looks the
 // executable up on PATH (for desktop tools); programs of the system are
 // always named by their full path.
-bool spawn(const std::string& executable, const std::vector<std::string>& arguments,
-           const std::optional<std::filesystem::path>& workingFolder, bool searchPath) {
+// argv for posix_spawn: the executable, the arguments, a terminating null.
+std::vector<char*> argvOf(const std::string& executable, const std::vector<std::string>& arguments) {
   std::vector<char*> argv{const_cast<char*>(executable.c_str())};
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+bool spawn(const std::string& executable, const std::vector<std::string>& arguments,
+           const std::optional<std::filesystem::path>& workingFolder, bool searchPath) {
+  std::vector<char*> argv = argvOf(executable, arguments);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -79,6 +88,38 @@ bool startProgram(std::u16string_view program, std::u16string_view commandLine,
 bool openWithDesktop(std::u16string_view target) {
   if (target.empty() || target.front() == u'-') return false;
   return spawn("xdg-open", {utf16ToUtf8(target)}, std::nullopt, true);
+}
+
+std::optional<std::string> runToolForOutput(const std::string& tool, const std::vector<std::string>& arguments) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv = argvOf(tool, arguments);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+
+  std::string output;
+  char buffer[512];
+  ssize_t count;
+  while (spawned == 0 && (count = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
+    if (count > 0)
+      output.append(buffer, size_t(count));
+    else if (errno != EINTR)
+      break;
+  }
+  close(pipeEnds[0]);
+  if (spawned != 0) return std::nullopt;
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return output;
 }
 
 }  // namespace lumeno

@@ -68,5 +68,11 @@ TEST(Process, OpensTargetsWithXdgOpenAsOneArgument) {
   unsetenv("FAKE_XDG_OUT");
 }
 
+TEST(Process, RunsAToolAndReadsItsOutput) {
+  EXPECT_EQ(runToolForOutput("printf", {"%s|", "a b", "\"c\""}), "a b|\"c\"|");
+  EXPECT_EQ(runToolForOutput("false", {}), std::nullopt);                // non-zero status
+  EXPECT_EQ(runToolForOutput("no-such-lumeno-tool", {}), std::nullopt);  // cannot start
+}
+
 }  // namespace
 }  // namespace lumeno

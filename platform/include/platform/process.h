@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeno {
 
@@ -23,5 +25,10 @@ bool startProgram(std::u16string_view program, std::u16string_view commandLine,
 // (xdg-open).  True when xdg-open was started; an empty target, or one that
 // xdg-open would read as an option (a leading "-"), is refused.
 bool openWithDesktop(std::u16string_view target);
+
+// Runs a desktop tool found on PATH (xdg-mime, for example) with the given
+// arguments and waits for it: its standard output when it exits with status
+// 0; nothing when it cannot be started or fails.  Its error output is dropped.
+std::optional<std::string> runToolForOutput(const std::string& tool, const std::vector<std::string>& arguments);
 
 }  // namespace lumeno
