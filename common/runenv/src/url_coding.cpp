@@ -11,13 +11,6 @@ bool isUnreserved(char16_t c) {
          c == u'.' || c == u'~';
 }
 
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The end of the run of non-ASCII units starting at `start`, converted as one
 // piece so surrogate pairs stay together.
 size_t endOfNonAscii(std::u16string_view text, size_t start) {
@@ -48,23 +41,7 @@ std::u16string urlEncode(std::u16string_view text) {
 
 std::u16string urlDecode(std::u16string_view text) {
   if (text.find(u'%') == std::u16string_view::npos) return std::u16string(text);
-  std::string bytes;
-  for (size_t i = 0; i < text.size();) {
-    const char16_t c = text[i];
-    if (c == u'%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      bytes.push_back(char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-      i += 3;
-    } else if (c < 0x80) {
-      bytes.push_back(c == u'+' ? ' ' : char(c));
-      ++i;
-    } else {
-      // Not expected in a percent-encoded text; kept as the characters they are.
-      const size_t end = endOfNonAscii(text, i);
-      bytes += utf16ToUtf8(text.substr(i, end - i));
-      i = end;
-    }
-  }
-  return utf8ToUtf16(std::string_view(bytes).substr(0, bytes.find('\0')));
+  return utf8ToUtf16(percentDecodedBytes(text, WideUnits::Utf8));
 }
 
 }  // namespace lumeno

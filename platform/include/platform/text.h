@@ -51,4 +51,22 @@ constexpr bool isAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <
 std::u16string_view trim(std::u16string_view text);
 std::string_view trim(std::string_view text);
 
+// The value of a hexadecimal digit, -1 for any other unit.
+constexpr int hexDigitValue(char16_t c) {
+  return (c >= u'0' && c <= u'9')   ? c - u'0'
+         : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+         : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                    : -1;
+}
+
+// How percentDecodedBytes treats units from U+0080 on, which a
+// percent-encoded text should not hold.
+enum class WideUnits { Utf8, LowByte };
+
+// Percent-decodes a text into bytes: "%" and two hexadecimal digits give
+// that byte, "+" a space, an ASCII unit its own byte, and a unit from U+0080
+// on its UTF-8 bytes (WideUnits::Utf8) or only its low 8 bits, as Windows'
+// narrowing did (WideUnits::LowByte).  The bytes end at the first zero byte.
+std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits);
+
 }  // namespace lumeno

@@ -12,12 +12,7 @@ namespace Qorin {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-int hexDigit(char16_t c) {
-  if (isDigit(c)) return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+constexpr auto hexDigit = lumeno::hexDigitValue;
 
 size_t skipSpace(std::u16string_view text) {
   size_t i = 0;
@@ -132,19 +127,7 @@ bool isExternalLink(std::u16string_view reference) {
 
 std::u16string decodePercentEscapes(std::u16string_view text, int encodingCode) {
   if (!contains(text, u"%")) return std::u16string(text);
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-      bytes += char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-      i += 2;
-    } else if (c == u'+') {
-      bytes += ' ';
-    } else {
-      bytes += char(c & 0xFF);
-    }
-  }
-  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  const std::string bytes = lumeno::percentDecodedBytes(text, lumeno::WideUnits::LowByte);
   if (encodingCode == kEncodingSystemCodePage) return lumeno::cp949ToUtf16(bytes);
   // UTF-8 documents, and UTF-16 ones, whose addresses are UTF-8 by the URI rules.
   return lumeno::utf8ToUtf16(bytes);

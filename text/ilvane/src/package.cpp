@@ -22,13 +22,6 @@ std::vector<std::u16string_view> splitSegments(std::u16string_view text) {
   return segments;
 }
 
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 void buildMetadataRecord(EpubReader& reader) {
   const DublinCore& dc = reader.package->metadata;
   reader.metadata = std::make_unique<EpubPublicationMetadata>(EpubPublicationMetadata{
@@ -81,21 +74,7 @@ std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_vie
 
 std::u16string decodeHref(std::u16string_view href) {
   if (href.find(u'%') == std::u16string_view::npos) return std::u16string(href);
-  std::string bytes;
-  for (size_t i = 0; i < href.size(); ++i) {
-    char16_t c = href[i];
-    if (c == u'%' && i + 2 < href.size() && hexValue(href[i + 1]) >= 0 && hexValue(href[i + 2]) >= 0) {
-      bytes += char(hexValue(href[i + 1]) * 16 + hexValue(href[i + 2]));
-      i += 2;
-    } else if (c == u'+') {
-      bytes += ' ';
-    } else {
-      bytes += char(c & 0xFF);
-    }
-  }
-  size_t zero = bytes.find('\0');
-  if (zero != std::string::npos) bytes.resize(zero);
-  return lumeno::utf8ToUtf16(bytes);
+  return lumeno::utf8ToUtf16(lumeno::percentDecodedBytes(href, lumeno::WideUnits::LowByte));
 }
 
 const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std::u16string mediaType,
