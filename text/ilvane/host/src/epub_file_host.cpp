@@ -78,7 +78,7 @@ bool EpubFileHost::loadAll() { return EpubReader_loadAll(reader_, nullptr, nullp
 
 int32_t EpubFileHost::pageCount() const { return EpubReader_getPageCount(reader_); }
 
-std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page) const {
+std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page) {
   auto surface = Bitmap::create(options_.pageWidth, options_.pageHeight);
   if (!surface) return nullptr;
   DeviceContext dc;
@@ -104,17 +104,25 @@ bool EpubFileHost::readFile(void* self, const char16_t* path, const uint8_t** da
   return true;
 }
 
+const Bitmap* EpubFileHost::image(const char16_t* path) {
+  if (!path) return nullptr;
+  auto [slot, added] = images_.try_emplace(path);
+  if (added) {
+    const std::string* bytes = entry(path);
+    if (bytes) slot->second = decodeImage(bytesOf(*bytes));
+  }
+  return slot->second.get();
+}
+
 bool EpubFileHost::imageSize(void* self, const char16_t* path, SIZE* size) {
-  const std::string* bytes = static_cast<EpubFileHost*>(self)->entry(path);
-  auto image = bytes ? decodeImage(bytesOf(*bytes)) : nullptr;
+  const Bitmap* image = static_cast<EpubFileHost*>(self)->image(path);
   if (!image || !size) return false;
   *size = SIZE{image->width(), image->height()};
   return true;
 }
 
 bool EpubFileHost::drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect) {
-  const std::string* bytes = static_cast<EpubFileHost*>(self)->entry(path);
-  auto image = bytes ? decodeImage(bytesOf(*bytes)) : nullptr;
+  const Bitmap* image = static_cast<EpubFileHost*>(self)->image(path);
   if (!image || !dc || !rect) return false;
   BLENDFUNCTION blend;
   blend.AlphaFormat = AC_SRC_ALPHA;

@@ -42,7 +42,7 @@ class EpubFileHost {
   EpubReader* reader() const { return reader_; }
   int32_t pageCount() const;
   // Draws one book page on a white surface of the page size.
-  std::unique_ptr<Bitmap> drawPage(int32_t page) const;
+  std::unique_ptr<Bitmap> drawPage(int32_t page);
 
  private:
   EpubFileHost() = default;
@@ -50,8 +50,12 @@ class EpubFileHost {
   static bool imageSize(void* self, const char16_t* path, SIZE* size);
   static bool drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect);
   const std::string* entry(const char16_t* path) const;
+  // The decoded image of a package entry, decoded once and kept; null when
+  // the entry is missing or not an image.
+  const Bitmap* image(const char16_t* path);
 
   std::map<std::u16string, std::string> entries_;
+  std::map<std::u16string, std::unique_ptr<Bitmap>> images_;
   Options options_;
   DeviceContext measuringContext_;
   EpubReader* reader_ = nullptr;
