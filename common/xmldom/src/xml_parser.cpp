@@ -105,7 +105,7 @@ int digitValue(char16_t c) { return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 1
 // "&".  References above U+FFFF become surrogate pairs; a reference with no
 // digits, to U+0000 or beyond U+10FFFF is refused, because a NUL would cut the
 // text short for every reader and the others name no character.
-bool decodeEntities(std::u16string_view text, std::u16string& out) {
+bool decodeEntities(std::u16string_view text, std::u16string& out, bool predefinedOnly) {
   static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
       {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
   };
@@ -115,7 +115,7 @@ bool decodeEntities(std::u16string_view text, std::u16string& out) {
       out.push_back(text[i++]);
       continue;
     }
-    if (i + 1 < text.size() && text[i + 1] == u'#') {
+    if (!predefinedOnly && i + 1 < text.size() && text[i + 1] == u'#') {
       size_t j = i + 2;
       const bool hex = j < text.size() && (text[j] == u'x' || text[j] == u'X');
       if (hex) ++j;
@@ -147,7 +147,9 @@ bool decodeEntities(std::u16string_view text, std::u16string& out) {
         break;
       }
     }
-    if (!known) return false;
+    if (known) continue;
+    if (!predefinedOnly) return false;
+    out.push_back(text[i++]);
   }
   return true;
 }
@@ -158,7 +160,8 @@ bool decodeEntities(std::u16string_view text, std::u16string& out) {
 // recursive calls of parseElement.
 class XmlParser {
  public:
-  explicit XmlParser(const char16_t* text) : cursor_(text), pendingStart_(text) {}
+  XmlParser(const char16_t* text, const XmlParseOptions& options)
+      : options_(options), cursor_(text), pendingStart_(text) {}
 
   XmlNode run(const char16_t* rootTag) {
     XmlNode top(new XmlNodeRecord);
@@ -252,20 +255,24 @@ class XmlParser {
     node->order.shrink_to_fit();
   }
 
-  // Adds the text pending before `end`, trimmed and decoded.  A comment
+  // Adds the text pending before `end`, decoded, and trimmed unless white
+  // space is kept.  A comment
   // between two texts is dropped and the texts joined, so a comment inside a
   // value does not split it.  False on an undefined entity.
   bool addTrimmedText(const char16_t* end, XmlNodeRecord* node) {
     if (!pendingStart_) return true;
     const char16_t* begin = pendingStart_;
-    while (begin < end && isBlank(*begin)) ++begin;
+    if (!options_.keepWhitespace) {
+      while (begin < end && isBlank(*begin)) ++begin;
+      if (begin < end)
+        while (isBlank(end[-1])) --end;
+    }
     if (begin >= end) {
       pendingStart_ = nullptr;
       return true;
     }
-    while (isBlank(end[-1])) --end;
     std::u16string text;
-    if (!decodeEntities({begin, size_t(end - begin)}, text)) {
+    if (!decodeEntities({begin, size_t(end - begin)}, text, options_.predefinedEntitiesOnly)) {
       error_ = XmlParseError::UndefinedEntity;
       return false;
     }
@@ -405,7 +412,7 @@ class XmlParser {
           if (node->isDeclaration && raw.ends_with(u'?')) raw.remove_suffix(1);
           if (token.type == XmlTokenType::QuotedText) raw = raw.substr(1, raw.size() - 2);
           std::u16string value;
-          if (!decodeEntities(raw, value)) return fail(XmlParseError::UndefinedEntity);
+          if (!decodeEntities(raw, value, options_.predefinedEntitiesOnly)) return fail(XmlParseError::UndefinedEntity);
           node->attributes.push_back({std::move(pendingName), std::move(value)});
           attributeState = 0;
           break;
@@ -423,6 +430,7 @@ class XmlParser {
     return false;
   }
 
+  const XmlParseOptions options_;
   const char16_t* cursor_;
   const char16_t* pendingStart_;  // start of text not yet stored; null when none
   XmlParseError error_ = XmlParseError::None;
@@ -430,9 +438,11 @@ class XmlParser {
   bool firstElement_ = true;
 };
 
-XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag) {
+XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag) { return parse(text, rootTag, {}); }
+
+XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag, const XmlParseOptions& options) {
   if (!text) return XmlNode();
-  return XmlParser(text).run(rootTag);
+  return XmlParser(text, options).run(rootTag);
 }
 
 }  // namespace lumeno

@@ -53,4 +53,9 @@ std::string parseAndDump(std::string_view text, const char16_t* rootTag) {
   return dumpTree(XmlNode::parse(wide.c_str(), rootTag));
 }
 
+std::string parseAndDump(std::string_view text, const XmlParseOptions& options) {
+  const std::u16string wide = utf8ToUtf16(text);
+  return dumpTree(XmlNode::parse(wide.c_str(), nullptr, options));
+}
+
 }  // namespace lumeno::testing

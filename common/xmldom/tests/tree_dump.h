@@ -17,5 +17,6 @@ std::string dumpTree(const XmlNode& node);
 
 // Parses UTF-8 text (converted to UTF-16) and dumps the result.
 std::string parseAndDump(std::string_view text, const char16_t* rootTag = nullptr);
+std::string parseAndDump(std::string_view text, const XmlParseOptions& options);
 
 }  // namespace lumeno::testing

@@ -56,6 +56,28 @@ TEST(XmlParser, EntitiesAndReferences) {
   expectDumps(std::begin(cases), std::end(cases));
 }
 
+// Book documents keep every space of their content and pass unknown
+// references through as written; the two options act independently.
+TEST(XmlParser, ContentOptionsKeepTextAsWritten) {
+  struct OptionCase {
+    XmlParseOptions options;
+    const char* xml;
+    const char* dump;
+  };
+  const XmlParseOptions keep{.keepWhitespace = true};
+  const XmlParseOptions literal{.predefinedEntitiesOnly = true};
+  const XmlParseOptions both{.keepWhitespace = true, .predefinedEntitiesOnly = true};
+  const OptionCase cases[] = {
+      {keep, "<a> <b/>\n\t<c/> x </a>", "a{\" \",b,\"\n\t\",c,\" x \"}"},
+      {keep, "<a>&#65;</a>", R"(a{"A"})"},
+      {keep, "<a>&nbsp;</a>", "EMPTY"},
+      {literal, "<a> x &nbsp; &#65; &lt; </a>", R"(a{"x &nbsp; &#65; <"})"},
+      {literal, R"(<a v="&copy;&amp;"/>)", R"(a[v=&copy;&])"},
+      {both, "<a> &#x41; &amp; <b/> </a>", R"(a{" &#x41; & ",b," "})"},
+  };
+  for (const OptionCase& c : cases) EXPECT_EQ(parseAndDump(c.xml, c.options), c.dump) << c.xml;
+}
+
 TEST(XmlParser, ForgivenAndFatalStructure) {
   const Case cases[] = {
       // b left open is closed by a's end tag (tolerated).

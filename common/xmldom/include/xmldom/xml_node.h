@@ -29,6 +29,20 @@ struct XmlClearSectionView {
   const char16_t* closeTag = nullptr;
 };
 
+// How literally the parser takes text.  The defaults suit replies and
+// package documents, whose texts are values: trimmed, white-space-only texts
+// dropped, every reference decoded and an unknown entity refused.  Book
+// documents whose texts are content (every space counts, and "&" followed by
+// anything but the five predefined entities is written as meant) keep text
+// exactly instead.
+struct XmlParseOptions {
+  // Texts are stored untrimmed, and white-space-only texts are kept.
+  bool keepWhitespace = false;
+  // Only "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" are decoded; any
+  // other "&" (numeric references included) stays as written, never an error.
+  bool predefinedEntitiesOnly = false;
+};
+
 // One attribute; value is null for an attribute written without "=".
 struct XmlAttributeView {
   const char16_t* name = nullptr;
@@ -56,6 +70,7 @@ class XmlNode {
   // A null text, malformed input or nesting deeper than 1000 elements gives
   // the empty node.
   static XmlNode parse(const char16_t* text, const char16_t* rootTag = nullptr);
+  static XmlNode parse(const char16_t* text, const char16_t* rootTag, const XmlParseOptions& options);
 
   bool isEmpty() const { return record_ == nullptr; }
 
