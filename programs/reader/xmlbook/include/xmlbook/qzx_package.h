@@ -1,0 +1,37 @@
+// The book package as the own-format book model reads it: the document is
+// the package's first entry, the style sheet the entry named
+// kQzxStyleSheetEntry, pictures and clips entries named by their paths in the
+// document, and the metadata ("adult", ...) values by key.  The reader opens
+// packages through the shared BookPackage reader (OpenQzxBookPackage); tests
+// may hand the model an opener of their own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Qorin {
+
+inline constexpr char16_t kQzxStyleSheetEntry[] = u"style.qzs";
+
+class QzxPackage {
+ public:
+  virtual ~QzxPackage() = default;
+  // The bytes of the first entry; none when the package has no entries or
+  // the entry cannot be read.
+  virtual std::optional<std::string> ReadFirstEntry() = 0;
+  // The bytes of the entry named `name`; none when missing or unreadable.
+  virtual std::optional<std::string> ReadEntry(std::u16string_view name) = 0;
+  // A metadata value; none when the package holds no such key.
+  virtual std::optional<std::u16string> ReadMetadata(std::u16string_view key) = 0;
+};
+
+// Opens a package by path; null when it cannot be opened.
+using QzxPackageOpener = std::function<std::unique_ptr<QzxPackage>(const std::u16string& path)>;
+
+// Opens a book package file with the shared package reader.
+std::unique_ptr<QzxPackage> OpenQzxBookPackage(const std::u16string& path);
+
+}  // namespace Qorin
