@@ -194,7 +194,9 @@ class DocumentWalk {
   void discardBeforeCover(size_t anchorsBefore) {
     book_.objects.clear();
     book_.images.clear();
+    // The cover's own anchor now names the first object.
     std::vector<QzxAnchor> kept(book_.anchors.begin() + std::ptrdiff_t(anchorsBefore), book_.anchors.end());
+    for (QzxAnchor& anchor : kept) anchor.object = 0;
     std::vector<int32_t> keptPages;
     for (int32_t position : book_.pageAnchors)
       if (size_t(position) >= anchorsBefore) keptPages.push_back(position - int32_t(anchorsBefore));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/logfont.h"
 #include "platform/types.h"
@@ -21,6 +22,21 @@ class QzxMeasureContext {
   virtual void SelectFont(const LOGFONTW& font) = 0;
   // Width and height of one UTF-16 unit in the selected font.
   virtual SIZE TextExtent(char16_t character) = 0;
+};
+
+// Fixed metrics for tests and golden dumps, independent of installed fonts:
+// a character is 10 pixels wide (12 in a bold font) and as tall as the font
+// (16 for height 0); a space is half a character wide.  96 dots per inch.
+// Remembers every font selected.
+class QzxFixedMeasureContext final : public QzxMeasureContext {
+ public:
+  int32_t PixelsPerInchY() const override { return 96; }
+  void SelectFont(const LOGFONTW& font) override;
+  SIZE TextExtent(char16_t character) override;
+  const std::vector<LOGFONTW>& selectedFonts() const { return selected_; }
+
+ private:
+  std::vector<LOGFONTW> selected_;
 };
 
 // Measures with the installed fonts through Tavik at 96 dots per inch;
