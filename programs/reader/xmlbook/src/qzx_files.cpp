@@ -25,10 +25,13 @@ using lumeno::trim;
 namespace {
 
 std::optional<std::string> readWholeFile(const std::u16string& path) {
-  std::ifstream file(lumeno::toNativePath(path), std::ios::binary);
+  std::ifstream file(lumeno::toNativePath(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  const std::streamoff length = file.tellg();
+  if (length < 0) return std::nullopt;
+  std::string bytes(size_t(length), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), length)) return std::nullopt;
   return bytes;
 }
 

@@ -173,11 +173,10 @@ class DocumentWalk {
         book_.info.ebksversion = attributeOf(element, u"ebksversion");
         break;
       case Element::Footnote: {
-        QzxObject mark;
+        QzxObject& mark = book_.objects.emplace_back();
         mark.kind = kQzxFootnoteMark;
         mark.style = style;
         mark.flags = flags_[size_t(depth)];
-        book_.objects.push_back(std::move(mark));
         flags_[size_t(depth)] = uint8_t((flags_[size_t(depth)] & ~(kQzxCentred | kQzxRightAligned)) | kQzxHidden);
         footnoteOpen_ = true;
         footnoteStyle_ = style;
@@ -307,11 +306,10 @@ class DocumentWalk {
 
   void pushBreak(uint8_t style, uint8_t flags) {
     for (uint8_t kind : {uint8_t(kQzxLineBreak), uint8_t(kQzxIndent)}) {
-      QzxObject object;
+      QzxObject& object = book_.objects.emplace_back();
       object.kind = kind;
       object.style = style;
       object.flags = flags;
-      book_.objects.push_back(std::move(object));
     }
   }
 

@@ -14,8 +14,10 @@ using lumeno::trim;
 
 namespace {
 
-QzxObject makeObject(uint8_t kind, uint8_t style, uint8_t flags, int32_t linkMark, char16_t character = 0) {
-  QzxObject object;
+// Objects are made in place: a book holds millions of them.
+QzxObject& appendObject(std::vector<QzxObject>& objects, uint8_t kind, uint8_t style, uint8_t flags,
+                        int32_t linkMark, char16_t character = 0) {
+  QzxObject& object = objects.emplace_back();
   object.kind = kind;
   object.style = style;
   object.flags = flags;
@@ -31,31 +33,34 @@ bool QzxBook::AddText(std::u16string_view text, uint8_t style, uint8_t flags, in
   bool localLineStart = false;
   bool& atLineStart = lineStart ? *lineStart : localLineStart;
   const bool inParagraph = paragraphCount > 0;
-  objects.reserve(objects.size() + text.size());
+  // Room grows geometrically, with a little left for the breaks that
+  // usually follow a text.
+  if (objects.capacity() < objects.size() + text.size())
+    objects.reserve(std::max(objects.capacity() * 2, objects.size() + text.size() + 16));
   for (size_t i = 0; i < text.size(); ++i) {
     if (progress && i % 100 == 0) progress(int32_t(20 + 60 * int64_t(i) / int64_t(text.size())));
     const char16_t c = text[i];
     switch (c) {
       case u'\n':
         if (inParagraph) {
-          objects.push_back(makeObject(kQzxLineBreak, style, flags, linkMark));
-          objects.push_back(makeObject(kQzxIndent, style, flags, 0));
+          appendObject(objects, kQzxLineBreak, style, flags, linkMark);
+          appendObject(objects, kQzxIndent, style, flags, 0);
           atLineStart = true;
         }
         break;
       case u' ':
         if (inParagraph && atLineStart)
-          objects.push_back(makeObject(kQzxFixedSpace, 0, flags, linkMark));
+          appendObject(objects, kQzxFixedSpace, 0, flags, linkMark);
         else
-          objects.push_back(makeObject(kQzxSpace, style, flags, linkMark));
+          appendObject(objects, kQzxSpace, style, flags, linkMark);
         break;
       case u'\t':
-        if (inParagraph) objects.push_back(makeObject(kQzxTab, 0, flags, linkMark));
+        if (inParagraph) appendObject(objects, kQzxTab, 0, flags, linkMark);
         break;
       case u'\r':
         break;
       default:
-        objects.push_back(makeObject(kQzxCharacter, style, flags, linkMark, c));
+        appendObject(objects, kQzxCharacter, style, flags, linkMark, c);
         atLineStart = false;
         break;
     }
@@ -78,11 +83,10 @@ bool QzxBook::AddFigure(std::u16string_view uri, int32_t width, int32_t height, 
     }
     if (flashCount > 1) type = 13;
   }
-  QzxObject object = makeObject(flash ? kQzxFlash : kQzxImage, style, flags, linkMark);
+  if (!flash) images.push_back(int32_t(objects.size()));
+  QzxObject& object = appendObject(objects, flash ? kQzxFlash : kQzxImage, style, flags, linkMark);
   object.size = {width, height};
   object.media = std::make_unique<QzxMedia>(QzxMedia{std::u16string(uri), width, height});
-  if (!flash) images.push_back(int32_t(objects.size()));
-  objects.push_back(std::move(object));
   return true;
 }
 
@@ -95,7 +99,7 @@ void QzxBook::AddSpecialCharacter(std::u16string_view comment, uint8_t style, ui
     kind = kQzxTab;
   else if (lumeno::equalsIgnoreCase(value, u"space"))
     kind = kQzxFixedSpace;
-  if (kind) objects.push_back(makeObject(kind, style, flags, 0));
+  if (kind) appendObject(objects, kind, style, flags, 0);
 }
 
 bool QzxBook::FinishObjects() {
@@ -105,7 +109,7 @@ bool QzxBook::FinishObjects() {
     if (kind != kQzxSpace && kind != kQzxLineBreak && kind != kQzxTab) break;
     objects.pop_back();
   }
-  objects.push_back(makeObject(kQzxLineBreak, 0, 0, 0));
+  appendObject(objects, kQzxLineBreak, 0, 0, 0);
   return true;
 }
 
