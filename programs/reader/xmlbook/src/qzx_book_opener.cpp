@@ -84,6 +84,18 @@ bool QzxBookOpener::ReadBook() {
   return Fail();
 }
 
+// The common end of the text-book steps: the object list is closed and
+// every object measured.
+// Packages also carry the adult flag in their metadata.
+bool QzxBookOpener::FinishAndMeasure(bool fromPackage) {
+  QzxBook& book = *book_;
+  book.FinishObjects();
+  if (fromPackage) book.ReadAdultFlag();
+  Progress(80);
+  Log(u"MakeBook CalObjSize S");
+  return book.MeasureObjects(*measureContext, progressCallback, useSameFont) || Fail();
+}
+
 bool QzxBookOpener::BuildPlainText() {
   QzxBook& book = *book_;
   book.SetDefaultStyle();
@@ -91,10 +103,7 @@ bool QzxBookOpener::BuildPlainText() {
   book.ReadTextFile();  // an unreadable file opens as an empty book
   Progress(15);
   if (!book.TextToObjects(progressCallback)) return Fail();
-  book.FinishObjects();
-  Progress(80);
-  Log(u"MakeBook CalObjSize S");
-  return book.MeasureObjects(*measureContext, progressCallback, useSameFont) || Fail();
+  return FinishAndMeasure(false);
 }
 
 bool QzxBookOpener::BuildDocumentFile() {
@@ -110,10 +119,7 @@ bool QzxBookOpener::BuildDocumentFile() {
   Progress(15);
   Log(u"MakeBook Parse XML");
   if (!book.ParseXml()) return Fail(u"MakeNewBook ParseXML F");
-  book.FinishObjects();
-  Progress(80);
-  Log(u"MakeBook CalObjSize S");
-  return book.MeasureObjects(*measureContext, progressCallback, useSameFont) || Fail();
+  return FinishAndMeasure(false);
 }
 
 bool QzxBookOpener::BuildPackage() {
@@ -128,11 +134,7 @@ bool QzxBookOpener::BuildPackage() {
   Log(u"MakeBook Parse XML");
   if (!book.ParseXml(progressCallback)) return Fail(u"MakeBook Parse XML F");
   Log(u"MakeBook Parse XML E");
-  book.FinishObjects();
-  book.ReadAdultFlag();
-  Progress(80);
-  Log(u"MakeBook CalObjSize S");
-  return book.MeasureObjects(*measureContext, progressCallback, useSameFont) || Fail();
+  return FinishAndMeasure(true);
 }
 
 bool QzxBookOpener::BuildImageBook() {

@@ -48,10 +48,19 @@ std::u16string textBetween(const XmlNode& element, int32_t from, int32_t to) {
   return text;
 }
 
-int32_t countElements(const XmlNode& element) {
-  int32_t count = 1;
-  for (int32_t i = 0; i < element.childCount(); ++i) count += countElements(element.childAt(i));
-  return count;
+struct DocumentSize {
+  int32_t elements = 0;
+  size_t textUnits = 0;
+};
+
+// Elements (for progress) and text units (an upper bound of the objects
+// the text makes, so the object list is allocated once).
+void measureDocument(const XmlNode& element, DocumentSize& size) {
+  ++size.elements;
+  for (int32_t i = 0; i < element.textCount(); ++i) size.textUnits += std::char_traits<char16_t>::length(element.textAt(i));
+  for (int32_t i = 0; i < element.clearSectionCount(); ++i)
+    size.textUnits += std::char_traits<char16_t>::length(element.clearSectionAt(i).text);
+  for (int32_t i = 0; i < element.childCount(); ++i) measureDocument(element.childAt(i), size);
 }
 
 enum class Element { Other, Cover, Toc, Uri, Xref, Figref, Paragraph, Ebook, Footnote, Fig, Xcharacter, Meta };
@@ -339,7 +348,12 @@ class DocumentWalk {
 bool QzxBook::ParseXml(const QzxProgressCallback& progress) {
   if (!objects.empty()) return false;
   if (document.isEmpty() || document.childCount() == 0) return true;
-  DocumentWalk walk(*this, progress, countElements(document));
+  DocumentSize size;
+  measureDocument(document, size);
+  // Each element adds at most a mark, a picture or a break and an indent;
+  // the final break comes last.
+  objects.reserve(size.textUnits + 2 * size_t(size.elements) + 1);
+  DocumentWalk walk(*this, progress, size.elements);
   walk.walkRoot(document);
   return true;
 }

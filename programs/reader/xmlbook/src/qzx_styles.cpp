@@ -21,23 +21,12 @@ constexpr size_t kMaxNameLength = 31;
 constexpr size_t kMaxStyles = 256;
 // Sizes from a style sheet are book content: bounded before any arithmetic.
 constexpr int64_t kMaxPoints = 1000;
-constexpr int64_t kMaxIndent = 10000;
+constexpr int32_t kMaxIndent = 10000;
 
 void setFace(LOGFONTW& font, std::u16string_view face) {
   const size_t length = std::min(face.size(), kMaxNameLength);
   std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
   std::copy_n(face.begin(), length, font.lfFaceName);
-}
-
-// The leading decimal number of a text (sign allowed), clamped to ±limit.
-int64_t leadingNumber(std::u16string_view text, int64_t limit) {
-  text = lumeno::trim(text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = std::min(value * 10 + (text[i] - u'0'), limit);
-  return negative ? -value : value;
 }
 
 int32_t pointsToPixels(int64_t points, int32_t dpi) {
@@ -122,7 +111,8 @@ bool QzxBook::BuildStyles(const QzxMeasureContext& context) {
 
     const std::u16string size = property(u"font-size");
     int64_t points = 11;
-    if (!size.empty()) points = std::clamp<int64_t>(leadingNumber(std::u16string_view(size).substr(0, size.size() >= 2 ? size.size() - 2 : 0), kMaxPoints), 0, kMaxPoints);
+    if (!size.empty())
+      points = std::clamp<int64_t>(ParseSize(std::u16string_view(size).substr(0, size.size() >= 2 ? size.size() - 2 : 0)), 0, kMaxPoints);
     if (minimumSize && points < 10) points = 10;
     const int32_t height = pointsToPixels(points, dpi);
 
@@ -137,7 +127,7 @@ bool QzxBook::BuildStyles(const QzxMeasureContext& context) {
     style.alignment = equalsIgnoreCase(align, u"center") ? 2 : equalsIgnoreCase(align, u"right") ? 3 : 1;
     const std::u16string indent = property(u"text-indent");
     if (lumeno::endsWithIgnoreCase(indent, u"px"))
-      style.indent = int32_t(std::clamp<int64_t>(leadingNumber(std::u16string_view(indent).substr(0, indent.size() - 2), kMaxIndent), 0, kMaxIndent));
+      style.indent = std::clamp(ParseSize(std::u16string_view(indent).substr(0, indent.size() - 2)), 0, kMaxIndent);
     style.color = parseColour(property(u"color"));
 
     style.font.lfHeight = height;

@@ -15,7 +15,7 @@ using lumeno::trim;
 namespace {
 
 // Objects are made in place: a book holds millions of them.
-QzxObject& appendObject(std::vector<QzxObject>& objects, uint8_t kind, uint8_t style, uint8_t flags,
+QzxObject& appendObject(QzxObjectList& objects, uint8_t kind, uint8_t style, uint8_t flags,
                         int32_t linkMark, char16_t character = 0) {
   QzxObject& object = objects.emplace_back();
   object.kind = kind;

@@ -245,7 +245,9 @@ TEST_F(LongBookLayout, PagesRunForwardAndHoldEveryObjectOnce) {
       const int32_t page = book.PageOfObject(object);
       ASSERT_GE(page, 1);
       ASSERT_LE(int32_t(starts[size_t(page - 1)]), object);
-      if (size_t(page) < starts.size()) ASSERT_GT(int32_t(starts[size_t(page)]), object);
+      if (size_t(page) < starts.size()) {
+        ASSERT_GT(int32_t(starts[size_t(page)]), object);
+      }
     }
   }
 }
@@ -277,7 +279,9 @@ TEST_F(LongBookLayout, PositionsRoundTripOnEveryPage) {
       const int32_t paper = book.PaperPageOfPage(page);
       ASSERT_EQ(paper, book.PaperPageOfObject(first));
       ASSERT_LE(paper, book.LastPaperPageOfPage(page));
-      if (page < pages) ASSERT_EQ(book.LastPaperPageOfPage(page), book.PaperPageOfPage(page + 1));
+      if (page < pages) {
+        ASSERT_EQ(book.LastPaperPageOfPage(page), book.PaperPageOfPage(page + 1));
+      }
     }
     for (int32_t paper = 1; paper <= anchorCount; ++paper) {
       const int32_t page = book.PageOfPaperPage(paper);

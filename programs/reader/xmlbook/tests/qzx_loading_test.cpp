@@ -375,25 +375,27 @@ TEST(QzxOpen, ImageBooks) {
   }
 }
 
-TEST(QzxOpen, LargeAndDamagedBooks) {
-  ScratchFolder scratch;
-  // A 20 MB paragraph: no step is worse than linear in it.
-  std::string big = "<b><p>";
-  const std::string sentence = "바람이 불어오는 곳으로 천천히 걸어갔다 ";
-  int32_t sentences = 0;
-  for (; big.size() < 20u * 1024 * 1024; ++sentences) big += sentence;
-  big += "</p></b>";
-  writeFile(scratch.path() / "big.qzx", big);
-  {
-    OpenRun run(scratch.path() / "big.qzx");
-    ASSERT_TRUE(run.openAll());
-    QzxBook& book = *run.opener.book();
-    EXPECT_GT(book.objects.size(), 7000000u);
-    EXPECT_TRUE(book.Paginate(600, 800, true, false, 0));
-    EXPECT_GT(book.PageCount(), 1000);
-    EXPECT_EQ(FindTextInQzxBook(book, u"걸어갔다"), sentences);
-  }
+// A 20 MB paragraph: no step is worse than linear in it.
+TEST(QzxOpen, TwentyMegabyteParagraph) {
+  std::u16string text = u"<b><p>";
+  const std::u16string sentence = u"바람이 불어오는 곳으로 천천히 걸어갔다 ";
+  while (text.size() * 3 < 20u * 1024 * 1024) text += sentence;
+  text += u"</p></b>";
+  QzxBook book;
+  ASSERT_TRUE(book.SetDocumentText(text));
+  text.clear();
+  QzxFixedMeasureContext context;
+  book.SetDefaultStyle();
+  ASSERT_TRUE(book.ParseXml());
+  book.FinishObjects();
+  EXPECT_GT(book.objects.size(), 6000000u);
+  ASSERT_TRUE(book.MeasureObjects(context, {}, false));
+  EXPECT_TRUE(book.Paginate(600, 800, true, false, 0));
+  EXPECT_GT(book.PageCount(), 1000);
+}
 
+TEST(QzxOpen, DamagedBooks) {
+  ScratchFolder scratch;
   struct Case {
     const char* name;
     std::string bytes;

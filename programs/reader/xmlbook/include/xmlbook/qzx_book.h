@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/huge_page_allocator.h"
 #include "platform/logfont.h"
 #include "platform/types.h"
 #include "xmlbook/qzx_measure_context.h"
@@ -128,6 +129,9 @@ class QzxImageBookModel {
   virtual void StartDownload() = 0;
 };
 
+// A long book holds millions of objects, written once at parsing.
+using QzxObjectList = std::vector<QzxObject, lumeno::HugePageAllocator<QzxObject>>;
+
 using QzxProgressCallback = std::function<void(int32_t percent)>;
 
 class QzxBook {
@@ -162,7 +166,7 @@ class QzxBook {
   LOGFONTW defaultFont;
   int32_t tocStart = -1;
   int32_t tocEnd = -1;
-  std::vector<QzxObject> objects;
+  QzxObjectList objects;
   std::vector<QzxStyle> styles;
   std::vector<uint32_t> pageStarts;
   std::vector<int32_t> pageAnchors;  // positions in `anchors` of the "_qz.page." anchors

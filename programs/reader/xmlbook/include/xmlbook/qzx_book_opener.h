@@ -53,6 +53,7 @@ class QzxBookOpener {
   void Progress(int32_t percent) const;
   void RelayMessage(int32_t message);
   bool Fail(const char16_t* logText = nullptr);
+  bool FinishAndMeasure(bool fromPackage);
   bool BuildPlainText();
   bool BuildDocumentFile();
   bool BuildPackage();
