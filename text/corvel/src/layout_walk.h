@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boxes.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "page_layout.h"
 
 namespace Qorin {

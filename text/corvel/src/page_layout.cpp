@@ -125,6 +125,18 @@ int32_t PageLayout::pageOfObject(int32_t objectIndex) {
   return std::max(int32_t(above - objectStarts_.begin()) - 1, 0);
 }
 
+void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
+                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit) {
+  int32_t counter = firstObject;
+  for (int32_t i = std::max(firstBox, 0); i < endBox && i < layout.boxCount(); ++i) {
+    const IBox* box = layout.boxes[size_t(i)].get();
+    if (box->kind != kAnonymousBox) continue;
+    const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
+    if (!visit(anonymous, counter)) return;
+    counter += anonymous.objectCount;
+  }
+}
+
 // ---- LayoutState ----
 
 LayoutState::LayoutState(LayoutHost& layoutHost, RenderDocument& doc, PageLayout& pageLayout)

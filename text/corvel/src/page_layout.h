@@ -31,6 +31,7 @@ struct AnchorRecord {
 // the user's font settings, the glyph source, the progress poll and the
 // anchors it registers.
 struct LayoutHost {
+  // The size the next layout is made for; see PageLayout::pageWidth.
   int32_t pageWidth = 600;
   int32_t pageHeight = 800;
   std::u16string userFontFamily;
@@ -90,6 +91,14 @@ class PageLayout {
   void closeLastPage();
   void registerBox(std::unique_ptr<IBox> box);
 
+  // The page size these boxes were cut into, copied from the engine's
+  // setting (`LayoutHost`) when the layout was made.  The setting is the
+  // one that wins: a page-size change replaces it at once, and the first
+  // layout and every relayout make a new PageLayout from it, so after a
+  // relayout both hold the new size.  Between a change made without a
+  // relayout and the next relayout they differ, and this copy keeps telling
+  // drawing the size of the pages it still shows (the body's background
+  // covers one of them).
   int32_t pageWidth, pageHeight;
   std::vector<std::unique_ptr<IBox>> boxes;
   std::vector<std::unique_ptr<PageRecord>> pages;
@@ -104,6 +113,14 @@ class PageLayout {
   // Boxes of the current page before this one hold no content.
   int32_t contentScanFrom_ = 0;
 };
+
+// Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's
+// box list, with the object index of its first object; the first box's
+// first object is `firstObject`.  Stops when `visit` answers false.  Every
+// reader of objects from a finished layout (page counts, offsets, drawing,
+// highlights, point queries) walks the boxes through this one function.
+void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
+                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit);
 
 // Lays out and paginates `document` into `layout` (which must be fresh).
 // Stops early, with valid pages, when the progress poll cancels.

@@ -15,9 +15,10 @@
 
 #include "document_search.h"
 #include "itavik.h"
+#include "layout_queries.h"
 #include "layout_test_support.h"
 #include "line_fitting.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "pellin.h"
 
 namespace Qorin {
