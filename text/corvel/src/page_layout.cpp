@@ -28,6 +28,10 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
   return end == 0 ? boxCount() : end;
 }
 
+// Hostile sizes (huge margins, negative offsets) can ask for a page at a
+// box before the current page's first, or above its top; such a request
+// is ignored or raised, so page ranges stay ordered and object indexes map
+// to exactly one page.
 void PageLayout::startPage(IBox& firstBox, int32_t top) {
   int32_t first = firstBox.getIndex();
   if (currentPage) {
@@ -59,6 +63,9 @@ void PageLayout::closeLastPage() {
   utf8Starts_.clear();
 }
 
+// Asked at every block and line that might take a forced break; the scan
+// goes on from where the last one stopped, so a page is read once however
+// often the question comes.
 bool PageLayout::pageHasContent() {
   if (!currentPage) return false;
   if (currentPage->hasContent) return true;
@@ -81,6 +88,8 @@ bool PageLayout::pageHasContent() {
   return false;
 }
 
+// Once per layout, at the first query: the counts of a finished layout
+// never change, and closing the last page throws away any counted early.
 void PageLayout::countPages() {
   if (objectStarts_.size() == pages.size() + 1) return;
   objectStarts_.assign(1, 0);

@@ -2,6 +2,23 @@
 // page records that cut the box list into pages, and the per-page object
 // counts from which every object index is derived.  Also the settings the
 // layout reads from its owner and the driver that runs the layout walk.
+//
+// A document is laid out once per font and page size into a single column
+// of the page width and unbounded height, and that column is cut into pages
+// while the walk goes; queries then only read index ranges.  A finished
+// layout guarantees:
+// - Box indexes are positions in `boxes`, in the order the boxes were made;
+//   box 0 is the root block.
+// - Pages cover the box list without gaps or overlaps: page 0 starts at box
+//   0, each page ends where the next begins, and the last ends at the box
+//   count.  Pages never run backwards (first boxes rise, tops never fall),
+//   even for layouts that hostile sizes push around.
+// - The objects of a page are those of the anonymous boxes in its range, so
+//   `objectIndexOfPage(n + 1) - objectIndexOfPage(n)` is page n's share and
+//   `objectIndexOfPage(pageCount())` is the document's total.  A stored
+//   object index thus finds its page again after any relayout, because
+//   the objects themselves do not depend on the page size or the font.
+// - A cancelled layout is still a valid layout of the nodes read so far.
 #pragma once
 
 #include <cstdint>
@@ -47,13 +64,17 @@ struct LayoutHost {
   std::map<std::u16string, AnchorRecord> anchors;
 };
 
+// One page: a range of the box list and the strip of the column it shows.
 struct PageRecord {
   int32_t pageIndex = 0;
   int32_t top = 0;
   int32_t bottom = 0;
   int32_t firstBox = 0;
-  int32_t endBox = 0;                              // 0 while the page is open: the end of the box list
-  std::vector<std::unique_ptr<CBlockBox>> clones;  // outermost first
+  int32_t endBox = 0;  // 0 while the page is open: the end of the box list
+  // The bordered or coloured blocks that enclose the page's first box,
+  // outermost first: drawn behind the page so a block that runs on from
+  // the page before still shows its background and side borders.
+  std::vector<std::unique_ptr<CBlockBox>> clones;
   uint8_t hasContent = 0;
 };
 
