@@ -99,4 +99,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+// Well-formed UTF-8 is exactly what survives the round trip: every malformed
+// byte turns into U+FFFD, whose UTF-8 form differs from the bytes it replaced.
+bool isValidUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)) == text; }
+
 }  // namespace lumeno
