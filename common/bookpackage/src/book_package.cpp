@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "bookpackage/entry_names.h"
+#include "platform/export_boundary.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -150,11 +151,7 @@ char16_t* copyText(const std::u16string& text) {
 
 BookPackage* BookPackage_open(const char16_t* path) {
   if (path == nullptr) return nullptr;
-  try {
-    return open(path).release();
-  } catch (...) {
-    return nullptr;
-  }
+  return lumeno::guarded<BookPackage*>(nullptr, [&] { return open(path).release(); });
 }
 
 void BookPackage_close(BookPackage** package) {
@@ -165,34 +162,29 @@ void BookPackage_close(BookPackage** package) {
 
 bool BookPackage_readEntry(BookPackage* package, const char16_t* name, const uint8_t** data, uint32_t* size) {
   if (package == nullptr || name == nullptr || data == nullptr || size == nullptr) return false;
-  try {
+  return lumeno::guarded(false, [&] {
     std::lock_guard lock(package->mutex);
     std::optional<size_t> item = package->find(name);
     return item && deliver(package->bytesOf(*item), data, size);
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool BookPackage_readFirstEntry(BookPackage* package, const uint8_t** data, uint32_t* size) {
   if (package == nullptr || data == nullptr || size == nullptr) return false;
-  try {
+  return lumeno::guarded(false, [&] {
     std::lock_guard lock(package->mutex);
     return !package->items.empty() && deliver(package->bytesOf(0), data, size);
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 char16_t* BookPackage_getMeta(BookPackage* package, const char16_t* key) {
   if (package == nullptr || key == nullptr) return nullptr;
-  try {
+  return lumeno::guarded<char16_t*>(nullptr, [&]() -> char16_t* {
     // The metadata never changes after opening: no lock needed.
     for (const auto& [name, value] : package->metadata)
       if (lumeno::equalsIgnoreCase(name, lumeno::trim(std::u16string_view(key)))) return copyText(value);
-  } catch (...) {
-  }
-  return nullptr;
+    return nullptr;
+  });
 }
 
 char16_t* BookPackage_getOwnerMemberNumber(BookPackage* package) {
