@@ -1,5 +1,5 @@
-// Golden dumps: each fixture book under fixtures/ is opened the way the
-// reader opens it, measured with fixed metrics and laid out at 300x400;
+// Golden dumps: each fixture book under fixtures/, and each package the
+// build makes from them with bookpack, is opened the way the reader opens it, measured with fixed metrics and laid out at 300x400;
 // its dump (qzx_dump.h) must equal golden/<fixture>.dump.  The base font is
 // the model's default (15 pixels) with a line spacing of 35.
 //
@@ -22,11 +22,21 @@
 namespace Qorin {
 namespace {
 
+// Image books inside packages need an image-book model; this one accepts.
+struct AcceptingImageBook final : QzxImageBookModel {
+  bool SetSource(const std::u16string&) override { return true; }
+  bool Open() override { return true; }
+  void StartDownload() override {}
+};
+
 class GoldenDump : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenDump, MatchesExpectedDump) {
   const std::filesystem::path folder(XMLBOOK_TESTS_DIR);
-  const std::filesystem::path book = folder / "fixtures" / GetParam();
+  const std::string name = GetParam();
+  const bool package = name.ends_with(".qzb") || name.ends_with(".qzz") || name.ends_with(".qzp");
+  const std::filesystem::path book =
+      package ? std::filesystem::path(XMLBOOK_PACKAGES_DIR) / name : folder / "fixtures" / name;
   QzxFixedMeasureContext context;
   QzxBookOpener opener;
   opener.ready = true;
@@ -34,6 +44,7 @@ TEST_P(GoldenDump, MatchesExpectedDump) {
   opener.measureContext = &context;
   opener.baseFont = QzxBook().defaultFont;
   opener.lineSpace = 35;
+  opener.imageBookFactory = [] { return std::make_unique<AcceptingImageBook>(); };
   ASSERT_TRUE(opener.PrepareBook() && opener.ReadBook() && opener.BuildBook()) << book;
   opener.book()->Paginate(300, 400, true, false, 0);
   const std::string dump = DumpQzxBook(*opener.book());
@@ -47,7 +58,8 @@ TEST_P(GoldenDump, MatchesExpectedDump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump,
-                         ::testing::Values("minimal.qzx", "document.xml", "utf8-bom.txt", "utf16le.txt", "cp949.txt"),
+                         ::testing::Values("minimal.qzx", "document.xml", "utf8-bom.txt", "utf16le.txt", "cp949.txt",
+                                           "book.qzb", "book.qzz", "Abook.qzp", "image.qzb"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
