@@ -83,7 +83,7 @@ void CCorvelParser::endFontFace() {
 
 void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaList&, const std::u16string&) {
   if (address.empty()) return;
-  if (RuleStore* imported = services_.loadStyleSheet(store_.folder(), address)) store_.appendStore(*imported);
+  if (RuleStore* imported = services_.loadStyleSheet(store_.folder(), address)) store_.importStore(*imported);
 }
 
 void CCorvelParser::startSelector(const ICssSelectorList&) {

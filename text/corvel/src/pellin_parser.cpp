@@ -368,10 +368,9 @@ int CPellinParser::insertElement() {
   }
   if (name == u"link") {
     if (lumeno::equalsIgnoreCase(element.rel, u"stylesheet") && !element.href.empty()) {
-      if (RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href)) {
-        document_->rules->appendStore(*sheet);
-        resolveAllStyles(*document_, services_);
-      }
+      // A sheet linked again changes no style: nothing to resolve again.
+      RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href);
+      if (sheet && document_->rules->importStore(*sheet)) resolveAllStyles(*document_, services_);
     }
     dropElement();
     return kData;
@@ -422,11 +421,8 @@ void CPellinParser::endTag() {
 }
 
 void CPellinParser::styleTextComplete(size_t closingTagStart) {
-  if (styleStartSet_ && closingTagStart > styleStart_) {
-    if (RuleStore* sheet =
-            services_.parseStyleText(*document_, text_.data() + styleStart_, closingTagStart - styleStart_))
-      document_->rules->appendStore(*sheet);
-  }
+  if (styleStartSet_ && closingTagStart > styleStart_)
+    services_.parseStyleText(*document_, text_.data() + styleStart_, closingTagStart - styleStart_);
   styleStartSet_ = false;
   pending_.clear();
 }

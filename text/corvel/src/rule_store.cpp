@@ -34,14 +34,18 @@ void RuleStore::forgetSource() {
 }
 
 void RuleStore::addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record) {
-  std::vector<std::unique_ptr<StyleRecord>>& list = rules_[key];
-  for (const std::unique_ptr<StyleRecord>& existing : list) {
-    if (existing->selectorText == record->selectorText) {
-      applyRuleRecord(*existing, *record);
-      return;
-    }
+  auto [existing, added] = bySelector_[key].try_emplace(record->selectorText, record.get());
+  if (!added) {
+    applyRuleRecord(*existing->second, *record);
+    return;
   }
-  list.push_back(std::move(record));
+  rules_[key].push_back(std::move(record));
+}
+
+bool RuleStore::importStore(const RuleStore& sheet) {
+  if (&sheet == this || !imported_.insert(&sheet).second) return false;
+  appendStore(sheet);
+  return true;
 }
 
 void RuleStore::appendStore(const RuleStore& other) {
@@ -51,8 +55,10 @@ void RuleStore::appendStore(const RuleStore& other) {
   for (const auto& [key, list] : other.rules_) keys.push_back(&key);
   std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return *a < *b; });
   for (const std::u16string* key : keys)
-    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key))
+    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key)) {
       addRule(*key, std::make_unique<StyleRecord>(*record));
+      ++recordsTaken_;
+    }
 }
 
 void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
