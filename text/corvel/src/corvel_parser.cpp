@@ -88,7 +88,7 @@ void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaLi
 
 void CCorvelParser::startSelector(const ICssSelectorList&) {
   inRule_ = true;
-  ruleRecord_ = std::make_unique<StyleRecord>();
+  *ruleRecord_ = StyleRecord();  // reused: one record for the whole sheet
 }
 
 void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
