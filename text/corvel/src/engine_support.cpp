@@ -73,7 +73,7 @@ RuleStore* StyleSheetCache::parseText(IRenderServices& services, RenderDocument&
   document.rules->appendStore(*store);
   auto kept = stores_.find(document.name);
   if (kept != stores_.end()) {
-    kept->second->appendStore(*store);
+    kept->second->appendStore(std::move(*store));
     return kept->second.get();
   }
   RuleStore* result = store.get();

@@ -32,6 +32,8 @@ class RuleStore {
   void addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record);
   // Copies the other store's rules in, merging by selector text as addRule.
   void appendStore(const RuleStore& other);
+  // The same, taking the records of a store about to go; it is left empty.
+  void appendStore(RuleStore&& other);
   // A complete sheet (a link or an @import) taken in: appended the first
   // time, a no-op afterwards, since merging the same rules again changes
   // nothing but costs the whole sheet each time.  True when it was taken in
