@@ -29,24 +29,32 @@ struct XmlClearSectionView {
   const char16_t* closeTag = nullptr;
 };
 
-// How literally the parser takes text.  The defaults suit replies and
-// package documents, whose texts are values: trimmed, white-space-only texts
-// dropped, every reference decoded and an unknown entity refused.  Book
-// documents whose texts are content (every space counts, and "&" followed by
-// anything but the five predefined entities is written as meant) keep text
-// exactly instead.
+// One attribute; value is null for an attribute written without "=".
+struct XmlAttributeView {
+  const char16_t* name = nullptr;
+  const char16_t* value = nullptr;
+};
+
+// What the parser does with elements nested deeper than 1000 levels.
+enum class XmlDeepElements {
+  Refuse,  // the whole document is malformed: the empty node
+  Drop,    // they are left out with their content; the levels above stay
+};
+
+// How literally the parser takes text, and what it does with over-deep
+// nesting.  The defaults suit replies and package documents, whose texts are
+// values: trimmed, white-space-only texts dropped, every reference decoded
+// and an unknown entity refused.  Book documents whose texts are content
+// (every space counts, and "&" followed by anything but the five predefined
+// entities is written as meant) keep text exactly instead.
 struct XmlParseOptions {
   // Texts are stored untrimmed, and white-space-only texts are kept.
   bool keepWhitespace = false;
   // Only "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" are decoded; any
   // other "&" (numeric references included) stays as written, never an error.
   bool predefinedEntitiesOnly = false;
-};
-
-// One attribute; value is null for an attribute written without "=".
-struct XmlAttributeView {
-  const char16_t* name = nullptr;
-  const char16_t* value = nullptr;
+  // What happens to elements nested deeper than 1000 levels.
+  XmlDeepElements deep = XmlDeepElements::Refuse;
 };
 
 // A value handle of one element.  The handle with no record is the empty
@@ -67,9 +75,11 @@ class XmlNode {
   // that name (ignoring case), else the top's first child of that name, else
   // the empty node.  Without rootTag the single top element, or the unnamed
   // top node when the document has more than one element or text beside it.
-  // A null text, malformed input or nesting deeper than 1000 elements gives
-  // the empty node.
-  static XmlNode parse(const char16_t* text, const char16_t* rootTag = nullptr);
+  // A null text, malformed input or (unless `deep` says to drop them)
+  // nesting deeper than 1000 elements gives the empty node.
+  static XmlNode parse(const char16_t* text, const char16_t* rootTag = nullptr,
+                       XmlDeepElements deep = XmlDeepElements::Refuse);
+  // The same with every choice of how literally to read (XmlParseOptions).
   static XmlNode parse(const char16_t* text, const char16_t* rootTag, const XmlParseOptions& options);
 
   bool isEmpty() const { return record_ == nullptr; }
