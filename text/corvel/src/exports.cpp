@@ -6,7 +6,7 @@
 
 #include "corvel/epub_render.h"
 #include "highlights.h"
-#include "object_walk.h"
+#include "layout_queries.h"
 #include "page_drawing.h"
 #include "platform/device_context.h"
 #include "platform/export_boundary.h"

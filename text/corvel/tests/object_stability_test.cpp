@@ -14,8 +14,9 @@
 #include <sstream>
 
 #include "document_search.h"
+#include "layout_queries.h"
 #include "layout_test_support.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "pellin.h"
 
 namespace Qorin {
