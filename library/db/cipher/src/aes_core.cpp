@@ -36,15 +36,21 @@ bool usable(const AesSchedule* schedule) {
   return schedule && (schedule->rounds == 10 || schedule->rounds == 12 || schedule->rounds == 14);
 }
 
+// The six ciphers, fetched from OpenSSL's default provider once: a fetch
+// per call would cost more than a column's whole transform.
 const EVP_CIPHER* cipherOf(int32_t rounds, Mode mode) {
-  switch (rounds) {
-    case 10:
-      return mode == Mode::Cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
-    case 12:
-      return mode == Mode::Cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
-    default:
-      return mode == Mode::Cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
-  }
+  static const struct Fetched {
+    EVP_CIPHER* ciphers[3][2];
+    Fetched() {
+      const char* names[3][2] = {
+          {"AES-128-ECB", "AES-128-CBC"}, {"AES-192-ECB", "AES-192-CBC"}, {"AES-256-ECB", "AES-256-CBC"}};
+      for (int size = 0; size < 3; ++size)
+        for (int chained = 0; chained < 2; ++chained)
+          ciphers[size][chained] = EVP_CIPHER_fetch(nullptr, names[size][chained], nullptr);
+    }
+  } fetched;
+  const int size = rounds == 10 ? 0 : rounds == 12 ? 1 : 2;
+  return fetched.ciphers[size][mode == Mode::Cbc ? 1 : 0];
 }
 
 int makeSchedule(const uint8_t* key, int keyLength, AesSchedule* schedule) {
@@ -67,8 +73,10 @@ int run(const uint8_t* input, uint8_t* output, size_t length, const AesSchedule*
   if (length % 16 != 0 || !usable(schedule)) return 1;
   if (length == 0) return 0;
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!context || EVP_CipherInit_ex(context.get(), cipherOf(schedule->rounds, mode), nullptr, schedule->key,
-                                    mode == Mode::Cbc ? vector : nullptr, encrypt ? 1 : 0) != 1)
+  const EVP_CIPHER* cipher = cipherOf(schedule->rounds, mode);
+  if (!cipher || !context ||
+      EVP_CipherInit_ex(context.get(), cipher, nullptr, schedule->key, mode == Mode::Cbc ? vector : nullptr,
+                        encrypt ? 1 : 0) != 1)
     return 1;
   EVP_CIPHER_CTX_set_padding(context.get(), 0);
   // Decrypting in place overwrites the last cipher-text block, which is the
