@@ -8,7 +8,8 @@
 #   - links Qt below the programs layer,
 #   - takes an include folder or a source file from another module's folder
 #     other than that module's public include folders,
-#   - declares a layer other than the one its folder belongs to.
+#   - declares a layer other than the one its folder belongs to,
+#   - is test support among the tools.
 # Tests, benchmarks and fuzz targets are held to the include and source rule.
 #
 # Layers, lowest first; a layer builds only on the layers below it.
@@ -65,6 +66,10 @@ function(lumeno_add_module name)
     message(FATAL_ERROR "lumeno_add_module(${name}): EXPORTS is for shared libraries")
   endif()
 
+  if(ARG_TEST_SUPPORT AND ARG_LAYER STREQUAL "tools")
+    message(FATAL_ERROR "lumeno_add_module(${name}): test support lives in the testing/ folder of the module "
+      "it stands in for, or in the top-level testing/, not among the tools")
+  endif()
   _lumeno_folder_layer(folder_layer "${CMAKE_CURRENT_SOURCE_DIR}")
   if(folder_layer AND NOT folder_layer STREQUAL ARG_LAYER)
     message(FATAL_ERROR "lumeno_add_module(${name}): declares layer '${ARG_LAYER}' but its folder "
