@@ -25,8 +25,8 @@ function(lumeno_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/src/leak_suppressions.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One label per test executable ("tsan" marks the suites that scripts/tsan
   # also runs under ThreadSanitizer); a list would not survive discovery.
@@ -47,6 +47,16 @@ function(lumeno_add_test name)
     "    \"LUMENO_TEST_SCRATCH=${CMAKE_BINARY_DIR}/scratch;LUMENO_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin;LUMENO_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+endfunction()
+
+# lumeno_use_leak_suppressions(TARGET)
+# A program of the sanitizer build (a tool the tests or a developer run)
+# carries the LeakSanitizer suppressions the tests carry, for leaks inside
+# system libraries; other builds leave it alone.
+function(lumeno_use_leak_suppressions target)
+  if(LUMENO_SANITIZE)
+    target_link_libraries(${target} PRIVATE lumeno_leak_suppressions)
+  endif()
 endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...])
