@@ -20,7 +20,7 @@ struct BmpLayout {
   int64_t height = 0;
   bool topDown = false;
   uint32_t bitsPerPixel = 0;
-  uint32_t paletteCount = 0;
+  uint32_t paletteCount = 0;  // only for 8 bits per pixel and fewer
   size_t paletteStart = 0;
   size_t paletteEntry = 0;
   size_t pixelOffset = 0;
@@ -60,6 +60,8 @@ std::optional<BmpLayout> readBmpLayout(std::span<const uint8_t> bytes) {
     layout.paletteCount = layout.paletteCount == 0 ? most : std::min(layout.paletteCount, most);
     layout.paletteStart = kFileHeader + headerSize;
     if (layout.paletteStart + size_t(layout.paletteCount) * layout.paletteEntry > bytes.size()) return std::nullopt;
+  } else {
+    layout.paletteCount = 0;  // the header's count means nothing without indexes
   }
   layout.stride = size_t((layout.width * bits + 31) / 32) * 4;
   if (layout.pixelOffset > bytes.size() || layout.stride * size_t(layout.height) > bytes.size() - layout.pixelOffset) {

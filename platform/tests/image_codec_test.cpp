@@ -116,6 +116,13 @@ std::string bmp(int width, int height, int bitsPerPixel, const std::string& pale
   return file + palette + rows;
 }
 
+// The BMP with its header's "colours used" field replaced.
+std::string withColourCount(std::string file, uint32_t count) {
+  std::string field;
+  putLe(field, count, 4);
+  return file.replace(46, 4, field);
+}
+
 std::string solidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
@@ -171,6 +178,12 @@ TEST(ImageCodecTest, DecodesEachFormat) {
        3,
        1,
        {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF000000}, {2, 0, 0xFFFFFFFF}}},
+      // A colour count in the header of a file without a palette is ignored.
+      {"bmp, 24 bits naming 200 colours",
+       withColourCount(bmp(1, -1, 24, "", std::string("\x00\x00\xff\x00", 4)), 200),
+       1,
+       1,
+       {{0, 0, 0xFFFF0000}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
