@@ -2,6 +2,7 @@
 #include "http_transfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -28,28 +29,36 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// A positive whole number from the environment variable `name`, else
-// `fallback`.
-long long positiveSetting(const char* name, long long fallback) {
+// Settings are clamped so no arithmetic on them can overflow: a day for
+// times, and for a text body what the client's 32-bit sizes can report.
+constexpr long long kMostMilliseconds = 24LL * 60 * 60 * 1000;
+constexpr long long kMostTextBytes = INT32_MAX;
+
+// A positive whole number from the environment variable `name` (at most
+// `most`), else `fallback`.
+long long positiveSetting(const char* name, long long fallback, long long most) {
   const char* value = std::getenv(name);
   if (value && *value) {
     char* end = nullptr;
     const long long number = std::strtoll(value, &end, 10);
-    if (*end == '\0' && number > 0) return number;
+    if (*end == '\0' && number > 0) return std::min(number, most);
   }
   return fallback;
 }
 
 std::chrono::milliseconds stallTimeout() {
-  return std::chrono::milliseconds(positiveSetting("LUMENO_HTTP_STALL_MS", kDefaultStallTimeout.count()));
+  return std::chrono::milliseconds(
+      positiveSetting("LUMENO_HTTP_STALL_MS", kDefaultStallTimeout.count(), kMostMilliseconds));
 }
 
 std::chrono::milliseconds responseDeadline() {
-  return std::chrono::milliseconds(positiveSetting("LUMENO_HTTP_DEADLINE_MS", kDefaultResponseDeadline.count()));
+  return std::chrono::milliseconds(
+      positiveSetting("LUMENO_HTTP_DEADLINE_MS", kDefaultResponseDeadline.count(), kMostMilliseconds));
 }
 
 size_t textBodyLimit() {
-  return size_t(positiveSetting("LUMENO_HTTP_TEXT_LIMIT", static_cast<long long>(kDefaultTextBodyLimit)));
+  return size_t(
+      positiveSetting("LUMENO_HTTP_TEXT_LIMIT", static_cast<long long>(kDefaultTextBodyLimit), kMostTextBytes));
 }
 
 void appendHeader(curl_slist*& list, const char* header) {

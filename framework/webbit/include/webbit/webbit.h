@@ -35,6 +35,7 @@
  *   LUMENO_HTTP_DEADLINE_MS  deadline for the head and a text body in
  *                          milliseconds instead of 120000.
  *   LUMENO_HTTP_TEXT_LIMIT cap of a text body in bytes instead of 33554432.
+ * Times above a day, and a cap above 2^31 - 1 bytes, are taken as those.
  */
 #pragma once
 
