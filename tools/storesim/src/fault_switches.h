@@ -21,7 +21,7 @@ enum class Fault {
   NotFound,              // "status_404"
   ServerError,           // "status_500"
   HtmlPage,              // "html_page": 200 with an HTML page instead of XML
-  NoContentType,         // "no_content_type": the header left out
+  NoContentType,         // "no_content_type": no usable type (an empty header)
   LowerCaseContentType,  // "lowercase_content_type": sent as "content-type"
   Chunked,               // "chunked": chunked transfer, no Content-Length
   Stall,                 // "stall": half the body, then silence for `value` ms

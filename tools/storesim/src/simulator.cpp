@@ -204,9 +204,13 @@ void StoreSimulator::serve(const Route& route, const httplib::Request& request, 
           return source->send(offset, length, sink);
         });
   }
-  // The content type goes out exactly as the switches say.
+  // The content type goes out as the switches say.  cpp-httplib writes a
+  // "text/plain" type of its own when a reply has none, so "no type" is
+  // sent as an empty header, which gives a client no usable type either.
   response.headers.erase("Content-Type");
-  if (!has(faults, Fault::NoContentType)) {
+  if (has(faults, Fault::NoContentType)) {
+    response.set_header("Content-Type", "");
+  } else {
     response.set_header(has(faults, Fault::LowerCaseContentType) ? "content-type" : "Content-Type",
                         reply.contentType);
   }
