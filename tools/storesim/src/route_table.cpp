@@ -21,6 +21,7 @@ RouteTable allRoutes() {
   addImageBookRoutes(table);
   addAudioRoutes(table);
   addLinkRoutes(table);
+  addWebRoutes(table);
   return table;
 }
 

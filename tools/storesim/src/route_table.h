@@ -1,7 +1,7 @@
 // The one registration table of the simulator's routes.
 //
 // Each group of store services (catalogue, shelf, notes, update, order,
-// image book, audio, link) lives in a file of its own, routes_<group>.cpp,
+// image book, audio, link, web pages) lives in a file of its own, routes_<group>.cpp,
 // and adds its routes here through its add…Routes function.  A route has a
 // name ("group.service") that fault switches and the request log use, a
 // method and a path pattern (a regular expression, as cpp-httplib takes),
@@ -61,6 +61,7 @@ void addOrderRoutes(RouteTable& table);
 void addImageBookRoutes(RouteTable& table);
 void addAudioRoutes(RouteTable& table);
 void addLinkRoutes(RouteTable& table);
+void addWebRoutes(RouteTable& table);
 
 // Every group's routes, in one table.
 RouteTable allRoutes();

@@ -59,6 +59,10 @@ std::string errorBody(ErrorForm form) {
            "message=\"%EC%9E%A0%EC%8B%9C%20%ED%9B%84%20%EB%8B%A4%EC%8B%9C%20%EC%8B%9C%EB%8F%84%ED%95%B4%20"
            "%EC%A3%BC%EC%84%B8%EC%9A%94.\"/><user id=\"\"/></lumeno>";
   }
+  if (form == ErrorForm::RootElements) {
+    return std::string(kXmlDeclaration) +
+           "<root><error_num>-1</error_num><error_message>잠시 후 다시 시도해 주세요.</error_message></root>";
+  }
   return errorRow("-1", "잠시 후 다시 시도해 주세요.");
 }
 

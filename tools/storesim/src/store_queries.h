@@ -3,6 +3,7 @@
 // reply and the addresses of served files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
