@@ -80,11 +80,11 @@ StoreSimulator::StoreSimulator(SimulatorOptions options)
       folder = ownCertificateFolder_ = pattern;
     }
     certificate_ = testing::makeTestCertificate(folder, "storesim");
-    server_ = std::make_unique<testing::LoopbackServer>(certificate_);
-  } else {
-    server_ = std::make_unique<testing::LoopbackServer>();
+    secureServer_ = std::make_unique<testing::LoopbackServer>(certificate_);
+    registerRoutes(*secureServer_, "https");
   }
-  registerRoutes();
+  server_ = std::make_unique<testing::LoopbackServer>();
+  registerRoutes(*server_, "http");
 }
 
 StoreSimulator::~StoreSimulator() {
@@ -95,7 +95,13 @@ StoreSimulator::~StoreSimulator() {
   }
 }
 
-bool StoreSimulator::start() { return server_->listen(options_.port); }
+bool StoreSimulator::start() {
+  if (!secureServer_) return server_->listen(options_.port);
+  // With TLS both servers listen privately and the front takes the port.
+  if (!server_->listen(0) || !secureServer_->listen(0)) return false;
+  front_ = std::make_unique<ProtocolFront>(server_->port(), secureServer_->port());
+  return front_->start(options_.port);
+}
 
 void StoreSimulator::stop() {
   {
@@ -103,18 +109,24 @@ void StoreSimulator::stop() {
     stopping_ = true;
   }
   pauseWake_.notify_all();
+  if (front_) front_->stop();
+  if (secureServer_) secureServer_->stop();
   server_->stop();
 }
 
-std::string StoreSimulator::address() const { return server_->url(""); }
+int StoreSimulator::port() const { return front_ ? front_->port() : server_->port(); }
+
+std::string StoreSimulator::address() const {
+  return std::string(secureServer_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port());
+}
 
 void StoreSimulator::pause(long milliseconds) {
   std::unique_lock lock(pauseMutex_);
   pauseWake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-void StoreSimulator::registerRoutes() {
-  auto& http = server_->routes();
+void StoreSimulator::registerRoutes(testing::LoopbackServer& server, const std::string& scheme) {
+  auto& http = server.routes();
   http.Get("/_storesim/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
     serveControl(request, response);
   });
@@ -122,8 +134,8 @@ void StoreSimulator::registerRoutes() {
     serveControl(request, response);
   });
   for (const auto& route : table_.routes()) {
-    auto handler = [this, &route](const httplib::Request& request, httplib::Response& response) {
-      serve(route, request, response);
+    auto handler = [this, &route, scheme](const httplib::Request& request, httplib::Response& response) {
+      serve(route, scheme, request, response);
     };
     if (route.method == "POST") {
       http.Post(route.pattern, handler);
@@ -135,19 +147,19 @@ void StoreSimulator::registerRoutes() {
   static const Route unknown{"unknown", "", "", ErrorForm::None, [](const RouteRequest&, StoreState&) {
                                return notFoundReply();
                              }};
-  auto fallback = [this](const httplib::Request& request, httplib::Response& response) {
-    serve(unknown, request, response);
+  auto fallback = [this, scheme](const httplib::Request& request, httplib::Response& response) {
+    serve(unknown, scheme, request, response);
   };
   http.Get(".*", fallback);
   http.Post(".*", fallback);
 }
 
-void StoreSimulator::serve(const Route& route, const httplib::Request& request, httplib::Response& response) {
+void StoreSimulator::serve(const Route& route, const std::string& scheme, const httplib::Request& request,
+                           httplib::Response& response) {
   const auto faults = faults_.take(route.name);
   long milliseconds = 0;
   if (has(faults, Fault::Delay, &milliseconds)) pause(milliseconds);
 
-  const std::string scheme = options_.tls ? "https" : "http";
   const std::string host = request.get_header_value("Host");
   RouteRequest routeRequest{request, scheme + "://" + (host.empty() ? "127.0.0.1:" + std::to_string(port()) : host)};
 

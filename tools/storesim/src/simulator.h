@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fault_switches.h"
+#include "protocol_front.h"
 #include "request_log.h"
 #include "route_table.h"
 #include "store_state.h"
@@ -45,16 +46,18 @@ class StoreSimulator {
   bool start();
   void stop();
 
-  // "http://127.0.0.1:PORT" (or https).
+  // "http://127.0.0.1:PORT", or with TLS "https://127.0.0.1:PORT" (the
+  // same port also answers plain HTTP).
   std::string address() const;
-  int port() const { return server_->port(); }
+  int port() const;
   // The PEM certificate clients must trust; empty without TLS.
   const std::filesystem::path& certificateFile() const { return certificate_.certificateFile; }
   FaultSwitches& faults() { return faults_; }
 
  private:
-  void registerRoutes();
-  void serve(const Route& route, const httplib::Request& request, httplib::Response& response);
+  void registerRoutes(testing::LoopbackServer& server, const std::string& scheme);
+  void serve(const Route& route, const std::string& scheme, const httplib::Request& request,
+             httplib::Response& response);
   void serveControl(const httplib::Request& request, httplib::Response& response);
   // Waits up to `milliseconds`, less when the simulator stops.
   void pause(long milliseconds);
@@ -67,7 +70,9 @@ class StoreSimulator {
   RequestLog log_;
   std::filesystem::path ownCertificateFolder_;
   testing::TestCertificate certificate_;
-  std::unique_ptr<testing::LoopbackServer> server_;
+  std::unique_ptr<testing::LoopbackServer> server_;        // plain HTTP
+  std::unique_ptr<testing::LoopbackServer> secureServer_;  // with TLS only
+  std::unique_ptr<ProtocolFront> front_;                   // with TLS only
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   bool stopping_ = false;

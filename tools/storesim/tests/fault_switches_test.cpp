@@ -179,18 +179,27 @@ TEST(StartUpSwitch, AppliesFromTheFirstRequest) {
   EXPECT_TRUE(fetch(utf8ToUtf16(started.url("/xml/fetchery_tab_list.xml"))).connected);
 }
 
-TEST(Https, ServesWithACertificateMadeAtStart) {
+TEST(Https, ServesBothSchemesOnOnePortWithACertificateMadeAtStart) {
   testing::StoreSimulatorOptions options;
   options.tls = true;
   testing::StoreSimulatorProcess secure(options);
   ASSERT_EQ(secure.address().rfind("https://127.0.0.1:", 0), 0u);
   setenv("LUMENO_CA_FILE", secure.certificateFile().c_str(), 1);
-  const Answer answer = fetch(secure.url16("/xml/shelvane_login.asp"), {{u"id", u"reader"}, {u"password", u"reader-pass"}}, true);
+  const Answer login =
+      fetch(secure.url16("/xml/shelvane_login.asp"), {{u"id", u"reader"}, {u"password", u"reader-pass"}}, true);
+  const Answer overTls = fetch(secure.url16("/download/certificate.asp"),
+                               {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}});
   unsetenv("LUMENO_CA_FILE");
-  ASSERT_TRUE(answer.connected) << answer.errorCode;
-  EXPECT_NE(answer.text.find("member_num=\"1000001\""), std::string::npos);
+  ASSERT_TRUE(login.connected) << login.errorCode;
+  EXPECT_NE(login.text.find("member_num=\"1000001\""), std::string::npos);
+  EXPECT_EQ(lastLogEntry(secure)["route"], "shelf.certificate");
+  // Addresses in a reply keep the scheme the request came with.
+  EXPECT_NE(overTls.text.find("url=\"https://" + secure.host() + "/files/"), std::string::npos) << overTls.text;
+  const Answer plain = fetch(utf8ToUtf16("http://" + secure.host() + "/download/certificate.asp"),
+                             {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}});
+  ASSERT_TRUE(plain.connected) << plain.errorCode;
+  EXPECT_NE(plain.text.find("url=\"http://" + secure.host() + "/files/"), std::string::npos) << plain.text;
   EXPECT_TRUE(secure.setFault("chunked"));
-  EXPECT_EQ(lastLogEntry(secure)["route"], "shelf.login");
 }
 
 }  // namespace
