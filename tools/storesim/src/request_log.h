@@ -1,8 +1,7 @@
 // The simulator's request log: one JSON object per line for every request
 // it answers (method, path, route, decoded parameters, status, the faults
-// applied, and the client's port, which tells connections apart), written as the reply leaves so tests can assert on it.
-// Secrets never reach the file: passwords, member, user and order numbers
-// and keys are written as "***".
+// applied, and the client's port, which tells connections apart), written as the reply leaves so tests can assert on
+// it. Secrets never reach the file: passwords, member, user and order numbers and keys are written as "***".
 #pragma once
 
 #include <cstdio>

@@ -16,8 +16,6 @@
 namespace lumeno::storesim {
 namespace {
 
-constexpr std::string_view kServerPlaceholder = "{server}";
-
 std::string readWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -28,13 +26,9 @@ std::string readWhole(const std::filesystem::path& path) {
 std::optional<std::pair<std::string, std::string>> servedManifest(const RouteRequest& request, StoreState& state) {
   const auto manifestFile = state.fixtureFile("update", "update.xml");
   if (!manifestFile) return std::nullopt;
-  std::string manifest = readWhole(*manifestFile);
-  bool changed = false;
-  for (size_t at = manifest.find(kServerPlaceholder); at != std::string::npos;
-       at = manifest.find(kServerPlaceholder, at + request.baseUrl.size())) {
-    manifest.replace(at, kServerPlaceholder.size(), request.baseUrl);
-    changed = true;
-  }
+  const std::string stored = readWhole(*manifestFile);
+  std::string manifest = withServerAddress(stored, request.baseUrl);
+  const bool changed = manifest != stored;
   std::string signature;
   if (const auto signatureFile = state.fixtureFile("update", "update.xml.sig")) signature = readWhole(*signatureFile);
   if (changed) {

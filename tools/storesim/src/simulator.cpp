@@ -177,6 +177,9 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
       reply = htmlReply(500, std::string("<html><body>") + escapeXml(error.what()) + "</body></html>");
     }
   }
+  // Fixture texts name the simulator's own addresses as "{server}"; the
+  // client's view of the address is known only now.
+  reply.body = withServerAddress(std::move(reply.body), routeRequest.baseUrl);
   if (has(faults, Fault::WrongBody)) {
     const auto other = otherBookFile(reply.file);
     if (!other.empty()) {

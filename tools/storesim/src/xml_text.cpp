@@ -59,6 +59,13 @@ std::string errorRow(std::string_view number, std::string_view message) {
          escapeXml(message) + "\"/></root>";
 }
 
+std::string withServerAddress(std::string text, std::string_view address) {
+  for (size_t at = text.find(kServerPlaceholder); at != std::string::npos;
+       at = text.find(kServerPlaceholder, at + address.size()))
+    text.replace(at, kServerPlaceholder.size(), address);
+  return text;
+}
+
 std::string textElement(std::string_view name, std::string_view text) {
   return "<" + std::string(name) + ">" + escapeXml(text) + "</" + std::string(name) + ">";
 }

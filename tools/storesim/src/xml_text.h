@@ -15,6 +15,12 @@ namespace lumeno::storesim {
 
 using Json = nlohmann::ordered_json;
 
+// Stands for the simulator's own address ("http://127.0.0.1:PORT" as the
+// client wrote it) in fixture texts and the update manifest.
+inline constexpr std::string_view kServerPlaceholder = "{server}";
+// `text` with every "{server}" replaced by `address`.
+std::string withServerAddress(std::string text, std::string_view address);
+
 // The declaration every reply starts with (the link handler requires it).
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 

@@ -40,7 +40,7 @@ const RouteCase kRouteCases[] = {
      false,
      "shelf.list",
      {"list_count=\"13\"", "title=\"바람의 노래\"", "serial_num=\"se0001\"", "series_num=\"200000001\""},
-     {"_member", "_file"}},
+     {" _member=", " _file=", " _items="}},
     {"library page of two",
      "/xml/shelvane_list.asp",
      {{u"member_num", u"1000001"}, {u"item", u"all"}, {u"start_num", u"2"}, {u"end_num", u"3"}},
@@ -117,7 +117,7 @@ const RouteCase kRouteCases[] = {
      true,
      "shelf.auto_free_list",
      {"book_num=\"100000021\"", "title=\"무료로 읽는 책\""},
-     {"_file"}},
+     {" _file="}},
     {"book-file information",
      "/download/certificate.asp",
      {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}},
@@ -202,6 +202,17 @@ INSTANTIATE_TEST_SUITE_P(Services, StoreRoute, ::testing::ValuesIn(kRouteCases),
                              name += std::isalnum(uint8_t(c)) ? c : '_';
                            return name;
                          });
+
+TEST(StoreLists, AddressesInRowsLeadBackToThisServer) {
+  const Answer list =
+      fetch(simulator().url16("/xml/shelvane_list.asp"), {{u"member_num", u"1000001"}, {u"item", u"all"}});
+  const std::string fileList = simulator().url("/xml/shelvane_file_list.asp?member_num=1000001&amp;serial_num=se0001");
+  EXPECT_NE(list.text.find("file_list_url=\"" + fileList + "\""), std::string::npos) << list.text;
+  EXPECT_NE(list.text.find("url=\"" + simulator().url("/download/certificate.asp") + "\""), std::string::npos);
+  EXPECT_EQ(list.text.find("{server}"), std::string::npos);
+  const Answer files = fetch(simulator().url16("/xml/shelvane_file_list.asp?member_num=1000001&serial_num=se0001"));
+  EXPECT_NE(files.text.find("split_num=\"003\""), std::string::npos);
+}
 
 TEST(StoreLog, NeverHoldsASecretInClear) {
   fetch(simulator().url16("/xml/shelvane_login.asp"), {{u"id", u"reader"}, {u"password", u"reader-pass"}}, true);
