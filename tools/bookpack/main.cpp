@@ -4,13 +4,14 @@
 //   bookpack --list FILE
 //
 // Entries are written in the order given: "--dir FOLDER" adds every regular
-// file below FOLDER, sorted by path and named by its path relative to
-// FOLDER; "NAME=FILE" adds one entry NAME holding FILE's bytes.  With any
-// "--meta", "META-INF/package.ini" is written last.  An entry named
-// "mimetype" is stored uncompressed, as an EPUB needs.  "--list" prints the
-// entry names in order, then the metadata as "[metadata]" and "key=value"
-// lines.  Exit status 0 on success, 1 when a file cannot be read or
-// written or the package would be unsafe, 2 for a wrong command line.
+// file below FOLDER (symbolic links are left out), sorted by path and named
+// by its path relative to FOLDER; "NAME=FILE" adds one entry NAME holding
+// FILE's bytes.  With any "--meta", "META-INF/package.ini" is written last.
+// An entry named "mimetype" is stored uncompressed, as an EPUB needs.
+// "--list" prints the entry names in order, then the metadata as
+// "[metadata]" and "key=value" lines.  Exit status 0 on success, 1 when a
+// file cannot be read or written or the package would be unsafe, 2 for a
+// wrong command line.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

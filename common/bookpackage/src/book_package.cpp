@@ -197,9 +197,7 @@ void BookPackage_freeText(char16_t** text) {
   *text = nullptr;
 }
 
-int32_t BookPackage_entryCount(BookPackage* package) {
-  return package == nullptr ? 0 : int32_t(package->items.size());
-}
+int32_t BookPackage_entryCount(BookPackage* package) { return package == nullptr ? 0 : int32_t(package->items.size()); }
 
 const char16_t* BookPackage_entryName(BookPackage* package, int32_t index) {
   if (package == nullptr || index < 0 || size_t(index) >= package->items.size()) return nullptr;
@@ -207,6 +205,21 @@ const char16_t* BookPackage_entryName(BookPackage* package, int32_t index) {
 }
 
 namespace lumeno::bookpackage {
+
+std::optional<std::string_view> readEntry(BookPackage* package, const std::u16string& name) {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!BookPackage_readEntry(package, name.c_str(), &data, &size)) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+std::optional<std::u16string> readMeta(BookPackage* package, const std::u16string& key) {
+  char16_t* value = BookPackage_getMeta(package, key.c_str());
+  if (value == nullptr) return std::nullopt;
+  std::u16string text = value;
+  BookPackage_freeText(&value);
+  return text;
+}
 
 std::vector<std::pair<std::u16string, std::u16string>> metadataOf(BookPackage* package) {
   return package == nullptr ? std::vector<std::pair<std::u16string, std::u16string>>{} : package->metadata;

@@ -84,8 +84,8 @@ std::optional<std::string> makeBookPackage(const std::vector<Entry>& entries, co
   return bytes;
 }
 
-bool writeBookPackage(const std::filesystem::path& file, const std::vector<Entry>& entries,
-                      const Metadata& metadata, std::string* error) {
+bool writeBookPackage(const std::filesystem::path& file, const std::vector<Entry>& entries, const Metadata& metadata,
+                      std::string* error) {
   std::optional<std::string> bytes = makeBookPackage(entries, metadata, error);
   if (!bytes) return false;
   if (!writeFileAtomically(file, *bytes)) {

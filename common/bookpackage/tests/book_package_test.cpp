@@ -20,17 +20,13 @@ class BookPackageTest : public ::testing::Test {
     return PackageHolder(BookPackage_open(fromNativePath(folder_.path() / name).c_str()));
   }
   static std::string entry(BookPackage* package, const char16_t* name) {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (!BookPackage_readEntry(package, name, &data, &size)) return "(none)";
-    EXPECT_EQ(data[size], 0);  // a zero byte follows, for text parsers
-    return std::string(reinterpret_cast<const char*>(data), size);
+    auto bytes = readEntry(package, name);
+    if (!bytes) return "(none)";
+    EXPECT_EQ(bytes->data()[bytes->size()], 0);  // a zero byte follows, for text parsers
+    return std::string(*bytes);
   }
   static std::string meta(BookPackage* package, const char16_t* key) {
-    char16_t* value = BookPackage_getMeta(package, key);
-    std::string text = value ? utf16ToUtf8(value) : "(none)";
-    BookPackage_freeText(&value);
-    return text;
+    return utf16ToUtf8(readMeta(package, key).value_or(u"(none)"));
   }
   testing::ScratchFolder folder_;
 };
@@ -60,8 +56,9 @@ TEST_F(BookPackageTest, ReadsEntriesByNameInTheirOrderAndTheFirstEntry) {
       {u"images\\Cover.PNG", "png"},  // book content may name entries with "\"
       {u"IMAGES/cover.png", "png"},   // Windows-made books may differ in case
       {u"empty", ""},
-      {u"META-INF/package.ini", "[metadata]\ntitle=루메노\nauthor=김 작가\nadult=Y\nsplit_name=1권\n"
-                                "Next_book_num=B0002\nuser_id=M1234\n"},
+      {u"META-INF/package.ini",
+       "[metadata]\ntitle=루메노\nauthor=김 작가\nadult=Y\nsplit_name=1권\n"
+       "Next_book_num=B0002\nuser_id=M1234\n"},
       {u"missing.xml", "(none)"},
       {u"../book.xml", "(none)"},
       {u"/book.xml", "(none)"},
@@ -90,9 +87,9 @@ TEST_F(BookPackageTest, ReadsMetadataByKeyIgnoringCase) {
     const char16_t* key;
     std::string expected;
   } cases[] = {
-      {u"title", "루메노"},      {u"TITLE", "루메노"},        {u"author", "김 작가"}, {u"adult", "Y"},
-      {u"split_name", "1권"},    {u"Next_book_num", "B0002"}, {u"publisher", "(none)"},
-      {u"isbn", "(none)"},       {u"", "(none)"},
+      {u"title", "루메노"},     {u"TITLE", "루메노"},   {u"author", "김 작가"},
+      {u"adult", "Y"},          {u"split_name", "1권"}, {u"Next_book_num", "B0002"},
+      {u"publisher", "(none)"}, {u"isbn", "(none)"},    {u"", "(none)"},
   };
   for (const auto& c : cases) EXPECT_EQ(meta(package.get(), c.key), c.expected) << utf16ToUtf8(c.key);
   char16_t* owner = BookPackage_getOwnerMemberNumber(package.get());
@@ -104,9 +101,8 @@ TEST_F(BookPackageTest, ReadsMetadataByKeyIgnoringCase) {
 }
 
 TEST_F(BookPackageTest, PlainEpubOpensWithoutMetadata) {
-  PackageHolder package =
-      openBytes(makeZipArchive({{"mimetype", "application/epub+zip", true}, {"META-INF/container.xml", "<c/>"}}),
-                "plain.epub");
+  PackageHolder package = openBytes(
+      makeZipArchive({{"mimetype", "application/epub+zip", true}, {"META-INF/container.xml", "<c/>"}}), "plain.epub");
   ASSERT_TRUE(package);
   EXPECT_EQ(entry(package.get(), u"mimetype"), "application/epub+zip");
   EXPECT_EQ(meta(package.get(), u"title"), "(none)");

@@ -40,11 +40,7 @@ class HostilePackageTest : public ::testing::Test {
     testing::writeFile(folder_.path() / "hostile.bpub", bytes);
     return PackageHolder(BookPackage_open(fromNativePath(folder_.path() / "hostile.bpub").c_str()));
   }
-  static bool readable(BookPackage* package, const char16_t* name) {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    return BookPackage_readEntry(package, name, &data, &size);
-  }
+  static bool readable(BookPackage* package, const char16_t* name) { return readEntry(package, name).has_value(); }
   testing::ScratchFolder folder_;
 };
 

@@ -55,10 +55,7 @@ TEST(PackageWriter, MetadataValuesReadBackExactly) {
   PackageHolder package(BookPackage_open(fromNativePath(folder.path() / "b.bpub").c_str()));
   ASSERT_TRUE(package);
   for (const auto& [key, value] : metadata) {
-    char16_t* read = BookPackage_getMeta(package.get(), utf8ToUtf16(key).c_str());
-    ASSERT_NE(read, nullptr) << key;
-    EXPECT_EQ(utf16ToUtf8(read), value) << key;
-    BookPackage_freeText(&read);
+    EXPECT_EQ(readMeta(package.get(), utf8ToUtf16(key)), utf8ToUtf16(value)) << key;
   }
 }
 

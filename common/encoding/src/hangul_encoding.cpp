@@ -42,7 +42,9 @@ int codeForName(const std::string& name) {
 
 int decideByDeclaration(const uint8_t* bytes, size_t byteCount, const std::string& declared) {
   if (codeForName(declared) == kEncodingSystemCodePage) return kEncodingSystemCodePage;
-  return lumeno::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes), byteCount)) ? kEncodingUtf8 : kEncodingSystemCodePage;
+  return lumeno::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes), byteCount))
+             ? kEncodingUtf8
+             : kEncodingSystemCodePage;
 }
 
 std::string lowerHead(const uint8_t* bytes, size_t byteCount) {

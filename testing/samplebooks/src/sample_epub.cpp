@@ -139,8 +139,8 @@ std::string figurePng() {
 }
 
 std::vector<bookpackage::Entry> assemble(const std::string& title,
-                                const std::vector<std::pair<std::string, std::string>>& chapters,
-                                const std::string& navPoints, bool withFigure) {
+                                         const std::vector<std::pair<std::string, std::string>>& chapters,
+                                         const std::string& navPoints, bool withFigure) {
   std::vector<bookpackage::Entry> members = {
       {"mimetype", "application/epub+zip", true},
       {"META-INF/container.xml", kContainer},

@@ -57,8 +57,7 @@ TEST_F(BookpackTest, WritesEntriesInCommandLineOrderAndMetadataLast) {
 
 TEST_F(BookpackTest, WithoutMetadataWritesAPlainArchive) {
   ASSERT_TRUE(run({path("plain.epub"), "--dir", path("tree")}));
-  EXPECT_EQ(run({"--list", path("plain.epub")}),
-            "META-INF/container.xml\nOEBPS/a.xhtml\nOEBPS/b.xhtml\nmimetype\n");
+  EXPECT_EQ(run({"--list", path("plain.epub")}), "META-INF/container.xml\nOEBPS/a.xhtml\nOEBPS/b.xhtml\nmimetype\n");
 }
 
 TEST_F(BookpackTest, RefusesBadCommandLinesAndUnsafePackages) {

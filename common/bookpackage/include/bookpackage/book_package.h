@@ -37,7 +37,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,11 @@ inline constexpr char16_t kMetadataEntry[] = u"META-INF/package.ini";
 inline constexpr char16_t kMetadataSection[] = u"metadata";
 // The key that holds the owner member number.
 inline constexpr char16_t kOwnerMemberNumberKey[] = u"user_id";
+
+// C++ forms of BookPackage_readEntry and BookPackage_getMeta: the entry's
+// bytes (borrowed until close), the metadata value; nothing on failure.
+std::optional<std::string_view> readEntry(BookPackage* package, const std::u16string& name);
+std::optional<std::u16string> readMeta(BookPackage* package, const std::u16string& key);
 
 // Every metadata key and value in the order written (empty without
 // metadata or for a null package).

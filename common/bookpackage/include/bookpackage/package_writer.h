@@ -47,7 +47,7 @@ std::optional<std::string> makeBookPackage(const std::vector<Entry>& entries, co
 
 // Makes the package and writes it to `file` atomically (the folder must
 // exist); false with `error` set on failure, leaving `file` as it was.
-bool writeBookPackage(const std::filesystem::path& file, const std::vector<Entry>& entries,
-                      const Metadata& metadata, std::string* error);
+bool writeBookPackage(const std::filesystem::path& file, const std::vector<Entry>& entries, const Metadata& metadata,
+                      std::string* error);
 
 }  // namespace lumeno::bookpackage

@@ -29,8 +29,8 @@ std::string chapter(const std::string& words) {
 // A book whose package document is OEBPS/content.opf.
 std::vector<Entry> book(const std::string& opf, std::vector<Entry> more) {
   std::vector<Entry> members = {{"mimetype", "application/epub+zip", true},
-                                    {"META-INF/container.xml", container("OEBPS/content.opf")},
-                                    {"OEBPS/content.opf", opf}};
+                                {"META-INF/container.xml", container("OEBPS/content.opf")},
+                                {"OEBPS/content.opf", opf}};
   for (Entry& member : more) members.push_back(std::move(member));
   return members;
 }
