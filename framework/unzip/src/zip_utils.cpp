@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,18 +39,18 @@ char16_t* copyText(const std::u16string& text) {
 }
 
 // Reads one entry whole into a list record; null when the entry cannot be
-// read within the limits.
+// read within the limits.  The bytes go straight into the entry's own
+// buffer: a large entry is never held twice.
 EntryHolder readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total) {
-  std::optional<std::string> bytes = checked::readCheckedEntry(archive, index, stat, total);
-  if (!bytes) return nullptr;
+  if (!checked::fitsLimits(stat, total)) return nullptr;
   EntryHolder entry(static_cast<ZipEntry*>(std::calloc(1, sizeof(ZipEntry))));
   if (!entry) return nullptr;
   entry->name = copyText(checked::entryName(stat.name));
-  entry->data = static_cast<unsigned char*>(std::malloc(bytes->size() + 1));
+  entry->data = static_cast<unsigned char*>(std::malloc(stat.size + 1));
   if (!entry->name || !entry->data) return nullptr;
-  if (!bytes->empty()) std::memcpy(entry->data, bytes->data(), bytes->size());
-  entry->data[bytes->size()] = 0;
-  entry->size = static_cast<uint32_t>(bytes->size());
+  if (!checked::readCheckedEntryInto(archive, index, stat, total, entry->data)) return nullptr;
+  entry->data[stat.size] = 0;
+  entry->size = static_cast<uint32_t>(stat.size);
   return entry;
 }
 

@@ -30,9 +30,15 @@ bool isFolderEntry(const zip_stat_t& stat);
 // An encrypted entry, which no reader can open (no password can be given).
 bool isEncryptedEntry(const zip_stat_t& stat);
 
-// The bytes of entry `index`; nothing when it is unreadable, lies about its
-// size, or would pass the limits.  `total` counts the bytes read so far from
-// this archive and grows by the entry's size on success.
+// Reads entry `index` into `destination`, which holds stat.size bytes; false
+// when it is unreadable, lies about its size, or would pass the limits (check
+// with fitsLimits before allocating).  `total` counts the bytes read so far
+// from this archive and grows by the entry's size on success.
+bool fitsLimits(const zip_stat_t& stat, zip_uint64_t total);
+bool readCheckedEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total,
+                          unsigned char* destination);
+
+// The same into a new string; nothing on failure.
 std::optional<std::string> readCheckedEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                                             zip_uint64_t& total);
 
