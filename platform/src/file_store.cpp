@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 
 namespace lumeno::detail {
@@ -104,3 +105,16 @@ std::string safeFileNameFor(std::u16string_view name, size_t readableBytes, std:
 }
 
 }  // namespace lumeno::detail
+
+namespace lumeno {
+
+std::optional<std::string> readFileBytes(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  auto bytes = detail::readFileIfPresent(file);
+  // Removed between the check and the read: missing after all.
+  if (bytes && bytes->empty() && !std::filesystem::exists(file, error)) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace lumeno

@@ -116,15 +116,12 @@ std::optional<size_t> findEntry(const IniText& ini, std::pair<size_t, size_t> ra
   return std::nullopt;
 }
 
-std::optional<std::u16string> findValue(std::u16string_view section, std::u16string_view key,
-                                        const std::filesystem::path& file) {
-  auto ini = load(file);
-  if (!ini) return std::nullopt;
-  auto range = findSection(*ini, section);
+std::optional<std::u16string> findValue(const IniText& ini, std::u16string_view section, std::u16string_view key) {
+  auto range = findSection(ini, section);
   if (!range) return std::nullopt;
-  auto entry = findEntry(*ini, *range, key);
+  auto entry = findEntry(ini, *range, key);
   if (!entry) return std::nullopt;
-  std::u16string_view value = ini->lines[*entry].value;
+  std::u16string_view value = ini.lines[*entry].value;
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::u16string(value);
@@ -153,13 +150,21 @@ bool holdsLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n
 
 std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
                                        std::u16string_view fallback, const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+  auto ini = load(file);
+  auto value = ini ? findValue(*ini, section, key) : std::nullopt;
+  return value ? *value : std::u16string(fallback);
+}
+
+std::u16string getProfileStringFromBytes(std::string_view bytes, std::u16string_view section, std::u16string_view key,
+                                         std::u16string_view fallback) {
+  auto value = findValue(parse(bytes), section, key);
   return value ? *value : std::u16string(fallback);
 }
 
 int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
                              const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+  auto ini = load(file);
+  auto value = ini ? findValue(*ini, section, key) : std::nullopt;
   if (!value || value->empty()) return fallback;
   std::u16string_view text = trim(*value);
   bool negative = false;

@@ -104,6 +104,13 @@ TEST(IniFile, ReadsUtf16FilesWithByteOrderMark) {
   EXPECT_EQ(testing::readFile(file), "[섹션]\r\n키=값 1\r\n새=2\r\n");
 }
 
+TEST(IniFile, ReadsTextHeldInMemoryWithTheSameRules) {
+  const std::string bytes = "\xEF\xBB\xBF[metadata]\r\ntitle = \"제목\"\r\nTITLE=둘째\r\n[other]\r\nauthor=x\r\n";
+  EXPECT_EQ(getProfileStringFromBytes(bytes, u"Metadata", u"title", u"-"), u"제목");
+  EXPECT_EQ(getProfileStringFromBytes(bytes, u"metadata", u"author", u"-"), u"-");
+  EXPECT_EQ(getProfileStringFromBytes("", u"metadata", u"title", u""), u"");
+}
+
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";

@@ -20,6 +20,11 @@ namespace lumeno {
 std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
                                        std::u16string_view fallback, const std::filesystem::path& file);
 
+// The same look-up over the bytes of an ini text held in memory (a book
+// package's metadata entry, for example).
+std::u16string getProfileStringFromBytes(std::string_view bytes, std::u16string_view section, std::u16string_view key,
+                                         std::u16string_view fallback);
+
 // GetPrivateProfileInt: the value's leading decimal number (an optional sign,
 // then digits; "0x" starts hexadecimal; digits beyond 32 bits wrap around as
 // on Windows), 0 when the value starts with no number, `fallback` when the key
