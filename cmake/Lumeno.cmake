@@ -1,4 +1,7 @@
-# Shared build helpers: sanitizer flags, tests, benchmarks and fuzz targets.
+# Shared build helpers: sanitizer flags, tests, benchmarks and fuzz targets;
+# the module contract (lumeno_add_module) is in LumenoModules.cmake.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/LumenoModules.cmake)
 
 if(LUMENO_SANITIZE AND LUMENO_TSAN)
   message(FATAL_ERROR "LUMENO_SANITIZE and LUMENO_TSAN cannot be combined")
@@ -25,8 +28,10 @@ function(lumeno_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/src/leak_suppressions.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  _lumeno_refuse_unknown_arguments(lumeno_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}")
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions GTest::gtest GTest::gmock GTest::gtest_main)
+  _lumeno_watch_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One label per test executable ("tsan" marks the suites that scripts/tsan
   # also runs under ThreadSanitizer); a list would not survive discovery.
@@ -56,8 +61,10 @@ function(lumeno_add_benchmark name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  _lumeno_refuse_unknown_arguments(lumeno_add_benchmark ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  _lumeno_watch_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
@@ -68,9 +75,19 @@ function(lumeno_add_fuzzer name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  _lumeno_refuse_unknown_arguments(lumeno_add_fuzzer ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
+  _lumeno_watch_target(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# A word outside the keywords would otherwise be dropped without a sound (a
+# test file listed before SOURCES is never built).
+function(_lumeno_refuse_unknown_arguments helper name unparsed)
+  if(unparsed)
+    message(FATAL_ERROR "${helper}(${name}): unknown arguments ${unparsed}")
+  endif()
 endfunction()

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/export_boundary.h"
 #include "platform/text.h"
 
 namespace {
@@ -128,11 +129,7 @@ bool unzip(const void* bytes, uint32_t length, NemboList* list) {
 
 int ZUH_memory2UnzipMemory(const void* archive, uint32_t length, NemboList* entries, unsigned int) {
   if (archive == nullptr || length == 0 || entries == nullptr) return 0;
-  try {
-    return unzip(archive, length, entries) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  return lumeno::guarded(0, [&] { return unzip(archive, length, entries) ? 1 : 0; });
 }
 
 void ZUH_zipEntryFree(void** slot) {

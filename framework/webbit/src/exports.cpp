@@ -5,6 +5,7 @@
 #include <string>
 
 #include "connection.h"
+#include "platform/export_boundary.h"
 #include "url_encoding.h"
 #include "webbit/webbit.h"
 
@@ -21,11 +22,7 @@ std::u16string_view textOf(const char16_t* text) { return text ? std::u16string_
 template <typename Result, typename Operation>
 Result guarded(QuvoWebbitHandle* handle, Result failure, Operation operation) {
   if (!handle) return failure;
-  try {
-    return operation(handle->connection);
-  } catch (...) {
-    return failure;
-  }
+  return lumeno::guarded(failure, [&] { return operation(handle->connection); });
 }
 
 }  // namespace
@@ -33,11 +30,8 @@ Result guarded(QuvoWebbitHandle* handle, Result failure, Operation operation) {
 using lumeno::webbit::QuvoWebbitConnection;
 
 QuvoWebbitHandle* QuvoWebbit_new(const char16_t* url, const char16_t* charset, int isPost) {
-  try {
-    return new QuvoWebbitHandle{QuvoWebbitConnection(textOf(url), textOf(charset), isPost)};
-  } catch (...) {
-    return nullptr;
-  }
+  return lumeno::guarded<QuvoWebbitHandle*>(
+      nullptr, [&] { return new QuvoWebbitHandle{QuvoWebbitConnection(textOf(url), textOf(charset), isPost)}; });
 }
 
 void QuvoWebbit_free(QuvoWebbitHandle** handle) {
@@ -77,11 +71,11 @@ const char16_t* QuvoWebbit_urlEncoding(const char16_t* text, const char16_t* cha
   // One buffer per thread: the library's callers encode on several threads
   // at once, and a shared buffer would hand one caller another's text.
   thread_local std::u16string buffer;
-  try {
+  const bool encoded = lumeno::guarded(false, [&] {
     buffer = lumeno::webbit::urlEncode(textOf(text), textOf(charset), lumeno::webbit::Escapes::Encode);
-  } catch (...) {
-    buffer.clear();
-  }
+    return true;
+  });
+  if (!encoded) buffer.clear();
   return buffer.c_str();
 }
 

@@ -67,6 +67,9 @@ void IBox::moveBy(int32_t dx, int32_t dy) {
   for (IBox* child = firstChild; child; child = child->nextSibling) child->moveBy(dx, dy);
 }
 
+// Percentages of margins and borders are taken against the space the box
+// was given; the results go back into the style record, where drawing and
+// the image code read them.  Paddings were resolved with the element.
 void IBox::resolveEdges(StyleRecord& style) {
   BoxStyle& box = style.box;
   int32_t em = style.font.sizePx;
@@ -140,6 +143,8 @@ const BoxSize* CBlockBox::getBoxSize() {
     outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
     dirty = 0;
   }
+  // A rule and a bordered block span the whole width they were given, so
+  // their lines and borders reach across the column.
   if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)))
     outer.width = width - marginRight - marginLeft;
   return &outer;
@@ -187,6 +192,9 @@ IBaseLineBox::IBaseLineBox(int32_t boxKind, POINT position, SIZE available, ITav
   int32_t fontSize = styleOf(element).font.sizePx;
   int32_t lineHeight = styleOf(element).font.lineHeightPx;
   int32_t userHeight = cssLineHeightToPixels(userLineHeight, fontSize);
+  // The reader's line spacing is a minimum for the book's (or, with user
+  // sizes only, replaces it); it is written back so every later box of the
+  // element and the br spacing use the same height.
   if (element && (userSizesOnly || lineHeight < userHeight)) {
     mutableStyleOf(element).font.lineHeightPx = userHeight;
     lineHeight = userHeight;
@@ -223,6 +231,8 @@ void IBaseLineBox::appendChild(IBox* child) {
   }
   largestAscent = std::max(largestAscent, ascent);
   largestDescent = std::max(largestDescent, descent);
+  // The line and every inline box between must be as tall as their tallest
+  // content; an ancestor that already is stops the climb.
   for (IBox* above = parent; above && above->kind != kBlockBox; above = above->parent) {
     auto* box = static_cast<IBaseLineBox*>(above);
     if (box->largestAscent >= ascent && box->largestDescent >= descent) break;
@@ -300,6 +310,9 @@ bool CLineBox::coversPoint(POINT point) const {
   return point.x >= x && point.x < x + outer.width && point.y >= y && point.y < y + outer.height;
 }
 
+// With `anyX`, a point beside the line's content (left of its first box or
+// right of its last) still answers with that box and moves the point onto
+// it, so a point in the margin finds the nearest object of its line.
 IBox* CLineBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
   getBoxSize();
   bool insideY = point.y >= y && point.y < y + outer.height;
@@ -352,6 +365,9 @@ CInlineBox::CInlineBox(POINT position, SIZE available, ITavik* font, CPellin* in
   flags = borderAndBackgroundFlags(*this, style);
 }
 
+// Integer divisions round as the layout always has (the "middle" offset uses
+// a + d rounded down to even): a pixel more here could move a line onto the
+// next page and shift every later page's first object.
 void CInlineBox::alignVertically(const CLineBox& line) {
   const TavikMetrics& own = metricsOf(metrics);
   const TavikMetrics& lineFont = metricsOf(line.metrics);
@@ -488,6 +504,9 @@ IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectIn
 
 // ---- line operations ----
 
+// The last children are shifted by recursion, not moved: the open inline
+// box at the end of the chain keeps receiving content, and it must narrow
+// with the line so the next run is fitted to the room really left.
 void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw) {
   line.width -= dw;
   line.contentWidth -= dw;
@@ -502,6 +521,10 @@ void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw) {
     line.lastChild->moveBy(dx, 0);
 }
 
+// A wrap leaves the space before the break at the end of the last run; it
+// is kept in the text (an object) but not drawn, and its width is taken off
+// the run, so the line's right edge, and with it right alignment and
+// justification, is the last visible character's.
 void trimLineEnd(CLineBox& line) {
   CAnonymousBox* last = line.lastAnonymous;
   if (!last || !last->text() || !last->text()->trimTrailingSpaces()) return;

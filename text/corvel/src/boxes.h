@@ -3,6 +3,25 @@
 // the layout column; inline and anonymous boxes carry an absolute x and a y
 // relative to their line's baseline (negative above it).  The page layout's
 // box list owns every box; the tree links never own.
+//
+// Invariants the rest of the engine builds on:
+// - Objects live only in anonymous boxes: `objectCount` is the length of
+//   the box's whole text (the spaces skipped before the run included, so
+//   a text node's objects all land in its boxes) or 1 for an image, and
+//   `utf8Length` the UTF-8 bytes of that same text (1 for an image).
+// - Object indexes follow the order of the box list, not the tree.  The
+//   tree can differ from it: a float started inside a line puts its boxes
+//   between that line's boxes in the list, a top-level float is not a child
+//   of its block, and `trimLineEnd` unlinks the boxes after a line's last
+//   run.  So every index is counted over the box list (`walkObjectBoxes`);
+//   the tree's counts (`getObjectCount`) only find a box at a point.
+// - Outer sizes are cached: whatever adds a child or moves an inline-level
+//   box marks the box above dirty, and sizes are read through
+//   `getBoxSize` (or `outerWidth`/`outerHeight`), which recomputes them.
+//   An anonymous box's outer size is set by its maker and never recomputed.
+// - Line and inline boxes raise their largest ascent and descent as content
+//   arrives, up to the enclosing block, so a line's height is known the
+//   moment it is closed.
 #pragma once
 
 #include <cstdint>
@@ -78,15 +97,18 @@ class IBox : public BoxEdgeWidths {
 
   int32_t kind;
   int32_t x = 0, y = 0;
+  // The space the box was given when it was made, not its own size.
   int32_t width = 0, height = 0;
   int32_t edgeLeft = 0, edgeTop = 0, edgeRight = 0, edgeBottom = 0;
   int32_t contentWidth = 0, contentHeight = 0;
   uint8_t dirty = 0;
-  BoxSize outer;
+  BoxSize outer;  // the border box; read it through getBoxSize()
   IBox* parent = nullptr;
   IBox* firstChild = nullptr;
   IBox* lastChild = nullptr;
   IBox* nextSibling = nullptr;
+  // x + outer width as layout left it, kept by drawing the first time it
+  // aligns the line, so undoing an alignment measures from the same edge.
   int32_t rightEdgeCache = -1;
 };
 
@@ -105,11 +127,16 @@ class CBlockBox : public IBox {
 
   CPellin* element;
   int32_t floatCode = 0;
-  uint8_t flags = 0;
+  uint8_t flags = 0;  // kHasBorder, kHasBackground
+  // Page clones: 1 when made, 2 once drawing has taken the source block's
+  // final size (the block may grow after the page that clones it starts).
   int32_t cloneFlag = 0;
   CBlockBox* source = nullptr;
   int32_t boxIndex = -1;
+  // -1: not a list block; an `ol` counts its items from 1, a `ul` keeps 0
+  // (bullets); an item takes its number from the list it is in.
   int32_t listCounter = -1;
+  // Floats and blocks inside floats take the width of their content.
   uint8_t shrinkToFit = 0;
 };
 
@@ -153,9 +180,15 @@ class CLineBox : public IBaseLineBox {
   int32_t getIndex() const override { return boxIndex; }
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
 
+  // Alignment happens when the line is first drawn, not during layout, so
+  // the reader's forced alignment can change without a relayout.
   uint8_t aligned = 0;
+  // 0 once the line was closed because its content wrapped: only such
+  // lines are justified; the last line of a paragraph keeps its width.
   uint8_t naturalEnd = 1;
-  uint8_t forcedBreak = 0;
+  uint8_t forcedBreak = 0;  // closed by a br
+  // The latest text or image box anywhere in the line, inline boxes
+  // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;
   int32_t boxIndex = -1;
   int32_t appliedAlignment = 0;
@@ -181,6 +214,8 @@ class CInlineBox : public IBaseLineBox {
   void markContinued();
 
   CPellin* element;
+  // 0 whole; 1 goes on on the next line; 2 goes on from the line before;
+  // 3 both.  The edges on a split side are removed so borders stay open.
   int32_t splitState = 0;
   uint8_t flags = 0;
 
@@ -218,7 +253,8 @@ int32_t objectCountOf(const IBox* box);
 
 // A float placed beside `line`: the line narrows by dw and its content moves by dx.
 void shiftLine(IBaseLineBox& line, int32_t dx, int32_t dw);
-// Drops the space that ends the line's last text, and any boxes after it.
+// Drops the space that ends the line's last text, and any boxes after it
+// from the tree (they stay in the box list and keep their objects).
 void trimLineEnd(CLineBox& line);
 // A childless copy of a bordered or coloured block, drawn behind a page.
 std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block);

@@ -1,4 +1,6 @@
 // Rule records from CSS events, and the decoding of style-sheet bytes.
+// Media are not evaluated: the rule sets of an @media block, print
+// included, are taken like any other, and @page declarations are ignored.
 #include "corvel_parser.h"
 
 #include "css_parser.h"
@@ -22,6 +24,9 @@ std::u16string_view operatorText(int op) {
 
 }  // namespace
 
+// The compound written back without separators.  The last compound's text
+// is the rule's key, and all of them run together are its identity: a later
+// rule with the same text is merged into the first instead of added.
 std::u16string compoundText(const ICssSimpleSelector* first) {
   std::u16string text;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
@@ -111,6 +116,8 @@ void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
 
 void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) {
   if (!inRule_) return;
+  // Only the first term counts: the first family name, and the first
+  // source of a src list (its url).
   if (inFontFace_) {
     if (entry.id == kCssPropertyFontFamily) fontFamily_ = firstUnit(value).text();
     if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
@@ -128,6 +135,8 @@ void parseStyleSheetBytes(RuleStore& store, IRenderServices& services) {
   CCorvelParser handler(services, store);
   CCssParser parser(handler);
   parser.parseStyleSheet(text.c_str(), text.size());
+  // The bytes are the host's and the text the document's: neither outlives
+  // this call, while the store is kept for the render object's life.
   store.forgetSource();
 }
 

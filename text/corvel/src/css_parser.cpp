@@ -59,6 +59,9 @@ void appendSimple(std::unique_ptr<ICssSimpleSelector>& first, ICssSimpleSelector
 
 }  // namespace
 
+// Outside selectors white space and comments mean nothing and are skipped;
+// inside a selector white space is the descendant combinator, so
+// `nextInSelector` keeps it.
 void CCssParser::next() {
   do token_ = &scanner_->nextToken();
   while (token_->kind == kCssWhiteSpace || token_->kind == kCssComment);
@@ -188,6 +191,7 @@ std::unique_ptr<CCssSelectorList> CCssParser::readSelectorList() {
     }
     list->add(std::move(selector));
   }
+  // A selector list that runs into the end of the input has no block.
   if (kind() == kCssEnd) return nullptr;
   return list;
 }
@@ -204,6 +208,8 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
       case kCssCdc:
       case kCssGreater:
       case kCssPlus:
+        // The cascade knows only descendant selectors: a child or sibling
+        // rule is dropped rather than applied too widely.
         return nullptr;
       case kCssIdent:
       case kCssHash:
@@ -221,6 +227,9 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
   }
 }
 
+// A "*" that starts a round becomes a type selector named "*" (so the rule
+// is filed under the key "*"); one met later in a round is a universal
+// selector, which gives a key the cascade never asks for.
 std::unique_ptr<ICssSimpleSelector> CCssParser::readCompound() {
   std::unique_ptr<ICssSimpleSelector> first;
   ICssSimpleSelector* last = nullptr;
@@ -344,7 +353,8 @@ void CCssParser::parseDeclarations(bool inBlock) {
         }
       }
     }
-    // Skip the declaration.
+    // An unknown property or a value that did not parse: skip this one
+    // declaration, up to its ";" or the block's "}".
     while (kind() != kCssEnd && kind() != kCssSemicolon && !(inBlock && kind() == kCssRightBrace)) next();
     if (kind() == kCssSemicolon) next();
   }
@@ -370,6 +380,7 @@ std::unique_ptr<ICssLexicalUnit> CCssParser::readValue() {
         next();
         break;
       default:
+        // A token that is no term spoils the whole value.
         value = readTerm(value, read);
         if (!read) return nullptr;
         break;

@@ -4,6 +4,21 @@
 // IDocumentHandler.  It keeps nothing itself and never reports an error:
 // what the grammar does not accept is skipped by statement, block or
 // declaration.
+//
+// What a handler can rely on:
+// - Only declarations of properties in the engine's property table reach
+//   it; an unknown property or a value that does not parse drops that one
+//   declaration, not its neighbours.
+// - A rule set is reported only when its whole selector list parsed: a
+//   selector the engine cannot apply faithfully (a child or sibling
+//   combinator, a broken attribute selector) drops the rule set instead of
+//   being applied as something else.
+// - Every @font-face, @media, @page or rule-set block that was opened gets its end
+//   event, even when the input ends inside it.
+// - @import is honoured only before the first rule set, and @import and
+//   @media only with a single medium; media names are not evaluated here.
+// - Objects handed to the handler (selector lists, media lists, values)
+//   live only during the call; a handler copies what it keeps.
 #pragma once
 
 #include <memory>
@@ -50,7 +65,10 @@ class CCssParser {
   IDocumentHandler& handler_;
   std::unique_ptr<CCssScanner> scanner_;
   const CssToken* token_ = nullptr;
+  // Set after the sheet's first rule set; @import rules after it are skipped.
   bool ruleSetSeen_ = false;
+  // Collects the texts of selectors, addresses and function terms while
+  // they are read; emptied after each use.
   std::u16string accumulator_;
 };
 

@@ -64,6 +64,8 @@ void CCssScanner::scanToken() {
       token_.kind = kCssEnd;
       return;
     case u'!': {
+      // White space may stand between "!" and "important"; it is left out
+      // of the token's text.
       take();
       while (isWhiteSpace(current_)) advance();
       token_.kind = takeWordIgnoringCase("important") ? kCssImportant : kCssInvalid;
@@ -216,6 +218,9 @@ void CCssScanner::scanToken() {
       }
       return;
     case u'@': {
+      // The five at-rules the parser knows get kinds of their own.  The
+      // first letter decides which one is tried, so "@cx" is an invalid
+      // token (its statement is skipped) rather than an unknown at-keyword.
       take();
       static constexpr struct {
         char16_t first;
@@ -256,6 +261,7 @@ void CCssScanner::scanToken() {
     readNumber();
     return;
   }
+  // "u" may start a unicode range or an address as well as an identifier.
   if (c == u'U' || c == u'u') {
     take();
     if (current_ == u'+') {
@@ -415,6 +421,10 @@ void CCssScanner::readNumber() {
   readUnit();
 }
 
+// The unit letters are matched one at a time against the known units, so
+// the scan stops at the first complete one ("m" may still become "mm" or
+// "ms"); any name character after it makes the whole a dimension of
+// unknown unit, which the length conversions read by its number only.
 void CCssScanner::readUnit() {
   std::string letters;
   int kind = kCssDimension;
@@ -438,6 +448,10 @@ void CCssScanner::readUnit() {
   token_.kind = kind;
 }
 
+// Called after a backslash.  A line feed (or a carriage return and the
+// character after it) continues the text; up to six hexadecimal digits make
+// one unit, eating one white space after them, as CSS writes "\41 b" for
+// "Ab"; any other character stands for itself.
 void CCssScanner::readEscape() {
   if (current_ == u'\n') {
     advance();

@@ -2,6 +2,19 @@
 // for the CSS parser.  The kind numbers are part of the parser's interface
 // and are kept by the lexical units, so they never change.  The scanner never
 // fails: what it cannot form into a token becomes a token of kind 0.
+//
+// Guarantees the parser's loops rely on:
+// - Each token before the end consumes at least one character, so a parser
+//   that skips unwanted tokens always reaches the end.  A zero character
+//   ends the input for good: from there on every token is the end token.
+// - Nothing is read beyond the given length; an unterminated string,
+//   comment or address just becomes one invalid token up to the end.
+// - Token texts are the characters as written, except that escapes are
+//   decoded (a hexadecimal escape to one UTF-16 unit, its value modulo
+//   65,536) and white space around a url( ) address is left out.
+// - Keywords are matched without regard to case and without checking where
+//   the name ends: "@mediax" is "@media" followed by the identifier "x",
+//   and "10pxx" is a dimension of unknown unit.
 #pragma once
 
 #include <cstddef>

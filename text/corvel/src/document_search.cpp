@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "object_walk.h"
+#include "object_counting.h"
 #include "page_layout.h"
 #include "pellin.h"
 #include "render_document.h"

@@ -1,6 +1,14 @@
 // Text search in one laid-out document: reads the node list the way the
 // layout counts objects, finds every occurrence ignoring case, reports each
 // with its page, object index and an excerpt, and can keep them as hits.
+//
+// A hit's object index is the index the layout gave that character, so a
+// hit can be stored, highlighted or turned to later with any font or page
+// size; its page is the page that shows that object (the last page whose
+// first object is not after it).  The text is searched node by node, and
+// inside `pre` line by line, since line feeds are no objects: a phrase that
+// runs across a tag, a sentence mark or a line feed is not found.  Hits in
+// one piece of text do not overlap.
 #pragma once
 
 #include <cstdint>

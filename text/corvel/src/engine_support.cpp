@@ -40,6 +40,10 @@ std::u16string resolvePath(const std::u16string& baseFolder, const std::u16strin
   return path;
 }
 
+// Sheets are kept by resolved path for the engine's whole life, so a sheet
+// linked from every chapter is read and parsed once.  A path still being
+// parsed further up the @import chain is a cycle and gives nothing; the
+// chain's depth is bounded as well, so a hostile book cannot recurse.
 RuleStore* StyleSheetCache::load(IRenderServices& services, const ReadFile& readFile, const std::u16string& baseFolder,
                                  const std::u16string& href) {
   std::u16string path = resolvePath(baseFolder, href);
@@ -72,6 +76,11 @@ RuleStore* StyleSheetCache::parseText(IRenderServices& services, RenderDocument&
   return result;
 }
 
+// Elements are resolved in document order, so a parent's pixels are always
+// current when its children read them.  A change of the reader's font
+// settings resolves every element again before the relayout.  Paddings and
+// offsets are lengths of the element's own font size here (a percentage
+// reads as bare pixels).
 void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesOnly) {
   if (!element.style) return;
   StyleRecord& style = *element.style;

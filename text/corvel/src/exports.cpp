@@ -6,9 +6,10 @@
 
 #include "corvel/epub_render.h"
 #include "highlights.h"
-#include "object_walk.h"
+#include "layout_queries.h"
 #include "page_drawing.h"
 #include "platform/device_context.h"
+#include "platform/export_boundary.h"
 #include "positions.h"
 #include "render_object.h"
 
@@ -19,12 +20,10 @@ namespace {
 template <typename Result, typename Body>
 Result guarded(EpubRender* render, Result failure, Body body) {
   if (!render) return failure;
-  try {
+  return lumeno::guarded(failure, [&] {
     std::lock_guard<std::recursive_mutex> hold(render->lock);
     return body(*render);
-  } catch (...) {
-    return failure;
-  }
+  });
 }
 
 template <typename Body>
@@ -50,19 +49,12 @@ LoadedDocument* pageOf(EpubRender& render, const char16_t* name, int32_t page) {
 
 LUMENO_API EpubRender* EpubRender_new(const EpubRenderSettings* settings) {
   if (!settings || settings->pageWidth < 150 || settings->pageHeight < 80) return nullptr;
-  try {
-    return new EpubRender(*settings);
-  } catch (...) {
-    return nullptr;
-  }
+  return lumeno::guarded<EpubRender*>(nullptr, [&] { return new EpubRender(*settings); });
 }
 
 LUMENO_API void EpubRender_free(EpubRender** render) {
   if (!render || !*render) return;
-  try {
-    delete *render;
-  } catch (...) {
-  }
+  lumeno::guarded([&] { delete *render; });
   *render = nullptr;
 }
 

@@ -1,6 +1,15 @@
 // Floats: a float's own block and context, its placement beside the flow
 // when it ends, the fitting of every later line between the floats it
 // meets, and clearance.
+//
+// A float is laid out whole in a context of its own, against a new, empty
+// float list (its content does not see the floats outside it), and placed
+// only when it ends, when its size is known.  Once placed it stays in the
+// float list of the context it was placed in, shared by the blocks inside
+// that context, for the rest of the document: every later line of those
+// blocks is fitted beside it until the pen passes its bottom.  Placement
+// and fitting only ever move the pen down to a float's bottom, so they end;
+// the round limit is a guard against input built to make them crawl.
 #include <algorithm>
 
 #include "layout_walk.h"
@@ -28,6 +37,7 @@ CBlockBox* lastBelow(const std::vector<CBlockBox*>& floats, int32_t y) {
   return nullptr;
 }
 
+// A float as wide as its container leaves no room beside it: lines go below.
 bool isWholeWidth(CBlockBox* f) { return rightOf(f) - leftOf(f) == containingWidth(f, -1); }
 
 void placeIntoContext(LayoutContext& context, CBlockBox& floatBox) {
@@ -51,6 +61,8 @@ void placeIntoContext(LayoutContext& context, CBlockBox& floatBox) {
   floatBox.moveBy(position.x - contentLeft, position.y - context.penY);
   (floatBox.floatCode == kFloatLeft ? context.floats->leftFloats : context.floats->rightFloats).push_back(&floatBox);
   context.floats->used = 1;
+  // Placed beside the open line: the line gives up the float's width, and
+  // a left float pushes the line's content (and the pen) to the right.
   if (beside) {
     CLineBox& line = *context.currentLine;
     if (position.x > line.x)
@@ -96,6 +108,7 @@ void endFloat(LayoutContext& context) {
     else if (below.currentLine)
       state.startPage(*below.currentLine, below.penY);
   }
+  // A float of no set width shrinks to its widest content.
   if (styleOf(floatBox.element).box.widthPx == kAutoLength)
     floatBox.setWidth(floatBox.marginRight + floatBox.marginLeft + floatBox.outerWidth());
   state.popContext();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "object_walk.h"
 #include "page_drawing.h"
 
 namespace Qorin {

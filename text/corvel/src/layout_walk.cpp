@@ -25,7 +25,8 @@ bool contains(std::u16string_view text, std::u16string_view part) {
 bool notGiven(std::u16string_view text) { return text.empty() || contains(text, u"auto"); }
 
 // One CSS size text against a reference; percentages of an "auto" reference
-// are taken against the page height.
+// are taken against the page height, so an image sized "50%" in a block of
+// no set height is half a page high rather than unbounded.
 int32_t sizeAgainst(const LayoutContext& context, std::u16string_view text, int32_t reference, int32_t em) {
   if (text.empty()) return reference;
   if (reference == kAutoLength && contains(text, u"%")) {
@@ -35,7 +36,8 @@ int32_t sizeAgainst(const LayoutContext& context, std::u16string_view text, int3
   return cssLengthOrPercentToPixels(text, reference, em);
 }
 
-// The wanted width or height text of an element: an img's attribute, else its style.
+// The wanted width or height text of an element: an img's attribute when it
+// has one, else its style.
 const std::u16string& wantedText(const CPellin& element, const std::u16string& attribute,
                                  const std::u16string& styleText) {
   return element.name == u"img" && !attribute.empty() ? attribute : styleText;
@@ -98,6 +100,9 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
     h = scaled(h, w2, w);
     w = w2;
   }
+  // No image is taller than a page.  On a page that shows nothing yet it
+  // must also fit below the line's top, or it would start a page of its
+  // own and leave this one empty.
   LayoutState& state = *context.state;
   int32_t available = state.pageHeight();
   if (!state.pageHasContent()) available = state.pageHeight() - (line.y - state.pageTop()) - line.strutDescent;
@@ -164,6 +169,9 @@ int32_t userLineHeight(const LayoutContext& context) {
   return cssLineHeightToPixels(host.userLineHeight, styleOf(context.block->element).font.sizePx);
 }
 
+// A br with no line open (the first thing in a block, or a second br) adds
+// one line height of space but no line box; otherwise it closes the line
+// as a forced break.
 void lineBreak(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
   if (context.currentBox->kind == kBlockBox) {
@@ -196,6 +204,8 @@ void makeRule(LayoutContext& context, CPellin& element) {
   context.availableWidth = parent->contentWidth;
 }
 
+// A rule inside an inline element breaks the element in two: after the
+// rule, a box for the same element goes on on a fresh line, open on its left.
 void horizontalRule(LayoutContext& context, CPellin& element) {
   IBox* current = context.currentBox;
   if (current->kind == kInlineBox) {
@@ -267,6 +277,7 @@ void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element)
     CBlockBox& container = *context.block;
     if (container.listCounter > 0) {
       box.listCounter = container.listCounter;
+      // A hostile list long enough to overflow keeps its last number.
       if (container.listCounter < 0x7FFFFFFE) ++container.listCounter;
     } else {
       box.listCounter = 0;
@@ -335,6 +346,8 @@ void checkNewBlock(LayoutContext& context, CBlockBox& block) {
   state.startPage(block, context.penY);
 }
 
+// A break asked for while the page shows nothing yet is dropped, not kept:
+// it would only make an empty page.
 void takePendingBreak(LayoutContext& context, IBox& box, bool poll) {
   LayoutState& state = *context.state;
   if (!state.pendingBreak) return;
@@ -376,6 +389,8 @@ void startBlock(LayoutContext& context, CPellin& element) {
   resolveBoxSizes(context, element, context.block->contentWidth, context.block->contentHeight);
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
       POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element));
+  // Adjoining margins of two blocks collapse to the larger one.  A block
+  // after a line does not collapse: lines have no margins.
   if (previous) {
     int32_t p = previous->marginBottom, m = box->marginTop;
     box->y -= std::min(p, m);

@@ -1,6 +1,26 @@
 // The layout walk's working state and steps: one context per open block,
 // the layout state of one pass, and the operations that line breaking, the
 // node handler and floats share.  Only the layout files include this.
+//
+// The walk reads the node list once, in order, and never looks back: each
+// node is placed where the pen stands and the pen moves on.  What it keeps
+// true while it goes:
+// - The current context belongs to the innermost open block or float; the
+//   contexts of the blocks around it wait in `suspended`, and a block's end
+//   hands the pen back to the context below.
+// - A line is open only while the current box is that line or an inline box
+//   on it; content arriving with no line open opens one first.
+// - Every box is registered in the box list the moment it is made, so box
+//   indexes, and the object indexes counted over them, follow document
+//   order.  The node walker of object_counting.h repeats this walk's
+//   hidden-element and `pre` bookkeeping to count the same objects without
+//   laying out; change both together.
+// - Pages are cut while the walk goes, never afterwards: a page starts at
+//   the line or block that first crosses the bottom of the current page.
+//   Inside a float nothing starts a page; the float is checked as a whole
+//   when it ends.  A forced break (page-break-before or -after "always")
+//   is dropped while the current page holds no visible content, so it
+//   never makes an empty page.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +29,7 @@
 #include <vector>
 
 #include "boxes.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "page_layout.h"
 
 namespace Qorin {
@@ -20,6 +40,9 @@ class IPellin;
 class RenderDocument;
 struct LayoutState;
 
+// The floats placed in one float context; block contexts share the list of
+// the context that opened them, so a float narrows later lines of the
+// blocks around it too, until the pen passes its bottom.
 struct FloatList {
   uint8_t used = 0;
   std::vector<CBlockBox*> leftFloats;
@@ -32,13 +55,16 @@ struct LayoutContext {
   LayoutState* state;
   FloatList* floats;
   CBlockBox* block;
-  uint8_t inFloat;
-  int32_t pendingIndent = 0;
+  uint8_t inFloat;            // a float's content does not start pages of its own
+  int32_t pendingIndent = 0;  // text-indent, until the first line takes it
+  // Where the next box goes; while a line is open, penY is its top.
   int32_t penX = 0, penY = 0;
-  IBox* currentBox;
+  IBox* currentBox;  // the block, its open line, or an open inline box
   CLineBox* currentLine = nullptr;
-  int32_t availableWidth = 0, availableHeight = 0;
-  int32_t hiddenDepth = 0;
+  int32_t availableWidth = 0, availableHeight = 0;  // room left on the line
+  int32_t hiddenDepth = 0;                          // open elements of display none
+  // 1 in the context of a `pre` block; an end tag named `pre` lowers it.
+  // Text is laid out as `pre` by the element names, not by white-space.
   int32_t preDepth = 0;
   int32_t subSupDepth = 0;
 };
@@ -76,6 +102,7 @@ struct LayoutState {
   std::vector<std::unique_ptr<LayoutContext>> suspended;
   std::unique_ptr<LayoutContext> current;
   std::vector<std::unique_ptr<FloatList>> floatLists;
+  // A page-break-after of "always" waits for the next line or block.
   uint8_t pendingBreak = 0;
   // The `a` elements open around the walk, innermost last, with their href.
   struct OpenLink {

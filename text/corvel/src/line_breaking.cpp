@@ -2,6 +2,16 @@
 // into runs that fit the room left on the line (with and without `pre`),
 // and the closing of one line and opening of the next, continuing an open
 // inline element on it.
+//
+// Every unit of a text node ends up in exactly one run, and a run's object
+// count is its text's length: the spaces skipped at a break open the next
+// run (kept, not drawn), and those left at the end of the node make a run
+// of no width.  So the node's objects are its kept length whatever the
+// font, the page width or where the breaks fall (object_counting.h).
+// Where a line may break inside a run is Tavik's decision (spaces and
+// tabs, then the break opportunities of the line-break library); a line
+// that cannot take even one word breaks the word, and a fresh line always
+// takes at least one character, so the walk always moves on.
 #include <algorithm>
 
 #include "glyph_source.h"
@@ -185,6 +195,9 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
   }
 }
 
+// text-transform changes letters one unit for one unit, so the objects keep
+// their count.  "capitalize" raises only the first letter of the element's
+// first text node, as the engine always has.
 std::u16string transformed(const CPellinChunk& node, std::u16string_view text) {
   const CPellin* element = node.parent;
   switch (styleOf(element).text.transformCode) {
@@ -217,6 +230,10 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 
 }  // namespace
 
+// The families of a list are tried in order, then the user's family, then
+// the glyph source's last resort, so a text never goes unmeasured while any
+// font is installed.  With user sizes only, the user's family replaces the
+// book's.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
@@ -269,6 +286,11 @@ CLineBox* makeLine(LayoutContext& context) {
   return kept;
 }
 
+// Closes the current line and opens the next at the pen.  An inline element
+// open at the break goes on on the new line in a box of its own, open on
+// its left, with its y kept, so borders, links and vertical alignment
+// continue across the break.  A line closed by a br with nothing on it
+// still takes the height of its strut.
 void newLine(bool forced, LayoutContext& context, bool natural) {
   IBox* current = context.currentBox;
   if (!context.currentLine || (current->kind != kLineBox && current->kind != kInlineBox)) return;

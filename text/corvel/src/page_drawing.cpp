@@ -6,7 +6,6 @@
 
 #include "css_color.h"
 #include "line_alignment.h"
-#include "object_walk.h"
 #include "pellin.h"
 #include "platform/device_context.h"
 #include "platform/text.h"

@@ -28,6 +28,10 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
   return end == 0 ? boxCount() : end;
 }
 
+// Hostile sizes (huge margins, negative offsets) can ask for a page at a
+// box before the current page's first, or above its top; such a request
+// is ignored or raised, so page ranges stay ordered and object indexes map
+// to exactly one page.
 void PageLayout::startPage(IBox& firstBox, int32_t top) {
   int32_t first = firstBox.getIndex();
   if (currentPage) {
@@ -59,6 +63,9 @@ void PageLayout::closeLastPage() {
   utf8Starts_.clear();
 }
 
+// Asked at every block and line that might take a forced break; the scan
+// goes on from where the last one stopped, so a page is read once however
+// often the question comes.
 bool PageLayout::pageHasContent() {
   if (!currentPage) return false;
   if (currentPage->hasContent) return true;
@@ -81,6 +88,8 @@ bool PageLayout::pageHasContent() {
   return false;
 }
 
+// Once per layout, at the first query: the counts of a finished layout
+// never change, and closing the last page throws away any counted early.
 void PageLayout::countPages() {
   if (objectStarts_.size() == pages.size() + 1) return;
   objectStarts_.assign(1, 0);
@@ -123,6 +132,18 @@ int32_t PageLayout::pageOfObject(int32_t objectIndex) {
   // The first page start above the index, among the starts of pages 0 ... last.
   auto above = std::upper_bound(objectStarts_.begin(), objectStarts_.end() - 1, objectIndex);
   return std::max(int32_t(above - objectStarts_.begin()) - 1, 0);
+}
+
+void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
+                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit) {
+  int32_t counter = firstObject;
+  for (int32_t i = std::max(firstBox, 0); i < endBox && i < layout.boxCount(); ++i) {
+    const IBox* box = layout.boxes[size_t(i)].get();
+    if (box->kind != kAnonymousBox) continue;
+    const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
+    if (!visit(anonymous, counter)) return;
+    counter += anonymous.objectCount;
+  }
 }
 
 // ---- LayoutState ----

@@ -2,6 +2,23 @@
 // page records that cut the box list into pages, and the per-page object
 // counts from which every object index is derived.  Also the settings the
 // layout reads from its owner and the driver that runs the layout walk.
+//
+// A document is laid out once per font and page size into a single column
+// of the page width and unbounded height, and that column is cut into pages
+// while the walk goes; queries then only read index ranges.  A finished
+// layout guarantees:
+// - Box indexes are positions in `boxes`, in the order the boxes were made;
+//   box 0 is the root block.
+// - Pages cover the box list without gaps or overlaps: page 0 starts at box
+//   0, each page ends where the next begins, and the last ends at the box
+//   count.  Pages never run backwards (first boxes rise, tops never fall),
+//   even for layouts that hostile sizes push around.
+// - The objects of a page are those of the anonymous boxes in its range, so
+//   `objectIndexOfPage(n + 1) - objectIndexOfPage(n)` is page n's share and
+//   `objectIndexOfPage(pageCount())` is the document's total.  A stored
+//   object index thus finds its page again after any relayout, because
+//   the objects themselves do not depend on the page size or the font.
+// - A cancelled layout is still a valid layout of the nodes read so far.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +48,7 @@ struct AnchorRecord {
 // the user's font settings, the glyph source, the progress poll and the
 // anchors it registers.
 struct LayoutHost {
+  // The size the next layout is made for; see PageLayout::pageWidth.
   int32_t pageWidth = 600;
   int32_t pageHeight = 800;
   std::u16string userFontFamily;
@@ -46,13 +64,17 @@ struct LayoutHost {
   std::map<std::u16string, AnchorRecord> anchors;
 };
 
+// One page: a range of the box list and the strip of the column it shows.
 struct PageRecord {
   int32_t pageIndex = 0;
   int32_t top = 0;
   int32_t bottom = 0;
   int32_t firstBox = 0;
-  int32_t endBox = 0;                              // 0 while the page is open: the end of the box list
-  std::vector<std::unique_ptr<CBlockBox>> clones;  // outermost first
+  int32_t endBox = 0;  // 0 while the page is open: the end of the box list
+  // The bordered or coloured blocks that enclose the page's first box,
+  // outermost first: drawn behind the page so a block that runs on from
+  // the page before still shows its background and side borders.
+  std::vector<std::unique_ptr<CBlockBox>> clones;
   uint8_t hasContent = 0;
 };
 
@@ -90,6 +112,14 @@ class PageLayout {
   void closeLastPage();
   void registerBox(std::unique_ptr<IBox> box);
 
+  // The page size these boxes were cut into, copied from the engine's
+  // setting (`LayoutHost`) when the layout was made.  The setting is the
+  // one that wins: a page-size change replaces it at once, and the first
+  // layout and every relayout make a new PageLayout from it, so after a
+  // relayout both hold the new size.  Between a change made without a
+  // relayout and the next relayout they differ, and this copy keeps telling
+  // drawing the size of the pages it still shows (the body's background
+  // covers one of them).
   int32_t pageWidth, pageHeight;
   std::vector<std::unique_ptr<IBox>> boxes;
   std::vector<std::unique_ptr<PageRecord>> pages;
@@ -104,6 +134,14 @@ class PageLayout {
   // Boxes of the current page before this one hold no content.
   int32_t contentScanFrom_ = 0;
 };
+
+// Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's
+// box list, with the object index of its first object; the first box's
+// first object is `firstObject`.  Stops when `visit` answers false.  Every
+// reader of objects from a finished layout (page counts, offsets, drawing,
+// highlights, point queries) walks the boxes through this one function.
+void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
+                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit);
 
 // Lays out and paginates `document` into `layout` (which must be fresh).
 // Stops early, with valid pages, when the progress poll cancels.

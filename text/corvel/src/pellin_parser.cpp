@@ -1,4 +1,8 @@
-// The tokenizer's state machine and the building of the node list.
+// The tokenizer's state machine and the building of the node list.  The
+// state numbers and their transitions are kept as the engine has always
+// had them: documents that are malformed in the usual ways (stray "<",
+// unquoted or valueless attributes, unterminated comments) must still give
+// the same text, and so the same object indexes, as before.
 #include "pellin_parser.h"
 
 #include "css_parser.h"
@@ -19,6 +23,8 @@ bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 1
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
 
+// Whether content next to `element` starts on a line of its own, so the
+// white space around it is a boundary rather than a word space.
 bool breaksLine(const CPellin* element) {
   if (!element || !element->style) return true;  // no open element: as inside a block
   const BoxStyle& box = element->style->box;
@@ -42,6 +48,9 @@ void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
   if (inlineRecord_) inlineRecord_->applyProperty(entry.name, cssValueText(&value, important));
 }
 
+// Outside `pre` a white-space run adds one space; a space may start a text
+// (it separates the text from an inline element before it).  Inside `pre`
+// every white space is kept, except right after a boundary.
 void CPellinParser::whiteSpaceRule(char16_t c) {
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
@@ -52,6 +61,9 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
   }
 }
 
+// Outside `pre` a line break only marks a boundary: the space it stands for
+// is added by the next character, so a line break just before a tag (or at
+// the start of a text) adds nothing.
 void CPellinParser::lineBreakRule(char16_t c) {
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
@@ -65,7 +77,8 @@ void CPellinParser::characterRule(char16_t c) {
   if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
   pending_ += c;
   lastCharacter_ = c;
-  // Every sentence-ending mark closes a text node.
+  // Every sentence-ending mark closes a text node; the next text starts a
+  // node of its own (with the space after the mark).
   if (c == u'!' || c == u'.' || c == u'?') flushText();
 }
 
@@ -74,6 +87,8 @@ void CPellinParser::tokenize() {
   int state = kData;
   size_t remembered = 0;
   for (size_t i = 0; i < text_.size(); ++i) {
+    // The host's progress callback is polled every 8,192 characters, and a
+    // cancel stops the read with the nodes made so far kept.
     if (i - remembered > kProgressInterval) {
       remembered = i;
       if (!services_.continueLoading()) return;
@@ -199,6 +214,8 @@ void CPellinParser::tokenize() {
           pending_ += reference_;
           state = kAfterLess;
         } else if (isTagWhiteSpace(c)) {
+          // An unterminated reference stays as written; the white space
+          // after it follows the rule outside `pre`, even inside `pre`.
           pending_ += reference_;
           bool wasInPre = inPre_;
           inPre_ = false;
@@ -207,12 +224,16 @@ void CPellinParser::tokenize() {
           state = kData;
         } else if (c == u';') {
           reference_ += u';';
+          // Named references match case-sensitively; numeric ones are
+          // lowered so "&#X41;" reads as hexadecimal too.
           if (reference_.starts_with(u"&#")) reference_ = lumeno::asciiLowered(reference_);
           std::u16string replacement;
           pending_ += dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_;
           lastCharacter_ = u';';
           state = kData;
         } else {
+          // The reference's characters count as text already read, so the
+          // white space after an unterminated one is a word space.
           reference_ += c;
           lastCharacter_ = c;
         }
@@ -289,6 +310,8 @@ void CPellinParser::tokenize() {
   }
 }
 
+// Text goes to the element open now; without a last element (before the
+// first start tag, or after a dropped one) it is discarded.
 void CPellinParser::flushText() {
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
@@ -307,6 +330,9 @@ void CPellinParser::completeTagName() {
   attributeName_.clear();
 }
 
+// Only the attributes the engine reads are kept; character references in
+// values are left as written, while href and src are percent-decoded in
+// the document's own encoding so they name package paths.
 void CPellinParser::applyAttribute() {
   if (!lastElement_) return;
   CPellin& element = *lastElement_;
@@ -370,6 +396,8 @@ int CPellinParser::insertElement() {
     if (lumeno::equalsIgnoreCase(element.rel, u"stylesheet") && !element.href.empty()) {
       if (RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href)) {
         document_->rules->appendStore(*sheet);
+        // A sheet linked after some elements were made (a link in the
+        // body) styles them too: every node made so far is resolved again.
         resolveAllStyles(*document_, services_);
       }
     }
@@ -397,6 +425,8 @@ int CPellinParser::insertElement() {
   }
   resolveElementStyle(*document_, element);
   services_.resolveElementSizes(element);
+  // An element at the depth limit is kept but made empty: it never becomes
+  // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
 
   if (!element.empty) {
@@ -404,8 +434,11 @@ int CPellinParser::insertElement() {
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
     if (breaksLine(&element)) lastCharacter_ = kSpace;
   } else if (element.name == u"img") {
+    // Only an image whose size the host reports gets a box and an object.
     SIZE size{};
     if (services_.queryImageSize(document_->folder, element.src, size)) setImageSize(element, size.cx, size.cy);
+    // Beside text (inside a span) the space after an image separates words;
+    // directly inside a block it would only start the next line.
     lastCharacter_ = breaksLine(currentElement_) ? kSpace : 0;
   } else {
     lastCharacter_ = kSpace;
@@ -413,6 +446,8 @@ int CPellinParser::insertElement() {
   return kData;
 }
 
+// Any end tag closes exactly one level, whatever its name; end tags of empty
+// elements ("</br>") and end tags with nothing open are ignored.
 void CPellinParser::endTag() {
   if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
   if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;

@@ -7,6 +7,29 @@
 // stored as, so the white-space and splitting rules here must not change.
 // It is lenient: nothing is rejected, nesting is not checked, and every end
 // tag closes the innermost open element whatever its name.
+//
+// What the finished node list guarantees to the cascade, the layout and
+// the search, which read it and never parse again:
+// - Nodes stand in document order; an element comes before everything it
+//   holds, and each node's parent is the element open when it was made.
+//   End-tag nodes are never linked as children; each names the element it
+//   closed and carries that element's display and float codes, so the
+//   layout ends blocks and floats without looking back.
+// - Every element has its computed style when the next node is made (its
+//   default style, the document's rules, inheritance, its style attribute)
+//   and its font size, line height and lengths in pixels.
+// - Outside `pre`, a run of white space is one space and a line break adds
+//   a space only when more text follows before the next tag; text never
+//   starts with the space a line break would make.  Inside `pre`, white
+//   space and line feeds are kept as written, except the first one right
+//   after a tag that breaks the line (the `pre` start tag included).
+// - A text node ends at every ".", "!" and "?", and at every tag.  The
+//   search looks for a text inside one node, so a phrase across a sentence
+//   mark or a tag is not found.
+// - Text before the first element, after the last tag, and from a dropped
+//   element (head, title, meta, link, script, style, a processing
+//   instruction) up to the next start tag makes no node and no object.
+// - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 
 #include <cstdint>
@@ -79,16 +102,28 @@ class CPellinParser : public IDocumentHandler {
   RenderDocument* document_ = nullptr;
   std::u16string text_;
   int encodingCode_ = 0;
+  // The innermost open element: new nodes become its children, and an end
+  // tag, whatever its name, closes it.
   CPellin* currentElement_ = nullptr;
+  // The element of the latest start tag; null before the first one and
+  // after a dropped one.  While it is null, text is thrown away and end
+  // tags are ignored: that is how the content of head elements vanishes.
   CPellin* lastElement_ = nullptr;
   std::unique_ptr<CPellin> madeElement_;  // made by a start tag, not yet inserted
+  // The character last read into the text, with two special values: a
+  // space marks a white-space boundary (the next white space is dropped),
+  // and 0, used inside `pre`, marks white space already kept.
   char16_t lastCharacter_ = 0;
+  // Set by a `pre` start tag and cleared by any `pre` end tag, whatever is
+  // nested between: the white-space rules follow the tag names, not styles.
   bool inPre_ = false;
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
+  // Where the text of the open `style` element starts; its end tag hands
+  // everything between to the engine as a style sheet.
   size_t styleStart_ = 0;
   bool styleStartSet_ = false;
   size_t styleLess_ = 0;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "line_alignment.h"
-#include "object_walk.h"
 
 namespace Qorin {
 

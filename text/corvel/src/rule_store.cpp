@@ -61,6 +61,12 @@ void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
   for (const std::unique_ptr<StyleRecord>& record : found->second) applyRuleIfMatches(element, *record);
 }
 
+// There is no specificity: the keys are looked up in a fixed order
+// (universal, type, id, type with id, then for each class in the
+// attribute's order the class and type with class) and each matching rule
+// overwrites what an earlier one set, member by member.  So a class rule
+// wins over an id rule, and rules filed under a key never asked for (two
+// classes, attributes, pseudo-classes) never apply.
 void RuleStore::applyToElement(CPellin& element) const {
   if (!element.style || rules_.empty()) return;
   applyKey(u"*", element);
@@ -83,6 +89,10 @@ void RuleStore::applyToElement(CPellin& element) const {
   }
 }
 
+// The last compound is not tested again: the key lookup stood for it.  Each
+// earlier compound must match an ancestor, searched from the parent of the
+// element the later compound matched, nearest first; an ancestor's class is
+// compared as its whole attribute text.
 void applyRuleIfMatches(CPellin& element, const StyleRecord& record) {
   if (record.parts.size() > 1) {
     const CPellin* current = &element;
@@ -98,6 +108,8 @@ void applyRuleIfMatches(CPellin& element, const StyleRecord& record) {
 
 void applyRuleRecord(StyleRecord& target, const StyleRecord& source) {
   mergeFontStyle(target.font, source.font);
+  // A rule's own relative size is meant for the element it matches, so it
+  // is taken here although the group merge leaves relative sizes out.
   if (!source.font.size.empty()) target.font.size = source.font.size;
   mergeTextStyle(target.text, source.text);
   mergeBoxStyle(target.box, source.box);

@@ -17,6 +17,8 @@ struct Keyword {
 };
 
 // The code of `value` in `table` (whole text, any case), or `otherwise`.
+// Keywords are matched whole: "bold italic" is no weight, and a value the
+// engine does not know never half-applies.
 template <size_t N>
 int32_t codeOf(const Keyword (&table)[N], std::u16string_view value, int32_t otherwise) {
   for (const Keyword& keyword : table)
@@ -84,6 +86,7 @@ void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value
   text = value;
   code = codeOf(kPageBreakCodes, value, 0);
 }
+// Stores the text; an unknown keyword keeps the code the record had.
 void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, const auto& table) {
   text = value;
   code = codeOf(table, value, code);
@@ -327,6 +330,9 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
   switch (found->second) {
     case Property::Color:
       setFontColor(font, value);
+      // Borders default to the text colour; the engine settles that when
+      // the colour is declared, so only a record with no border colour of
+      // its own takes it.
       if (box.border[0].colorText.empty() && box.border[1].colorText.empty() && box.border[2].colorText.empty() &&
           box.border[3].colorText.empty())
         applyFourSideShorthand(box, FourSideProperty::BorderColor, value);
@@ -537,6 +543,10 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
   }
 }
 
+// A relative font size (em or %) is not taken over: it is relative to the
+// element's own parent, and taking the parent's relative text as well would
+// apply the factor twice.  The cascade copies an element's own size text
+// separately.
 void mergeFontStyle(FontStyle& target, const FontStyle& source) {
   setIfNotEmpty(target.family, source.family);
   if (!source.color.empty()) setFontColor(target, source.color);
@@ -609,11 +619,15 @@ void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source) {
   if (!source.inside.empty()) setPageBreak(target.inside, target.insideCode, source.inside);
 }
 
+// The type first, then the whole list-style text, so the shorthand decides
+// the marker when both are set (a shorthand with more than a type names no
+// marker and gives a disc).
 void mergeListStyle(ListStyle& target, const ListStyle& source) {
   if (!source.type.empty()) setListType(target, source.type);
   if (!source.listStyle.empty()) setListStyle(target, source.listStyle);
 }
 
+// The four limits keep "inherit" as text (and so stay unresolved).
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent) {
   applyBoxTexts(
       element, parent,

@@ -3,6 +3,27 @@
 // declarations of a style attribute and the computed style of an element.
 // Declared values are kept as the text written, with a small code beside the
 // keyword properties; the pixel fields are written by the layout only.
+//
+// What a record guarantees:
+// - An empty text means "not set".  No merge lets an empty text replace a
+//   set one, which is what makes the cascade's order work: the last
+//   non-empty text to arrive wins, member by member.
+// - Every text is stored through one setter per property (the `set…`
+//   functions below), which also derives its code, so applying a
+//   declaration, merging a group and inheriting all agree.  A keyword the
+//   table does not know is still stored as text but keeps the code from
+//   before (the engine goes on laying out with what it understood), unless
+//   the table gives a code for "any other text" (float, clear, position,
+//   page breaks, border styles, list markers).
+// - A colour text is stored only together with its parsed value: a colour
+//   text is empty or one `parseCssColor` accepts.
+// - Lengths stay text until the layout turns them into pixels against the
+//   right reference (the font size, the containing width, the page), so the
+//   same computed style serves every page size and font; the pixel fields
+//   are never copied by a merge, and read only after that element's sizes
+//   were resolved for the current layout.
+// - " !important" is dropped before a value is stored: the cascade gives it
+//   no priority, and the marker must not turn a keyword into unknown text.
 #pragma once
 
 #include <array>
@@ -104,7 +125,9 @@ class StyleRecord {
   StyleRecord() = default;
   explicit StyleRecord(std::u16string selectorText) : selectorText(std::move(selectorText)) {}
   StyleRecord(const StyleRecord&) = default;
-  // Copies every member except the selector parts, which keep their content.
+  // Copies every member except the selector parts, which keep their content:
+  // the parts are a rule's identity, and element records that are assigned
+  // a default-sheet entry never carry any.
   StyleRecord& operator=(const StyleRecord& other);
 
   // Sets one declaration.  `name` is a CSS property name (any case); `value`
@@ -112,6 +135,9 @@ class StyleRecord {
   // first: the cascade gives it no priority and it must not spoil keywords.
   void applyProperty(std::u16string_view name, std::u16string_view value);
 
+  // Rules only: the selector's compounds run together (a rule with the
+  // same text in one store is merged into the first), and one part per
+  // compound for the ancestor tests of descendant selectors.
   std::u16string selectorText;
   std::vector<SelectorPart> parts;
   BackgroundStyle background;

@@ -82,6 +82,11 @@ uint32_t leadingHexNumber(std::u16string_view text) {
   return uint32_t(value);
 }
 
+// These conversions decide every line height and margin, and so where pages
+// break and which object each page starts with; they keep the engine's
+// long-standing reading rather than full CSS.  Units are found as
+// substrings in the order pt, px, em; any other unit (cm, in, ex, %) reads
+// as bare pixels, and pt and px take only the integer part.
 int32_t cssLengthToPixels(std::u16string_view text, int32_t em) {
   if (text.empty()) return 0;
   if (contains(text, u"pt")) return roundLength(double(leadingInteger(text)) * 96.0 / 72.0);

@@ -1,32 +1,26 @@
-// A glyph source whose renderers have fixed advances, for layout tests and
-// goldens that must not depend on the installed fonts.  Its renderers are
-// real Tavik renderers (the engine measures them through the Tavik_
-// functions) and fit lines with Tavik's own fitting code.
-//
-// At pixel size s: ASCII letters and marks advance s/2, a space s/4, other
-// units s, the second unit of a surrogate pair 0; ascent s - s/4, descent s/4.
-// A family whose name starts with "Missing" is not found.
+// A glyph source whose renderers have fixed advances (Tavik's own test
+// renderers, fixed_advance_renderers.h), for layout tests and goldens that
+// must not depend on the installed fonts.  A family whose name starts with
+// "Missing" is not found.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <tuple>
+#include <string>
 
+#include "fixed_advance_renderers.h"
 #include "glyph_source.h"
 
 namespace Qorin {
 
 class FixedGlyphSource : public IGlyphSource {
  public:
-  FixedGlyphSource();
-  ~FixedGlyphSource() override;
+  explicit FixedGlyphSource(AdvanceRule rule = fixedAdvance);
   ITavik* getTavik(const char16_t* family, int32_t size, int32_t weight, int32_t italic) override;
 
   int32_t requests = 0;  // getTavik calls, found or not
   std::u16string lastFamilyFound;
 
  private:
-  std::map<std::tuple<int32_t, int32_t, int32_t>, std::unique_ptr<ITavik>> renderers_;
+  FixedAdvanceRenderers renderers_;
 };
 
 }  // namespace Qorin

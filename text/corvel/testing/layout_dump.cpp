@@ -4,8 +4,9 @@
 #include <set>
 #include <sstream>
 
+#include "layout_queries.h"
 #include "memory_package.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "pellin.h"
 #include "platform/text.h"
 

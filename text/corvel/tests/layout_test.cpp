@@ -2,8 +2,8 @@
 // letters 8 px, spaces 4 px, ascent 13, descent 4, line height 20).
 #include <gtest/gtest.h>
 
+#include "layout_queries.h"
 #include "layout_test_support.h"
-#include "object_walk.h"
 
 namespace Qorin {
 namespace {

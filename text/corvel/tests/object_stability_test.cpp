@@ -14,10 +14,9 @@
 #include <sstream>
 
 #include "document_search.h"
-#include "itavik.h"
+#include "layout_queries.h"
 #include "layout_test_support.h"
-#include "line_fitting.h"
-#include "object_walk.h"
+#include "object_counting.h"
 #include "pellin.h"
 
 namespace Qorin {
@@ -124,77 +123,15 @@ void expectStableObjects(const std::string& bytes, const std::string& label) {
   }
 }
 
-// Renderers whose characters outside the basic plane are three times as wide
-// as the replacement character a lone first unit of theirs measures as.
-class WideAstralTavik : public ITavik {
- public:
-  explicit WideAstralTavik(int32_t pixelSize) : ITavik(kInstalledFont, u"Wide") { setFont(pixelSize, 400, 0); }
-  void setFont(int32_t newSize, int32_t newWeight, int32_t newItalic) override {
-    ITavik::setFont(std::max(newSize, 2), newWeight, newItalic);
-    metrics = TavikMetrics{size - size / 4, size / 4, 0, size / 2, 1000};
-    whiteSpaceSize = SIZE{size / 4, size};
-    ok = true;
-  }
-  bool hasGlyph(char16_t) override { return true; }
-  bool getCharSize(char16_t ch, SIZE* out) override { return getSize(&ch, 1, out); }
-  bool drawChar(char16_t, HDC, const POINT*) override { return false; }
-  bool getSize(const char16_t* text, int32_t length, SIZE* out) override {
-    *out = Measurer(*this, text, length).measure(0, length, 0x7FFFFFFF);
-    return true;
-  }
-  int32_t getLineSizeByChar(const char16_t* text, int32_t length, int32_t maxWidth, SIZE* out) override {
-    return fitByChar(length, maxWidth, Measurer(*this, text, length), out);
-  }
-  int32_t getLineSizeByWord(const char16_t* text, int32_t length, int32_t maxWidth, SIZE* out) override {
-    return fitByWord(text, length, maxWidth, Measurer(*this, text, length), out);
-  }
-  int32_t draw(const char16_t*, int32_t, HDC, RECT*, uint32_t) override { return size; }
-  int32_t drawWithAdvance(const char16_t*, int32_t length, HDC, const RECT*, const int32_t*) override { return length; }
-  int32_t getAdvance(const char16_t* text, int32_t length, int32_t* advances, int32_t capacity) override {
-    int32_t count = std::min(length, capacity);
-    for (int32_t i = 0; i < count; ++i) advances[i] = advance(text, length, i);
-    return count;
-  }
-  std::unique_ptr<ITavik> copy() const override { return std::make_unique<WideAstralTavik>(size); }
-
-  int32_t advance(const char16_t* text, int32_t length, int32_t i) const {
-    const char16_t c = text[i];
-    const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
-    if (high) return i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 3 * size : size;
-    if (low) return i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF ? 0 : size;
-    if (c == u' ') return size / 4;
-    return c < 0x80 ? size / 2 : size;
-  }
-
- private:
-  class Measurer : public RunMeasurer {
-   public:
-    Measurer(const WideAstralTavik& font, const char16_t* text, int32_t length)
-        : font_(font), text_(text), length_(length) {}
-    SIZE measure(int32_t start, int32_t end, int32_t) const override {
-      int32_t width = 0;
-      for (int32_t i = start; i < end; ++i) width += font_.advance(text_, length_, i);
-      return SIZE{width, end > start ? font_.size : 0};
-    }
-
-   private:
-    const WideAstralTavik& font_;
-    const char16_t* text_;
-    int32_t length_;
-  };
-};
-
-class WideAstralGlyphSource : public IGlyphSource {
- public:
-  ITavik* getTavik(const char16_t*, int32_t size, int32_t, int32_t) override {
-    auto& renderer = renderers_[size];
-    if (!renderer) renderer = std::make_unique<WideAstralTavik>(size);
-    return renderer.get();
-  }
-
- private:
-  std::map<int32_t, std::unique_ptr<WideAstralTavik>> renderers_;
-};
+// Characters outside the basic plane three times as wide as the replacement
+// character a lone first unit of theirs measures as.
+int32_t wideAstralAdvance(std::u16string_view text, size_t i, int32_t size) {
+  const char16_t c = text[i];
+  const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+  if (high) return i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 3 * size : size;
+  if (low) return i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF ? 0 : size;
+  return fixedAdvance(text, i, size);
+}
 
 // A character too wide for its line is still placed whole: splitting its two
 // units would give each its own replacement bytes and move every later UTF-8
@@ -202,7 +139,7 @@ class WideAstralGlyphSource : public IGlyphSource {
 TEST(ObjectStability, ACharacterWiderThanItsLineKeepsBothUnitsTogether) {
   for (int32_t width : {600, 40}) {
     LayoutFixture fixture(width, 400);
-    WideAstralGlyphSource glyphs;
+    FixedGlyphSource glyphs(wideAstralAdvance);
     fixture.host.glyphs = &glyphs;
     LaidOutDocument laidOut = fixture.layOutBody("<p>&#x1F600;&#x1F601;a</p>");
     PageLayout& layout = *laidOut.layout;

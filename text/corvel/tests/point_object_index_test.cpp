@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "layout_test_support.h"
-#include "object_walk.h"
 #include "page_drawing.h"
+#include "page_layout.h"
 #include "positions.h"
 
 namespace Qorin {

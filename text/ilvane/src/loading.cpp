@@ -6,7 +6,7 @@
 // The reader therefore watches the host's answers through its own progress
 // function: a cancelled item is dropped again and stays not loaded, and the
 // load reports false, so no book is shown with silently missing pages.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
@@ -75,7 +75,7 @@ bool reloadItem(EpubReader& reader, const char16_t* href) {
 template <typename Body>
 bool underLock(EpubReader* reader, Body&& body) {
   if (!reader) return false;
-  return guarded(false, [&] {
+  return lumeno::guarded(false, [&] {
     std::lock_guard guard(reader->lock);
     return body(*reader);
   });

@@ -1,7 +1,7 @@
 // The table of contents handed to the host: the navigation document's title
 // and first author, and the nav map, the point tree flattened depth first
 // into a list of (depth, point) built once and kept until the reader goes.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
@@ -49,7 +49,7 @@ LUMENO_API const char16_t* EpubReader_getNcxDocAuthor(EpubReader* reader) {
 
 LUMENO_API const EpubNavMap* EpubReader_getNavMap(EpubReader* reader) {
   if (!reader) return nullptr;
-  return guarded<const EpubNavMap*>(nullptr, [&]() -> const EpubNavMap* {
+  return lumeno::guarded<const EpubNavMap*>(nullptr, [&]() -> const EpubNavMap* {
     std::lock_guard guard(reader->lock);
     if (!reader->package || reader->package->navigation.points.empty()) return nullptr;
     if (!reader->navMap) reader->navMap = buildNavMap(reader->package->navigation);

@@ -3,7 +3,7 @@
 // the host: mimetype, version, identifier, metadata and the spine list.
 #include "package.h"
 
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "platform/text.h"
 #include "reader.h"
 
@@ -99,7 +99,7 @@ using namespace ilvane;
 
 LUMENO_API bool EpubReader_readMimeType(EpubReader* reader, const uint8_t* data, uint32_t size) {
   if (!reader) return false;
-  return guarded(false, [&] {
+  return lumeno::guarded(false, [&] {
     std::lock_guard guard(reader->lock);
     std::string_view bytes = data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
     reader->mimeType = lumeno::cp949ToUtf16(bytes);
@@ -124,7 +124,7 @@ LUMENO_API const EpubPublicationMetadata* EpubReader_getPublicationMetadata(Epub
 
 LUMENO_API const EpubSpineList* EpubReader_getSpine(EpubReader* reader) {
   if (!reader) return nullptr;
-  return guarded<const EpubSpineList*>(nullptr, [&]() -> const EpubSpineList* {
+  return lumeno::guarded<const EpubSpineList*>(nullptr, [&]() -> const EpubSpineList* {
     std::lock_guard guard(reader->lock);
     if (!reader->package) return nullptr;
     if (!reader->spineList) {

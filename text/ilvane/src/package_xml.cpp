@@ -3,8 +3,8 @@
 // navigation document it names gives the table of contents.  Every file
 // comes from the host's read-file callback; a package or navigation
 // document that does not parse simply leaves the model empty.
-#include "boundary.h"
 #include "navigation_xml.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 #include "xml_text.h"
 
@@ -128,7 +128,7 @@ using namespace ilvane;
 
 LUMENO_API const char16_t* EpubReader_readContainer(EpubReader* reader, const uint8_t* data, uint32_t size) {
   if (!reader) return nullptr;
-  return guarded<const char16_t*>(nullptr, [&]() -> const char16_t* {
+  return lumeno::guarded<const char16_t*>(nullptr, [&]() -> const char16_t* {
     std::lock_guard guard(reader->lock);
     // One reader opens one book: a second container would leave items and
     // records of two books mixed.

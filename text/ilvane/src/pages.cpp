@@ -1,7 +1,7 @@
 // Book pages: page counts, the item of a book page, drawing, links and the
 // point queries, each for the whole book (book page numbers) and for one
 // item (the "Content" forms, which take the item's href and its own page).
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
@@ -20,7 +20,7 @@ void forwardScrapDraw(void* userData, int32_t part, const RECT* rect, int32_t fi
 template <typename Result, typename Query>
 Result onBookPage(EpubReader* reader, int32_t page, Result failure, Query&& query) {
   if (!reader || page < 0 || page >= reader->totalPageCount) return failure;
-  return guarded(failure, [&] {
+  return lumeno::guarded(failure, [&] {
     PageLocation location;
     if (!locatePage(*reader, page, location)) return failure;
     return query(*reader, location);
@@ -32,7 +32,7 @@ Result onBookPage(EpubReader* reader, int32_t page, Result failure, Query&& quer
 template <typename Result, typename Query>
 Result onItemPage(EpubReader* reader, const char16_t* href, int32_t page, Result failure, Query&& query) {
   if (!reader || page < 0) return failure;
-  return guarded(failure, [&] {
+  return lumeno::guarded(failure, [&] {
     EpubSpineItem* item = findItem(*reader, href);
     if (!item || page >= item->pageCount) return failure;
     return query(*reader, *item);
@@ -41,7 +41,7 @@ Result onItemPage(EpubReader* reader, const char16_t* href, int32_t page, Result
 
 const char16_t* manifestHrefOfPage(EpubReader* reader, int32_t page) {
   if (!reader || !reader->package) return nullptr;
-  return guarded<const char16_t*>(nullptr, [&]() -> const char16_t* {
+  return lumeno::guarded<const char16_t*>(nullptr, [&]() -> const char16_t* {
     PageLocation location;
     if (!locatePage(*reader, page, location)) return nullptr;
     const std::u16string& path = reader->items[location.item].path;
@@ -62,7 +62,7 @@ LUMENO_API int32_t EpubReader_getPageCount(EpubReader* reader) { return reader ?
 
 LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char16_t* href) {
   if (!reader) return 0;
-  return guarded(0, [&] {
+  return lumeno::guarded(0, [&] {
     EpubSpineItem* item = findItem(*reader, href);
     return item ? item->pageCount : 0;
   });
@@ -70,7 +70,7 @@ LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char
 
 LUMENO_API int32_t EpubReader_getTotalPageBeforeContent(EpubReader* reader, const char16_t* href) {
   if (!reader) return 0;
-  return guarded(0, [&] {
+  return lumeno::guarded(0, [&] {
     EpubSpineItem* target = findItem(*reader, href);
     int32_t pages = 0;
     for (const EpubSpineItem& item : reader->items) {
@@ -92,7 +92,7 @@ LUMENO_API const char16_t* EpubReader_getContentByPage(EpubReader* reader, int32
 LUMENO_API void EpubReader_draw(EpubReader* reader, int32_t page, HDC dc, const RECT* area,
                                 EpubScrapDrawCallback scrapDraw, void* userData) {
   if (!reader) return;
-  guarded([&] {
+  lumeno::guarded([&] {
     std::lock_guard guard(reader->lock);
     PageLocation location;
     if (!locatePage(*reader, page, location)) return;
@@ -110,7 +110,7 @@ LUMENO_API void EpubReader_draw(EpubReader* reader, int32_t page, HDC dc, const 
 LUMENO_API void EpubReader_drawContent(EpubReader* reader, const char16_t* href, int32_t page, HDC dc, const RECT* area,
                                        EpubScrapDrawCallback scrapDraw, void* userData) {
   if (!reader || !href || reader->items.empty()) return;
-  guarded([&] {
+  lumeno::guarded([&] {
     std::u16string path = resolvePackagePath(reader->packageFolder, href);
     EpubRender_draw(reader->engine, path.c_str(), page, dc, area, scrapDraw, userData);
   });
@@ -118,7 +118,7 @@ LUMENO_API void EpubReader_drawContent(EpubReader* reader, const char16_t* href,
 
 LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, const char16_t* anchor) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     EpubSpineItem* target = findItem(*reader, href);
     if (!target) return -1;
     int32_t pages = 0;
@@ -133,7 +133,7 @@ LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, 
 
 LUMENO_API int32_t EpubReader_getContentLink(EpubReader* reader, const char16_t* href, const char16_t* anchor) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     EpubSpineItem* item = findItem(*reader, href);
     return item ? EpubRender_getLink(reader->engine, item->path.c_str(), anchor) : -1;
   });

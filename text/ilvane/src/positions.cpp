@@ -4,7 +4,7 @@
 // to and from UTF-8 byte offsets, the form positions take towards the store.
 //
 // Index comparisons are unsigned, so a negative index lies beyond every item.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
@@ -16,7 +16,7 @@ using EnginePageQuery = int32_t (*)(EpubRender*, const char16_t*, int32_t);
 // gives the book's object count; 0 outside the book.
 int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
   if (!reader || page < 0 || page > reader->totalPageCount) return 0;
-  return guarded(0, [&] {
+  return lumeno::guarded(0, [&] {
     int32_t objects = 0;
     int32_t remaining = page;
     for (const EpubSpineItem& item : reader->items) {
@@ -31,7 +31,7 @@ int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
 // The engine query for a page of the item of href; 0 for a page outside it.
 int32_t itemPosition(EpubReader* reader, const char16_t* href, int32_t page, EnginePageQuery query) {
   if (!reader || page < 0) return 0;
-  return guarded(0, [&] {
+  return lumeno::guarded(0, [&] {
     EpubSpineItem* item = findItem(*reader, href);
     if (!item || page >= item->pageCount) return 0;
     return query(reader->engine, item->path.c_str(), page);
@@ -77,7 +77,7 @@ LUMENO_API int32_t EpubReader_getContentObjectCountUTF8(EpubReader* reader, cons
 
 LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t objectIndex) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     uint32_t remaining = uint32_t(objectIndex);
     int32_t pages = 0;
     for (const EpubSpineItem& item : reader->items) {
@@ -97,7 +97,7 @@ LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t ob
 LUMENO_API int32_t EpubReader_getContentPageMarkPosition(EpubReader* reader, const char16_t* href,
                                                          int32_t objectIndex) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     if (reader->items.empty()) return 0;
     EpubSpineItem* item = findItem(*reader, href);
     if (!item) return -1;
@@ -107,7 +107,7 @@ LUMENO_API int32_t EpubReader_getContentPageMarkPosition(EpubReader* reader, con
 
 LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const char16_t* href, int32_t offset) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     if (reader->items.empty()) return 0;
     EpubSpineItem* item = findItem(*reader, href);
     if (!item) return -1;
@@ -117,7 +117,7 @@ LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const 
 
 LUMENO_API int32_t EpubReader_convertObjectIndexUTF8(EpubReader* reader, const char16_t* href, int32_t objectIndex) {
   if (!reader) return 0;
-  return guarded(0, [&] {
+  return lumeno::guarded(0, [&] {
     EpubSpineItem* item = findItem(*reader, href);
     return item ? EpubRender_convertObjectIndexUTF8(reader->engine, item->path.c_str(), objectIndex) : 0;
   });
@@ -125,7 +125,7 @@ LUMENO_API int32_t EpubReader_convertObjectIndexUTF8(EpubReader* reader, const c
 
 LUMENO_API int32_t EpubReader_convertObjectIndexUTF16(EpubReader* reader, const char16_t* href, int32_t offset) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     EpubSpineItem* target = findItem(*reader, href);
     int32_t objects = 0;
     for (const EpubSpineItem& item : reader->items) {

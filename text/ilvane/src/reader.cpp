@@ -6,7 +6,7 @@
 // swaps the host's user data back in, so the host never sees the reader as
 // its own user data.
 #include "reader.h"
-#include "boundary.h"
+#include "platform/export_boundary.h"
 
 namespace ilvane {
 namespace {
@@ -80,7 +80,7 @@ using namespace ilvane;
 
 LUMENO_API EpubReader* EpubReader_new(const EpubReaderSettings* settings) {
   if (!settings) return nullptr;
-  return guarded<EpubReader*>(nullptr, [&] {
+  return lumeno::guarded<EpubReader*>(nullptr, [&] {
     auto reader = std::make_unique<EpubReader>();
     reader->readFile = settings->readFile;
     reader->imageSize = settings->imageSize;
@@ -102,7 +102,7 @@ LUMENO_API EpubReader* EpubReader_new(const EpubReaderSettings* settings) {
 LUMENO_API void EpubReader_free(EpubReader** handle) {
   if (!handle || !*handle) return;
   EpubReader* reader = *handle;
-  guarded([&] {
+  lumeno::guarded([&] {
     {
       std::lock_guard guard(reader->lock);
       reader->metadata.reset();
@@ -117,7 +117,7 @@ LUMENO_API void EpubReader_free(EpubReader** handle) {
 
 LUMENO_API void EpubReader_loadFont(EpubReader* reader, const char16_t* family, const uint8_t* data, uint32_t size) {
   if (!reader) return;
-  guarded([&] {
+  lumeno::guarded([&] {
     std::lock_guard guard(reader->lock);
     EpubRender_loadFont(reader->engine, family, data, size);
   });

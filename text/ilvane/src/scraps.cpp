@@ -3,7 +3,7 @@
 // to the item holding its first object, shifted into that item; a range
 // that starts in one item and ends in a later one reaches the first item
 // with an end beyond that item's objects.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
@@ -15,7 +15,7 @@ namespace {
 template <typename Result, typename Operation>
 Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failure, Operation&& operation) {
   if (!reader) return failure;
-  return guarded(failure, [&] {
+  return lumeno::guarded(failure, [&] {
     for (const EpubSpineItem& item : reader->items) {
       int32_t objects = objectCountOf(*reader, item);
       if (uint32_t(first) < uint32_t(objects)) return operation(item.path.c_str(), first, end);
@@ -31,7 +31,7 @@ Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failur
 template <typename Result, typename Operation>
 Result onResolvedHref(EpubReader* reader, const char16_t* href, Result failure, Operation&& operation) {
   if (!reader || !href) return failure;
-  return guarded(failure, [&] {
+  return lumeno::guarded(failure, [&] {
     std::u16string path = resolvePackagePath(reader->packageFolder, href);
     return operation(path.c_str());
   });

@@ -2,7 +2,7 @@
 // Every item is searched from bytes fetched again from the host, so items
 // that were never loaded (or were dropped) are found as well; hits reach the
 // host's callback with the item's path and the item's own pages and indexes.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 using namespace ilvane;
@@ -10,7 +10,7 @@ using namespace ilvane;
 LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, EpubSearchHitCallback hit,
                                      void* userData) {
   if (!reader) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     int32_t hits = 0;
     for (const EpubSpineItem& item : reader->items) {
       const uint8_t* data;
@@ -28,7 +28,7 @@ LUMENO_API int32_t EpubReader_searchContent(EpubReader* reader, const char16_t* 
                                             EpubSearchHitCallback hit, void* userData) {
   if (!reader) return -1;
   if (!href) return -1;
-  return guarded(-1, [&] {
+  return lumeno::guarded(-1, [&] {
     std::u16string path = resolvePackagePath(reader->packageFolder, href);
     const uint8_t* data;
     uint32_t size;
@@ -39,7 +39,7 @@ LUMENO_API int32_t EpubReader_searchContent(EpubReader* reader, const char16_t* 
 
 LUMENO_API void EpubReader_setSearchDrawItem(EpubReader* reader, const char16_t* href, int32_t first, int32_t end) {
   if (!reader || !href) return;
-  guarded([&] {
+  lumeno::guarded([&] {
     std::u16string path = resolvePackagePath(reader->packageFolder, href);
     EpubRender_setSearchDrawItem(reader->engine, path.c_str(), first, end);
   });

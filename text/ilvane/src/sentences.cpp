@@ -2,7 +2,7 @@
 // object of one page of one item; the book form walks on over the following
 // book pages, across item boundaries, until a sentence is found or the book
 // ends, and answers with book pages and indexes.
-#include "boundary.h"
+#include "platform/export_boundary.h"
 #include "reader.h"
 
 using namespace ilvane;
@@ -10,7 +10,7 @@ using namespace ilvane;
 LUMENO_API bool EpubReader_getSentence(EpubReader* reader, int32_t page, int32_t objectIndex, int32_t reserved,
                                        EpubSentence* sentence) {
   if (!reader) return false;
-  return guarded(false, [&] {
+  return lumeno::guarded(false, [&] {
     while (true) {
       PageLocation at;
       if (page < 0 || !locatePage(*reader, page, at)) return false;
@@ -34,7 +34,7 @@ LUMENO_API bool EpubReader_getSentence(EpubReader* reader, int32_t page, int32_t
 LUMENO_API bool EpubReader_getContentSentence(EpubReader* reader, const char16_t* href, int32_t page,
                                               int32_t objectIndex, int32_t reserved, EpubSentence* sentence) {
   if (!reader || page < 0) return false;
-  return guarded(false, [&] {
+  return lumeno::guarded(false, [&] {
     // The record keeps the name pointer it is given, so it must be the item's
     // own path; a path that is no item's is no document of the engine either.
     EpubSpineItem* item = findItem(*reader, href);

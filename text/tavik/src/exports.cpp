@@ -3,6 +3,7 @@
 #include <new>
 
 #include "itavik.h"
+#include "platform/export_boundary.h"
 #include "tavik_factory.h"
 
 using Qorin::ITavik;
@@ -15,37 +16,24 @@ std::u16string_view viewOf(const char16_t* text) { return text ? std::u16string_
 }  // namespace
 
 LUMENO_API TavikFactory* TavikFactory_new(HDC) {
-  try {
-    return new TavikFactory();
-  } catch (...) {
-    return nullptr;
-  }
+  return lumeno::guarded<TavikFactory*>(nullptr, [&] { return new TavikFactory(); });
 }
 
 LUMENO_API void TavikFactory_free(TavikFactory** factory) {
   if (!factory || !*factory) return;
-  try {
-    delete *factory;
-  } catch (...) {
-  }
+  lumeno::guarded([&] { delete *factory; });
   *factory = nullptr;
 }
 
 LUMENO_API void TavikFactory_setFallbackFontName(TavikFactory* factory, const char16_t* face) {
   if (!factory) return;
-  try {
-    factory->setFallbackFontName(viewOf(face));
-  } catch (...) {
-  }
+  lumeno::guarded([&] { factory->setFallbackFontName(viewOf(face)); });
 }
 
 LUMENO_API void TavikFactory_createTavik(TavikFactory* factory, const char16_t* family, const void* data,
                                          int32_t size) {
   if (!factory) return;
-  try {
-    factory->createTavik(viewOf(family), data, size);
-  } catch (...) {
-  }
+  lumeno::guarded([&] { factory->createTavik(viewOf(family), data, size); });
 }
 
 LUMENO_API int32_t TavikFactory_getFaceCount(void) { return 0; }
@@ -53,11 +41,7 @@ LUMENO_API int32_t TavikFactory_getFaceCount(void) { return 0; }
 LUMENO_API ITavik* TavikFactory_getTavik(TavikFactory* factory, const char16_t* familyList, int32_t size,
                                          int32_t weight, int32_t italic) {
   if (!factory) return nullptr;
-  try {
-    return factory->getTavik(viewOf(familyList), size, weight, italic);
-  } catch (...) {
-    return nullptr;
-  }
+  return lumeno::guarded<ITavik*>(nullptr, [&] { return factory->getTavik(viewOf(familyList), size, weight, italic); });
 }
 
 LUMENO_API const Qorin::TavikMetrics* Tavik_getMetrics(ITavik* tavik) { return tavik ? tavik->getMetrics() : nullptr; }
@@ -68,50 +52,32 @@ LUMENO_API const SIZE* Tavik_getWhiteSpaceSize(ITavik* tavik) { return tavik ? t
 
 LUMENO_API bool Tavik_getSize(ITavik* tavik, const char16_t* text, int32_t length, SIZE* size) {
   if (!tavik) return false;
-  try {
-    return tavik->getSize(text, length, size);
-  } catch (...) {
-    return false;
-  }
+  return lumeno::guarded(false, [&] { return tavik->getSize(text, length, size); });
 }
 
 LUMENO_API int32_t Tavik_getLineSize(ITavik* tavik, const char16_t* text, int32_t length, int32_t maxWidth, SIZE* size,
                                      bool byChar) {
   if (!tavik) return 0;
-  try {
+  return lumeno::guarded(0, [&] {
     return byChar ? tavik->getLineSizeByChar(text, length, maxWidth, size)
                   : tavik->getLineSizeByWord(text, length, maxWidth, size);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 LUMENO_API int32_t Tavik_draw(ITavik* tavik, const char16_t* text, int32_t length, HDC hdc, RECT* rect,
                               uint32_t format) {
   if (!tavik) return 0;
-  try {
-    return tavik->draw(text, length, hdc, rect, format);
-  } catch (...) {
-    return 0;
-  }
+  return lumeno::guarded(0, [&] { return tavik->draw(text, length, hdc, rect, format); });
 }
 
 LUMENO_API int32_t Tavik_drawWithAdvance(ITavik* tavik, const char16_t* text, int32_t length, HDC hdc,
                                          const RECT* start, const int32_t* advances) {
   if (!tavik) return 0;
-  try {
-    return tavik->drawWithAdvance(text, length, hdc, start, advances);
-  } catch (...) {
-    return 0;
-  }
+  return lumeno::guarded(0, [&] { return tavik->drawWithAdvance(text, length, hdc, start, advances); });
 }
 
 LUMENO_API int32_t Tavik_getAdvance(ITavik* tavik, const char16_t* text, int32_t length, int32_t* advances,
                                     int32_t capacity) {
   if (!tavik) return 0;
-  try {
-    return tavik->getAdvance(text, length, advances, capacity);
-  } catch (...) {
-    return 0;
-  }
+  return lumeno::guarded(0, [&] { return tavik->getAdvance(text, length, advances, capacity); });
 }

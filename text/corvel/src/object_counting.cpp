@@ -1,8 +1,8 @@
-// Object counting shared by the layout, search and the offset conversions.
-#include "object_walk.h"
+// The node-level counting rules: display classes, kept lengths, UTF-8
+// lengths and the node walker that repeats the layout's bookkeeping.
+#include "object_counting.h"
 
 #include "html_dictionary.h"
-#include "page_layout.h"
 #include "pellin.h"
 #include "platform/text.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 DisplayClass classOfCodes(int32_t displayCode, int32_t floatCode) {
   if (floatCode == kFloatLeft || floatCode == kFloatRight) return kClassBlock;
-  if (displayCode == kDisplayInline || displayCode == 5) return kClassInline;
+  if (displayCode == kDisplayInline || displayCode == 5) return kClassInline;  // 5: inline-table
   if (displayCode == kDisplayNone) return kClassNone;
   return kClassBlock;
 }
@@ -76,6 +76,8 @@ int32_t NodeObjectWalker::visit(const IPellin& node) {
   DisplayClass displayClass = displayClassOf(node, dictionary_);
   if (node.kind == kPellinElement) {
     const auto& element = static_cast<const CPellin&>(node);
+    // The layout hands these to their own handlers first: they open no
+    // context and hide nothing, and only an image with a size makes a box.
     if (displayClass != kClassNone && hiddenDepth_ == 0 && isHandledEmptyElement(element.name))
       return element.name == u"img" && element.imageSize ? 1 : 0;
     if (!element.empty && displayClass == kClassNone) ++hiddenDepth_;
@@ -89,63 +91,9 @@ int32_t NodeObjectWalker::visit(const IPellin& node) {
   if (!node.empty && displayClass == kClassNone && hiddenDepth_ > 0) --hiddenDepth_;
   if (hiddenDepth_ > 0) return 0;
   if (lumeno::equalsIgnoreCase(node.name, u"pre")) --preDepths_.back();
+  // The root context never ends, however many stray end tags follow.
   if (displayClass == kClassBlock && preDepths_.size() > 1) preDepths_.pop_back();
   return 0;
-}
-
-void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
-                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit) {
-  int32_t counter = firstObject;
-  for (int32_t i = std::max(firstBox, 0); i < endBox && i < layout.boxCount(); ++i) {
-    const IBox* box = layout.boxes[size_t(i)].get();
-    if (box->kind != kAnonymousBox) continue;
-    const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
-    if (!visit(anonymous, counter)) return;
-    counter += anonymous.objectCount;
-  }
-}
-
-int32_t utf8OffsetOfObject(PageLayout& layout, int32_t objectIndex) {
-  int32_t offset = 0;
-  walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t first) {
-    if (objectIndex >= first + box.objectCount) {
-      offset += box.utf8Length;
-      return true;
-    }
-    if (const CMarothText* text = box.text()) {
-      for (int32_t i = 0; i < objectIndex - first && size_t(i) < text->text.size(); ++i)
-        offset += utf8UnitLength(text->text, size_t(i));
-    } else {
-      offset += 1;  // an image's position is exchanged as the offset just after it
-    }
-    return false;
-  });
-  return offset;
-}
-
-int32_t objectOfUtf8Offset(PageLayout& layout, int32_t utf8Offset) {
-  int32_t object = 0;
-  int32_t bytes = 0;
-  walkObjectBoxes(layout, 0, layout.boxCount(), 0, [&](const CAnonymousBox& box, int32_t first) {
-    object = first;
-    if (utf8Offset >= bytes + box.utf8Length) {
-      bytes += box.utf8Length;
-      object = first + box.objectCount;
-      return true;
-    }
-    if (const CMarothText* text = box.text()) {
-      for (size_t i = 0; i < text->text.size(); ++i) {
-        int32_t unit = utf8UnitLength(text->text, i);
-        if (unit > 0 && utf8Offset < bytes + unit) break;
-        bytes += unit;
-        ++object;
-      }
-    } else {
-      object = first + 1;  // an offset on an image reads as the object after it
-    }
-    return false;
-  });
-  return object;
 }
 
 }  // namespace Qorin

@@ -1,24 +1,34 @@
-// How objects are counted, in one place for every walker of the engine.
-// One object is one UTF-16 unit of kept text or one sized image.  The layout
-// keeps a text node outside `pre` whole (spaces skipped at breaks and at the
-// end still count); inside `pre` it keeps the pieces between line feeds
-// without their trailing carriage returns.  The node walker reads a node
-// list the way the layout does; the box walker visits the object-carrying
-// boxes of a box range with the index of their first object.
+// How objects are counted: the node-level rules that the layout, the search
+// and the tools share.  Object indexes are the form in which readers store
+// reading positions, bookmarks and highlights and exchange them with the
+// store and with other devices, so an index given out once must name the
+// same character for every later walker and every later page or font size.
+//
+// One object is one UTF-16 unit of kept text or one image that has a size.
+// A text node outside `pre` is kept whole: the spaces that the line breaker
+// skips at a break, or leaves at the end of the node, still count (they
+// become part of the next run, or a run of no width).  Inside `pre` the
+// node keeps the pieces between its line feeds without their trailing
+// carriage returns; line feeds themselves are no objects.  An image counts
+// only when the host reported its size, since without one it gets no box.
+//
+// Guarantee: summing `NodeObjectWalker::visit` over a node list gives the
+// object count of its layout, box by box in the same order, whatever the
+// page size or the fonts.  The walker therefore repeats the layout walk's
+// bookkeeping (hidden elements, block contexts that are `pre`) without
+// laying anything out; a change to either must be made to both.
+// The queries that read objects back from a finished layout are in
+// layout_queries.h and page_layout.h.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace Qorin {
 
-class CAnonymousBox;
 class CHtmlDictionary;
 class IPellin;
-class PageLayout;
 
 // Display classes of nodes: floats and every display but inline, inline-table
 // and none are blocks; an element without a style is a block when the
@@ -57,22 +67,13 @@ class NodeObjectWalker {
 
  private:
   const CHtmlDictionary& dictionary_;
+  // One depth for the whole walk is enough: while an element is hidden no
+  // block opens, so the layout's per-context depths never differ from it.
   int32_t hiddenDepth_ = 0;
+  // One entry per open block context, as the layout keeps one context per
+  // block; an end tag named `pre` lowers the innermost entry even when the
+  // `pre` was styled inline, exactly as the layout does.
   std::vector<int32_t> preDepths_{0};
 };
-
-// Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's
-// box list, with the object index of its first object; the first box's
-// first object is `firstObject`.  Stops when `visit` answers false.
-void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
-                     const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit);
-
-// UTF-8 byte offset of an object index in the whole document, and back;
-// both clamp to the document's range.  Other devices exchange positions in
-// this form with an image (one byte) read the way they read it: the image's
-// index gives the offset just after it, and an offset on the image gives the
-// object after it, so an image's own index does not come back.
-int32_t utf8OffsetOfObject(PageLayout& layout, int32_t objectIndex);
-int32_t objectOfUtf8Offset(PageLayout& layout, int32_t utf8Offset);
 
 }  // namespace Qorin

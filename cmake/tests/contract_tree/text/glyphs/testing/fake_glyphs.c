@@ -1,0 +1,1 @@
+/* Empty: the contract test only configures. */
