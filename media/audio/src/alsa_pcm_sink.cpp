@@ -246,6 +246,7 @@ class AlsaPcmSink final : public PcmSink {
     framesWritten_ = 0;
     paused_ = false;
     pauseWanted_ = false;
+    hardwarePaused_ = false;  // a drop ends a hardware pause too
     std::deque<InFlight> returned;
     returned.swap(flight_);
     lock.unlock();
