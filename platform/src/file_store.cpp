@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
 #include "platform/text.h"
 
@@ -115,6 +116,10 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& file) {
   // Removed between the check and the read: missing after all.
   if (bytes && bytes->empty() && !std::filesystem::exists(file, error)) return std::nullopt;
   return bytes;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+  return detail::replaceFile(file, bytes, mode);
 }
 
 }  // namespace lumeno

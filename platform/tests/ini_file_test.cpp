@@ -72,6 +72,17 @@ TEST(IniFile, ReadsStringsWithWindowsRules) {
             u"(fallback)");
 }
 
+TEST(IniFile, ReadsASectionOfTextInMemoryByTheSameRules) {
+  auto values = iniSectionValues(kSample, u"updater");
+  ASSERT_GE(values.size(), 4u);
+  EXPECT_EQ(values[0], std::pair(std::u16string(u"AutoRun"), std::u16string(u"1")));  // first duplicate wins
+  EXPECT_EQ(values[1], std::pair(std::u16string(u"Quoted"), std::u16string(u"  spaced  ")));
+  for (const auto& [key, value] : values) EXPECT_NE(key, u"Second");  // only the first such section
+  EXPECT_EQ(iniSectionValues(kSample, u"한글"),
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"이름", u"값"}}));
+  EXPECT_TRUE(iniSectionValues(kSample, u"Missing").empty());
+}
+
 TEST(IniFile, ReadsNumbersLikeGetPrivateProfileInt) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";
@@ -102,13 +113,6 @@ TEST(IniFile, ReadsUtf16FilesWithByteOrderMark) {
   // A write turns the file into UTF-8 and keeps what was there.
   ASSERT_TRUE(writePrivateProfileString(u"섹션", u"새", u"2", file));
   EXPECT_EQ(testing::readFile(file), "[섹션]\r\n키=값 1\r\n새=2\r\n");
-}
-
-TEST(IniFile, ReadsTextHeldInMemoryWithTheSameRules) {
-  const std::string bytes = "\xEF\xBB\xBF[metadata]\r\ntitle = \"제목\"\r\nTITLE=둘째\r\n[other]\r\nauthor=x\r\n";
-  EXPECT_EQ(getProfileStringFromBytes(bytes, u"Metadata", u"title", u"-"), u"제목");
-  EXPECT_EQ(getProfileStringFromBytes(bytes, u"metadata", u"author", u"-"), u"-");
-  EXPECT_EQ(getProfileStringFromBytes("", u"metadata", u"title", u""), u"");
 }
 
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {

@@ -40,6 +40,11 @@ std::u16string findCompanion(const std::u16string& folder, const std::u16string&
   return found ? fromNativePath(*found) : std::u16string();
 }
 
+// A metadata value; empty when the package or the key is missing.
+std::u16string metaOf(BookPackage* package, const std::u16string& key) {
+  return bookpackage::readMeta(package, key).value_or(std::u16string());
+}
+
 }  // namespace
 
 int BookKindOfPath(std::u16string_view path) {
@@ -83,11 +88,12 @@ CWendlePlayer::CWendlePlayer(std::u16string_view bookPath, PcmSinkFactory makeSi
   }
   canOpen_ = bookKind_ == kBookKindBaud || bookKind_ == kBookKindPaud;
   if (!companionPath_.empty()) {
-    if (auto companion = PackageReader::open(toNativePath(companionPath_))) {
-      title_ = companion->meta(u"title");
-      author_ = companion->meta(u"author");
-      publisher_ = companion->meta(u"publisher");
-      splitName_ = companion->meta(u"split_name");
+    bookpackage::PackageHolder companion(BookPackage_open(companionPath_.c_str()));
+    if (companion) {
+      title_ = metaOf(companion.get(), u"title");
+      author_ = metaOf(companion.get(), u"author");
+      publisher_ = metaOf(companion.get(), u"publisher");
+      splitName_ = metaOf(companion.get(), u"split_name");
     }
   }
 }
@@ -101,13 +107,13 @@ void CWendlePlayer::SetSpareTexts(std::u16string_view a, std::u16string_view b, 
 }
 
 std::u16string CWendlePlayer::GetMeta(std::u16string_view key) const {
-  return package_ ? package_->meta(key) : std::u16string();
+  return metaOf(package_.get(), std::u16string(key));
 }
 
 bool CWendlePlayer::OpenPackage() {
   if (package_) return true;
   if (!canOpen_) return false;
-  package_ = PackageReader::open(toNativePath(packagePath_));
+  package_.reset(BookPackage_open(packagePath_.c_str()));
   return package_ != nullptr;
 }
 
@@ -115,10 +121,10 @@ bool CWendlePlayer::OpenAudio() {
   if (audioOpen_) return true;
   if (!package_ || decoder_) return false;
   const std::u16string entryName = u"aud/" + baseName() + u".mp3";
-  auto bytes = package_->entry(entryName);
+  auto bytes = bookpackage::readEntry(package_.get(), entryName);
   if (!bytes || bytes->empty()) return false;
   // The bytes stay the package's; the decoder reads them until Close.
-  decoder_ = FFmpeg_create(bytes->data(), bytes->size());
+  decoder_ = FFmpeg_create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   if (!decoder_) return false;
   audioOpen_ = FFmpeg_findFormat(decoder_) == 1 && FFmpeg_setResample(decoder_, kSampleRate, kBitsPerSample, kChannels) == 1;
   if (!audioOpen_) {
@@ -136,8 +142,8 @@ double CWendlePlayer::GetTimebase() const { return audioOpen_ ? FFmpeg_getTimeba
 const CImg& CWendlePlayer::GetImageList() {
   if (!imageListLoaded_) {
     imageListLoaded_ = true;
-    if (auto bytes = package_ ? package_->entry(u"aud/image.xml") : std::nullopt)
-      ParseImageXml(bytes->data(), bytes->size(), imageList_);
+    if (auto bytes = bookpackage::readEntry(package_.get(), u"aud/image.xml"))
+      ParseImageXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), imageList_);
   }
   return imageList_;
 }
@@ -145,14 +151,14 @@ const CImg& CWendlePlayer::GetImageList() {
 const CSubtitle& CWendlePlayer::GetSubtitleList() {
   if (!subtitleListLoaded_) {
     subtitleListLoaded_ = true;
-    if (auto bytes = package_ ? package_->entry(u"aud/subtitle.xml") : std::nullopt)
-      ParseSubtitleXml(bytes->data(), bytes->size(), subtitleList_);
+    if (auto bytes = bookpackage::readEntry(package_.get(), u"aud/subtitle.xml"))
+      ParseSubtitleXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), subtitleList_);
   }
   return subtitleList_;
 }
 
 bool CWendlePlayer::readEntry(std::u16string_view name, std::vector<uint8_t>& bytes) const {
-  auto entry = package_ ? package_->entry(name) : std::nullopt;
+  auto entry = bookpackage::readEntry(package_.get(), std::u16string(name));
   if (!entry) return false;
   bytes.assign(entry->begin(), entry->end());
   return true;

@@ -1,8 +1,6 @@
 // Test media; see test_media.h.
 #include "test_media.h"
 
-#include <zip.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,27 +25,23 @@ std::string referenceDecode(const std::filesystem::path& file) {
 }
 
 bool writeZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) return false;
-  for (const auto& [name, bytes] : entries) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      return false;
-    }
-  }
-  return zip_close(archive) == 0;
+  std::vector<bookpackage::Entry> archiveEntries;
+  for (const auto& [name, bytes] : entries) archiveEntries.push_back({name, bytes});
+  const std::string archive = bookpackage::makeZipArchive(archiveEntries);
+  if (archive.empty()) return false;
+  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+  stream << archive;
+  return bool(stream.flush());
 }
 
 bool makeAudioBook(const std::filesystem::path& book, const std::string& mp3Bytes,
-                   const std::vector<std::pair<std::string, std::string>>& extraEntries, const std::string& metadata) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  entries.emplace_back("aud/" + book.stem().string() + ".mp3", mp3Bytes);
-  entries.insert(entries.end(), extraEntries.begin(), extraEntries.end());
-  if (!metadata.empty()) entries.emplace_back("META-INF/package.ini", "[metadata]\n" + metadata);
-  return writeZip(book, entries);
+                   const std::vector<std::pair<std::string, std::string>>& extraEntries,
+                   const bookpackage::Metadata& metadata) {
+  std::vector<bookpackage::Entry> entries;
+  entries.push_back({"aud/" + book.stem().string() + ".mp3", mp3Bytes});
+  for (const auto& [name, bytes] : extraEntries) entries.push_back({name, bytes});
+  std::string error;
+  return bookpackage::writeBookPackage(book, entries, metadata, &error);
 }
 
 std::string fileBytes(const std::filesystem::path& file) {

@@ -1,6 +1,6 @@
 // Audio made at test time: sweeps encoded to MP3 with the ffmpeg command-line
-// tool, reference decodes by the same tool, and book packages (ZIP archives)
-// holding them.  A sweep never repeats itself, so a repeated or lost stretch
+// tool, reference decodes by the same tool, and book packages holding them
+// (written by the project's package writer).  A sweep never repeats itself, so a repeated or lost stretch
 // of samples always shows in a comparison.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bookpackage/package_writer.h"
 
 namespace lumeno::audio::testing {
 
@@ -19,15 +21,15 @@ bool makeSweepMp3(const std::filesystem::path& file, double seconds);
 // it failed.
 std::string referenceDecode(const std::filesystem::path& file);
 
-// Writes a ZIP archive with these (name, bytes) entries in order.
+// Writes a ZIP archive with these (name, bytes) entries in order, names
+// unchecked (for broken packages too).
 bool writeZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries);
 
-// An audio book "<folder>/<base>.baud" holding "aud/<base>.mp3" and
-// `extraEntries`; the metadata entry comes last when `metadata` is not
-// empty (its ini lines, without the section header).
+// An audio book "<folder>/<base>.baud" (or any other name) holding
+// "aud/<base>.mp3", then `extraEntries`, then the metadata.
 bool makeAudioBook(const std::filesystem::path& book, const std::string& mp3Bytes,
                    const std::vector<std::pair<std::string, std::string>>& extraEntries = {},
-                   const std::string& metadata = "");
+                   const bookpackage::Metadata& metadata = {});
 
 // The bytes of a file, read whole.
 std::string fileBytes(const std::filesystem::path& file);

@@ -51,10 +51,11 @@ TEST_F(Wendle, KnowsBookKindsByExtensionIgnoringCase) {
 }
 
 TEST_F(Wendle, SplitsThePathAndTakesMetadataFromTheCompanion) {
-  ASSERT_TRUE(testing::makeAudioBook(path("vol001.baud"), *mp3_, {}, "title=inside\n"));
-  ASSERT_TRUE(testing::writeZip(path("vol001.HUL"),
-                                {{"META-INF/package.ini",
-                                  "[metadata]\ntitle=오디오 제목\nauthor=지은이\npublisher=출판사\nsplit_name=1권\n"}}));
+  ASSERT_TRUE(testing::makeAudioBook(path("vol001.baud"), *mp3_, {}, {{"title", "inside"}}));
+  std::string error;
+  ASSERT_TRUE(bookpackage::writeBookPackage(
+      path("vol001.HUL"), {{"cover.jpg", "x"}},
+      {{"title", "오디오 제목"}, {"author", "지은이"}, {"publisher", "출판사"}, {"split_name", "1권"}}, &error));
   auto book = player("vol001.baud");
   EXPECT_EQ(book->folder(), path("").u16string());
   EXPECT_EQ(book->baseName(), u"vol001");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumeno {
@@ -19,11 +20,6 @@ namespace lumeno {
 // key is missing.
 std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
                                        std::u16string_view fallback, const std::filesystem::path& file);
-
-// The same look-up over the bytes of an ini text held in memory (a book
-// package's metadata entry, for example).
-std::u16string getProfileStringFromBytes(std::string_view bytes, std::u16string_view section, std::u16string_view key,
-                                         std::u16string_view fallback);
 
 // GetPrivateProfileInt: the value's leading decimal number (an optional sign,
 // then digits; "0x" starts hexadecimal; digits beyond 32 bits wrap around as
@@ -44,5 +40,11 @@ bool deletePrivateProfileSection(std::u16string_view section, const std::filesys
 
 std::vector<std::u16string> getPrivateProfileSectionNames(const std::filesystem::path& file);
 std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view section, const std::filesystem::path& file);
+
+// The keys and values of the first section named `section` in an ini text
+// held in memory (an archive entry, for example), read by the same rules as
+// the files: first duplicate key wins, values trimmed and unquoted once.
+std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::string_view text,
+                                                                        std::u16string_view section);
 
 }  // namespace lumeno

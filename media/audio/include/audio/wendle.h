@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "audio/ffmpeg_wrap.h"
-#include "audio/package_reader.h"
 #include "audio/pcm_playback.h"
 #include "audio/pcm_sink.h"
 #include "audio/timing_lists.h"
+#include "bookpackage/book_package.h"
 
 namespace lumeno::audio {
 
@@ -166,7 +166,7 @@ class CWendlePlayer final : public CWendle {
   PcmSinkFactory makeSink_;
   std::u16string spare_[3];
   std::u16string title_, author_, publisher_, splitName_;
-  std::unique_ptr<PackageReader> package_;
+  bookpackage::PackageHolder package_;
   int errorCode_ = 0;
   bool canOpen_ = false;
   FFmpegDecoder* decoder_ = nullptr;
