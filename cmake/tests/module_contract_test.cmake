@@ -9,7 +9,10 @@ set(cases
   "sideways|fail|glyphs \\(libraries\\) links engine of its own layer without declaring it"
   "private_include|fail|engine reaches into text/glyphs/ for text/glyphs/src"
   "foreign_source|fail|reader reaches into text/glyphs/ for text/glyphs/src/glyphs.c"
+  "include_upward|fail|base \\(platform\\) includes text/engine/include, the public folder of engine of the higher layer"
+  "include_sideways|fail|glyphs \\(libraries\\) includes text/engine/include, the public folder of engine of its own layer without declaring it"
   "test_support|fail|engine \\(libraries\\) links test support glyphs_testing"
+  "test_support_in_tools|fail|probe_fakes\\): test support lives in the testing/ folder"
   "qt_in_library|fail|engine \\(libraries\\) links Qt6::Widgets: only programs and tools use Qt"
   "wrong_layer|fail|misplaced\\): declares layer 'libraries' but its folder .*platform/base belongs to layer 'platform'")
 

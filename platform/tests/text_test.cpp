@@ -123,5 +123,25 @@ TEST(PercentDecoding, BytesFromEscapesPlusAndWideUnits) {
   }
 }
 
+TEST(PercentEncoding, UnreservedBytesStayAndTheRestAsTheCallerAsks) {
+  constexpr PercentEncoding kForm{false, true, false}, kUrl{true, false, false}, kQuery{true, false, true};
+  struct Case {
+    std::string bytes;
+    PercentEncoding how;
+    std::u16string encoded;
+  } cases[] = {
+      {"Az09-._~", kUrl, u"Az09-._~"},
+      {"a b/c", kForm, u"a+b%2fc"},
+      {"a b/c", kUrl, u"a%20b%2Fc"},
+      {"\xEA\xB0\x80", kForm, u"%ea%b0%80"},
+      {"\xEA\xB0\x80", kUrl, u"%EA%B0%80"},
+      {std::string("a\0b", 3), kUrl, u"a%00b"},
+      {"%41%zz%4", kUrl, u"%2541%25zz%254"},
+      {"%41%zz%4", kQuery, u"%41%25zz%254"},  // only whole escapes pass
+      {"", kQuery, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(percentEncoded(c.bytes, c.how), c.encoded) << c.bytes;
+}
+
 }  // namespace
 }  // namespace lumeno

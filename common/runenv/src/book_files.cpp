@@ -7,21 +7,36 @@
 namespace lumeno {
 namespace {
 
-// One row per known extension: its code, group and the store's letter.
+// The store's file types: the letter of its order rows and the extension a
+// downloaded book file of that type is saved with.  "C", an image pack, is a
+// plain ZIP that no reader opens as a book.
+struct StoreFileType {
+  char16_t letter;
+  std::u16string_view extension;
+};
+
+constexpr StoreFileType kStoreFileTypes[] = {
+    {u'D', u"baud"}, {u'C', u"zip"},  {u'B', u"bpdf"}, {u'1', u"bbi"},
+    {u'A', u"bpub"}, {u'9', u"kpub"}, {u'6', u"epb"},  {u'0', u"qzb"},
+};
+
+// One row per known extension: its code, its group and the store file type
+// it is filed under, named by that type's extension (the older own and image
+// formats share the letter of their successor; empty: no letter).
 struct BookFileType {
   std::u16string_view extension;
   FileTypeCode code;
   FileTypeGroup group;
-  std::u16string_view letter;
+  std::u16string_view storeExtension;
 };
 
 constexpr BookFileType kBookFileTypes[] = {
-    {u"xml", 1, 0, u""},    {u"qzz", 3, 1, u""},    {u"qzb", 4, 1, u"0"},   {u"qzp", 5, 1, u"0"},
-    {u"qzi", 6, 2, u"1"},   {u"bbi", 7, 2, u"1"},   {u"bii", 8, 2, u"1"},   {u"bpi", 9, 2, u"1"},
-    {u"qzm", 10, 1, u"0"},  {u"pdi", 11, 2, u"1"},  {u"epub", 12, 3, u""},  {u"epb", 13, 3, u"6"},
-    {u"epp", 14, 3, u""},   {u"kpub", 15, 3, u"9"}, {u"bpub", 16, 3, u"A"}, {u"ppub", 17, 3, u""},
-    {u"pdf", 18, 4, u""},   {u"bpdf", 19, 4, u"B"}, {u"ppdf", 20, 4, u""},  {u"aud", 21, 5, u""},
-    {u"baud", 22, 5, u"D"}, {u"paud", 23, 5, u""},
+    {u"xml", 1, 0, u""},       {u"qzz", 3, 1, u""},       {u"qzb", 4, 1, u"qzb"},    {u"qzp", 5, 1, u"qzb"},
+    {u"qzi", 6, 2, u"bbi"},    {u"bbi", 7, 2, u"bbi"},    {u"bii", 8, 2, u"bbi"},    {u"bpi", 9, 2, u"bbi"},
+    {u"qzm", 10, 1, u"qzb"},   {u"pdi", 11, 2, u"bbi"},   {u"epub", 12, 3, u""},     {u"epb", 13, 3, u"epb"},
+    {u"epp", 14, 3, u""},      {u"kpub", 15, 3, u"kpub"}, {u"bpub", 16, 3, u"bpub"}, {u"ppub", 17, 3, u""},
+    {u"pdf", 18, 4, u""},      {u"bpdf", 19, 4, u"bpdf"}, {u"ppdf", 20, 4, u""},     {u"aud", 21, 5, u""},
+    {u"baud", 22, 5, u"baud"}, {u"paud", 23, 5, u""},
 };
 
 const BookFileType* typeOfCode(FileTypeCode code) {
@@ -68,7 +83,17 @@ FileTypeGroup GetFileTypeGroup(std::u16string_view path) { return FileTypeGroupO
 
 std::u16string FileTypeLetterOfCode(FileTypeCode code) {
   const BookFileType* type = typeOfCode(code);
-  return type ? std::u16string(type->letter) : std::u16string();
+  if (!type) return {};
+  for (const StoreFileType& store : kStoreFileTypes)
+    if (store.extension == type->storeExtension) return std::u16string(1, store.letter);
+  return {};
+}
+
+std::u16string StoreFileExtension(std::u16string_view fileType) {
+  if (fileType.size() != 1) return {};
+  for (const StoreFileType& store : kStoreFileTypes)
+    if (asciiToUpper(fileType[0]) == store.letter) return u"." + std::u16string(store.extension);
+  return {};
 }
 
 }  // namespace lumeno

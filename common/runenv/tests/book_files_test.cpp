@@ -33,6 +33,19 @@ TEST(BookFiles, ExtensionGivesCodeGroupAndLetter) {
   }
 }
 
+TEST(BookFiles, StoreFileTypeGivesTheSavedExtension) {
+  const struct {
+    const char16_t* fileType;
+    const char16_t* extension;
+  } cases[] = {
+      {u"D", u".baud"}, {u"C", u".zip"},  {u"c", u".zip"},  {u"B", u".bpdf"}, {u"1", u".bbi"},
+      {u"A", u".bpub"}, {u"a", u".bpub"}, {u"9", u".kpub"}, {u"6", u".epb"},  {u"0", u".qzb"},
+      {u"Z", u""},      {u"5", u""},      {u"", u""},       {u"AB", u""},     {u"0 ", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StoreFileExtension(c.fileType), c.extension) << std::u16string(c.fileType).size();
+}
+
 TEST(BookFiles, NameBaseNameAndExtension) {
   const struct {
     const char16_t* path;

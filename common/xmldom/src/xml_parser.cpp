@@ -98,9 +98,6 @@ bool tagNameDiffers(std::u16string_view name, const char16_t* endTag) {
   return !(isBlank(after) || after == u'/' || after == u'<' || after == u'>' || after == u'=');
 }
 
-bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-int digitValue(char16_t c) { return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10; }
-
 // Decodes "&#...;", "&#x...;" and the five named entities; false on any other
 // "&".  References above U+FFFF become surrogate pairs; a reference with no
 // digits, to U+0000 or beyond U+10FFFF is refused, because a NUL would cut the
@@ -124,7 +121,7 @@ bool decodeEntities(std::u16string_view text, std::u16string& out) {
       for (; j < text.size() && text[j] != u';'; ++j) {
         const char16_t c = text[j];
         if (hex ? !isHexDigit(c) : !(c >= u'0' && c <= u'9')) return false;
-        value = value * (hex ? 16 : 10) + uint32_t(digitValue(c));
+        value = value * (hex ? 16 : 10) + uint32_t(hexDigitValue(c));
         if (value > 0x10FFFF) return false;
       }
       if (j >= text.size() || j == digitsStart || value == 0) return false;

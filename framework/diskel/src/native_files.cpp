@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -85,9 +84,10 @@ std::string realPathOf(const std::string& path) {
 std::string unescapeLabel(const std::string& name) {
   std::string label;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() && std::isxdigit(name[i + 2]) &&
-        std::isxdigit(name[i + 3])) {
-      label += static_cast<char>(std::strtol(name.substr(i + 2, 2).c_str(), nullptr, 16));
+    const auto unit = [&](std::size_t at) { return char16_t(static_cast<unsigned char>(name[at])); };
+    if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() && lumeno::isHexDigit(unit(i + 2)) &&
+        lumeno::isHexDigit(unit(i + 3))) {
+      label += static_cast<char>(lumeno::hexDigitValue(unit(i + 2)) * 16 + lumeno::hexDigitValue(unit(i + 3)));
       i += 3;
     } else {
       label += name[i];

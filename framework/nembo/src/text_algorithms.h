@@ -11,6 +11,7 @@
 #include "cii/atom.h"
 #include "cii/fmt.h"
 #include "cii/mem.h"
+#include "platform/text.h"
 
 namespace nembo {
 
@@ -138,10 +139,8 @@ const Char* right(const Char* text, int count) {
 template <class Char>
 const Char* changeCase(const Char* text, bool upper) {
   Text<Char> result(text);
-  for (Char& c : result) {
-    if (upper && c >= 'a' && c <= 'z') c = Char(c - 32);
-    if (!upper && c >= 'A' && c <= 'Z') c = Char(c + 32);
-  }
+  // A-Z and a-z only, whatever the locale, as the string classes promise.
+  for (Char& c : result) c = upper ? lumeno::asciiToUpper(c) : lumeno::asciiToLower(c);
   return intern<Char>(result);
 }
 

@@ -18,13 +18,6 @@ CharsetBytes charsetBytes(std::u16string_view charset) {
   return CharsetBytes::None;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-bool isUnreserved(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
 }  // namespace
 
 std::u16string urlEncode(std::u16string_view text, std::u16string_view charset, Escapes escapes) {
@@ -39,23 +32,8 @@ std::u16string urlEncode(std::u16string_view text, std::u16string_view charset, 
     case CharsetBytes::None:
       return {};
   }
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string encoded;
-  encoded.reserve(bytes.size() * 3);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (isUnreserved(c)) {
-      encoded += char16_t(c);
-    } else if (escapes == Escapes::Keep && c == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1]) &&
-               isHexDigit(bytes[i + 2])) {
-      encoded.append({u'%', char16_t(bytes[i + 1]), char16_t(bytes[i + 2])});
-      i += 2;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      encoded.append({u'%', kHex[byte >> 4], kHex[byte & 0x0F]});
-    }
-  }
-  return encoded;
+  return percentEncoded(
+      bytes, PercentEncoding{.upperCaseDigits = true, .blankAsPlus = false, .keepEscapes = escapes == Escapes::Keep});
 }
 
 }  // namespace lumeno::webbit

@@ -1,5 +1,6 @@
 // The book files of the library on disk: the extension of each book-file
-// type and the deletion of an item's files.  A book file is named
+// type (the run environment's store file types) and the deletion of an
+// item's files.  A book file is named
 // <book or serial number><split number><extension>; its companions share
 // that name with other extensions.
 //
@@ -17,6 +18,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "runenv/book_files.h"
 
 namespace fs = std::filesystem;
 
@@ -74,17 +76,7 @@ bool isNameWithAnyExtension(std::u16string_view name, std::u16string_view base) 
 
 }  // namespace
 
-std::u16string Shelvane::getFileExtension(std::u16string_view fileType) {
-  static constexpr std::pair<char16_t, std::u16string_view> kExtensions[] = {
-      {u'D', u".baud"}, {u'C', u".zip"},  {u'B', u".bpdf"}, {u'1', u".bbi"},
-      {u'A', u".bpub"}, {u'9', u".kpub"}, {u'6', u".epb"},  {u'0', u".qzb"},
-  };
-  if (fileType.size() == 1) {
-    for (const auto& [type, extension] : kExtensions)
-      if (lumeno::asciiToUpper(fileType[0]) == type) return std::u16string(extension);
-  }
-  return {};
-}
+std::u16string Shelvane::getFileExtension(std::u16string_view fileType) { return lumeno::StoreFileExtension(fileType); }
 
 void Shelvane::deleteBookFiles(std::u16string_view prefix, std::u16string_view path, bool) {
   // Every caller deletes all the prefix's files; the flag is kept for them.

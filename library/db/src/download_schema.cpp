@@ -77,9 +77,9 @@ FW::RefPtr<DownloadDAO> DownloadDAO::create(std::u16string path) {
 }
 
 DownloadDAO::DownloadDAO(std::u16string path)
-    : Sqlite3Help(std::move(path), kVersion), cipher_(Corvel::Cipher::getInstance(u"AES/ECB/PKCS7Padding")) {
-  if (auto key = Corvel::loadUserKey("columns"))
-    key_ = FW::RefPtr<Corvel::Key>::adopt(new Corvel::Key(key->data(), int32_t(key->size())));
+    : Sqlite3Help(std::move(path), kVersion), cipher_(Crypt::Cipher::getInstance(u"AES/ECB/PKCS7Padding")) {
+  if (auto key = Crypt::loadUserKey("columns"))
+    key_ = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
 }
 
 DownloadDAO::~DownloadDAO() {
@@ -115,7 +115,7 @@ int32_t DownloadDAO::encipherColumn(std::u16string_view text, uint8_t* output, i
   if (!cipher_ || !key_) return 0;
   std::lock_guard lock(mutex_);
   const std::vector<uint8_t> bytes = utf16LittleEndian(text);
-  cipher_->init(Corvel::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
+  cipher_->init(Crypt::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
   if (cipher_->getOutputSize(int32_t(bytes.size())) > capacity) return 0;
   const int32_t written = cipher_->doFinal(bytes.data(), int32_t(bytes.size()), output, capacity);
   return written > 0 ? written : 0;
@@ -125,7 +125,7 @@ std::u16string DownloadDAO::decipherColumn(const uint8_t* bytes, int32_t count) 
   if (!cipher_ || !key_ || count <= 0) return {};
   std::lock_guard lock(mutex_);
   std::vector<uint8_t> plain(size_t(count) + 2);
-  cipher_->init(Corvel::Cipher::DECRYPT_MODE, key_.get(), nullptr);
+  cipher_->init(Crypt::Cipher::DECRYPT_MODE, key_.get(), nullptr);
   const int32_t length = cipher_->doFinal(bytes, count, plain.data(), int32_t(plain.size()));
   if (length < 0 || length > count) return {};
   std::u16string text;
@@ -138,14 +138,14 @@ std::u16string DownloadDAO::encipherToText(std::u16string_view text) {
   if (text.empty()) return stored;
   std::array<uint8_t, kColumnCapacity> buffer{};
   const int32_t count = encipherColumn(text, buffer.data(), kColumnCapacity);
-  if (count > 0) Corvel::encodeBase64Text(buffer.data(), count, stored);
+  if (count > 0) Crypt::encodeBase64Text(buffer.data(), count, stored);
   return stored;
 }
 
 std::u16string DownloadDAO::decipherFromText(std::u16string_view stored) {
   if (stored.empty()) return {};
   std::array<uint8_t, kColumnCapacity> buffer{};
-  const int count = Corvel::decodeBase64Text(stored, buffer.data(), kColumnCapacity);
+  const int count = Crypt::decodeBase64Text(stored, buffer.data(), kColumnCapacity);
   return decipherColumn(buffer.data(), count);
 }
 

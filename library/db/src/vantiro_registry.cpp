@@ -50,11 +50,11 @@ FW::RefPtr<VantiroRegistry> VantiroRegistry::create() {
 }
 
 VantiroRegistry::VantiroRegistry()
-    : cipher_(Corvel::Cipher::getInstance(u"AES/CBC/PKCS7Padding")),
+    : cipher_(Crypt::Cipher::getInstance(u"AES/CBC/PKCS7Padding")),
       listSort_(sortOptionTable()[kDefaultSortIndex]),
       serialSort_(sortOptionTable()[kDefaultSortIndex]) {
-  if (auto key = Corvel::loadUserKey("settings"))
-    key_ = FW::RefPtr<Corvel::Key>::adopt(new Corvel::Key(key->data(), int32_t(key->size())));
+  if (auto key = Crypt::loadUserKey("settings"))
+    key_ = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
   load();
 }
 
@@ -220,7 +220,7 @@ std::vector<uint8_t> VantiroRegistry::encipherText(std::u16string_view text) {
     plain.push_back(uint8_t(unit & 0xFF));
     plain.push_back(uint8_t(unit >> 8));
   }
-  cipher_->init(Corvel::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
+  cipher_->init(Crypt::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
   std::vector<uint8_t> out(size_t(cipher_->getOutputSize(int32_t(plain.size()))) + 16);
   if (out.size() > kMaxEncipheredBytes) return {};
   int32_t length = cipher_->doFinal(plain.data(), int32_t(plain.size()), out.data(), int32_t(out.size()));
@@ -233,8 +233,8 @@ std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) 
   if (value.size() < 17 || !cipher_ || !key_) return {};
   const int32_t sealed = int32_t(value.size()) - 16;
   auto vector =
-      FW::RefPtr<Corvel::AlgorithmParameterSpec>::adopt(new Corvel::IvParameterSpec(value.data() + sealed, 16));
-  cipher_->init(Corvel::Cipher::DECRYPT_MODE, key_.get(), vector.get());
+      FW::RefPtr<Crypt::AlgorithmParameterSpec>::adopt(new Crypt::IvParameterSpec(value.data() + sealed, 16));
+  cipher_->init(Crypt::Cipher::DECRYPT_MODE, key_.get(), vector.get());
   std::vector<uint8_t> plain(static_cast<size_t>(sealed));
   int32_t length = cipher_->doFinal(value.data(), sealed, plain.data(), sealed);
   if (length <= 0 || length > sealed) return {};

@@ -248,7 +248,7 @@ TEST_F(ColumnCipher, DamagedValuesReadAsEmptyOrZeroAndTheRestOfTheRowStays) {
   // Base64 of 16 bytes that decipher to bad padding, then text that is not Base64.
   uint8_t garbage[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   std::u16string garbageText;
-  Corvel::encodeBase64Text(garbage, 16, garbageText);
+  Crypt::encodeBase64Text(garbage, 16, garbageText);
   for (const std::u16string& damage : {garbageText, std::u16string(u"***not base64***"), std::u16string(u"QUJD")}) {
     Inspect(path).exec(u"update download set user_num = '" + damage + u"', order_num = '" + damage + u"'");
     auto read = dao->selectDownload(record->getId());

@@ -33,7 +33,10 @@ std::string utf16ToCp949(std::u16string_view text);
 std::u16string u16format(const char16_t* format, ...);
 std::u16string u16vformat(const char16_t* format, va_list args);
 
-// ASCII-only case folding and comparison, independent of the locale.
+// ASCII-only case folding and comparison, independent of the locale: for
+// names, keys, extensions, header fields and other machine texts, which
+// Windows compared ignoring the case of A-Z only.  Book text that a reader
+// sees is cased by the layout engine's own tables (text/corvel text_case).
 constexpr char16_t asciiToLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 constexpr char16_t asciiToUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 constexpr char asciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
@@ -61,6 +64,7 @@ constexpr int hexDigitValue(char16_t c) {
          : (c >= u'A' && c <= u'F') ? c - u'A' + 10
                                     : -1;
 }
+constexpr bool isHexDigit(char16_t c) { return hexDigitValue(c) >= 0; }
 
 // How percentDecodedBytes treats units from U+0080 on, which a
 // percent-encoded text should not hold.
@@ -72,5 +76,17 @@ enum class WideUnits { Utf8, LowByte };
 // narrowing did (WideUnits::LowByte).  The bytes end at the first zero byte;
 // `cutAtZero`, when given, tells whether the text held one.
 std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits, bool* cutAtZero = nullptr);
+
+// How percentEncoded writes a text's bytes.
+struct PercentEncoding {
+  bool upperCaseDigits;  // "%2F" rather than "%2f"
+  bool blankAsPlus;      // a blank as "+" (form values) rather than "%20"
+  bool keepEscapes;      // "%" and two hex digits pass unchanged (already encoded)
+};
+
+// Percent-encodes bytes: ASCII letters, digits and "-._~" stay, every other
+// byte becomes "%" and two hexadecimal digits (blanks and escapes as `how`
+// says).
+std::u16string percentEncoded(std::string_view bytes, PercentEncoding how);
 
 }  // namespace lumeno

@@ -175,8 +175,6 @@ const std::unordered_map<std::u16string_view, COLORREF>& namedColors() {
   return map;
 }
 
-bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
-
 // Reads a piece as a C library integer conversion does: blanks, a sign,
 // then digits as far as they go.  The result wraps modulo 2^32.
 uint32_t readNumber(std::u16string_view piece, int base) {
@@ -219,7 +217,7 @@ COLORREF parseCssColor(std::u16string_view input) {
   std::u16string_view t = text;
   uint32_t red, green, blue;
   auto hex = [](std::u16string_view p) { return readNumber(p, 16); };
-  bool bareHex = t.size() == 6 && std::all_of(t.begin(), t.end(), isHexDigit);
+  bool bareHex = t.size() == 6 && std::all_of(t.begin(), t.end(), lumeno::isHexDigit);
   if (t.size() == 7 && t[0] == u'#') {
     red = hex(t.substr(1, 2));
     green = hex(t.substr(3, 2));

@@ -2,12 +2,14 @@
 // except the few re-read after a failed at-keyword match.
 #include "css_scanner.h"
 
+#include "platform/text.h"
+
 namespace Qorin {
 namespace {
 
 bool isWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isHexDigit(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+using lumeno::isHexDigit;
 bool isNameStart(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'\\' || c > 127;
 }
@@ -16,10 +18,6 @@ char16_t lowered(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32
 // Characters that cannot follow "-" or "@" as the start of a name.
 bool isNameBreaker(char16_t c) {
   return c < u'A' || c == u'[' || c == u']' || c == u'^' || c == u'`' || (c >= 123 && c <= 127);
-}
-int hexValue(char16_t c) {
-  if (isDigit(c)) return c - u'0';
-  return lowered(c) - u'a' + 10;
 }
 
 struct Unit {
@@ -470,7 +468,7 @@ void CCssScanner::readEscape() {
     unsigned value = 0;
     int count = 0;
     while (count < 6 && isHexDigit(current_)) {
-      value = (value << 4) | unsigned(hexValue(current_));
+      value = (value << 4) | unsigned(lumeno::hexDigitValue(current_));
       advance();
       ++count;
     }

@@ -1,4 +1,11 @@
-// Unit-by-unit case mapping over the alphabets books mostly use.
+// Unit-by-unit case mapping for text-transform.  The tables cover the
+// letters whose case partner is one other unit, in the alphabets books
+// mostly use: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic (with its
+// U+0400 row) and the full-width Latin letters.  Staying within one unit
+// keeps a transformed text's length, and with it the object indexes that
+// reading positions and notes store; so letters without such a partner (ß,
+// İ, ı, ĸ, ŉ, ſ, and ÿ, whose capital lies outside Latin-1) stay as written.
+// Machine texts use platform/text.h's ASCII-only functions instead.
 #include "text_case.h"
 
 namespace Qorin {

@@ -1,6 +1,7 @@
 // Book files recognised by the extension of their name: the type code, its
 // group, and the one-letter file type that the store's order rows and the
-// library database use.  Paths may use "/" or "\" as separators.
+// library database use, with the extension each letter's files are saved
+// with.  Paths may use "/" or "\" as separators.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,13 @@ std::u16string ExtractFileExt(std::u16string_view path);
 FileTypeCode GetFileTypeCode(std::u16string_view path);
 FileTypeGroup GetFileTypeGroup(std::u16string_view path);
 FileTypeGroup FileTypeGroupOfCode(FileTypeCode code);
-// "0", "1", "6", "9", "A", "B" or "D"; empty for codes without a letter.
+// The store's file-type letter of a code: "0", "1", "6", "9", "A", "B" or
+// "D"; empty for codes without a letter.
 std::u16string FileTypeLetterOfCode(FileTypeCode code);
+// The extension, dot included, that a downloaded book file of a store file
+// type (one letter, any case) is saved with: "D" ".baud", "C" ".zip",
+// "B" ".bpdf", "1" ".bbi", "A" ".bpub", "9" ".kpub", "6" ".epb", "0" ".qzb";
+// empty for any other text.
+std::u16string StoreFileExtension(std::u16string_view fileType);
 
 }  // namespace lumeno

@@ -8,7 +8,10 @@
 // are freed on every path without jumping over them.
 #pragma once
 
+#include <utility>
+
 #include "platform/export.h"
+#include "platform/export_boundary.h"
 
 struct Except_T {
   const char* reason;
@@ -31,11 +34,7 @@ struct LUMENO_EXPORT Except_Raised {
 // at all: the guard of every export that must not let an exception out.
 template <class Result, class Body>
 Result Except_shield(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
+  return lumeno::guarded(failure, std::move(body));
 }
 
 // As Except_shield, but a raised Except_T passes on to the caller: the guard

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace Corvel {
+namespace Crypt {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -61,4 +61,4 @@ int decodeBase64Text(std::u16string_view text, uint8_t* buffer, int bufferSize) 
   return int(bytes.size());
 }
 
-}  // namespace Corvel
+}  // namespace Crypt

@@ -8,7 +8,7 @@
 #include "cipher/user_keys.h"
 #include "platform/text.h"
 
-namespace Corvel {
+namespace Crypt {
 
 Key::Key(const uint8_t* bytes, int32_t length) {
   length_ = std::clamp<int32_t>(length, 0, int32_t(sizeof bytes_));
@@ -164,4 +164,4 @@ int32_t Aes::getIV(uint8_t* buffer, int32_t length) {
   return 16;
 }
 
-}  // namespace Corvel
+}  // namespace Crypt

@@ -14,7 +14,7 @@
 
 #include "platform/known_folders.h"
 
-namespace Corvel {
+namespace Crypt {
 namespace {
 
 bool readKey(const std::string& path, KeyBytes& key) {
@@ -68,4 +68,4 @@ std::optional<KeyBytes> loadUserKey(std::string_view purpose) {
   return key;
 }
 
-}  // namespace Corvel
+}  // namespace Crypt

@@ -5,7 +5,7 @@
 
 #include "cipher/aes_core.h"
 
-namespace Corvel {
+namespace Crypt {
 namespace {
 
 std::vector<uint8_t> hex(std::string_view text) {
@@ -75,6 +75,14 @@ TEST(AesCore, Sp800_38aCbcAcrossCalls) {
   vector = hex("000102030405060708090a0b0c0d0e0f");
   ASSERT_EQ(AesCore_cbcDecrypt(out.data(), out.data(), out.size(), vector.data(), &decrypt), 0);
   EXPECT_EQ(out, plain);
+  // Decrypting in place over two calls: the chain goes on from the cipher
+  // text the first call overwrote.
+  out = expected;
+  vector = hex("000102030405060708090a0b0c0d0e0f");
+  ASSERT_EQ(AesCore_cbcDecrypt(out.data(), out.data(), 16, vector.data(), &decrypt), 0);
+  EXPECT_EQ(vector, std::vector<uint8_t>(expected.begin(), expected.begin() + 16));
+  ASSERT_EQ(AesCore_cbcDecrypt(out.data() + 16, out.data() + 16, 48, vector.data(), &decrypt), 0);
+  EXPECT_EQ(out, plain);
 }
 
 TEST(AesCore, RefusesBadLengthsAndUnmadeSchedules) {
@@ -89,4 +97,4 @@ TEST(AesCore, RefusesBadLengthsAndUnmadeSchedules) {
 }
 
 }  // namespace
-}  // namespace Corvel
+}  // namespace Crypt

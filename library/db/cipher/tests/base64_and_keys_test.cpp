@@ -7,7 +7,7 @@
 #include "cipher/user_keys.h"
 #include "testing/scratch.h"
 
-namespace Corvel {
+namespace Crypt {
 namespace {
 
 TEST(Base64Text, Rfc4648Vectors) {
@@ -64,4 +64,4 @@ TEST(UserKeys, RandomBytesDiffer) {
 }
 
 }  // namespace
-}  // namespace Corvel
+}  // namespace Crypt

@@ -6,7 +6,7 @@
 
 #include "cipher/cipher.h"
 
-namespace Corvel {
+namespace Crypt {
 namespace {
 
 FW::RefPtr<Key> testKey() {
@@ -157,4 +157,4 @@ TEST(Padding, Pkcs7Rules) {
 }
 
 }  // namespace
-}  // namespace Corvel
+}  // namespace Crypt

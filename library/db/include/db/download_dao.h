@@ -196,7 +196,7 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   DTOListPtr<SerialDTO> selectSerials(std::u16string_view sql, const BindValues& bind);
   DTOListPtr<SeriesDTO> selectSeriesRows(std::u16string_view sql, const BindValues& bind);
 
-  FW::RefPtr<Corvel::Cipher> cipher_;
-  FW::RefPtr<Corvel::Key> key_;  // empty when the user's key file cannot be made
+  FW::RefPtr<Crypt::Cipher> cipher_;
+  FW::RefPtr<Crypt::Key> key_;  // empty when the user's key file cannot be made
   lumeno::NamedMutex mutex_{kMutexName};
 };

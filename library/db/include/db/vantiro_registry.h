@@ -68,8 +68,8 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   bool autoLogin_ = false;
   std::u16string id_;
   std::u16string password_;
-  FW::RefPtr<Corvel::Cipher> cipher_;
-  FW::RefPtr<Corvel::Key> key_;  // empty when the user's key file cannot be made
+  FW::RefPtr<Crypt::Cipher> cipher_;
+  FW::RefPtr<Crypt::Key> key_;  // empty when the user's key file cannot be made
   bool migrated_ = false;
   std::u16string bookFolder_;
   bool userInfoSync_ = true;

@@ -2,17 +2,18 @@
 // library's ciphers use (ECB and CBC).  Every function returns 0 for
 // success and 1 for failure.
 //
-// The block transform is OpenSSL's; the schedule keeps its layout of 60
-// round-key words followed by the round count.
+// The block cipher and the modes are OpenSSL's EVP ciphers (padding off).
+// EVP expands a key inside its own context, so a schedule holds the key
+// itself and the round count that names its size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace Corvel {
+namespace Crypt {
 
 struct AesSchedule {
-  uint32_t roundKeys[60];
+  uint8_t key[32];
   int32_t rounds;  // 10, 12 or 14 once a schedule has been made; 0 before
 };
 
@@ -37,4 +38,4 @@ int AesCore_cbcEncrypt(const uint8_t* input, uint8_t* output, size_t length, uin
 int AesCore_cbcDecrypt(const uint8_t* input, uint8_t* output, size_t length, uint8_t vector[16],
                        const AesSchedule* schedule);
 
-}  // namespace Corvel
+}  // namespace Crypt

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace Corvel {
+namespace Crypt {
 
 // Base64 of the bytes (RFC 4648 alphabet, "=" padding) into `text`; returns
 // the text length, or 0 with `text` untouched when there is nothing to encode.
@@ -17,4 +17,4 @@ int encodeBase64Text(const uint8_t* bytes, int count, std::u16string& text);
 // fit `bufferSize`.
 int decodeBase64Text(std::u16string_view text, uint8_t* buffer, int bufferSize);
 
-}  // namespace Corvel
+}  // namespace Crypt

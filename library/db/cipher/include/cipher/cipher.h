@@ -14,7 +14,7 @@
 #include "cipher/aes_core.h"
 #include "db/ref_count.h"
 
-namespace Corvel {
+namespace Crypt {
 
 class Key : public FW::RefCounted<Key> {
  public:
@@ -128,4 +128,4 @@ class Aes : public Cipher {
   std::vector<uint8_t> scratch_;
 };
 
-}  // namespace Corvel
+}  // namespace Crypt

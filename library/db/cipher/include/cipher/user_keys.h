@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace Corvel {
+namespace Crypt {
 
 using KeyBytes = std::array<uint8_t, 16>;
 
@@ -23,4 +23,4 @@ std::optional<KeyBytes> loadUserKey(std::string_view purpose);
 // Fills `count` bytes from the system's random source.
 void fillRandom(uint8_t* buffer, size_t count);
 
-}  // namespace Corvel
+}  // namespace Crypt
