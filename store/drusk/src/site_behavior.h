@@ -6,12 +6,17 @@
 // gets, so every log-in on it fails.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue_records.h"
+
+namespace lumeno {
+class XmlNode;
+}
 
 namespace lumeno::drusk {
 
@@ -85,6 +90,9 @@ class CVantiroUsedXmlParser : public IXmlBehavior {
  private:
   // Keeps the row's error number; false when it refuses the reply.
   bool acceptErrorNumber(std::u16string_view errorNumber);
+  // Hands each row of a list reply to perRow; false at the first row whose
+  // error number refuses the reply.
+  bool walkRows(const XmlNode& container, const std::function<void(const XmlNode&)>& perRow);
   std::u16string lastError_;
 };
 

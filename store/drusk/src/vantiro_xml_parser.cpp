@@ -46,40 +46,42 @@ bool CVantiroUsedXmlParser::readLoginReply(std::u16string_view reply, std::u16st
   return true;
 }
 
-bool CVantiroUsedXmlParser::readTabList(std::u16string_view reply, std::vector<CTabList>& tabs) {
-  const XmlNode container = containerOf(reply, u"url");
+// A list reply has as many row positions as its container has children;
+// positions past the last "row" read as empty rows, which are skipped.
+bool CVantiroUsedXmlParser::walkRows(const XmlNode& container, const std::function<void(const XmlNode&)>& perRow) {
   const int32_t positions = container.childCount();
   for (int32_t position = 0; position < positions; ++position) {
     const XmlNode row = container.nthChild(u"row", position);
     if (!acceptErrorNumber(attributeOf(row, u"error_num"))) return false;
+    perRow(row);
+  }
+  return true;
+}
+
+bool CVantiroUsedXmlParser::readTabList(std::u16string_view reply, std::vector<CTabList>& tabs) {
+  return walkRows(containerOf(reply, u"url"), [&](const XmlNode& row) {
     const std::u16string_view name = attributeOf(row, u"tab_name");
     const std::u16string_view listUrl = attributeOf(row, u"url");
-    if (name.empty() || listUrl.empty()) continue;
+    if (name.empty() || listUrl.empty()) return;
     CTabList tab;
     tab.name = trim(name);
     tab.listUrl = trim(listUrl);
     tab.downloadUrl = trim(attributeOf(row, u"download_url"));
     tabs.push_back(std::move(tab));
-  }
-  return true;
+  });
 }
 
 bool CVantiroUsedXmlParser::readProductList(std::u16string_view reply, std::vector<CProduct>& products) {
-  const XmlNode container = containerOf(reply, u"root");
-  const int32_t positions = container.childCount();
-  for (int32_t position = 0; position < positions; ++position) {
-    const XmlNode row = container.nthChild(u"row", position);
-    if (!acceptErrorNumber(attributeOf(row, u"error_num"))) return false;
+  return walkRows(containerOf(reply, u"root"), [&](const XmlNode& row) {
     const ProductRow fields{attributeOf(row, u"book_num"), attributeOf(row, u"split_num"),
                             attributeOf(row, u"file_type"), attributeOf(row, u"serial_num"),
                             attributeOf(row, u"SerialCount"), attributeOf(row, u"title"),
                             attributeOf(row, u"subtitle"), attributeOf(row, u"name"),
                             attributeOf(row, u"author"), attributeOf(row, u"publisher"),
                             attributeOf(row, u"order_time")};
-    if (fields.title.empty() || (fields.bookNum.empty() && fields.serialNum.empty())) continue;
+    if (fields.title.empty() || (fields.bookNum.empty() && fields.serialNum.empty())) return;
     products.push_back(CProduct::fromRow(fields));
-  }
-  return true;
+  });
 }
 
 bool CVantiroUsedXmlParser::readDownloadReply(std::u16string_view reply, std::u16string& fileUrl) {

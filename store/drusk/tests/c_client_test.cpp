@@ -7,12 +7,14 @@
 namespace lumeno::drusk::tests {
 namespace {
 
+// The library as a program finds it in its program folder.
+std::string druskLibraryPath() { return std::string(std::getenv("LUMENO_PROGRAM_FOLDER")) + "/libDrusk.so"; }
+
 TEST(CClient, LoadsTheLibraryAndWalksFromLogInToADownload) {
   CatalogueStore store;
   testing::ScratchFolder folder;
-  const std::string library = std::string(std::getenv("LUMENO_PROGRAM_FOLDER")) + "/libDrusk.so";
   DruskCWalk walk;
-  druskCWalk(library.c_str(), "reader", "reader-pass", folder.path().c_str(), &walk);
+  druskCWalk(druskLibraryPath().c_str(), "reader", "reader-pass", folder.path().c_str(), &walk);
   EXPECT_STREQ(walk.failure, "");
   EXPECT_TRUE(walk.adult);
   EXPECT_EQ(walk.tabCount, kTabCount);
@@ -28,9 +30,8 @@ TEST(CClient, LoadsTheLibraryAndWalksFromLogInToADownload) {
 TEST(CClient, AWrongPasswordStopsTheWalkAtLogIn) {
   CatalogueStore store;
   testing::ScratchFolder folder;
-  const std::string library = std::string(std::getenv("LUMENO_PROGRAM_FOLDER")) + "/libDrusk.so";
   DruskCWalk walk;
-  druskCWalk(library.c_str(), "reader", "wrong", folder.path().c_str(), &walk);
+  druskCWalk(druskLibraryPath().c_str(), "reader", "wrong", folder.path().c_str(), &walk);
   EXPECT_STREQ(walk.failure, "log-in failed");
   EXPECT_FALSE(walk.downloaded);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
