@@ -110,6 +110,19 @@ TEST_F(Download, AFailedDownloadLeavesNoFileAndKeepsAnEarlierOne) {
   }
 }
 
+// A transfer that stops sending is given up (here after 200 ms instead of
+// the usual 30 s) like a cut one; a slow reply still arrives whole.
+TEST_F(Download, AStalledTransferIsGivenUpAndASlowOneCompletes) {
+  setenv("LUMENO_HTTP_STALL_MS", "200", 1);
+  ASSERT_TRUE(store.simulator().setFault("stall", "shelf.book_file", 5000, 1));
+  EXPECT_FALSE(download(0, 0));
+  EXPECT_TRUE(filesIn(folder.path()).empty());
+  unsetenv("LUMENO_HTTP_STALL_MS");
+  ASSERT_TRUE(store.simulator().setFault("delay", "shelf.book_file", 300, 1));
+  EXPECT_TRUE(download(0, 0));
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"100000001010.qzb"});
+}
+
 TEST_F(Download, AChunkedBodyReportsAnUnknownLengthAndStillEveryByte) {
   ASSERT_TRUE(store.simulator().setFault("chunked", "shelf.book_file", 0, 1));
   ASSERT_TRUE(download(0, 0));
