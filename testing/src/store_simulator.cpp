@@ -45,14 +45,16 @@ bool readLine(int descriptor, std::string& line) {
 
 }  // namespace
 
-std::filesystem::path StoreSimulatorProcess::defaultFixtures() { return programFolder().parent_path() / "storesim-fixtures"; }
+std::filesystem::path StoreSimulatorProcess::defaultFixtures() {
+  return programFolder().parent_path() / "storesim-fixtures";
+}
 
 StoreSimulatorProcess::StoreSimulatorProcess(StoreSimulatorOptions options)
     : fixtures_(options.fixtures.empty() ? defaultFixtures() : options.fixtures),
       logFile_(scratch_.path() / "requests.log") {
   const std::string program = (programFolder() / "storesim").string();
-  std::vector<std::string> arguments = {program, "--fixtures", fixtures_.string(), "--port", "0",
-                                        "--log", logFile_.string()};
+  std::vector<std::string> arguments = {program, "--fixtures", fixtures_.string(), "--port",
+                                        "0",     "--log",      logFile_.string()};
   if (options.tls) {
     arguments.insert(arguments.end(), {"--tls", "--cert-dir", scratch_.path().string()});
   }
@@ -92,7 +94,9 @@ std::string StoreSimulatorProcess::host() const { return address_.substr(address
 
 int StoreSimulatorProcess::port() const { return std::atoi(address_.substr(address_.rfind(':') + 1).c_str()); }
 
-std::u16string StoreSimulatorProcess::url16(std::string_view pathAndQuery) const { return utf8ToUtf16(url(pathAndQuery)); }
+std::u16string StoreSimulatorProcess::url16(std::string_view pathAndQuery) const {
+  return utf8ToUtf16(url(pathAndQuery));
+}
 
 std::vector<std::string> StoreSimulatorProcess::logLines() const {
   std::vector<std::string> lines;

@@ -88,9 +88,8 @@ std::optional<FaultSetting> parseFaultSetting(std::string_view text) {
 void FaultSwitches::set(const FaultSetting& setting) {
   std::lock_guard lock(mutex_);
   // A switch set again for the same routes replaces the earlier one.
-  std::erase_if(settings_, [&](const FaultSetting& old) {
-    return old.fault == setting.fault && old.route == setting.route;
-  });
+  std::erase_if(settings_,
+                [&](const FaultSetting& old) { return old.fault == setting.fault && old.route == setting.route; });
   settings_.push_back(setting);
 }
 

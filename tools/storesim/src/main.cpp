@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
       const std::string text = argv[++index];
       char* end = nullptr;
       const long port = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || port < 0 || port > 65535) return usage("the port is not a number from 0 to 65535");
+      if (text.empty() || *end != '\0' || port < 0 || port > 65535)
+        return usage("the port is not a number from 0 to 65535");
       options.port = int(port);
       portGiven = true;
     } else if (option == "--log") {

@@ -13,7 +13,7 @@ std::optional<std::string> signEd25519(const std::filesystem::path& privateKeyPe
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(privateKeyPem.c_str(), "r"), std::fclose);
   if (!file) return std::nullopt;
   std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
-                                                      EVP_PKEY_free);
+                                                     EVP_PKEY_free);
   if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   std::string signature(64, '\0');

@@ -2,10 +2,10 @@
 #include "protocol_front.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +107,8 @@ void ProtocolFront::relay(int client) {
     char buffer[64 * 1024];
     bool clientOpen = true, serverOpen = true;
     while (clientOpen || serverOpen) {
-      pollfd waits[] = {{clientOpen ? client : -1, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+      pollfd waits[] = {
+          {clientOpen ? client : -1, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
       if (poll(waits, 3, -1) < 0 || waits[2].revents) break;
       for (int side = 0; side < 2; ++side) {
         if (!waits[side].revents) continue;

@@ -13,10 +13,10 @@ namespace lumeno::storesim {
 
 // How a route reports a store-side error when the "error_row" switch is on.
 enum class ErrorForm {
-  RootRow,  // <root><row error_num="-1" .../></root>: the XML services
+  RootRow,       // <root><row error_num="-1" .../></root>: the XML services
   RootElements,  // <root><error_num>-1</error_num><error_message>…: the order services
-  Lumeno,   // <lumeno><error num="-1" .../></lumeno>: book-file information
-  None,     // files, pages and images have no error form; a 500 stands in
+  Lumeno,        // <lumeno><error num="-1" .../></lumeno>: book-file information
+  None,          // files, pages and images have no error form; a 500 stands in
 };
 
 struct Reply {

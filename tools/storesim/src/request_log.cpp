@@ -46,6 +46,7 @@ void RequestLog::write(const LogEntry& entry) {
   line["params"] = std::move(params);
   line["status"] = entry.status;
   line["faults"] = entry.faults;
+  line["client_port"] = entry.clientPort;
   // Bytes that are not UTF-8 (a client's broken encoding) are replaced, not
   // allowed to stop the log.
   const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

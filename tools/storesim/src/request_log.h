@@ -1,6 +1,6 @@
 // The simulator's request log: one JSON object per line for every request
 // it answers (method, path, route, decoded parameters, status, the faults
-// applied), written as the reply leaves so tests can assert on it.
+// applied, and the client's port, which tells connections apart), written as the reply leaves so tests can assert on it.
 // Secrets never reach the file: passwords, member, user and order numbers
 // and keys are written as "***".
 #pragma once
@@ -26,6 +26,7 @@ struct LogEntry {
   const httplib::Params* params = nullptr;
   int status = 0;
   std::vector<std::string> faults;
+  int clientPort = 0;
 };
 
 class RequestLog {

@@ -9,10 +9,11 @@
 namespace lumeno::storesim {
 
 void addImageBookRoutes(RouteTable& table) {
-  table.add({"imagebook.page", "GET", "/ibook/(.+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
-               const auto file = state.fixtureFile("ibook", request.match(1));
-               return file ? fileReply(*file) : notFoundReply();
-             }});
+  table.add(
+      {"imagebook.page", "GET", "/ibook/(.+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
+         const auto file = state.fixtureFile("ibook", request.match(1));
+         return file ? fileReply(*file) : notFoundReply();
+       }});
 }
 
 }  // namespace lumeno::storesim

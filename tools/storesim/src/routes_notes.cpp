@@ -12,7 +12,7 @@ namespace lumeno::storesim {
 namespace {
 
 // The attributes an upload stores, as the note rows name them.
-constexpr const char* kNoteFields[] = {"scrapFlag", "scrap_date", "file_name", "start_index", "end_index",
+constexpr const char* kNoteFields[] = {"scrapFlag", "scrap_date",  "file_name", "start_index", "end_index",
                                        "pen_color", "scrap_title", "ratio",     "memo"};
 
 bool sameBookFile(const Json& note, const RouteRequest& request, std::string_view member) {
@@ -66,7 +66,8 @@ Reply uploadNote(const RouteRequest& request, StoreState& state) {
   return state.with([&](Json& document) {
     if (auto refusal = refuseBadKeys(document, request)) return *refusal;
     const std::string flag = request.param("scrapFlag");
-    if (flag.size() != 1 || flag[0] < '0' || flag[0] > '3') return xmlReply(errorRow("-103", "scrapFlag 값이 틀립니다."));
+    if (flag.size() != 1 || flag[0] < '0' || flag[0] > '3')
+      return xmlReply(errorRow("-103", "scrapFlag 값이 틀립니다."));
     const std::string member = request.param("member_num");
     if (!document.contains("notes")) document["notes"] = Json::array();
     Json* stored = nullptr;

@@ -26,7 +26,8 @@ long numberOf(std::string_view text) {
 }
 
 // The order replies carry their values as child elements of root.
-std::string elementReply(const std::vector<std::pair<std::string, std::string>>& elements, std::string_view extra = {}) {
+std::string elementReply(const std::vector<std::pair<std::string, std::string>>& elements,
+                         std::string_view extra = {}) {
   std::string body(kXmlDeclaration);
   body += "<root>";
   for (const auto& [name, text] : elements) body += textElement(name, text);
@@ -61,8 +62,8 @@ std::vector<const Json*> salesOfGroup(const Json& document, const RouteRequest& 
 Json* saleOf(Json& document, std::string_view serial, std::string_view book, std::string_view split) {
   if (!document.contains("sales")) return nullptr;
   for (auto& sale : document["sales"]) {
-    const bool item = serial.empty() ? sale.value("book_num", "") == book && !book.empty()
-                                     : sale.value("serial_num", "") == serial;
+    const bool item =
+        serial.empty() ? sale.value("book_num", "") == book && !book.empty() : sale.value("serial_num", "") == serial;
     if (item && (split.empty() || sale.value("split_num", "") == split)) return &sale;
   }
   return nullptr;
@@ -86,7 +87,8 @@ std::string deliver(Json& document, const Json& member, const Json& sale, std::s
   if (serviceType != "buy") expiry = timeText(now + 86400L * std::max(1L, numberOf(sale.value("rental_term", "7"))));
   Json row;
   row["user_num"] = member.value("member_num", "");
-  for (const char* key : {"book_num", "series_num", "serial_num", "split_num", "file_type", "title", "author", "publisher"})
+  for (const char* key :
+       {"book_num", "series_num", "serial_num", "split_num", "file_type", "title", "author", "publisher"})
     row[key] = sale.value(key, "");
   row["split_name"] = sale.value("_split_name", "");
   row["order_time"] = timeText(now);
@@ -102,11 +104,13 @@ std::string deliver(Json& document, const Json& member, const Json& sale, std::s
   if (!document.contains("files")) document["files"] = Json::array();
   document["files"].push_back(row);
 
-  const std::string group = itemNumber(row) == row.value("book_num", "") ? row.value("series_num", "") : itemNumber(row);
+  const std::string group =
+      itemNumber(row) == row.value("book_num", "") ? row.value("series_num", "") : itemNumber(row);
   bool listed = false;
   for (auto& order : document["orders"]) {
     if (order.value("_member", "") != row["_member"]) continue;
-    const bool sameGroup = !group.empty() && (order.value("serial_num", "") == group || order.value("series_num", "") == group);
+    const bool sameGroup =
+        !group.empty() && (order.value("serial_num", "") == group || order.value("series_num", "") == group);
     if (sameGroup || (group.empty() && order.value("book_num", "") == row.value("book_num", ""))) {
       order["file_count"] = std::to_string(numberOf(order.value("file_count", "0")) + 1);
       listed = true;
@@ -122,9 +126,9 @@ std::string deliver(Json& document, const Json& member, const Json& sale, std::s
 }
 
 Reply orderDone(const std::string& orderNumber, const std::string& expiry) {
-  return xmlReply(elementReply({{"error_num", "0"}, {"error_message", ""}},
-                               "<row order_num=\"" + escapeXml(orderNumber) + "\" expire_date=\"" + escapeXml(expiry) +
-                                   "\"/>"));
+  return xmlReply(
+      elementReply({{"error_num", "0"}, {"error_message", ""}},
+                   "<row order_num=\"" + escapeXml(orderNumber) + "\" expire_date=\"" + escapeXml(expiry) + "\"/>"));
 }
 
 Reply orderNext(const RouteRequest& request, StoreState& state) {
@@ -180,7 +184,8 @@ Reply couponDiscount(const RouteRequest& request, StoreState& state) {
 
 Reply cart(const RouteRequest& request, StoreState& state) {
   return state.with([&](Json& document) {
-    if (!StoreState::findMember(document, request.param("member_num"))) return orderError("-101", "회원 정보가 없습니다.");
+    if (!StoreState::findMember(document, request.param("member_num")))
+      return orderError("-101", "회원 정보가 없습니다.");
     Json* sale = saleOf(document, request.param("serial_num"), request.param("book_num"), request.param("split_num"));
     if (!sale) return orderError("-401", "판매하지 않는 책입니다.");
     Json item;
@@ -227,7 +232,8 @@ Reply paidOrder(const RouteRequest& request, StoreState& state) {
       sale = nullptr;
       for (const auto& item : rowsOf(document, "cart")) {
         if (item.value("_member", "") == member->value("member_num", ""))
-          sale = saleOf(document, item.value("serial_num", ""), item.value("book_num", ""), item.value("split_num", ""));
+          sale =
+              saleOf(document, item.value("serial_num", ""), item.value("book_num", ""), item.value("split_num", ""));
       }
     }
     if (!sale) return orderError("-401", "판매하지 않는 책입니다.");
@@ -246,7 +252,8 @@ Reply paidOrder(const RouteRequest& request, StoreState& state) {
 Reply validatePassword(const RouteRequest& request, StoreState& state) {
   return state.with([&](const Json& document) {
     const Json* member = StoreState::findMember(document, request.param("member_num"));
-    const bool valid = member && !request.param("password").empty() && member->value("password", "") == request.param("password");
+    const bool valid =
+        member && !request.param("password").empty() && member->value("password", "") == request.param("password");
     Json row;
     row["validate"] = valid ? "Y" : "N";
     return xmlReply(elementReply({}, "<row" + attributesOf(row) + "/>"));

@@ -165,17 +165,18 @@ void addShelfRoutes(RouteTable& table) {
   table.add({"shelf.login", "POST", "/xml/shelvane_login\\.asp", ErrorForm::RootRow, login});
   table.add({"shelf.list", "GET", "/xml/shelvane_list\\.asp", ErrorForm::RootRow, libraryList});
   table.add({"shelf.file_list", "GET", "/xml/shelvane_file_list\\.asp", ErrorForm::RootRow, fileList});
-  table.add({"shelf.series_book_list", "GET", "/xml/shelvane_series_book_list\\.asp", ErrorForm::RootRow,
-             seriesBookList});
+  table.add(
+      {"shelf.series_book_list", "GET", "/xml/shelvane_series_book_list\\.asp", ErrorForm::RootRow, seriesBookList});
   table.add({"shelf.series_val", "GET", "/xml/shelvane_series_val\\.asp", ErrorForm::RootRow, seriesOfBook});
   table.add({"shelf.auto_free_list", "POST", "/xml/xml_auto_free_list\\.asp", ErrorForm::RootRow, autoFreeList});
   table.add({"shelf.certificate", "GET", "/download/certificate\\.asp", ErrorForm::Lumeno, bookFileInformation});
   table.add({"shelf.certificate_serial", "GET", "/download/certificate_serial\\.asp", ErrorForm::Lumeno,
              bookFileInformation});
-  table.add({"shelf.book_file", "GET", "/files/([^/]+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
-               const auto file = state.fixtureFile("books", request.match(1));
-               return file ? fileReply(*file) : notFoundReply();
-             }});
+  table.add(
+      {"shelf.book_file", "GET", "/files/([^/]+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
+         const auto file = state.fixtureFile("books", request.match(1));
+         return file ? fileReply(*file) : notFoundReply();
+       }});
   // Covers: serial covers at /150/<serial>.jpg, book covers at
   // /150/<first four digits>/<book number>.jpg; both from covers/.
   table.add({"shelf.cover", "GET", "/150/(?:[^/]+/)?([^/]+\\.jpg)", ErrorForm::None,

@@ -69,15 +69,16 @@ Reply signature(const RouteRequest& request, StoreState& state) {
 void addUpdateRoutes(RouteTable& table) {
   table.add({"update.manifest", "GET", "/pc/update\\.xml", ErrorForm::None, manifest});
   table.add({"update.signature", "GET", "/pc/update\\.xml\\.sig", ErrorForm::None, signature});
-  table.add({"update.file", "GET", "/pc/files/(.+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
-               const auto file = state.fixtureFile("update/files", request.match(1));
-               return file ? fileReply(*file) : notFoundReply();
-             }});
-  table.add({"update.notice", "GET", "/pc/lumeno/notice\\.htm", ErrorForm::None,
-             [](const RouteRequest&, StoreState& state) {
-               const auto file = state.fixtureFile("update/lumeno", "notice.htm");
-               return file ? fileReply(*file, "text/html; charset=utf-8") : notFoundReply();
-             }});
+  table.add(
+      {"update.file", "GET", "/pc/files/(.+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
+         const auto file = state.fixtureFile("update/files", request.match(1));
+         return file ? fileReply(*file) : notFoundReply();
+       }});
+  table.add(
+      {"update.notice", "GET", "/pc/lumeno/notice\\.htm", ErrorForm::None, [](const RouteRequest&, StoreState& state) {
+         const auto file = state.fixtureFile("update/lumeno", "notice.htm");
+         return file ? fileReply(*file, "text/html; charset=utf-8") : notFoundReply();
+       }});
   table.add({"update.root", "GET", "/", ErrorForm::None, [](const RouteRequest&, StoreState&) {
                return htmlReply(200, "<html><body><p>Lumeno store simulator</p></body></html>");
              }});

@@ -127,12 +127,10 @@ void StoreSimulator::pause(long milliseconds) {
 
 void StoreSimulator::registerRoutes(testing::LoopbackServer& server, const std::string& scheme) {
   auto& http = server.routes();
-  http.Get("/_storesim/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
-    serveControl(request, response);
-  });
-  http.Post("/_storesim/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
-    serveControl(request, response);
-  });
+  http.Get("/_storesim/(.*)",
+           [this](const httplib::Request& request, httplib::Response& response) { serveControl(request, response); });
+  http.Post("/_storesim/(.*)",
+            [this](const httplib::Request& request, httplib::Response& response) { serveControl(request, response); });
   for (const auto& route : table_.routes()) {
     auto handler = [this, &route, scheme](const httplib::Request& request, httplib::Response& response) {
       serve(route, scheme, request, response);
@@ -144,9 +142,8 @@ void StoreSimulator::registerRoutes(testing::LoopbackServer& server, const std::
     }
   }
   // Anything else is logged and answered as the store's web server would.
-  static const Route unknown{"unknown", "", "", ErrorForm::None, [](const RouteRequest&, StoreState&) {
-                               return notFoundReply();
-                             }};
+  static const Route unknown{"unknown", "", "", ErrorForm::None,
+                             [](const RouteRequest&, StoreState&) { return notFoundReply(); }};
   auto fallback = [this, scheme](const httplib::Request& request, httplib::Response& response) {
     serve(unknown, scheme, request, response);
   };
@@ -227,11 +224,10 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
   if (has(faults, Fault::NoContentType)) {
     response.set_header("Content-Type", "");
   } else {
-    response.set_header(has(faults, Fault::LowerCaseContentType) ? "content-type" : "Content-Type",
-                        reply.contentType);
+    response.set_header(has(faults, Fault::LowerCaseContentType) ? "content-type" : "Content-Type", reply.contentType);
   }
 
-  LogEntry entry{request.method, request.path, route.name, &request.params, reply.status, {}};
+  LogEntry entry{request.method, request.path, route.name, &request.params, reply.status, {}, request.remote_port};
   for (const auto& setting : faults) entry.faults.emplace_back(faultName(setting.fault));
   log_.write(entry);
 }

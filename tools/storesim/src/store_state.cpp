@@ -45,8 +45,6 @@ const Json* StoreState::findMember(const Json& document, std::string_view member
   return nullptr;
 }
 
-std::string StoreState::nextNumber() {
-  return std::to_string(++counter_);
-}
+std::string StoreState::nextNumber() { return std::to_string(++counter_); }
 
 }  // namespace lumeno::storesim

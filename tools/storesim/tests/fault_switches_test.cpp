@@ -61,8 +61,8 @@ TEST(RequestLog, MasksSecretParameters) {
     const char* name;
     bool secret;
   };
-  const Case cases[] = {{"password", true},  {"PassWord", true},    {"member_num", true}, {"user_num", true},
-                        {"order_num", true}, {"api_key", true},     {"booknum", false},   {"book_num", false},
+  const Case cases[] = {{"password", true},  {"PassWord", true},          {"member_num", true}, {"user_num", true},
+                        {"order_num", true}, {"api_key", true},           {"booknum", false},   {"book_num", false},
                         {"item", false},     {"member_coupon_num", false}};
   for (const auto& c : cases) EXPECT_EQ(isSecretParameter(c.name), c.secret) << c.name;
 }
@@ -187,8 +187,8 @@ TEST(Https, ServesBothSchemesOnOnePortWithACertificateMadeAtStart) {
   setenv("LUMENO_CA_FILE", secure.certificateFile().c_str(), 1);
   const Answer login =
       fetch(secure.url16("/xml/shelvane_login.asp"), {{u"id", u"reader"}, {u"password", u"reader-pass"}}, true);
-  const Answer overTls = fetch(secure.url16("/download/certificate.asp"),
-                               {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}});
+  const Answer overTls =
+      fetch(secure.url16("/download/certificate.asp"), {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}});
   unsetenv("LUMENO_CA_FILE");
   ASSERT_TRUE(login.connected) << login.errorCode;
   EXPECT_NE(login.text.find("member_num=\"1000001\""), std::string::npos);

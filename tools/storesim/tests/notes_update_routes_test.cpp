@@ -14,7 +14,8 @@
 namespace lumeno::storesim::tests {
 namespace {
 
-const Params kBookFile = {{u"member_num", u"1000001"}, {u"book_num", u"100000005"}, {u"split_num", u"01"}, {u"file_type", u"A"}};
+const Params kBookFile = {
+    {u"member_num", u"1000001"}, {u"book_num", u"100000005"}, {u"split_num", u"01"}, {u"file_type", u"A"}};
 
 Params with(Params params, const Params& more) {
   for (const auto& [key, value] : more) params[key] = value;
@@ -39,9 +40,14 @@ TEST(Notes, ListsEveryNoteOrOnlyThePosition) {
 
 TEST(Notes, UploadAddsANoteAndReplacesThePositionInPlace) {
   const Answer added = fetch(simulator().url16("/xml/member_book_file_input.asp"),
-                             with(kBookFile, {{u"scrapFlag", u"2"}, {u"scrap_title", u"새 밑줄 & 표시"}, {u"start_index", u"7"},
-                                              {u"end_index", u"9"}, {u"pen_color", u"1"}, {u"file_name", u"OEBPS/chapter1.xhtml"},
-                                              {u"OS_info", u"WINNT6.1"}, {u"device_name", u"WINNT6.1"}}));
+                             with(kBookFile, {{u"scrapFlag", u"2"},
+                                              {u"scrap_title", u"새 밑줄 & 표시"},
+                                              {u"start_index", u"7"},
+                                              {u"end_index", u"9"},
+                                              {u"pen_color", u"1"},
+                                              {u"file_name", u"OEBPS/chapter1.xhtml"},
+                                              {u"OS_info", u"WINNT6.1"},
+                                              {u"device_name", u"WINNT6.1"}}));
   ASSERT_TRUE(added.connected);
   const std::smatch number = [&] {
     std::smatch match;
@@ -63,8 +69,10 @@ TEST(Notes, UploadAddsANoteAndReplacesThePositionInPlace) {
 
 TEST(Notes, DeleteRemovesTheNamedNoteOnly) {
   const Answer deleted = fetch(simulator().url16("/xml/member_book_file_delete.asp"),
-                               with(kBookFile, {{u"scrapFlag", u"3"}, {u"file_name", u"OEBPS/chapter2.xhtml"},
-                                                {u"start_index", u"50"}, {u"end_index", u"58"}}));
+                               with(kBookFile, {{u"scrapFlag", u"3"},
+                                                {u"file_name", u"OEBPS/chapter2.xhtml"},
+                                                {u"start_index", u"50"},
+                                                {u"end_index", u"58"}}));
   EXPECT_NE(deleted.text.find("error_num=\"0\""), std::string::npos);
   const std::string all = listNotes();
   EXPECT_EQ(all.find("num=\"5003\""), std::string::npos);
@@ -75,7 +83,8 @@ TEST(Notes, DeleteRemovesTheNamedNoteOnly) {
 TEST(Notes, RefuseAnUnknownMemberOrMissingKeys) {
   EXPECT_NE(listNotes({{u"member_num", u"42"}}).find("error_num=\"-101\""), std::string::npos);
   EXPECT_NE(listNotes({{u"book_num", u""}}).find("error_num=\"-102\""), std::string::npos);
-  const Answer badFlag = fetch(simulator().url16("/xml/member_book_file_input.asp"), with(kBookFile, {{u"scrapFlag", u"7"}}));
+  const Answer badFlag =
+      fetch(simulator().url16("/xml/member_book_file_input.asp"), with(kBookFile, {{u"scrapFlag", u"7"}}));
   EXPECT_NE(badFlag.text.find("error_num=\"-103\""), std::string::npos);
 }
 
@@ -85,9 +94,10 @@ bool verifies(const std::filesystem::path& publicKey, std::string_view message, 
   EVP_PKEY* key = PEM_read_PUBKEY(file, nullptr, nullptr, nullptr);
   std::fclose(file);
   EVP_MD_CTX* context = EVP_MD_CTX_new();
-  const bool good = key && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                                     reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+  const bool good =
+      key && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+      EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
   EVP_MD_CTX_free(context);
   EVP_PKEY_free(key);
   return good;
@@ -118,8 +128,8 @@ TEST(UpdateServer, ServesASignedManifestThatNamesItsOwnAddress) {
   ASSERT_TRUE(download(simulator().url16("/pc/update.xml.sig"), folder.path() / "update.xml.sig"));
   const std::string signature = testing::readFile(folder.path() / "update.xml.sig");
   EXPECT_EQ(signature.size(), 64u);
-  const auto publicKey =
-      std::filesystem::path(std::getenv("LUMENO_SOURCE_DIR")) / "tools/storesim/fixtures/test-only-update-key/public.pem";
+  const auto publicKey = std::filesystem::path(std::getenv("LUMENO_SOURCE_DIR")) /
+                         "tools/storesim/fixtures/test-only-update-key/public.pem";
   EXPECT_TRUE(verifies(publicKey, manifest.text, signature));
   EXPECT_FALSE(verifies(publicKey, manifest.text + " ", signature));
   EXPECT_EQ(lastLogEntry()["route"], "update.signature");
@@ -143,6 +153,17 @@ TEST(UpdateServer, ServesEveryFileTheManifestNamesWithItsSizeAndDigest) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_EQ(lastLogEntry()["route"], "update.file");
+}
+
+TEST(UpdateServer, LogTellsConnectionsApart) {
+  QuvoWebbitHandle* handle = QuvoWebbit_new(simulator().url16("/pc/update.xml").c_str(), u"utf-8", 0);
+  ASSERT_EQ(QuvoWebbit_connect(handle), 1);
+  const int firstPort = lastLogEntry()["client_port"];
+  ASSERT_EQ(QuvoWebbit_request(handle, u"/pc/update.xml.sig", 0), 1);
+  EXPECT_EQ(lastLogEntry()["client_port"], firstPort);
+  QuvoWebbit_free(&handle);
+  fetch(simulator().url16("/pc/update.xml"));
+  EXPECT_NE(lastLogEntry()["client_port"], firstPort);
 }
 
 TEST(UpdateServer, AnswersTheRootAndTheNoticeWithATextType) {

@@ -56,7 +56,8 @@ Answer fetch(const std::u16string& url, const Params& params, bool post) {
 
 bool download(const std::u16string& url, const std::filesystem::path& path, uint32_t* errorCode) {
   Handle handle(url, false);
-  const bool saved = QuvoWebbit_connect(handle) == 1 && QuvoWebbit_getResponseType(handle) == QuvoWebbitResponseBinary &&
+  const bool saved = QuvoWebbit_connect(handle) == 1 &&
+                     QuvoWebbit_getResponseType(handle) == QuvoWebbitResponseBinary &&
                      QuvoWebbit_saveResponseFile(handle, utf8ToUtf16(path.string()).c_str()) == 1;
   if (errorCode) *errorCode = QuvoWebbit_getErrorCode(handle);
   return saved;
