@@ -5,7 +5,7 @@
 
 namespace lumeno {
 
-std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits) {
+std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits, bool* cutAtZero) {
   std::string bytes;
   for (size_t i = 0; i < text.size();) {
     const char16_t c = text[i];
@@ -23,7 +23,9 @@ std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits) {
       i = end;
     }
   }
-  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  const size_t zero = bytes.find('\0');
+  if (cutAtZero) *cutAtZero = zero != std::string::npos;
+  bytes.resize(std::min(bytes.size(), zero));
   return bytes;
 }
 

@@ -104,17 +104,23 @@ TEST(PercentDecoding, BytesFromEscapesPlusAndWideUnits) {
     std::u16string text;
     WideUnits wideUnits;
     std::string bytes;
+    bool cutAtZero;
   } cases[] = {
-      {u"a%20b+c%2fd", WideUnits::Utf8, "a b c/d"},
-      {u"%EA%B0%80", WideUnits::Utf8, "\xEA\xB0\x80"},
-      {u"%4", WideUnits::Utf8, "%4"},    // too short: kept
-      {u"%zz", WideUnits::Utf8, "%zz"},  // not hexadecimal: kept
-      {u"a%00b", WideUnits::Utf8, "a"},  // ends at the first zero byte
-      {u"가", WideUnits::Utf8, "\xEA\xB0\x80"},
-      {u"가", WideUnits::LowByte, "\x00"},  // U+AC00 narrows to 0x00, which ends the bytes
-      {u"\u0141", WideUnits::LowByte, "\x41"},
+      {u"a%20b+c%2fd", WideUnits::Utf8, "a b c/d", false},
+      {u"%EA%B0%80", WideUnits::Utf8, "\xEA\xB0\x80", false},
+      {u"%4", WideUnits::Utf8, "%4", false},    // too short: kept
+      {u"%zz", WideUnits::Utf8, "%zz", false},  // not hexadecimal: kept
+      {u"a%00b", WideUnits::Utf8, "a", true},   // ends at the first zero byte
+      {u"가", WideUnits::Utf8, "\xEA\xB0\x80", false},
+      {u"가", WideUnits::LowByte, "", true},  // U+AC00 narrows to 0x00, which ends the bytes
+      {u"\u0141", WideUnits::LowByte, "\x41", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(percentDecodedBytes(c.text, c.wideUnits), c.bytes) << utf16ToUtf8(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(percentDecodedBytes(c.text, c.wideUnits), c.bytes) << utf16ToUtf8(c.text);
+    bool cut = !c.cutAtZero;
+    percentDecodedBytes(c.text, c.wideUnits, &cut);
+    EXPECT_EQ(cut, c.cutAtZero) << utf16ToUtf8(c.text);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes (read as UTF-8) to the XML parser, with and without
-// a root tag, and walks every tree it returns.
+// a root tag, refusing and dropping over-deep elements, and walks every tree
+// it returns.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string text = lumeno::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
   volatile size_t seen = walk(lumeno::XmlNode::parse(text.c_str()));
   seen = seen + walk(lumeno::XmlNode::parse(text.c_str(), u"root"));
+  seen = seen + walk(lumeno::XmlNode::parse(text.c_str(), nullptr, lumeno::XmlDeepElements::Drop));
   return 0;
 }

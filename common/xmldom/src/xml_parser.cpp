@@ -158,7 +158,7 @@ bool decodeEntities(std::u16string_view text, std::u16string& out) {
 // recursive calls of parseElement.
 class XmlParser {
  public:
-  explicit XmlParser(const char16_t* text) : cursor_(text), pendingStart_(text) {}
+  XmlParser(const char16_t* text, XmlDeepElements deep) : cursor_(text), pendingStart_(text), deep_(deep) {}
 
   XmlNode run(const char16_t* rootTag) {
     XmlNode top(new XmlNodeRecord);
@@ -325,7 +325,12 @@ class XmlParser {
             if (!addTrimmedText(token.start, node)) return false;
             const Token name = nextToken();
             if (name.type != XmlTokenType::Text) return fail(XmlParseError::MissingTagName);
-            if (depth >= kMaxDepth) return fail(XmlParseError::NestingTooDeep);
+            if (depth >= kMaxDepth) {
+              if (deep_ == XmlDeepElements::Refuse) return fail(XmlParseError::NestingTooDeep);
+              if (!skipElement(token.type == XmlTokenType::DeclarationStart)) return false;
+              pendingStart_ = cursor_;
+              break;
+            }
             XmlNodeRecord* child = addChild(node, name.text(), token.type == XmlTokenType::DeclarationStart);
             if (!parseElement(child, depth + 1)) return false;
             if (!pendingEndTag_) break;
@@ -418,6 +423,54 @@ class XmlParser {
     return false;
   }
 
+  // Reads past an element whose name has just been read, with everything
+  // inside it, keeping nothing and without recursion, so input nested any
+  // deeper costs no stack.  Elements inside are counted by their start and
+  // end tags.  True when the element ended; false at a malformed raw
+  // section (end of input leaves the element open, as the reader would).
+  bool skipElement(bool declaration) {
+    int32_t open = 0;  // elements entered and not yet ended, the skipped one included
+    bool inStartTag = true, endsWithQuestionMark = false;
+    for (Token token = nextToken(); token.type != XmlTokenType::EndOfInput; token = nextToken()) {
+      if (inStartTag) {
+        if (token.type == XmlTokenType::ShortHandClose ||
+            (token.type == XmlTokenType::CloseBracket && declaration && endsWithQuestionMark)) {
+          inStartTag = false;
+          if (open == 0) return true;
+        } else if (token.type == XmlTokenType::CloseBracket) {
+          inStartTag = false;
+          ++open;
+        } else {
+          endsWithQuestionMark = token.type == XmlTokenType::Text && token.text().ends_with(u'?');
+        }
+        continue;
+      }
+      switch (token.type) {
+        case XmlTokenType::TagStart:
+        case XmlTokenType::DeclarationStart:
+          declaration = token.type == XmlTokenType::DeclarationStart;
+          inStartTag = true;
+          endsWithQuestionMark = false;
+          nextToken();  // the name
+          break;
+        case XmlTokenType::EndTagStart:
+          nextToken();  // the name
+          if (nextToken().type != XmlTokenType::CloseBracket) return fail(XmlParseError::MissingEndTagName);
+          if (--open == 0) return true;
+          break;
+        case XmlTokenType::ClearSection: {
+          const char16_t* end = findText(cursor_, token.clearTag->close);
+          if (!end) return fail(XmlParseError::UnmatchedClearTag);
+          cursor_ = end + lengthOf(token.clearTag->close);
+          break;
+        }
+        default:
+          break;  // text
+      }
+    }
+    return true;
+  }
+
   bool fail(XmlParseError error) {
     error_ = error;
     return false;
@@ -428,11 +481,12 @@ class XmlParser {
   XmlParseError error_ = XmlParseError::None;
   const char16_t* pendingEndTag_ = nullptr;  // an unmatched end tag travelling up to its element
   bool firstElement_ = true;
+  XmlDeepElements deep_;
 };
 
-XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag) {
+XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag, XmlDeepElements deep) {
   if (!text) return XmlNode();
-  return XmlParser(text).run(rootTag);
+  return XmlParser(text, deep).run(rootTag);
 }
 
 }  // namespace lumeno

@@ -131,5 +131,43 @@ TEST(XmlParser, NestingDeeperThanAThousandElementsIsRefused) {
   EXPECT_EQ(parseAndDump(unclosed), "EMPTY");
 }
 
+TEST(XmlParser, DeepElementsCanBeDroppedKeepingTheLevelsAbove) {
+  auto parse = [](const std::string& text) {
+    std::u16string wide(text.begin(), text.end());
+    return XmlNode::parse(wide.c_str(), nullptr, XmlDeepElements::Drop);
+  };
+  // The depth of the deepest element kept, and its texts.
+  auto deepest = [](XmlNode node) {
+    int depth = 1;
+    while (node.childCount() > 0) {
+      node = node.childAt(node.childCount() - 1);
+      ++depth;
+    }
+    return depth;
+  };
+  EXPECT_EQ(deepest(parse(nested(1000))), 1000);
+  EXPECT_EQ(deepest(parse(nested(1001))), 1000);
+  // A million levels cost no stack; whatever follows the dropped part at a
+  // level that is kept is read as usual.
+  std::string inner;
+  for (int i = 0; i < 5; ++i) inner += "<d a='1'><!-- <e> --><![CDATA[</d>]]><?pi x?><b/>t</d>";
+  std::string text = nested(999);
+  text.insert(999 * 3 + 1, "<deep>" + nested(1000000) + inner + "</deep><kept/>after");
+  XmlNode root = parse(text);
+  ASSERT_FALSE(root.isEmpty());
+  XmlNode level = root;
+  for (int i = 1; i < 999; ++i) level = level.childAt(0);
+  EXPECT_EQ(level.childCount(), 2);  // the dropped "deep" element leaves "kept"
+  EXPECT_EQ(std::u16string(level.childAt(0).name()), u"deep");
+  EXPECT_EQ(level.childAt(0).childCount(), 0);
+  EXPECT_EQ(std::u16string(level.childAt(1).name()), u"kept");
+  ASSERT_EQ(level.textCount(), 2);
+  EXPECT_EQ(std::u16string(level.textAt(1)), u"after");
+  // Unclosed to the end: the open elements close there.
+  std::string unclosed;
+  for (int i = 0; i < 100000; ++i) unclosed += "<a>";
+  EXPECT_EQ(deepest(parse(unclosed)), 1000);
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -69,7 +69,8 @@ enum class WideUnits { Utf8, LowByte };
 // Percent-decodes a text into bytes: "%" and two hexadecimal digits give
 // that byte, "+" a space, an ASCII unit its own byte, and a unit from U+0080
 // on its UTF-8 bytes (WideUnits::Utf8) or only its low 8 bits, as Windows'
-// narrowing did (WideUnits::LowByte).  The bytes end at the first zero byte.
-std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits);
+// narrowing did (WideUnits::LowByte).  The bytes end at the first zero byte;
+// `cutAtZero`, when given, tells whether the text held one.
+std::string percentDecodedBytes(std::u16string_view text, WideUnits wideUnits, bool* cutAtZero = nullptr);
 
 }  // namespace lumeno

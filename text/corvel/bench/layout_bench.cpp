@@ -1,6 +1,8 @@
 // Laying out and paginating with the installed fonts at 600 x 800: a 2 MB
-// chapter of mixed inline markup, and a whole generated book of 40 chapters
-// of 60 KB.  Reports pages per second; parsing and styling are outside the
+// chapter of mixed inline markup, a whole generated book of 40 chapters of
+// 60 KB, and one paragraph of a single run with no break opportunity (1, 2
+// and 4 million characters, Latin and Hangul), whose time must grow
+// linearly.  Reports pages per second; parsing and styling are outside the
 // timing.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +51,45 @@ void layOutDocuments(benchmark::State& state, int chapters, size_t chapterBytes)
   }
   state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
+
+// One paragraph holding one run of `characters` copies of `unit` (UTF-8).
+void layOutUnbrokenRun(benchmark::State& state, const std::string& unit) {
+  Qorin::TavikGlyphSource installed(nullptr);
+  const size_t characters = size_t(state.range(0));
+  int64_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Qorin::LayoutFixture fixture(600, 800);
+    fixture.host.glyphs = &installed;
+    std::string xhtml = "<html><body><p>";
+    xhtml.reserve(characters * unit.size() + 64);
+    for (size_t i = 0; i < characters; ++i) xhtml += unit;
+    fixture.package.addFile(u"run.xhtml", xhtml + "</p></body></html>");
+    std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"run.xhtml");
+    fixture.host.dictionary = &fixture.package.dictionary();
+    state.ResumeTiming();
+    Qorin::PageLayout layout(600, 800);
+    Qorin::layoutDocument(fixture.host, *document, layout);
+    pages += layout.pageCount();
+  }
+  state.SetComplexityN(int64_t(characters));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(characters));
+  state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+void LayOutUnbrokenLatinRun(benchmark::State& state) { layOutUnbrokenRun(state, "a"); }
+void LayOutUnbrokenHangulRun(benchmark::State& state) { layOutUnbrokenRun(state, "\uD55C"); }
+
+BENCHMARK(LayOutUnbrokenLatinRun)
+    ->RangeMultiplier(2)
+    ->Range(1 << 20, 1 << 22)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(LayOutUnbrokenHangulRun)
+    ->RangeMultiplier(2)
+    ->Range(1 << 20, 1 << 22)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void LayOutTwoMegabyteChapter(benchmark::State& state) { layOutDocuments(state, 1, 2 * 1024 * 1024); }
 void LayOutWholeBook(benchmark::State& state) { layOutDocuments(state, 40, 60 * 1024); }

@@ -88,12 +88,12 @@ void CCorvelParser::endFontFace() {
 
 void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaList&, const std::u16string&) {
   if (address.empty()) return;
-  if (RuleStore* imported = services_.loadStyleSheet(store_.folder(), address)) store_.appendStore(*imported);
+  if (RuleStore* imported = services_.loadStyleSheet(store_.folder(), address)) store_.importStore(*imported);
 }
 
 void CCorvelParser::startSelector(const ICssSelectorList&) {
   inRule_ = true;
-  ruleRecord_ = std::make_unique<StyleRecord>();
+  *ruleRecord_ = StyleRecord();  // reused: one record for the whole sheet
 }
 
 void CCorvelParser::endSelector(const ICssSelectorList& selectors) {

@@ -66,9 +66,14 @@ RuleStore* StyleSheetCache::parseText(IRenderServices& services, RenderDocument&
                                       size_t length) {
   auto store = std::make_unique<RuleStore>(document.name, text, length);
   parseStyleSheetBytes(*store, services);
+  // The document takes this element's rules alone: the kept store holds
+  // every earlier element's too, which the document already has, and
+  // merging them all again at each element would cost the square of their
+  // number.
+  document.rules->appendStore(*store);
   auto kept = stores_.find(document.name);
   if (kept != stores_.end()) {
-    kept->second->appendStore(*store);
+    kept->second->appendStore(std::move(*store));
     return kept->second.get();
   }
   RuleStore* result = store.get();

@@ -36,7 +36,8 @@ class StyleSheetCache {
   // @import chain (a cycle), or when the chain is too deep.
   RuleStore* load(IRenderServices& services, const ReadFile& readFile, const std::u16string& baseFolder,
                   const std::u16string& href);
-  // A style element's text, merged into the store kept under the document's name.
+  // A style element's text: its rules added to the document's, and merged
+  // into the store kept under the document's name, which is returned.
   RuleStore* parseText(IRenderServices& services, RenderDocument& document, const char16_t* text, size_t length);
 
  private:

@@ -70,6 +70,17 @@ void justify(CLineBox& line, int32_t extra, bool add) {
   line.dirty = 1;
 }
 
+// The right edge a line is centred against: the line's own, except that a
+// line of one box in a block that does not shrink to fit is centred in the
+// block's content, whose right edge is the block's x plus its width (the
+// width alone would ignore an indented block's left edge).  Undoing the
+// centring uses the same edge, so the line returns to where layout put it.
+int32_t centringRight(const CLineBox& line) {
+  auto* block = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
+  if (block && !block->shrinkToFit && line.firstChild == line.lastChild) return block->x + block->width;
+  return line.x + line.contentWidth;
+}
+
 }  // namespace
 
 void alignLine(CLineBox& line, int32_t wanted) {
@@ -81,7 +92,7 @@ void alignLine(CLineBox& line, int32_t wanted) {
     if (applied == EPUB_TEXT_ALIGN_RIGHT) {
       shiftChildren(line, edge - lineRight);
     } else if (applied == EPUB_TEXT_ALIGN_CENTER) {
-      shiftChildren(line, -((lineRight - edge) / 2));
+      shiftChildren(line, -((centringRight(line) - edge) / 2));
     } else if (applied == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
       justify(line, lineRight - edge, false);
     }
@@ -92,10 +103,7 @@ void alignLine(CLineBox& line, int32_t wanted) {
     if (wanted == EPUB_TEXT_ALIGN_RIGHT) {
       shiftChildren(line, lineRight - edge);
     } else if (wanted == EPUB_TEXT_ALIGN_CENTER) {
-      int32_t right = lineRight;
-      auto* block = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
-      if (block && !block->shrinkToFit && line.firstChild == last) right = block->width;
-      shiftChildren(line, (right - edge) / 2);
+      shiftChildren(line, (centringRight(line) - edge) / 2);
     } else if (wanted == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
       justify(line, lineRight - edge, true);
     }

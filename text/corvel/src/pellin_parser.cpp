@@ -394,12 +394,11 @@ int CPellinParser::insertElement() {
   }
   if (name == u"link") {
     if (lumeno::equalsIgnoreCase(element.rel, u"stylesheet") && !element.href.empty()) {
-      if (RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href)) {
-        document_->rules->appendStore(*sheet);
-        // A sheet linked after some elements were made (a link in the
-        // body) styles them too: every node made so far is resolved again.
-        resolveAllStyles(*document_, services_);
-      }
+      // A sheet linked after some elements were made (a link in the body)
+      // styles them too: every node made so far is resolved again.  A sheet
+      // linked again changes no style: nothing to resolve again.
+      RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href);
+      if (sheet && document_->rules->importStore(*sheet)) resolveAllStyles(*document_, services_);
     }
     dropElement();
     return kData;
@@ -457,11 +456,8 @@ void CPellinParser::endTag() {
 }
 
 void CPellinParser::styleTextComplete(size_t closingTagStart) {
-  if (styleStartSet_ && closingTagStart > styleStart_) {
-    if (RuleStore* sheet =
-            services_.parseStyleText(*document_, text_.data() + styleStart_, closingTagStart - styleStart_))
-      document_->rules->appendStore(*sheet);
-  }
+  if (styleStartSet_ && closingTagStart > styleStart_)
+    services_.parseStyleText(*document_, text_.data() + styleStart_, closingTagStart - styleStart_);
   styleStartSet_ = false;
   pending_.clear();
 }

@@ -28,7 +28,8 @@ class IRenderServices {
   // kept by the engine (the caller does not own it); null when it cannot be
   // read or is already being loaded further up an @import chain.
   virtual RuleStore* loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) = 0;
-  // A rule store of a style element's text, kept by the engine.
+  // Adds a style element's rules to the document's; answers the store of
+  // the document's style elements kept by the engine.
   virtual RuleStore* parseStyleText(RenderDocument& document, const char16_t* text, size_t length) = 0;
   // Registers an @font-face font; false when it is not loaded.
   virtual bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,

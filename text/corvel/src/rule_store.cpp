@@ -34,25 +34,50 @@ void RuleStore::forgetSource() {
 }
 
 void RuleStore::addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record) {
-  std::vector<std::unique_ptr<StyleRecord>>& list = rules_[key];
-  for (const std::unique_ptr<StyleRecord>& existing : list) {
-    if (existing->selectorText == record->selectorText) {
-      applyRuleRecord(*existing, *record);
-      return;
-    }
+  auto [existing, added] = bySelector_[key].try_emplace(record->selectorText, record.get());
+  if (!added) {
+    applyRuleRecord(*existing->second, *record);
+    return;
   }
-  list.push_back(std::move(record));
+  rules_[key].push_back(std::move(record));
 }
 
-void RuleStore::appendStore(const RuleStore& other) {
-  // Visit the other store's keys in a fixed order so that appending gives
-  // the same store whatever the hash order.
+bool RuleStore::importStore(const RuleStore& sheet) {
+  if (&sheet == this || !imported_.insert(&sheet).second) return false;
+  appendStore(sheet);
+  return true;
+}
+
+namespace {
+
+// The keys of a store in a fixed order, so that appending gives the same
+// store whatever the hash order.
+template <typename Rules>
+std::vector<const std::u16string*> sortedKeys(const Rules& rules) {
   std::vector<const std::u16string*> keys;
-  for (const auto& [key, list] : other.rules_) keys.push_back(&key);
+  for (const auto& [key, list] : rules) keys.push_back(&key);
   std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return *a < *b; });
-  for (const std::u16string* key : keys)
-    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key))
+  return keys;
+}
+
+}  // namespace
+
+void RuleStore::appendStore(const RuleStore& other) {
+  for (const std::u16string* key : sortedKeys(other.rules_))
+    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key)) {
       addRule(*key, std::make_unique<StyleRecord>(*record));
+      ++recordsTaken_;
+    }
+}
+
+void RuleStore::appendStore(RuleStore&& other) {
+  for (const std::u16string* key : sortedKeys(other.rules_))
+    for (std::unique_ptr<StyleRecord>& record : other.rules_.at(*key)) {
+      addRule(*key, std::move(record));
+      ++recordsTaken_;
+    }
+  other.rules_.clear();
+  other.bySelector_.clear();
 }
 
 void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pellin.h"
@@ -26,15 +27,27 @@ class RuleStore {
   RuleStore(std::u16string path, const char16_t* text, size_t textLength);
 
   // Takes the record; a record with the same selector text under the same
-  // key is merged into the one already there instead.
+  // key is merged into the one already there instead.  Constant time: the
+  // records are indexed by key and selector text.
   void addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record);
   // Copies the other store's rules in, merging by selector text as addRule.
   void appendStore(const RuleStore& other);
+  // The same, taking the records of a store about to go; it is left empty.
+  void appendStore(RuleStore&& other);
+  // A complete sheet (a link or an @import) taken in: appended the first
+  // time, a no-op afterwards, since merging the same rules again changes
+  // nothing but costs the whole sheet each time.  True when it was taken in
+  // now.
+  bool importStore(const RuleStore& sheet);
   void applyToElement(CPellin& element) const;
 
   // The sheet's source is read only while it is parsed; afterwards these
   // are cleared, since the host frees the bytes after the call that gave them.
   void forgetSource();
+
+  // Records handed over by appendStore so far, copied or merged: the work
+  // that taking in other sheets has cost this store.
+  size_t recordsTaken() const { return recordsTaken_; }
 
   const std::u16string& path() const { return path_; }
   const std::u16string& folder() const { return folder_; }
@@ -56,6 +69,12 @@ class RuleStore {
   const char16_t* text_ = nullptr;
   size_t textLength_ = 0;
   std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>> rules_;
+  // Key, then selector text, to the record of rules_ holding them.
+  std::unordered_map<std::u16string, std::unordered_map<std::u16string, StyleRecord*>> bySelector_;
+  // Sheets taken in by importStore; they are kept by the engine's sheet
+  // cache, which outlives every document's store.
+  std::unordered_set<const RuleStore*> imported_;
+  size_t recordsTaken_ = 0;
 };
 
 // Applies `record` to the element when its descendant parts find their

@@ -88,6 +88,46 @@ TEST(RuleStore, AppendingMergesBySelectorText) {
   EXPECT_EQ(combined.rules().at(u"em").size(), 1u);
 }
 
+TEST(RuleStore, ASheetImportedOrLinkedAgainIsTakenInOnce) {
+  // b.css imported 300 times by a.css, and a.css linked 300 times by the
+  // document: each store takes the other's records in once.
+  std::string imports, links;
+  for (int i = 0; i < 300; ++i) {
+    imports += "@import 'b.css';\n";
+    links += "<link rel='stylesheet' href='a.css'/>";
+  }
+  Loaded loaded;
+  loaded.package.addFile(u"b.css", "p { color: red } div p { font-weight: bold } em { color: blue }");
+  loaded.package.addFile(u"a.css", imports + "h1 { color: green }");
+  loaded.package.addFile(u"doc.xhtml", "<html><head>" + links +
+                                           "</head><body><h1 id='h'>t</h1><div><p id='p'>x</p>"
+                                           "</div></body></html>");
+  loaded.document = loaded.package.loadDocument(u"doc.xhtml");
+  const RuleStore* a = loaded.package.loadStyleSheet(u"", u"a.css");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->recordsTaken(), 3u);
+  EXPECT_EQ(loaded.document->rules->recordsTaken(), 4u);
+  EXPECT_EQ(colorOf(loaded, u"p"), kRed);
+  EXPECT_EQ(loaded.style(u"p").font.weightValue, 700);
+  EXPECT_EQ(colorOf(loaded, u"h"), kGreen);
+}
+
+TEST(RuleStore, ManyRulesUnderOneKeyStayApartAndMergeBySelector) {
+  // Every rule ends in "p", so all share one key; each selector stays a
+  // record of its own and a repeated selector still merges into its record.
+  constexpr int kRules = 20000;
+  std::string css;
+  for (int i = 0; i < kRules; ++i) css += ".c" + std::to_string(i) + " p { color: red }\n";
+  css += ".c7 p { color: blue } .c7 p { font-weight: bold }";
+  auto loaded = load(css, "<div class='c7'><p id='p'>x</p></div><div class='c8'><p id='q'>y</p></div>");
+  const auto& p = loaded->document->rules->rules().at(u"p");
+  ASSERT_EQ(p.size(), size_t(kRules));
+  EXPECT_EQ(p[7]->selectorText, u".c7p");
+  EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);
+  EXPECT_EQ(loaded->style(u"p").font.weightValue, 700);
+  EXPECT_EQ(colorOf(*loaded, u"q"), kRed);
+}
+
 TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
   auto loaded = load("div p, .note { color: red } @page x { color: blue } @media print { em { color: green } }", "");
   const auto& rules = loaded->document->rules->rules();
@@ -173,6 +213,18 @@ TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {
   EXPECT_TRUE(document->rules->rules().contains(u"em"));
   auto again = package.loadDocument(u"doc.xhtml");
   EXPECT_EQ(again->rules->rules().at(u"p").size(), 1u);
+}
+
+TEST(ElementStyles, EachStyleElementsRulesAreTakenInOnce) {
+  // 300 style elements of one rule each: the document takes 300 records,
+  // not every earlier element's again at each one.
+  std::string head;
+  for (int i = 0; i < 300; ++i) head += "<style>.c" + std::to_string(i) + " { color: red }</style>";
+  MemoryPackage package;
+  package.addFile(u"doc.xhtml", head + "<style>p { color: blue }</style><p id='p' class='c9'>x</p>");
+  auto document = package.loadDocument(u"doc.xhtml");
+  EXPECT_EQ(document->rules->recordsTaken(), 301u);
+  EXPECT_EQ(document->rules->rules().size(), 301u);
 }
 
 TEST(PackagePaths, ResolveAgainstTheDocumentsFolder) {

@@ -121,6 +121,42 @@ TEST(RenderQueries, ForcedAlignmentRealignsLinesBothWays) {
   EXPECT_EQ(runs(), left);
 }
 
+// The left x of each text run drawn on the first page.
+std::vector<int> runLefts(EpubRender* render) {
+  std::vector<int> lefts;
+  for (const std::string& line : drawPage(render, 0))
+    if (line.rfind("text ", 0) == 0) lefts.push_back(std::stoi(line.substr(5)));
+  return lefts;
+}
+
+TEST(RenderQueries, CentringMeasuresFromTheBlockRightEdgeAndUndoesExactly) {
+  RenderFixture fixture;
+  // Body margin 8 on a 300 px page: the indented block spans x 108 to 292,
+  // the plain paragraph x 8 to 292.  "Word" and "Left" are 40 px wide.
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<div style=\"margin-left: 100px\"><p style=\"text-align: center\">Word</p>"
+                                       "</div><p>Left</p>")));
+  const std::vector<int> natural = runLefts(fixture.render);
+  ASSERT_EQ(natural.size(), 2u);
+  EXPECT_EQ(natural[0], 108 + (184 - 40) / 2);
+  EXPECT_EQ(natural[1], 8);
+  struct Step {
+    int32_t alignment;
+    std::vector<int> lefts;
+  } steps[] = {
+      {EPUB_TEXT_ALIGN_CENTER, {180, 8 + (284 - 40) / 2}},
+      {EPUB_TEXT_ALIGN_RIGHT, {292 - 40, 292 - 40}},
+      {EPUB_TEXT_ALIGN_CENTER, {180, 8 + (284 - 40) / 2}},
+      {EPUB_TEXT_ALIGN_LEFT, {108, 8}},
+  };
+  for (const Step& step : steps) {
+    EpubRender_setUseOnlyThisTextAlign(fixture.render, step.alignment, 1);
+    EXPECT_EQ(runLefts(fixture.render), step.lefts) << "forced " << step.alignment;
+    // Undoing any forced alignment returns every line to where it was.
+    EpubRender_setUseOnlyThisTextAlign(fixture.render, 0, 0);
+    EXPECT_EQ(runLefts(fixture.render), natural) << "after forced " << step.alignment;
+  }
+}
+
 struct Part {
   int32_t part, first, end;
 };

@@ -1,6 +1,10 @@
 // Loading and dropping the spine items' documents, and the layout changes
 // for the whole book or one item.  All of these hold the reader's lock.
 //
+// The engine knows a document by its path, so spine items that name the same
+// document (a spine may list one chapter several times) share its one layout:
+// loading, dropping and reloading it changes every item of that path alike.
+//
 // The engine finishes a load as a success even when the host's progress
 // callback cancelled it, leaving a document with only the pages made so far.
 // The reader therefore watches the host's answers through its own progress
@@ -23,28 +27,35 @@ bool forwardProgress(void* userData, int32_t total, int32_t done) {
   return !reader->loadCancelled;
 }
 
+// Records the engine's state of one document on every item of its path.
+void setDocumentState(EpubReader& reader, const std::u16string& path, bool loaded, int32_t pageCount) {
+  for (EpubSpineItem& item : reader.items) {
+    if (item.path != path) continue;
+    item.loaded = loaded;
+    item.pageCount = pageCount;
+  }
+}
+
 LoadResult loadItem(EpubReader& reader, EpubSpineItem& item, EpubProgressCallback progress, void* userData) {
+  const std::u16string path = item.path;  // item may be any of the path's items
   const uint8_t* data;
   uint32_t size;
-  if (!readHostFile(reader, item.path, &data, &size)) {
-    item.loaded = false;
-    item.pageCount = 0;
+  if (!readHostFile(reader, path, &data, &size)) {
+    setDocumentState(reader, path, false, 0);
     return LoadResult::Refused;
   }
   reader.loadProgress = progress;
   reader.loadProgressUserData = userData;
   reader.loadCancelled = false;
-  EpubRender_xhtml(reader.engine, item.path.c_str(), data, size, progress ? forwardProgress : nullptr, &reader);
+  EpubRender_xhtml(reader.engine, path.c_str(), data, size, progress ? forwardProgress : nullptr, &reader);
   reader.loadProgress = nullptr;
   reader.loadProgressUserData = nullptr;
   if (reader.loadCancelled) {
-    EpubRender_deleteXhtml(reader.engine, item.path.c_str());
-    item.loaded = false;
-    item.pageCount = 0;
+    EpubRender_deleteXhtml(reader.engine, path.c_str());
+    setDocumentState(reader, path, false, 0);
     return LoadResult::Cancelled;
   }
-  item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
-  item.loaded = true;
+  setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
   return LoadResult::Loaded;
 }
 
@@ -66,8 +77,7 @@ bool reloadItem(EpubReader& reader, const char16_t* href) {
   if (!item) return false;
   if (item->loaded) {
     EpubRender_deleteXhtml(reader.engine, item->path.c_str());
-    item->pageCount = 0;
-    item->loaded = false;
+    setDocumentState(reader, item->path, false, 0);
   }
   return loadItem(reader, *item, nullptr, nullptr) == LoadResult::Loaded;
 }
@@ -89,13 +99,19 @@ using namespace ilvane;
 LUMENO_API bool EpubReader_loadAll(EpubReader* reader, EpubProgressCallback progress, void* userData) {
   return underLock(reader, [&](EpubReader& r) {
     if (!r.package) return false;
-    bool cancelled = false;
+    // An item the host cannot deliver is a chapter missing from the book:
+    // the others are still loaded, but the load is not reported as complete.
+    bool cancelled = false, refused = false;
     for (size_t i = 0; i < r.items.size() && !cancelled; ++i) {
-      if (!r.items[i].loaded) cancelled = loadItem(r, r.items[i], progress, userData) == LoadResult::Cancelled;
+      if (!r.items[i].loaded) {
+        const LoadResult result = loadItem(r, r.items[i], progress, userData);
+        cancelled = result == LoadResult::Cancelled;
+        refused = refused || result == LoadResult::Refused;
+      }
       if (progress && !cancelled) progress(userData, int32_t(r.items.size()), int32_t(i + 1));
     }
     recountPages(r);
-    return !cancelled;
+    return !cancelled && !refused;
   });
 }
 
@@ -113,7 +129,9 @@ LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* hre
   underLock(reader, [&](EpubReader& r) {
     EpubSpineItem* item = r.package ? findItem(r, href) : nullptr;
     if (!item) return false;
-    item->loaded = false;
+    for (EpubSpineItem& same : r.items) {
+      if (same.path == item->path) same.loaded = false;  // page counts stay as they were
+    }
     EpubRender_deleteXhtml(r.engine, item->path.c_str());
     if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
     return true;

@@ -42,7 +42,9 @@ NavPoint readPoint(const XmlNode& element) {
 }  // namespace
 
 void readNavigation(const std::u16string& text, Navigation& navigation) {
-  XmlNode root = XmlNode::parse(text.c_str(), u"ncx");
+  // A table of contents nested beyond what the model reads still gives its
+  // upper levels, rather than no contents at all.
+  XmlNode root = XmlNode::parse(text.c_str(), u"ncx", lumeno::XmlDeepElements::Drop);
   XmlNode head = root.findChild(u"head");
   if (head.childCount() == 0) std::puts("head count == 0");
   navigation.title = textOf(root.findChild(u"docTitle"));

@@ -53,15 +53,12 @@ std::u16string packageFolderOf(std::u16string_view packagePath) {
 std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_view href) {
   if (!href.empty() && href.front() == u'/') return std::u16string(href.substr(1));
   std::vector<std::u16string_view> segments = splitSegments(folder);
-  std::vector<std::u16string_view> hrefSegments = splitSegments(href);
-  for (size_t i = 0; i < hrefSegments.size(); ++i) {
-    std::u16string_view segment = hrefSegments[i];
+  for (std::u16string_view segment : splitSegments(href)) {
     if (segment == u".") continue;
     if (segment == u"..") {
       if (!segments.empty()) segments.pop_back();
       continue;
     }
-    if (i < segments.size() && segments[i] == segment) continue;
     segments.push_back(segment);
   }
   std::u16string path;
@@ -72,9 +69,12 @@ std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_vie
   return path;
 }
 
-std::u16string decodeHref(std::u16string_view href) {
+std::optional<std::u16string> decodeHref(std::u16string_view href) {
   if (href.find(u'%') == std::u16string_view::npos) return std::u16string(href);
-  return lumeno::utf8ToUtf16(lumeno::percentDecodedBytes(href, lumeno::WideUnits::LowByte));
+  bool cutAtZero = false;
+  const std::string bytes = lumeno::percentDecodedBytes(href, lumeno::WideUnits::LowByte, &cutAtZero);
+  if (cutAtZero) return std::nullopt;
+  return lumeno::utf8ToUtf16(bytes);
 }
 
 const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std::u16string mediaType,

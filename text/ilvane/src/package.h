@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,14 +60,16 @@ struct EpubPackage {
 // The folder of a package path: up to and including its last "/", else empty.
 std::u16string packageFolderOf(std::u16string_view packagePath);
 
-// The package path of href relative to folder.  A leading "/" means the
-// package root.  A segment that repeats the folder's segment at the same
-// position is taken as already there, so an href written from the package
-// root also resolves.
+// The package path of href relative to folder: "." is skipped, ".." takes
+// the segment before it, every other segment is appended as written; a
+// leading "/" means the package root.  A segment that happens to repeat the
+// folder's is a folder of its own ("Text/Text/ch.xhtml" under "OEBPS/" is
+// "OEBPS/Text/Text/ch.xhtml"), so no two hrefs collapse into one path.
 std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_view href);
 
 // Percent-decodes an href ("+" is a space) as UTF-8; an href without "%" is
-// returned unchanged.
-std::u16string decodeHref(std::u16string_view href);
+// returned unchanged.  Nothing when it decodes to a zero byte: cut there it
+// would name another file than the one written.
+std::optional<std::u16string> decodeHref(std::u16string_view href);
 
 }  // namespace ilvane

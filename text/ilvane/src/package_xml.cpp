@@ -83,9 +83,13 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
     const char16_t* id = item.attribute(u"id");
     const char16_t* href = item.attribute(u"href");
     if (!id || !href) continue;
+    // An href that does not decode names no file: the item is left out as
+    // one without an href would be.
+    std::optional<std::u16string> decoded = decodeHref(href);
+    if (!decoded) continue;
     std::u16string mediaType = attributeText(item, u"media-type");
     if (mediaType == kNavigationMediaType) package.navigationHref = href;
-    package.manifest[id] = ManifestItem{id, decodeHref(href), std::move(mediaType)};
+    package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType)};
   }
 }
 

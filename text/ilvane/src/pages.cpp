@@ -111,7 +111,7 @@ LUMENO_API void EpubReader_drawContent(EpubReader* reader, const char16_t* href,
                                        EpubScrapDrawCallback scrapDraw, void* userData) {
   if (!reader || !href || reader->items.empty()) return;
   lumeno::guarded([&] {
-    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    std::u16string path = itemPathOf(*reader, href);
     EpubRender_draw(reader->engine, path.c_str(), page, dc, area, scrapDraw, userData);
   });
 }

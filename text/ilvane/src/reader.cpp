@@ -44,13 +44,28 @@ bool readHostFile(const EpubReader& reader, const std::u16string& path, const ui
   return true;
 }
 
-EpubSpineItem* findItem(EpubReader& reader, const char16_t* href) {
-  if (!href) return nullptr;
-  std::u16string path = resolvePackagePath(reader.packageFolder, href);
+namespace {
+
+EpubSpineItem* itemWithPath(EpubReader& reader, const std::u16string& path) {
   for (EpubSpineItem& item : reader.items) {
     if (item.path == path) return &item;
   }
   return nullptr;
+}
+
+}  // namespace
+
+EpubSpineItem* findItem(EpubReader& reader, const char16_t* href) {
+  if (!href) return nullptr;
+  if (EpubSpineItem* item = itemWithPath(reader, resolvePackagePath(reader.packageFolder, href))) return item;
+  // The links the engine reports are package paths already; the host hands
+  // them back here unchanged.
+  return itemWithPath(reader, resolvePackagePath(u"", href));
+}
+
+std::u16string itemPathOf(EpubReader& reader, const char16_t* href) {
+  if (const EpubSpineItem* item = findItem(reader, href)) return item->path;
+  return resolvePackagePath(reader.packageFolder, href);
 }
 
 int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item) {

@@ -85,8 +85,13 @@ namespace ilvane {
 // Asks the host for the bytes of path; false when it refuses (or has no callback).
 bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size);
 
-// The first item whose path is href resolved against the package folder; null when none.
+// The first item whose path is href resolved against the package folder,
+// else the first whose path is href itself taken from the package root;
+// null when none.
 EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
+// The path of findItem's item, or href resolved against the package folder
+// when no item has it; href must not be null.
+std::u16string itemPathOf(EpubReader& reader, const char16_t* href);
 
 // The index moved back by count.  Indexes come from the host and are compared
 // unsigned, so the shift wraps instead of overflowing.

@@ -26,13 +26,13 @@ Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failur
   });
 }
 
-// Calls operation with the href resolved against the package folder, whether
-// or not an item has that path.
+// Calls operation with the path of the href's item, or the href resolved
+// against the package folder when no item has it.
 template <typename Result, typename Operation>
 Result onResolvedHref(EpubReader* reader, const char16_t* href, Result failure, Operation&& operation) {
   if (!reader || !href) return failure;
   return lumeno::guarded(failure, [&] {
-    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    std::u16string path = itemPathOf(*reader, href);
     return operation(path.c_str());
   });
 }

@@ -7,17 +7,39 @@
 
 using namespace ilvane;
 
+namespace {
+
+// The host's hit callback, watched: once it has asked to stop, the search
+// over the book reads, parses and lays out no further item.
+struct WatchedSearch {
+  EpubSearchHitCallback hit;
+  void* userData;
+  bool stopped = false;
+};
+
+bool forwardHit(void* data, const char16_t* path, int32_t pageCount, int32_t page, int32_t objectIndex,
+                const char16_t* excerpt) {
+  auto* search = static_cast<WatchedSearch*>(data);
+  if (!search->hit(search->userData, path, pageCount, page, objectIndex, excerpt)) search->stopped = true;
+  return !search->stopped;
+}
+
+}  // namespace
+
 LUMENO_API int32_t EpubReader_search(EpubReader* reader, const char16_t* text, EpubSearchHitCallback hit,
                                      void* userData) {
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
+    WatchedSearch search{hit, userData};
     int32_t hits = 0;
     for (const EpubSpineItem& item : reader->items) {
+      if (search.stopped) break;
       const uint8_t* data;
       uint32_t size;
       if (!readHostFile(*reader, item.path, &data, &size)) continue;
       // The engine answers -1 when there is none; that is no hit count.
-      int32_t found = EpubRender_search(reader->engine, item.path.c_str(), data, size, text, hit, userData);
+      int32_t found =
+          EpubRender_search(reader->engine, item.path.c_str(), data, size, text, hit ? forwardHit : nullptr, &search);
       if (found > 0) hits += found;
     }
     return hits;
@@ -29,7 +51,7 @@ LUMENO_API int32_t EpubReader_searchContent(EpubReader* reader, const char16_t* 
   if (!reader) return -1;
   if (!href) return -1;
   return lumeno::guarded(-1, [&] {
-    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    std::u16string path = itemPathOf(*reader, href);
     const uint8_t* data;
     uint32_t size;
     if (!readHostFile(*reader, path, &data, &size)) return -1;
@@ -40,7 +62,7 @@ LUMENO_API int32_t EpubReader_searchContent(EpubReader* reader, const char16_t* 
 LUMENO_API void EpubReader_setSearchDrawItem(EpubReader* reader, const char16_t* href, int32_t first, int32_t end) {
   if (!reader || !href) return;
   lumeno::guarded([&] {
-    std::u16string path = resolvePackagePath(reader->packageFolder, href);
+    std::u16string path = itemPathOf(*reader, href);
     EpubRender_setSearchDrawItem(reader->engine, path.c_str(), first, end);
   });
 }

@@ -19,13 +19,16 @@ TEST(PackagePaths, ResolveHrefsAgainstThePackageFolder) {
   const Case cases[] = {
       {u"OEBPS/", u"Text/ch1.xhtml", u"OEBPS/Text/ch1.xhtml"},
       {u"OEBPS/", u"../Images/a.png", u"Images/a.png"},
-      {u"OEBPS/", u"OEBPS/Text/ch1.xhtml", u"OEBPS/Text/ch1.xhtml"},  // written from the root
+      {u"OEBPS/", u"OEBPS/Text/ch1.xhtml", u"OEBPS/OEBPS/Text/ch1.xhtml"},  // a folder named like the package's
+      {u"OEBPS/", u"Text/Text/ch.xhtml", u"OEBPS/Text/Text/ch.xhtml"},      // repeated names stay
+      {u"OEBPS/Text/", u"Text/ch.xhtml", u"OEBPS/Text/Text/ch.xhtml"},
       {u"OEBPS/", u"/Images/a.png", u"Images/a.png"},
       {u"OEBPS/", u"./Text//ch1.xhtml", u"OEBPS/Text/ch1.xhtml"},
       {u"", u"ch1.xhtml", u"ch1.xhtml"},
       {u"", u"../ch1.xhtml", u"ch1.xhtml"},
       {u"a/b/", u"c.html", u"a/b/c.html"},
-      {u"a/b/", u"a/c.html", u"a/b/c.html"},  // a segment repeating the folder's is taken as there
+      {u"a/b/", u"a/c.html", u"a/b/a/c.html"},
+      {u"a/b/", u"../b/c.html", u"a/b/c.html"},
       {u"a/b/", u"../../../x.html", u"x.html"},
       {u"OEBPS/", u"", u"OEBPS"},
   };
@@ -37,14 +40,15 @@ TEST(PackagePaths, ResolveHrefsAgainstThePackageFolder) {
 }
 
 TEST(PackagePaths, DecodeManifestHrefs) {
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
+  const std::pair<const char16_t*, std::optional<std::u16string>> cases[] = {
       {u"Text%20One.xhtml", u"Text One.xhtml"},
       {u"a+b%41.xhtml", u"a bA.xhtml"},
       {u"a+b.xhtml", u"a+b.xhtml"},  // no "%": unchanged
       {u"%ED%95%9C.xhtml", u"한.xhtml"},
       {u"100%.xhtml", u"100%.xhtml"},  // a "%" without two hex digits stays
       {u"a%2", u"a%2"},
-      {u"cut%00here", u"cut"},  // the bytes end at the first zero
+      {u"cut%00here", std::nullopt},  // a zero byte would cut the name short: refused
+      {u"%00", std::nullopt},
   };
   for (auto [href, decoded] : cases) EXPECT_EQ(decodeHref(href), decoded);
 }

@@ -120,9 +120,11 @@ TEST(PackageDocument, ReadsMetadataManifestAndSpine) {
       "<dc:date>2024</dc:date><meta name=\"rights\" content=\"Free\"/><dc:language>ko</dc:language>"
       "<dc:title>Later title</dc:title><x-unknown>nothing</x-unknown>";
   std::string manifest = item("c1", "a+b%41.xhtml", "application/xhtml+xml") + item("c2", "a+b.xhtml", "") +
-                         "<item id=\"noref\"/>" + item("c1b", "c.xhtml", "application/xhtml+xml");
+                         "<item id=\"noref\"/>" + item("c1b", "c.xhtml", "application/xhtml+xml") +
+                         item("zero", "c.xhtml%00.png", "application/xhtml+xml");  // refused: no item
   std::string spine =
-      "<itemref idref=\"c1\"/><itemref idref=\"missing\"/><itemref idref=\"c2\" linear=\"no\"/>"
+      "<itemref idref=\"c1\"/><itemref idref=\"missing\"/><itemref idref=\"zero\"/>"
+      "<itemref idref=\"c2\" linear=\"no\"/>"
       "<itemref/><itemref idref=\"c1\"/>";
   OpenedBook book({{u"content.opf", opf(metadata, manifest, spine)}}, container(rootfile("content.opf")));
   ASSERT_EQ(book.path(), u"content.opf");
@@ -203,6 +205,35 @@ TEST(NavigationDocument, IsFoundThroughTheSpineTocAndSaysWhenItHasNoHead) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "head count == 0\n");
   EXPECT_EQ(std::u16string(EpubReader_getNcxDocTitle(book.reader)), u"Nav title");
   EXPECT_NE(EpubReader_getNavMap(book.reader), nullptr);
+}
+
+TEST(NavigationDocument, TooDeepAMapKeepsItsUpperLevels) {
+  // 1500 points each inside the one before: the document keeps its first
+  // 1000 element levels (the XML declaration, which holds the rest, ncx,
+  // navMap and 997 points), the rest is dropped.
+  constexpr int kLevels = 1500;
+  std::string points;
+  for (int i = 0; i < kLevels; ++i)
+    points += "<navPoint id=\"p" + std::to_string(i) + "\"><navLabel><text>L" + std::to_string(i) +
+              "</text></navLabel><content src=\"c.xhtml#" + std::to_string(i) + "\"/>";
+  for (int i = 0; i < kLevels; ++i) points += "</navPoint>";
+  points += navPoint("last", "<navLabel><text>After</text></navLabel>");
+  std::string package = opf("", item("ncx", "toc.ncx", "application/x-dtbncx+xml"), "");
+  OpenedBook book({{u"content.opf", package}, {u"toc.ncx", ncx("<head><meta/></head>", points)}},
+                  container(rootfile("content.opf")));
+  const EpubNavMap* map = EpubReader_getNavMap(book.reader);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->count, 997 + 1);
+  std::vector<const EpubNavNode*> nodes;
+  for (const EpubNavNode* node = map->first; node; node = node->next) nodes.push_back(node);
+  ASSERT_EQ(nodes.size(), 998u);
+  EXPECT_EQ(std::u16string(nodes[0]->point->label), u"L0");
+  EXPECT_EQ(nodes[995]->depth, 996);
+  EXPECT_EQ(std::u16string(nodes[995]->point->contentSource), u"c.xhtml#995");
+  EXPECT_EQ(nodes[996]->depth, 997);
+  EXPECT_EQ(nodes[996]->point->label, nullptr) << "its label lay below the last level kept";
+  EXPECT_EQ(std::u16string(nodes[997]->point->label), u"After");
+  EXPECT_EQ(nodes[997]->depth, 1);
 }
 
 TEST(NavigationDocument, MissingOrDamagedLeavesAnEmptyTableOfContents) {

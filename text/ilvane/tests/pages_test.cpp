@@ -22,7 +22,7 @@ bool logged(const std::string& call) {
 class ThreeItemBook : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(EpubReader_loadAll(reader(), nullptr, nullptr));
+    EXPECT_FALSE(EpubReader_loadAll(reader(), nullptr, nullptr)) << "the refused item is reported";
     fake_engine::calls().clear();
   }
   EpubReader* reader() { return book.reader(); }
@@ -206,6 +206,48 @@ TEST(BookLoading, CancelledLoadReportsFalseAndLeavesCutItemUnloaded) {
 
   EXPECT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr)) << "a later load completes the book";
   EXPECT_EQ(EpubReader_getPageCount(book.reader()), 8);
+}
+
+TEST(BookLoading, ItemsNamingOneDocumentShareItsLayout) {
+  // A spine listing one chapter three times: three items of the book, one
+  // document for the engine, loaded once.
+  TestBook book(
+      {{u"a.xhtml", objects(25)}, {u"a.xhtml", objects(25)}, {u"c.xhtml", objects(45)}, {u"a.xhtml", objects(25)}});
+  auto loadsOf = [](const std::string& path) {
+    return std::count(fake_engine::calls().begin(), fake_engine::calls().end(), "xhtml(" + path + ")");
+  };
+  fake_engine::calls().clear();
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  EXPECT_EQ(loadsOf("OEBPS/a.xhtml"), 1);
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 3 + 3 + 5 + 3);
+  EXPECT_EQ(EpubReader_getTotalPageBeforeContent(book.reader(), u"c.xhtml"), 6);
+  EXPECT_EQ(EpubReader_getMarkablePosition(book.reader(), 11), 25 + 25 + 45) << "each item counts its objects";
+  fake_engine::calls().clear();
+  EpubReader_draw(book.reader(), 12, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(logged("draw(OEBPS/a.xhtml,1)"));
+
+  // Dropping the document drops it for every item naming it; the next
+  // load reads it once again.
+  EpubReader_deleteContent(book.reader(), u"a.xhtml");
+  fake_engine::calls().clear();
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  EXPECT_EQ(loadsOf("OEBPS/a.xhtml"), 1);
+  EXPECT_EQ(loadsOf("OEBPS/c.xhtml"), 0);
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 14);
+}
+
+TEST(BookLoading, HrefsResolveExactlySoAMissingChapterIsReported) {
+  // "Text/Text/ch.xhtml" is its own path, not "Text/ch.xhtml"; the host has
+  // only the latter, so the chapter is missing and the load says so.
+  TestBook book({{u"Text/ch.xhtml", objects(25)}, {u"Text/Text/ch.xhtml", ""}});
+  EXPECT_FALSE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"Text/ch.xhtml"), 3);
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"Text/Text/ch.xhtml"), 0);
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 3);
+  // A link the engine reports is a package path; handed back, it still
+  // finds its item.
+  EXPECT_EQ(EpubReader_getLink(book.reader(), u"OEBPS/Text/ch.xhtml", u""), 0);
+  EXPECT_EQ(EpubReader_getContentPageCount(book.reader(), u"OEBPS/Text/ch.xhtml"), 3);
 }
 
 }  // namespace

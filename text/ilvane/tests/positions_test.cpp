@@ -3,6 +3,8 @@
 // sentences running across items, and the UTF-8 conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book_fixture.h"
 
 namespace ilvane::testing {
@@ -141,10 +143,38 @@ TEST(BookSearch, SearchesEveryItemTheHostDeliversLoadedOrNot) {
   EXPECT_EQ(EpubReader_search(book.reader(), u"apple", refuse, nullptr), 0);
 }
 
+TEST(BookSearch, StopsReadingItemsOnceTheHostAsksToStop) {
+  // The host stops at the first hit: the items after it are neither read
+  // nor laid out for the search.
+  auto searchesMade = [] {
+    return std::count_if(fake_engine::calls().begin(), fake_engine::calls().end(),
+                         [](const std::string& call) { return call.rfind("search(", 0) == 0; });
+  };
+  struct Case {
+    int stopAtReport;  // 1 = the opening report of the first item
+    int32_t hits;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 1}}) {
+    TestBook book({{u"a.xhtml", "apple apple"}, {u"b.xhtml", "apple"}, {u"c.xhtml", "apple"}});
+    fake_engine::calls().clear();
+    struct Stopper {
+      int reports = 0, stopAt;
+    } stopper{0, c.stopAtReport};
+    auto stop = [](void* data, const char16_t*, int32_t, int32_t, int32_t, const char16_t*) {
+      auto* self = static_cast<Stopper*>(data);
+      return ++self->reports < self->stopAt;
+    };
+    const int readsBefore = book.host().readCount;
+    EXPECT_EQ(EpubReader_search(book.reader(), u"apple", stop, &stopper), c.hits) << c.stopAtReport;
+    EXPECT_EQ(searchesMade(), 1) << c.stopAtReport;
+    EXPECT_EQ(book.host().readCount - readsBefore, 1) << c.stopAtReport;
+  }
+}
+
 TEST(BookSentences, RunOnAcrossPagesAndItems) {
   // a: one page; b: refused (no pages); c: "Gamma. Del" and "ta." on two pages.
   TestBook book({{u"a.xhtml", "Alpha. Be"}, {u"b.xhtml", ""}, {u"c.xhtml", "Gamma. Delta."}});
-  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  EXPECT_FALSE(EpubReader_loadAll(book.reader(), nullptr, nullptr)) << "the refused item is reported";
   struct Case {
     int32_t page, index;
     bool found;

@@ -59,34 +59,45 @@ BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t
 }
 
 int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const RunMeasurer& measurer, SIZE* out) {
+  // The walk sums the units of the open segment as it passes them (widths
+  // add up over adjacent runs), so it stops as soon as that segment has
+  // filled the room: scanning on to the segment's end would make fitting a
+  // long run with no blank cost its whole length on every line.
   int32_t used = 0, tallest = 0, remaining = maxWidth, segmentStart = 0;
-  bool afterBlank = false;
+  int64_t pending = 0;  // width of [segmentStart, i)
+  bool afterBlank = false, overflowed = false;
   for (int32_t i = 0; i < length; ++i) {
-    if (isBlank(text[i])) {
-      afterBlank = true;
+    if (isBlank(text[i]) || !afterBlank) {
+      afterBlank = afterBlank || isBlank(text[i]);
+      const SIZE unit = measurer.measure(i, i + 1, INT_MAX);
+      tallest = std::max(tallest, unit.cy);
+      pending += unit.cx;
+      if (pending >= remaining) {
+        overflowed = true;
+        break;
+      }
       continue;
     }
-    if (!afterBlank) continue;
-    const SIZE segment = measurer.measure(segmentStart, i, remaining);
-    tallest = std::max(tallest, segment.cy);
-    if (segment.cx >= remaining) break;
-    used += segment.cx;
-    remaining -= segment.cx;
+    // A non-blank after blanks closes the segment, which fits: it is
+    // narrower than the room, or the walk would have stopped.
+    used += int32_t(pending);
+    remaining -= int32_t(pending);
     segmentStart = i;
     afterBlank = false;
+    const SIZE unit = measurer.measure(i, i + 1, INT_MAX);
+    tallest = std::max(tallest, unit.cy);
+    pending = unit.cx;
+    if (pending >= remaining) {
+      overflowed = true;
+      break;
+    }
   }
-  // A segment that did not fit still gets its line-break opportunities
-  // below (a long word of Hangul syllables breaks between them).
-  if (segmentStart == length) {
-    *out = SIZE{used, tallest};
+  if (!overflowed) {
+    *out = SIZE{used + int32_t(pending), tallest};
     return length;
   }
-  const SIZE rest = measurer.measure(segmentStart, length, remaining);
-  tallest = std::max(tallest, rest.cy);
-  if (rest.cx < remaining) {
-    *out = SIZE{used + rest.cx, tallest};
-    return length;
-  }
+  // The segment that did not fit still gets its line-break opportunities
+  // (a long word of Hangul syllables breaks between them).
   const BreakFit fit = fitAtBreaks(text, segmentStart, length - segmentStart, remaining, measurer);
   *out = SIZE{used + fit.width, tallest};
   return segmentStart + fit.units;

@@ -76,6 +76,48 @@ TEST(LineFittingTest, WordFittingTakesSegmentsNarrowerThanTheRoomThenBreaks) {
   }
 }
 
+// Sums every run it is asked for, whatever the limit (which the measuring
+// contract allows), and counts the units it has summed.
+class CountingMeasurer final : public RunMeasurer {
+ public:
+  explicit CountingMeasurer(std::u16string_view text) : text_(text) {}
+  SIZE measure(int32_t start, int32_t end, int32_t) const override {
+    unitsSummed += end - start;
+    int32_t width = 0;
+    for (int32_t i = start; i < end; ++i) width += text_[size_t(i)] == u' ' ? 5 : 10;
+    return SIZE{width, 14};
+  }
+  mutable int64_t unitsSummed = 0;
+
+ private:
+  std::u16string_view text_;
+};
+
+TEST(LineFittingTest, WordFittingWorksOnlyAsFarAsTheRoomWhateverFollows) {
+  // Runs far longer than a line: one unbroken word, Hangul with no blank,
+  // a word whose blank comes only at the very end, and ordinary words
+  // after a too-long one.  Fitting one line must cost about the room (10
+  // units of 10 px in 100 px, plus the break look-ahead), not the run.
+  constexpr size_t kLong = 200000;
+  struct LongCase {
+    std::u16string text;
+    int32_t units;
+  };
+  const LongCase cases[] = {
+      {std::u16string(kLong, u'a'), 0},
+      {std::u16string(kLong, u'가'), 9},
+      {std::u16string(kLong, u'a') + u" b", 0},
+      {u"ab cd " + std::u16string(kLong, u'x'), 6},
+  };
+  for (const auto& c : cases) {
+    CountingMeasurer measurer(c.text);
+    SIZE size{};
+    EXPECT_EQ(fitByWord(c.text.data(), int32_t(c.text.size()), 100, measurer, &size), c.units);
+    EXPECT_EQ(size.cy, 14);
+    EXPECT_LT(measurer.unitsSummed, 200) << "units summed for one line of " << c.text.size();
+  }
+}
+
 TEST(LineFittingTest, BreaksInLongRunsLookOnlyAsFarAsTheRoom) {
   // A long run whose only opportunity near the room is after the space.
   const std::u16string text = std::u16string(30, u'a') + u' ' + std::u16string(5000, u'b');

@@ -41,6 +41,12 @@ struct XmlAttributeView {
 // handle to a record frees it, and a handle to an inner element keeps that
 // subtree alive (detached) after the rest of the tree is gone.  Every text
 // returned is borrowed from the element and lives as long as it does.
+// What the parser does with elements nested deeper than 1000 levels.
+enum class XmlDeepElements {
+  Refuse,  // the whole document is malformed: the empty node
+  Drop,    // they are left out with their content; the levels above stay
+};
+
 class XmlNode {
  public:
   XmlNode() = default;
@@ -53,9 +59,10 @@ class XmlNode {
   // that name (ignoring case), else the top's first child of that name, else
   // the empty node.  Without rootTag the single top element, or the unnamed
   // top node when the document has more than one element or text beside it.
-  // A null text, malformed input or nesting deeper than 1000 elements gives
-  // the empty node.
-  static XmlNode parse(const char16_t* text, const char16_t* rootTag = nullptr);
+  // A null text, malformed input or (unless `deep` says to drop them)
+  // nesting deeper than 1000 elements gives the empty node.
+  static XmlNode parse(const char16_t* text, const char16_t* rootTag = nullptr,
+                       XmlDeepElements deep = XmlDeepElements::Refuse);
 
   bool isEmpty() const { return record_ == nullptr; }
 

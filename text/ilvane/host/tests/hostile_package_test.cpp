@@ -60,7 +60,7 @@ TEST(HostilePackage, SpineItemMissingFromTheArchiveTakesNoPages) {
                                 "<itemref idref=\"gone\"/><itemref idref=\"a\"/>"),
                         {{"OEBPS/a.xhtml", chapter("One page of words.")}}));
   ASSERT_TRUE(host);
-  EXPECT_TRUE(host->loadAll());
+  EXPECT_FALSE(host->loadAll()) << "the missing chapter is reported";
   EpubReader* reader = host->reader();
   EXPECT_EQ(EpubReader_getContentPageCount(reader, u"gone.xhtml"), 0);
   EXPECT_EQ(EpubReader_getContentPageCount(reader, u"a.xhtml"), 1);
@@ -86,11 +86,11 @@ TEST(HostilePackage, EncodedAndClimbingHrefsStayInsideTheArchive) {
                                 "<itemref idref=\"d\"/>"),
                         {{"OEBPS/Text/a.xhtml", chapter("Decoded slash.")}, {"c.xhtml", chapter("Root.")}}));
   ASSERT_TRUE(host);
-  EXPECT_TRUE(host->loadAll());
+  EXPECT_FALSE(host->loadAll()) << "the item outside the archive is missing";
   EpubReader* reader = host->reader();
   const EpubSpineList* spine = EpubReader_getSpine(reader);
   ASSERT_NE(spine, nullptr);
-  ASSERT_EQ(spine->count, 4);
+  ASSERT_EQ(spine->count, 3) << "the href holding a zero byte names no item";
   EXPECT_EQ(std::u16string(spine->first->item->href), u"Text/a.xhtml");
   EXPECT_EQ(EpubReader_getContentPageCount(reader, u"Text/a.xhtml"), 1);
   EXPECT_EQ(EpubReader_getContentPageCount(reader, u"../../../etc/passwd"), 0);
