@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 
 namespace lumeno::detail {
@@ -107,6 +108,15 @@ std::string safeFileNameFor(std::u16string_view name, size_t readableBytes, std:
 }  // namespace lumeno::detail
 
 namespace lumeno {
+
+std::optional<std::string> readFileBytes(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  auto bytes = detail::readFileIfPresent(file);
+  // Removed between the check and the read: missing after all.
+  if (bytes && bytes->empty() && !std::filesystem::exists(file, error)) return std::nullopt;
+  return bytes;
+}
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
   return detail::replaceFile(file, bytes, mode);
