@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace lumeno::detail {
@@ -104,3 +105,11 @@ std::string safeFileNameFor(std::u16string_view name, size_t readableBytes, std:
 }
 
 }  // namespace lumeno::detail
+
+namespace lumeno {
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+  return detail::replaceFile(file, bytes, mode);
+}
+
+}  // namespace lumeno

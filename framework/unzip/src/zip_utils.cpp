@@ -1,7 +1,7 @@
-// Unzipping an in-memory archive with libzip.  Every entry is read to its
-// end (so libzip checks its CRC) and must give exactly the size the archive
-// declares; entries are collected first and handed to the list only when the
-// whole archive has been read, so a failure leaves the list untouched.
+// Unzipping an in-memory archive with libzip.  Every entry is read with the
+// shared checks and limits (checked_reading.h); entries are collected first
+// and handed to the list only when the whole archive has been read, so a
+// failure leaves the list untouched.
 #include "unzip/zip_utils.h"
 
 #include <zip.h>
@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "platform/export_boundary.h"
-#include "platform/text.h"
+#include "unzip/checked_reading.h"
 
 namespace {
 
-constexpr zip_uint64_t kEntryLimit = 256u << 20;
-constexpr zip_uint64_t kTotalLimit = 1u << 30;
-constexpr zip_int64_t kMaxEntries = 65536;
+namespace checked = lumeno::unzip;
 
 struct EntryDeleter {
   void operator()(ZipEntry* entry) const {
@@ -32,17 +30,6 @@ using EntryHolder = std::unique_ptr<ZipEntry, EntryDeleter>;
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
-struct FileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// Names flagged or valid as UTF-8 are UTF-8; others come from Korean
-// Windows archivers and are CP949.
-std::u16string entryName(const char* raw) {
-  std::u16string name = lumeno::utf8ToUtf16(raw);
-  bool malformed = name.find(u'\uFFFD') != std::u16string::npos && std::strstr(raw, "\xEF\xBF\xBD") == nullptr;
-  return malformed ? lumeno::cp949ToUtf16(raw) : name;
-}
 
 char16_t* copyText(const std::u16string& text) {
   auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
@@ -50,38 +37,20 @@ char16_t* copyText(const std::u16string& text) {
   return copy;
 }
 
-// Reads one entry whole; null when it is unreadable, lies about its size, or
-// would pass the limits (`total` counts the bytes read so far).
+// Reads one entry whole into a list record; null when the entry cannot be
+// read within the limits.
 EntryHolder readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total) {
-  if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kEntryLimit || total + stat.size > kTotalLimit) return nullptr;
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
-  if (!file) return nullptr;
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[64 * 1024];
-  for (;;) {
-    zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
-    if (got < 0) return nullptr;  // corrupt data or a CRC mismatch
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > stat.size) return nullptr;
-  }
-  if (bytes.size() != stat.size) return nullptr;
-  total += stat.size;
-
+  std::optional<std::string> bytes = checked::readCheckedEntry(archive, index, stat, total);
+  if (!bytes) return nullptr;
   EntryHolder entry(static_cast<ZipEntry*>(std::calloc(1, sizeof(ZipEntry))));
   if (!entry) return nullptr;
-  entry->name = copyText(entryName(stat.name));
-  entry->data = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
+  entry->name = copyText(checked::entryName(stat.name));
+  entry->data = static_cast<unsigned char*>(std::malloc(bytes->size() + 1));
   if (!entry->name || !entry->data) return nullptr;
-  if (!bytes.empty()) std::memcpy(entry->data, bytes.data(), bytes.size());
-  entry->data[bytes.size()] = 0;
-  entry->size = static_cast<uint32_t>(bytes.size());
+  if (!bytes->empty()) std::memcpy(entry->data, bytes->data(), bytes->size());
+  entry->data[bytes->size()] = 0;
+  entry->size = static_cast<uint32_t>(bytes->size());
   return entry;
-}
-
-bool isFolder(const zip_stat_t& stat) {
-  std::size_t length = std::strlen(stat.name);
-  return length > 0 && (stat.name[length - 1] == '/' || stat.name[length - 1] == '\\');
 }
 
 bool unzip(const void* bytes, uint32_t length, NemboList* list) {
@@ -98,15 +67,15 @@ bool unzip(const void* bytes, uint32_t length, NemboList* list) {
     return false;
   }
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0 || count > kMaxEntries) return false;
+  if (count < 0 || count > checked::kMaxEntries) return false;
 
   std::vector<EntryHolder> entries;
   zip_uint64_t total = 0;
   for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) return false;
-    if (isFolder(stat)) continue;
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) continue;
+    if (checked::isFolderEntry(stat)) continue;
+    if (checked::isEncryptedEntry(stat)) continue;
     entries.push_back(readEntry(archive.get(), index, stat, total));
     if (!entries.back()) return false;
   }

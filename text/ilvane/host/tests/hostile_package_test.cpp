@@ -3,13 +3,13 @@
 // failure values for what it cannot find.
 #include <gtest/gtest.h>
 
+#include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
-#include "sample_books/zip_archive.h"
 
 namespace lumeno {
 namespace {
 
-using samples::ZipMember;
+using bookpackage::Entry;
 
 std::string container(const std::string& fullPath) {
   return "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"" + fullPath +
@@ -27,16 +27,16 @@ std::string chapter(const std::string& words) {
 }
 
 // A book whose package document is OEBPS/content.opf.
-std::vector<ZipMember> book(const std::string& opf, std::vector<ZipMember> more) {
-  std::vector<ZipMember> members = {{"mimetype", "application/epub+zip", true},
+std::vector<Entry> book(const std::string& opf, std::vector<Entry> more) {
+  std::vector<Entry> members = {{"mimetype", "application/epub+zip", true},
                                     {"META-INF/container.xml", container("OEBPS/content.opf")},
                                     {"OEBPS/content.opf", opf}};
-  for (ZipMember& member : more) members.push_back(std::move(member));
+  for (Entry& member : more) members.push_back(std::move(member));
   return members;
 }
 
-std::unique_ptr<EpubFileHost> open(const std::vector<ZipMember>& members, std::string* error = nullptr) {
-  std::string archive = samples::makeZipArchive(members);
+std::unique_ptr<EpubFileHost> open(const std::vector<Entry>& members, std::string* error = nullptr) {
+  std::string archive = bookpackage::makeZipArchive(members);
   EXPECT_FALSE(archive.empty());
   std::string ignored;
   return EpubFileHost::openBytes(archive, EpubFileHost::Options{}, error ? error : &ignored);

@@ -1,11 +1,11 @@
-// ZIP writing over libzip's in-memory source; see zip_archive.h.
-#include "sample_books/zip_archive.h"
-
+// ZIP writing over libzip's in-memory source; see package_writer.h.
 #include <zip.h>
 
-namespace lumeno::samples {
+#include "bookpackage/package_writer.h"
 
-std::string makeZipArchive(const std::vector<ZipMember>& members) {
+namespace lumeno::bookpackage {
+
+std::string makeZipArchive(const std::vector<Entry>& entries) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -17,15 +17,15 @@ std::string makeZipArchive(const std::vector<ZipMember>& members) {
   }
   zip_source_keep(buffer);  // the bytes are read back after zip_close
   bool ok = true;
-  for (const ZipMember& member : members) {
-    zip_source_t* content = zip_source_buffer(archive, member.content.data(), member.content.size(), 0);
-    zip_int64_t index = content ? zip_file_add(archive, member.name.c_str(), content, ZIP_FL_ENC_UTF_8) : -1;
+  for (const Entry& entry : entries) {
+    zip_source_t* content = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+    zip_int64_t index = content ? zip_file_add(archive, entry.name.c_str(), content, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
       if (content) zip_source_free(content);
       ok = false;
       break;
     }
-    if (member.stored) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (entry.stored) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
   }
   std::string bytes;
   if (!ok || zip_close(archive) != 0) {
@@ -43,4 +43,4 @@ std::string makeZipArchive(const std::vector<ZipMember>& members) {
   return bytes;
 }
 
-}  // namespace lumeno::samples
+}  // namespace lumeno::bookpackage

@@ -138,10 +138,10 @@ std::string figurePng() {
   return encodePng(*bitmap).value_or(std::string());
 }
 
-std::vector<ZipMember> assemble(const std::string& title,
+std::vector<bookpackage::Entry> assemble(const std::string& title,
                                 const std::vector<std::pair<std::string, std::string>>& chapters,
                                 const std::string& navPoints, bool withFigure) {
-  std::vector<ZipMember> members = {
+  std::vector<bookpackage::Entry> members = {
       {"mimetype", "application/epub+zip", true},
       {"META-INF/container.xml", kContainer},
   };
@@ -157,7 +157,7 @@ std::vector<ZipMember> assemble(const std::string& title,
 
 }  // namespace
 
-std::vector<ZipMember> sampleEpubMembers() {
+std::vector<bookpackage::Entry> sampleEpubMembers() {
   const std::string title = "루메노 견본책";
   int order = 1;
   std::string nav =
@@ -171,9 +171,9 @@ std::vector<ZipMember> sampleEpubMembers() {
                   nav, true);
 }
 
-std::string makeSampleEpub() { return makeZipArchive(sampleEpubMembers()); }
+std::string makeSampleEpub() { return bookpackage::makeZipArchive(sampleEpubMembers()); }
 
-std::vector<ZipMember> largeEpubMembers(int chapters, int paragraphs) {
+std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs) {
   static const char* const kWords[] = {"서재",   "햇살", "종이",   "바람",    "reader", "page",  "책장", "골목",
                                        "window", "빛",   "이야기", "morning", "길",     "quiet", "문",   "계절"};
   std::vector<std::pair<std::string, std::string>> items;
@@ -200,7 +200,7 @@ std::vector<ZipMember> largeEpubMembers(int chapters, int paragraphs) {
 }
 
 std::string makeLargeEpub(int chapters, int paragraphs) {
-  return makeZipArchive(largeEpubMembers(chapters, paragraphs));
+  return bookpackage::makeZipArchive(largeEpubMembers(chapters, paragraphs));
 }
 
 }  // namespace lumeno::samples

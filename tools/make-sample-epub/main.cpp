@@ -1,11 +1,12 @@
-// Writes the project's sample EPUB, or a large generated one, to a file:
+// Writes the project's sample EPUB, or a large generated one, to a file (the
+// books themselves are made in testing/samplebooks):
 //   make-sample-epub OUT.epub
 //   make-sample-epub --large CHAPTERS PARAGRAPHS OUT.epub
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "sample_books/sample_epub.h"
 
 int main(int argc, char** argv) {
@@ -30,12 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-sample-epub: the archive could not be made\n");
     return 1;
   }
-  std::string temporary = std::string(out) + ".part";
-  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  file.close();
-  if (!file || std::rename(temporary.c_str(), out) != 0) {
-    std::remove(temporary.c_str());
+  if (!lumeno::writeFileAtomically(out, bytes)) {
     std::fprintf(stderr, "make-sample-epub: cannot write %s\n", out);
     return 1;
   }
