@@ -6,7 +6,7 @@
 
 #include "platform/paths.h"
 #include "testing/scratch.h"
-#include "stamped_file.h"
+#include "update/testing/stamped_file.h"
 #include "update/file_digest.h"
 
 namespace lumeno::update {

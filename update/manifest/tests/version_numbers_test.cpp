@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/scratch.h"
-#include "stamped_file.h"
+#include "update/testing/stamped_file.h"
 
 namespace lumeno::update {
 namespace {

@@ -1,5 +1,5 @@
 // Builds the stand-in program files; see stamped_file.h.
-#include "stamped_file.h"
+#include "update/testing/stamped_file.h"
 
 #include <elf.h>
 
