@@ -1,0 +1,45 @@
+// The exports of libPreparo.so: the manifest's prepared files, installed in
+// one call.  Its result says whether every one of them is now in place.
+#include "platform/export_boundary.h"
+#include "preparo/preparo.h"
+#include "update/file_installer.h"
+#include "update/update_run.h"
+
+using namespace lumeno;
+using namespace lumeno::update;
+
+struct PreparoHandle {
+  FetchedManifest manifest;
+  UpdateFileGroup preparedGroup;
+};
+
+PreparoHandle* Preparo_new(const char16_t* stagingFolder) {
+  return guarded<PreparoHandle*>(nullptr, [&]() -> PreparoHandle* {
+    auto opened = openManifest();
+    if (!opened) return nullptr;
+    auto handle = std::make_unique<PreparoHandle>();
+    handle->preparedGroup =
+        readFileGroup(opened->root.findChild(u"prepared"), programGroupOptions(stagingFolder, true, true));
+    handle->manifest = std::move(opened->fetched);
+    return handle.release();
+  });
+}
+
+int32_t Preparo_isChanged(PreparoHandle* handle) { return handle && !handle->preparedGroup.toUpdate.empty() ? 1 : 0; }
+
+int32_t Preparo_process(PreparoHandle* handle) {
+  if (!handle) return 0;
+  return guarded<int32_t>(0, [&] {
+    FileInstaller installer(handle->manifest);
+    bool all = true;
+    for (const UpdateFileEntry* entry : handle->preparedGroup.toUpdate)
+      all = installer.install(handle->preparedGroup, *entry, false, nullptr) == InstallOutcome::Installed && all;
+    return all ? 1 : 0;
+  });
+}
+
+void Preparo_free(PreparoHandle** handle) {
+  if (!handle || !*handle) return;
+  guarded([&] { delete *handle; });
+  *handle = nullptr;
+}

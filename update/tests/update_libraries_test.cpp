@@ -1,0 +1,347 @@
+// The update libraries end to end: a manifest and its files served by the
+// store simulator over HTTPS, installed into a temporary program folder.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+
+#include "afterservice/parvo_after_service.h"
+#include "parvoupdate/parvo_update.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "preparo/preparo.h"
+#include "testing/scratch.h"
+#include "testing/store_simulator.h"
+#include "update/testing/stamped_file.h"
+#include "update/testing/update_fixture.h"
+
+namespace lumeno::update {
+namespace {
+
+using lumeno::testing::readFile;
+using lumeno::testing::writeFile;
+using testing::FixtureFile;
+
+const VersionNumbers kOld{{1, 0, 0, 2}};
+const VersionNumbers kNew{{1, 0, 0, 3}};
+const std::string kBadMd5 = "0123456789abcdef0123456789abcdef";
+
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name(name) {
+    if (const char* old = std::getenv(name)) saved = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (saved) {
+      setenv(name, saved->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+ private:
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+class UpdateLibraries : public ::testing::Test {
+ protected:
+  UpdateLibraries()
+      : program(scratch.path() / "program"),
+        fixtures(scratch.path() / "fixtures") {
+    std::filesystem::create_directories(program);
+  }
+
+  // Serves `files` and points the update settings at the simulator.
+  void serve(const std::vector<FixtureFile>& files, std::u16string hostPrefix = u"") {
+    testing::writeUpdateFixture(fixtures, files, testing::testSigningKey());
+    lumeno::testing::StoreSimulatorOptions options;
+    options.fixtures = fixtures;
+    options.tls = true;
+    simulator = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
+    // Set only now: the simulator is found in the build's program folder.
+    programVariable = std::make_unique<ScopedVariable>("LUMENO_PROGRAM_FOLDER", program.string());
+    trust = std::make_unique<ScopedVariable>("LUMENO_CA_FILE", simulator->certificateFile().string());
+    auto settings = home.path() / ".local/share/Lumeno/setinfo.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    ASSERT_TRUE(writePrivateProfileString(u"Updater", u"Server", hostPrefix + utf8ToUtf16(simulator->host()), settings));
+  }
+
+  void install(const std::string& name, std::optional<VersionNumbers> version, const std::string& payload) {
+    testing::writeStampedFile(program / name, version, payload);
+  }
+  std::string served(const std::string& group, const std::string& uri) {
+    return readFile(fixtures / "update" / "files" / group / uri);
+  }
+  std::u16string staging() const { return fromNativePath(program / "update"); }
+
+  lumeno::testing::TemporaryHome home;
+  lumeno::testing::ScratchFolder scratch;
+  std::filesystem::path program;
+  std::filesystem::path fixtures;
+  std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
+  std::unique_ptr<ScopedVariable> programVariable;
+  std::unique_ptr<ScopedVariable> trust;
+};
+
+std::vector<std::pair<int32_t, int32_t>> progressSteps;
+void recordProgress(int32_t total, int32_t step) { progressSteps.emplace_back(total, step); }
+
+TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
+  serve({{"product", "Lumeno", kNew, "new reader"}, {"product", "libShelvane.so", std::nullopt, "same library"}});
+  install("Lumeno", kOld, "old reader");
+  install("libShelvane.so", std::nullopt, "same library");
+  const std::string before = readFile(program / "libShelvane.so");
+
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(ParvoUpdate_isChanged(handle), 1);
+  ASSERT_EQ(ParvoUpdate_getCount(handle), 1);
+  EXPECT_EQ(std::u16string(ParvoUpdate_getFileName(handle, 0)), u"Lumeno");
+  EXPECT_EQ(ParvoUpdate_getFileName(handle, 1), nullptr);
+  EXPECT_EQ(ParvoUpdate_getFileName(handle, -1), nullptr);
+  EXPECT_EQ(std::u16string(ParvoUpdate_getNoticeUrl(handle)), utf8ToUtf16(simulator->url("/pc/lumeno/notice.htm")));
+  progressSteps.clear();
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, recordProgress), 1);
+  EXPECT_EQ(ParvoUpdate_process(handle, 1, recordProgress), 0);
+  EXPECT_EQ(ParvoUpdate_needAfterService(handle), 0);
+  ParvoUpdate_free(&handle);
+  EXPECT_EQ(handle, nullptr);
+  ParvoUpdate_free(&handle);
+  ParvoUpdate_free(nullptr);
+
+  EXPECT_EQ(readFile(program / "Lumeno"), served("product", "Lumeno"));
+  EXPECT_EQ(readFile(program / "libShelvane.so"), before);
+  ASSERT_FALSE(progressSteps.empty());
+  int64_t written = 0;
+  for (auto [total, step] : progressSteps) written += step;
+  EXPECT_EQ(written, static_cast<int64_t>(served("product", "Lumeno").size()));
+
+  // Nothing is left to do on the next run.
+  handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(ParvoUpdate_isChanged(handle), 0);
+  ParvoUpdate_free(&handle);
+}
+
+TEST_F(UpdateLibraries, NullHandlesAnswerNothing) {
+  EXPECT_EQ(ParvoUpdate_isChanged(nullptr), 0);
+  EXPECT_EQ(ParvoUpdate_getCount(nullptr), 0);
+  EXPECT_EQ(ParvoUpdate_getFileName(nullptr, 0), nullptr);
+  EXPECT_EQ(ParvoUpdate_getNoticeUrl(nullptr), nullptr);
+  EXPECT_EQ(ParvoUpdate_process(nullptr, 0, nullptr), 0);
+  EXPECT_EQ(ParvoUpdate_processAll(nullptr), 0);
+  EXPECT_EQ(ParvoUpdate_needAfterService(nullptr), 0);
+  EXPECT_EQ(Preparo_isChanged(nullptr), 0);
+  EXPECT_EQ(Preparo_process(nullptr), 0);
+  Preparo_free(nullptr);
+  EXPECT_EQ(ParvoAs_hasDontMoveFiles(nullptr), 0);
+  EXPECT_EQ(ParvoAs_process(nullptr), 0);
+  ParvoAs_free(nullptr);
+}
+
+// A child process that maps `file` until `release` is closed.
+pid_t holdMapped(const std::filesystem::path& file, int ready[2], int release[2]) {
+  pid_t child = fork();
+  if (child == 0) {
+    close(release[1]);
+    int descriptor = open(file.c_str(), O_RDONLY);
+    void* mapped = mmap(nullptr, 16, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    char byte = mapped == MAP_FAILED ? 'x' : 'r';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(release[0], &byte, 1);
+    _exit(0);
+  }
+  return child;
+}
+
+TEST_F(UpdateLibraries, LauncherFileWaitsForTheAfterService) {
+  serve({{"loader", "OrvikLoader", kNew, "new launcher"}, {"product", "OrvikLoader", kNew, "new launcher"}});
+  install("OrvikLoader", kOld, "old launcher");
+  const std::string old = readFile(program / "OrvikLoader");
+
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(ParvoUpdate_getCount(handle), 1);
+  EXPECT_EQ(ParvoUpdate_processAll(handle), 1);
+  EXPECT_EQ(ParvoUpdate_needAfterService(handle), 1);
+  ParvoUpdate_free(&handle);
+  EXPECT_EQ(readFile(program / "OrvikLoader"), old);
+  EXPECT_EQ(readFile(program / "update" / "OrvikLoader"), served("loader", "OrvikLoader"));
+
+  // The launcher still holds its file while the after-service starts.
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t launcher = holdMapped(program / "OrvikLoader", ready, release);
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  ASSERT_EQ(state, 'r');
+
+  ParvoAsHandle* after = ParvoAs_new(staging().c_str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ParvoAs_hasDontMoveFiles(after), 1);
+  int32_t result = -1;
+  std::thread service([&] { result = ParvoAs_process(after); });
+  EXPECT_EQ(readFile(program / "OrvikLoader"), old);  // cannot have moved while the launcher runs
+  close(release[1]);
+  waitpid(launcher, nullptr, 0);
+  service.join();
+  EXPECT_EQ(result, 1);
+  ParvoAs_free(&after);
+  EXPECT_EQ(after, nullptr);
+  EXPECT_EQ(readFile(program / "OrvikLoader"), served("loader", "OrvikLoader"));
+  EXPECT_FALSE(std::filesystem::exists(program / "update" / "OrvikLoader"));
+  close(ready[0]);
+  close(ready[1]);
+  close(release[0]);
+
+  // Now installed, the launcher file is no longer pending.
+  after = ParvoAs_new(staging().c_str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ParvoAs_hasDontMoveFiles(after), 0);
+  ParvoAs_free(&after);
+}
+
+TEST_F(UpdateLibraries, BadDigestStaysStagedAndIsReportedAsFailure) {
+  serve({{"product", "Lumeno", kNew, "new reader", "", kBadMd5},
+         {"loader", "OrvikLoader", kNew, "new launcher", "", kBadMd5}});
+  install("Lumeno", kOld, "old reader");
+  install("OrvikLoader", kOld, "old launcher");
+  const std::string oldReader = readFile(program / "Lumeno");
+
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(ParvoUpdate_getCount(handle), 1);
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, nullptr), 0);
+  EXPECT_EQ(ParvoUpdate_needAfterService(handle), 0);
+  ParvoUpdate_free(&handle);
+  EXPECT_EQ(readFile(program / "Lumeno"), oldReader);
+  EXPECT_TRUE(std::filesystem::exists(program / "update" / "Lumeno"));
+
+  // A staged launcher copy that does not verify is never moved.
+  testing::writeStampedFile(program / "update" / "orvikloader", kNew, "new launcher");
+  ParvoAsHandle* after = ParvoAs_new(staging().c_str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ParvoAs_hasDontMoveFiles(after), 0);
+  ParvoAs_free(&after);
+}
+
+TEST_F(UpdateLibraries, StagedNameInOtherCaseStillCounts) {
+  serve({{"loader", "OrvikLoader", kNew, "new launcher"}});
+  install("OrvikLoader", kOld, "old launcher");
+  testing::writeStampedFile(program / "update" / "ORVIKLOADER", kNew, "new launcher");
+  ParvoAsHandle* after = ParvoAs_new(staging().c_str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ParvoAs_hasDontMoveFiles(after), 1);
+  EXPECT_EQ(ParvoAs_process(after), 1);
+  ParvoAs_free(&after);
+  EXPECT_EQ(readFile(program / "OrvikLoader"), served("loader", "OrvikLoader"));
+}
+
+TEST_F(UpdateLibraries, UntrustedManifestsChangeNothing) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", kOld, "old reader");
+  const std::string old = readFile(program / "Lumeno");
+  const auto manifestFile = fixtures / "update" / "update.xml";
+  std::string manifest = readFile(manifestFile);
+  for (size_t at; (at = manifest.find("{server}")) != std::string::npos;) manifest.replace(at, 8, simulator->address());
+
+  // A manifest served as stored, with the signature of other bytes.
+  struct Case {
+    const char* what;
+    std::string manifest, signature;
+  };
+  const Case cases[] = {
+      {"no signature", manifest, ""},
+      {"signature of nothing", manifest, std::string(64, '\0')},
+      {"signature too short", manifest, "abc"},
+  };
+  for (const auto& c : cases) {
+    writeFile(manifestFile, c.manifest);
+    std::filesystem::remove(fixtures / "update" / "update.xml.sig");
+    if (!c.signature.empty()) writeFile(fixtures / "update" / "update.xml.sig", c.signature);
+    std::filesystem::remove(fixtures / "update" / "signing-key.pem");
+    EXPECT_EQ(ParvoUpdate_new(staging().c_str()), nullptr) << c.what;
+    EXPECT_EQ(Preparo_new(staging().c_str()), nullptr) << c.what;
+    EXPECT_EQ(ParvoAs_new(staging().c_str()), nullptr) << c.what;
+  }
+  EXPECT_EQ(readFile(program / "Lumeno"), old);
+}
+
+TEST_F(UpdateLibraries, PlainHttpIsRefused) {
+  serve({{"product", "Lumeno", kNew, "new reader"}}, u"http://");
+  EXPECT_EQ(ParvoUpdate_new(staging().c_str()), nullptr);
+  EXPECT_EQ(Preparo_new(staging().c_str()), nullptr);
+  EXPECT_EQ(ParvoAs_new(staging().c_str()), nullptr);
+}
+
+TEST_F(UpdateLibraries, CutAndStalledDownloadsReplaceNothing) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", kOld, "old reader");
+  const std::string old = readFile(program / "Lumeno");
+  ScopedVariable stall("LUMENO_HTTP_STALL_MS", "300");
+  for (const char* fault : {"cut", "stall"}) {
+    ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(simulator->setFault(fault, "update.file", 60000, 1));
+    EXPECT_EQ(ParvoUpdate_process(handle, 0, nullptr), 0) << fault;
+    ParvoUpdate_free(&handle);
+    EXPECT_EQ(readFile(program / "Lumeno"), old) << fault;
+    EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno")) << fault;
+    EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno.part")) << fault;
+  }
+}
+
+TEST_F(UpdateLibraries, PreparedFilesReportEachFailure) {
+  serve({{"prepared", "libPreparo.so", kNew, "new preparation"},
+         {"prepared", "extra.dat", std::nullopt, "extra", "", kBadMd5}});
+  install("libPreparo.so", kOld, "old preparation");
+  PreparoHandle* handle = Preparo_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(Preparo_isChanged(handle), 1);
+  EXPECT_EQ(Preparo_process(handle), 0);  // extra.dat does not verify
+  Preparo_free(&handle);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(readFile(program / "libPreparo.so"), served("prepared", "libPreparo.so"));
+  EXPECT_FALSE(std::filesystem::exists(program / "extra.dat"));
+}
+
+TEST_F(UpdateLibraries, FilesOnAnotherServerShareOneConnection) {
+  // The other server serves the same fixture folder.
+  testing::writeUpdateFixture(fixtures, {{"prepared", "a.dat", std::nullopt, "a"}, {"prepared", "b.dat", std::nullopt, "b"}},
+                              testing::testSigningKey());
+  lumeno::testing::StoreSimulatorOptions otherOptions;
+  otherOptions.fixtures = fixtures;
+  otherOptions.tls = true;
+  lumeno::testing::StoreSimulatorProcess other(otherOptions);
+  serve({{"prepared", "a.dat", std::nullopt, "a", "", "", other.address()},
+         {"prepared", "b.dat", std::nullopt, "b", "", "", other.address()}});
+  // Both simulators' certificates are trusted.
+  auto bundle = scratch.path() / "trusted.pem";
+  writeFile(bundle, readFile(simulator->certificateFile()) + readFile(other.certificateFile()));
+  ScopedVariable trustBoth("LUMENO_CA_FILE", bundle.string());
+
+  PreparoHandle* handle = Preparo_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(Preparo_process(handle), 1);
+  Preparo_free(&handle);
+  EXPECT_EQ(readFile(program / "a.dat"), served("prepared", "a.dat"));
+  EXPECT_EQ(readFile(program / "b.dat"), served("prepared", "b.dat"));
+
+  auto lines = other.logLines();
+  ASSERT_EQ(lines.size(), 3u);  // "/", then both files
+  auto port = [](const std::string& line) { return line.substr(line.find("\"client_port\"")); };
+  EXPECT_NE(lines[0].find("\"path\":\"/\""), std::string::npos);
+  EXPECT_EQ(port(lines[0]), port(lines[1]));
+  EXPECT_EQ(port(lines[1]), port(lines[2]));
+}
+
+}  // namespace
+}  // namespace lumeno::update
