@@ -148,11 +148,21 @@ int updateMemo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum,
   return guarded(0, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
 }
 
-int findAdjacentVolume(Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText, int, ShelvaneVolumeRef*) {
-  return 0;
+int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
+                       int direction, ShelvaneVolumeRef* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] {
+    return self->findAdjacentVolume(view(number), view(splitNum), view(fileType), direction, *out) ? 1 : 0;
+  });
 }
 
-int getBookInfo(Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneBookInfo*) { return 0; }
+int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
+                ShelvaneBookInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
+}
 
 int registerDownload(Shelvane_Tag*, const ShelvaneBookInfo*) { return 0; }
 

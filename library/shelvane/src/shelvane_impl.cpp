@@ -29,6 +29,43 @@ std::u16string textOf(const char16_t (&text)[Width]) {
 // Whether the store holds the note: then a deletion must reach the store.
 bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
 
+// A number beginning with "se" names a serial, any other a book.
+bool isSerialNumber(std::u16string_view number) { return number.starts_with(u"se"); }
+
+// Book-type code of a file-type letter, case ignored; 0 for none or unknown.
+int32_t readerKindOfFileType(std::u16string_view letter) {
+  if (letter.size() != 1) return 0;
+  switch (letter[0]) {
+    case u'D': case u'd': return 21;
+    case u'C': case u'c': return 23;
+    case u'B': case u'b': return 18;
+    case u'1': return 7;
+    case u'A': case u'a': return 14;
+    case u'9': return 16;
+    case u'6': return 12;
+    case u'0': return 3;
+    default: return 0;
+  }
+}
+
+// The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
+std::u16string_view fallbackFileType(std::u16string_view letter) {
+  switch (readerKindOfFileType(letter)) {
+    case 3: return u"A";
+    case 14: return u"B";
+    case 18: return u"1";
+    default: return {};
+  }
+}
+
+template <class Row>
+void copyVolume(const Row& row, ShelvaneVolumeRef& out) {
+  copyText(out.book_num, row.getBookNum());
+  copyText(out.split_num, row.getSplitNum());
+  copyText(out.file_type, row.getFileType());
+  copyText(out.file_name, row.getFileName());
+}
+
 bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <= ReadInfoDTO::kMemo; }
 
 }  // namespace
@@ -133,9 +170,9 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     library_->updateLastRead(download.get());
     // The shelf's entry for a whole serial or series shows when any of its volumes was last read.
     FW::RefPtr<BookDTO> group;
-    if (download->getItemClass() == DownloadDTO::kSerial)
+    if (download->getItemClass() == DownloadDTO::kSerialGroup)
       group = library_->selectBookBySerialNum(download->getSerialNum());
-    else if (download->getItemClass() == DownloadDTO::kSeries)
+    else if (download->getItemClass() == DownloadDTO::kSeriesGroup)
       group = library_->selectBookBySeriesNum(download->getSeriesNum());
     if (group) {
       if (auto groupRow = library_->selectDownload(group->getDownloadId())) {
@@ -229,5 +266,87 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
   if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
+  return true;
+}
+
+FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
+                                                   std::u16string_view fileType) {
+  return isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
+                                : library_->selectDownloadByBookNum(number, splitNum, fileType);
+}
+
+bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum,
+                                       std::u16string_view fileType, int direction, ShelvaneVolumeRef& out) {
+  auto download = findDownload(number, splitNum, fileType);
+  if (!download) return false;
+  const int32_t step = direction == 1 ? 1 : -1;
+  const int32_t itemClass = download->getItemClass();
+  if (itemClass == DownloadDTO::kSerialGroup) {
+    auto serial = library_->selectSerialByFile(number, splitNum, fileType);
+    if (!serial) return false;
+    auto neighbour = library_->selectSerialByCount(number, serial->getSerialCount() + step, fileType);
+    if (!neighbour) return false;
+    copyVolume(*neighbour, out);
+    return true;
+  }
+  if (itemClass != DownloadDTO::kSeriesGroup && itemClass != DownloadDTO::kVolumeGroup) return false;
+  auto series = library_->selectSeriesByFile(number, splitNum, fileType);
+  if (!series) return false;
+  auto candidates = library_->selectSeriesByCount(series->getSeriesNum(), series->getSeriesCount() + step);
+  if (!candidates) return false;
+  for (std::u16string_view wanted = fileType; !wanted.empty();) {
+    for (const auto& candidate : *candidates) {
+      if (candidate->getFileType() == wanted) {
+        copyVolume(*candidate, out);
+        return true;
+      }
+    }
+    wanted = fallbackFileType(wanted);
+  }
+  return false;
+}
+
+bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum,
+                                std::u16string_view fileType, ShelvaneBookInfo& out) {
+  auto download = findDownload(number, splitNum, fileType);
+  if (!download) return false;
+  out.service_type = download->getServiceType() & DownloadDTO::kServiceKindMask;
+  out.order_num = download->getOrderNum();
+  const std::u16string& user = download->getUserNum();
+  copyText(out.user_num, user.size() == 36 ? u"{" + user + u"}" : user);
+  copyText(out.book_num, download->getBookNum());
+  copyText(out.serial_num, download->getSerialNum());
+  copyText(out.series_num, download->getSeriesNum());
+  copyText(out.split_num, download->getSplitNum());
+  copyText(out.file_type, download->getFileType());
+  copyText(out.file_name, download->getFileName());
+  copyText(out.reader_type, download->getReaderType());
+  out.download_state = download->getDownloadState();
+  out.download_time = download->getDownloadTime();
+  out.last_read_time = download->getLastReadTime();
+  copyText(out.read_progress, download->getReadProgress());
+  out.adult = download->getAdult() == u"Y" ? 1 : 0;
+  out.before_series_num[0] = u'\0';
+
+  FW::RefPtr<BookDTO> entry;
+  if (isSerialNumber(number)) {
+    auto serial = library_->selectSerialByFile(number, splitNum, fileType);
+    if (serial) out.serialcount = serial->getSerialCount();
+    entry = serial;
+  } else if (!download->getSeriesNum().empty()) {
+    auto series = library_->selectSeriesByFile(number, splitNum, fileType);
+    if (series) out.series_count = series->getSeriesCount();
+    entry = series;
+  } else {
+    entry = library_->selectBookByBookFile(number, splitNum, fileType);
+  }
+  if (!entry) return false;
+  out.book_type = entry->getBookType();
+  copyText(out.title, entry->getTitle());
+  copyText(out.split_name, entry->getSplitName());
+  copyText(out.author, entry->getAuthor());
+  copyText(out.publisher, entry->getPublisher());
+  out.order_time = entry->getOrderTime();
+  out.expire_time = entry->getExpireTime();
   return true;
 }

@@ -46,6 +46,11 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                   const ShelvaneReadInfo& record);
 
+  bool findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                          int direction, ShelvaneVolumeRef& out);
+  bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                   ShelvaneBookInfo& out);
+
   // Row and record conversions; texts are cut to the record's widths.
   static void toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record);
   static FW::RefPtr<ReadInfoDTO> fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
@@ -54,6 +59,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
  private:
   // The stored note equal to (bookmark) or overlapping (highlight, memo) the row.
   FW::RefPtr<ReadInfoDTO> findStoredNote(const ReadInfoDTO& row);
+  // The download row of a book file named by book or serial number.
+  FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
+                                       std::u16string_view fileType);
   void* keepList(DTOListPtr<ReadInfoDTO> list);
 
   std::u16string memberNum_;
