@@ -8,8 +8,7 @@
 namespace lumeno {
 
 std::unique_ptr<Bitmap> Bitmap::create(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  if (int64_t(width) * height > kMaxPixels) return nullptr;
+  if (!fits(width, height)) return nullptr;
   Pixels pixels(static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t))));
   if (!pixels) return nullptr;
   return std::unique_ptr<Bitmap>(new (std::nothrow) Bitmap(width, height, std::move(pixels)));

@@ -2,6 +2,7 @@
 // offset and size is checked against the bytes before it is used.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "image_readers.h"
@@ -13,53 +14,85 @@ namespace {
 uint32_t u16At(std::span<const uint8_t> b, size_t at) { return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8); }
 uint32_t u32At(std::span<const uint8_t> b, size_t at) { return u16At(b, at) | (u16At(b, at + 2) << 16); }
 
+// The layout of an uncompressed BMP, read and checked from its headers.
+struct BmpLayout {
+  int64_t width = 0;
+  int64_t height = 0;
+  bool topDown = false;
+  uint32_t bitsPerPixel = 0;
+  uint32_t paletteCount = 0;  // only for 8 bits per pixel and fewer
+  size_t paletteStart = 0;
+  size_t paletteEntry = 0;
+  size_t pixelOffset = 0;
+  size_t stride = 0;
+};
+
+// Checks every offset and size of the headers against the bytes; nullopt
+// for anything readBmp cannot read whole.
+std::optional<BmpLayout> readBmpLayout(std::span<const uint8_t> bytes) {
+  constexpr size_t kFileHeader = 14;
+  if (bytes.size() < kFileHeader + 12) return std::nullopt;
+  BmpLayout layout;
+  layout.pixelOffset = u32At(bytes, 10);
+  const uint32_t headerSize = u32At(bytes, kFileHeader);
+  if (headerSize == 12) {  // BITMAPCOREHEADER
+    layout.width = u16At(bytes, kFileHeader + 4);
+    layout.height = u16At(bytes, kFileHeader + 6);
+    layout.bitsPerPixel = u16At(bytes, kFileHeader + 10);
+    layout.paletteEntry = 3;
+  } else if (headerSize >= 40 && bytes.size() >= kFileHeader + 40) {
+    layout.width = int32_t(u32At(bytes, kFileHeader + 4));
+    layout.height = int32_t(u32At(bytes, kFileHeader + 8));
+    layout.bitsPerPixel = u16At(bytes, kFileHeader + 14);
+    if (u32At(bytes, kFileHeader + 16) != 0) return std::nullopt;  // compressed
+    layout.paletteCount = u32At(bytes, kFileHeader + 32);
+    layout.paletteEntry = 4;
+  } else {
+    return std::nullopt;
+  }
+  layout.topDown = layout.height < 0;
+  if (layout.topDown) layout.height = -layout.height;
+  if (!Bitmap::fits(layout.width, layout.height)) return std::nullopt;
+  const uint32_t bits = layout.bitsPerPixel;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
+  if (bits <= 8) {
+    const uint32_t most = 1u << bits;
+    layout.paletteCount = layout.paletteCount == 0 ? most : std::min(layout.paletteCount, most);
+    layout.paletteStart = kFileHeader + headerSize;
+    if (layout.paletteStart + size_t(layout.paletteCount) * layout.paletteEntry > bytes.size()) return std::nullopt;
+  } else {
+    layout.paletteCount = 0;  // the header's count means nothing without indexes
+  }
+  layout.stride = size_t((layout.width * bits + 31) / 32) * 4;
+  if (layout.pixelOffset > bytes.size() || layout.stride * size_t(layout.height) > bytes.size() - layout.pixelOffset) {
+    return std::nullopt;
+  }
+  return layout;
+}
+
 }  // namespace
 
+std::optional<SIZE> readBmpSize(std::span<const uint8_t> bytes) {
+  const auto layout = readBmpLayout(bytes);
+  if (!layout) return std::nullopt;
+  return SIZE{int32_t(layout->width), int32_t(layout->height)};
+}
+
 std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes) {
-  constexpr size_t kFileHeader = 14;
-  if (bytes.size() < kFileHeader + 12) return nullptr;
-  const uint32_t pixelOffset = u32At(bytes, 10);
-  const uint32_t headerSize = u32At(bytes, kFileHeader);
-  int64_t width, height;
-  uint32_t bitsPerPixel, paletteCount = 0;
-  size_t paletteEntry;
-  if (headerSize == 12) {  // BITMAPCOREHEADER
-    width = u16At(bytes, kFileHeader + 4);
-    height = u16At(bytes, kFileHeader + 6);
-    bitsPerPixel = u16At(bytes, kFileHeader + 10);
-    paletteEntry = 3;
-  } else if (headerSize >= 40 && bytes.size() >= kFileHeader + 40) {
-    width = int32_t(u32At(bytes, kFileHeader + 4));
-    height = int32_t(u32At(bytes, kFileHeader + 8));
-    bitsPerPixel = u16At(bytes, kFileHeader + 14);
-    if (u32At(bytes, kFileHeader + 16) != 0) return nullptr;  // compressed
-    paletteCount = u32At(bytes, kFileHeader + 32);
-    paletteEntry = 4;
-  } else {
-    return nullptr;
-  }
-  const bool topDown = height < 0;
-  height = topDown ? -height : height;
-  if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide) return nullptr;
-  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&
-      bitsPerPixel != 32) {
-    return nullptr;
-  }
-
+  const auto layout = readBmpLayout(bytes);
+  if (!layout) return nullptr;
+  const int64_t width = layout->width;
+  const int64_t height = layout->height;
+  const bool topDown = layout->topDown;
+  const uint32_t bitsPerPixel = layout->bitsPerPixel;
+  const size_t pixelOffset = layout->pixelOffset;
+  const size_t stride = layout->stride;
   std::vector<uint32_t> palette;
-  if (bitsPerPixel <= 8) {
-    const uint32_t most = 1u << bitsPerPixel;
-    paletteCount = paletteCount == 0 ? most : std::min(paletteCount, most);
-    const size_t paletteStart = kFileHeader + headerSize;
-    if (paletteStart + size_t(paletteCount) * paletteEntry > bytes.size()) return nullptr;
-    for (uint32_t i = 0; i < paletteCount; ++i) {
-      const size_t at = paletteStart + i * paletteEntry;
-      palette.push_back(0xFF000000u | (uint32_t(bytes[at + 2]) << 16) | (uint32_t(bytes[at + 1]) << 8) | bytes[at]);
-    }
+  for (uint32_t i = 0; i < layout->paletteCount; ++i) {
+    const size_t at = layout->paletteStart + i * layout->paletteEntry;
+    palette.push_back(0xFF000000u | (uint32_t(bytes[at + 2]) << 16) | (uint32_t(bytes[at + 1]) << 8) | bytes[at]);
   }
 
-  const size_t stride = size_t((width * bitsPerPixel + 31) / 32) * 4;
-  if (pixelOffset > bytes.size() || stride * size_t(height) > bytes.size() - pixelOffset) return nullptr;
   auto surface = Bitmap::create(int(width), int(height));
   if (!surface) return nullptr;
 

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "image_readers.h"
@@ -47,6 +48,16 @@ std::vector<int> rowOrder(int height, bool interlaced) {
 
 }  // namespace
 
+std::optional<SIZE> readGifSize(std::span<const uint8_t> bytes) {
+  GifSource source{bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&source, readGifBytes, &error);
+  if (!gif) return std::nullopt;
+  GifCloser closer{gif};
+  if (!Bitmap::fits(gif->SWidth, gif->SHeight)) return std::nullopt;
+  return SIZE{gif->SWidth, gif->SHeight};
+}
+
 std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes) {
   GifSource source{bytes};
   int error = 0;
@@ -72,12 +83,22 @@ std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes) {
       if (DGifGetImageDesc(gif) == GIF_ERROR) return nullptr;
       const GifImageDesc& frame = gif->Image;
       const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+      // The frame is held to the same limits as a surface, although only
+      // its part on the canvas is kept: decoding it is work in its own size.
       if (!colors || frame.Width <= 0 || frame.Height <= 0 || frame.Width > Bitmap::kMaxSide ||
-          frame.Height > Bitmap::kMaxSide) {
+          frame.Height > Bitmap::kMaxSide || int64_t(frame.Width) * frame.Height > Bitmap::kMaxPixels) {
         return nullptr;
       }
+      const std::vector<int> order = rowOrder(frame.Height, frame.Interlace);
+      // Rows below the canvas are never drawn, so the data is decoded only up
+      // to the last row that lands on it, and whatever follows is not read.
+      size_t rowsToDecode = 0;
+      for (size_t i = 0; i < order.size(); ++i) {
+        if (frame.Top + order[i] < surface->height()) rowsToDecode = i + 1;
+      }
       std::vector<GifPixelType> line(size_t(frame.Width));
-      for (int y : rowOrder(frame.Height, frame.Interlace)) {
+      for (size_t i = 0; i < rowsToDecode; ++i) {
+        const int y = order[i];
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return nullptr;
         const int row = frame.Top + y;
         if (row < 0 || row >= surface->height()) continue;

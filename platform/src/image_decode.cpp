@@ -21,6 +21,14 @@ uint8_t* allocateSurface(void* context, int width, int height) noexcept {
   return *surface ? reinterpret_cast<uint8_t*>((*surface)->bits()) : nullptr;
 }
 
+// The allocation callback that only notes the size and refuses it, so the C
+// decoders stop right after reading their headers.
+uint8_t* noteSize(void* context, int width, int height) noexcept {
+  auto* size = static_cast<std::optional<SIZE>*>(context);
+  if (Bitmap::fits(width, height)) *size = SIZE{width, height};
+  return nullptr;
+}
+
 bool startsWith(std::span<const uint8_t> bytes, std::string_view magic) {
   return bytes.size() >= magic.size() &&
          std::equal(magic.begin(), magic.end(), bytes.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; });
@@ -58,6 +66,20 @@ std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
   if (!decoded || !surface) return nullptr;
   premultiply(*surface);
   return surface;
+}
+
+std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes) {
+  std::optional<SIZE> size;
+  if (startsWith(bytes, "\x89PNG")) {
+    lumeno_png_decode(bytes.data(), bytes.size(), noteSize, &size);
+  } else if (startsWith(bytes, "\xFF\xD8")) {
+    lumeno_jpeg_decode(bytes.data(), bytes.size(), noteSize, &size);
+  } else if (startsWith(bytes, "GIF8")) {
+    size = readGifSize(bytes);
+  } else if (startsWith(bytes, "BM")) {
+    size = readBmpSize(bytes);
+  }
+  return size;
 }
 
 std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path) {

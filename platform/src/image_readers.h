@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/bitmap.h"
@@ -16,6 +17,11 @@ std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes);
 // Uncompressed BMPs of 1, 4, 8, 24 and 32 bits per pixel (32-bit ones as
 // opaque), top-down or bottom-up; compressed ones give null.
 std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes);
+
+// The sizes those readers would give, from the headers alone (a GIF's
+// logical screen); nullopt when the headers are unreadable or too large.
+std::optional<SIZE> readGifSize(std::span<const uint8_t> bytes);
+std::optional<SIZE> readBmpSize(std::span<const uint8_t> bytes);
 
 // Turns straight alpha into premultiplied alpha in place.
 void premultiply(Bitmap& bitmap);

@@ -49,9 +49,12 @@ int lumeno_jpeg_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels 
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) fail((j_common_ptr)&info);
   info.out_color_space = JCS_EXT_BGRA;
   if (info.image_width > 32768 || info.image_height > 32768) fail((j_common_ptr)&info);
-  jpeg_start_decompress(&info);
+  /* The size is known from the headers; asking for the memory before
+   * jpeg_start_decompress lets a refusal skip a progressive file's scans. */
+  jpeg_calc_output_dimensions(&info);
   uint8_t* pixels = allocate(context, (int)info.output_width, (int)info.output_height);
   if (!pixels) fail((j_common_ptr)&info);
+  jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = pixels + (size_t)info.output_scanline * info.output_width * 4;
     jpeg_read_scanlines(&info, &row, 1);

@@ -25,9 +25,16 @@ static void warn_silently(png_structp png, png_const_charp message) {
   (void)message;
 }
 
+/* Damaged files are expected input, and a refused size is how a size-only
+ * read ends: neither is worth a line on standard error. */
+static void fail_silently(png_structp png, png_const_charp message) {
+  (void)message;
+  png_longjmp(png, 1);
+}
+
 int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return 0;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, warn_silently);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, fail_silently, warn_silently);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
   /* Rows live in the caller's memory; only the row index table is ours. */

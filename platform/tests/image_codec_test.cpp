@@ -2,11 +2,13 @@
 // each format, and damaged or oversized input.
 #include "platform/image_codec.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "testing/scratch.h"
 
@@ -55,6 +57,42 @@ std::string onePixelGif(bool transparent) {
   return gif;
 }
 
+int appendGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), size_t(length));
+  return length;
+}
+
+// A GIF of one frame at (0, 0) on a canvas, with a 256-grey palette (index i
+// is grey i) and the frame's pixels given by `index`.
+std::string gifWithFrame(int canvasWidth, int canvasHeight, int frameWidth, int frameHeight, bool interlaced,
+                         const std::function<int(int x, int y)>& index) {
+  std::string bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, appendGifBytes, &error);
+  GifColorType greys[256];
+  for (int i = 0; i < 256; ++i) greys[i] = GifColorType{GifByteType(i), GifByteType(i), GifByteType(i)};
+  ColorMapObject* palette = GifMakeMapObject(256, greys);
+  EGifPutScreenDesc(gif, canvasWidth, canvasHeight, 8, 0, palette);
+  EGifPutImageDesc(gif, 0, 0, frameWidth, frameHeight, interlaced, nullptr);
+  std::vector<int> rows;
+  const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    for (int y = interlaced ? start[pass] : 0; y < frameHeight; y += interlaced ? step[pass] : 1) rows.push_back(y);
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(frameWidth));
+  for (int y : rows) {
+    for (int x = 0; x < frameWidth; ++x) line[size_t(x)] = GifPixelType(index(x, y));
+    EGifPutLine(gif, line.data(), frameWidth);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(palette);
+  return bytes;
+}
+
+// Grey levels that LZW cannot shrink, so a frame's rows are spread over its
+// data and cutting the data cuts rows.
+int noisyIndex(int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 7) & 0xFF; }
+
 void putLe(std::string& bytes, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xFF);
 }
@@ -76,6 +114,13 @@ std::string bmp(int width, int height, int bitsPerPixel, const std::string& pale
   putLe(file, uint32_t(palette.size() / 4), 4);   // colours used
   putLe(file, 0, 4);
   return file + palette + rows;
+}
+
+// The BMP with its header's "colours used" field replaced.
+std::string withColourCount(std::string file, uint32_t count) {
+  std::string field;
+  putLe(field, count, 4);
+  return file.replace(46, 4, field);
 }
 
 std::string solidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
@@ -133,6 +178,12 @@ TEST(ImageCodecTest, DecodesEachFormat) {
        3,
        1,
        {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFF000000}, {2, 0, 0xFFFFFFFF}}},
+      // A colour count in the header of a file without a palette is ignored.
+      {"bmp, 24 bits naming 200 colours",
+       withColourCount(bmp(1, -1, 24, "", std::string("\x00\x00\xff\x00", 4)), 200),
+       1,
+       1,
+       {{0, 0, 0xFFFF0000}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +238,87 @@ TEST(ImageCodecTest, RefusesDamagedAndOversizedInput) {
       bmp(2, 2, 7, "", std::string(16, '\0')),
   };
   for (const auto& bytes : cases) EXPECT_EQ(decodeImage(bytesOf(bytes)), nullptr) << bytes.size();
+}
+
+TEST(ImageCodecTest, GifFrameRowsBelowTheCanvasAreNeverDecoded) {
+  // The frame is ten times taller than the canvas and its data is cut short
+  // after the rows that land on the canvas: any read past them would fail.
+  struct Case {
+    const char* name;
+    bool interlaced;
+    double keptShare;  // interlaced rows for the canvas end in the last pass
+  } cases[] = {{"sequential rows", false, 0.3}, {"interlaced rows", true, 0.8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = gifWithFrame(100, 10, 100, 1000, c.interlaced, noisyIndex);
+    ASSERT_NE(decodeImage(bytesOf(whole)), nullptr);
+    const std::string cut = whole.substr(0, size_t(double(whole.size()) * c.keptShare));
+    const auto image = decodeImage(bytesOf(cut));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width(), 100);
+    ASSERT_EQ(image->height(), 10);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const uint32_t grey = uint32_t(noisyIndex(x, y));
+        ASSERT_EQ(image->pixel(x, y), 0xFF000000u | grey << 16 | grey << 8 | grey) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ImageCodecTest, GifFrameOverThePixelLimitIsRefused) {
+  // A 100x100 canvas with a 32768x32768 frame: a few bytes that would cost
+  // a billion pixels of decoding.
+  std::string gif("GIF89a\x64\x00\x64\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 19);
+  gif += std::string(",\x00\x00\x00\x00\x00\x80\x00\x80\x00\x02", 11);
+  for (int i = 0; i < 40; ++i) gif += std::string("\xff", 1) + std::string(255, '\0');
+  gif += std::string("\x00;", 2);
+  EXPECT_EQ(decodeImage(bytesOf(gif)), nullptr);
+  // A frame as wide, and within the limit, decodes onto the canvas.
+  const auto wide = gifWithFrame(100, 100, 32768, 200, false, [](int, int) { return 7; });
+  const auto image = decodeImage(bytesOf(wide));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixel(99, 99), 0xFF070707u);
+}
+
+TEST(ImageCodecTest, SizeComesFromTheHeadersAlone) {
+  auto picture = Bitmap::create(40, 30);
+  picture->fill(0xFF336699);
+  const std::string png = *encodePng(*picture);
+  const std::string jpeg = solidJpeg(16, 8, 1, 2, 3);
+  const std::string gif = gifWithFrame(12, 7, 3, 3, false, noisyIndex);
+  const std::string bitmap = bmp(2, -1, 24, "", std::string(8, '\0'));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<SIZE> size;
+    bool decodes;
+  } cases[] = {
+      {"png", png, SIZE{40, 30}, true},
+      {"jpeg", jpeg, SIZE{16, 8}, true},
+      {"gif", gif, SIZE{12, 7}, true},
+      {"bmp", bitmap, SIZE{2, 1}, true},
+      {"png cut after its header", png.substr(0, 60), SIZE{40, 30}, false},
+      {"png over the pixel limit", pngClaiming(30000, 30000), std::nullopt, false},
+      {"png over the side limit", pngClaiming(100000, 1), std::nullopt, false},
+      {"bmp over the limits", bmp(30000, 30000, 24, "", "\0\0\0\0"), std::nullopt, false},
+      {"gif cut in its header", gif.substr(0, 8), std::nullopt, false},
+      {"unknown", "not an image", std::nullopt, false},
+      {"empty", "", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto size = readImageSize(bytesOf(c.bytes));
+    ASSERT_EQ(size.has_value(), c.size.has_value());
+    const auto image = decodeImage(bytesOf(c.bytes));
+    EXPECT_EQ(image != nullptr, c.decodes);
+    if (!size) continue;
+    EXPECT_EQ(size->cx, c.size->cx);
+    EXPECT_EQ(size->cy, c.size->cy);
+    if (!image) continue;
+    EXPECT_EQ(image->width(), size->cx);
+    EXPECT_EQ(image->height(), size->cy);
+  }
 }
 
 }  // namespace

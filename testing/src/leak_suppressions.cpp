@@ -1,5 +1,6 @@
 // Leaks inside system libraries that LeakSanitizer should not report, built
-// into every test program (the sanitizer looks the hook up in the program).
+// into every test program and every tool (the sanitizer looks the hook up in
+// the program; without a sanitizer nothing calls it).
 // fontconfig 2.14 loses a few bytes while parsing its configuration files.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";

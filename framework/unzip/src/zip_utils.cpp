@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -51,31 +52,35 @@ char16_t* copyText(const std::u16string& text) {
 }
 
 // Reads one entry whole; null when it is unreadable, lies about its size, or
-// would pass the limits (`total` counts the bytes read so far).
+// would pass the limits (`total` counts the bytes read so far).  The bytes go
+// straight into the entry's own buffer: a large entry is never held twice.
 EntryHolder readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total) {
   if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kEntryLimit || total + stat.size > kTotalLimit) return nullptr;
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
   if (!file) return nullptr;
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[64 * 1024];
-  for (;;) {
-    zip_int64_t got = zip_fread(file.get(), chunk, sizeof chunk);
-    if (got < 0) return nullptr;  // corrupt data or a CRC mismatch
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > stat.size) return nullptr;
-  }
-  if (bytes.size() != stat.size) return nullptr;
-  total += stat.size;
-
   EntryHolder entry(static_cast<ZipEntry*>(std::calloc(1, sizeof(ZipEntry))));
   if (!entry) return nullptr;
   entry->name = copyText(entryName(stat.name));
-  entry->data = static_cast<unsigned char*>(std::malloc(bytes.size() + 1));
+  entry->data = static_cast<unsigned char*>(std::malloc(stat.size + 1));
   if (!entry->name || !entry->data) return nullptr;
-  if (!bytes.empty()) std::memcpy(entry->data, bytes.data(), bytes.size());
-  entry->data[bytes.size()] = 0;
-  entry->size = static_cast<uint32_t>(bytes.size());
+  constexpr zip_uint64_t kStep = 64 * 1024;
+  zip_uint64_t filled = 0;
+  for (;;) {
+    // Past the declared size one more byte is asked for: data that goes on
+    // is a lie about the size, and the read that finds the end checks the CRC.
+    unsigned char spare;
+    const bool full = filled == stat.size;
+    zip_int64_t got = full ? zip_fread(file.get(), &spare, 1)
+                           : zip_fread(file.get(), entry->data + filled, std::min(kStep, stat.size - filled));
+    if (got < 0) return nullptr;  // corrupt data or a CRC mismatch
+    if (got == 0) break;
+    if (full) return nullptr;
+    filled += zip_uint64_t(got);
+  }
+  if (filled != stat.size) return nullptr;
+  total += stat.size;
+  entry->data[filled] = 0;
+  entry->size = static_cast<uint32_t>(filled);
   return entry;
 }
 

@@ -1,6 +1,8 @@
 // The libcurl driver behind the client: see http_transfer.h.
 #include "http_transfer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -15,6 +17,10 @@ namespace {
 constexpr long kConnectTimeoutMs = 60000;
 constexpr long kMaxRedirects = 10;
 constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
+// Store replies are small XML and HTML texts; these bound what a broken or
+// hostile server can make a caller wait for or hold.
+constexpr std::chrono::milliseconds kDefaultResponseDeadline{120000};
+constexpr size_t kDefaultTextBodyLimit = size_t(32) << 20;
 // Larger than libcurl's default so big downloads take fewer steps.
 constexpr long kReceiveBufferSize = 128 * 1024;
 
@@ -23,14 +29,36 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::chrono::milliseconds stallTimeout() {
-  const char* value = std::getenv("LUMENO_HTTP_STALL_MS");
+// Settings are clamped so no arithmetic on them can overflow: a day for
+// times, and for a text body what the client's 32-bit sizes can report.
+constexpr long long kMostMilliseconds = 24LL * 60 * 60 * 1000;
+constexpr long long kMostTextBytes = INT32_MAX;
+
+// A positive whole number from the environment variable `name` (at most
+// `most`), else `fallback`.
+long long positiveSetting(const char* name, long long fallback, long long most) {
+  const char* value = std::getenv(name);
   if (value && *value) {
     char* end = nullptr;
-    long ms = std::strtol(value, &end, 10);
-    if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
+    const long long number = std::strtoll(value, &end, 10);
+    if (*end == '\0' && number > 0) return std::min(number, most);
   }
-  return kDefaultStallTimeout;
+  return fallback;
+}
+
+std::chrono::milliseconds stallTimeout() {
+  return std::chrono::milliseconds(
+      positiveSetting("LUMENO_HTTP_STALL_MS", kDefaultStallTimeout.count(), kMostMilliseconds));
+}
+
+std::chrono::milliseconds responseDeadline() {
+  return std::chrono::milliseconds(
+      positiveSetting("LUMENO_HTTP_DEADLINE_MS", kDefaultResponseDeadline.count(), kMostMilliseconds));
+}
+
+size_t textBodyLimit() {
+  return size_t(
+      positiveSetting("LUMENO_HTTP_TEXT_LIMIT", static_cast<long long>(kDefaultTextBodyLimit), kMostTextBytes));
 }
 
 void appendHeader(curl_slist*& list, const char* header) {
@@ -68,11 +96,13 @@ HttpTransfer::~HttpTransfer() {
 bool HttpTransfer::begin(const Request& request) {
   abandon();
   finished_ = paused_ = streamed_ = stopped_ = false;
-  headFinal_ = headComplete_ = connectionReady_ = redirectRefused_ = failedInside_ = false;
+  headFinal_ = headComplete_ = connectionReady_ = redirectRefused_ = failedInside_ = bodyTooLarge_ = false;
   head_.clear();
   mode_ = BodyMode::Hold;
   errorCode_ = 0;
   stallTimeout_ = stallTimeout();
+  bodyLimit_ = textBodyLimit();
+  deadline_ = Clock::now() + responseDeadline();
   configure(request);
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
     fail(QUVOWEBBIT_ERROR_INTERNAL);
@@ -141,6 +171,12 @@ bool HttpTransfer::readBody(std::string& body) {
     return false;
   }
   streamed_ = true;
+  const int64_t declared = parseContentLength(head_);
+  if (declared > 0 && uint64_t(declared) > bodyLimit_) {
+    fail(QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE);
+    return false;
+  }
+  if (declared > 0) body.reserve(size_t(declared));
   mode_ = BodyMode::Buffer;
   buffer_ = &body;
   lastActivity_ = Clock::now();
@@ -158,6 +194,7 @@ HttpTransfer::StreamEnd HttpTransfer::streamBody(const BodySink& sink) {
   streamed_ = true;
   mode_ = BodyMode::Stream;
   sink_ = &sink;
+  deadline_.reset();
   lastActivity_ = Clock::now();
   resume();
   const bool ok = drive([this] { return finished_ || stopped_; });
@@ -190,8 +227,12 @@ void HttpTransfer::resume() {
 
 uint32_t HttpTransfer::errorFor(CURLcode result) const {
   // Our own callbacks ended these transfers; libcurl only saw a refusal.
+  if (bodyTooLarge_) return QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE;
   if (failedInside_) return QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;
   if (redirectRefused_) return QUVOWEBBIT_ERROR_REDIRECT_FAILED;
+  // libcurl refuses a header line over its limit (100 KiB) as out of
+  // memory; before the final head that is the server's fault.
+  if (result == CURLE_OUT_OF_MEMORY && !headFinal_) return QUVOWEBBIT_ERROR_INVALID_SERVER_RESPONSE;
   return errorCodeForCurl(result);
 }
 
@@ -210,16 +251,27 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       if (result != CURLE_OK && !stopped_) errorCode_ = errorFor(result);
     }
     if (ready() || finished_) break;
-    int waitMs = 1000;  // before the connection stands, libcurl's connect time-out rules
+    const Clock::time_point now = Clock::now();
+    // Before the connection stands, libcurl's connect time-out rules.
+    std::chrono::milliseconds wait{1000};
     if (connectionReady_) {
-      const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_);
+      const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastActivity_);
       if (idle >= stallTimeout_) {
         fail(QUVOWEBBIT_ERROR_TIMEOUT);
         break;
       }
-      waitMs = int((stallTimeout_ - idle).count());
+      wait = stallTimeout_ - idle;
     }
-    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+    if (deadline_) {
+      if (now >= *deadline_) {
+        fail(QUVOWEBBIT_ERROR_TIMEOUT);
+        break;
+      }
+      // Rounded up, so the wait does not end just short of the deadline
+      // and spin.
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - now));
+    }
+    curl_multi_poll(multi_, nullptr, 0, int(wait.count()), nullptr);
   }
   return errorCode_ == 0;
 }
@@ -284,14 +336,33 @@ size_t HttpTransfer::takeBody(std::span<const char> piece) {
       paused_ = true;
       return CURL_WRITEFUNC_PAUSE;
     case BodyMode::Buffer:
-      buffer_->append(piece.data(), piece.size());
-      return piece.size();
+      return bufferPiece(piece) ? piece.size() : 0;
     case BodyMode::Stream:
       if ((*sink_)(piece)) return piece.size();
       stopped_ = true;
       return 0;
   }
   return 0;
+}
+
+bool HttpTransfer::bufferPiece(std::span<const char> piece) {
+  std::string& body = *buffer_;
+  if (piece.size() > bodyLimit_ - body.size()) {
+    bodyTooLarge_ = true;
+    return false;
+  }
+  // Grown by doubling as append would, but never past the cap, so a body
+  // just under it does not take twice its size.  A fresh string is made
+  // because reserve on a filled one may round the request up to double.
+  const size_t needed = body.size() + piece.size();
+  if (needed > body.capacity()) {
+    std::string grown;
+    grown.reserve(std::min(std::max(needed, body.capacity() * 2), bodyLimit_));
+    grown.append(body);
+    body.swap(grown);
+  }
+  body.append(piece.data(), piece.size());
+  return true;
 }
 
 int HttpTransfer::onConnected(void* self, char*, char*, int, int) {

@@ -12,6 +12,12 @@
 // Wire rules for every request: HTTP/1.1, TLS verified, redirects followed
 // (at most 10, never from https to http), 60 s to connect and a stall
 // time-out when no byte arrives for 30 s while we wait for one.
+//
+// A stall time-out alone lets a server that drips a byte now and then hold
+// the caller for ever, so the response head and a body read whole must also
+// arrive within a deadline counted from the request's start (120 s), and a
+// body read whole is capped (32 MiB).  A streamed body (a save to disk) has
+// only the stall time-out: big books take long.
 #pragma once
 
 #include <curl/curl.h>
@@ -51,7 +57,9 @@ class HttpTransfer {
   // the closing empty line.
   const std::string& head() const { return head_; }
 
-  // Reads the whole body into `body`.  False when the transfer failed.
+  // Reads the whole body into `body`, within the request's deadline and at
+  // most the text-body cap; `body` never grows past the cap.  False when the
+  // transfer failed (QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE past the cap).
   bool readBody(std::string& body);
 
   // Streams the body into `sink`, once.  A body that was already streamed,
@@ -73,6 +81,7 @@ class HttpTransfer {
   static int onConnected(void* self, char*, char*, int, int);
   bool takeHeaderLine(std::string_view line);
   size_t takeBody(std::span<const char> piece);
+  bool bufferPiece(std::span<const char> piece);
 
   void configure(const Request& request);
   // Runs the transfer until `ready()` holds or it ends; false when it ended
@@ -97,12 +106,15 @@ class HttpTransfer {
   bool connectionReady_ = false;
   bool redirectRefused_ = false;  // a redirect from https to http was met
   bool failedInside_ = false;     // a callback could not do its work
+  bool bodyTooLarge_ = false;     // a body read whole passed the cap
   std::string head_;
   BodyMode mode_ = BodyMode::Hold;
   std::string* buffer_ = nullptr;
   const BodySink* sink_ = nullptr;
   Clock::time_point lastActivity_;
   std::chrono::milliseconds stallTimeout_{30000};
+  std::optional<Clock::time_point> deadline_;  // none while a body streams
+  size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
 };
 

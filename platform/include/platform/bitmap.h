@@ -20,6 +20,11 @@ class Bitmap {
   static constexpr int64_t kMaxPixels = int64_t(1) << 26;
   static constexpr int kMaxSide = 32768;
 
+  // Whether a surface of this size is within the limits (sides positive).
+  static bool fits(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+  }
+
   // A new surface of transparent black; null when a side is not positive,
   // the size is over the limits or memory runs out.
   static std::unique_ptr<Bitmap> create(int width, int height);

@@ -21,6 +21,11 @@ namespace lumeno {
 std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path);
 
+// The size decodeImage would give, read from the headers without decoding
+// the pixels; nullopt for an unknown format, an unreadable header or a size
+// over Bitmap's limits.  Damage after the headers shows only when decoding.
+std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes);
+
 // An 8-bit RGBA PNG of the surface (alpha un-premultiplied); nullopt on
 // failure.
 std::optional<std::string> encodePng(const Bitmap& bitmap);

@@ -15,7 +15,13 @@
  *
  * Wire rules: HTTP/1.1 only; TLS peers are always verified; redirects are
  * followed (at most 10, never from https to http); connecting may take 60 s
- * and the transfer fails when no byte arrives for 30 s.  Cookies a server
+ * and the transfer fails when no byte arrives for 30 s.  The response head,
+ * and a text body, must arrive within 120 s of the request's start (else
+ * QUVOWEBBIT_ERROR_TIMEOUT), and a text body may hold at most 32 MiB (else
+ * QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE, without reading further); a binary
+ * body saved to a file has no such limits, only the 30 s stall time-out.
+ * A response head the client cannot take (a header line over 100 KiB)
+ * gives QUVOWEBBIT_ERROR_INVALID_SERVER_RESPONSE.  Cookies a server
  * sets are kept in memory for the handle's life and sent with its later
  * requests and redirects, never with another handle's.  Failures are
  * reported with the WinHTTP error numbers callers show to the user
@@ -26,6 +32,10 @@
  *   LUMENO_CA_FILE         PEM file of certificates to trust instead of the
  *                          system's store (verification stays on).
  *   LUMENO_HTTP_STALL_MS   stall time-out in milliseconds instead of 30000.
+ *   LUMENO_HTTP_DEADLINE_MS  deadline for the head and a text body in
+ *                          milliseconds instead of 120000.
+ *   LUMENO_HTTP_TEXT_LIMIT cap of a text body in bytes instead of 33554432.
+ * Times above a day, and a cap above 2^31 - 1 bytes, are taken as those.
  */
 #pragma once
 
@@ -67,7 +77,9 @@ enum {
   QUVOWEBBIT_ERROR_CONNECTION_ERROR = 12030,
   QUVOWEBBIT_ERROR_INVALID_SERVER_RESPONSE = 12152,
   QUVOWEBBIT_ERROR_REDIRECT_FAILED = 12156,
-  QUVOWEBBIT_ERROR_SECURE_FAILURE = 12175
+  QUVOWEBBIT_ERROR_SECURE_FAILURE = 12175,
+  /* WinHTTP's "response drain overflow": a text body over the cap. */
+  QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE = 12184
 };
 
 /* Creates a handle for one request.  url and charset may be null (empty

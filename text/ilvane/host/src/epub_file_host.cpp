@@ -2,21 +2,16 @@
 #include "ilvane_host/epub_file_host.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "nembo/nembo.h"
-#include "platform/image_codec.h"
-#include "platform/text.h"
 #include "unzip/zip_utils.h"
 
 namespace lumeno {
-namespace {
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+void EpubFileHost::FreeZipEntry::operator()(ZipEntry* entry) const {
+  void* slot = entry;
+  ZUH_zipEntryFree(&slot);
 }
-
-}  // namespace
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
                                                  std::string* error) {
@@ -25,9 +20,16 @@ std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& fi
     if (error) *error = "cannot read " + file.string();
     return nullptr;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return openBytes(bytes.str(), options, error);
+  // Read straight into one string of the file's size: a book may be large.
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::string bytes(length > 0 ? size_t(length) : 0, '\0');
+  if (!in.read(bytes.data(), std::streamsize(bytes.size()))) {
+    if (error) *error = "cannot read " + file.string();
+    return nullptr;
+  }
+  return openBytes(std::move(bytes), options, error);
 }
 
 std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const Options& options, std::string* error) {
@@ -35,21 +37,25 @@ std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const O
     if (error) *error = why;
     return nullptr;
   };
-  std::unique_ptr<EpubFileHost> host(new EpubFileHost());
-  host->options_ = options;
+  std::unique_ptr<EpubFileHost> host(new EpubFileHost(options));
 
   NemboList* list = nemboList_new();
   if (!list) return fail("out of memory");
   bool unzipped =
       bytes.size() <= UINT32_MAX && ZUH_memory2UnzipMemory(bytes.data(), uint32_t(bytes.size()), list, 0) == 1;
-  for (NemboListPosition p = nemboList_headPosition(list); p != nullptr;) {
-    auto* item = static_cast<ZipEntry*>(nemboList_next(list, &p));
-    host->entries_.emplace(item->name, std::string(reinterpret_cast<char*>(item->data), item->size));
+  // The archive's bytes are not needed once unzipped; dropping them before
+  // anything else is built leaves each entry held once.
+  bytes = std::string();
+  // Each entry is kept as the unzip library made it; the first of a name
+  // wins, a repeated one is freed.
+  while (auto* item = static_cast<ZipEntry*>(nemboList_removeHead(list))) {
+    std::unique_ptr<ZipEntry, FreeZipEntry> held(item);
+    host->entries_.try_emplace(item->name, std::move(held));
   }
-  nemboList_free(&list, ZUH_zipEntryFree);
+  nemboList_free(&list, nullptr);
   if (!unzipped) return fail("not a readable ZIP archive");
 
-  const std::string* container = host->entry(u"META-INF/container.xml");
+  const auto container = host->entry(u"META-INF/container.xml");
   if (!container) return fail("no META-INF/container.xml");
 
   EpubReaderSettings settings{};
@@ -66,8 +72,7 @@ std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const O
   settings.useEmbeddedFonts = 1;
   host->reader_ = EpubReader_new(&settings);
   if (!host->reader_) return fail("the reader could not be made");
-  if (!EpubReader_readContainer(host->reader_, reinterpret_cast<const uint8_t*>(container->data()),
-                                uint32_t(container->size())))
+  if (!EpubReader_readContainer(host->reader_, container->data(), uint32_t(container->size())))
     return fail("the container or package document cannot be read");
   return host;
 }
@@ -90,40 +95,37 @@ std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page) {
   return surface;
 }
 
-const std::string* EpubFileHost::entry(const char16_t* path) const {
-  if (!path) return nullptr;
+std::optional<std::span<const uint8_t>> EpubFileHost::entry(const char16_t* path) const {
+  if (!path) return std::nullopt;
   auto found = entries_.find(path);
-  return found == entries_.end() ? nullptr : &found->second;
+  if (found == entries_.end()) return std::nullopt;
+  return std::span<const uint8_t>(found->second->data, found->second->size);
 }
 
 bool EpubFileHost::readFile(void* self, const char16_t* path, const uint8_t** data, uint32_t* size) {
-  const std::string* bytes = static_cast<EpubFileHost*>(self)->entry(path);
+  const auto bytes = static_cast<EpubFileHost*>(self)->entry(path);
   if (!bytes || !data || !size) return false;
-  *data = reinterpret_cast<const uint8_t*>(bytes->data());
+  *data = bytes->data();
   *size = uint32_t(bytes->size());
   return true;
 }
 
-const Bitmap* EpubFileHost::image(const char16_t* path) {
-  if (!path) return nullptr;
-  auto [slot, added] = images_.try_emplace(path);
-  if (added) {
-    const std::string* bytes = entry(path);
-    if (bytes) slot->second = decodeImage(bytesOf(*bytes));
-  }
-  return slot->second.get();
-}
-
 bool EpubFileHost::imageSize(void* self, const char16_t* path, SIZE* size) {
-  const Bitmap* image = static_cast<EpubFileHost*>(self)->image(path);
-  if (!image || !size) return false;
-  *size = SIZE{image->width(), image->height()};
+  auto& host = *static_cast<EpubFileHost*>(self);
+  const auto bytes = host.entry(path);
+  if (!bytes || !size) return false;
+  const auto imageSize = host.images_.size(path, *bytes);
+  if (!imageSize) return false;
+  *size = *imageSize;
   return true;
 }
 
 bool EpubFileHost::drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect) {
-  const Bitmap* image = static_cast<EpubFileHost*>(self)->image(path);
-  if (!image || !dc || !rect) return false;
+  auto& host = *static_cast<EpubFileHost*>(self);
+  const auto bytes = host.entry(path);
+  if (!bytes || !dc || !rect) return false;
+  const auto image = host.images_.image(path, *bytes);
+  if (!image) return false;
   BLENDFUNCTION blend;
   blend.AlphaFormat = AC_SRC_ALPHA;
   return dc->alphaBlend(*rect, *image, RECT{0, 0, image->width(), image->height()}, blend);

@@ -3,8 +3,20 @@
 // failure values for what it cannot find.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
+#include <set>
+
 #include "ilvane_host/epub_file_host.h"
+#include "platform/image_codec.h"
 #include "sample_books/zip_archive.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocate)(const volatile void*, size_t),
+                                                         void (*onRelease)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+#endif
 
 namespace lumeno {
 namespace {
@@ -171,6 +183,101 @@ TEST(HostilePackage, EmptySpineOpensABookWithoutPages) {
     EXPECT_TRUE(host->drawPage(0));
   }
 }
+
+// A chapter of `count` 40x40 pictures, each of its own colour.
+std::vector<ZipMember> bookOfPictures(int count, std::vector<uint32_t>& colours) {
+  std::string manifest = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>";
+  std::string body;
+  std::vector<ZipMember> members;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    colours.push_back(0xFF000000u | uint32_t(0x101010 * (i + 1)));
+    auto picture = Bitmap::create(40, 40);
+    picture->fill(colours.back());
+    members.push_back({"OEBPS/" + name, *encodePng(*picture)});
+    manifest += "<item id=\"i" + std::to_string(i) + "\" href=\"" + name + "\" media-type=\"image/png\"/>";
+    body += "<p><img src=\"" + name + "\"/></p>";
+  }
+  members.push_back({"OEBPS/a.xhtml", "<html><head><title>c</title></head><body>" + body + "</body></html>"});
+  return book(package(manifest, "<itemref idref=\"a\"/>"), members);
+}
+
+TEST(HostilePackage, PicturesAreMeasuredWithoutDecodingAndDrawnWithinTheBudget) {
+  std::vector<uint32_t> colours;
+  const std::string archive = samples::makeZipArchive(bookOfPictures(12, colours));
+  constexpr size_t kPictureBytes = 40 * 40 * 4;
+  EpubFileHost::Options small;
+  small.imageCacheBytes = 3 * kPictureBytes;
+  std::string error;
+  auto tight = EpubFileHost::openBytes(archive, small, &error);
+  auto roomy = EpubFileHost::openBytes(archive, EpubFileHost::Options{}, &error);
+  ASSERT_TRUE(tight && roomy) << error;
+  ASSERT_TRUE(tight->loadAll());
+  ASSERT_TRUE(roomy->loadAll());
+  EXPECT_EQ(tight->imageCache().decodeCount(), 0u);
+  ASSERT_EQ(tight->pageCount(), roomy->pageCount());
+  std::set<uint32_t> seen;
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t page = 0; page < tight->pageCount(); ++page) {
+      const auto drawn = tight->drawPage(page);
+      const auto expected = roomy->drawPage(page);
+      ASSERT_TRUE(drawn && expected);
+      const size_t pixels = size_t(drawn->width()) * size_t(drawn->height());
+      ASSERT_TRUE(std::equal(drawn->bits(), drawn->bits() + pixels, expected->bits())) << page;
+      seen.insert(drawn->bits(), drawn->bits() + pixels);
+      EXPECT_LE(tight->imageCache().heldBytes(), small.imageCacheBytes);
+    }
+  }
+  for (uint32_t colour : colours) EXPECT_TRUE(seen.contains(colour)) << std::hex << colour;
+  // The tight cache decoded pictures again; the roomy one kept each.
+  EXPECT_GT(tight->imageCache().decodeCount(), colours.size());
+  EXPECT_EQ(roomy->imageCache().decodeCount(), colours.size());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Live heap bytes and their high-water mark while `counting` is on, kept by
+// the sanitizer's allocation hooks.
+std::atomic<bool> counting{false};
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
+
+void countAllocation(const volatile void*, size_t size) {
+  if (!counting) return;
+  const int64_t now = liveBytes += int64_t(size);
+  int64_t peak = peakBytes;
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void countRelease(const volatile void* pointer) {
+  if (counting) liveBytes -= int64_t(__sanitizer_get_allocated_size(pointer));
+}
+
+TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
+  ASSERT_TRUE(hooked);
+  // One large stored entry that does not compress.
+  constexpr int64_t kEntryBytes = 8 << 20;
+  std::string big(size_t(kEntryBytes), '\0');
+  std::mt19937 random(7);
+  for (char& c : big) c = char(random());
+  std::vector<uint32_t> colours;
+  auto members = bookOfPictures(1, colours);
+  members.push_back({"OEBPS/big.bin", big, true});
+  std::string archive = samples::makeZipArchive(members);
+  big = std::string();
+  liveBytes = peakBytes = 0;
+  counting = true;
+  std::string error;
+  auto host = EpubFileHost::openBytes(std::move(archive), EpubFileHost::Options{}, &error);
+  counting = false;
+  ASSERT_TRUE(host) << error;
+  // The archive came in (counted before) and went; at no time was the
+  // unzipped entry held a second time, and now it is the one copy.
+  EXPECT_LT(peakBytes.load(), kEntryBytes * 3 / 2);
+  EXPECT_LT(liveBytes.load(), kEntryBytes / 2);
+}
+#endif
 
 }  // namespace
 }  // namespace lumeno

@@ -1,7 +1,9 @@
 // An EPUB file opened the way a host of the package reader opens it: the
-// archive is unzipped into memory with the system's unzip library, every
-// entry is served through the read-file callback, images are measured and
-// drawn by decoding them, and the container is handed to the reader.
+// archive is unzipped into memory with the system's unzip library (each
+// entry held once, the archive's own bytes dropped once unzipped), every
+// entry is served through the read-file callback, images are measured from
+// their headers and drawn from an ImageCache under a byte budget, and the
+// container is handed to the reader.
 //
 // Used by the development tools, the integration tests and the benchmarks;
 // the reader program's own EPUB player follows the same steps.
@@ -10,11 +12,16 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "ilvane/epub_reader.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "platform/image_cache.h"
+
+struct ZipEntry;
 
 namespace lumeno {
 
@@ -26,6 +33,8 @@ class EpubFileHost {
     std::u16string fontFamily = u"Nanum Myeongjo";
     std::u16string fontSize = u"17px";
     std::u16string lineHeight = u"1.6";
+    // Bytes of decoded pixels kept for drawing.
+    size_t imageCacheBytes = ImageCache::kDefaultBudget;
   };
 
   // Unzips the book and reads its container and package; null (with
@@ -43,20 +52,22 @@ class EpubFileHost {
   int32_t pageCount() const;
   // Draws one book page on a white surface of the page size.
   std::unique_ptr<Bitmap> drawPage(int32_t page);
+  const ImageCache& imageCache() const { return images_; }
 
  private:
-  EpubFileHost() = default;
+  explicit EpubFileHost(const Options& options) : options_(options), images_(options.imageCacheBytes) {}
   static bool readFile(void* self, const char16_t* path, const uint8_t** data, uint32_t* size);
   static bool imageSize(void* self, const char16_t* path, SIZE* size);
   static bool drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect);
-  const std::string* entry(const char16_t* path) const;
-  // The decoded image of a package entry, decoded once and kept; null when
-  // the entry is missing or not an image.
-  const Bitmap* image(const char16_t* path);
+  // The bytes of a package entry; nullopt when there is none of that name.
+  std::optional<std::span<const uint8_t>> entry(const char16_t* path) const;
 
-  std::map<std::u16string, std::string> entries_;
-  std::map<std::u16string, std::unique_ptr<Bitmap>> images_;
+  struct FreeZipEntry {
+    void operator()(ZipEntry* entry) const;
+  };
+  std::map<std::u16string, std::unique_ptr<ZipEntry, FreeZipEntry>> entries_;
   Options options_;
+  ImageCache images_;
   DeviceContext measuringContext_;
   EpubReader* reader_ = nullptr;
 };

@@ -1,0 +1,63 @@
+// The image cache: least-recently-used eviction under a byte budget; see
+// image_cache.h.
+#include "platform/image_cache.h"
+
+#include "platform/image_codec.h"
+
+namespace lumeno {
+namespace {
+
+size_t pixelBytes(const Bitmap& image) { return size_t(image.width()) * size_t(image.height()) * sizeof(uint32_t); }
+
+}  // namespace
+
+std::optional<SIZE> ImageCache::size(std::u16string_view name, std::span<const uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (auto known = sizes_.find(name); known != sizes_.end()) return known->second;
+  const std::optional<SIZE> size = readImageSize(bytes);
+  sizes_.emplace(std::u16string(name), size);
+  return size;
+}
+
+std::shared_ptr<const Bitmap> ImageCache::image(std::u16string_view name, std::span<const uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (auto found = held_.find(name); found != held_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second);
+    return found->second->image;
+  }
+  if (undecodable_.contains(name)) return nullptr;
+  std::shared_ptr<const Bitmap> image = decodeImage(bytes);
+  ++decodeCount_;
+  if (!image) {
+    undecodable_.emplace(name);
+    return nullptr;
+  }
+  const size_t bytesOfImage = pixelBytes(*image);
+  if (bytesOfImage > budget_) return image;
+  makeRoom(bytesOfImage);
+  recent_.push_front(Held{std::u16string(name), image, bytesOfImage});
+  held_.emplace(std::u16string(name), recent_.begin());
+  heldBytes_ += bytesOfImage;
+  return image;
+}
+
+void ImageCache::makeRoom(size_t incoming) {
+  while (!recent_.empty() && heldBytes_ + incoming > budget_) {
+    const Held& oldest = recent_.back();
+    heldBytes_ -= oldest.bytes;
+    held_.erase(oldest.name);
+    recent_.pop_back();
+  }
+}
+
+size_t ImageCache::heldBytes() const {
+  std::lock_guard lock(mutex_);
+  return heldBytes_;
+}
+
+uint64_t ImageCache::decodeCount() const {
+  std::lock_guard lock(mutex_);
+  return decodeCount_;
+}
+
+}  // namespace lumeno
