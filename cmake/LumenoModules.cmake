@@ -20,6 +20,8 @@ set(LUMENO_LAYERS platform framework libraries programs tools)
 set(LUMENO_FOLDER_LAYERS
   "platform=platform"
   "testing=platform"
+  "testing/samplebooks=framework"
+  "testing/fixturebooks=framework"
   "framework=framework"
   "common=framework"
   "text=libraries"

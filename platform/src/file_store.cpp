@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 
 namespace lumeno::detail {
@@ -104,3 +106,20 @@ std::string safeFileNameFor(std::u16string_view name, size_t readableBytes, std:
 }
 
 }  // namespace lumeno::detail
+
+namespace lumeno {
+
+std::optional<std::string> readFileBytes(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  auto bytes = detail::readFileIfPresent(file);
+  // Removed between the check and the read: missing after all.
+  if (bytes && bytes->empty() && !std::filesystem::exists(file, error)) return std::nullopt;
+  return bytes;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+  return detail::replaceFile(file, bytes, mode);
+}
+
+}  // namespace lumeno

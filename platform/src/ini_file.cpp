@@ -116,6 +116,13 @@ std::optional<size_t> findEntry(const IniText& ini, std::pair<size_t, size_t> ra
   return std::nullopt;
 }
 
+// A value as read: one pair of enclosing quotes stripped.
+std::u16string unquoted(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::u16string(value);
+}
+
 std::optional<std::u16string> findValue(std::u16string_view section, std::u16string_view key,
                                         const std::filesystem::path& file) {
   auto ini = load(file);
@@ -124,10 +131,7 @@ std::optional<std::u16string> findValue(std::u16string_view section, std::u16str
   if (!range) return std::nullopt;
   auto entry = findEntry(*ini, *range, key);
   if (!entry) return std::nullopt;
-  std::u16string_view value = ini->lines[*entry].value;
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  return std::u16string(value);
+  return unquoted(ini->lines[*entry].value);
 }
 
 // Reads the file under the folder's lock, lets `change` edit it, and writes it
@@ -266,6 +270,22 @@ std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view sectio
     if (!seen) names.push_back(line.name);
   }
   return names;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::string_view text,
+                                                                        std::u16string_view section) {
+  std::vector<std::pair<std::u16string, std::u16string>> values;
+  IniText ini = parse(text);
+  auto range = findSection(ini, section);
+  if (!range) return values;
+  for (size_t i = range->first; i < range->second; ++i) {
+    const Line& line = ini.lines[i];
+    if (line.kind != Line::Kind::Entry) continue;
+    bool seen = false;
+    for (const auto& value : values) seen |= equalsIgnoreCase(value.first, line.name);
+    if (!seen) values.emplace_back(line.name, unquoted(line.value));
+  }
+  return values;
 }
 
 }  // namespace lumeno

@@ -72,6 +72,17 @@ TEST(IniFile, ReadsStringsWithWindowsRules) {
             u"(fallback)");
 }
 
+TEST(IniFile, ReadsASectionOfTextInMemoryByTheSameRules) {
+  auto values = iniSectionValues(kSample, u"updater");
+  ASSERT_GE(values.size(), 4u);
+  EXPECT_EQ(values[0], std::pair(std::u16string(u"AutoRun"), std::u16string(u"1")));  // first duplicate wins
+  EXPECT_EQ(values[1], std::pair(std::u16string(u"Quoted"), std::u16string(u"  spaced  ")));
+  for (const auto& [key, value] : values) EXPECT_NE(key, u"Second");  // only the first such section
+  EXPECT_EQ(iniSectionValues(kSample, u"한글"),
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"이름", u"값"}}));
+  EXPECT_TRUE(iniSectionValues(kSample, u"Missing").empty());
+}
+
 TEST(IniFile, ReadsNumbersLikeGetPrivateProfileInt) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";

@@ -26,8 +26,13 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
       {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
       {"\xF8\x88", u"\uFFFD\uFFFD"},    // no such lead byte
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8ToUtf16(c.input), c.expected) << c.input;
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8ToUtf16(c.input), c.expected) << c.input;
+    EXPECT_FALSE(isValidUtf8(c.input)) << c.input;
+  }
   EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  for (std::string valid : {"", "abc", "\xEC\x95\x88\xEB\x85\x95", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD"})
+    EXPECT_TRUE(isValidUtf8(valid)) << valid;
 }
 
 TEST(Cp949, KoreanRoundTrips) {

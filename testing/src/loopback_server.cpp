@@ -27,18 +27,27 @@ LoopbackServer::LoopbackServer(const TestCertificate& certificate)
 LoopbackServer::~LoopbackServer() { stop(); }
 
 void LoopbackServer::start() {
+  if (!listen(0)) std::abort();
+}
+
+bool LoopbackServer::listen(int port) {
   // Recorded after the handler ran and before the response head is written,
   // so a client that has seen the head can rely on the record.
   server_->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(mutex_);
     requests_.push_back({request.method, request.target, request.version, request.headers, request.body});
   });
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) std::abort();
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket already listens; waiting for the accept loop makes a later
   // stop() reliable.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
 }
 
 void LoopbackServer::stop() {

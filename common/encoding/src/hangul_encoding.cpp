@@ -16,41 +16,6 @@ constexpr size_t kDeclarationWindow = 2048;
 
 bool hasUtf8Mark(const uint8_t* b, size_t n) { return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF; }
 
-bool isValidUtf8(const uint8_t* b, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    uint8_t c = b[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t extra;
-    uint32_t value;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      value = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      value = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      value = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= n) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return false;
-      value = (value << 6) | (b[i + k] & 0x3F);
-    }
-    if ((extra == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
-        (extra == 3 && (value < 0x10000 || value > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The value after `key` (quotes and blanks around it skipped), lower-cased.
 std::string valueAfter(std::string_view text, std::string_view key) {
   size_t at = text.find(key);
@@ -77,7 +42,9 @@ int codeForName(const std::string& name) {
 
 int decideByDeclaration(const uint8_t* bytes, size_t byteCount, const std::string& declared) {
   if (codeForName(declared) == kEncodingSystemCodePage) return kEncodingSystemCodePage;
-  return isValidUtf8(bytes, byteCount) ? kEncodingUtf8 : kEncodingSystemCodePage;
+  return lumeno::isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes), byteCount))
+             ? kEncodingUtf8
+             : kEncodingSystemCodePage;
 }
 
 std::string lowerHead(const uint8_t* bytes, size_t byteCount) {

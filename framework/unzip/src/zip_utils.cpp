@@ -1,7 +1,7 @@
-// Unzipping an in-memory archive with libzip.  Every entry is read to its
-// end (so libzip checks its CRC) and must give exactly the size the archive
-// declares; entries are collected first and handed to the list only when the
-// whole archive has been read, so a failure leaves the list untouched.
+// Unzipping an in-memory archive with libzip.  Every entry is read with the
+// shared checks and limits (checked_reading.h); entries are collected first
+// and handed to the list only when the whole archive has been read, so a
+// failure leaves the list untouched.
 #include "unzip/zip_utils.h"
 
 #include <zip.h>
@@ -14,13 +14,11 @@
 #include <vector>
 
 #include "platform/export_boundary.h"
-#include "platform/text.h"
+#include "unzip/checked_reading.h"
 
 namespace {
 
-constexpr zip_uint64_t kEntryLimit = 256u << 20;
-constexpr zip_uint64_t kTotalLimit = 1u << 30;
-constexpr zip_int64_t kMaxEntries = 65536;
+namespace checked = lumeno::unzip;
 
 struct EntryDeleter {
   void operator()(ZipEntry* entry) const {
@@ -33,17 +31,6 @@ using EntryHolder = std::unique_ptr<ZipEntry, EntryDeleter>;
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
-struct FileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// Names flagged or valid as UTF-8 are UTF-8; others come from Korean
-// Windows archivers and are CP949.
-std::u16string entryName(const char* raw) {
-  std::u16string name = lumeno::utf8ToUtf16(raw);
-  bool malformed = name.find(u'\uFFFD') != std::u16string::npos && std::strstr(raw, "\xEF\xBF\xBD") == nullptr;
-  return malformed ? lumeno::cp949ToUtf16(raw) : name;
-}
 
 char16_t* copyText(const std::u16string& text) {
   auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
@@ -51,42 +38,20 @@ char16_t* copyText(const std::u16string& text) {
   return copy;
 }
 
-// Reads one entry whole; null when it is unreadable, lies about its size, or
-// would pass the limits (`total` counts the bytes read so far).  The bytes go
-// straight into the entry's own buffer: a large entry is never held twice.
+// Reads one entry whole into a list record; null when the entry cannot be
+// read within the limits.  The bytes go straight into the entry's own
+// buffer: a large entry is never held twice.
 EntryHolder readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, zip_uint64_t& total) {
-  if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kEntryLimit || total + stat.size > kTotalLimit) return nullptr;
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
-  if (!file) return nullptr;
+  if (!checked::fitsLimits(stat, total)) return nullptr;
   EntryHolder entry(static_cast<ZipEntry*>(std::calloc(1, sizeof(ZipEntry))));
   if (!entry) return nullptr;
-  entry->name = copyText(entryName(stat.name));
+  entry->name = copyText(checked::entryName(stat.name));
   entry->data = static_cast<unsigned char*>(std::malloc(stat.size + 1));
   if (!entry->name || !entry->data) return nullptr;
-  constexpr zip_uint64_t kStep = 64 * 1024;
-  zip_uint64_t filled = 0;
-  for (;;) {
-    // Past the declared size one more byte is asked for: data that goes on
-    // is a lie about the size, and the read that finds the end checks the CRC.
-    unsigned char spare;
-    const bool full = filled == stat.size;
-    zip_int64_t got = full ? zip_fread(file.get(), &spare, 1)
-                           : zip_fread(file.get(), entry->data + filled, std::min(kStep, stat.size - filled));
-    if (got < 0) return nullptr;  // corrupt data or a CRC mismatch
-    if (got == 0) break;
-    if (full) return nullptr;
-    filled += zip_uint64_t(got);
-  }
-  if (filled != stat.size) return nullptr;
-  total += stat.size;
-  entry->data[filled] = 0;
-  entry->size = static_cast<uint32_t>(filled);
+  if (!checked::readCheckedEntryInto(archive, index, stat, total, entry->data)) return nullptr;
+  entry->data[stat.size] = 0;
+  entry->size = static_cast<uint32_t>(stat.size);
   return entry;
-}
-
-bool isFolder(const zip_stat_t& stat) {
-  std::size_t length = std::strlen(stat.name);
-  return length > 0 && (stat.name[length - 1] == '/' || stat.name[length - 1] == '\\');
 }
 
 bool unzip(const void* bytes, uint32_t length, NemboList* list) {
@@ -103,15 +68,15 @@ bool unzip(const void* bytes, uint32_t length, NemboList* list) {
     return false;
   }
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0 || count > kMaxEntries) return false;
+  if (count < 0 || count > checked::kMaxEntries) return false;
 
   std::vector<EntryHolder> entries;
   zip_uint64_t total = 0;
   for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) return false;
-    if (isFolder(stat)) continue;
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) continue;
+    if (checked::isFolderEntry(stat)) continue;
+    if (checked::isEncryptedEntry(stat)) continue;
     entries.push_back(readEntry(archive.get(), index, stat, total));
     if (!entries.back()) return false;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumeno {
@@ -39,5 +40,11 @@ bool deletePrivateProfileSection(std::u16string_view section, const std::filesys
 
 std::vector<std::u16string> getPrivateProfileSectionNames(const std::filesystem::path& file);
 std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view section, const std::filesystem::path& file);
+
+// The keys and values of the first section named `section` in an ini text
+// held in memory (an archive entry, for example), read by the same rules as
+// the files: first duplicate key wins, values trimmed and unquoted once.
+std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::string_view text,
+                                                                        std::u16string_view section);
 
 }  // namespace lumeno

@@ -15,6 +15,9 @@ namespace lumeno {
 std::u16string utf8ToUtf16(std::string_view text);
 // UTF-16 to UTF-8.  Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or values beyond U+10FFFF).
+bool isValidUtf8(std::string_view text);
 
 // CP949 (the Korean Windows code page) to UTF-16.  A byte sequence CP949 does
 // not define becomes U+FFFD and decoding goes on with the next byte.

@@ -54,6 +54,9 @@ class LoopbackServer {
   httplib::Server& routes() { return *server_; }
   // Binds a free port on 127.0.0.1 and serves until stop() or destruction.
   void start();
+  // Binds `port` on 127.0.0.1 (0: a free one) and serves; false when the
+  // port cannot be bound.
+  bool listen(int port);
   void stop();
 
   int port() const { return port_; }

@@ -7,9 +7,9 @@
 #include <random>
 #include <set>
 
+#include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
 #include "platform/image_codec.h"
-#include "sample_books/zip_archive.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks (GCC ships no header for them).
@@ -21,7 +21,7 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 namespace lumeno {
 namespace {
 
-using samples::ZipMember;
+using bookpackage::Entry;
 
 std::string container(const std::string& fullPath) {
   return "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"" + fullPath +
@@ -39,16 +39,16 @@ std::string chapter(const std::string& words) {
 }
 
 // A book whose package document is OEBPS/content.opf.
-std::vector<ZipMember> book(const std::string& opf, std::vector<ZipMember> more) {
-  std::vector<ZipMember> members = {{"mimetype", "application/epub+zip", true},
-                                    {"META-INF/container.xml", container("OEBPS/content.opf")},
-                                    {"OEBPS/content.opf", opf}};
-  for (ZipMember& member : more) members.push_back(std::move(member));
+std::vector<Entry> book(const std::string& opf, std::vector<Entry> more) {
+  std::vector<Entry> members = {{"mimetype", "application/epub+zip", true},
+                                {"META-INF/container.xml", container("OEBPS/content.opf")},
+                                {"OEBPS/content.opf", opf}};
+  for (Entry& member : more) members.push_back(std::move(member));
   return members;
 }
 
-std::unique_ptr<EpubFileHost> open(const std::vector<ZipMember>& members, std::string* error = nullptr) {
-  std::string archive = samples::makeZipArchive(members);
+std::unique_ptr<EpubFileHost> open(const std::vector<Entry>& members, std::string* error = nullptr) {
+  std::string archive = bookpackage::makeZipArchive(members);
   EXPECT_FALSE(archive.empty());
   std::string ignored;
   return EpubFileHost::openBytes(archive, EpubFileHost::Options{}, error ? error : &ignored);
@@ -185,10 +185,10 @@ TEST(HostilePackage, EmptySpineOpensABookWithoutPages) {
 }
 
 // A chapter of `count` 40x40 pictures, each of its own colour.
-std::vector<ZipMember> bookOfPictures(int count, std::vector<uint32_t>& colours) {
+std::vector<Entry> bookOfPictures(int count, std::vector<uint32_t>& colours) {
   std::string manifest = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>";
   std::string body;
-  std::vector<ZipMember> members;
+  std::vector<Entry> members;
   for (int i = 0; i < count; ++i) {
     const std::string name = "p" + std::to_string(i) + ".png";
     colours.push_back(0xFF000000u | uint32_t(0x101010 * (i + 1)));
@@ -204,7 +204,7 @@ std::vector<ZipMember> bookOfPictures(int count, std::vector<uint32_t>& colours)
 
 TEST(HostilePackage, PicturesAreMeasuredWithoutDecodingAndDrawnWithinTheBudget) {
   std::vector<uint32_t> colours;
-  const std::string archive = samples::makeZipArchive(bookOfPictures(12, colours));
+  const std::string archive = bookpackage::makeZipArchive(bookOfPictures(12, colours));
   constexpr size_t kPictureBytes = 40 * 40 * 4;
   EpubFileHost::Options small;
   small.imageCacheBytes = 3 * kPictureBytes;
@@ -264,7 +264,7 @@ TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
   std::vector<uint32_t> colours;
   auto members = bookOfPictures(1, colours);
   members.push_back({"OEBPS/big.bin", big, true});
-  std::string archive = samples::makeZipArchive(members);
+  std::string archive = bookpackage::makeZipArchive(members);
   big = std::string();
   liveBytes = peakBytes = 0;
   counting = true;

@@ -1,0 +1,126 @@
+// A book played through ALSA's "file" device (a null device with its stream
+// captured to a file, so no sound card is needed) gives exactly the samples
+// of the ffmpeg tool's decode of the same MP3, also across a pause in the
+// middle, and the software volume scales what is written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "audio/alsa_pcm_sink.h"
+#include "audio/wendle.h"
+#include "test_media.h"
+#include "testing/scratch.h"
+
+namespace lumeno::audio {
+namespace {
+
+struct Progress {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int notifications = 0;
+  bool ended = false;
+  CWendlePlayer* pauseAt3 = nullptr;  // paused from the third notification
+  std::atomic<bool> paused{false};
+
+  static void record(void* user, int durationMs, int positionMs) {
+    auto* self = static_cast<Progress*>(user);
+    std::lock_guard lock(self->mutex);
+    if (++self->notifications == 3 && self->pauseAt3) {
+      self->pauseAt3->Pause();
+      self->paused = true;
+    }
+    if (positionMs == durationMs) self->ended = true;
+    self->changed.notify_all();
+  }
+  bool waitFor(auto ready) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), ready);
+  }
+};
+
+class AlsaCapture : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AlsaCapture, PlaysTheExactSamplesOfTheReferenceDecode) {
+  const bool pauseInTheMiddle = GetParam();
+  lumeno::testing::ScratchFolder folder;
+  const auto mp3 = folder.path() / "capture.mp3";
+  ASSERT_TRUE(testing::makeSweepMp3(mp3, 3.0));
+  const auto book = folder.path() / "capture.baud";
+  ASSERT_TRUE(testing::makeAudioBook(book, testing::fileBytes(mp3)));
+  const auto captured = folder.path() / "captured.raw";
+  const std::string device = "file:FILE=" + captured.string() + ",FORMAT=raw";
+
+  Progress progress;
+  {
+    CWendlePlayer player(book.u16string(), [&] { return makeAlsaPcmSink(device); });
+    ASSERT_TRUE(player.OpenPackage());
+    ASSERT_TRUE(player.OpenAudio());
+    player.SetNotify(&Progress::record, &progress);
+    ASSERT_TRUE(player.Prepare());
+    if (pauseInTheMiddle) progress.pauseAt3 = &player;
+    player.Play();
+    if (pauseInTheMiddle) {
+      ASSERT_TRUE(progress.waitFor([&] { return progress.paused.load(); }));
+      EXPECT_EQ(player.state(), kStatePaused);
+      player.Play();
+    }
+    ASSERT_TRUE(progress.waitFor([&] { return progress.ended; }));
+    player.Close();
+  }
+  const std::string reference = testing::referenceDecode(mp3);
+  const std::string bytes = testing::fileBytes(captured);
+  ASSERT_FALSE(reference.empty());
+  EXPECT_EQ(bytes.size(), reference.size());
+  EXPECT_TRUE(bytes == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseInTheMiddle, AlsaCapture, ::testing::Bool());
+
+TEST(AlsaPcmSink, SoftwareVolumeScalesEachChannel) {
+  lumeno::testing::ScratchFolder folder;
+  const auto captured = folder.path() / "volume.raw";
+  auto sink = makeAlsaPcmSink("file:FILE=" + captured.string() + ",FORMAT=raw");
+  std::mutex mutex;
+  std::condition_variable changed;
+  int done = 0;
+  ASSERT_TRUE(sink->open([&](PcmHeader*) {
+    std::lock_guard lock(mutex);
+    ++done;
+    changed.notify_all();
+  }));
+  EXPECT_EQ(sink->getVolume(), 0xFFFFFFFFu);
+  sink->setVolume(0x0000FFFF);  // left full, right silent
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 4096; ++i) {
+    samples.push_back(int16_t(i * 7 - 14000));
+    samples.push_back(int16_t(20000 - i * 5));
+  }
+  PcmHeader header{reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2, 0};
+  ASSERT_TRUE(sink->write(&header));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return done == 1; }));
+  }
+  sink->close();
+  const std::string bytes = testing::fileBytes(captured);
+  ASSERT_EQ(bytes.size(), samples.size() * 2);
+  const auto* written = reinterpret_cast<const int16_t*>(bytes.data());
+  for (size_t i = 0; i < samples.size(); i += 2) {
+    ASSERT_EQ(written[i], samples[i]) << i;
+    ASSERT_EQ(written[i + 1], 0) << i;
+  }
+}
+
+TEST(AlsaPcmSink, AMissingDeviceDoesNotOpen) {
+  auto sink = makeAlsaPcmSink("lumeno_no_such_device");
+  EXPECT_FALSE(sink->open([](PcmHeader*) {}));
+  PcmHeader header;
+  EXPECT_FALSE(sink->write(&header));
+  sink->reset();
+  sink->close();
+}
+
+}  // namespace
+}  // namespace lumeno::audio

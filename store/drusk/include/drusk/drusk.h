@@ -1,0 +1,103 @@
+/* Drusk: the store catalogue client of the bulk downloader.
+ *
+ * It logs in to the store's catalogue, lists the catalogue's tabs and the
+ * products of one tab, and downloads a product's book file into a folder
+ * with progress reports.  Everything it answers lands in caller buffers;
+ * only the handle crosses the boundary, and only Drusk_free destroys it.
+ *
+ * Ownership: Drusk_new returns a heap handle or null; Drusk_free(&h)
+ * releases it and nulls the caller's variable.  Every function but
+ * Drusk_new, Drusk_free and Drusk_login answers its failure value (0, -1 or
+ * false, as noted) for a null handle or a handle that is not logged in.
+ *
+ * Threads: each handle has one lock, held by every call for its whole run
+ * (network exchange and file writing included), so calls on one handle from
+ * several threads run one after another.  Handles are independent.
+ *
+ * Texts are null-terminated UTF-16; counts and indexes are int32; booleans
+ * are one byte holding 1 or 0.
+ *
+ * Calling order: Drusk_new, Drusk_login, Drusk_getTabControlCount before
+ * any call taking a tab index, Drusk_getProductCount for a tab before
+ * Drusk_getProductList, Drusk_download once the tab list was read, and
+ * Drusk_free at the end.
+ */
+#pragma once
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#include <uchar.h>
+#endif
+
+#include "platform/export.h"
+
+typedef struct DruskHandle DruskHandle;
+
+/* One product of a tab's list, as Drusk_getProductList fills it.  Other
+ * programs read this record, so its layout is fixed: 952 bytes, no padding.
+ * Each text is cut to fit its field and always terminated (author and
+ * publisher keep at most 100 characters). */
+#pragma pack(push, 1)
+typedef struct DruskProductRecord {
+  char16_t bookNum[12];    /* book number, or the serial number of an episode */
+  char16_t splitNum[4];    /* volume */
+  char16_t fileType[4];    /* file type letter */
+  char16_t title[92];
+  char16_t subtitle[42];
+  char16_t name[92];       /* the episode's name */
+  char16_t author[102];
+  char16_t publisher[102];
+  char16_t orderTime[20];  /* "YYYY-MM-DD hh:mm:ss" */
+  int32_t serialCount;
+  int32_t tabIndex;        /* the tab the list was read for */
+  int32_t listIndex;       /* position in that tab's list, from 0 */
+} DruskProductRecord;
+#pragma pack(pop)
+
+/* Download progress: the content length of the book file (-1 when the store
+ * sends it chunked) and the bytes written since the previous call.  Called
+ * on the downloading thread. */
+typedef void (*DruskProgressCallback)(int32_t contentLength, int32_t bytesSincePrevious);
+
+/* A new handle for the site named (only "vantiro", exactly, can log in; a
+ * handle for any other name, or a null name, never does).  Null only when
+ * memory runs out. */
+LUMENO_API DruskHandle* Drusk_new(const char16_t* site);
+
+/* Frees *handle and sets it to null.  A null address or handle does nothing
+ * (but null the variable). */
+LUMENO_API void Drusk_free(DruskHandle** handle);
+
+/* Logs in with the member's id and password (null reads as empty).  True
+ * when logged in.  A failed log-in leaves an earlier log-in in force. */
+LUMENO_API bool Drusk_login(DruskHandle* handle, const char16_t* userId, const char16_t* password);
+
+/* True when the handle is logged in and the member is an adult. */
+LUMENO_API bool Drusk_isAdult(DruskHandle* handle);
+
+/* Reads the catalogue's tab list anew; its number of tabs, 0 on failure. */
+LUMENO_API int32_t Drusk_getTabControlCount(DruskHandle* handle);
+
+/* The length in characters of tab index's name; the name with its
+ * terminator is copied into buffer (may be null) only when size (in
+ * characters) is larger than the length.  -1 for a bad index, 0 before
+ * log-in. */
+LUMENO_API int32_t Drusk_getTabControlName(DruskHandle* handle, int32_t index, char16_t* buffer, int32_t size);
+
+/* Makes tab the current tab and reads its product list anew; the number of
+ * products, 0 on failure (then the handle holds no products). */
+LUMENO_API int32_t Drusk_getProductCount(DruskHandle* handle, int32_t tab);
+
+/* Fills records[0 .. count-1] from the current tab's products (records may
+ * be null: nothing is written).  The number of products; -1 when capacity
+ * is below it (nothing written); 0 before log-in. */
+LUMENO_API int32_t Drusk_getProductList(DruskHandle* handle, DruskProductRecord* records, int32_t capacity);
+
+/* Downloads the book file of product index of tab into folder, reporting to
+ * progress (may be null).  A tab other than the current one has its product
+ * list read first.  The file is written beside its final name and renamed
+ * only when complete; a failed download leaves no file and any earlier file
+ * of that name untouched.  True when the file was saved. */
+LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, const char16_t* folder,
+                               DruskProgressCallback progress);

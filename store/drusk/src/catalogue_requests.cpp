@@ -1,0 +1,60 @@
+// The catalogue's requests through libWebbit.  The client handle is freed on
+// every path by the owner below.
+#include "catalogue_requests.h"
+
+#include <memory>
+
+#include "webbit/webbit.h"
+
+namespace lumeno::drusk {
+namespace {
+
+struct WebbitFree {
+  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+};
+using WebbitClient = std::unique_ptr<QuvoWebbitHandle, WebbitFree>;
+
+WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post) {
+  const std::u16string urlText(url), charsetText(charset);
+  return WebbitClient(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post ? 1 : 0));
+}
+
+}  // namespace
+
+std::u16string withParameter(std::u16string_view url, std::u16string_view parameter) {
+  std::u16string result(url);
+  if (parameter.empty()) return result;
+  result += result.find(u'?') != std::u16string::npos ? u'&' : u'?';
+  result += parameter;
+  return result;
+}
+
+std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view parameter) {
+  const size_t equals = parameter.find(u'=');
+  if (equals == std::u16string_view::npos) return {std::u16string(parameter), std::u16string()};
+  return {std::u16string(parameter.substr(0, equals)), std::u16string(parameter.substr(equals + 1))};
+}
+
+std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,
+                                          std::u16string_view charset, const RequestParameters& parameters) {
+  WebbitClient client = openClient(url, charset, method != u"GET");
+  if (!client) return std::nullopt;
+  for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());
+  if (!QuvoWebbit_connect(client.get())) return std::nullopt;
+  if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseText) return std::nullopt;
+  const int32_t size = QuvoWebbit_getResponseSize(client.get());
+  if (size < 0) return std::nullopt;
+  std::u16string text(static_cast<size_t>(size), u'\0');
+  if (!QuvoWebbit_getResponse(client.get(), text.data(), static_cast<uint32_t>(size) + 1)) return std::nullopt;
+  return text;
+}
+
+bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress) {
+  WebbitClient client = openClient(fileUrl, u"UTF-8", false);
+  if (!client || !QuvoWebbit_connect(client.get())) return false;
+  if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
+  const std::u16string pathText(path);
+  return QuvoWebbit_saveResponseFileCallBack(client.get(), pathText.c_str(), progress) != 0;
+}
+
+}  // namespace lumeno::drusk

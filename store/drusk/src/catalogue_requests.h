@@ -1,0 +1,36 @@
+// The HTTP exchanges of the catalogue client, over the Webbit client: the
+// text requests whose XML replies the reader reads, and the book-file save.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "drusk/drusk.h"
+
+namespace lumeno::drusk {
+
+using RequestParameters = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// Appends a fixed "name=value" parameter of the site to a URL: nothing for
+// an empty one, else "&" when the URL already holds "?", otherwise "?".
+// Values that come from the user or the store go through
+// RequestParameters instead, so they are always encoded.
+std::u16string withParameter(std::u16string_view url, std::u16string_view parameter);
+
+// "name=value" split at its first "="; the value is empty without one.
+std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view parameter);
+
+// Sends one request (POST unless method is exactly "GET") and answers the
+// reply's text; nothing on any failure or when the reply is not text.
+std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,
+                                          std::u16string_view charset, const RequestParameters& parameters);
+
+// Fetches fileUrl and saves its binary body at path, reporting to progress
+// (may be null).  The body is written beside path and renamed onto it only
+// when complete, so a failure leaves no file and an earlier one untouched.
+bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress);
+
+}  // namespace lumeno::drusk

@@ -1,0 +1,24 @@
+// EPUB publications written by this project for its tests, tools and
+// demonstrations: a small sample book and large generated books.  The
+// archives are made by the book-package writer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bookpackage/package_writer.h"
+
+namespace lumeno::samples {
+
+// The sample book "루메노 견본책": three chapters of Korean and Latin text,
+// one PNG figure, anchors, a link between chapters, a list and a `pre`
+// block, with a nested NCX.  Entries in archive order, "mimetype" first.
+std::vector<bookpackage::Entry> sampleEpubMembers();
+std::string makeSampleEpub();
+
+// A large book for benchmarks: `chapters` chapters of `paragraphs`
+// generated paragraphs each, mixing Hangul and Latin words.
+std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs);
+std::string makeLargeEpub(int chapters, int paragraphs);
+
+}  // namespace lumeno::samples

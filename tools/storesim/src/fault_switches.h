@@ -1,0 +1,61 @@
+// Fault switches: ways to make a store reply go wrong, so that clients can
+// be tested against a misbehaving store.
+//
+// A switch names a fault, the routes it applies to ("*" every route, a
+// group such as "shelf", or one route such as "shelf.list"), an optional
+// value (milliseconds for "delay" and "stall") and an optional count of
+// requests after which it turns itself off.  Switches are set at start
+// (`--fault`) and at run time through the control route.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeno::storesim {
+
+enum class Fault {
+  ErrorRow,              // "error_row": the store's error reply instead of the answer
+  NotFound,              // "status_404"
+  ServerError,           // "status_500"
+  HtmlPage,              // "html_page": 200 with an HTML page instead of XML
+  NoContentType,         // "no_content_type": no usable type (an empty header)
+  LowerCaseContentType,  // "lowercase_content_type": sent as "content-type"
+  Chunked,               // "chunked": chunked transfer, no Content-Length
+  Stall,                 // "stall": half the body, then silence for `value` ms
+  Cut,                   // "cut": half the body, then the connection closes
+  Delay,                 // "delay": `value` ms before the reply
+  WrongBody,             // "wrong_body": another book file's bytes
+};
+
+std::string_view faultName(Fault fault);
+std::optional<Fault> faultByName(std::string_view name);
+// Every fault, in declaration order.
+const std::vector<Fault>& allFaults();
+
+struct FaultSetting {
+  Fault fault;
+  std::string route = "*";
+  long value = 0;
+  int remaining = -1;  // requests left; -1 without limit
+};
+
+// Reads "NAME[:ROUTE][=VALUE][*COUNT]", the start-up form.
+std::optional<FaultSetting> parseFaultSetting(std::string_view text);
+
+class FaultSwitches {
+ public:
+  void set(const FaultSetting& setting);
+  void clear();
+  // The faults that apply to one request of `route`; each counted switch
+  // is used up by one request.
+  std::vector<FaultSetting> take(std::string_view route);
+
+ private:
+  std::mutex mutex_;
+  std::vector<FaultSetting> settings_;
+};
+
+}  // namespace lumeno::storesim

@@ -1,0 +1,73 @@
+// XML reply writers; see xml_text.h.
+#include "xml_text.h"
+
+namespace lumeno::storesim {
+
+std::string escapeXml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string jsonText(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "Y" : "N";
+  if (value.is_number() || value.is_null()) return value.is_null() ? std::string() : value.dump();
+  return {};
+}
+
+std::string attributesOf(const Json& row) {
+  std::string out;
+  for (const auto& [name, value] : row.items()) {
+    if (name.empty() || name[0] == '_' || value.is_structured()) continue;
+    out += ' ' + name + "=\"" + escapeXml(jsonText(value)) + '"';
+  }
+  return out;
+}
+
+std::string rootRows(const std::vector<Json>& rows) {
+  std::string out(kXmlDeclaration);
+  out += "<root>";
+  for (const auto& row : rows) out += "<row" + attributesOf(row) + "/>";
+  out += "</root>";
+  return out;
+}
+
+std::string errorRow(std::string_view number, std::string_view message) {
+  return std::string(kXmlDeclaration) + "<root><row error_num=\"" + escapeXml(number) + "\" error_message=\"" +
+         escapeXml(message) + "\"/></root>";
+}
+
+std::string withServerAddress(std::string text, std::string_view address) {
+  for (size_t at = text.find(kServerPlaceholder); at != std::string::npos;
+       at = text.find(kServerPlaceholder, at + address.size()))
+    text.replace(at, kServerPlaceholder.size(), address);
+  return text;
+}
+
+std::string textElement(std::string_view name, std::string_view text) {
+  return "<" + std::string(name) + ">" + escapeXml(text) + "</" + std::string(name) + ">";
+}
+
+}  // namespace lumeno::storesim
