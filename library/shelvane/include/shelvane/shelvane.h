@@ -1,0 +1,126 @@
+/* libShelvane: the library database for programs that do not link the
+ * shelf.  `Shelvane_new` makes a module object and answers its table of
+ * plain entry points; every further call goes through that table, with the
+ * table itself as first argument.  The records below cross the library
+ * boundary unchanged, so they are plain C: texts are zero-terminated UTF-16
+ * arrays whose width counts the terminator; times are seconds since
+ * 1970-01-01 UTC.  The caller owns every record and clears it before an
+ * "out" call.  Any entry called with a null table does nothing and answers
+ * 0 (null for the list entries). */
+#ifndef LUMENO_SHELVANE_SHELVANE_H
+#define LUMENO_SHELVANE_SHELVANE_H
+
+#include <stdint.h>
+#ifdef __cplusplus
+#include <cuchar>
+#else
+#include <uchar.h>
+#endif
+
+#include "platform/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One reading note or the last reading position. */
+typedef struct ShelvaneReadInfo {
+  int32_t info_type; /* 0 position, 1 bookmark, 2 highlight, 3 memo */
+  int32_t id;        /* row id; 0 for a note that has none yet */
+  int64_t mark_time;
+  char16_t mark_time_text[20]; /* local time of mark_time; output only */
+  char16_t content[1024];      /* the book part holding the note */
+  int32_t mark_position;       /* byte offset in that part's UTF-8 text */
+  int32_t mark_position_end;
+  char16_t mark_progress[6];
+  char16_t mark_string[1024];
+  int32_t color;
+  char16_t memo[1024];
+} ShelvaneReadInfo;
+
+/* One downloaded volume. */
+typedef struct ShelvaneVolumeRef {
+  char16_t book_num[10];
+  char16_t split_num[4];
+  char16_t file_type[2];
+  char16_t file_name[260];
+} ShelvaneVolumeRef;
+
+/* One downloaded book with its catalogue data. */
+typedef struct ShelvaneBookInfo {
+  int32_t service_type;
+  char16_t user_num[39];
+  int32_t order_num;
+  char16_t book_num[10];
+  char16_t split_num[4];
+  char16_t file_type[2];
+  char16_t series_num[10];
+  char16_t serial_num[10];
+  char16_t before_series_num[10];
+  char16_t file_name[1024];
+  int32_t download_state;
+  int64_t download_time;
+  int64_t last_read_time;
+  char16_t read_progress[6];
+  uint8_t adult;
+  char16_t reader_type[2];
+  int32_t book_type;
+  char16_t title[91];
+  char16_t split_name[91];
+  char16_t author[121];
+  char16_t publisher[41];
+  int64_t order_time;
+  int64_t expire_time;
+  int32_t serialcount;
+  int32_t series_count;
+} ShelvaneBookInfo;
+
+typedef struct Shelvane_Tag Shelvane_Tag;
+typedef const char16_t* ShelvaneText;
+
+/* The entry table: 23 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller. */
+struct Shelvane_Tag {
+  const Shelvane_Tag* self;
+  void (*release)(Shelvane_Tag* table);
+  ShelvaneText (*findBookUser)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                               ShelvaneText file_type);
+  void (*setMemberNum)(Shelvane_Tag* table, ShelvaneText member_num);
+  ShelvaneText (*getMemberNum)(Shelvane_Tag* table);
+  int (*isUserInfoSync)(Shelvane_Tag* table);
+  int (*getLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                         ShelvaneReadInfo* out);
+  void (*saveLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                           ShelvaneText file_type, ShelvaneReadInfo* record);
+  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                             ShelvaneText file_type, ShelvaneReadInfo* out);
+  void* unused;
+  void (*queueSync)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
+  void* (*listBookmarks)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
+  void* (*listReadInfo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
+  int (*beginList)(Shelvane_Tag* table, void* list);
+  int (*nextListItem)(Shelvane_Tag* table, void* list, ShelvaneReadInfo* out);
+  int (*getListItem)(Shelvane_Tag* table, void* list, ShelvaneReadInfo* out);
+  int (*addReadInfo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                     const ShelvaneReadInfo* record);
+  void (*deleteReadInfo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                         const ShelvaneReadInfo* record);
+  int (*updateColor)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                     const ShelvaneReadInfo* record);
+  int (*updateMemo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                    const ShelvaneReadInfo* record);
+  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num,
+                            ShelvaneText file_type, int direction, ShelvaneVolumeRef* out);
+  int (*getBookInfo)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
+                     ShelvaneBookInfo* out);
+  int (*registerDownload)(Shelvane_Tag* table, const ShelvaneBookInfo* record);
+};
+
+/* A new module object's table, or null when none can be made. */
+LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,206 @@
+// The exported C surface: `Shelvane_new`, the process-wide list of live
+// module objects, and the plain entry points placed in each object's table.
+// Every entry tests the table for null, turns its UTF-16 arguments into
+// views, and runs its body so that no exception leaves the library.
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/export_boundary.h"
+#include "shelvane_impl.h"
+
+namespace {
+
+using lumeno::guarded;
+
+// The live module objects; the list holds one reference to each.
+std::mutex& instancesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<FW::RefPtr<Shelvane_impl>>& instances() {
+  static std::vector<FW::RefPtr<Shelvane_impl>> list;
+  return list;
+}
+
+std::u16string_view view(ShelvaneText text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+Shelvane_impl* object(Shelvane_Tag* table) { return table ? Shelvane_impl::of(table) : nullptr; }
+
+void release(Shelvane_Tag* table) {
+  if (!table) return;
+  FW::RefPtr<Shelvane_impl> dropped;  // destroyed outside the lock
+  guarded([&] {
+    std::lock_guard hold(instancesLock());
+    auto& list = instances();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if ((*it)->table() == table) {
+        dropped = std::move(*it);
+        list.erase(it);
+        return;
+      }
+    }
+  });
+}
+
+ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  auto* self = object(table);
+  if (!self) return nullptr;
+  return guarded<ShelvaneText>(self->memberNum(), [&] {
+    return self->findBookUser(view(bookNum), view(splitNum), view(fileType));
+  });
+}
+
+void setMemberNum(Shelvane_Tag* table, ShelvaneText memberNum) {
+  if (auto* self = object(table)) guarded([&] { self->setMemberNum(view(memberNum)); });
+}
+
+ShelvaneText getMemberNum(Shelvane_Tag* table) {
+  auto* self = object(table);
+  return self ? self->memberNum() : nullptr;
+}
+
+int isUserInfoSync(Shelvane_Tag* table) {
+  auto* self = object(table);
+  if (!self) return 0;
+  return guarded(0, [&] { return self->isUserInfoSync() ? 1 : 0; });
+}
+
+int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                    ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] { return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
+}
+
+void saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                      ShelvaneReadInfo* record) {
+  auto* self = object(table);
+  if (!self || !record) return;
+  guarded([&] { self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
+}
+
+int fetchServerPosition(Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo*) {
+  // Store exchanges are not wired into this build yet: nothing is found.
+  (void)table;
+  return 0;
+}
+
+void queueSync(Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText) {
+  // Store exchanges are not wired into this build yet: there is nothing to queue.
+}
+
+void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  auto* self = object(table);
+  if (!self) return nullptr;
+  return guarded<void*>(nullptr, [&] { return self->listBookmarks(view(bookNum), view(splitNum), view(fileType)); });
+}
+
+void* listReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  auto* self = object(table);
+  if (!self) return nullptr;
+  return guarded<void*>(nullptr, [&] { return self->listReadInfo(view(bookNum), view(splitNum), view(fileType)); });
+}
+
+int beginList(Shelvane_Tag* table, void* list) {
+  auto* self = object(table);
+  if (!self || !list) return 0;
+  return self->beginList() ? 1 : 0;
+}
+
+int nextListItem(Shelvane_Tag* table, void* list, ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !list || !out) return 0;
+  return guarded(0, [&] { return self->nextListItem(*out) ? 1 : 0; });
+}
+
+int getListItem(Shelvane_Tag* table, void* list, ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !list || !out) return 0;
+  return guarded(0, [&] { return self->getListItem(*out) ? 1 : 0; });
+}
+
+int addReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                const ShelvaneReadInfo* record) {
+  auto* self = object(table);
+  if (!self || !record) return 0;
+  return guarded(0, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+}
+
+void deleteReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                    const ShelvaneReadInfo* record) {
+  auto* self = object(table);
+  if (!self || !record) return;
+  guarded([&] { self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
+}
+
+int updateColor(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                const ShelvaneReadInfo* record) {
+  auto* self = object(table);
+  if (!self || !record) return 0;
+  return guarded(0, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+}
+
+int updateMemo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+               const ShelvaneReadInfo* record) {
+  auto* self = object(table);
+  if (!self || !record) return 0;
+  return guarded(0, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+}
+
+int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
+                       int direction, ShelvaneVolumeRef* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] {
+    return self->findAdjacentVolume(view(number), view(splitNum), view(fileType), direction, *out) ? 1 : 0;
+  });
+}
+
+int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
+                ShelvaneBookInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
+}
+
+int registerDownload(Shelvane_Tag*, const ShelvaneBookInfo*) { return 0; }
+
+void fillTable(Shelvane_Tag& table) {
+  table.self = &table;
+  table.release = release;
+  table.findBookUser = findBookUser;
+  table.setMemberNum = setMemberNum;
+  table.getMemberNum = getMemberNum;
+  table.isUserInfoSync = isUserInfoSync;
+  table.getLastPosition = getLastPosition;
+  table.saveLastPosition = saveLastPosition;
+  table.fetchServerPosition = fetchServerPosition;
+  table.unused = nullptr;
+  table.queueSync = queueSync;
+  table.listBookmarks = listBookmarks;
+  table.listReadInfo = listReadInfo;
+  table.beginList = beginList;
+  table.nextListItem = nextListItem;
+  table.getListItem = getListItem;
+  table.addReadInfo = addReadInfo;
+  table.deleteReadInfo = deleteReadInfo;
+  table.updateColor = updateColor;
+  table.updateMemo = updateMemo;
+  table.findAdjacentVolume = findAdjacentVolume;
+  table.getBookInfo = getBookInfo;
+  table.registerDownload = registerDownload;
+}
+
+}  // namespace
+
+Shelvane_Tag* Shelvane_new(void) {
+  return guarded<Shelvane_Tag*>(nullptr, [] {
+    auto made = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl);
+    fillTable(*made->table());
+    Shelvane_Tag* table = made->table();
+    std::lock_guard hold(instancesLock());
+    instances().push_back(std::move(made));
+    return table;
+  });
+}

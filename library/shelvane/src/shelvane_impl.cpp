@@ -1,0 +1,352 @@
+// The module object's library work: member number, last reading position
+// with the upkeep of the download rows, note lists, and adding, deleting
+// and changing notes.
+#include "shelvane_impl.h"
+
+#include <algorithm>
+
+#include "shelf/shelf_time.h"
+
+namespace {
+
+// Copies as much of `text` as fits, always zero-terminated.
+template <std::size_t Width>
+void copyText(char16_t (&target)[Width], std::u16string_view text) {
+  const std::size_t length = std::min(text.size(), Width - 1);
+  std::copy_n(text.data(), length, target);
+  target[length] = u'\0';
+}
+
+std::u16string textOf(const char16_t* text, std::size_t width) {
+  return std::u16string(text, std::find(text, text + width, u'\0'));
+}
+
+template <std::size_t Width>
+std::u16string textOf(const char16_t (&text)[Width]) {
+  return textOf(text, Width);
+}
+
+// Whether the store holds the note: then a deletion must reach the store.
+bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
+
+// A number beginning with "se" names a serial, any other a book.
+bool isSerialNumber(std::u16string_view number) { return number.starts_with(u"se"); }
+
+// Book-type code of a file-type letter, case ignored; 0 for none or unknown.
+int32_t readerKindOfFileType(std::u16string_view letter) {
+  if (letter.size() != 1) return 0;
+  switch (letter[0]) {
+    case u'D': case u'd': return 21;
+    case u'C': case u'c': return 23;
+    case u'B': case u'b': return 18;
+    case u'1': return 7;
+    case u'A': case u'a': return 14;
+    case u'9': return 16;
+    case u'6': return 12;
+    case u'0': return 3;
+    default: return 0;
+  }
+}
+
+// The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
+std::u16string_view fallbackFileType(std::u16string_view letter) {
+  switch (readerKindOfFileType(letter)) {
+    case 3: return u"A";
+    case 14: return u"B";
+    case 18: return u"1";
+    default: return {};
+  }
+}
+
+template <class Row>
+void copyVolume(const Row& row, ShelvaneVolumeRef& out) {
+  copyText(out.book_num, row.getBookNum());
+  copyText(out.split_num, row.getSplitNum());
+  copyText(out.file_type, row.getFileType());
+  copyText(out.file_name, row.getFileName());
+}
+
+bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <= ReadInfoDTO::kMemo; }
+
+}  // namespace
+
+Shelvane_impl::Shelvane_impl()
+    : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
+
+Shelvane_impl::~Shelvane_impl() = default;
+
+void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record) {
+  if (row.getInfoType() >= ReadInfoDTO::kPosition && row.getInfoType() <= ReadInfoDTO::kMemo)
+    record.info_type = row.getInfoType();
+  record.id = row.getId();
+  record.mark_time = row.getMarkTime();
+  copyText(record.mark_time_text, shelf::formatLocalTime(row.getMarkTime()));
+  copyText(record.content, row.getContent());
+  record.mark_position = row.getMarkPosition();
+  record.mark_position_end = row.getMarkPositionEnd();
+  copyText(record.mark_progress, row.getMarkProgress());
+  copyText(record.mark_string, row.getMarkString());
+  record.color = row.getColor();
+  copyText(record.memo, row.getMemo());
+}
+
+FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record,
+                                                            std::u16string_view bookNum,
+                                                            std::u16string_view splitNum,
+                                                            std::u16string_view fileType) {
+  auto row = ReadInfoDTO::create();
+  row->setInfoType(record.info_type);
+  row->setId(record.id);
+  row->setMarkTime(record.mark_time);
+  row->setContent(textOf(record.content));
+  row->setMarkPosition(record.mark_position);
+  row->setMarkPositionEnd(record.mark_position_end);
+  row->setMarkProgress(textOf(record.mark_progress));
+  row->setMarkString(textOf(record.mark_string));
+  row->setColor(record.color);
+  row->setMemo(textOf(record.memo));
+  row->setBookNum(std::u16string(bookNum));
+  row->setSplitNum(std::u16string(splitNum));
+  row->setFileType(std::u16string(fileType));
+  return row;
+}
+
+const char16_t* Shelvane_impl::findBookUser(std::u16string_view bookNum, std::u16string_view splitNum,
+                                            std::u16string_view fileType) {
+  if (auto download = library_->selectDownloadByBookNum(bookNum, splitNum, fileType))
+    setMemberNum(download->getUserNum());
+  return memberNum();
+}
+
+void Shelvane_impl::setMemberNum(std::u16string_view memberNum) {
+  // A braced id "{…}" of 38 characters is kept without its braces.
+  if (memberNum.size() == 38) memberNum = memberNum.substr(1, 36);
+  memberNum_ = std::u16string(memberNum);
+}
+
+bool Shelvane_impl::isUserInfoSync() const { return settings_->isUserInfoSync(); }
+
+bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                    std::u16string_view fileType, ShelvaneReadInfo& out) {
+  auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  if (!position) return false;
+  toShelvaneReadInfo(*position, out);
+  return true;
+}
+
+void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                     std::u16string_view fileType, ShelvaneReadInfo& record) {
+  auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
+  auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  // A nine-character key is a book number, any other a serial number.
+  auto download = bookNum.size() == 9 ? library_->selectDownloadByBookNum(bookNum, splitNum, fileType)
+                                      : library_->selectDownloadBySerialNum(bookNum, splitNum, fileType);
+  if (position) {
+    row->setId(position->getId());
+    position->setMarkTime(row->getMarkTime());
+    position->setContent(row->getContent());
+    position->setMarkPosition(row->getMarkPosition());
+    position->setMarkProgress(row->getMarkProgress());
+    position->setMarkString(row->getMarkString());
+    library_->updatePosition(position.get());
+  } else {
+    auto fresh = ReadInfoDTO::create();
+    fresh->setInfoType(ReadInfoDTO::kPosition);
+    fresh->setBookNum(std::u16string(bookNum));
+    fresh->setSplitNum(std::u16string(splitNum));
+    fresh->setFileType(std::u16string(fileType));
+    fresh->setMarkTime(row->getMarkTime());
+    fresh->setContent(row->getContent());
+    fresh->setMarkPosition(row->getMarkPosition());
+    fresh->setMarkProgress(row->getMarkProgress());
+    fresh->setMarkString(row->getMarkString());
+    fresh->setDownloadId(download ? download->getId() : 0);
+    library_->insertReadInfo(fresh.get());
+    row->setId(fresh->getId());
+  }
+  if (download) {
+    download->setLastReadTime(row->getMarkTime());
+    download->setReadProgress(row->getMarkProgress());
+    library_->updateLastRead(download.get());
+    // The shelf's entry for a whole serial or series shows when any of its volumes was last read.
+    FW::RefPtr<BookDTO> group;
+    if (download->getItemClass() == DownloadDTO::kSerialGroup)
+      group = library_->selectBookBySerialNum(download->getSerialNum());
+    else if (download->getItemClass() == DownloadDTO::kSeriesGroup)
+      group = library_->selectBookBySeriesNum(download->getSeriesNum());
+    if (group) {
+      if (auto groupRow = library_->selectDownload(group->getDownloadId())) {
+        groupRow->setLastReadTime(row->getMarkTime());
+        groupRow->setReadProgress(u"");
+        library_->updateLastRead(groupRow.get());
+      }
+    }
+  }
+  record.id = row->getId();
+}
+
+void* Shelvane_impl::keepList(DTOListPtr<ReadInfoDTO> list) {
+  lastList_ = std::move(list);
+  cursor_ = 0;
+  return lastList_.get();
+}
+
+void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
+                                   std::u16string_view fileType) {
+  return keepList(library_->selectBookmarkListByBookFile(bookNum, splitNum, fileType));
+}
+
+void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
+                                  std::u16string_view fileType) {
+  return keepList(library_->selectReadInfoByBookFile(bookNum, splitNum, fileType));
+}
+
+bool Shelvane_impl::beginList() {
+  if (!lastList_ || lastList_->empty()) return false;
+  cursor_ = 0;
+  return true;
+}
+
+bool Shelvane_impl::getListItem(ShelvaneReadInfo& out) {
+  if (!lastList_ || cursor_ >= lastList_->size()) return false;
+  toShelvaneReadInfo(*(*lastList_)[cursor_], out);
+  return true;
+}
+
+bool Shelvane_impl::nextListItem(ShelvaneReadInfo& out) {
+  if (!getListItem(out)) return false;
+  ++cursor_;
+  return cursor_ < lastList_->size();
+}
+
+FW::RefPtr<ReadInfoDTO> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
+  if (row.getInfoType() == ReadInfoDTO::kBookmark) return library_->findMarkAt(row);
+  if (row.getInfoType() == ReadInfoDTO::kHighlight || row.getInfoType() == ReadInfoDTO::kMemo)
+    return library_->findOverlappingHighlight(row);
+  return {};
+}
+
+bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
+                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+  auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
+  row->setId(0);
+  if (findStoredNote(*row)) return false;
+  return library_->insertReadInfo(row.get());
+}
+
+void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record) {
+  if (!isNoteType(record.info_type)) return;
+  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!stored) return;
+  if (storeHasNote(*stored)) {
+    // Kept, marked deleted, until the store has forgotten it too.
+    stored->setDeletedYn(u"Y");
+    library_->markReadInfoDeleted(stored.get());
+  } else {
+    library_->deleteReadInfo(stored->getId());
+  }
+}
+
+bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum,
+                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+  if (!isNoteType(record.info_type)) return false;
+  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!stored || !library_->updateColor(stored->getId(), record.color)) return false;
+  // The store must learn the change: the note waits for upload again.
+  stored->setUploadedYn(u"N");
+  library_->setReadInfoUploadState(stored.get());
+  return true;
+}
+
+bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum,
+                               std::u16string_view fileType, const ShelvaneReadInfo& record) {
+  if (!isNoteType(record.info_type)) return false;
+  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
+  stored->setUploadedYn(u"N");
+  library_->setReadInfoUploadState(stored.get());
+  return true;
+}
+
+FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
+                                                   std::u16string_view fileType) {
+  return isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
+                                : library_->selectDownloadByBookNum(number, splitNum, fileType);
+}
+
+bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum,
+                                       std::u16string_view fileType, int direction, ShelvaneVolumeRef& out) {
+  auto download = findDownload(number, splitNum, fileType);
+  if (!download) return false;
+  const int32_t step = direction == 1 ? 1 : -1;
+  const int32_t itemClass = download->getItemClass();
+  if (itemClass == DownloadDTO::kSerialGroup) {
+    auto serial = library_->selectSerialByFile(number, splitNum, fileType);
+    if (!serial) return false;
+    auto neighbour = library_->selectSerialByCount(number, serial->getSerialCount() + step, fileType);
+    if (!neighbour) return false;
+    copyVolume(*neighbour, out);
+    return true;
+  }
+  if (itemClass != DownloadDTO::kSeriesGroup && itemClass != DownloadDTO::kVolumeGroup) return false;
+  auto series = library_->selectSeriesByFile(number, splitNum, fileType);
+  if (!series) return false;
+  auto candidates = library_->selectSeriesByCount(series->getSeriesNum(), series->getSeriesCount() + step);
+  if (!candidates) return false;
+  for (std::u16string_view wanted = fileType; !wanted.empty();) {
+    for (const auto& candidate : *candidates) {
+      if (candidate->getFileType() == wanted) {
+        copyVolume(*candidate, out);
+        return true;
+      }
+    }
+    wanted = fallbackFileType(wanted);
+  }
+  return false;
+}
+
+bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum,
+                                std::u16string_view fileType, ShelvaneBookInfo& out) {
+  auto download = findDownload(number, splitNum, fileType);
+  if (!download) return false;
+  out.service_type = download->getServiceType() & DownloadDTO::kServiceKindMask;
+  out.order_num = download->getOrderNum();
+  const std::u16string& user = download->getUserNum();
+  copyText(out.user_num, user.size() == 36 ? u"{" + user + u"}" : user);
+  copyText(out.book_num, download->getBookNum());
+  copyText(out.serial_num, download->getSerialNum());
+  copyText(out.series_num, download->getSeriesNum());
+  copyText(out.split_num, download->getSplitNum());
+  copyText(out.file_type, download->getFileType());
+  copyText(out.file_name, download->getFileName());
+  copyText(out.reader_type, download->getReaderType());
+  out.download_state = download->getDownloadState();
+  out.download_time = download->getDownloadTime();
+  out.last_read_time = download->getLastReadTime();
+  copyText(out.read_progress, download->getReadProgress());
+  out.adult = download->getAdult() == u"Y" ? 1 : 0;
+  out.before_series_num[0] = u'\0';
+
+  FW::RefPtr<BookDTO> entry;
+  if (isSerialNumber(number)) {
+    auto serial = library_->selectSerialByFile(number, splitNum, fileType);
+    if (serial) out.serialcount = serial->getSerialCount();
+    entry = serial;
+  } else if (!download->getSeriesNum().empty()) {
+    auto series = library_->selectSeriesByFile(number, splitNum, fileType);
+    if (series) out.series_count = series->getSeriesCount();
+    entry = series;
+  } else {
+    entry = library_->selectBookByBookFile(number, splitNum, fileType);
+  }
+  if (!entry) return false;
+  out.book_type = entry->getBookType();
+  copyText(out.title, entry->getTitle());
+  copyText(out.split_name, entry->getSplitName());
+  copyText(out.author, entry->getAuthor());
+  copyText(out.publisher, entry->getPublisher());
+  out.order_time = entry->getOrderTime();
+  out.expire_time = entry->getExpireTime();
+  return true;
+}

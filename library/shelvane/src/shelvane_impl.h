@@ -1,0 +1,72 @@
+// `Shelvane_impl`: the module object behind one entry table.  It keeps the
+// member number under which notes are exchanged with the store, the library
+// facade, and the result list of the last list query with its cursor.  Each
+// operation answers the failure value of its entry when the database does
+// not answer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "db/shelvane.h"
+#include "db/vantiro_registry.h"
+#include "shelvane/shelvane.h"
+
+class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag {
+ public:
+  Shelvane_impl();
+  virtual ~Shelvane_impl();
+
+  Shelvane_Tag* table() { return this; }
+  static Shelvane_impl* of(Shelvane_Tag* table) { return static_cast<Shelvane_impl*>(table); }
+
+  const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum,
+                               std::u16string_view fileType);
+  void setMemberNum(std::u16string_view memberNum);
+  const char16_t* memberNum() const { return memberNum_.c_str(); }
+  bool isUserInfoSync() const;
+
+  bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                       ShelvaneReadInfo& out);
+  void saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                        ShelvaneReadInfo& record);
+
+  void* listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
+  void* listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
+  bool beginList();
+  bool nextListItem(ShelvaneReadInfo& out);
+  bool getListItem(ShelvaneReadInfo& out);
+
+  bool addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                   const ShelvaneReadInfo& record);
+  void deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                      const ShelvaneReadInfo& record);
+  bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                   const ShelvaneReadInfo& record);
+  bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                  const ShelvaneReadInfo& record);
+
+  bool findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                          int direction, ShelvaneVolumeRef& out);
+  bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                   ShelvaneBookInfo& out);
+
+  // Row and record conversions; texts are cut to the record's widths.
+  static void toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record);
+  static FW::RefPtr<ReadInfoDTO> fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
+                                                      std::u16string_view splitNum, std::u16string_view fileType);
+
+ private:
+  // The stored note equal to (bookmark) or overlapping (highlight, memo) the row.
+  FW::RefPtr<ReadInfoDTO> findStoredNote(const ReadInfoDTO& row);
+  // The download row of a book file named by book or serial number.
+  FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
+                                       std::u16string_view fileType);
+  void* keepList(DTOListPtr<ReadInfoDTO> list);
+
+  std::u16string memberNum_;
+  FW::RefPtr<VantiroRegistry> settings_;
+  FW::RefPtr<Shelvane> library_;
+  DTOListPtr<ReadInfoDTO> lastList_;
+  std::size_t cursor_ = 0;
+};
