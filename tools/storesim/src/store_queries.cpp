@@ -1,7 +1,7 @@
 // Shared fixture look-ups; see store_queries.h.
 #include "store_queries.h"
 
-#include <cctype>
+#include "platform/text.h"
 
 namespace lumeno::storesim {
 
@@ -53,18 +53,8 @@ const Json& rowsOf(const Json& document, std::string_view listName) {
 }
 
 std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return utf16ToUtf8(
+      percentEncoded(text, PercentEncoding{.upperCaseDigits = true, .blankAsPlus = false, .keepEscapes = false}));
 }
 
 }  // namespace lumeno::storesim

@@ -39,7 +39,8 @@ Reply bookFileInformation(const RouteRequest& request, StoreState& state);
 // Rows of `document[listName]` (an array of objects), or an empty list.
 const Json& rowsOf(const Json& document, std::string_view listName);
 
-// `text` with every byte outside A-Z a-z 0-9 - _ . ~ written as %XX.
+// `text` with every byte outside A-Z a-z 0-9 - _ . ~ written as %XX (the
+// platform's percent encoder, upper-case digits).
 std::string percentEncode(std::string_view text);
 
 }  // namespace lumeno::storesim
