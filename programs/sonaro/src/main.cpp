@@ -1,6 +1,7 @@
 // Sonaro, the audio-book player: takes over from a running player, reads
 // its command line, runs the after-service step when the launcher asks for
-// it, and runs the player window until it ends; the exit code is the
+// it, downloads a remote book first, and runs the player window until it
+// ends; the exit code is the
 // window's (1 after OK, 2 after Cancel), 0 when the program stopped before
 // the window ran.
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "afterservice/parvo_after_service.h"
+#include "download_dlg.h"
 #include "main_dlg.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -39,9 +41,10 @@ int main(int argc, char** argv) {
   std::u16string parvo;
   if (runEnv.GetValue(u"parvo", parvo) && parvo == u"needAfterService") startAfterService(runEnv.GetLumenoFolder());
 
-  if (runEnv.IsRemote()) {
-    // Downloading the book first needs the store downloader, which this
-    // player does not have yet: a remote book fails as a failed download.
+  // A remote book is downloaded first; an address that names no safe file
+  // name has no download path and fails the same way.
+  if (runEnv.IsRemote() && (runEnv.GetDownloadPath().empty() ||
+                            !sonaro::DownloadWithDialog(nullptr, runEnv.GetBookUrl(), runEnv.GetDownloadPath()))) {
     QMessageBox::information(nullptr, QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
     return 0;
   }

@@ -4,10 +4,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QMessageBox>
 #include <QPainter>
 
 #include "bi_btn_ctrl.h"
+#include "download_dlg.h"
+#include "list_dlg.h"
+#include "retrieve_dlg.h"
 #include "formatted_text.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
@@ -139,6 +143,7 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
 
 CMainDlg::~CMainDlg() {
   relay_.reset();
+  delete seriesWindow_.data();
   if (engine_) engine_->Close();
 }
 
@@ -315,13 +320,110 @@ void CMainDlg::OnNext() { OpenNeighbourVolume(+1); }
 
 void CMainDlg::OpenNeighbourVolume(int direction) {
   const std::u16string path = NeighbourVolumePath(runEnv_.GetBookPath(), direction);
-  // The store's series list (books with a ".hul" companion) needs the
-  // downloader; without a neighbour on disk nothing happens.
-  if (path.empty()) return;
+  if (path.empty()) {
+    // A volume of a store series may be fetched instead.
+    if (engine_ && engine_->GetCompanionKind() == kCompanionSeries) SeriesStep(direction);
+    return;
+  }
   busy_ = true;
   runEnv_.SetLocalBook(path);
   if (OpenBook() && playButton_->GetState()) engine_->Play();
   busy_ = false;
+  selectCurrentVolume();
+}
+
+bool CMainDlg::FetchSeriesList() {
+  const std::u16string url = engine_ ? engine_->GetMeta(u"lendinfo_path") : std::u16string();
+  jobList_.Clear();
+  seriesFetched_ = false;
+  // Runs on the retrieval dialog's worker while this thread waits in the
+  // dialog; nothing else touches the records meanwhile.
+  jobList_.Add(url, [this](bool success, const std::u16string& text) {
+    seriesFetched_ = success;
+    if (success) seriesVolumes_ = ParseSeriesList(text);
+  });
+  RetrieveWithDialog(this, jobList_);
+  if (!seriesFetched_) host_.showMessage(QStringLiteral("경고"), QStringLiteral("정보 조회에 실패 하였습니다."));
+  return seriesFetched_;
+}
+
+int CMainDlg::currentSeriesIndex() const {
+  return CurrentSeriesIndex(seriesVolumes_, runEnv_.GetBookNum(), runEnv_.GetSplitNum(), runEnv_.GetFileType());
+}
+
+void CMainDlg::selectCurrentVolume() {
+  if (!seriesWindow_) return;
+  if (const int index = currentSeriesIndex(); index >= 0) seriesWindow_->Select(index);
+}
+
+void CMainDlg::SeriesStep(int direction) {
+  if (!seriesFetched_) FetchSeriesList();
+  const int index = currentSeriesIndex();
+  if (index < 0) return;
+  const int target = index + direction;
+  if (target < 0 || size_t(target) >= seriesVolumes_.size()) return;
+  const std::u16string url = seriesVolumes_[size_t(target)].lendinfoPath;
+  OpenSeriesVolume(url);
+  if (seriesWindow_) seriesWindow_->Select(target);
+}
+
+void CMainDlg::OpenSeriesVolume(const std::u16string& informationUrl) {
+  std::u16string page;
+  RetrieveJobList pageJob;
+  pageJob.Add(informationUrl, [&page](bool, const std::u16string& text) { page = text; });
+  RetrieveWithDialog(this, pageJob);
+  if (page.empty()) {
+    host_.showMessage(QStringLiteral("경고"), QStringLiteral("정보페이지를 오류가 발견 되었습니다."));
+    return;
+  }
+  const std::u16string contents = ParseVolumeContentsPath(page);
+  if (contents.empty()) {
+    host_.showMessage(QStringLiteral("경고"), QStringLiteral("책파일 정보에 오류가 있습니다."));
+    return;
+  }
+  // A failed download leaves the volume that plays the current one, in the
+  // run environment too, so the next step starts from it.
+  const std::u16string playing = runEnv_.GetBookPath();
+  runEnv_.SetRemoteBook(contents);
+  if (runEnv_.IsRemote() &&
+      (runEnv_.GetDownloadPath().empty() ||
+       !DownloadWithDialog(this, runEnv_.GetBookUrl(), runEnv_.GetDownloadPath()))) {
+    runEnv_.SetLocalBook(playing);
+    host_.showMessage(QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
+    return;
+  }
+  if (runEnv_.GetBookPath().empty()) return;
+  busy_ = true;
+  if (OpenBook() && playButton_->GetState()) engine_->Play();
+  busy_ = false;
+}
+
+void CMainDlg::ShowSeriesWindow() {
+  borderWidth_ = frameGeometry().width() - width();
+  borderHeight_ = frameGeometry().height() - height();
+  delete seriesWindow_.data();
+  seriesWindow_ = new CListDlg(this, seriesVolumes_, [this](std::u16string url) { OpenSeriesVolume(url); });
+  seriesWindow_->setFixedSize(width(), height());
+  placeSeriesWindow(frameGeometry());
+  seriesWindow_->show();
+  selectCurrentVolume();
+}
+
+void CMainDlg::placeSeriesWindow(const QRect& frame) {
+  if (seriesWindow_) seriesWindow_->SetPlace(QPoint(frame.right() + 1 + borderWidth_, frame.top()));
+}
+
+void CMainDlg::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  placeSeriesWindow(frameGeometry());
+}
+
+void CMainDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !seriesWindow_) return;
+  const bool minimised = windowState() & Qt::WindowMinimized;
+  const bool listMinimised = seriesWindow_->windowState() & Qt::WindowMinimized;
+  if (minimised != listMinimised) seriesWindow_->setWindowState(seriesWindow_->windowState() ^ Qt::WindowMinimized);
 }
 
 void CMainDlg::OnMute() {
@@ -345,10 +447,18 @@ void CMainDlg::OnPlayThis() {
 }
 
 void CMainDlg::OnList() {
-  // Books with a ".hul" companion belong to a store series, whose list needs
-  // the downloader; every other book goes to the shelf.
-  if (engine_ && engine_->GetCompanionKind() == kCompanionSeries) return;
-  host_.openShelf();
+  // Books with a ".hul" companion belong to a store series: the button shows
+  // and hides its list.  Every other book goes to the shelf.
+  if (!engine_ || engine_->GetCompanionKind() != kCompanionSeries) {
+    host_.openShelf();
+    return;
+  }
+  if (seriesWindow_) {
+    delete seriesWindow_.data();
+    return;
+  }
+  if (!seriesFetched_) FetchSeriesList();
+  ShowSeriesWindow();
 }
 
 void CMainDlg::OnSubtitle() {
@@ -403,6 +513,8 @@ void CMainDlg::EndDialog(int exitCode) {
   }
   imageList_ = nullptr;
   subtitleList_ = nullptr;
+  seriesVolumes_.clear();
+  delete seriesWindow_.data();
   relay_.reset();
   hide();
   if (host_.ended) host_.ended(exitCode);

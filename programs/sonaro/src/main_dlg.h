@@ -15,15 +15,20 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "audio/wendle.h"
+#include "list_dlg.h"
 #include "runenv/app_run_env.h"
+#include "sonaro/retrieve_jobs.h"
+#include "sonaro/series_list.h"
 
 namespace lumeno::sonaro {
 
@@ -31,6 +36,7 @@ class CBiBtnCtrl;
 class CProgressBar;
 class CFormattedText;
 class StripButton;
+
 class WindowMessageRelay;
 
 // Control identifiers.
@@ -86,8 +92,13 @@ class CMainDlg : public QWidget {
   void OnSubtitle();
   void EndDialog(int exitCode);
 
-  // Volume navigation.
+  // Volume navigation: on disk, else through the store's series list.
   void OpenNeighbourVolume(int direction);
+  bool FetchSeriesList();
+  void SeriesNext() { SeriesStep(+1); }
+  void SeriesPrevious() { SeriesStep(-1); }
+  void OpenSeriesVolume(const std::u16string& informationUrl);
+  void ShowSeriesWindow();
 
   // For tests and screenshots.
   audio::CWendle* engine() const { return engine_.get(); }
@@ -102,12 +113,17 @@ class CMainDlg : public QWidget {
   bool playThisOnly() const { return playThisOnly_; }
   bool busy() const { return busy_; }
   bool hasEnded() const { return ended_; }
+  CListDlg* seriesWindow() const { return seriesWindow_; }
+  const std::vector<SeriesVolume>& seriesVolumes() const { return seriesVolumes_; }
+  bool seriesFetched() const { return seriesFetched_; }
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class PositionEvent;
@@ -125,6 +141,10 @@ class CMainDlg : public QWidget {
   void showPicture();
   const QImage& pictureImage();
   void drawClippedText(QPainter& painter, const QRect& rect, const QString& text);
+  void SeriesStep(int direction);
+  int currentSeriesIndex() const;
+  void selectCurrentVolume();
+  void placeSeriesWindow(const QRect& frame);
 
   AppRunEnv& runEnv_;
   PlayerHost host_;
@@ -158,6 +178,12 @@ class CMainDlg : public QWidget {
   StripButton* listButton_ = nullptr;
   StripButton* subtitleButton_ = nullptr;
   CFormattedText* subtitleText_ = nullptr;
+  bool seriesFetched_ = false;
+  std::vector<SeriesVolume> seriesVolumes_;
+  RetrieveJobList jobList_;
+  QPointer<CListDlg> seriesWindow_;
+  int borderWidth_ = 0;
+  int borderHeight_ = 0;
   QTimer previousTimer_;  // timer 1001: the previous button's second click
   std::unique_ptr<WindowMessageRelay> relay_;
 };
