@@ -7,6 +7,8 @@
 #include <QMoveEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "bi_btn_ctrl.h"
 #include "download_dlg.h"
@@ -157,6 +159,8 @@ bool CMainDlg::OnInitDialog() {
   playThisButton_->SetState(playThisOnly_);
   subtitleText_->SetLineGap(5);
   layoutControls();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   if (!OpenBook()) {
     EndDialog(kExitCancel);
     return false;

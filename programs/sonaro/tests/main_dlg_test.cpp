@@ -96,7 +96,7 @@ TEST_F(PlayerWindow, PlaysTheExactSamplesThroughAlsa) {
   ASSERT_TRUE(window.OnInitDialog());
   ASSERT_TRUE(fixture.pumpUntil([&] { return window.seekBar()->GetPos() == window.engine()->GetDuration(); }));
   window.EndDialog(kExitOk);
-  const std::string reference = audio::testing::referenceDecode(fixture.books() / "../sweep.mp3");
+  const std::string reference = audio::testing::referenceDecode(fixture.sweep());
   const std::string captured = audio::testing::fileBytes(capture);
   ASSERT_FALSE(reference.empty());
   ASSERT_EQ(captured.size(), reference.size());
@@ -250,7 +250,7 @@ TEST_F(PlayerWindow, KeysAndAnotherProgramsCloseEndIt) {
 
 TEST_F(PlayerWindow, SubtitlesAskedForInABookWithoutThemAreRefused) {
   const auto book = fixture.books() / "10000099101.baud";
-  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.books() / "../sweep.mp3")));
+  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep())));
   auto window = open(fromNativePath(book));
   ASSERT_TRUE(window->engine());
   window->OnSubtitle();

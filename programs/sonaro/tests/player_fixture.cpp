@@ -9,6 +9,7 @@
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "test_media.h"
+#include "testing/store_simulator.h"
 
 namespace lumeno::sonaro::testing {
 
@@ -38,11 +39,10 @@ PlayerHost RecordedHost::host() {
   return host;
 }
 
-PlayerFixture::PlayerFixture() : books_(home_.path() / "books") {
+PlayerFixture::PlayerFixture() : books_(home_.path() / "books"), sweep_(home_.path() / "sweep.mp3") {
   fs::create_directories(books_);
-  const fs::path mp3 = home_.path() / "sweep.mp3";
-  if (!audio::testing::makeSweepMp3(mp3, 1.6)) throw std::runtime_error("ffmpeg cannot make the test sweep");
-  const std::string sound = audio::testing::fileBytes(mp3);
+  if (!audio::testing::makeSweepMp3(sweep_, 1.6)) throw std::runtime_error("ffmpeg cannot make the test sweep");
+  const std::string sound = audio::testing::fileBytes(sweep_);
   const std::string imageXml =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><image>"
       "<item start=\"00:00.50\" href=\"page1.png\"/><item start=\"00:01.00\" href=\"page2.png\"/></image>";
@@ -65,6 +65,18 @@ PlayerFixture::PlayerFixture() : books_(home_.path() / "books") {
                                       nullptr);
     if (!ok) throw std::runtime_error("cannot write the test books");
   }
+}
+
+fs::path PlayerFixture::makeStoreLibrary() const {
+  const fs::path library = home_.path() / "store";
+  fs::copy(lumeno::testing::StoreSimulatorProcess::defaultFixtures(), library, fs::copy_options::recursive);
+  const std::string sound = audio::testing::fileBytes(sweep_);
+  for (const auto& [name, volume] : {std::pair{"10000000801D", "1권"}, std::pair{"10000001602D", "2권"}}) {
+    if (!audio::testing::makeAudioBook(library / "books" / (std::string(name) + ".baud"), sound, {},
+                                       {{"title", "소리 이야기"}, {"split_name", volume}}))
+      throw std::runtime_error("cannot write the store's test books");
+  }
+  return library;
 }
 
 std::u16string PlayerFixture::volume(int number) const {

@@ -49,14 +49,8 @@ class SeriesVolumes : public ::testing::Test {
     testing::ensureApplication();
     // The simulator's library, with the two volumes of its audio series
     // ("소리 이야기", 10000000801D and 10000001602D) as books of this test.
-    const fs::path library = fixture.books() / "store";
-    fs::copy(lumeno::testing::StoreSimulatorProcess::defaultFixtures(), library, fs::copy_options::recursive);
-    for (const auto& [name, volume] : {std::pair{"10000000801D", "1권"}, std::pair{"10000001602D", "2권"}}) {
-      ASSERT_TRUE(audio::testing::makeAudioBook(library / "books" / (std::string(name) + ".baud"), sweep(), {},
-                                                {{"title", "소리 이야기"}, {"split_name", volume}}));
-    }
     lumeno::testing::StoreSimulatorOptions options = storeOptions();
-    options.fixtures = library;
+    options.fixtures = fixture.makeStoreLibrary();
     store = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
 
     // The player starts on the first volume, beside its ".hul" companion,
@@ -72,7 +66,7 @@ class SeriesVolumes : public ::testing::Test {
     window->show();
   }
   virtual lumeno::testing::StoreSimulatorOptions storeOptions() { return {}; }
-  std::string sweep() { return audio::testing::fileBytes(fixture.books() / "../sweep.mp3"); }
+  std::string sweep() { return audio::testing::fileBytes(fixture.sweep()); }
   fs::path audioFolder() { return documentsFolder() / "Book" / "오디오북"; }
 
   testing::PlayerFixture fixture;

@@ -1,5 +1,6 @@
 // The Sonaro program itself: a second start closes the running player and
-// takes its place.
+// takes its place; a book given by its address is downloaded before the
+// window opens.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include "platform/window_messages.h"
 #include "player_fixture.h"
 #include "sonaro/player_instance.h"
+#include "testing/store_simulator.h"
 
 extern char** environ;
 
@@ -87,6 +89,15 @@ TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
   EXPECT_FALSE(SingleInstance::acquire(kPlayerLockName));
   ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
   EXPECT_EQ(second.waitExit(), std::optional<int>(2));
+}
+
+TEST_F(SonaroProgram, ARemoteBookIsDownloadedFirst) {
+  lumeno::testing::StoreSimulatorProcess store({fixture.makeStoreLibrary(), false, {}});
+  SonaroProcess player("/burl:" + store.url("/files/10000001602D.baud"));
+  ASSERT_TRUE(waitForPlayerWindow());
+  EXPECT_TRUE(fs::exists(documentsFolder() / "Book" / "오디오북" / "10000001602D.baud"));
+  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+  EXPECT_EQ(player.waitExit(), std::optional<int>(2));
 }
 
 }  // namespace
