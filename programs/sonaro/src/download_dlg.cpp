@@ -25,15 +25,8 @@ class CDownloadDlg::ProgressEvent : public QEvent {
   std::optional<int> percent;  // none while the length is unknown
 };
 
-class CDownloadDlg::EndEvent : public QEvent {
- public:
-  static inline const QEvent::Type kType = QEvent::Type(QEvent::registerEventType());
-  explicit EndEvent(int result) : QEvent(kType), result(result) {}
-  int result;
-};
-
 CDownloadDlg::CDownloadDlg(QWidget* owner, std::u16string url, std::u16string path)
-    : QDialog(owner), url_(std::move(url)), path_(std::move(path)), downloader_(std::make_unique<CHttpDown>(url_)) {
+    : WorkerDialog(owner), url_(std::move(url)), path_(std::move(path)), downloader_(std::make_unique<CHttpDown>(url_)) {
   setWindowTitle(QStringLiteral("파일 다운로드"));
   setFixedSize(369, 107);
   auto* caption = new QLabel(QStringLiteral("다운로드"), this);
@@ -54,11 +47,6 @@ CDownloadDlg::CDownloadDlg(QWidget* owner, std::u16string url, std::u16string pa
 
 CDownloadDlg::~CDownloadDlg() { stopWorker(); }
 
-void CDownloadDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!worker_.joinable() && !stopping_) worker_ = std::thread(&CDownloadDlg::work, this);
-}
-
 void CDownloadDlg::work() {
   // Without an address or a path there is nothing to do; the dialog stays
   // until the user closes it.
@@ -67,15 +55,15 @@ void CDownloadDlg::work() {
   std::error_code error;
   std::filesystem::create_directories(toNativePath(parentPath(path_)), error);
   if (!downloader_->Open()) {
-    QCoreApplication::postEvent(this, new EndEvent(QDialog::Rejected));
+    finishFromWorker(QDialog::Rejected);
     return;
   }
   const bool saved = downloader_->SaveToFile(path_, &CDownloadDlg::progress, this);
   success_ = goOn_ && saved;
   std::unique_lock lock(mutex_);
   if (stopping_) return;
-  if (success_) stopped_.wait_for(lock, std::chrono::milliseconds(1000), [&] { return stopping_; });
-  if (!stopping_) QCoreApplication::postEvent(this, new EndEvent(success_ ? QDialog::Accepted : QDialog::Rejected));
+  if (success_) wake_.wait_for(lock, std::chrono::milliseconds(1000), [&] { return stopping_; });
+  if (!stopping_) finishFromWorker(success_ ? QDialog::Accepted : QDialog::Rejected);
 }
 
 bool CDownloadDlg::progress(void* user, int64_t total, int64_t written) {
@@ -96,30 +84,19 @@ bool CDownloadDlg::event(QEvent* event) {
     }
     return true;
   }
-  if (event->type() == EndEvent::kType) {
-    done(static_cast<EndEvent*>(event)->result);
-    return true;
-  }
-  return QDialog::event(event);
+  return WorkerDialog::event(event);
 }
 
-void CDownloadDlg::stopWorker() {
+void CDownloadDlg::requestStop() {
+  // "취소" and the end alike: the progress callback answers false from now
+  // on, and a transfer waiting on the server fails at once.
   goOn_ = false;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  stopped_.notify_all();
+  wake_.notify_all();
   downloader_->Cancel();
-  if (worker_.joinable()) worker_.join();
-}
-
-void CDownloadDlg::done(int result) {
-  // The worker is stopped and joined before the dialog ends, so it never
-  // touches a dialog that is gone; its requests to end are posted, so this
-  // wait cannot block against it.
-  stopWorker();
-  QDialog::done(result);
 }
 
 bool DownloadWithDialog(QWidget* owner, const std::u16string& url, const std::u16string& path) {

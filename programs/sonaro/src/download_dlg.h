@@ -5,13 +5,13 @@
 // stops the transfer at once.  The file appears only when it arrived whole.
 #pragma once
 
-#include <QDialog>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "worker_dialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -22,7 +22,7 @@ class CHttpDown;
 
 namespace lumeno::sonaro {
 
-class CDownloadDlg : public QDialog {
+class CDownloadDlg : public WorkerDialog {
   Q_OBJECT
  public:
   CDownloadDlg(QWidget* owner, std::u16string url, std::u16string path);
@@ -32,30 +32,24 @@ class CDownloadDlg : public QDialog {
   bool success() const { return success_; }
   QProgressBar* progressBar() const { return progressBar_; }
 
-  // The events the worker posts.
+  // What the worker posts after every written piece.
   class ProgressEvent;
-  class EndEvent;
-
- public slots:
-  void done(int result) override;
 
  protected:
-  void showEvent(QShowEvent*) override;
+  void work() override;
+  void requestStop() override;
   bool event(QEvent* event) override;
 
  private:
   static bool progress(void* user, int64_t total, int64_t written);
-  void work();
-  void stopWorker();
 
   std::u16string url_;
   std::u16string path_;
   std::unique_ptr<CHttpDown> downloader_;
   std::atomic<bool> goOn_{false};
   std::atomic<bool> success_{false};
-  std::thread worker_;
   std::mutex mutex_;
-  std::condition_variable stopped_;  // wakes the worker's final pause
+  std::condition_variable wake_;  // cuts short the worker's final pause
   bool stopping_ = false;
   QProgressBar* progressBar_ = nullptr;
   QLabel* percentLabel_ = nullptr;

@@ -5,35 +5,26 @@
 // the worker has ended, so what they wrote is the caller's to read then.
 #pragma once
 
-#include <QDialog>
-#include <thread>
-
 #include "platform/sync.h"
 #include "sonaro/retrieve_jobs.h"
+#include "worker_dialog.h"
 
 namespace lumeno::sonaro {
 
-class CRetrieveDlg : public QDialog {
+class CRetrieveDlg : public WorkerDialog {
   Q_OBJECT
  public:
   // The job list is borrowed for the dialog's life.
   CRetrieveDlg(QWidget* owner, RetrieveJobList& jobs);
   ~CRetrieveDlg() override;
 
- public slots:
-  void done(int result) override;
-
  protected:
-  void showEvent(QShowEvent*) override;
-  bool event(QEvent* event) override;
+  void work() override;
+  void requestStop() override;
 
  private:
-  void work();
-  void stopWorker();
-
   RetrieveJobList& jobs_;
   Event exit_{true, false};  // set: the worker ends between jobs
-  std::thread worker_;
 };
 
 // Runs the jobs with the dialog over `owner`.
