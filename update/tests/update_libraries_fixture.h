@@ -56,8 +56,12 @@ class UpdateLibraries : public ::testing::Test {
   // Serves `files` and points the update settings at the simulator.
   void serve(const std::vector<FixtureFile>& files, std::u16string hostPrefix = u"") {
     testing::writeUpdateFixture(fixtures, files, testing::testSigningKey());
+    serveFolder(fixtures, hostPrefix);
+  }
+  // Serves a fixture library as it is.
+  void serveFolder(const std::filesystem::path& folder, std::u16string hostPrefix = u"") {
     lumeno::testing::StoreSimulatorOptions options;
-    options.fixtures = fixtures;
+    options.fixtures = folder;
     options.tls = true;
     simulator = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
     // Set only now: the simulator is found in the build's program folder.

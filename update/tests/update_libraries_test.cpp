@@ -57,6 +57,27 @@ TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
   ParvoUpdate_free(&handle);
 }
 
+TEST_F(UpdateLibraries, TheSimulatorsOwnUpdateSetInstalls) {
+  // The fixture library's update files carry the version their manifest
+  // names, so the update takes them.
+  serveFolder(lumeno::testing::StoreSimulatorProcess::defaultFixtures());
+  ParvoUpdateHandle* product = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(ParvoUpdate_getCount(product), 2);
+  EXPECT_EQ(ParvoUpdate_processAll(product), 1);
+  EXPECT_EQ(ParvoUpdate_needAfterService(product), 0);
+  ParvoUpdate_free(&product);
+  PreparoHandle* prepared = Preparo_new(staging().c_str());
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(Preparo_process(prepared), 1);
+  Preparo_free(&prepared);
+  for (const char* name : {"Lumeno", "libShelvane.so", "libPreparo.so"}) {
+    auto version = readStampedVersion(program / name);
+    ASSERT_TRUE(version) << name;
+    EXPECT_EQ(*version, kNew) << name;
+  }
+}
+
 TEST_F(UpdateLibraries, NullHandlesAnswerNothing) {
   EXPECT_EQ(ParvoUpdate_isChanged(nullptr), 0);
   EXPECT_EQ(ParvoUpdate_getCount(nullptr), 0);
