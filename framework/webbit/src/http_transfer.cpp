@@ -74,11 +74,16 @@ std::string_view lineWithoutEnd(std::string_view line) {
 
 }  // namespace
 
-HttpTransfer::HttpTransfer() {
+HttpTransfer::HttpTransfer(CancelSignal* cancel) : cancel_(cancel) {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
-  if (!multi_ || !easy_) throw std::bad_alloc();
+  if (!multi_ || !easy_) {
+    curl_easy_cleanup(easy_);
+    curl_multi_cleanup(multi_);
+    throw std::bad_alloc();
+  }
+  if (cancel_) cancel_->attach(multi_);
   // Cookies live in memory for the handle's life and go with every leg of
   // every request, redirects included, as a WinHTTP session kept them.
   // Handing libcurl an empty cookie line starts its cookie store, which
@@ -87,6 +92,7 @@ HttpTransfer::HttpTransfer() {
 }
 
 HttpTransfer::~HttpTransfer() {
+  if (cancel_) cancel_->detach();
   abandon();
   curl_easy_cleanup(easy_);
   curl_multi_cleanup(multi_);
@@ -238,6 +244,10 @@ uint32_t HttpTransfer::errorFor(CURLcode result) const {
 
 bool HttpTransfer::drive(const std::function<bool()>& ready) {
   while (!ready() && !finished_) {
+    if (cancel_ && cancel_->raised()) {
+      fail(QUVOWEBBIT_ERROR_OPERATION_CANCELLED);
+      break;
+    }
     int running = 0;
     if (curl_multi_perform(multi_, &running) != CURLM_OK) {
       fail(QUVOWEBBIT_ERROR_INTERNAL);

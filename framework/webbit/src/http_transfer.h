@@ -29,6 +29,8 @@
 #include <span>
 #include <string>
 
+#include "cancel_signal.h"
+
 namespace lumeno::webbit {
 
 class HttpTransfer {
@@ -44,7 +46,9 @@ class HttpTransfer {
 
   enum class StreamEnd { Complete, Stopped, Failed };
 
-  HttpTransfer();
+  // `cancel`, when given, outlives the transfer; once raised, the transfer
+  // fails with QUVOWEBBIT_ERROR_OPERATION_CANCELLED.
+  explicit HttpTransfer(CancelSignal* cancel = nullptr);
   ~HttpTransfer();
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -91,6 +95,7 @@ class HttpTransfer {
   void fail(uint32_t code);
   uint32_t errorFor(CURLcode result) const;
 
+  CancelSignal* cancel_ = nullptr;
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;

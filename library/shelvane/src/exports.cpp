@@ -80,14 +80,17 @@ void saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText sp
   guarded([&] { self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
-int fetchServerPosition(Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo*) {
-  // Store exchanges are not wired into this build yet: nothing is found.
-  (void)table;
-  return 0;
+int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                        ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(0, [&] {
+    return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0;
+  });
 }
 
-void queueSync(Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText) {
-  // Store exchanges are not wired into this build yet: there is nothing to queue.
+void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  if (auto* self = object(table)) guarded([&] { self->queueSync(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {

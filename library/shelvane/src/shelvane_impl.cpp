@@ -1,6 +1,6 @@
 // The module object's library work: member number, last reading position
-// with the upkeep of the download rows, note lists, and adding, deleting
-// and changing notes.
+// with the upkeep of the download rows, note lists, adding, deleting and
+// changing notes, and handing what the store must learn to the worker.
 #include "shelvane_impl.h"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 Shelvane_impl::Shelvane_impl()
     : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
 
-Shelvane_impl::~Shelvane_impl() = default;
+Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 
 void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record) {
   if (row.getInfoType() >= ReadInfoDTO::kPosition && row.getInfoType() <= ReadInfoDTO::kMemo)
@@ -126,6 +126,26 @@ void Shelvane_impl::setMemberNum(std::u16string_view memberNum) {
 
 bool Shelvane_impl::isUserInfoSync() const { return settings_->isUserInfoSync(); }
 
+void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
+  if (isUserInfoSync()) sync_.addNoteJob(row.getId(), memberNum_);
+}
+
+void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum,
+                              std::u16string_view fileType) {
+  if (!isUserInfoSync()) return;
+  sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+}
+
+bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                        std::u16string_view fileType, ShelvaneReadInfo& out) {
+  if (!isUserInfoSync()) return false;
+  auto position = sync_.fetchServerPosition(
+      {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+  if (!position) return false;
+  toShelvaneReadInfo(*position, out);
+  return true;
+}
+
 bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
   auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
@@ -149,6 +169,11 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
     library_->updatePosition(position.get());
+    // The store's copy is older now: the row waits for its upload again.
+    if (position->getUploadedYn() == u"Y") {
+      position->setUploadedYn(u"N");
+      library_->setReadInfoUploadState(position.get());
+    }
   } else {
     auto fresh = ReadInfoDTO::create();
     fresh->setInfoType(ReadInfoDTO::kPosition);
@@ -182,6 +207,7 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       }
     }
   }
+  queueNote(*row);
   record.id = row->getId();
 }
 
@@ -231,7 +257,9 @@ bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   if (findStoredNote(*row)) return false;
-  return library_->insertReadInfo(row.get());
+  if (!library_->insertReadInfo(row.get())) return false;
+  queueNote(*row);
+  return true;
 }
 
 void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
@@ -242,7 +270,7 @@ void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    library_->markReadInfoDeleted(stored.get());
+    if (library_->markReadInfoDeleted(stored.get())) queueNote(*stored);
   } else {
     library_->deleteReadInfo(stored->getId());
   }
@@ -256,6 +284,7 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
+  queueNote(*stored);
   return true;
 }
 
@@ -266,6 +295,7 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
   if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
+  queueNote(*stored);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/shelvane.h"
+#include "db/vantiro_registry.h"
 #include "shelvane/shelvane.h"
 #include "testing/scratch.h"
 
@@ -17,6 +18,8 @@ std::u16string text(const char16_t* value) { return value; }
 class LibraryQueries : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the library's own state is looked at here: nothing for the store.
+    VantiroRegistry::create()->setUserInfoSync(false);
     library = Shelvane::create();
     addBook(u"B00000001", u"001", u"A", DownloadDTO::kSingleItem, u"", u"", 0);
     addBook(u"V00000001", u"001", u"A", DownloadDTO::kSeriesGroup, u"S00000001", u"", 1);

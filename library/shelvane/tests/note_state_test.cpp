@@ -9,6 +9,7 @@
 
 #include "db/library_files.h"
 #include "db/shelvane.h"
+#include "db/vantiro_registry.h"
 #include "db/sqlite.h"
 #include "shelvane/shelvane.h"
 #include "testing/scratch.h"
@@ -22,6 +23,8 @@ constexpr char16_t kType[] = u"A";
 class NoteState : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the library's own state is looked at here: nothing for the store.
+    VantiroRegistry::create()->setUserInfoSync(false);
     library = Shelvane::create();
     table = Shelvane_new();
     ASSERT_NE(table, nullptr);
