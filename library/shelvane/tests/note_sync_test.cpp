@@ -4,6 +4,7 @@
 // that must lose nothing (the store down, a page that is not the store's,
 // a release while a request hangs).
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -247,18 +248,22 @@ TEST_F(SyncTest, PageThatIsNotTheStoresMarksNothingUploaded) {
 }
 
 TEST_F(SyncTest, ReleaseDuringASlowRequestCancelsIt) {
+  // The client would wait a day for this store, and the store answers after
+  // ten minutes: a release that waited for the request would never end
+  // within the test's time.  (How fast it is: bench/release_bench.cpp.)
+  setenv("LUMENO_HTTP_STALL_MS", "86400000", 1);
+  setenv("LUMENO_HTTP_DEADLINE_MS", "86400000", 1);
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 600000));
   Shelvane_Tag* table = open();
   const ShelvaneReadInfo note = makeNote(1, 10, 0, u"책갈피");
   ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &note), 1);
-  std::this_thread::sleep_for(300ms);  // let the request reach the store
-  const auto before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(300ms);  // most likely the request now waits at the store
   release(table);
-  // Far below the client's own time-outs, which a release that waited for
-  // the request would have needed.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
-  ASSERT_TRUE(rows(kBook));
-  EXPECT_EQ(rows(kBook)->front()->getUploadedYn(), u"N");  // still waiting for the store
+  unsetenv("LUMENO_HTTP_STALL_MS");
+  unsetenv("LUMENO_HTTP_DEADLINE_MS");
+  const auto left = rows(kBook);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->front()->getUploadedYn(), u"N");  // still waiting for the store
 }
 
 TEST_F(SyncTest, TwoModuleObjectsDoNotStopEachOther) {
