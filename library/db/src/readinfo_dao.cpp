@@ -287,8 +287,9 @@ bool ReadInfoDAO::markUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
   return run([&](SQLiteDatabase& db) {
     if (!db.beginTransaction()) return false;
     const bool done =
-        executeOne(db, u"update readinfo set upload_id = ? where id = ? ",
-                   [&](SQLiteStatement& statement) { Binder(statement).integerOrNull(uploadId).integer(sent.getId()); }) &&
+        executeOne(
+            db, u"update readinfo set upload_id = ? where id = ? ",
+            [&](SQLiteStatement& statement) { Binder(statement).integerOrNull(uploadId).integer(sent.getId()); }) &&
         executeOne(db,
                    u"update readinfo set uploaded_yn = 'Y' where id = ? and deleted_yn = 'N' and info_type = ? and "
                    u"mark_time is ? and content is ? and mark_position is ? and mark_progress is ? and mark_string is "

@@ -46,9 +46,8 @@ void release(Shelvane_Tag* table) {
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<ShelvaneText>(self->memberNum(), [&] {
-    return self->findBookUser(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guarded<ShelvaneText>(self->memberNum(),
+                               [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void setMemberNum(Shelvane_Tag* table, ShelvaneText memberNum) {
@@ -84,9 +83,8 @@ int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText 
                         ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] {
-    return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0;
-  });
+  return guarded(
+      0, [&] { return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {

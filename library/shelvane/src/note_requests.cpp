@@ -81,7 +81,8 @@ Parameters buildListQuery(const BookFile& file, std::u16string_view memberNum, b
 Parameters buildNoteQuery(const ReadInfoDTO& note, std::u16string_view memberNum) {
   const int32_t type = note.getInfoType();
   Parameters parameters;
-  if (type >= ReadInfoDTO::kPosition && type <= ReadInfoDTO::kMemo) parameters.emplace_back(u"scrapFlag", decimal(type));
+  if (type >= ReadInfoDTO::kPosition && type <= ReadInfoDTO::kMemo)
+    parameters.emplace_back(u"scrapFlag", decimal(type));
   parameters.emplace_back(u"member_num", memberNum);
   parameters.emplace_back(u"book_num", note.getBookNum());
   parameters.emplace_back(u"split_num", note.getSplitNum());

@@ -74,7 +74,8 @@ void ReadInfoSync::threadProc() {
     hold.unlock();
     const bool done = runJob(job);
     hold.lock();
-    auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });
+    auto same =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });
     if (same == queue_.end()) continue;  // dropped by stop()
     if (done || same->attempts + 1 >= kMostAttempts) {
       queue_.erase(same);

@@ -56,8 +56,8 @@ class ReadInfoSync {
     int32_t noteId = 0;  // 0 for a synchronisation of `file`
     BookFile file;
     std::u16string memberNum;
-    uint64_t serial = 0;  // the job's number in the order jobs were added
-    int attempts = 0;     // failed runs so far
+    uint64_t serial = 0;        // the job's number in the order jobs were added
+    int attempts = 0;           // failed runs so far
     uint64_t failedBefore = 0;  // retried once a job numbered this or more arrived
   };
 

@@ -36,25 +36,42 @@ bool isSerialNumber(std::u16string_view number) { return number.starts_with(u"se
 int32_t readerKindOfFileType(std::u16string_view letter) {
   if (letter.size() != 1) return 0;
   switch (letter[0]) {
-    case u'D': case u'd': return 21;
-    case u'C': case u'c': return 23;
-    case u'B': case u'b': return 18;
-    case u'1': return 7;
-    case u'A': case u'a': return 14;
-    case u'9': return 16;
-    case u'6': return 12;
-    case u'0': return 3;
-    default: return 0;
+    case u'D':
+    case u'd':
+      return 21;
+    case u'C':
+    case u'c':
+      return 23;
+    case u'B':
+    case u'b':
+      return 18;
+    case u'1':
+      return 7;
+    case u'A':
+    case u'a':
+      return 14;
+    case u'9':
+      return 16;
+    case u'6':
+      return 12;
+    case u'0':
+      return 3;
+    default:
+      return 0;
   }
 }
 
 // The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
 std::u16string_view fallbackFileType(std::u16string_view letter) {
   switch (readerKindOfFileType(letter)) {
-    case 3: return u"A";
-    case 14: return u"B";
-    case 18: return u"1";
-    default: return {};
+    case 3:
+      return u"A";
+    case 14:
+      return u"B";
+    case 18:
+      return u"1";
+    default:
+      return {};
   }
 }
 
@@ -70,8 +87,7 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 
 }  // namespace
 
-Shelvane_impl::Shelvane_impl()
-    : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
+Shelvane_impl::Shelvane_impl() : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
 
 Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 
@@ -90,8 +106,7 @@ void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo&
   copyText(record.memo, row.getMemo());
 }
 
-FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record,
-                                                            std::u16string_view bookNum,
+FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
                                                             std::u16string_view splitNum,
                                                             std::u16string_view fileType) {
   auto row = ReadInfoDTO::create();
@@ -130,8 +145,7 @@ void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
   if (isUserInfoSync()) sync_.addNoteJob(row.getId(), memberNum_);
 }
 
-void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum,
-                              std::u16string_view fileType) {
+void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {
   if (!isUserInfoSync()) return;
   sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
 }
@@ -252,8 +266,8 @@ FW::RefPtr<ReadInfoDTO> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
   return {};
 }
 
-bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                                const ShelvaneReadInfo& record) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   if (findStoredNote(*row)) return false;
@@ -276,8 +290,8 @@ void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
   }
 }
 
-bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum,
-                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                                const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
   auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!stored || !library_->updateColor(stored->getId(), record.color)) return false;
@@ -288,8 +302,8 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
   return true;
 }
 
-bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum,
-                               std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                               const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
   auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
@@ -300,7 +314,7 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
 }
 
 FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
-                                                   std::u16string_view fileType) {
+                                                    std::u16string_view fileType) {
   return isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
                                 : library_->selectDownloadByBookNum(number, splitNum, fileType);
 }
@@ -336,8 +350,8 @@ bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16strin
   return false;
 }
 
-bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum,
-                                std::u16string_view fileType, ShelvaneBookInfo& out) {
+bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                                ShelvaneBookInfo& out) {
   auto download = findDownload(number, splitNum, fileType);
   if (!download) return false;
   out.service_type = download->getServiceType() & DownloadDTO::kServiceKindMask;

@@ -23,8 +23,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   Shelvane_Tag* table() { return this; }
   static Shelvane_impl* of(Shelvane_Tag* table) { return static_cast<Shelvane_impl*>(table); }
 
-  const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum,
-                               std::u16string_view fileType);
+  const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void setMemberNum(std::u16string_view memberNum);
   const char16_t* memberNum() const { return memberNum_.c_str(); }
   bool isUserInfoSync() const;

@@ -117,12 +117,12 @@ TEST_F(LibraryQueries, AdjacentVolumeFollowsTheCountAndTheFileTypeChain) {
     const char16_t* fileType;
   };
   const Case cases[] = {
-      {u"V00000001", u"001", 1, 1, u"V00000002", u"1"},   // "A" missing: "A" → "B" → "1"
-      {u"V00000003", u"001", 0, 1, u"V00000002", u"1"},   // any direction but 1 goes back
-      {u"V00000002", u"001", 1, 0, u"", u""},             // "1" has no fallback
-      {u"V00000001", u"001", 0, 0, u"", u""},             // before the first volume
+      {u"V00000001", u"001", 1, 1, u"V00000002", u"1"},  // "A" missing: "A" → "B" → "1"
+      {u"V00000003", u"001", 0, 1, u"V00000002", u"1"},  // any direction but 1 goes back
+      {u"V00000002", u"001", 1, 0, u"", u""},            // "1" has no fallback
+      {u"V00000001", u"001", 0, 0, u"", u""},            // before the first volume
       {u"se0000001", u"001", 1, 1, u"E00000002", u"A"},  // serial episodes by count
-      {u"B00000001", u"001", 1, 0, u"", u""},             // a single book has no neighbour
+      {u"B00000001", u"001", 1, 0, u"", u""},            // a single book has no neighbour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number, c.number + 9));

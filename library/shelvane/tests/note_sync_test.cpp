@@ -71,7 +71,7 @@ TEST_F(SyncTest, NotesReachTheStoreWithTheirColoursAndTexts) {
   EXPECT_EQ(noteAt(notes, "200")->value("memo", ""), utf8(memo));
   EXPECT_EQ(noteAt(notes, "200")->value("end_index", ""), "230");
   EXPECT_EQ(noteAt(notes, "10")->value("end_index", ""), "0");  // none sent for a bookmark
-  EXPECT_EQ(answeredRequests("notes.upload"), 4u);  // each note sent once
+  EXPECT_EQ(answeredRequests("notes.upload"), 4u);              // each note sent once
 
   // A colour change is sent again and replaces the store's copy.
   ShelvaneReadInfo recoloured = cases[1].note;

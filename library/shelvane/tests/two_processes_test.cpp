@@ -2,7 +2,6 @@
 // facade) adding notes to one library at the same moment, each in its own
 // process: every note of both lands.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "db/shelvane.h"
 #include "db/vantiro_registry.h"
 #include "shelvane/shelvane.h"
+#include "testing/child_process.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -19,23 +19,13 @@ constexpr char16_t kBook[] = u"123456789";
 constexpr char16_t kSplit[] = u"001";
 constexpr char16_t kType[] = u"A";
 
-// Runs `body` in a child process; the child's exit status is its answer.
-pid_t inChild(auto&& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-int exitStatus(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using lumeno::testing::exitStatus;
+using lumeno::testing::inChild;
 
 TEST(TwoProcesses, ReaderAndShelfAddingNotesAtOnceLoseNone) {
   lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->setUserInfoSync(false);  // the library alone is looked at
-  Shelvane::create();  // the files exist before the race starts
+  Shelvane::create();                                 // the files exist before the race starts
 
   const pid_t reader = inChild([] {
     Shelvane_Tag* table = Shelvane_new();
