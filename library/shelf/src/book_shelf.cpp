@@ -449,6 +449,22 @@ FW::RefPtr<SeriesDTO> BookShelf::addSeries(std::u16string_view userNum, const Or
   return entry;
 }
 
+DTOList<BookDTO> BookShelf::addRow(std::u16string_view userNum, const OrderDTO& row, int32_t bookshelfId) {
+  DTOList<BookDTO> fetch;
+  switch (row.getKind()) {
+    case OrderDTO::kSerialEntry:
+      if (auto entry = addSerial(userNum, row, bookshelfId)) fetch.push_back(FW::RefPtr<BookDTO>(entry));
+      break;
+    case OrderDTO::kSeriesEntry:
+      if (auto entry = addSeries(userNum, row, bookshelfId)) fetch.push_back(FW::RefPtr<BookDTO>(entry));
+      break;
+    default:
+      fetch = addBook(userNum, row, bookshelfId);
+      break;
+  }
+  return fetch;
+}
+
 const DTOList<SeriesDTO>* BookShelf::getSeriesBooks(std::u16string_view seriesNum) {
   if (const auto cached = seriesBooks_.find(seriesNum); cached != seriesBooks_.end()) return &cached->second;
   if (!seriesBookSource_ || seriesNum.empty()) return nullptr;

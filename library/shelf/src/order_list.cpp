@@ -87,7 +87,11 @@ DTOListPtr<OrderDTO> rowsOf(const lumeno::XmlNode& root) {
   int32_t position = 0;
   for (auto row = root.findChild(u"row", &position); !row.isEmpty(); row = root.findChild(u"row", &position)) {
     if (isErrorRow(row)) return nullptr;
-    list->push_back(readOrderRow(row));
+    auto order = readOrderRow(row);
+    // A reply with no match still carries its count on a row of its own;
+    // a row that names no item is no order.
+    if (order->getBookNum().empty() && order->getSerialNum().empty() && order->getSeriesNum().empty()) continue;
+    list->push_back(order);
   }
   return list;
 }

@@ -37,7 +37,8 @@ class CallBack {
 
 class DownloadCallBack : public CallBack {
  public:
-  // The local path the record's file is saved to (known before the body comes).
+  // The local path the record's file is saved to (known before the body
+  // comes).  The shelf's windows know this slot as `onSaved`.
   virtual void onFileName(DownloadDTO& /*record*/, std::u16string_view /*path*/) {}
 };
 

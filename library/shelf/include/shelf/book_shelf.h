@@ -61,6 +61,9 @@ class BookShelf {
   // Merges a series row; the series entry of the row's volume, or null.
   FW::RefPtr<SeriesDTO> addSeries(std::u16string_view userNum, const OrderDTO& row, int32_t bookshelfId);
 
+  // Merges a row by its kind (serial, series or book); the entries to fetch.
+  DTOList<BookDTO> addRow(std::u16string_view userNum, const OrderDTO& row, int32_t bookshelfId);
+
   // Registers a downloaded book, serial episode or series volume from its
   // library record; nothing happens when its file has a download row.
   void registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId);
