@@ -165,7 +165,11 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
   return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
-int registerDownload(Shelvane_Tag*, const ShelvaneBookInfo*) { return 0; }
+int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
+  auto* self = object(table);
+  if (self && record) guarded([&] { self->registerDownload(*record); });
+  return 0;
+}
 
 void fillTable(Shelvane_Tag& table) {
   table.self = &table;

@@ -7,8 +7,8 @@
 
 #include "platform/text.h"
 #include "runenv/program_folder.h"
-#include "runenv/store_host.h"
 #include "shelf/shelf_time.h"
+#include "shelf/store_client.h"
 
 namespace lumeno::shelvane {
 namespace {
@@ -31,15 +31,8 @@ std::optional<int32_t> numberOf(std::u16string_view text) {
   return value;
 }
 
-std::u16string_view attributeOf(const XmlNode& row, const char16_t* name) {
-  const char16_t* value = row.attribute(name);
-  return value ? std::u16string_view(value) : std::u16string_view();
-}
-
-bool isErrorRow(const XmlNode& row) {
-  const std::u16string_view error = attributeOf(row, u"error_num");
-  return !error.empty() && error != u"0";
-}
+using shelf::attributeText;
+using shelf::isErrorRow;
 
 // The system the note was made on, as the store records it.
 std::u16string systemName() {
@@ -111,7 +104,7 @@ Parameters buildNoteQuery(const ReadInfoDTO& note, std::u16string_view memberNum
 }
 
 XmlNode StoreExchange::get(std::u16string_view path, const Parameters& parameters) {
-  const std::u16string url = u"https://" + storeXmlHost() + std::u16string(path);
+  const std::u16string url = shelf::storeAddress(path);
   QuvoWebbitHandle* handle = QuvoWebbit_new(url.c_str(), u"UTF-8", 0);
   if (!handle) return {};
   {
@@ -150,7 +143,7 @@ void StoreExchange::cancel() {
 StoreVerdict readUploadReply(const XmlNode& root) {
   const XmlNode row = root.findChild(u"row");
   if (row.isEmpty() || isErrorRow(row)) return {};
-  const auto number = numberOf(attributeOf(row, u"num"));
+  const auto number = numberOf(attributeText(row, u"num"));
   if (!number || *number <= 0) return {};
   return {true, *number};
 }
@@ -167,19 +160,19 @@ FW::RefPtr<ReadInfoDTO> parseNoteRow(const XmlNode& row, const BookFile& file) {
   note->setBookNum(file.bookNum);
   note->setSplitNum(file.splitNum);
   note->setFileType(file.fileType);
-  note->setUploadId(numberOf(attributeOf(row, u"num")).value_or(0));
-  const std::u16string_view flag = attributeOf(row, u"scrapFlag");
+  note->setUploadId(numberOf(attributeText(row, u"num")).value_or(0));
+  const std::u16string flag = attributeText(row, u"scrapFlag");
   note->setInfoType(flag.size() == 1 && flag[0] >= u'0' && flag[0] <= u'3' ? flag[0] - u'0' : 0);
-  note->setMarkTime(shelf::parseTime64(attributeOf(row, u"scrap_date")));
-  note->setContent(std::u16string(attributeOf(row, u"file_name")));
-  note->setMarkPosition(numberOf(attributeOf(row, u"start_index")).value_or(0));
+  note->setMarkTime(shelf::parseTime64(attributeText(row, u"scrap_date")));
+  note->setContent(attributeText(row, u"file_name"));
+  note->setMarkPosition(numberOf(attributeText(row, u"start_index")).value_or(0));
   if (note->getInfoType() == ReadInfoDTO::kHighlight || note->getInfoType() == ReadInfoDTO::kMemo) {
-    note->setMarkPositionEnd(numberOf(attributeOf(row, u"end_index")).value_or(0));
-    note->setColor(colorOfPen(attributeOf(row, u"pen_color")));
+    note->setMarkPositionEnd(numberOf(attributeText(row, u"end_index")).value_or(0));
+    note->setColor(colorOfPen(attributeText(row, u"pen_color")));
   }
-  note->setMarkString(std::u16string(attributeOf(row, u"scrap_title")));
-  note->setMarkProgress(std::u16string(attributeOf(row, u"ratio")));
-  note->setMemo(std::u16string(attributeOf(row, u"memo")));
+  note->setMarkString(attributeText(row, u"scrap_title"));
+  note->setMarkProgress(attributeText(row, u"ratio"));
+  note->setMemo(attributeText(row, u"memo"));
   return note;
 }
 

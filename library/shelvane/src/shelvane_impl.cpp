@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
 
 namespace {
@@ -87,7 +88,8 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 
 }  // namespace
 
-Shelvane_impl::Shelvane_impl() : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
+Shelvane_impl::Shelvane_impl()
+    : Shelvane_Tag{}, data_(shelf::VantiroShelf::create(false)), library_(data_->getLibraryRef()) {}
 
 Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 
@@ -139,7 +141,7 @@ void Shelvane_impl::setMemberNum(std::u16string_view memberNum) {
   memberNum_ = std::u16string(memberNum);
 }
 
-bool Shelvane_impl::isUserInfoSync() const { return settings_->isUserInfoSync(); }
+bool Shelvane_impl::isUserInfoSync() const { return data_->getRegistry()->isUserInfoSync(); }
 
 void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
   if (isUserInfoSync()) sync_.addNoteJob(row.getId(), memberNum_);
@@ -393,4 +395,52 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   out.order_time = entry->getOrderTime();
   out.expire_time = entry->getExpireTime();
   return true;
+}
+
+void Shelvane_impl::registerDownload(const ShelvaneBookInfo& record) {
+  auto describe = [&](BookDTO& entry) {
+    entry.setUserNum(textOf(record.user_num));
+    entry.setOrderNum(record.order_num);
+    entry.setServiceType(record.service_type & DownloadDTO::kServiceKindMask);
+    entry.setBookNum(textOf(record.book_num));
+    entry.setSplitNum(textOf(record.split_num));
+    entry.setFileType(textOf(record.file_type));
+    entry.setAdult(record.adult == 1 ? u"Y" : u"N");
+    entry.setReaderType(textOf(record.reader_type));  // kept only when "L" or "R"
+    entry.setFileName(textOf(record.file_name));
+    entry.setDownloadTime(shelf::currentTime64());
+    entry.setBookType(record.book_type);
+    entry.setTitle(textOf(record.title));
+    entry.setSplitName(textOf(record.split_name));
+    entry.setAuthor(textOf(record.author));
+    entry.setPublisher(textOf(record.publisher));
+    entry.setOrderTime(record.order_time);
+    entry.setExpireTime(record.expire_time);
+  };
+  shelf::BookShelf books(library_);
+  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
+  std::u16string cover;
+  if (record.series_num[0] != u'\0') {
+    auto volume = SeriesDTO::create();
+    describe(*volume);
+    volume->setSeriesNum(textOf(record.series_num));
+    volume->setSeriesCount(record.series_count);
+    books.registerSeries(u"", textOf(record.before_series_num), *volume, shelfId);
+    cover = volume->getBookNum();
+  } else if (record.serial_num[0] != u'\0') {
+    auto episode = SerialDTO::create();
+    describe(*episode);
+    episode->setSerialNum(textOf(record.serial_num));
+    episode->setSerialCount(record.serialcount);
+    books.registerSerial(u"", *episode, shelfId);
+    cover = episode->getSerialNum();
+  } else if (record.book_num[0] != u'\0') {
+    auto book = BookDTO::create();
+    describe(*book);
+    books.registerBook(u"", *book, shelfId);
+    cover = book->getBookNum();
+  } else {
+    return;
+  }
+  data_->addCoverImageJob(cover);
 }

@@ -1,6 +1,7 @@
 // `Shelvane_impl`: the module object behind one entry table.  It keeps the
-// member number under which notes are exchanged with the store, the library
-// facade, the result list of the last list query with its cursor, and its
+// member number under which notes are exchanged with the store, the shelf's
+// data object (settings, library facade, cover queue) without its book-file
+// queue, the result list of the last list query with its cursor, and its
 // own note worker.  Each operation answers the failure value of its entry
 // when the database does not answer.  With synchronisation on, every note
 // change and saved position is queued for the worker; nothing waits for
@@ -13,6 +14,7 @@
 #include "db/shelvane.h"
 #include "db/vantiro_registry.h"
 #include "read_info_sync.h"
+#include "shelf/vantiro_shelf.h"
 #include "shelvane/shelvane.h"
 
 class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag {
@@ -56,6 +58,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                           int direction, ShelvaneVolumeRef& out);
   bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                    ShelvaneBookInfo& out);
+  // Registers a book file the reader downloaded on the default bookshelf
+  // and queues its cover.
+  void registerDownload(const ShelvaneBookInfo& record);
 
   // Row and record conversions; texts are cut to the record's widths.
   static void toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record);
@@ -73,7 +78,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   void queueNote(const ReadInfoDTO& row);
 
   std::u16string memberNum_;
-  FW::RefPtr<VantiroRegistry> settings_;
+  FW::RefPtr<shelf::VantiroShelf> data_;
   FW::RefPtr<Shelvane> library_;
   DTOListPtr<ReadInfoDTO> lastList_;
   std::size_t cursor_ = 0;

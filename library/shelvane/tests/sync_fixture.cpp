@@ -57,8 +57,11 @@ lumeno::testing::StoreSimulatorOptions overTls() {
 
 SimulatedStore::SimulatedStore() : process(overTls()) {
   setenv("LUMENO_CA_FILE", process.certificateFile().c_str(), 1);
-  lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                             lumeno::RegistryValue::string(lumeno::utf8ToUtf16(process.host())));
+  // The store's services and its cover servers.
+  for (const char16_t* name : {u"XmlHost", u"BookImageHost", u"SerialImageHost"}) {
+    lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name,
+                               lumeno::RegistryValue::string(lumeno::utf8ToUtf16(process.host())));
+  }
 }
 
 SimulatedStore::~SimulatedStore() { unsetenv("LUMENO_CA_FILE"); }

@@ -105,4 +105,9 @@ struct CatalogueSite {
 // the do-nothing pair.
 CatalogueSite makeCatalogueSite(std::u16string_view siteName);
 
+// The store's catalogue host ("host" or "host:port"): the user setting
+// HKCU\Software\Lumeno\Store "XmlHost", else kDefaultStoreXmlHost.
+inline constexpr char16_t kDefaultStoreXmlHost[] = u"xml.vantiro.co.kr";
+std::u16string storeXmlHost();
+
 }  // namespace lumeno::drusk

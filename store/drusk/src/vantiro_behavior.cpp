@@ -1,5 +1,5 @@
 // The store site's requests: fixed paths on the catalogue host, over HTTPS.
-#include "runenv/store_host.h"
+#include "platform/registry.h"
 #include "site_behavior.h"
 
 namespace lumeno::drusk {
@@ -27,6 +27,11 @@ void CVantiroBehaviorImpl::getProductListMethod(std::u16string& method) const { 
 void CVantiroBehaviorImpl::getDownloadParameter(std::u16string& parameter) const { parameter.clear(); }
 void CVantiroBehaviorImpl::getUserKey(std::u16string& key) const { key = u"user_num"; }
 void CVantiroBehaviorImpl::getBookKey(std::u16string& key) const { key = u"booknum"; }
+
+std::u16string storeXmlHost() {
+  auto host = readRegistryString(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost");
+  return host && !host->empty() ? *host : std::u16string(kDefaultStoreXmlHost);
+}
 
 CatalogueSite makeCatalogueSite(std::u16string_view siteName) {
   if (siteName == u"vantiro")
