@@ -90,7 +90,10 @@ TEST_F(SyncTest, DeletedNotesLeaveTheStoreAndThenTheLibrary) {
   ASSERT_TRUE(eventually([&] { return allUploaded(kBook, 2); }));
 
   table->deleteReadInfo(table, kBook, kSplit, kType, &bookmark);
-  ASSERT_TRUE(eventually([&] { return rows(kBook)->size() == 1; }));
+  ASSERT_TRUE(eventually([&] {
+    auto left = rows(kBook);
+    return left && left->size() == 1;
+  }));
   const auto notes = storeNotes(kBook);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].value("start_index", ""), "50");
@@ -124,12 +127,13 @@ TEST_F(SyncTest, MergeTakesTheStoreNotesAndKeepsLocalWork) {
   // The store's memo, the local never-uploaded bookmark (pushed first): both
   // up to date; the forgotten and the deleted ones gone.
   ASSERT_TRUE(eventually([&] {
+    // The store's memo comes last (rows go by kind), so it ends the merge.
     auto now = rows(kNotedBook);
-    return allUploaded(kNotedBook, 2) && (now->at(0)->getInfoType() == 3 || now->at(1)->getInfoType() == 3);
+    return now && now->size() == 2 && now->back()->getInfoType() == 3 && allUploaded(kNotedBook, 2);
   }));
   auto merged = rows(kNotedBook);
-  const ReadInfoDTO& memo = *merged->at(merged->at(0)->getInfoType() == 3 ? 0 : 1);
-  const ReadInfoDTO& pushed = *merged->at(merged->at(0)->getInfoType() == 3 ? 1 : 0);
+  const ReadInfoDTO& pushed = *merged->front();
+  const ReadInfoDTO& memo = *merged->back();
   EXPECT_EQ(memo.getInfoType(), 3);
   EXPECT_EQ(memo.getUploadId(), 5003);
   EXPECT_EQ(memo.getColor(), 0x657CC576);  // pen_color 2
