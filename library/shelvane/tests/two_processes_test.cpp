@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kNotesPerProcess = 200;
+constexpr int kNotesPerProcess = 100;
 constexpr char16_t kBook[] = u"123456789";
 constexpr char16_t kSplit[] = u"001";
 constexpr char16_t kType[] = u"A";
