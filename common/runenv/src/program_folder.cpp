@@ -34,6 +34,14 @@ void createFolder(std::u16string_view folder) {
 
 }  // namespace
 
+SystemVersion systemVersion() {
+  // The kernel's release stands for the Windows version.
+  SystemVersion version;
+  utsname names{};
+  if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", &version.major, &version.minor);
+  return version;
+}
+
 ProgramFolder::ProgramFolder() {
   InitFolders();
   CreateFolders();
@@ -42,10 +50,9 @@ ProgramFolder::ProgramFolder() {
 ProgramFolder::~ProgramFolder() = default;
 
 void ProgramFolder::InitFolders() {
-  // The kernel's release stands for the Windows version: shown in the system
-  // information and nowhere relied upon.
-  utsname names{};
-  if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", &osMajorVersion, &osMinorVersion);
+  const SystemVersion version = systemVersion();
+  osMajorVersion = version.major;
+  osMinorVersion = version.minor;
 
   const std::filesystem::path program = programFolder();
   lumenoFolder = fromNativePath(program);

@@ -135,7 +135,7 @@ std::string QuvoWebbitConnection::requestUrl(const std::u16string& objectName) c
 bool QuvoWebbitConnection::open() {
   if (!urlValid_) return false;
   if (connected_) return true;
-  transfer_ = std::make_unique<HttpTransfer>();
+  transfer_ = std::make_unique<HttpTransfer>(cancel_.get());
   connected_ = true;
   return sendRequest(isPost_);
 }

@@ -29,6 +29,8 @@ class QuvoWebbitConnection {
   bool request(std::u16string_view pathAndQuery, int isPost);
   // Behind QuvoWebbit_close.
   void close();
+  // Behind QuvoWebbit_cancel: the one operation another thread may call.
+  void cancel() { cancel_->raise(); }
 
   bool connected() const { return connected_; }
   uint32_t errorCode() const { return errorCode_; }
@@ -91,6 +93,9 @@ class QuvoWebbitConnection {
   int32_t responseSize_ = 0;
   bool responseReady_ = false;  // the last send answered true
 
+  // Made with the connection and never replaced, so a cancelling thread
+  // never meets a half-made one.
+  std::unique_ptr<CancelSignal> cancel_ = std::make_unique<CancelSignal>();
   std::unique_ptr<HttpTransfer> transfer_;  // made by open, dropped by close
   uint32_t errorCode_ = 0;
 };

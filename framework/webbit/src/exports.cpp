@@ -59,6 +59,10 @@ void QuvoWebbit_close(QuvoWebbitHandle* handle) {
   });
 }
 
+void QuvoWebbit_cancel(QuvoWebbitHandle* handle) {
+  if (handle) handle->connection.cancel();
+}
+
 int QuvoWebbit_isConnected(QuvoWebbitHandle* handle) {
   return guarded(handle, 0, [](QuvoWebbitConnection& c) { return int(c.connected()); });
 }

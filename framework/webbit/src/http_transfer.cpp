@@ -74,11 +74,16 @@ std::string_view lineWithoutEnd(std::string_view line) {
 
 }  // namespace
 
-HttpTransfer::HttpTransfer() {
+HttpTransfer::HttpTransfer(CancelSignal* cancel) : cancel_(cancel) {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
-  if (!multi_ || !easy_) throw std::bad_alloc();
+  if (!multi_ || !easy_) {
+    curl_easy_cleanup(easy_);
+    curl_multi_cleanup(multi_);
+    throw std::bad_alloc();
+  }
+  if (cancel_) cancel_->attach(multi_);
   // Cookies live in memory for the handle's life and go with every leg of
   // every request, redirects included, as a WinHTTP session kept them.
   // Handing libcurl an empty cookie line starts its cookie store, which
@@ -87,6 +92,7 @@ HttpTransfer::HttpTransfer() {
 }
 
 HttpTransfer::~HttpTransfer() {
+  if (cancel_) cancel_->detach();
   abandon();
   curl_easy_cleanup(easy_);
   curl_multi_cleanup(multi_);
@@ -212,11 +218,6 @@ void HttpTransfer::abandon() {
   finished_ = true;
 }
 
-void HttpTransfer::interrupt() {
-  interrupted_ = true;
-  curl_multi_wakeup(multi_);
-}
-
 void HttpTransfer::fail(uint32_t code) {
   errorCode_ = code;
   abandon();
@@ -243,7 +244,7 @@ uint32_t HttpTransfer::errorFor(CURLcode result) const {
 
 bool HttpTransfer::drive(const std::function<bool()>& ready) {
   while (!ready() && !finished_) {
-    if (interrupted_) {
+    if (cancel_ && cancel_->raised()) {
       fail(QUVOWEBBIT_ERROR_OPERATION_CANCELLED);
       break;
     }

@@ -30,6 +30,8 @@
 #include <span>
 #include <string>
 
+#include "cancel_signal.h"
+
 namespace lumeno::webbit {
 
 class HttpTransfer {
@@ -46,7 +48,9 @@ class HttpTransfer {
 
   enum class StreamEnd { Complete, Stopped, Failed };
 
-  HttpTransfer();
+  // `cancel`, when given, outlives the transfer; once raised, the transfer
+  // fails with QUVOWEBBIT_ERROR_OPERATION_CANCELLED.
+  explicit HttpTransfer(CancelSignal* cancel = nullptr);
   ~HttpTransfer();
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -71,11 +75,6 @@ class HttpTransfer {
   // Ends the current exchange, dropping whatever remains unread.
   void abandon();
 
-  // May be called from any thread: the transfer under way, and every later
-  // one of this object, fails at once with QUVOWEBBIT_ERROR_OPERATION_CANCELLED
-  // instead of waiting out a stalled or slow server.
-  void interrupt();
-
   // The WinHTTP number of the last failure, 0 when none.
   uint32_t errorCode() const { return errorCode_; }
 
@@ -98,6 +97,7 @@ class HttpTransfer {
   void fail(uint32_t code);
   uint32_t errorFor(CURLcode result) const;
 
+  CancelSignal* cancel_ = nullptr;
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
@@ -123,7 +123,6 @@ class HttpTransfer {
   std::optional<Clock::time_point> deadline_;  // none while a body streams
   size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
-  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace lumeno::webbit

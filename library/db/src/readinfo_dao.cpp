@@ -283,6 +283,35 @@ bool ReadInfoDAO::setUploadState(ReadInfoDTO* record) {
   });
 }
 
+bool ReadInfoDAO::markUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
+  return run([&](SQLiteDatabase& db) {
+    if (!db.beginTransaction()) return false;
+    const bool done =
+        executeOne(
+            db, u"update readinfo set upload_id = ? where id = ? ",
+            [&](SQLiteStatement& statement) { Binder(statement).integerOrNull(uploadId).integer(sent.getId()); }) &&
+        executeOne(db,
+                   u"update readinfo set uploaded_yn = 'Y' where id = ? and deleted_yn = 'N' and info_type = ? and "
+                   u"mark_time is ? and content is ? and mark_position is ? and mark_progress is ? and mark_string is "
+                   u"? and mark_position_end is ? and color is ? and memo is ? ",
+                   [&](SQLiteStatement& statement) {
+                     Binder(statement)
+                         .integer(sent.getId())
+                         .integer(sent.getInfoType())
+                         .integerOrNull(sent.getMarkTime())
+                         .textOrNull(sent.getContent())
+                         .integer(sent.getMarkPosition())
+                         .textOrNull(sent.getMarkProgress())
+                         .textOrNull(sent.getMarkString())
+                         .integer(sent.getMarkPositionEnd())
+                         .integer(sent.getColor())
+                         .textOrNull(sent.getMemo());
+                   });
+    if (done) db.setTransactionSuccessful();
+    return db.endTransaction() && done;
+  });
+}
+
 DTOListPtr<ReadInfoDTO> ReadInfoDAO::purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
                                                          std::u16string_view fileType,
                                                          const DTOList<ReadInfoDTO>* storeRecords,
@@ -337,6 +366,22 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFile(std::u16string_view bookNu
                                                       std::u16string_view fileType) {
   return run([&](SQLiteDatabase& db) {
     return selectRows(db, kBookFileRows + kListOrder,
+                      [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
+  });
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectReadInfo(int32_t id) {
+  return run([&](SQLiteDatabase& db) {
+    return firstOf(selectRows(db, u"select * from readinfo where id = ? ",
+                              [&](SQLiteStatement& statement) { Binder(statement).integer(id); }));
+  });
+}
+
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectAllByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                         std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db,
+                      u"select * from readinfo where book_num = ? and split_num = ? and file_type = ? " + kListOrder,
                       [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
   });
 }

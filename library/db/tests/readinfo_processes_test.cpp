@@ -2,7 +2,6 @@
 // connection holds the file's write lock for a moment: every insert must
 // land, none may fail quietly.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,23 +10,14 @@
 #include "db/readinfo.h"
 #include "db/sqlite.h"
 #include "db_test_support.h"
+#include "testing/child_process.h"
 
 namespace {
 
 constexpr int kNotesPerWriter = 500;
 
-// Runs `body` in a child process; the child's exit status is its answer.
-pid_t inChild(auto&& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-int exitStatus(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using lumeno::testing::exitStatus;
+using lumeno::testing::inChild;
 
 TEST(ReadInfoProcesses, TwoWritersAndAnExclusiveHolderLoseNoNote) {
   lumeno::testing::TemporaryHome home;  // a private lock folder for the named mutex

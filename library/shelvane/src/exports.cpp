@@ -46,9 +46,8 @@ void release(Shelvane_Tag* table) {
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<ShelvaneText>(self->memberNum(), [&] {
-    return self->findBookUser(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guarded<ShelvaneText>(self->memberNum(),
+                               [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void setMemberNum(Shelvane_Tag* table, ShelvaneText memberNum) {
@@ -80,14 +79,16 @@ void saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText sp
   guarded([&] { self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
-int fetchServerPosition(Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo*) {
-  // Store exchanges are not wired into this build yet: nothing is found.
-  (void)table;
-  return 0;
+int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                        ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return 0;
+  return guarded(
+      0, [&] { return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
-void queueSync(Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText) {
-  // Store exchanges are not wired into this build yet: there is nothing to queue.
+void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  if (auto* self = object(table)) guarded([&] { self->queueSync(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
@@ -164,7 +165,11 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
   return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
-int registerDownload(Shelvane_Tag*, const ShelvaneBookInfo*) { return 0; }
+int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
+  auto* self = object(table);
+  if (self && record) guarded([&] { self->registerDownload(*record); });
+  return 0;
+}
 
 void fillTable(Shelvane_Tag& table) {
   table.self = &table;

@@ -1,10 +1,11 @@
 // The module object's library work: member number, last reading position
-// with the upkeep of the download rows, note lists, and adding, deleting
-// and changing notes.
+// with the upkeep of the download rows, note lists, adding, deleting and
+// changing notes, and handing what the store must learn to the worker.
 #include "shelvane_impl.h"
 
 #include <algorithm>
 
+#include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
 
 namespace {
@@ -36,25 +37,42 @@ bool isSerialNumber(std::u16string_view number) { return number.starts_with(u"se
 int32_t readerKindOfFileType(std::u16string_view letter) {
   if (letter.size() != 1) return 0;
   switch (letter[0]) {
-    case u'D': case u'd': return 21;
-    case u'C': case u'c': return 23;
-    case u'B': case u'b': return 18;
-    case u'1': return 7;
-    case u'A': case u'a': return 14;
-    case u'9': return 16;
-    case u'6': return 12;
-    case u'0': return 3;
-    default: return 0;
+    case u'D':
+    case u'd':
+      return 21;
+    case u'C':
+    case u'c':
+      return 23;
+    case u'B':
+    case u'b':
+      return 18;
+    case u'1':
+      return 7;
+    case u'A':
+    case u'a':
+      return 14;
+    case u'9':
+      return 16;
+    case u'6':
+      return 12;
+    case u'0':
+      return 3;
+    default:
+      return 0;
   }
 }
 
 // The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
 std::u16string_view fallbackFileType(std::u16string_view letter) {
   switch (readerKindOfFileType(letter)) {
-    case 3: return u"A";
-    case 14: return u"B";
-    case 18: return u"1";
-    default: return {};
+    case 3:
+      return u"A";
+    case 14:
+      return u"B";
+    case 18:
+      return u"1";
+    default:
+      return {};
   }
 }
 
@@ -71,9 +89,9 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 }  // namespace
 
 Shelvane_impl::Shelvane_impl()
-    : Shelvane_Tag{}, settings_(VantiroRegistry::create()), library_(Shelvane::create()) {}
+    : Shelvane_Tag{}, data_(shelf::VantiroShelf::create(false)), library_(data_->getLibraryRef()) {}
 
-Shelvane_impl::~Shelvane_impl() = default;
+Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 
 void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record) {
   if (row.getInfoType() >= ReadInfoDTO::kPosition && row.getInfoType() <= ReadInfoDTO::kMemo)
@@ -90,8 +108,7 @@ void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo&
   copyText(record.memo, row.getMemo());
 }
 
-FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record,
-                                                            std::u16string_view bookNum,
+FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
                                                             std::u16string_view splitNum,
                                                             std::u16string_view fileType) {
   auto row = ReadInfoDTO::create();
@@ -124,7 +141,26 @@ void Shelvane_impl::setMemberNum(std::u16string_view memberNum) {
   memberNum_ = std::u16string(memberNum);
 }
 
-bool Shelvane_impl::isUserInfoSync() const { return settings_->isUserInfoSync(); }
+bool Shelvane_impl::isUserInfoSync() const { return data_->getRegistry()->isUserInfoSync(); }
+
+void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
+  if (isUserInfoSync()) sync_.addNoteJob(row.getId(), memberNum_);
+}
+
+void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {
+  if (!isUserInfoSync()) return;
+  sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+}
+
+bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                        std::u16string_view fileType, ShelvaneReadInfo& out) {
+  if (!isUserInfoSync()) return false;
+  auto position = sync_.fetchServerPosition(
+      {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+  if (!position) return false;
+  toShelvaneReadInfo(*position, out);
+  return true;
+}
 
 bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
@@ -149,6 +185,11 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
     library_->updatePosition(position.get());
+    // The store's copy is older now: the row waits for its upload again.
+    if (position->getUploadedYn() == u"Y") {
+      position->setUploadedYn(u"N");
+      library_->setReadInfoUploadState(position.get());
+    }
   } else {
     auto fresh = ReadInfoDTO::create();
     fresh->setInfoType(ReadInfoDTO::kPosition);
@@ -182,6 +223,7 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       }
     }
   }
+  queueNote(*row);
   record.id = row->getId();
 }
 
@@ -226,12 +268,14 @@ FW::RefPtr<ReadInfoDTO> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
   return {};
 }
 
-bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                                const ShelvaneReadInfo& record) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   if (findStoredNote(*row)) return false;
-  return library_->insertReadInfo(row.get());
+  if (!library_->insertReadInfo(row.get())) return false;
+  queueNote(*row);
+  return true;
 }
 
 void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
@@ -242,35 +286,37 @@ void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    library_->markReadInfoDeleted(stored.get());
+    if (library_->markReadInfoDeleted(stored.get())) queueNote(*stored);
   } else {
     library_->deleteReadInfo(stored->getId());
   }
 }
 
-bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum,
-                                std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                                const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
   auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!stored || !library_->updateColor(stored->getId(), record.color)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
+  queueNote(*stored);
   return true;
 }
 
-bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum,
-                               std::u16string_view fileType, const ShelvaneReadInfo& record) {
+bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                               const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
   auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
+  queueNote(*stored);
   return true;
 }
 
 FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
-                                                   std::u16string_view fileType) {
+                                                    std::u16string_view fileType) {
   return isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
                                 : library_->selectDownloadByBookNum(number, splitNum, fileType);
 }
@@ -306,8 +352,8 @@ bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16strin
   return false;
 }
 
-bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum,
-                                std::u16string_view fileType, ShelvaneBookInfo& out) {
+bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                                ShelvaneBookInfo& out) {
   auto download = findDownload(number, splitNum, fileType);
   if (!download) return false;
   out.service_type = download->getServiceType() & DownloadDTO::kServiceKindMask;
@@ -349,4 +395,52 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   out.order_time = entry->getOrderTime();
   out.expire_time = entry->getExpireTime();
   return true;
+}
+
+void Shelvane_impl::registerDownload(const ShelvaneBookInfo& record) {
+  auto describe = [&](BookDTO& entry) {
+    entry.setUserNum(textOf(record.user_num));
+    entry.setOrderNum(record.order_num);
+    entry.setServiceType(record.service_type & DownloadDTO::kServiceKindMask);
+    entry.setBookNum(textOf(record.book_num));
+    entry.setSplitNum(textOf(record.split_num));
+    entry.setFileType(textOf(record.file_type));
+    entry.setAdult(record.adult == 1 ? u"Y" : u"N");
+    entry.setReaderType(textOf(record.reader_type));  // kept only when "L" or "R"
+    entry.setFileName(textOf(record.file_name));
+    entry.setDownloadTime(shelf::currentTime64());
+    entry.setBookType(record.book_type);
+    entry.setTitle(textOf(record.title));
+    entry.setSplitName(textOf(record.split_name));
+    entry.setAuthor(textOf(record.author));
+    entry.setPublisher(textOf(record.publisher));
+    entry.setOrderTime(record.order_time);
+    entry.setExpireTime(record.expire_time);
+  };
+  shelf::BookShelf books(library_);
+  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
+  std::u16string cover;
+  if (record.series_num[0] != u'\0') {
+    auto volume = SeriesDTO::create();
+    describe(*volume);
+    volume->setSeriesNum(textOf(record.series_num));
+    volume->setSeriesCount(record.series_count);
+    books.registerSeries(u"", textOf(record.before_series_num), *volume, shelfId);
+    cover = volume->getBookNum();
+  } else if (record.serial_num[0] != u'\0') {
+    auto episode = SerialDTO::create();
+    describe(*episode);
+    episode->setSerialNum(textOf(record.serial_num));
+    episode->setSerialCount(record.serialcount);
+    books.registerSerial(u"", *episode, shelfId);
+    cover = episode->getSerialNum();
+  } else if (record.book_num[0] != u'\0') {
+    auto book = BookDTO::create();
+    describe(*book);
+    books.registerBook(u"", *book, shelfId);
+    cover = book->getBookNum();
+  } else {
+    return;
+  }
+  data_->addCoverImageJob(cover);
 }

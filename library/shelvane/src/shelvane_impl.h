@@ -1,8 +1,11 @@
 // `Shelvane_impl`: the module object behind one entry table.  It keeps the
-// member number under which notes are exchanged with the store, the library
-// facade, and the result list of the last list query with its cursor.  Each
-// operation answers the failure value of its entry when the database does
-// not answer.
+// member number under which notes are exchanged with the store, the shelf's
+// data object (settings, library facade, cover queue) without its book-file
+// queue, the result list of the last list query with its cursor, and its
+// own note worker.  Each operation answers the failure value of its entry
+// when the database does not answer.  With synchronisation on, every note
+// change and saved position is queued for the worker; nothing waits for
+// the store on the caller's thread except fetchServerPosition.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,8 @@
 
 #include "db/shelvane.h"
 #include "db/vantiro_registry.h"
+#include "read_info_sync.h"
+#include "shelf/vantiro_shelf.h"
 #include "shelvane/shelvane.h"
 
 class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag {
@@ -20,11 +25,14 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   Shelvane_Tag* table() { return this; }
   static Shelvane_impl* of(Shelvane_Tag* table) { return static_cast<Shelvane_impl*>(table); }
 
-  const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum,
-                               std::u16string_view fileType);
+  const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void setMemberNum(std::u16string_view memberNum);
   const char16_t* memberNum() const { return memberNum_.c_str(); }
   bool isUserInfoSync() const;
+
+  bool fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                           ShelvaneReadInfo& out);
+  void queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                        ShelvaneReadInfo& out);
@@ -50,6 +58,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                           int direction, ShelvaneVolumeRef& out);
   bool getBookInfo(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                    ShelvaneBookInfo& out);
+  // Registers a book file the reader downloaded on the default bookshelf
+  // and queues its cover.
+  void registerDownload(const ShelvaneBookInfo& record);
 
   // Row and record conversions; texts are cut to the record's widths.
   static void toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record);
@@ -63,10 +74,14 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
   void* keepList(DTOListPtr<ReadInfoDTO> list);
+  // Queues the row for the store when synchronisation is on.
+  void queueNote(const ReadInfoDTO& row);
 
   std::u16string memberNum_;
-  FW::RefPtr<VantiroRegistry> settings_;
+  FW::RefPtr<shelf::VantiroShelf> data_;
   FW::RefPtr<Shelvane> library_;
   DTOListPtr<ReadInfoDTO> lastList_;
   std::size_t cursor_ = 0;
+  // Last, so it is stopped before anything it uses goes.
+  lumeno::shelvane::ReadInfoSync sync_{library_};
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/shelvane.h"
+#include "db/vantiro_registry.h"
 #include "shelvane/shelvane.h"
 #include "testing/scratch.h"
 
@@ -17,6 +18,8 @@ std::u16string text(const char16_t* value) { return value; }
 class LibraryQueries : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the library's own state is looked at here: nothing for the store.
+    VantiroRegistry::create()->setUserInfoSync(false);
     library = Shelvane::create();
     addBook(u"B00000001", u"001", u"A", DownloadDTO::kSingleItem, u"", u"", 0);
     addBook(u"V00000001", u"001", u"A", DownloadDTO::kSeriesGroup, u"S00000001", u"", 1);
@@ -114,12 +117,12 @@ TEST_F(LibraryQueries, AdjacentVolumeFollowsTheCountAndTheFileTypeChain) {
     const char16_t* fileType;
   };
   const Case cases[] = {
-      {u"V00000001", u"001", 1, 1, u"V00000002", u"1"},   // "A" missing: "A" → "B" → "1"
-      {u"V00000003", u"001", 0, 1, u"V00000002", u"1"},   // any direction but 1 goes back
-      {u"V00000002", u"001", 1, 0, u"", u""},             // "1" has no fallback
-      {u"V00000001", u"001", 0, 0, u"", u""},             // before the first volume
+      {u"V00000001", u"001", 1, 1, u"V00000002", u"1"},  // "A" missing: "A" → "B" → "1"
+      {u"V00000003", u"001", 0, 1, u"V00000002", u"1"},  // any direction but 1 goes back
+      {u"V00000002", u"001", 1, 0, u"", u""},            // "1" has no fallback
+      {u"V00000001", u"001", 0, 0, u"", u""},            // before the first volume
       {u"se0000001", u"001", 1, 1, u"E00000002", u"A"},  // serial episodes by count
-      {u"B00000001", u"001", 1, 0, u"", u""},             // a single book has no neighbour
+      {u"B00000001", u"001", 1, 0, u"", u""},            // a single book has no neighbour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number, c.number + 9));

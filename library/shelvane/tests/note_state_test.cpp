@@ -10,6 +10,7 @@
 #include "db/library_files.h"
 #include "db/shelvane.h"
 #include "db/sqlite.h"
+#include "db/vantiro_registry.h"
 #include "shelvane/shelvane.h"
 #include "testing/scratch.h"
 
@@ -22,6 +23,8 @@ constexpr char16_t kType[] = u"A";
 class NoteState : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Only the library's own state is looked at here: nothing for the store.
+    VantiroRegistry::create()->setUserInfoSync(false);
     library = Shelvane::create();
     table = Shelvane_new();
     ASSERT_NE(table, nullptr);
@@ -79,7 +82,7 @@ TEST_F(NoteState, DeletingKeepsTheRowOnlyWhileTheStoreHasIt) {
   ASSERT_EQ(table->updateColor(table, kBook, kSplit, kType, &highlight), 1);
   table->deleteReadInfo(table, kBook, kSplit, kType, &highlight);
   EXPECT_EQ(library->selectReadInfoByBookFile(kBook, kSplit, kType), nullptr);  // no longer live
-  EXPECT_EQ(rowsMarkedDeleted(u"Y"), 1);  // kept for the store's deletion
+  EXPECT_EQ(rowsMarkedDeleted(u"Y"), 1);                                        // kept for the store's deletion
 
   // Never uploaded: nothing to tell the store, so the row goes at once.
   ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &highlight), 1);

@@ -1,8 +1,11 @@
 // Runs the C walks of the entry table (reader_walk.c) as test cases, each
-// in a temporary HOME so that it starts from an empty library.
+// in a temporary HOME so that it starts from an empty library, with the
+// store simulator standing in for the store (synchronisation is on by
+// default, so the walk's queued work reaches it).
 #include <gtest/gtest.h>
 
 #include "reader_walk.h"
+#include "sync_fixture.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -16,6 +19,7 @@ class ReaderWalk : public ::testing::TestWithParam<Walk> {};
 
 TEST_P(ReaderWalk, PassesEveryCheck) {
   lumeno::testing::TemporaryHome home;
+  shelvane_tests::SimulatedStore store;
   const char* failed = GetParam().run();
   EXPECT_EQ(failed, nullptr) << "failed: " << failed;
 }

@@ -16,6 +16,15 @@
 
 namespace lumeno {
 
+// The system version the programs report to the store and show in the
+// system information: the kernel release's major and minor numbers (0, 0
+// when unknown).
+struct SystemVersion {
+  int32_t major = 0;
+  int32_t minor = 0;
+};
+SystemVersion systemVersion();
+
 class ProgramFolder {
  public:
   ProgramFolder();

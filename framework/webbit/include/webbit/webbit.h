@@ -115,6 +115,13 @@ LUMENO_API int QuvoWebbit_request(QuvoWebbitHandle* handle, const char16_t* path
 /* Ends any transfer and closes the handle for good (only free remains useful). */
 LUMENO_API void QuvoWebbit_close(QuvoWebbitHandle* handle);
 
+/* Cancels the handle's requests; the one call another thread may make while
+ * the handle's own thread uses it.  A connect, request, text read or save
+ * running now ends soon with QUVOWEBBIT_ERROR_OPERATION_CANCELLED, and every
+ * later one fails the same way.  The caller keeps the handle from being
+ * freed during this call.  A null handle does nothing. */
+LUMENO_API void QuvoWebbit_cancel(QuvoWebbitHandle* handle);
+
 /* 1 once connect has opened the connection; 0 before, after close, or for null. */
 LUMENO_API int QuvoWebbit_isConnected(QuvoWebbitHandle* handle);
 

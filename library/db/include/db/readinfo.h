@@ -138,6 +138,11 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   bool markDeleted(ReadInfoDTO* record);
   // Writes the record's uploaded_yn, upload_id and old_type.
   bool setUploadState(ReadInfoDTO* record);
+  // After the store took `sent` as note `uploadId`: the row of sent's id
+  // keeps that upload id, and is marked uploaded only when it still holds
+  // what was sent and is not marked deleted, so a change made while the
+  // request ran still waits for its own upload.  One transaction.
+  bool markUploaded(const ReadInfoDTO& sent, int32_t uploadId);
   // Removes the book file's uploaded rows whose upload_id is not among the
   // store's records (null: none) and answers the removed rows.  Position
   // rows are touched only when `includePositions` is set.
@@ -150,6 +155,11 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   DTOListPtr<ReadInfoDTO> selectByDownloadId(int32_t downloadId);
   DTOListPtr<ReadInfoDTO> selectByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                            std::u16string_view fileType);
+  // The row of that id, live or marked deleted.
+  FW::RefPtr<ReadInfoDTO> selectReadInfo(int32_t id);
+  // Every row of the book file, those marked deleted included.
+  DTOListPtr<ReadInfoDTO> selectAllByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                              std::u16string_view fileType);
   DTOListPtr<ReadInfoDTO> selectByBookFileAndType(std::u16string_view bookNum, std::u16string_view splitNum,
                                                   std::u16string_view fileType, int32_t infoType);
   DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId);

@@ -246,6 +246,14 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                    std::u16string_view fileType) {
     return readInfo_->selectByBookFile(bookNum, splitNum, fileType);
   }
+  FW::RefPtr<ReadInfoDTO> selectReadInfo(int32_t id) { return readInfo_->selectReadInfo(id); }
+  DTOListPtr<ReadInfoDTO> selectAllReadInfoByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                      std::u16string_view fileType) {
+    return readInfo_->selectAllByBookFile(bookNum, splitNum, fileType);
+  }
+  bool markReadInfoUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
+    return readInfo_->markUploaded(sent, uploadId);
+  }
   bool markReadInfoDeleted(ReadInfoDTO* record) { return readInfo_->markDeleted(record); }
   bool setReadInfoUploadState(ReadInfoDTO* record) { return readInfo_->setUploadState(record); }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "http_down_internal.h"
+#include "cancel_signal.h"
 #include "http_transfer.h"
 #include "part_file.h"
 #include "platform/paths.h"
@@ -38,14 +39,13 @@ bool isChunked(std::string_view head) {
 
 }  // namespace
 
-CHttpDown::CHttpDown(std::u16string_view url) : url(url) {}
+CHttpDown::CHttpDown(std::u16string_view url) : url(url), cancel(std::make_unique<webbit::CancelSignal>()) {}
 
 CHttpDown::~CHttpDown() { Close(); }
 
 void CHttpDown::Close() {
   contentLength = 0;
   opened = false;
-  std::lock_guard lock(transferMutex);
   transfer.reset();
 }
 
@@ -58,17 +58,12 @@ bool CHttpDown::Open() {
   }
   if (!ParseUrl(address, parts)) return false;
 
-  webbit::HttpTransfer* current = nullptr;
-  {
-    std::lock_guard lock(transferMutex);
-    if (cancelled) return false;
-    transfer = std::make_unique<webbit::HttpTransfer>();
-    current = transfer.get();
-  }
+  if (cancel->raised()) return false;
+  transfer = std::make_unique<webbit::HttpTransfer>(cancel.get());
   webbit::HttpTransfer::Request request;
   request.url = requestUrl(parts);
   request.userAgent = "CHttpDown/1.0";
-  if (!current->begin(request)) return false;
+  if (!transfer->begin(request)) return false;
   opened = readHead();
   return opened;
 }
@@ -118,10 +113,6 @@ bool CHttpDown::SaveToFile(std::u16string_view path, HttpDownProgress progress, 
   return file.commit();
 }
 
-void CHttpDown::Cancel() {
-  std::lock_guard lock(transferMutex);
-  cancelled = true;
-  if (transfer) transfer->interrupt();
-}
+void CHttpDown::Cancel() { cancel->raise(); }
 
 }  // namespace lumeno

@@ -17,13 +17,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace lumeno {
 
 namespace webbit {
+class CancelSignal;
 class HttpTransfer;
 }
 
@@ -103,9 +103,10 @@ class CHttpDown {
   int64_t contentLength = 0;
   bool opened = false;  // the last Open succeeded and its reply is unread
 
-  std::mutex transferMutex;  // guards `transfer` and `cancelled` against Cancel
+  // Cancel may come from another thread: the signal lives as long as this
+  // object and wakes whichever transfer is waiting on it.
+  std::unique_ptr<webbit::CancelSignal> cancel;
   std::unique_ptr<webbit::HttpTransfer> transfer;
-  bool cancelled = false;
 };
 
 }  // namespace lumeno

@@ -1,0 +1,42 @@
+// `AutoFreeTask`: on its own thread, asks the store for the books it gives
+// every member free, adds the ones the library lacks to the default
+// bookshelf, queues their covers and tells the owner window (message 1124,
+// WM_USER + 100) so it refreshes its lists.  The window side is a function
+// the owner gives, which must only post to the window.  The task's owner
+// joins the thread when it destroys the task.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+#include "db/ref_count.h"
+#include "shelf/vantiro_shelf.h"
+
+namespace shelf {
+
+inline constexpr int kAutoFreeListMessage = 1124;
+
+class AutoFreeTask {
+ public:
+  // `notify` is called on the task's thread once the store listed at least
+  // one book (also when all were known already).
+  AutoFreeTask(FW::RefPtr<VantiroShelf> shelf, std::function<void()> notify)
+      : shelf_(std::move(shelf)), notify_(std::move(notify)) {}
+  ~AutoFreeTask();
+  AutoFreeTask(const AutoFreeTask&) = delete;
+  AutoFreeTask& operator=(const AutoFreeTask&) = delete;
+
+  // Starts the thread (once).
+  void start();
+  // Waits for the thread; nothing when it was not started.
+  void join();
+
+ private:
+  void threadProc();
+
+  FW::RefPtr<VantiroShelf> shelf_;
+  std::function<void()> notify_;
+  std::thread thread_;
+};
+
+}  // namespace shelf

@@ -1,0 +1,86 @@
+// `BookFolderImport`: brings the book files of the user's old book folders
+// (the default shelf folder and the audio-book folder under "Book" in the
+// documents folder) into the library.  Every folder that holds book files
+// becomes a bookshelf named after it; every file is read through its book
+// package for title, author, publisher, adult flag, volume name and owner,
+// turned into an order row named by its file's numbers and merged; its
+// cover is queued.  The migration dialog runs it once, on a worker thread.
+//
+// Each file is handled once per run, and a file whose book file is in the
+// library already is passed over.  When the store cannot be asked for a
+// book's series, the import stops and reports itself incomplete, so the
+// caller does not mark the migration done and a later run finds the files
+// again (merging is idempotent, so files already imported stay as they are).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "db/ref_count.h"
+#include "shelf/book_shelf.h"
+#include "shelf/vantiro_shelf.h"
+
+namespace shelf {
+
+inline constexpr char16_t kDefaultShelfFolderName[] = u"기본책꽂이";
+inline constexpr char16_t kAudioBookFolderName[] = u"오디오북";
+inline constexpr char16_t kLibraryFolderName[] = u"Vantiro내서재";
+
+// The file-type letter of a book file's extension (case ignored): ".qzb"
+// "0", ".bbi" "1", ".bpub" "A", ".kpub" "9", ".epb" "6", ".bpdf" "B",
+// ".baud" "D"; empty for any other.
+std::u16string fileTypeLetterOfPath(std::u16string_view path);
+
+class BookFolderImport {
+ public:
+  // (total files, files handled so far, title of the current file); false stops.
+  using Progress = std::function<bool(int32_t total, int32_t handled, std::u16string_view title)>;
+
+  struct Result {
+    int32_t total = 0;       // book files listed
+    int32_t handled = 0;     // progress steps made
+    bool completed = false;  // every file handled: not stopped, the store always answered
+  };
+
+  explicit BookFolderImport(FW::RefPtr<VantiroShelf> shelf);
+  ~BookFolderImport();
+
+  Result run(const Progress& progress = {});
+
+ private:
+  enum class Outcome { GoOn, Stopped, StoreUnreachable };
+  struct Package;
+
+  void prepareFolders();
+  void scanFolder(const std::u16string& folder, std::deque<std::u16string>& list);
+  int32_t listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list);
+  // Notes that the folder holds book files; its bookshelf is made when the
+  // first of them is imported, so a run that finds every file in the library
+  // already makes no new shelf.
+  void shelfForFolder(const std::u16string& folder);
+  int32_t makeShelf(const std::u16string& folder);
+  bool isInLibrary(const OrderDTO& row);
+  Outcome importList(std::deque<std::u16string>& list);
+  Outcome importSeriesGroup(const std::u16string& seriesNum, const std::u16string& path, const Package& package,
+                            std::deque<std::u16string>& list);
+  bool step(std::u16string_view title);
+  int32_t shelfOf(std::u16string_view path);
+
+  FW::RefPtr<VantiroShelf> shelf_;
+  BookShelf merge_;
+  std::u16string defaultShelfFolder_;
+  std::u16string libraryFolder_;
+  std::u16string audioFolder_;
+  std::deque<std::u16string> defaultShelfFiles_;
+  std::deque<std::u16string> audioFiles_;
+  std::map<std::u16string, int32_t, std::less<>> folderShelves_;
+  const Progress* progress_ = nullptr;
+  int32_t total_ = 0;
+  int32_t handled_ = 0;
+};
+
+}  // namespace shelf

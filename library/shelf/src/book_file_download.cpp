@@ -1,0 +1,134 @@
+// The book-file information request and the saving of one book file.
+#include "shelf/book_file_download.h"
+
+#include <charconv>
+#include <memory>
+
+#include "db/shelvane.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "runenv/url_coding.h"
+#include "shelf/store_client.h"
+#include "webbit/webbit.h"
+
+namespace shelf {
+namespace {
+
+struct WebbitFree {
+  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+};
+
+constexpr int32_t kSerialItem = 0x10000;
+
+// The number the store files the record under: the serial's for a serial
+// episode, else the book's.
+const std::u16string& itemNumber(const DownloadDTO& record) {
+  return record.getItemClass() == kSerialItem ? record.getSerialNum() : record.getBookNum();
+}
+
+struct ProgressContext {
+  CallBack* callback;
+  const std::atomic<bool>* stopping;
+  bool cancelled = false;
+};
+
+// Hands the client's progress to the callback: the first step with a total
+// is the start, the last (total equal to the bytes received) the end.
+bool progressAdapter(void* context, int32_t total, int32_t received) {
+  auto& progress = *static_cast<ProgressContext*>(context);
+  if (progress.stopping && progress.stopping->load()) return false;
+  if (!progress.callback) return true;
+  if (total != 0 && received == 0) return progress.callback->onStart(total);
+  if (total != received) return progress.callback->onProgress(received);
+  progress.callback->onDone(received);
+  return true;
+}
+
+}  // namespace
+
+bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, std::u16string_view booknum,
+                         BookFileInfo& info) {
+  const TextReply reply =
+      requestText(url, u"utf-8", {{u"user_num", std::u16string(userNum)}, {u"booknum", std::u16string(booknum)}});
+  info = {};
+  if (!reply.text) {
+    info.errorNum = static_cast<int32_t>(reply.errorCode);
+    return false;
+  }
+  const auto root = replyRoot(*reply.text, u"lumeno");
+  info.downloadUrl = attributeText(root.findChild(u"download"), u"url");
+  const auto error = root.findChild(u"error");
+  const std::u16string number = attributeText(error, u"num");
+  if (!number.empty()) {
+    // A number the store wrote that does not read as one still refuses.
+    const std::string ascii = lumeno::utf16ToUtf8(lumeno::trim(number));
+    const auto [end, failure] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), info.errorNum);
+    if (failure != std::errc() || end != ascii.data() + ascii.size()) info.errorNum = -1;
+  }
+  const std::u16string message = attributeText(error, u"message");
+  if (!message.empty()) info.errorMessage = lumeno::urlDecode(message);
+  info.userId = attributeText(root.findChild(u"user"), u"id");
+  return !info.downloadUrl.empty() && info.errorNum == 0;
+}
+
+std::u16string BookFileDownload::localPath(const DownloadDTO& record) const {
+  const std::u16string& item = itemNumber(record);
+  const std::u16string extension = Shelvane::getFileExtension(record.getFileType());
+  if (!lumeno::isStoreNumber(item) || !lumeno::isStoreNumber(record.getSplitNum()) || extension.empty()) return {};
+  return lumeno::joinPath(folder_, item + record.getSplitNum() + extension);
+}
+
+void BookFileDownload::run(const BookFileJob& job) {
+  BookDTO* record = job.getRecord();
+  DownloadCallBack* callback = job.getCallBack();
+  if (!record) return;
+  const std::u16string& item = itemNumber(*record);
+  const std::u16string path = localPath(*record);
+  if (path.empty()) {
+    // A record whose numbers cannot name a file in the book folder.
+    if (callback) callback->onError(0, kPurchaseLookupFailed, {});
+    return;
+  }
+  std::u16string url = record->getUrl();
+  if (url.empty()) {
+    url = storeAddress(item.starts_with(u"se") ? u"/download/certificate_serial.asp" : u"/download/certificate.asp");
+  }
+  BookFileInfo info;
+  if (!requestBookFileInfo(record->getUserNum(), url, item + record->getSplitNum() + record->getFileType(), info)) {
+    if (!callback) return;
+    if (info.errorNum != 0) {
+      callback->onError(info.errorNum, info.errorMessage, info.userId);
+    } else {
+      callback->onError(0, kPurchaseLookupFailed, info.userId);
+    }
+    return;
+  }
+  if (callback) callback->onFileName(*record, path);
+  downloadFile(info.downloadUrl, path, callback);
+}
+
+bool BookFileDownload::downloadFile(std::u16string_view url, std::u16string_view path, CallBack* callback) {
+  const std::u16string urlText(url), pathText(path);
+  std::unique_ptr<QuvoWebbitHandle, WebbitFree> client(QuvoWebbit_new(urlText.c_str(), u"utf-8", 0));
+  if (!client) {
+    if (callback) callback->onError(QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY, {}, {});
+    return false;
+  }
+  if (!QuvoWebbit_connect(client.get()) || QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) {
+    if (callback) callback->onError(static_cast<int32_t>(QuvoWebbit_getErrorCode(client.get())), {}, {});
+    return false;
+  }
+  if (callback && !callback->onStart(QuvoWebbit_getContentLength(client.get()))) return true;
+  ProgressContext progress{callback, stopping_};
+  if (QuvoWebbit_saveResponseFileCallBack2(client.get(), pathText.c_str(), progressAdapter, &progress)) return true;
+  const uint32_t error = QuvoWebbit_getErrorCode(client.get());
+  if (!callback) return false;
+  if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) {
+    callback->onCancelled();
+  } else {
+    callback->onError(static_cast<int32_t>(error), {}, {});
+  }
+  return false;
+}
+
+}  // namespace shelf

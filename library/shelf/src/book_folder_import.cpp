@@ -1,0 +1,287 @@
+// The book-folder import: listing the old folders, one bookshelf per folder
+// of books, and each file merged as a serial episode, a single book or a
+// volume of its series.
+#include "shelf/book_folder_import.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "bookpackage/book_package.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shelf/order_list.h"
+#include "shelf/shelf_time.h"
+
+namespace shelf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char16_t* kBookExtensions[] = {u".qzb", u".qzz", u".bbi", u".bpub", u".kpub", u".bpdf", u".baud"};
+
+bool hasBookExtension(std::u16string_view name) {
+  return std::any_of(std::begin(kBookExtensions), std::end(kBookExtensions),
+                     [&](const char16_t* extension) { return name.ends_with(extension); });
+}
+
+// The file name without folder and extension.
+std::u16string fileTitle(std::u16string_view path) {
+  std::u16string_view name = lumeno::lastPathSegment(path);
+  const size_t dot = name.rfind(u'.');
+  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+}
+
+bool isSerialTitle(std::u16string_view title) { return title.size() == 9 && title.starts_with(u"se"); }
+
+// The numbers a file's title carries.
+struct TitleNumbers {
+  std::u16string itemNum;
+  std::u16string splitNum;
+};
+
+TitleNumbers numbersOf(std::u16string_view title) {
+  if (isSerialTitle(title)) return {std::u16string(title.substr(0, 6)), std::u16string(title.substr(6, 3))};
+  const std::u16string_view bookNum = title.substr(0, std::min<size_t>(9, title.size()));
+  const std::u16string_view splitNum = title.size() > 9 ? title.substr(9, 2) : std::u16string_view();
+  return {std::u16string(bookNum), std::u16string(splitNum)};
+}
+
+std::u16string metaText(BookPackage* package, const char16_t* key) {
+  char16_t* value = BookPackage_getMeta(package, key);
+  std::u16string text = value ? value : u"";
+  BookPackage_freeText(&value);
+  return text;
+}
+
+}  // namespace
+
+// An open book package and what the import reads from it.
+struct BookFolderImport::Package {
+  explicit Package(const std::u16string& path) : handle(BookPackage_open(path.c_str())) {}
+  ~Package() { BookPackage_close(&handle); }
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  // The order row of the file at `path`: numbers from its title, metadata
+  // from the package.
+  FW::RefPtr<OrderDTO> row(const std::u16string& path) const {
+    auto order = OrderDTO::create();
+    const std::u16string title = fileTitle(path);
+    const TitleNumbers numbers = numbersOf(title);
+    if (isSerialTitle(title)) {
+      order->setSerialNum(numbers.itemNum);
+      order->setSerialCount(numbers.splitNum);
+      order->setKind(OrderDTO::kSerialEntry);
+    } else {
+      order->setBookNum(numbers.itemNum);
+    }
+    order->setSplitNum(numbers.splitNum);
+    order->setFileType(fileTypeLetterOfPath(path));
+    order->setTitle(metaText(handle, u"title"));
+    order->setAuthor(metaText(handle, u"author"));
+    order->setPublisher(metaText(handle, u"publisher"));
+    order->setSplitName(metaText(handle, u"split_name"));
+    order->setAdult(lumeno::equalsIgnoreCase(metaText(handle, u"adult"), u"Y"));
+    order->setLocalFile(path);
+    std::filesystem::file_time_type written;
+    if (getFileTimes(path, written)) order->setFileTime(fileTimeToTime64(written));
+    char16_t* owner = BookPackage_getOwnerMemberNumber(handle);
+    order->setUserNum(owner ? owner : u"");
+    BookPackage_freeText(&owner);
+    return order;
+  }
+
+  BookPackage* handle;
+};
+
+std::u16string fileTypeLetterOfPath(std::u16string_view path) {
+  const std::u16string_view name = lumeno::lastPathSegment(path);
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  const std::u16string extension = lumeno::asciiLowered(name.substr(dot));
+  static const std::pair<const char16_t*, const char16_t*> kLetters[] = {
+      {u".qzb", u"0"}, {u".bbi", u"1"}, {u".bpub", u"A"}, {u".kpub", u"9"},
+      {u".epb", u"6"}, {u".bpdf", u"B"}, {u".baud", u"D"}};
+  for (const auto& [ending, letter] : kLetters) {
+    if (extension == ending) return letter;
+  }
+  return {};
+}
+
+BookFolderImport::BookFolderImport(FW::RefPtr<VantiroShelf> shelf)
+    : shelf_(std::move(shelf)), merge_(shelf_->getLibraryRef(), fetchSeriesBookList) {}
+
+BookFolderImport::~BookFolderImport() = default;
+
+BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
+  progress_ = progress ? &progress : nullptr;
+  handled_ = 0;
+  prepareFolders();
+  scanFolder(defaultShelfFolder_, defaultShelfFiles_);
+  scanFolder(audioFolder_, audioFiles_);
+  total_ = static_cast<int32_t>(defaultShelfFiles_.size() + audioFiles_.size());
+  Result result;
+  result.total = total_;
+  if (progress_ && !(*progress_)(total_, 0, {})) return result;
+  Outcome outcome = importList(defaultShelfFiles_);
+  if (outcome == Outcome::GoOn) outcome = importList(audioFiles_);
+  result.handled = handled_;
+  result.completed = outcome == Outcome::GoOn;
+  defaultShelfFiles_.clear();
+  audioFiles_.clear();
+  return result;
+}
+
+void BookFolderImport::prepareFolders() {
+  const std::u16string books = lumeno::joinPath(lumeno::fromNativePath(lumeno::documentsFolder()), u"Book");
+  defaultShelfFolder_ = lumeno::joinPath(books, kDefaultShelfFolderName);
+  libraryFolder_ = lumeno::joinPath(books, kLibraryFolderName);
+  audioFolder_ = lumeno::joinPath(books, kAudioBookFolderName);
+  std::error_code error;
+  fs::create_directories(lumeno::toNativePath(libraryFolder_), error);
+  Shelvane& library = *shelf_->getLibrary();
+  if (!library.selectBookshelfByName(kDefaultBookshelfName)) {
+    auto shelf = BookshelfDTO::create();
+    shelf->setName(kDefaultBookshelfName);
+    shelf->setSort(1);
+    library.insertBookshelf(shelf.get());
+  }
+}
+
+void BookFolderImport::scanFolder(const std::u16string& folder, std::deque<std::u16string>& list) {
+  std::error_code error;
+  if (!fs::is_directory(lumeno::toNativePath(folder), error)) return;
+  if (listBookFiles(folder, list) > 0) shelfForFolder(folder);
+}
+
+int32_t BookFolderImport::listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list) {
+  int32_t direct = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(lumeno::toNativePath(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::u16string name = lumeno::fromNativePath(entry->path().filename());
+    const std::u16string path = lumeno::joinPath(folder, name);
+    // Links are not followed, so a loop of folders cannot keep the walk going.
+    if (entry->is_symlink(error)) continue;
+    if (entry->is_directory(error)) {
+      if (listBookFiles(path, list) > 0) shelfForFolder(path);
+    } else if (entry->is_regular_file(error) && hasBookExtension(name)) {
+      list.push_back(path);
+      ++direct;
+    }
+  }
+  return direct;
+}
+
+void BookFolderImport::shelfForFolder(const std::u16string& folder) { folderShelves_.emplace(folder, 0); }
+
+int32_t BookFolderImport::makeShelf(const std::u16string& folder) {
+  Shelvane& library = *shelf_->getLibrary();
+  const std::u16string base(lumeno::lastPathSegment(folder));
+  std::u16string name = base;
+  for (int32_t counter = 2; library.selectBookshelfByName(name); ++counter) {
+    name = lumeno::u16format(u"%s %d", base.c_str(), counter);
+  }
+  auto shelf = BookshelfDTO::create();
+  shelf->setName(name);
+  shelf->setSort(library.getBookshelfCount() + 1);
+  return library.insertBookshelf(shelf.get()) ? shelf->getId() : 0;
+}
+
+int32_t BookFolderImport::shelfOf(std::u16string_view path) {
+  const std::u16string folder(lumeno::parentPath(path));
+  const auto found = folderShelves_.find(folder);
+  if (found == folderShelves_.end()) return 0;
+  if (found->second == 0) found->second = makeShelf(folder);
+  return found->second;
+}
+
+bool BookFolderImport::isInLibrary(const OrderDTO& row) {
+  Shelvane& library = *shelf_->getLibrary();
+  if (row.getKind() == OrderDTO::kSerialEntry) {
+    return library.selectDownloadBySerialNum(row.getSerialNum(), row.getSplitNum(), row.getFileType()).notNull();
+  }
+  return library.selectDownloadByBookNum(row.getBookNum(), row.getSplitNum(), row.getFileType()).notNull();
+}
+
+bool BookFolderImport::step(std::u16string_view title) {
+  ++handled_;
+  return !progress_ || (*progress_)(total_, handled_, title);
+}
+
+BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string>& list) {
+  while (!list.empty()) {
+    const std::u16string path = list.front();
+    list.pop_front();
+    const Package package(path);
+    if (!package.handle) continue;
+    auto row = package.row(path);
+    const bool serial = row->getKind() == OrderDTO::kSerialEntry;
+    const std::u16string& number = serial ? row->getSerialNum() : row->getBookNum();
+    // Files whose names cannot be store numbers, or whose type has no
+    // letter, cannot be keyed in the library.
+    const bool usable = lumeno::isStoreNumber(number) && !row->getFileType().empty() &&
+                        (row->getSplitNum().empty() || lumeno::isStoreNumber(row->getSplitNum()));
+    if (!usable || isInLibrary(*row)) {
+      if (!step(row->getTitle())) return Outcome::Stopped;
+      continue;
+    }
+    const int32_t shelfId = shelfOf(path);
+    if (serial) {
+      const bool goOn = step(row->getTitle());
+      merge_.addSerial({}, *row, shelfId);
+      shelf_->addCoverImageJob(number);
+      if (!goOn) return Outcome::Stopped;
+      continue;
+    }
+    const auto seriesNum = requestSeriesNum(number);
+    if (!seriesNum) return Outcome::StoreUnreachable;
+    if (seriesNum->empty()) {
+      const bool goOn = step(row->getTitle());
+      merge_.addBook({}, *row, shelfId);
+      shelf_->addCoverImageJob(number);
+      if (!goOn) return Outcome::Stopped;
+      continue;
+    }
+    if (!step(row->getTitle())) return Outcome::Stopped;
+    const Outcome outcome = importSeriesGroup(*seriesNum, path, package, list);
+    if (outcome != Outcome::GoOn) return outcome;
+  }
+  return Outcome::GoOn;
+}
+
+BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16string& seriesNum,
+                                                              const std::u16string& path, const Package& package,
+                                                              std::deque<std::u16string>& list) {
+  DTOList<SeriesDTO> books;
+  if (!fetchSeriesBookList(seriesNum, books)) return Outcome::StoreUnreachable;
+  auto first = package.row(path);
+  first->setSeriesNum(seriesNum);
+  first->setKind(OrderDTO::kSeriesEntry);
+  merge_.addSeries({}, *first, shelfOf(path));
+  shelf_->addCoverImageJob(first->getBookNum());
+  for (const auto& listed : books) {
+    const auto match = std::find_if(list.begin(), list.end(), [&](const std::u16string& candidate) {
+      const std::u16string title = fileTitle(candidate);
+      return title.size() >= 11 && title.substr(0, 9) == listed->getBookNum() &&
+             title.substr(9, 2) == listed->getSplitNum();
+    });
+    if (match == list.end()) continue;
+    const std::u16string volumePath = *match;
+    list.erase(match);
+    const bool goOn = step(fileTitle(volumePath));
+    const Package volume(volumePath);
+    if (volume.handle) {
+      auto row = volume.row(volumePath);
+      row->setSeriesNum(seriesNum);
+      row->setKind(OrderDTO::kSeriesEntry);
+      merge_.addSeries({}, *row, shelfOf(volumePath));
+      shelf_->addCoverImageJob(row->getBookNum());
+    }
+    if (!goOn) return Outcome::Stopped;
+  }
+  return Outcome::GoOn;
+}
+
+}  // namespace shelf

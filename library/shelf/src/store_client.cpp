@@ -1,0 +1,78 @@
+// Text requests through Webbit and the reading of the store's row replies.
+#include "shelf/store_client.h"
+
+#include <memory>
+
+#include "platform/registry.h"
+#include "webbit/webbit.h"
+
+namespace shelf {
+namespace {
+
+struct WebbitFree {
+  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+};
+
+std::u16string hostSetting(const char16_t* name, const char16_t* fallback) {
+  auto host = lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name);
+  return host && !host->empty() ? *host : std::u16string(fallback);
+}
+
+std::u16string httpsAddress(const std::u16string& host, std::u16string_view path) {
+  return u"https://" + host + std::u16string(path);
+}
+
+}  // namespace
+
+std::u16string storeAddress(std::u16string_view path) {
+  return httpsAddress(hostSetting(u"XmlHost", kDefaultStoreXmlHost), path);
+}
+
+std::u16string bookImageAddress(std::u16string_view path) {
+  return httpsAddress(hostSetting(u"BookImageHost", kDefaultBookImageHost), path);
+}
+
+std::u16string serialImageAddress(std::u16string_view path) {
+  return httpsAddress(hostSetting(u"SerialImageHost", kDefaultSerialImageHost), path);
+}
+
+TextReply requestText(std::u16string_view url, std::u16string_view charset, const RequestParameters& parameters,
+                      bool post) {
+  const std::u16string urlText(url), charsetText(charset);
+  std::unique_ptr<QuvoWebbitHandle, WebbitFree> client(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post));
+  TextReply reply;
+  if (!client) return reply;
+  for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());
+  if (!QuvoWebbit_connect(client.get()) || QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseText) {
+    reply.errorCode = QuvoWebbit_getErrorCode(client.get());
+    return reply;
+  }
+  const int32_t size = QuvoWebbit_getResponseSize(client.get());
+  if (size < 0) return reply;
+  std::u16string text(static_cast<size_t>(size), u'\0');
+  if (!QuvoWebbit_getResponse(client.get(), text.data(), static_cast<uint32_t>(size) + 1)) {
+    reply.errorCode = QuvoWebbit_getErrorCode(client.get());
+    return reply;
+  }
+  reply.text = std::move(text);
+  return reply;
+}
+
+lumeno::XmlNode replyRoot(std::u16string_view text, const char16_t* rootTag) {
+  const std::u16string terminated(text);
+  return lumeno::XmlNode::parse(terminated.c_str(), rootTag);
+}
+
+bool isErrorRow(const lumeno::XmlNode& row) {
+  const char16_t* error = row.attribute(u"error_num");
+  if (error == nullptr) return false;
+  const std::u16string_view value(error);
+  return !value.empty() && value != u"0";
+}
+
+std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* name) {
+  const char16_t* value = element.attribute(name);
+  return value ? std::u16string(value) : std::u16string();
+}
+
+}  // namespace shelf

@@ -1,0 +1,24 @@
+// The log-in request and the reading of its reply.
+#include "shelf/store_login.h"
+
+#include "platform/text.h"
+#include "shelf/store_client.h"
+
+namespace shelf {
+
+FW::RefPtr<User> requestLogin(std::u16string_view id, std::u16string_view password) {
+  const TextReply reply = requestText(storeAddress(u"/xml/shelvane_login.asp"), u"UTF-8",
+                                      {{u"id", std::u16string(id)}, {u"password", std::u16string(password)}}, true);
+  if (!reply.text) return {};
+  const auto row = replyRoot(*reply.text).findChild(u"row");
+  const std::u16string memberNum = attributeText(row, u"member_num");
+  if (row.isEmpty() || isErrorRow(row) || memberNum.empty()) return {};
+  auto user = User::create();
+  user->setMemberNum(memberNum);
+  user->setName(attributeText(row, u"name"));
+  user->setUserId(attributeText(row, u"user_id"));
+  user->setAdult(lumeno::equalsIgnoreCase(attributeText(row, u"adult_yn"), u"True"));
+  return user;
+}
+
+}  // namespace shelf

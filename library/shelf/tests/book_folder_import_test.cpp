@@ -1,0 +1,129 @@
+// The book-folder import over a temporary Documents tree of packages made by
+// the bookpack tool, against the store simulator (which names the series of
+// each book): shelves per folder, serial, single and series files, a second
+// run that imports nothing again, a stop from the progress function, and an
+// unreachable store that leaves the import incomplete.
+#include "shelf/book_folder_import.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "shelf_store.h"
+
+namespace shelf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes a package with the bookpack tool of the program folder.
+void bookpack(const fs::path& out, const std::string& title, const std::string& owner = "1000001") {
+  fs::create_directories(out.parent_path());
+  const fs::path body = out.parent_path() / ".body";
+  lumeno::testing::writeFile(body, "본문 " + title);
+  const std::string command = "\"" + (lumeno::programFolder() / "bookpack").string() + "\" \"" + out.string() +
+                              "\" --meta \"title=" + title + "\" --meta author=작가 --meta user_id=" + owner +
+                              " \"text.txt=" + body.string() + "\" > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  fs::remove(body);
+}
+
+class FolderImportTest : public ::testing::Test {
+ protected:
+  FolderImportTest() {
+    const fs::path books = lumeno::documentsFolder() / "Book";
+    shelfFolder_ = books / "기본책꽂이";
+    bookpack(shelfFolder_ / "소설" / "10000000101.qzb", "바람의 노래");
+    bookpack(shelfFolder_ / "소설" / "se0001001.qzb", "연재 소설");
+    bookpack(shelfFolder_ / "소설" / "10000000201.QZB", "대문자 확장자");
+    bookpack(shelfFolder_ / "시리즈" / "10000001202.bpub", "두 권 이야기 2");
+    bookpack(shelfFolder_ / "시리즈" / "10000001101.bpub", "두 권 이야기 1");
+    bookpack(books / "오디오북" / "10000000801.baud", "소리 이야기");
+    lumeno::testing::writeFile(shelfFolder_ / "소설" / "10000000301.qzb", "not a package");
+  }
+
+  tests::ShelfStore store_;
+  fs::path shelfFolder_;
+};
+
+TEST_F(FolderImportTest, ImportsEachFolderAsABookshelfAndEachFileOnce) {
+  auto shelf = VantiroShelf::create(false);
+  Shelvane& library = *shelf->getLibrary();
+  auto existing = BookshelfDTO::create();
+  existing->setName(u"소설");
+  library.insertBookshelf(existing.get());
+
+  std::vector<std::pair<int32_t, int32_t>> steps;
+  BookFolderImport::Result result = BookFolderImport(shelf).run([&](int32_t total, int32_t handled, std::u16string_view) {
+    steps.emplace_back(total, handled);
+    return true;
+  });
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(result.total, 6);    // the capital extension is not listed
+  EXPECT_EQ(result.handled, 5);  // the file that is not a package is passed over
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), std::make_pair(6, 5));
+
+  auto novels = library.selectBookshelfByName(u"소설 2");
+  ASSERT_TRUE(novels);
+  auto single = library.selectBookByBookFile(u"100000001", u"01", u"0");
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->getTitle(), u"바람의 노래");
+  EXPECT_EQ(single->getUserNum(), u"1000001");
+  EXPECT_EQ(single->getBookshelfId(), novels->getId());
+  EXPECT_EQ(single->getFileName(), lumeno::fromNativePath(shelfFolder_ / "소설" / "10000000101.qzb"));
+  EXPECT_GT(single->getDownloadTime(), 0);
+  auto episode = library.selectSerialByFile(u"se0001", u"001", u"0");
+  ASSERT_TRUE(episode);
+  EXPECT_EQ(episode->getSerialCount(), 1);
+  auto series = library.selectBookBySeriesNum(u"200000001");
+  ASSERT_TRUE(series);
+  EXPECT_EQ(series->getTitle(), u"두 권 이야기");
+  EXPECT_EQ(series->getFileCount(), 2);
+  EXPECT_EQ(series->getBookshelfId(), library.selectBookshelfByName(u"시리즈")->getId());
+  EXPECT_TRUE(library.selectBookBySeriesNum(u"200000003"));
+  // One question per book about its series; the series' second file was
+  // found through the store's list.
+  EXPECT_EQ(store_.requestsOf("shelf.series_val").size(), 3u);
+
+  // A second run finds every file in the library: nothing imported again,
+  // no shelf made again, the store not asked again.
+  const std::string once = tests::libraryDump();
+  result = BookFolderImport(shelf).run();
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(tests::libraryDump(), once);
+  EXPECT_EQ(store_.requestsOf("shelf.series_val").size(), 3u);
+}
+
+TEST_F(FolderImportTest, AProgressAnsweringNoAtOnceImportsNothing) {
+  auto shelf = VantiroShelf::create(false);
+  const auto result = BookFolderImport(shelf).run([](int32_t, int32_t, std::u16string_view) { return false; });
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(shelf->getLibrary()->getAllBookCount(), 0);
+}
+
+TEST_F(FolderImportTest, AnUnreachableStoreLeavesTheImportIncomplete) {
+  store_.simulator().setFault("status_500", "shelf.series_val");
+  auto shelf = VantiroShelf::create(false);
+  const auto result = BookFolderImport(shelf).run();
+  EXPECT_FALSE(result.completed);
+  // No book was turned into a single book for want of its series.
+  EXPECT_FALSE(shelf->getLibrary()->selectBookByBookFile(u"100000011", u"01", u"A"));
+  EXPECT_FALSE(shelf->getLibrary()->selectBookByBookFile(u"100000012", u"02", u"A"));
+
+  store_.simulator().clearFaults();
+  EXPECT_TRUE(BookFolderImport(shelf).run().completed);
+  EXPECT_TRUE(shelf->getLibrary()->selectBookBySeriesNum(u"200000001"));
+}
+
+TEST(FileTypeLetters, ByExtensionIgnoringCase) {
+  EXPECT_EQ(fileTypeLetterOfPath(u"/a/b.QZB"), u"0");
+  EXPECT_EQ(fileTypeLetterOfPath(u"c:\\a\\b.epb"), u"6");
+  EXPECT_EQ(fileTypeLetterOfPath(u"b.baud"), u"D");
+  EXPECT_EQ(fileTypeLetterOfPath(u"b.qzz"), u"");
+  EXPECT_EQ(fileTypeLetterOfPath(u"noext"), u"");
+}
+
+}  // namespace
+}  // namespace shelf

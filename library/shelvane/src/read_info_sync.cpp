@@ -1,0 +1,182 @@
+// The note worker's queue, thread and jobs, and the merge of the store's
+// notes into the library; see read_info_sync.h.
+#include "read_info_sync.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace lumeno::shelvane {
+namespace {
+
+bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
+
+// A row whose latest state the store has not seen yet.
+bool isPending(const ReadInfoDTO& row) { return row.getUploadedYn() != u"Y" || row.getDeletedYn() == u"Y"; }
+
+}  // namespace
+
+void ReadInfoSync::addNoteJob(int32_t noteId, std::u16string memberNum) {
+  if (noteId <= 0) return;
+  Job job;
+  job.noteId = noteId;
+  job.memberNum = std::move(memberNum);
+  addJob(std::move(job));
+}
+
+void ReadInfoSync::addSyncJob(BookFile file, std::u16string memberNum) {
+  Job job;
+  job.file = std::move(file);
+  job.memberNum = std::move(memberNum);
+  addJob(std::move(job));
+}
+
+void ReadInfoSync::addJob(Job job) {
+  std::lock_guard hold(lock_);
+  if (exiting_) return;
+  job.serial = ++jobCount_;
+  queue_.push_back(std::move(job));
+  if (!running_) {
+    // A worker that found the queue empty has marked itself gone under this
+    // lock and only returns after that, so the join does not wait.
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    thread_ = std::thread(&ReadInfoSync::threadProc, this);
+  }
+  wake_.notify_one();
+}
+
+void ReadInfoSync::stop() {
+  {
+    std::lock_guard hold(lock_);
+    exiting_ = true;
+    // Dropped jobs lose nothing: their rows still wait in the library.
+    queue_.clear();
+  }
+  wake_.notify_all();
+  store_.cancel();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ReadInfoSync::threadProc() {
+  std::unique_lock hold(lock_);
+  while (!exiting_) {
+    // A job that failed waits until a job newer than its failure arrives,
+    // so a store that is down is not asked again and again; the jobs
+    // behind it still get their turn.
+    auto next = std::find_if(queue_.begin(), queue_.end(),
+                             [&](const Job& job) { return job.attempts == 0 || job.failedBefore <= jobCount_; });
+    if (next == queue_.end()) {
+      if (queue_.empty()) break;
+      wake_.wait(hold);
+      continue;
+    }
+    const Job job = *next;
+    hold.unlock();
+    const bool done = runJob(job);
+    hold.lock();
+    auto same =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });
+    if (same == queue_.end()) continue;  // dropped by stop()
+    if (done || same->attempts + 1 >= kMostAttempts) {
+      queue_.erase(same);
+    } else {
+      ++same->attempts;
+      same->failedBefore = jobCount_ + 1;
+    }
+  }
+  running_ = false;
+}
+
+bool ReadInfoSync::runJob(const Job& job) {
+  if (job.noteId == 0) return syncBook(job.file, job.memberNum);
+  auto row = library_->selectReadInfo(job.noteId);
+  return !row || pushNote(*row, job.memberNum);
+}
+
+bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
+  if (row.getDeletedYn() == u"Y") {
+    if (storeHasNote(row) && !deleteNote(row, memberNum)) return false;
+    library_->deleteReadInfo(row.getId());
+    return true;
+  }
+  if (row.getUploadedYn() == u"Y") return true;
+  return uploadNote(row, memberNum);
+}
+
+bool ReadInfoSync::uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
+  const StoreVerdict verdict = readUploadReply(store_.get(kNoteUploadPath, buildNoteQuery(row, memberNum)));
+  if (!verdict.succeeded) return false;
+  library_->markReadInfoUploaded(row, verdict.number);
+  // Removed while the request ran (it was not the store's yet, so nothing
+  // asked the store to forget it): the store's copy must go too, or the
+  // next merge would bring the note back.
+  if (!library_->selectReadInfo(row.getId())) deleteNote(row, memberNum);
+  return true;
+}
+
+bool ReadInfoSync::deleteNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
+  return readDeleteReply(store_.get(kNoteDeletePath, buildNoteQuery(row, memberNum))).succeeded;
+}
+
+bool ReadInfoSync::syncBook(const BookFile& file, std::u16string_view memberNum) {
+  // Local changes first, so the store's list already holds them.
+  if (auto rows = library_->selectAllReadInfoByBookFile(file.bookNum, file.splitNum, file.fileType)) {
+    for (const auto& row : *rows) {
+      if (isPending(*row) && !pushNote(*row, memberNum)) return false;
+    }
+  }
+  const XmlNode root = store_.get(kNoteListPath, buildListQuery(file, memberNum, false));
+  if (root.isEmpty()) return false;
+  DTOList<ReadInfoDTO> fetched;
+  int32_t position = 0;
+  for (XmlNode row = root.findChild(u"row", &position); !row.isEmpty(); row = root.findChild(u"row", &position)) {
+    if (auto note = parseNoteRow(row, file)) fetched.push_back(note);
+  }
+  if (!fetched.empty()) mergeServerList(file, fetched);
+  return true;
+}
+
+void ReadInfoSync::mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched) {
+  library_->purgeRemovedUploads(file.bookNum, file.splitNum, file.fileType, &fetched, false);
+  std::unordered_map<int32_t, FW::RefPtr<ReadInfoDTO>> local;
+  if (auto rows = library_->selectAllReadInfoByBookFile(file.bookNum, file.splitNum, file.fileType)) {
+    for (const auto& row : *rows) {
+      if (row->getUploadId() != 0) local.try_emplace(row->getUploadId(), row);
+    }
+  }
+  DTOList<ReadInfoDTO> inserts;
+  DTOList<ReadInfoDTO> updates;
+  for (const auto& note : fetched) {
+    // Positions are compared by the reader, never merged; a note without
+    // the store's number could never be matched again and would come back
+    // as a copy at every merge.
+    if (note->getInfoType() == ReadInfoDTO::kPosition || note->getUploadId() == 0) continue;
+    note->setDeletedYn(u"N");
+    note->setUploadedYn(u"Y");
+    auto found = local.find(note->getUploadId());
+    if (found == local.end()) {
+      inserts.push_back(note);
+      local.try_emplace(note->getUploadId(), note);
+      continue;
+    }
+    const ReadInfoDTO& row = *found->second;
+    // A row deleted or changed here waits to tell the store: the local
+    // state is the newer one and must not be overwritten or brought back.
+    if (isPending(row)) continue;
+    if (row.getInfoType() == note->getInfoType() && row.getMarkTime() == note->getMarkTime()) continue;
+    note->setId(row.getId());
+    note->setDownloadId(row.getDownloadId());
+    updates.push_back(note);
+  }
+  if (!inserts.empty()) library_->insertReadInfoList(inserts);
+  if (!updates.empty()) library_->updateReadInfoList(updates);
+}
+
+FW::RefPtr<ReadInfoDTO> ReadInfoSync::fetchServerPosition(const BookFile& file, std::u16string_view memberNum) {
+  StoreExchange exchange;
+  const XmlNode row = exchange.get(kNoteListPath, buildListQuery(file, memberNum, true)).findChild(u"row");
+  if (row.isEmpty()) return {};
+  return parseNoteRow(row, file);
+}
+
+}  // namespace lumeno::shelvane

@@ -1,0 +1,86 @@
+// `ReadInfoSync`: the worker of one module object that brings the store's
+// copy of the reader's notes up to date, off the reader's threads.
+//
+// A job names either one note (by row id: upload it, or delete it at the
+// store when it is marked deleted) or a whole book file (push its waiting
+// rows, then fetch the store's notes and merge them).  A note job reads
+// its row again when it runs, so it sends what the row holds then, and a
+// row already uploaded is not sent twice.  Rows keep their state towards
+// the store in the library (uploaded_yn "N", deleted_yn "Y"), so a job
+// that is given up is not lost: the next synchronisation of the book file
+// pushes the row.
+//
+// One thread per worker, started by the first job and ended when the queue
+// is empty; the queue and the thread's state are private to the object,
+// so two module objects never wake or stop each other.  A job that fails
+// waits for the next wake-up (a new job), while the jobs behind it still
+// run; after kMostAttempts failures it is dropped.  stop() cancels the
+// request running and joins the thread without waiting for the store.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "db/shelvane.h"
+#include "note_requests.h"
+
+namespace lumeno::shelvane {
+
+class ReadInfoSync {
+ public:
+  static constexpr int kMostAttempts = 3;
+
+  explicit ReadInfoSync(FW::RefPtr<Shelvane> library) : library_(std::move(library)) {}
+  ~ReadInfoSync() { stop(); }
+  ReadInfoSync(const ReadInfoSync&) = delete;
+  ReadInfoSync& operator=(const ReadInfoSync&) = delete;
+
+  // Queues bringing the store up to date with the row of `noteId`.
+  void addNoteJob(int32_t noteId, std::u16string memberNum);
+  // Queues a full synchronisation of the book file.
+  void addSyncJob(BookFile file, std::u16string memberNum);
+  // Cancels the running request, drops the queue and joins the thread; no
+  // job runs afterwards.
+  void stop();
+
+  // The store's last reading position of the book file, fetched on the
+  // caller's thread; null when the store has none or cannot be asked.
+  FW::RefPtr<ReadInfoDTO> fetchServerPosition(const BookFile& file, std::u16string_view memberNum);
+
+ private:
+  struct Job {
+    int32_t noteId = 0;  // 0 for a synchronisation of `file`
+    BookFile file;
+    std::u16string memberNum;
+    uint64_t serial = 0;        // the job's number in the order jobs were added
+    int attempts = 0;           // failed runs so far
+    uint64_t failedBefore = 0;  // retried once a job numbered this or more arrived
+  };
+
+  void addJob(Job job);
+  void threadProc();
+  bool runJob(const Job& job);
+  // Brings the store up to date with one row; true when nothing is left to send.
+  bool pushNote(const ReadInfoDTO& row, std::u16string_view memberNum);
+  bool uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum);
+  bool deleteNote(const ReadInfoDTO& row, std::u16string_view memberNum);
+  bool syncBook(const BookFile& file, std::u16string_view memberNum);
+  void mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched);
+
+  FW::RefPtr<Shelvane> library_;
+  StoreExchange store_;  // the worker's requests, cancelled by stop()
+
+  std::mutex lock_;  // guards everything below
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  uint64_t jobCount_ = 0;  // jobs added so far
+  bool running_ = false;
+  bool exiting_ = false;
+  std::thread thread_;
+};
+
+}  // namespace lumeno::shelvane
