@@ -70,7 +70,10 @@ class DesktopLinkTest : public ::testing::Test {
         // xdg-open's generic mode: no desktop environment's own opener.
         desktop_("XDG_CURRENT_DESKTOP", std::nullopt),
         session_("DESKTOP_SESSION", std::nullopt),
-        browser_("BROWSER", std::nullopt) {}
+        browser_("BROWSER", std::nullopt),
+        // The handler itself needs no display (and the sanitizer build would
+        // count the session bus library's allocations as its leaks).
+        offscreen_("QT_QPA_PLATFORM", "offscreen") {}
 
   void registerHandler() {
     AppRunEnv env(u"");
@@ -89,6 +92,7 @@ class DesktopLinkTest : public ::testing::Test {
   ScopedEnvironment desktop_;
   ScopedEnvironment session_;
   ScopedEnvironment browser_;
+  ScopedEnvironment offscreen_;
 };
 
 TEST_F(DesktopLinkTest, XdgOpenHandsTheLinkIntactToTheRegisteredHandler) {
