@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,10 +21,22 @@ namespace {
 
 constexpr const char* kSchemeMimeTypes[] = {"x-scheme-handler/vantiroshelf", "x-scheme-handler/vantiroshelfs"};
 
-// An Exec argument in double quotes.  Inside the quotes '"', '`', '$' and '\'
-// take a backslash, and the key's string escaping then doubles every
-// backslash; '%' is doubled so it is no field code.
+// A path made only of these (and non-ASCII text) needs no quoting; xdg-open
+// run outside a desktop environment reads the program as the Exec line's
+// first word without unquoting it, so a path is quoted only when it must be.
+bool isPlainExecByte(unsigned char c) {
+  return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("/._+,@:=-").find(char(c)) != std::string_view::npos;
+}
+
+// An Exec argument, bare when every byte is plain, else in double quotes.
+// Inside the quotes '"', '`', '$' and '\' take a backslash, and the key's
+// string escaping then doubles every backslash; '%' is doubled so it is no
+// field code.
 std::optional<std::string> quotedExecArgument(std::string_view argument) {
+  if (std::all_of(argument.begin(), argument.end(), [](char c) { return isPlainExecByte(static_cast<unsigned char>(c)); })) {
+    return std::string(argument);
+  }
   std::string out = "\"";
   for (char c : argument) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;

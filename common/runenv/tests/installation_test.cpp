@@ -53,7 +53,7 @@ TEST(UrlSchemes, RegistrationIsWrittenOnceAndIdempotent) {
   ASSERT_TRUE(env.RegisterUrlProtocols(mime));
 
   const std::string entry = testing::readFile(desktopEntryPath());
-  const std::string exec = "Exec=\"" + utf16ToUtf8(env.GetLumenoFolder()) + "/VantiroShelfProtocolHandler\" %u\n";
+  const std::string exec = "Exec=" + utf16ToUtf8(env.GetLumenoFolder()) + "/VantiroShelfProtocolHandler %u\n";
   EXPECT_NE(entry.find(exec), std::string::npos) << entry;
   EXPECT_NE(entry.find("MimeType=x-scheme-handler/vantiroshelf;x-scheme-handler/vantiroshelfs;\n"), std::string::npos);
   EXPECT_EQ(mime.setCalls,
@@ -95,12 +95,16 @@ TEST(UrlSchemes, RegistrationFailsWhenTheEntryCannotBeWritten) {
   EXPECT_TRUE(mime.setCalls.empty());
 }
 
-TEST(UrlSchemes, ExecLineQuotesTheProgramPath) {
+// Quoted only where needed: xdg-open outside a desktop environment takes
+// the Exec line's first word as the program without unquoting it.
+TEST(UrlSchemes, ExecLineQuotesTheProgramPathWhereNeeded) {
   const struct {
     const char16_t* folder;
     std::optional<std::string> exec;
   } cases[] = {
-      {u"/opt/lumeno", R"(Exec="/opt/lumeno/VantiroShelfProtocolHandler" %u)"},
+      {u"/opt/lumeno", R"(Exec=/opt/lumeno/VantiroShelfProtocolHandler %u)"},
+      {u"/usr/lib/lumeno-1.0/내책", R"(Exec=/usr/lib/lumeno-1.0/내책/VantiroShelfProtocolHandler %u)"},
+      {u"/opt/a'b", R"(Exec="/opt/a'b/VantiroShelfProtocolHandler" %u)"},
       {u"/opt/내 책", R"(Exec="/opt/내 책/VantiroShelfProtocolHandler" %u)"},
       {u"/o\"p`t$%\\x", R"(Exec="/o\\"p\\`t\\$%%\\\\x/VantiroShelfProtocolHandler" %u)"},
       {u"/opt/a\nb", std::nullopt},

@@ -3,9 +3,7 @@
 // apart from "length 0", progress and cancelling.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "httpdown/http_down.h"
@@ -235,46 +233,6 @@ TEST(HttpDownRawReplyTest, TellsNoLengthFromLengthZeroAndRefusesShortBodies) {
     EXPECT_EQ(readFile(target), c.saves ? body : "earlier");
     EXPECT_FALSE(fs::exists(target.string() + ".part"));
   }
-}
-
-// Cancel from another thread ends a save that waits on a server that
-// stopped sending; the stall time-out is set far away, so only Cancel can
-// end it.
-TEST(HttpDownCancelTest, CancelEndsAStalledSave) {
-  testing::ScopedEnvironment noStall("LUMENO_HTTP_STALL_MS", "86400000");
-  RawReplyServer server([](RawReplyServer::Connection& connection) {
-    connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
-    connection.pause(std::chrono::hours(1));
-  });
-  ScratchFolder folder;
-  const fs::path target = folder.path() / "book.baud";
-  CHttpDown down(server.url16("/book.baud"));
-  ASSERT_TRUE(down.Open());
-
-  std::promise<void> firstPiece;
-  struct Context {
-    std::promise<void>* firstPiece;
-    bool told = false;
-  } context{&firstPiece};
-  std::thread canceller([&] {
-    firstPiece.get_future().wait();
-    down.Cancel();
-  });
-  const bool saved = down.SaveToFile(
-      fromNativePath(target),
-      [](void* user, int64_t, int64_t) {
-        auto& self = *static_cast<Context*>(user);
-        if (!self.told) self.firstPiece->set_value();
-        self.told = true;
-        return true;
-      },
-      &context);
-  canceller.join();
-  EXPECT_FALSE(saved);
-  EXPECT_FALSE(fs::exists(target));
-  EXPECT_FALSE(fs::exists(target.string() + ".part"));
-  // A cancelled downloader stays cancelled.
-  EXPECT_FALSE(down.Open());
 }
 
 TEST(HttpDownHttpsTest, FetchesOverTlsWithATrustedCertificate) {

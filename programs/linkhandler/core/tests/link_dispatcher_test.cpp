@@ -7,35 +7,13 @@
 #include <map>
 
 #include "linkhandler/link_dispatcher.h"
+#include "linkhandler/scripted_host.h"
 #include "platform/text.h"
 
 namespace lumeno {
 namespace {
 
-class ScriptedHost final : public LinkHandlerHost {
- public:
-  std::u16string fetchLinkReply(const std::u16string& address) override {
-    fetched.push_back(address);
-    const auto found = replies.find(address);
-    return found == replies.end() ? std::u16string() : found->second;
-  }
-  bool sendToRunningShelf(const std::u16string& commandLine) override {
-    if (!shelfRunning) return false;
-    toShelf.push_back(commandLine);
-    return true;
-  }
-  LauncherStart startLauncher(const std::u16string& commandLine) override {
-    toLauncher.push_back(commandLine);
-    return launcher;
-  }
-
-  std::map<std::u16string, std::u16string> replies;
-  bool shelfRunning = false;
-  LauncherStart launcher = LauncherStart::Started;
-  std::vector<std::u16string> fetched;
-  std::vector<std::u16string> toShelf;
-  std::vector<std::u16string> toLauncher;
-};
+using ScriptedHost = testing::ScriptedLinkHandlerHost;
 
 const StoreHosts kHosts({u"www.store.example"}, {u"xml.store.example"});
 

@@ -3,16 +3,11 @@
 // path of a link with the real downloader, socket and program start.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <mutex>
-#include <thread>
-
+#include "linkhandler/fake_launcher.h"
+#include "linkhandler/fake_shelf.h"
 #include "linkhandler/link_dispatcher.h"
 #include "linkhandler/system_host.h"
 #include "platform/text.h"
-#include "platform/window_message_server.h"
 #include "testing/loopback_server.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -38,46 +33,14 @@ class CountingHost final : public LinkHandlerHost {
   int launcherStarts = 0;
 };
 
-// A stand-in launcher: writes each argument on a line of argv.txt beside
-// itself (through a rename, so the file is never seen half written).
-void writeFakeLauncher(const fs::path& folder) {
-  const fs::path script = folder / "OrvikLoader";
-  testing::writeFile(script,
-                     "#!/bin/sh\n"
-                     "here=$(dirname \"$0\")\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$here/argv.tmp\"\n"
-                     "mv \"$here/argv.tmp\" \"$here/argv.txt\"\n");
-  fs::permissions(script, fs::perms::owner_all);
-}
-
-// The launcher's recorded arguments, once it has run.
-std::vector<std::string> launcherArguments(const fs::path& folder) {
-  const fs::path file = folder / "argv.txt";
-  while (!fs::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::vector<std::string> lines;
-  std::string text = testing::readFile(file);
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-testing::StoreSimulatorOptions overTls() {
-  testing::StoreSimulatorOptions options;
-  options.tls = true;
-  return options;
-}
-
 class SystemHostTest : public ::testing::Test {
  protected:
   SystemHostTest()
-      : simulator_(overTls()),
+      : simulator_(testing::StoreSimulatorOptions{.fixtures = {}, .tls = true, .faults = {}}),
         programFolder_("LUMENO_PROGRAM_FOLDER", launcherFolder_.path().string()),
         trust_("LUMENO_CA_FILE", simulator_.certificateFile().string()),
         hosts_({utf8ToUtf16(pageHost())}, {utf8ToUtf16(simulator_.host())}) {
-    writeFakeLauncher(launcherFolder_.path());
+    testing::writeFakeLauncher(launcherFolder_.path());
   }
 
   // The simulator plays both the store's web host (named "localhost") and
@@ -115,25 +78,18 @@ TEST_F(SystemHostTest, BookLinksAskTheStoreAndStartTheLauncher) {
     fs::remove(launcherFolder_.path() / "argv.txt");
     const LinkOutcome outcome = LinkDispatcher(host_, hosts_).dispatchLink(c.link);
     EXPECT_TRUE(outcome.messages.empty()) << utf16ToUtf8(outcome.messages.front());
-    EXPECT_EQ(launcherArguments(launcherFolder_.path()),
+    EXPECT_EQ(testing::fakeLauncherArguments(launcherFolder_.path()),
               (std::vector<std::string>{"/open:" + c.address, c.key + c.address}));
   }
   EXPECT_EQ(host_.launcherStarts, 2);
 }
 
 TEST_F(SystemHostTest, ARunningShelfGetsTheLineAndNothingStarts) {
-  std::mutex mutex;
-  std::vector<std::string> received;
-  WindowMessageServer shelf(kShelfCaption, [&](WindowMessage id, std::string_view payload) {
-    std::lock_guard lock(mutex);
-    if (id == WindowMessage::CommandLine) received.emplace_back(payload);
-    return 1u;
-  });
+  testing::FakeShelf shelf;
   ASSERT_TRUE(shelf.listening());
   const LinkOutcome outcome = LinkDispatcher(host_, hosts_).dispatchLink(u"vantiroshelf://vantiroshelf/orderlist");
   EXPECT_TRUE(outcome.messages.empty());
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(received, std::vector<std::string>{"/vantiroshelf /url:vantiroshelf://vantiroshelf/orderlist"});
+  EXPECT_EQ(shelf.received(), std::vector<std::string>{"/vantiroshelf /url:vantiroshelf://vantiroshelf/orderlist"});
   EXPECT_EQ(host_.launcherStarts, 0);
 }
 

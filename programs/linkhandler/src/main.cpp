@@ -1,0 +1,27 @@
+// VantiroShelfProtocolHandler: started by the desktop for a vantiroshelf://
+// or vantiroshelfs:// link, which arrives as the one argument.  It hands
+// the link's command line to the running shelf or the launcher and ends.
+#include <QApplication>
+#include <QFont>
+
+#include "linkhandler/system_host.h"
+#include "main_dlg.h"
+#include "platform/command_line.h"
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  using namespace lumeno;
+  // The desktop passes the link as one argument, exactly as the page wrote
+  // it; anything else is rebuilt as the command-line text it stands for.
+  const std::u16string link = argc == 2 ? utf8ToUtf16(argv[1]) : commandLineFromArgv(argc, argv);
+  // Qt sees no argument: a link is not one of its options.
+  int qtArgumentCount = 1;
+  QApplication application(qtArgumentCount, argv);
+  application.setFont(QFont(QStringLiteral("NanumGothic"), 9));
+  application.setQuitOnLastWindowClosed(false);
+
+  SystemLinkHandlerHost host;
+  linkhandler::CMainDlg window(link, host, StoreHosts::fromSettings());
+  window.start();
+  return application.exec();
+}

@@ -1,0 +1,41 @@
+// A stand-in launcher for tests: a script named like the launcher that
+// writes each argument it gets on a line of "argv.txt" beside itself
+// (through a rename, so the file is never seen half written).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/scratch.h"
+
+namespace lumeno::testing {
+
+inline void writeFakeLauncher(const std::filesystem::path& folder) {
+  const std::filesystem::path script = folder / "OrvikLoader";
+  writeFile(script,
+            "#!/bin/sh\n"
+            "here=$(dirname \"$0\")\n"
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$here/argv.tmp\"\n"
+            "mv \"$here/argv.tmp\" \"$here/argv.txt\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+// The arguments the launcher in `folder` was started with, waiting until it
+// has run (the program is started, never waited for).
+inline std::vector<std::string> fakeLauncherArguments(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "argv.txt";
+  while (!std::filesystem::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<std::string> lines;
+  const std::string text = readFile(file);
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace lumeno::testing

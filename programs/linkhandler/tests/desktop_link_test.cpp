@@ -1,0 +1,134 @@
+// The desktop's side: the run environment registers the link handler for
+// both schemes in temporary XDG folders, xdg-mime names its entry as the
+// default, and xdg-open (on an Xvfb display) hands a link to the registered
+// program as one argument, intact with its blanks and quotes.  The program
+// registered here records its arguments; a second case runs the real link
+// handler through xdg-open and sees its line reach a fake shelf.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "linkhandler/fake_shelf.h"
+#include "program_runner.h"
+#include "runenv/app_run_env.h"
+#include "runenv/url_schemes.h"
+#include "testing/scoped_environment.h"
+#include "testing/scratch.h"
+
+namespace lumeno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnvironment;
+
+// An X server of its own on a free display, for xdg-open to see a desktop.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    // The pipe's writing end becomes the child's descriptor 3 (a duplicate
+    // is never closed on exec, whatever flags the original carries).
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    char buffer[16] = {};
+    const ssize_t count = pid_ > 0 ? read(pipeEnds[0], buffer, sizeof buffer - 1) : 0;
+    close(pipeEnds[0]);
+    if (count > 0) display_ = ":" + std::string(buffer, size_t(count - (buffer[count - 1] == '\n' ? 1 : 0)));
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class DesktopLinkTest : public ::testing::Test {
+ protected:
+  DesktopLinkTest()
+      : handlerFolder_(std::getenv("LUMENO_PROGRAM_FOLDER")),
+        programFolder_("LUMENO_PROGRAM_FOLDER", programs_.path().string()),
+        display_("DISPLAY", xvfb_.display()),
+        // xdg-open's generic mode: no desktop environment's own opener.
+        desktop_("XDG_CURRENT_DESKTOP", std::nullopt),
+        session_("DESKTOP_SESSION", std::nullopt),
+        browser_("BROWSER", std::nullopt),
+        // The handler itself needs no display (and the sanitizer build would
+        // count the session bus library's allocations as its leaks).
+        offscreen_("QT_QPA_PLATFORM", "offscreen") {}
+
+  void registerHandler() {
+    AppRunEnv env(u"");
+    ASSERT_TRUE(env.RegisterUrlProtocols());
+    for (const char* scheme : {"x-scheme-handler/vantiroshelf", "x-scheme-handler/vantiroshelfs"}) {
+      EXPECT_EQ(XdgMime().queryDefault(scheme), std::string(kLinkHandlerDesktopEntry)) << scheme;
+    }
+  }
+
+  testing::TemporaryHome home_;
+  VirtualDisplay xvfb_;
+  fs::path handlerFolder_;
+  testing::ScratchFolder programs_;  // the program folder the entry names
+  ScopedEnvironment programFolder_;
+  ScopedEnvironment display_;
+  ScopedEnvironment desktop_;
+  ScopedEnvironment session_;
+  ScopedEnvironment browser_;
+  ScopedEnvironment offscreen_;
+};
+
+TEST_F(DesktopLinkTest, XdgOpenHandsTheLinkIntactToTheRegisteredHandler) {
+  ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+  const fs::path recorder = programs_.path() / "VantiroShelfProtocolHandler";
+  testing::writeFile(recorder,
+                     "#!/bin/sh\n"
+                     "here=$(dirname \"$0\")\n"
+                     "printf '%s|%s' \"$#\" \"$1\" > \"$here/link.tmp\"\n"
+                     "mv \"$here/link.tmp\" \"$here/link.txt\"\n");
+  fs::permissions(recorder, fs::perms::owner_all);
+  registerHandler();
+
+  const std::string links[] = {
+      "vantiroshelf://www.vantiro.co.kr/a.asp?x=1&y=a b \"q\" 'r' $(x) `y` %20 \xEC\xB1\x85",
+      "vantiroshelfs://vantiroshelf/orderlist",
+  };
+  for (const std::string& link : links) {
+    SCOPED_TRACE(link);
+    fs::remove(programs_.path() / "link.txt");
+    EXPECT_EQ(testing::runProgram({"xdg-open", link}), 0);
+    while (!fs::exists(programs_.path() / "link.txt")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(testing::readFile(programs_.path() / "link.txt"), "1|" + link);
+  }
+}
+
+TEST_F(DesktopLinkTest, XdgOpenRunsTheLinkHandlerThroughToTheShelf) {
+  ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start";
+  fs::create_symlink(handlerFolder_ / "VantiroShelfProtocolHandler", programs_.path() / "VantiroShelfProtocolHandler");
+  registerHandler();
+  testing::FakeShelf shelf;
+  ASSERT_TRUE(shelf.listening());
+  EXPECT_EQ(testing::runProgram({"xdg-open", "vantiroshelf://vantiroshelf/orderlist"}), 0);
+  // xdg-open does not wait for the handler.
+  EXPECT_EQ(shelf.receivedOnceSent(), std::vector<std::string>{"/vantiroshelf /url:vantiroshelf://vantiroshelf/orderlist"});
+}
+
+}  // namespace
+}  // namespace lumeno
