@@ -89,17 +89,19 @@ int CLumenoApp::Run(int argc, char** argv) {
   QObject windowThread;
   auto config = std::make_unique<ReaderConfig>();
   auto host = std::make_unique<ReaderHost>(*config, lumeno::ui::WindowPoster(&windowThread));
-  config->messages.SetMessageBoxFunction([&](const std::u16string& text) {
+  // Every message shown is also kept in the log.
+  auto showAndLog = [&](const std::u16string& text) {
     host->Log().Write(u"Message : " + text);
     showMessageBox(text);
-  });
+  };
+  config->messages.SetMessageBoxFunction(showAndLog);
   auto showMessage = [&](int32_t extra, int32_t id) { config->messages.ShowMessage(extra, id); };
 
   if (!args.alert.empty()) showMessageBox(args.alert);
   if (!runEnv.GetCommandLine().empty()) {
     auto download = [&](const std::u16string& url, const std::u16string& target) {
       host->Log().Write(u"Download S : " + url);
-      CHttpDownloadDlg dialog([&](const std::u16string& text) { showMessageBox(text); }, &askCredentials);
+      CHttpDownloadDlg dialog(showAndLog, &askCredentials);
       dialog.url = url;
       dialog.targetPath = target;
       bool done = dialog.exec() == QDialog::Accepted;
@@ -121,8 +123,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   config->idArg = args.id;
   config->bookshelfArg = args.bookshelf;
 
-  auto window = std::make_unique<ReaderWindow>(
-      *host, [&](const std::u16string& text) { showMessageBox(text); }, qs(screenshot));
+  auto window = std::make_unique<ReaderWindow>(*host, showAndLog, qs(screenshot));
   const RECT& saved = host->WindowRect();
   if (saved.right > saved.left && saved.bottom > saved.top) window->move(saved.left, saved.top);
   window->show();

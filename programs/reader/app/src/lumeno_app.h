@@ -7,7 +7,7 @@
 //
 // Exit codes: 0 after a normal run, 1 when the start-up ended on a message
 // (no book address, a failed download), 2 when the first book could not be
-// opened.
+// opened (no player for its type, or a failed open).
 //
 // The program's own test options: "/screenshot:FILE" writes the window to
 // a PNG once the first page is drawn and ends the run; with the environment

@@ -31,7 +31,14 @@ bool ReaderWindow::OpenBook(const std::u16string& path) {
   progress_->setValue(0);
   progress_->show();
   bool started = host_.OpenBook(path, kGoLastRead, u"");
-  if (!started) progress_->hide();
+  if (!started) {
+    progress_->hide();
+    // The message has been shown; with no book on screen the reader ends.
+    if (!host_.CurrentPlayer()) {
+      exitCode_ = 2;
+      QTimer::singleShot(0, this, [this] { close(); });
+    }
+  }
   return started;
 }
 
