@@ -15,6 +15,7 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "reader/aud_player.h"
 #include "reader/book_types.h"
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
@@ -72,6 +73,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterPlayerMaker(PlayerFamily::kEpub, &MakeMinimalEpubPlayer);
+  RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
   StartupArgs args = ReadStartupArgs(runEnv);

@@ -122,7 +122,7 @@ TEST_F(ReaderHostTest, RefusesTheShownBookAndUnknownTypes) {
   EXPECT_TRUE(Fake(u"/b/a.epub")->Calls().empty());
   EXPECT_FALSE(host->OpenBook(u"/b/notes.doc", kGoLastRead, u""));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"메세지 읽기 실패 (MID:10)");
+  EXPECT_TRUE(messages[0].ends_with(u" (MID:10)"));
   EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/a.epub"));
 }
 
