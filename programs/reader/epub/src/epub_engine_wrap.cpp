@@ -1,0 +1,233 @@
+// The engine wrapper shared by the EPUB and KPC players; see epub_engine_wrap.h.
+#include "reader_epub/epub_engine_wrap.h"
+
+#include <cmath>
+
+namespace lumeno::reader {
+
+bool LoadProgressRelay::relay(void* self, int32_t total, int32_t done) {
+  const auto* relay = static_cast<const LoadProgressRelay*>(self);
+  if (relay && relay->report && total != 0) {
+    // Single precision, as the progress bar was always fed.
+    const float share = float(done) / float(total) * 100.0f * relay->scale;
+    relay->report(int32_t(std::ceil(share)) + relay->offset);
+  }
+  return true;
+}
+
+CEpubEngineWrap::~CEpubEngineWrap() { freeReader(); }
+
+void CEpubEngineWrap::freeReader() {
+  if (reader_) api_.destroy(&reader_);
+  reader_ = nullptr;
+}
+
+bool CEpubEngineWrap::TakeArchive(std::string bytes) {
+  entries_ = EpubEntryStore::unzip(std::move(bytes), EpubEntryStore::ImageBackdrop::White,
+                                   ImageCache::kDefaultBudget, nullptr);
+  return entries_ != nullptr;
+}
+
+int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress) {
+  freeReader();
+  toc_.clear();
+  pageCount_ = 0;
+  if (!entries_) return 0;
+  const auto container = entries_->entry(u"META-INF/container.xml");
+  if (!container) return 0;
+
+  // The settings point into these copies for the reader's whole life.
+  layout_ = layout;
+  progress_ = progress;
+  EpubReaderSettings settings{};
+  entries_->serve(settings);
+  settings.deviceContext = layout_.deviceContext;
+  settings.fontFamily = layout_.fontFamily.c_str();
+  settings.fontSize = layout_.fontSize.c_str();
+  settings.lineHeight = layout_.lineHeight.c_str();
+  settings.userSizesOnly = layout_.userSizesOnly ? 1 : 0;
+  settings.pageWidth = layout_.pageSize.cx;
+  settings.pageHeight = layout_.pageSize.cy;
+  reader_ = api_.create(&settings);
+  if (!reader_) return 0;
+  // A book whose container or package cannot be read keeps no reader, so
+  // every query answers its neutral value.
+  if (!api_.readContainer(reader_, container->data(), uint32_t(container->size()))) {
+    freeReader();
+    return 0;
+  }
+  toc_ = TocFromNavMap(api_.getNavMap(reader_));
+  if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
+  api_.loadAll(reader_, &LoadProgressRelay::relay, &progress_);
+  pageCount_ = api_.getPageCount(reader_);
+  return pageCount_;
+}
+
+int32_t CEpubEngineWrap::ChangeFont(const LayoutRequest& layout) {
+  if (!reader_) return 0;
+  layout_.fontFamily = layout.fontFamily;
+  layout_.fontSize = layout.fontSize;
+  layout_.lineHeight = layout.lineHeight;
+  layout_.userSizesOnly = layout.userSizesOnly;
+  api_.changeFont(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(), layout_.lineHeight.c_str(),
+                  layout_.userSizesOnly ? 1 : 0);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::ChangeClientSize(SIZE pageSize) {
+  if (!reader_) return 0;
+  layout_.pageSize = pageSize;
+  api_.changeClientSize(reader_, &layout_.pageSize);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
+  if (!reader_) return 0;
+  layout_.fontFamily = layout.fontFamily;
+  layout_.fontSize = layout.fontSize;
+  layout_.lineHeight = layout.lineHeight;
+  layout_.userSizesOnly = layout.userSizesOnly;
+  layout_.pageSize = layout.pageSize;
+  api_.changeFontAndClientSize(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(),
+                               layout_.lineHeight.c_str(), layout_.userSizesOnly ? 1 : 0, &layout_.pageSize);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::GetLink(const std::u16string& contentFile, const std::u16string& anchor) const {
+  return reader_ ? api_.getLink(reader_, contentFile.c_str(), anchor.c_str()) : -1;
+}
+
+int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) const {
+  return reader_ ? api_.getMarkablePosition(reader_, page) : 0;
+}
+
+const char16_t* CEpubEngineWrap::GetMarkableString(int32_t page) const {
+  return reader_ ? api_.getMarkableString(reader_, page) : nullptr;
+}
+
+int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) const {
+  return reader_ ? api_.getPageMarkPosition(reader_, position) : 0;
+}
+
+int32_t CEpubEngineWrap::GetTotalPageBeforeContent(const std::u16string& contentFile) const {
+  if (!reader_ || contentFile.empty()) return 0;
+  return api_.getTotalPageBeforeContent(reader_, contentFile.c_str());
+}
+
+int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(const std::u16string& contentFile, int32_t offset) const {
+  return reader_ ? api_.getContentPageAtPosUTF8(reader_, contentFile.c_str(), offset) : 0;
+}
+
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(const std::u16string& contentFile, int32_t offset) const {
+  return reader_ ? api_.convertObjectIndexUTF16(reader_, contentFile.c_str(), offset) : 0;
+}
+
+const char16_t* CEpubEngineWrap::GetContentByPage(int32_t page) const {
+  return reader_ ? api_.getContentByPage(reader_, page) : nullptr;
+}
+
+int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(const std::u16string& contentFile, int32_t page) const {
+  return reader_ ? api_.getContentObjectIndexUTF8(reader_, contentFile.c_str(), page) : 0;
+}
+
+int32_t CEpubEngineWrap::GetContentObjectCountUTF8(const std::u16string& contentFile, int32_t page) const {
+  return reader_ ? api_.getContentObjectCountUTF8(reader_, contentFile.c_str(), page) : 0;
+}
+
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(const std::u16string& contentFile, int32_t objectIndex) const {
+  return reader_ ? api_.convertObjectIndexUTF8(reader_, contentFile.c_str(), objectIndex) : 0;
+}
+
+const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() const {
+  return reader_ ? api_.getPublicationMetadata(reader_) : nullptr;
+}
+
+const EpubNavMap* CEpubEngineWrap::GetNavMap() const { return reader_ ? api_.getNavMap(reader_) : nullptr; }
+
+int32_t CEpubEngineWrap::Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) {
+  if (!reader_) return -1;
+  api_.setSearchContext(reader_, &searchContext_);
+  return api_.search(reader_, word, hit, userData);
+}
+
+void CEpubEngineWrap::ClearSearchDatas() {
+  if (reader_) api_.clearSearchDatas(reader_);
+}
+
+bool CEpubEngineWrap::GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence* sentence) const {
+  return reader_ && api_.getSentence(reader_, page, objectIndex, ignored, sentence);
+}
+
+void CEpubEngineWrap::appendDrawRecord(void* self, int32_t, const RECT* rect, int32_t first, int32_t end) {
+  if (!rect) return;
+  static_cast<CEpubEngineWrap*>(self)->drawRecords_.push_back(
+      DrawRecord{first, end, rect->left, rect->top, rect->right, rect->bottom});
+}
+
+void CEpubEngineWrap::Draw(int32_t page, HDC dc, const RECT& rect) {
+  if (!reader_) return;
+  drawRecords_.clear();
+  api_.draw(reader_, page, dc, &rect, &CEpubEngineWrap::appendDrawRecord, this);
+  lastDrawnPage_ = page;
+}
+
+EpubObjectType CEpubEngineWrap::GetObjectType(int32_t page, POINT point) const {
+  return reader_ ? api_.getObjectType(reader_, page, &point) : 0;
+}
+
+bool CEpubEngineWrap::GetImageAt(POINT point, int32_t page, std::u16string* name, std::vector<uint8_t>* bytes) const {
+  if (!reader_ || !entries_) return false;
+  const char16_t* path = api_.getImage(reader_, page, &point);
+  if (!path) return false;
+  if (name) *name = path;
+  const auto entry = entries_->entry(path);
+  if (!entry) return false;
+  if (bytes) bytes->assign(entry->begin(), entry->end());
+  return true;
+}
+
+std::u16string CEpubEngineWrap::GetHrefAt(int32_t page, POINT point) const {
+  if (!reader_ || !api_.isAnchor(reader_, page, &point)) return {};
+  const char16_t* href = api_.getHref(reader_, page, &point);
+  return href ? std::u16string(href) : std::u16string();
+}
+
+bool CEpubEngineWrap::GetObjectInfo(int32_t page, POINT point, EpubObjectInfo* info) const {
+  return reader_ && api_.getObjectInfo(reader_, page, &point, info, 1);
+}
+
+void CEpubEngineWrap::SetDrawOnlyThisColor(COLORREF color, bool enable) {
+  if (reader_) api_.setDrawOnlyThisColor(reader_, color, enable ? 1 : 0);
+}
+
+void CEpubEngineWrap::SetUseOnlyThisTextAlign(EpubTextAlign alignment, bool enable) {
+  if (reader_) api_.setUseOnlyThisTextAlign(reader_, alignment, enable ? 1 : 0);
+}
+
+void CEpubEngineWrap::AddScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha) {
+  if (reader_) api_.addScrap(reader_, 0, first, end, color, alpha);
+}
+
+void CEpubEngineWrap::ModifyScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha) {
+  if (reader_) api_.modifyScrap(reader_, first, end, 0, color, alpha);
+}
+
+void CEpubEngineWrap::RemoveScrap(int32_t first, int32_t end) {
+  if (reader_) api_.removeScrap(reader_, first, end);
+}
+
+std::u16string CEpubEngineWrap::GetScrapText(int32_t first, int32_t end) const {
+  const char16_t* text = reader_ ? api_.getScrapText(reader_, first, end) : nullptr;
+  return text ? std::u16string(text) : std::u16string();
+}
+
+void CEpubEngineWrap::ClearScrap() {
+  if (reader_) api_.clearScrap(reader_);
+}
+
+void CEpubEngineWrap::DrawSelectionBox(HDC dc, const RECT& rect, int32_t first, int32_t end, COLORREF color,
+                                       int32_t alpha) {
+  if (reader_) api_.drawSelectionBox(reader_, dc, &rect, first, end, color, alpha);
+}
+
+}  // namespace lumeno::reader
