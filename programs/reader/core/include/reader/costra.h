@@ -1,0 +1,276 @@
+// `COstra`: the reader's abstract book player.  One object per book file
+// holds everything the reader knows about that (open or openable) book and
+// answers every question the main window, the toolbar, the dialogs and the
+// reading host ask about it.  Every format player (EPUB, own XML format and
+// image books, KPC, PDF, audio) derives from it directly; the window side
+// talks to `COstra` only, and everything format-specific stays in its
+// player's folder.  Players are made and kept by the player factory
+// (book_types.h).
+//
+// The reading host drives a player in a fixed order: the setters on the
+// window thread, then the open steps IsReady, PrepareBook, ReadBook,
+// BuildBook and Paginate on its open-book thread (a no, or 0 pages, ends the
+// open, after which CloseBook must be safe on a partly opened book), then
+// everything else on the window thread once the player is current.  The
+// progress, message and log callbacks are called on the thread running the
+// operation; the host turns them into posted events for the window.
+//
+// Operations with a body here are the base behaviour every player may keep;
+// the others each player supplies.  Some operations appear under a second
+// name in part of the reader's design notes:
+//
+//   other name        name here
+//   SetStyleBlock     SetBookUrl
+//   GetReadyCode      GetViewKind
+//   SetHostValue      SetPaperPageCallback
+//   CloseAnnotation   CloseContentsList
+//   ClosePopup        CloseBookmarkList
+//   IsHscFile         IsStorePurchase
+//   IsHulFile         IsStoreRental
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvel/epub_render.h"
+#include "platform/logfont.h"
+#include "platform/types.h"
+#include "reader/reading_notes.h"
+#include "reader/store_book_info.h"
+#include "shelvane/shelvane.h"
+
+namespace Qorin {
+
+class QzxImageBook;  // the image-book model of the own-format player
+
+// Position codes of GoTo.
+enum GoToCode : int32_t {
+  kGoFirstPage = -1,
+  kGoNextPage = -2,      // next spread in two-page view
+  kGoPreviousPage = -3,  // previous spread
+  kGoLastRead = -4,      // the last-read position of the reading notes
+  kGoRelayoutFont = -5,  // relayout for a changed font keeping the shown position, or go to `position`
+  kGoAnchor = -6,        // the anchor text
+  kGoPageIndex = -7,
+  kGoAfterPaginate = -8,  // nothing: the caller paginated
+  kGoPosition = -9,       // a reading position (bookmark, highlight, search hit)
+  kGoLastPage = -10,
+  kGoNothing = -11,
+  kGoPageIndexToo = -12,
+  kGoRelayoutMargins = -13,
+  kGoRelayoutFontAndMargins = -14,
+};
+
+// The position value meaning "keep the shown position" for the relayout
+// codes.  Positions count from 0, so 0 is a real place (the first object)
+// and stays reachable from contents, search hits, links and bookmarks.
+inline constexpr int32_t kStayPosition = -1;
+
+// View kinds answered by GetViewKind.
+enum ViewKind : int32_t {
+  kViewNone = -1,  // not opened, and always for audio books
+  kViewQzxText = 0,
+  kViewQzxImage = 1,
+  kViewQzxFlash = 2,
+  kViewEpub = 3,  // EPUB and KPC
+  kViewPdf = 4,
+};
+
+// Where a followed link leads: a reading position and a target text (the
+// content file, or a web or mail address the window hands to the desktop).
+struct LinkTarget {
+  int32_t position = 0;
+  std::u16string target;
+};
+
+using ProgressCallback = std::function<void(int32_t percent)>;
+using MessageCallback = std::function<void(int32_t messageId, int32_t extra)>;
+using LogCallback = std::function<void(std::u16string_view text)>;
+// Fills the paper-book page range of a page; the reader installs none.
+using PaperPageCallback = std::function<bool(int32_t page, std::u16string& first, std::u16string& last)>;
+
+// The extension of a path with its leading dot, from its last path part;
+// empty when there is none.
+std::u16string GetPathExtension(std::u16string_view path);
+
+class COstra {
+ public:
+  explicit COstra(std::u16string bookPath);
+  virtual ~COstra() = default;
+  COstra(const COstra&) = delete;
+  COstra& operator=(const COstra&) = delete;
+
+  const std::u16string& BookPath() const { return bookPath_; }
+  const std::u16string& BookFolder() const { return bookFolder_; }  // ends with its separator
+  const std::u16string& BookName() const { return bookName_; }      // without the extension
+  const std::u16string& BookExtension() const { return bookExtension_; }
+  int32_t ClientWidth() const { return clientWidth_; }
+  int32_t ClientHeight() const { return clientHeight_; }
+
+  virtual void ReservedA(int32_t) {}
+  virtual int32_t GetBookType() = 0;
+  virtual std::u16string GetTitle() = 0;
+  virtual std::u16string GetAuthor() = 0;
+  virtual std::u16string GetPublisher() = 0;
+  virtual std::u16string GetSplitName() = 0;
+  virtual bool IsStorePurchase() = 0;
+  virtual bool IsStoreRental() = 0;
+  virtual bool IsAdult() = 0;
+  virtual bool CanCopyToDevice() = 0;
+  virtual int32_t GetInfoNumber() { return 0; }
+  virtual std::u16string GetInfoText() = 0;
+  virtual std::u16string GetBookKey() = 0;
+  virtual std::u16string GetNextBookInfo(int32_t which) = 0;
+  virtual std::u16string GetReadInfoPath() = 0;
+  virtual int32_t GetPageCount() = 0;
+  virtual int32_t GetCurrentPage() = 0;  // from 0
+  virtual bool IsPageBookmarked() = 0;
+  virtual const std::vector<BookmarkItem>& GetBookmarkList() = 0;
+  virtual const std::vector<CScrap>& GetScrapList() = 0;
+  virtual const std::vector<StoreCoupon>& GetCouponList() = 0;
+  virtual void ReloadScrapList() {}
+  virtual void SetDC(HDC dc) = 0;
+  virtual void SetBookUrl(std::u16string_view) {}
+  virtual void SetBaseFont(const LOGFONTW&) {}
+  virtual void SetSkinName(std::u16string_view) {}
+  virtual void SetBackground(std::u16string_view) {}
+  virtual void SetUseSameFont(bool) {}
+  virtual void SetLineSpace(int32_t) {}
+  virtual void SetHeightMargin(int32_t) {}
+  virtual void SetWidthMargin(int32_t) {}
+  virtual void SetTextAlign(int32_t) {}
+  virtual void SetTwoPageView(bool) {}
+  virtual void SetWidePageView(bool) {}
+  virtual void SetShowTitle(bool) {}
+  virtual void SetShowBookPage(bool) {}
+  virtual void SetShowPaperPage(bool) {}
+  virtual void SetShowPosPercent(bool) {}
+  virtual void SetImageTwoPageView(bool) {}
+  virtual void SetImageAutoUp(bool) {}
+  virtual void SetShowImageRatio(bool) {}
+  virtual void SetShowImagePage(bool) {}
+  virtual void SetNextPageScale(int32_t) {}
+  virtual void SetNextPageFocus(int32_t) {}
+  virtual void SetPageDirection(int32_t) {}
+  virtual void SetFirstSide(int32_t) {}
+  virtual void SetProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
+  virtual void SetMessageCallback(MessageCallback callback) { messageCallback_ = std::move(callback); }
+  virtual void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
+  virtual int32_t GetStateValue() { return 0; }
+  virtual bool IsOpened() = 0;
+  virtual bool IsReady() = 0;
+  virtual bool PrepareBook() = 0;
+  virtual bool ReadBook() = 0;
+  virtual bool BuildBook() = 0;
+  virtual bool HasEngine() { return false; }
+  virtual bool HasEngineForNotes() { return false; }
+  virtual bool IsTextBook() { return false; }
+  virtual bool HasEngineForImages() { return false; }
+  virtual bool GetImageBookKind() { return false; }
+  virtual int32_t GetViewKind() = 0;
+  virtual QzxImageBook* GetImageBook() = 0;
+  virtual void SetClientSize(int32_t width, int32_t height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+  }
+  virtual int32_t Paginate() = 0;  // the page count, 0 on failure
+  virtual int32_t GetShownPage() = 0;
+  virtual bool CanGoForward() = 0;
+  virtual bool CanGoBack() = 0;
+  // Answers no only when the book is not opened.
+  virtual bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) = 0;
+  virtual void DrawPage(HDC dc, const RECT& pageRect) = 0;
+  virtual int32_t HitTestPage(POINT point) = 0;  // object kind, 0 for none
+  virtual bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) = 0;
+  virtual bool ClickLink(POINT point, LinkTarget& link) = 0;
+  virtual void ClickObject(POINT point) = 0;
+  virtual void ShowContents() = 0;
+  virtual void ShowScrapList() = 0;
+  virtual void ReservedB() {}
+  virtual void CloseContentsList() = 0;
+  virtual void CloseBookmarkList() = 0;
+  virtual bool AddBookmark(int32_t value) = 0;
+  virtual void RemoveBookmarks(int32_t value) = 0;
+  virtual void ShowSearch(std::u16string_view word) = 0;
+  virtual bool IsAnnotationVisible() { return false; }
+  virtual void ReservedC() = 0;
+  virtual double GetZoom() { return 0.0; }
+  virtual void SetZoom(double) {}
+  virtual bool IsZoomedIn() { return false; }
+  virtual void ScrollBy(int32_t, int32_t) {}
+  virtual void CloseBook() = 0;
+  virtual void SaveReadPosition() = 0;
+  virtual void DeleteBookFiles() = 0;
+  virtual void HideFlash() {}
+  virtual void ShowFlash() {}
+  virtual void SetPaperPageCallback(PaperPageCallback callback) { paperPageCallback_ = std::move(callback); }
+  virtual bool IsPointInPage(POINT) { return false; }
+  virtual bool ReservedD(int32_t, int32_t) { return false; }
+  virtual bool CheckFlashWindow(int32_t, int32_t) { return false; }
+  virtual bool HasServerReadPage() { return false; }
+  virtual void SaveServerReadPage() {}
+  // The object under a point of a page; `first` and `end` are the text
+  // positions of the object.
+  virtual bool ObjectAtPoint(int32_t, POINT, EpubObjectInfo&) { return false; }
+  virtual void DrawSelectionBox(HDC, const RECT&, int32_t, int32_t, COLORREF, bool) {}
+  virtual std::u16string GetSelectedText(int32_t, int32_t) { return emptyText_; }
+  virtual void ClearSelection() {}
+  virtual void RemoveScrapMark(int32_t, int32_t) {}
+  virtual void ModifyScrap(const HighlightRecord&) {}
+  virtual void AddScrap(const HighlightRecord&, bool) {}
+  virtual bool QueryAdjacentOrder(int32_t) { return false; }
+  virtual bool QueryCouponList(int32_t, std::u16string_view) { return false; }
+  virtual StoreBookInfo GetStoreBookInfo() { return storeInfo_; }
+  virtual bool LoadBookRecord() { return false; }
+  virtual ShelvaneBookInfo GetBookRecord() { return bookRecord_; }
+  virtual std::u16string GetDownloadedFilePath() { return emptyText_; }
+  virtual bool OrderWithoutPayment(std::u16string_view) { return false; }
+  virtual bool DownloadAndRegister(std::u16string_view) { return false; }
+  virtual bool AddToCart(std::u16string_view) { return false; }
+  virtual bool StoreOperationStub(int32_t, std::u16string_view, std::u16string_view, std::u16string_view,
+                                  std::u16string_view) {
+    return false;
+  }
+  // price, coupon number, password flag, password, pay method, service name
+  virtual bool PayOrder(int32_t, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
+                        std::u16string_view) {
+    return false;
+  }
+  virtual bool ValidatePassword(std::u16string_view, std::u16string_view) { return false; }
+  virtual bool GetSentenceAt(int32_t, int32_t, int32_t, EpubSentence&) { return false; }
+
+ protected:
+  void ReportProgress(int32_t percent) const {
+    if (progressCallback_) progressCallback_(percent);
+  }
+  void ReportMessage(int32_t messageId, int32_t extra = 0) const {
+    if (messageCallback_) messageCallback_(messageId, extra);
+  }
+  void WriteLog(std::u16string_view text) const {
+    if (logCallback_) logCallback_(text);
+  }
+
+  // title, description, author, contributor, publisher, a further text,
+  // ISBN, list price; filled when the book is built.
+  std::u16string bookDetails_[8];
+  StoreBookInfo storeInfo_;
+  ShelvaneBookInfo bookRecord_{};
+  ProgressCallback progressCallback_;
+  MessageCallback messageCallback_;
+  LogCallback logCallback_;
+  PaperPageCallback paperPageCallback_;
+
+ private:
+  const std::u16string bookPath_;
+  std::u16string bookFolder_;
+  std::u16string bookName_;
+  std::u16string bookExtension_;
+  int32_t clientWidth_ = 0;
+  int32_t clientHeight_ = 0;
+  const std::u16string emptyText_;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,89 @@
+// `COstraNav`: the navigation side every format engine's wrapper offers
+// (EPUB, KPC, PDF), with the book's table of contents `CToc`.  The contents,
+// note-list and search dialogs and the reading-note context work through it,
+// so they treat every format alike: page counting, links, reading positions
+// (the engine's markable object positions), content files and object
+// indexes.  `IEpubReader` (the EPUB-family wrappers) adds its own
+// operations after these.
+//
+// The same operations appear under a second set of names in part of the
+// reader's design notes; this table maps them to the names used here:
+//
+//   other name          name here
+//   GetLinkPage         GetLink
+//   GetPagePosition     GetMarkablePosition
+//   GetPageLabel        GetMarkableString
+//   GetPageOfPosition   GetPageMarkPosition
+//   GetPagesBeforeItem  GetTotalPageBeforeContent
+//   GetItemPageAtUtf8   GetContentPageAtPosUTF8
+//   Utf8ToObjectIndex   ConvertObjectIndexUTF16
+//   GetItemOfPage       GetContentByPage
+//   GetPageStartUtf8    GetContentObjectIndexUTF8
+//   GetPageEndUtf8      GetContentObjectCountUTF8
+//   ObjectIndexToUtf8   ConvertObjectIndexUTF8
+//   CTocItem identifier, title, level, link text
+//                       key, label, depth, target
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Qorin {
+
+// One table-of-contents entry.  The filler sets depth and target after
+// construction.
+class CTocItem {
+ public:
+  CTocItem(std::u16string key, std::u16string label) : key(std::move(key)), label(std::move(label)) {}
+  virtual ~CTocItem() = default;
+
+  std::u16string key;
+  std::u16string label;
+  int32_t depth = 0;  // 1 = top level
+  int32_t page = 0;
+  std::u16string target;  // the content file, possibly with "#anchor"
+};
+
+// The table of contents in document order; items are appended at the end.
+class CToc {
+ public:
+  void Append(CTocItem item) { items_.push_back(std::move(item)); }
+  void Clear() { items_.clear(); }
+  int32_t GetCount() const { return int32_t(items_.size()); }
+  const CTocItem& GetAt(int32_t index) const { return items_.at(size_t(index)); }
+  const std::vector<CTocItem>& Items() const { return items_; }
+
+ private:
+  std::vector<CTocItem> items_;
+};
+
+class COstraNav {
+ public:
+  virtual ~COstraNav() { toc_.Clear(); }
+
+  virtual CToc& GetToc() = 0;
+  virtual int32_t GetPageCount() = 0;
+  virtual int32_t GetLastDrawnPage() = 0;
+  // The page a link leads to, -1 when it leads nowhere.
+  virtual int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
+  // The reading position (markable object position) of a page.
+  virtual int32_t GetMarkablePosition(int32_t page) = 0;
+  // A short text naming the page; empty when there is none.
+  virtual std::u16string GetMarkableString(int32_t page) = 0;
+  // The page that shows a reading position.
+  virtual int32_t GetPageMarkPosition(int32_t position) = 0;
+  virtual int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
+  virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) = 0;
+  virtual int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) = 0;
+  virtual std::u16string GetContentByPage(int32_t page) = 0;
+  virtual int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  virtual int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  virtual int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) = 0;
+
+ protected:
+  CToc toc_;
+};
+
+}  // namespace Qorin

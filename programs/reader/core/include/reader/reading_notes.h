@@ -1,0 +1,49 @@
+// The entries of a player's bookmark list (`BookmarkItem`) and note list
+// (`CScrap`), and the highlight record a player is handed to mark or store
+// a range (`HighlightRecord`).  Note kinds have one numbering everywhere:
+// 0 last reading position, 1 bookmark, 2 highlight, 3 memo.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace Qorin {
+
+enum NoteKind : int32_t { kNotePosition = 0, kNoteBookmark = 1, kNoteHighlight = 2, kNoteMemo = 3 };
+
+struct BookmarkItem {
+  int32_t totalPositions = 0;  // the markable position after the last page
+  int32_t position = 0;        // reading position of the bookmarked page
+  int32_t page = 0;            // that page in the current layout
+  std::u16string label;
+  std::u16string timeText;  // empty in entries a player makes itself
+};
+
+class CScrap {
+ public:
+  virtual ~CScrap() = default;
+
+  int32_t kind = kNotePosition;
+  int64_t markTime = 0;  // seconds since 1970
+  std::u16string timeText;
+  int32_t start = 0;  // object index of the first marked object
+  int32_t end = 0;    // object index of the end of the range
+  std::u16string percent;
+  std::u16string text;
+  int32_t colour = 0;
+  std::u16string memo;
+};
+
+// What the reading host hands a player to draw, change or store a mark.
+struct HighlightRecord {
+  int32_t kind = kNoteHighlight;
+  int32_t start = 0;
+  int32_t end = 0;
+  COLORREF colour = 0;
+  int32_t opacity = 100;
+  std::u16string memo;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,37 @@
+// The common part of every player: the book path split into folder, name
+// and extension, and the shared extension helper.
+#include "reader/costra.h"
+
+#include "platform/paths.h"
+
+namespace Qorin {
+namespace {
+
+// The split limits of the path parts, in characters with the terminator;
+// a path whose parts do not fit leaves all three parts empty.
+constexpr size_t kFolderLimit = 260;
+constexpr size_t kNameLimit = 256;
+constexpr size_t kExtensionLimit = 256;
+
+}  // namespace
+
+std::u16string GetPathExtension(std::u16string_view path) {
+  std::u16string_view name = lumeno::lastPathSegment(path);
+  size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  return std::u16string(name.substr(dot));
+}
+
+COstra::COstra(std::u16string bookPath) : bookPath_(std::move(bookPath)) {
+  std::u16string_view path = bookPath_;
+  std::u16string_view segment = lumeno::lastPathSegment(path);
+  std::u16string_view folder = path.substr(0, path.size() - segment.size());
+  std::u16string extension = GetPathExtension(path);
+  std::u16string_view name = segment.substr(0, segment.size() - extension.size());
+  if (folder.size() >= kFolderLimit || name.size() >= kNameLimit || extension.size() >= kExtensionLimit) return;
+  bookFolder_ = folder;
+  bookName_ = name;
+  bookExtension_ = std::move(extension);
+}
+
+}  // namespace Qorin

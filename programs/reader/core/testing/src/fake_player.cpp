@@ -1,0 +1,130 @@
+// The recording fake player of fake_player.h.
+#include "reader_testing/fake_player.h"
+
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "reader/book_types.h"
+
+namespace Qorin::testing {
+
+FakePlayer::FakePlayer(std::u16string_view path) : COstra(std::u16string(path)) {}
+
+std::vector<std::string> FakePlayer::Calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+void FakePlayer::ClearCalls() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+bool FakePlayer::Opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+void FakePlayer::HoldStep(const std::string& step) {
+  std::lock_guard lock(mutex_);
+  heldStep_ = step;
+  atGate_ = false;
+}
+
+void FakePlayer::WaitAtGate() {
+  std::unique_lock lock(mutex_);
+  gate_.wait(lock, [&] { return atGate_; });
+}
+
+void FakePlayer::ReleaseStep() {
+  std::lock_guard lock(mutex_);
+  heldStep_.clear();
+  gate_.notify_all();
+}
+
+void FakePlayer::Record(std::string call) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+bool FakePlayer::Step(const std::string& name, bool answer) {
+  std::unique_lock lock(mutex_);
+  calls_.push_back(name);
+  if (heldStep_ == name) {
+    atGate_ = true;
+    gate_.notify_all();
+    gate_.wait(lock, [&] { return heldStep_ != name; });
+  }
+  return answer;
+}
+
+int32_t FakePlayer::GetBookType() { return GetBookTypeFromPath(BookPath()); }
+int32_t FakePlayer::GetPageCount() { return Opened() ? pageCountAnswer : 0; }
+
+void FakePlayer::SetDC(HDC dc) { Record(dc ? "SetDC" : "SetDC null"); }
+void FakePlayer::SetBookUrl(std::u16string_view url) { Record("SetBookUrl " + lumeno::utf16ToUtf8(url)); }
+void FakePlayer::SetBaseFont(const LOGFONTW& font) {
+  Record("SetBaseFont " + lumeno::utf16ToUtf8(font.lfFaceName) + " " + std::to_string(font.lfHeight));
+}
+void FakePlayer::SetLineSpace(int32_t value) { Record("SetLineSpace " + std::to_string(value)); }
+void FakePlayer::SetWidthMargin(int32_t value) { Record("SetWidthMargin " + std::to_string(value)); }
+void FakePlayer::SetHeightMargin(int32_t value) { Record("SetHeightMargin " + std::to_string(value)); }
+void FakePlayer::SetTextAlign(int32_t value) { Record("SetTextAlign " + std::to_string(value)); }
+void FakePlayer::SetTwoPageView(bool value) { Record("SetTwoPageView " + std::to_string(value)); }
+void FakePlayer::SetImageAutoUp(bool value) { Record("SetImageAutoUp " + std::to_string(value)); }
+void FakePlayer::SetShowImageRatio(bool value) { Record("SetShowImageRatio " + std::to_string(value)); }
+void FakePlayer::SetFirstSide(int32_t value) { Record("SetFirstSide " + std::to_string(value)); }
+
+void FakePlayer::SetClientSize(int32_t width, int32_t height) {
+  COstra::SetClientSize(width, height);
+  Record("SetClientSize " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+bool FakePlayer::IsReady() { return Step("IsReady", readyAnswer); }
+bool FakePlayer::PrepareBook() { return Step("PrepareBook", prepareAnswer); }
+bool FakePlayer::ReadBook() { return Step("ReadBook", readAnswer); }
+bool FakePlayer::BuildBook() { return Step("BuildBook", buildAnswer); }
+
+int32_t FakePlayer::Paginate() {
+  int32_t pages = Step("Paginate", true) ? pageCountAnswer : 0;
+  std::lock_guard lock(mutex_);
+  opened_ = pages > 0;
+  return pages;
+}
+
+bool FakePlayer::GoTo(int32_t code, int32_t position, std::u16string_view anchor) {
+  Record("GoTo " + std::to_string(code) + " " + std::to_string(position) + " '" + lumeno::utf16ToUtf8(anchor) + "'");
+  return Opened();
+}
+
+void FakePlayer::DrawPage(HDC dc, const RECT& pageRect) {
+  Record("DrawPage " + std::to_string(pageRect.right) + "x" + std::to_string(pageRect.bottom));
+  if (dc) dc->fillRect(pageRect, pageColour);
+}
+
+int32_t FakePlayer::HitTestPage(POINT point) {
+  Record("HitTestPage " + std::to_string(point.x) + "," + std::to_string(point.y));
+  return 1;
+}
+
+void FakePlayer::SetZoom(double zoom) {
+  zoom_ = zoom;
+  Record("SetZoom");
+}
+
+void FakePlayer::CloseBook() {
+  Record("CloseBook");
+  std::lock_guard lock(mutex_);
+  opened_ = false;
+}
+
+void RegisterFakePlayers() {
+  PlayerMaker maker = [](std::u16string_view path) -> std::unique_ptr<COstra> {
+    return std::make_unique<FakePlayer>(path);
+  };
+  for (PlayerFamily family :
+       {PlayerFamily::kQzx, PlayerFamily::kEpub, PlayerFamily::kKpc, PlayerFamily::kPdf, PlayerFamily::kAudio}) {
+    RegisterPlayerMaker(family, maker);
+  }
+}
+
+}  // namespace Qorin::testing
