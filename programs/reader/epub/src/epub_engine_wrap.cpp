@@ -3,7 +3,13 @@
 
 #include <cmath>
 
-namespace lumeno::reader {
+#include "reader_epub/toc.h"
+
+namespace Qorin {
+
+namespace {
+std::u16string text(const char16_t* borrowed) { return borrowed ? std::u16string(borrowed) : std::u16string(); }
+}  // namespace
 
 bool LoadProgressRelay::relay(void* self, int32_t total, int32_t done) {
   const auto* relay = static_cast<const LoadProgressRelay*>(self);
@@ -23,14 +29,14 @@ void CEpubEngineWrap::freeReader() {
 }
 
 bool CEpubEngineWrap::TakeArchive(std::string bytes) {
-  entries_ = EpubEntryStore::unzip(std::move(bytes), EpubEntryStore::ImageBackdrop::White,
-                                   ImageCache::kDefaultBudget, nullptr);
+  entries_ = lumeno::EpubEntryStore::unzip(std::move(bytes), lumeno::EpubEntryStore::ImageBackdrop::White,
+                                           lumeno::ImageCache::kDefaultBudget, nullptr);
   return entries_ != nullptr;
 }
 
 int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress) {
   freeReader();
-  toc_.clear();
+  toc_.Clear();
   pageCount_ = 0;
   if (!entries_) return 0;
   const auto container = entries_->entry(u"META-INF/container.xml");
@@ -56,7 +62,7 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
     freeReader();
     return 0;
   }
-  toc_ = TocFromNavMap(api_.getNavMap(reader_));
+  FillToc(toc_, api_.getNavMap(reader_));
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
   api_.loadAll(reader_, &LoadProgressRelay::relay, &progress_);
   pageCount_ = api_.getPageCount(reader_);
@@ -93,56 +99,56 @@ int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   return pageCount_ = api_.getPageCount(reader_);
 }
 
-int32_t CEpubEngineWrap::GetLink(const std::u16string& contentFile, const std::u16string& anchor) const {
-  return reader_ ? api_.getLink(reader_, contentFile.c_str(), anchor.c_str()) : -1;
+int32_t CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
+  return reader_ ? api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str()) : -1;
 }
 
-int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) const {
+int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) {
   return reader_ ? api_.getMarkablePosition(reader_, page) : 0;
 }
 
-const char16_t* CEpubEngineWrap::GetMarkableString(int32_t page) const {
-  return reader_ ? api_.getMarkableString(reader_, page) : nullptr;
+std::u16string CEpubEngineWrap::GetMarkableString(int32_t page) {
+  return text(reader_ ? api_.getMarkableString(reader_, page) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) const {
+int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) {
   return reader_ ? api_.getPageMarkPosition(reader_, position) : 0;
 }
 
-int32_t CEpubEngineWrap::GetTotalPageBeforeContent(const std::u16string& contentFile) const {
+int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
   if (!reader_ || contentFile.empty()) return 0;
-  return api_.getTotalPageBeforeContent(reader_, contentFile.c_str());
+  return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
 }
 
-int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(const std::u16string& contentFile, int32_t offset) const {
-  return reader_ ? api_.getContentPageAtPosUTF8(reader_, contentFile.c_str(), offset) : 0;
+int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) {
+  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(const std::u16string& contentFile, int32_t offset) const {
-  return reader_ ? api_.convertObjectIndexUTF16(reader_, contentFile.c_str(), offset) : 0;
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) {
+  return reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
 }
 
-const char16_t* CEpubEngineWrap::GetContentByPage(int32_t page) const {
-  return reader_ ? api_.getContentByPage(reader_, page) : nullptr;
+std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
+  return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(const std::u16string& contentFile, int32_t page) const {
-  return reader_ ? api_.getContentObjectIndexUTF8(reader_, contentFile.c_str(), page) : 0;
+int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
 }
 
-int32_t CEpubEngineWrap::GetContentObjectCountUTF8(const std::u16string& contentFile, int32_t page) const {
-  return reader_ ? api_.getContentObjectCountUTF8(reader_, contentFile.c_str(), page) : 0;
+int32_t CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(const std::u16string& contentFile, int32_t objectIndex) const {
-  return reader_ ? api_.convertObjectIndexUTF8(reader_, contentFile.c_str(), objectIndex) : 0;
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) {
+  return reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectIndex) : 0;
 }
 
-const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() const {
+const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() {
   return reader_ ? api_.getPublicationMetadata(reader_) : nullptr;
 }
 
-const EpubNavMap* CEpubEngineWrap::GetNavMap() const { return reader_ ? api_.getNavMap(reader_) : nullptr; }
+const EpubNavMap* CEpubEngineWrap::GetNavMap() { return reader_ ? api_.getNavMap(reader_) : nullptr; }
 
 int32_t CEpubEngineWrap::Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) {
   if (!reader_) return -1;
@@ -154,8 +160,8 @@ void CEpubEngineWrap::ClearSearchDatas() {
   if (reader_) api_.clearSearchDatas(reader_);
 }
 
-bool CEpubEngineWrap::GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence* sentence) const {
-  return reader_ && api_.getSentence(reader_, page, objectIndex, ignored, sentence);
+bool CEpubEngineWrap::GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) {
+  return reader_ && api_.getSentence(reader_, page, objectIndex, ignored, &sentence);
 }
 
 void CEpubEngineWrap::appendDrawRecord(void* self, int32_t, const RECT* rect, int32_t first, int32_t end) {
@@ -171,29 +177,28 @@ void CEpubEngineWrap::Draw(int32_t page, HDC dc, const RECT& rect) {
   lastDrawnPage_ = page;
 }
 
-EpubObjectType CEpubEngineWrap::GetObjectType(int32_t page, POINT point) const {
+EpubObjectType CEpubEngineWrap::GetObjectType(int32_t page, POINT point) {
   return reader_ ? api_.getObjectType(reader_, page, &point) : 0;
 }
 
-bool CEpubEngineWrap::GetImageAt(POINT point, int32_t page, std::u16string* name, std::vector<uint8_t>* bytes) const {
+bool CEpubEngineWrap::GetImageAt(POINT point, int32_t page, std::u16string& name, std::vector<uint8_t>& bytes) {
   if (!reader_ || !entries_) return false;
   const char16_t* path = api_.getImage(reader_, page, &point);
   if (!path) return false;
-  if (name) *name = path;
+  name = path;
   const auto entry = entries_->entry(path);
   if (!entry) return false;
-  if (bytes) bytes->assign(entry->begin(), entry->end());
+  bytes.assign(entry->begin(), entry->end());
   return true;
 }
 
-std::u16string CEpubEngineWrap::GetHrefAt(int32_t page, POINT point) const {
+std::u16string CEpubEngineWrap::GetHrefAt(int32_t page, POINT point) {
   if (!reader_ || !api_.isAnchor(reader_, page, &point)) return {};
-  const char16_t* href = api_.getHref(reader_, page, &point);
-  return href ? std::u16string(href) : std::u16string();
+  return text(api_.getHref(reader_, page, &point));
 }
 
-bool CEpubEngineWrap::GetObjectInfo(int32_t page, POINT point, EpubObjectInfo* info) const {
-  return reader_ && api_.getObjectInfo(reader_, page, &point, info, 1);
+bool CEpubEngineWrap::GetObjectInfo(int32_t page, POINT point, EpubObjectInfo& info) {
+  return reader_ && api_.getObjectInfo(reader_, page, &point, &info, 1);
 }
 
 void CEpubEngineWrap::SetDrawOnlyThisColor(COLORREF color, bool enable) {
@@ -216,9 +221,8 @@ void CEpubEngineWrap::RemoveScrap(int32_t first, int32_t end) {
   if (reader_) api_.removeScrap(reader_, first, end);
 }
 
-std::u16string CEpubEngineWrap::GetScrapText(int32_t first, int32_t end) const {
-  const char16_t* text = reader_ ? api_.getScrapText(reader_, first, end) : nullptr;
-  return text ? std::u16string(text) : std::u16string();
+std::u16string CEpubEngineWrap::GetScrapText(int32_t first, int32_t end) {
+  return text(reader_ ? api_.getScrapText(reader_, first, end) : nullptr);
 }
 
 void CEpubEngineWrap::ClearScrap() {
@@ -230,4 +234,4 @@ void CEpubEngineWrap::DrawSelectionBox(HDC dc, const RECT& rect, int32_t first, 
   if (reader_) api_.drawSelectionBox(reader_, dc, &rect, first, end, color, alpha);
 }
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

@@ -4,7 +4,7 @@
 #include "bookpackage/book_package.h"
 #include "platform/file_bytes.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 CEpubReaderWrap::CEpubReaderWrap(const std::filesystem::path& bookFile, const EpubReaderApi& api)
     : CEpubEngineWrap(api) {
@@ -15,7 +15,7 @@ CEpubReaderWrap::CEpubReaderWrap(const std::filesystem::path& bookFile, const Ep
     BookPackage_freeText(&adult);
     BookPackage_close(&package);
   }
-  if (auto bytes = readFileBytes(bookFile)) TakeArchive(std::move(*bytes));
+  if (auto bytes = lumeno::readFileBytes(bookFile)) TakeArchive(std::move(*bytes));
 }
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

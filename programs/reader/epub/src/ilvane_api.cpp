@@ -1,7 +1,7 @@
 // The package reader's function table over libIlvane.so.
 #include "reader_epub/epub_reader_api.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 const EpubReaderApi& ilvaneApi() {
   static const EpubReaderApi api{
@@ -49,4 +49,4 @@ const EpubReaderApi& ilvaneApi() {
   return api;
 }
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

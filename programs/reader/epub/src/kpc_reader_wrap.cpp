@@ -3,13 +3,13 @@
 
 #include "platform/file_bytes.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 CKpcReaderWrap::CKpcReaderWrap(std::filesystem::path bookPath, const EpubReaderApi& api)
     : CEpubEngineWrap(api), bookPath_(std::move(bookPath)) {}
 
 bool CKpcReaderWrap::ReadContent() {
-  content_ = readFileBytes(bookPath_);
+  content_ = lumeno::readFileBytes(bookPath_);
   return content_.has_value();
 }
 
@@ -22,7 +22,7 @@ int32_t CKpcReaderWrap::Open(const LayoutRequest& layout, const LoadProgressRela
   return OpenEngine(layout, progress);
 }
 
-EpubObjectType CKpcReaderWrap::GetObjectType(int32_t page, POINT point) const {
+EpubObjectType CKpcReaderWrap::GetObjectType(int32_t page, POINT point) {
   switch (EpubObjectType type = CEpubEngineWrap::GetObjectType(page, point)) {
     case 2: case 3: case 4: case 5: case 9: case 17: case 33:
       return type;
@@ -31,4 +31,4 @@ EpubObjectType CKpcReaderWrap::GetObjectType(int32_t page, POINT point) const {
   }
 }
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

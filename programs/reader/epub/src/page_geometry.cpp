@@ -5,7 +5,10 @@
 
 #include "platform/text.h"
 
-namespace lumeno::reader {
+using lumeno::utf8ToUtf16;
+using lumeno::utf16ToUtf8;
+
+namespace Qorin {
 
 PageGeometry PageGeometry::of(const ViewSettings& view) {
   PageGeometry geometry;
@@ -87,12 +90,12 @@ std::vector<POINT> MemoIconSpots(const std::vector<DrawRecord>& records, const s
   return spots;
 }
 
-LinkTarget SplitLink(const std::u16string& href) {
+HrefParts SplitLink(const std::u16string& href) {
   for (std::u16string_view scheme : {u"http://", u"https://", u"mailto:"})
-    if (std::u16string_view(href).substr(0, scheme.size()) == scheme) return LinkTarget{true, href, {}};
+    if (std::u16string_view(href).substr(0, scheme.size()) == scheme) return HrefParts{true, href, {}};
   const size_t hash = href.find(u'#');
-  if (hash == std::u16string::npos) return LinkTarget{false, href, {}};
-  return LinkTarget{false, href.substr(0, hash), href.substr(hash + 1)};
+  if (hash == std::u16string::npos) return HrefParts{false, href, {}};
+  return HrefParts{false, href.substr(0, hash), href.substr(hash + 1)};
 }
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

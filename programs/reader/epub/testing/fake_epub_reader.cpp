@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/device_context.h"
 #include "platform/text.h"
 
-namespace lumeno::reader::fakes {
+using lumeno::utf8ToUtf16;
+using lumeno::utf16ToUtf8;
+
+namespace Qorin::fakes {
 
 namespace {
 
@@ -411,4 +415,4 @@ const EpubReaderApi& fakeApi() {
   return api;
 }
 
-}  // namespace lumeno::reader::fakes
+}  // namespace Qorin::fakes

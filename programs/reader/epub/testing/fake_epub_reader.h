@@ -20,7 +20,7 @@
 
 #include "reader_epub/epub_reader_api.h"
 
-namespace lumeno::reader::fakes {
+namespace Qorin::fakes {
 
 struct FakeItem {
   std::u16string href;
@@ -69,4 +69,4 @@ void setFakeBook(const FakeBook& book);
 FakeEpubLog& fakeLog();
 const EpubReaderApi& fakeApi();
 
-}  // namespace lumeno::reader::fakes
+}  // namespace Qorin::fakes

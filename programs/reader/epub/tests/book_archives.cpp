@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-namespace lumeno::reader::fakes {
+namespace Qorin::fakes {
 
 std::string palettePng() {
   std::string bytes;
@@ -31,7 +31,7 @@ std::string palettePng() {
   return bytes;
 }
 
-std::vector<bookpackage::Entry> minimalBookEntries() {
+std::vector<lumeno::bookpackage::Entry> minimalBookEntries() {
   return {
       {"mimetype", "application/epub+zip", true},
       {"META-INF/container.xml",
@@ -42,10 +42,10 @@ std::vector<bookpackage::Entry> minimalBookEntries() {
   };
 }
 
-void writeArchive(const std::filesystem::path& file, const std::vector<bookpackage::Entry>& entries) {
+void writeArchive(const std::filesystem::path& file, const std::vector<lumeno::bookpackage::Entry>& entries) {
   std::ofstream out(file, std::ios::binary);
-  const std::string archive = bookpackage::makeZipArchive(entries);
+  const std::string archive = lumeno::bookpackage::makeZipArchive(entries);
   out.write(archive.data(), std::streamsize(archive.size()));
 }
 
-}  // namespace lumeno::reader::fakes
+}  // namespace Qorin::fakes

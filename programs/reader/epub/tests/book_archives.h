@@ -9,14 +9,14 @@
 
 #include "bookpackage/package_writer.h"
 
-namespace lumeno::reader::fakes {
+namespace Qorin::fakes {
 
 // The entries of a minimal publication: mimetype, container, package
 // document "OEBPS/content.opf" and the palette picture "OEBPS/dot.png".
-std::vector<bookpackage::Entry> minimalBookEntries();
+std::vector<lumeno::bookpackage::Entry> minimalBookEntries();
 // A 2 x 1 palette PNG: a red pixel, then one of the palette's transparent colour.
 std::string palettePng();
 // Writes a ZIP archive of `entries` to `file`.
-void writeArchive(const std::filesystem::path& file, const std::vector<bookpackage::Entry>& entries);
+void writeArchive(const std::filesystem::path& file, const std::vector<lumeno::bookpackage::Entry>& entries);
 
-}  // namespace lumeno::reader::fakes
+}  // namespace Qorin::fakes

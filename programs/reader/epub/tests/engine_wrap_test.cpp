@@ -14,7 +14,7 @@
 #include "reader_epub/kpc_reader_wrap.h"
 #include "testing/scratch.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 namespace {
 
 using fakes::FakeBook;
@@ -23,7 +23,7 @@ using fakes::fakeLog;
 
 FakeBook threeItemBook() {
   FakeBook book;
-  book.items = {{u"one.xhtml", 100, {}}, {u"two.xhtml", 50, {{u"middle", 25}}}, {u"three.xhtml", 10, {}}};
+  book.items = {{u"one.xhtml", 1000, {}}, {u"two.xhtml", 500, {{u"middle", 250}}}, {u"three.xhtml", 100, {}}};
   book.nav = {{1, u"n1", u"하나", u"one.xhtml"},
               {2, u"n2", u"하나의 하나", u"one.xhtml#a"},
               {3, u"n3", u"깊이 셋", u"two.xhtml#middle"},
@@ -42,7 +42,7 @@ LayoutRequest layout(int32_t width = 170, int32_t height = 340) {
 
 class EngineWrap : public ::testing::Test {
  protected:
-  std::filesystem::path book(const std::vector<bookpackage::Entry>& entries, const char* name = "book.epub") {
+  std::filesystem::path book(const std::vector<lumeno::bookpackage::Entry>& entries, const char* name = "book.epub") {
     auto file = scratch.path() / name;
     fakes::writeArchive(file, entries);
     return file;
@@ -66,9 +66,9 @@ TEST_F(EngineWrap, OpensLaysOutAndFillsTheTableOfContentsInOrder) {
                                           {u"n2", u"하나의 하나", u"one.xhtml#a", 2},
                                           {u"n3", u"깊이 셋", u"two.xhtml#middle", 3},
                                           {u"n4", u"셋", u"three.xhtml", 1}};
-  ASSERT_EQ(wrap.GetToc().size(), expected.size());
+  ASSERT_EQ(size_t(wrap.GetToc().GetCount()), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    const CTocItem& item = wrap.GetToc()[i];
+    const CTocItem& item = wrap.GetToc().GetAt(int32_t(i));
     EXPECT_EQ(item.key, expected[i].key);
     EXPECT_EQ(item.label, expected[i].label);
     EXPECT_EQ(item.target, expected[i].target);
@@ -86,7 +86,7 @@ TEST_F(EngineWrap, ABookWithoutNavigationHasAnEmptyTable) {
   fakes::setFakeBook(bare);
   CEpubReaderWrap wrap(book(fakes::minimalBookEntries()), fakeApi());
   EXPECT_GT(wrap.OpenEngine(layout(), {}), 0);
-  EXPECT_TRUE(wrap.GetToc().empty());
+  EXPECT_EQ(wrap.GetToc().GetCount(), 0);
 }
 
 // A damaged book leaves no reader behind: every query answers its neutral
@@ -111,22 +111,22 @@ TEST_F(EngineWrap, DamagedBooksOpenNothingAndAnswerNeutralValues) {
     EXPECT_EQ(wrap.OpenEngine(layout(), {}), 0);
     EXPECT_EQ(fakeLog().livingReaders, 0);
     EXPECT_FALSE(wrap.HasReader());
-    EXPECT_TRUE(wrap.GetToc().empty());
+    EXPECT_EQ(wrap.GetToc().GetCount(), 0);
     EXPECT_EQ(wrap.GetPageCount(), 0);
     EXPECT_EQ(wrap.GetLink(u"one.xhtml", u""), -1);
     EXPECT_EQ(wrap.GetMarkablePosition(1), 0);
-    EXPECT_EQ(wrap.GetMarkableString(1), nullptr);
+    EXPECT_EQ(wrap.GetMarkableString(1), u"");
     EXPECT_EQ(wrap.GetPageMarkPosition(5), 0);
     EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), 0);
-    EXPECT_EQ(wrap.GetContentByPage(0), nullptr);
+    EXPECT_EQ(wrap.GetContentByPage(0), u"");
     EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", 3), 0);
     EXPECT_EQ(wrap.GetPublicationMetadata(), nullptr);
     EXPECT_EQ(wrap.Search(u"x", nullptr, nullptr), -1);
     EpubSentence sentence{};
-    EXPECT_FALSE(wrap.GetSentence(0, 0, 0, &sentence));
+    EXPECT_FALSE(wrap.GetSentence(0, 0, 0, sentence));
     EXPECT_EQ(wrap.GetObjectType(0, POINT{1, 1}), 0);
     EXPECT_EQ(wrap.ChangeClientSize(SIZE{300, 300}), 0);
-    DeviceContext dc;
+    lumeno::DeviceContext dc;
     wrap.Draw(0, &dc, RECT{0, 0, 10, 10});
     EXPECT_TRUE(wrap.DrawRecords().empty());
   }
@@ -188,7 +188,7 @@ TEST_F(EngineWrap, KpcOpensWithoutAskingTheSpineAndLooksEntriesUpByExactName) {
 TEST_F(EngineWrap, KpcPassesOnlyTheObjectKindsThePlayerHandles) {
   FakeBook fakeBook = threeItemBook();
   const EpubObjectType kinds[] = {1, 2, 3, 4, 5, 6, 9, 17, 33, 34};
-  for (int32_t i = 0; i < 10; ++i) fakeBook.regions.push_back({0, RECT{i * 10, 0, i * 10 + 10, 10}, kinds[i]});
+  for (int32_t i = 0; i < 10; ++i) fakeBook.regions.push_back({0, RECT{i * 10, 0, i * 10 + 10, 10}, kinds[i], u"", u""});
   fakes::setFakeBook(fakeBook);
   CKpcReaderWrap kpc(book(fakes::minimalBookEntries(), "k.kpub"), fakeApi());
   kpc.ReadContent();
@@ -209,7 +209,7 @@ TEST_F(EngineWrap, EachDrawKeepsOnlyItsOwnHighlightRectangles) {
   fakes::setFakeBook(fakeBook);
   CEpubReaderWrap wrap(book(fakes::minimalBookEntries()), fakeApi());
   wrap.OpenEngine(layout(), {});
-  DeviceContext dc;
+  lumeno::DeviceContext dc;
   wrap.Draw(0, &dc, RECT{0, 0, 170, 340});
   ASSERT_EQ(wrap.DrawRecords().size(), 2u);
   EXPECT_EQ(wrap.DrawRecords()[1].right, 60);
@@ -245,28 +245,28 @@ TEST_F(EngineWrap, PicturesComeFromTheWrappersOwnEntriesOnWhite) {
   }
   std::u16string name;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(wrap.GetImageAt(POINT{5, 5}, 0, &name, &bytes));
+  ASSERT_TRUE(wrap.GetImageAt(POINT{5, 5}, 0, name, bytes));
   EXPECT_EQ(name, u"OEBPS/dot.png");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), fakes::palettePng());
-  EXPECT_FALSE(wrap.GetImageAt(POINT{60, 60}, 0, &name, &bytes));
+  EXPECT_FALSE(wrap.GetImageAt(POINT{60, 60}, 0, name, bytes));
 
   const RECT pictureRect{0, 0, 2, 1};
-  auto surface = Bitmap::create(4, 2);
-  DeviceContext dc;
+  auto surface = lumeno::Bitmap::create(4, 2);
+  lumeno::DeviceContext dc;
   dc.selectBitmap(surface.get());
   dc.fillRect(RECT{0, 0, 4, 2}, RGB(0, 0, 0));
-  EXPECT_TRUE(EpubEntryStore::drawImage(const_cast<EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &dc,
+  EXPECT_TRUE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &dc,
                                         &pictureRect));
   EXPECT_EQ(surface->pixel(0, 0) & 0xFFFFFF, 0xFF0000u);  // red, as BGRA read into 0xAARRGGBB
   EXPECT_EQ(surface->pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);  // the transparent colour: white
   EXPECT_EQ(surface->pixel(2, 0) & 0xFFFFFF, 0u);         // the page outside the picture
   SIZE size{};
-  EXPECT_TRUE(EpubEntryStore::imageSize(const_cast<EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &size));
+  EXPECT_TRUE(lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &size));
   EXPECT_EQ(size.cx, 2);
-  EXPECT_FALSE(EpubEntryStore::imageSize(const_cast<EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &size));
-  EXPECT_FALSE(EpubEntryStore::drawImage(const_cast<EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &dc,
+  EXPECT_FALSE(lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &size));
+  EXPECT_FALSE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &dc,
                                          &pictureRect));
 }
 
 }  // namespace
-}  // namespace lumeno::reader
+}  // namespace Qorin

@@ -1,16 +1,18 @@
 // Page geometry, footers, memo icons and links of the EPUB and KPC players.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "reader_epub/page_geometry.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 namespace {
 
-bool operator==(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-std::ostream& operator<<(std::ostream& out, const RECT& r) {
-  return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+// Rectangles as comparable and printable tuples.
+std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> corners(const std::vector<RECT>& rects) {
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> out;
+  for (const RECT& r : rects) out.emplace_back(r.left, r.top, r.right, r.bottom);
+  return out;
 }
 
 TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
@@ -38,8 +40,8 @@ TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
     const SIZE area = geometry.textArea(1024, 755);
     EXPECT_EQ(area.cx, c.textArea.cx);
     EXPECT_EQ(area.cy, c.textArea.cy);
-    EXPECT_EQ(geometry.drawBoxes(RECT{0, 0, 1024, 755}), c.drawBoxes);
-    EXPECT_EQ(geometry.hitBoxes(1024, 755), c.hitBoxes);
+    EXPECT_EQ(corners(geometry.drawBoxes(RECT{0, 0, 1024, 755})), corners(c.drawBoxes));
+    EXPECT_EQ(corners(geometry.hitBoxes(1024, 755)), corners(c.hitBoxes));
     // The page is laid out exactly as wide as the box it is drawn into.
     for (const RECT& box : c.drawBoxes) EXPECT_EQ(box.right - box.left, area.cx);
   }
@@ -119,7 +121,7 @@ TEST(PageGeometry, LinksGoOutWholeOrSplitAtTheFirstHash) {
       {u"ftp://example.com#x", false, u"ftp://example.com", u"x"},
   };
   for (const Case& c : cases) {
-    const LinkTarget target = SplitLink(c.href);
+    const HrefParts target = SplitLink(c.href);
     EXPECT_EQ(target.external, c.external) << std::string(c.href.begin(), c.href.end());
     EXPECT_EQ(target.file, c.file);
     EXPECT_EQ(target.anchor, c.anchor);
@@ -127,4 +129,4 @@ TEST(PageGeometry, LinksGoOutWholeOrSplitAtTheFirstHash) {
 }
 
 }  // namespace
-}  // namespace lumeno::reader
+}  // namespace Qorin

@@ -14,13 +14,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ilvane_host/epub_entry_store.h"
 #include "reader_epub/epub_reader_api.h"
-#include "reader_epub/toc.h"
+#include "reader_epub/iepub_reader.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 // One rectangle in which a highlight range starts or ends on the page just
 // drawn, in the page's own coordinates.
@@ -53,33 +54,32 @@ struct LayoutRequest {
   SIZE pageSize{0, 0};
 };
 
-class CEpubEngineWrap {
+class CEpubEngineWrap : public IEpubReader {
  public:
-  virtual ~CEpubEngineWrap();
+  ~CEpubEngineWrap() override;
   CEpubEngineWrap(const CEpubEngineWrap&) = delete;
   CEpubEngineWrap& operator=(const CEpubEngineWrap&) = delete;
 
-  const CToc& GetToc() const { return toc_; }
-  int32_t GetPageCount() const { return reader_ ? pageCount_ : 0; }
-  int32_t GetLastDrawnPage() const { return lastDrawnPage_; }
-  int32_t GetLink(const std::u16string& contentFile, const std::u16string& anchor) const;
-  int32_t GetMarkablePosition(int32_t page) const;
-  const char16_t* GetMarkableString(int32_t page) const;
-  int32_t GetPageMarkPosition(int32_t position) const;
-  int32_t GetTotalPageBeforeContent(const std::u16string& contentFile) const;
-  int32_t GetContentPageAtPosUTF8(const std::u16string& contentFile, int32_t offset) const;
-  int32_t ConvertObjectIndexUTF16(const std::u16string& contentFile, int32_t offset) const;
-  const char16_t* GetContentByPage(int32_t page) const;
-  int32_t GetContentObjectIndexUTF8(const std::u16string& contentFile, int32_t page) const;
-  int32_t GetContentObjectCountUTF8(const std::u16string& contentFile, int32_t page) const;
-  int32_t ConvertObjectIndexUTF8(const std::u16string& contentFile, int32_t objectIndex) const;
+  CToc& GetToc() override { return toc_; }
+  int32_t GetPageCount() override { return reader_ ? pageCount_ : 0; }
+  int32_t GetLastDrawnPage() override { return lastDrawnPage_; }
+  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  int32_t GetMarkablePosition(int32_t page) override;
+  std::u16string GetMarkableString(int32_t page) override;
+  int32_t GetPageMarkPosition(int32_t position) override;
+  int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) override;
+  int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) override;
+  std::u16string GetContentByPage(int32_t page) override;
+  int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) override;
 
-  const EpubPublicationMetadata* GetPublicationMetadata() const;
-  const EpubNavMap* GetNavMap() const;
-  // Hits reach `hit`; -1 without a reader.
-  int32_t Search(const char16_t* word, EpubSearchHitCallback hit, void* userData);
-  void ClearSearchDatas();
-  bool GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence* sentence) const;
+  const EpubPublicationMetadata* GetPublicationMetadata() override;
+  const EpubNavMap* GetNavMap() override;
+  int32_t Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) override;
+  void ClearSearchDatas() override;
+  bool GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) override;
 
   // Lays the book out; the page count, 0 when the book cannot be read.
   int32_t OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress);
@@ -91,25 +91,25 @@ class CEpubEngineWrap {
   void Draw(int32_t page, HDC dc, const RECT& rect);
   const std::vector<DrawRecord>& DrawRecords() const { return drawRecords_; }
   // The object kind at a point of a page, in the page's coordinates.
-  virtual EpubObjectType GetObjectType(int32_t page, POINT point) const;
+  virtual EpubObjectType GetObjectType(int32_t page, POINT point);
   // The package path and the bytes of the picture at a point of a page.
-  bool GetImageAt(POINT point, int32_t page, std::u16string* name, std::vector<uint8_t>* bytes) const;
+  bool GetImageAt(POINT point, int32_t page, std::u16string& name, std::vector<uint8_t>& bytes);
   // The link under a point; empty when there is none.
-  std::u16string GetHrefAt(int32_t page, POINT point) const;
-  bool GetObjectInfo(int32_t page, POINT point, EpubObjectInfo* info) const;
+  std::u16string GetHrefAt(int32_t page, POINT point);
+  bool GetObjectInfo(int32_t page, POINT point, EpubObjectInfo& info);
 
   void SetDrawOnlyThisColor(COLORREF color, bool enable);
   void SetUseOnlyThisTextAlign(EpubTextAlign alignment, bool enable);
   void AddScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha);
   void ModifyScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha);
   void RemoveScrap(int32_t first, int32_t end);
-  std::u16string GetScrapText(int32_t first, int32_t end) const;
+  std::u16string GetScrapText(int32_t first, int32_t end);
   void ClearScrap();
   void DrawSelectionBox(HDC dc, const RECT& rect, int32_t first, int32_t end, COLORREF color, int32_t alpha);
 
   bool HasReader() const { return reader_ != nullptr; }
   // The entries of the book, once its archive was read; null before.
-  const EpubEntryStore* Entries() const { return entries_.get(); }
+  const lumeno::EpubEntryStore* Entries() const { return entries_.get(); }
 
  protected:
   explicit CEpubEngineWrap(const EpubReaderApi& api) : api_(api) {}
@@ -125,15 +125,14 @@ class CEpubEngineWrap {
   static void appendDrawRecord(void* self, int32_t part, const RECT* rect, int32_t first, int32_t end);
   void freeReader();
 
-  std::unique_ptr<EpubEntryStore> entries_;
+  std::unique_ptr<lumeno::EpubEntryStore> entries_;
   LayoutRequest layout_;
   LoadProgressRelay progress_;
   EpubReader* reader_ = nullptr;
   int32_t pageCount_ = 0;
   int32_t lastDrawnPage_ = 0;
   std::vector<DrawRecord> drawRecords_;
-  CToc toc_;
   EpubSearchContext searchContext_{6, 100, 1, 0x241CEE, 71};
 };
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

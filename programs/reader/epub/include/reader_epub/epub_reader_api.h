@@ -7,7 +7,7 @@
 
 #include "ilvane/epub_reader.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 struct EpubReaderApi {
   decltype(&EpubReader_new) create;
@@ -55,4 +55,4 @@ struct EpubReaderApi {
 // The table over libIlvane.so.
 const EpubReaderApi& ilvaneApi();
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

@@ -7,7 +7,7 @@
 
 #include "reader_epub/epub_engine_wrap.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 class CEpubReaderWrap : public CEpubEngineWrap {
  public:
@@ -23,4 +23,4 @@ class CEpubReaderWrap : public CEpubEngineWrap {
   bool adult_ = false;
 };
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

@@ -9,7 +9,7 @@
 
 #include "reader_epub/epub_engine_wrap.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 class CKpcReaderWrap : public CEpubEngineWrap {
  public:
@@ -21,7 +21,7 @@ class CKpcReaderWrap : public CEpubEngineWrap {
   // nothing was read or the archive holds no readable publication.
   int32_t Open(const LayoutRequest& layout, const LoadProgressRelay& progress);
   // The engine's object kind, with kinds the player does not handle as 0.
-  EpubObjectType GetObjectType(int32_t page, POINT point) const override;
+  EpubObjectType GetObjectType(int32_t page, POINT point) override;
 
  protected:
   bool AsksSpineBeforeLoading() const override { return false; }
@@ -31,4 +31,4 @@ class CKpcReaderWrap : public CEpubEngineWrap {
   std::optional<std::string> content_;
 };
 
-}  // namespace lumeno::reader
+}  // namespace Qorin

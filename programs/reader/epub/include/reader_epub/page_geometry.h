@@ -18,7 +18,7 @@
 #include "platform/types.h"
 #include "reader_epub/epub_engine_wrap.h"
 
-namespace lumeno::reader {
+namespace Qorin {
 
 struct ViewSettings {
   int32_t heightMargin = 0;
@@ -84,11 +84,11 @@ std::vector<POINT> MemoIconSpots(const std::vector<DrawRecord>& records, const s
 
 // A link as a click reports it: a web or mail address to hand to the
 // desktop whole, or a content file and anchor inside the book.
-struct LinkTarget {
+struct HrefParts {
   bool external = false;
   std::u16string file;
   std::u16string anchor;
 };
-LinkTarget SplitLink(const std::u16string& href);
+HrefParts SplitLink(const std::u16string& href);
 
-}  // namespace lumeno::reader
+}  // namespace Qorin
