@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fake_read_info_context.h"
+#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
@@ -55,11 +56,7 @@ int main(int argc, char** argv) {
     auto player = makePlayer(book.u16string());
     player->SetDC(&dc);
     player->SetClientSize(kWidth, kHeight);
-    LOGFONTW font;
-    const std::u16string_view face = u"Nanum Myeongjo";
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    font.lfHeight = 17;
-    player->SetBaseFont(font);
+    player->SetBaseFont(Qorin::fakes::ReaderFont(u"Nanum Myeongjo", 17));
     player->SetLineSpace(27);
     player->SetTwoPageView(twoPages);
     player->SetShowBookPage(true);

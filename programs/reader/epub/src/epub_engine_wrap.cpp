@@ -69,12 +69,16 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   return pageCount_;
 }
 
-int32_t CEpubEngineWrap::ChangeFont(const LayoutRequest& layout) {
-  if (!reader_) return 0;
+void CEpubEngineWrap::takeFont(const LayoutRequest& layout) {
   layout_.fontFamily = layout.fontFamily;
   layout_.fontSize = layout.fontSize;
   layout_.lineHeight = layout.lineHeight;
   layout_.userSizesOnly = layout.userSizesOnly;
+}
+
+int32_t CEpubEngineWrap::ChangeFont(const LayoutRequest& layout) {
+  if (!reader_) return 0;
+  takeFont(layout);
   api_.changeFont(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(), layout_.lineHeight.c_str(),
                   layout_.userSizesOnly ? 1 : 0);
   return pageCount_ = api_.getPageCount(reader_);
@@ -89,10 +93,7 @@ int32_t CEpubEngineWrap::ChangeClientSize(SIZE pageSize) {
 
 int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   if (!reader_) return 0;
-  layout_.fontFamily = layout.fontFamily;
-  layout_.fontSize = layout.fontSize;
-  layout_.lineHeight = layout.lineHeight;
-  layout_.userSizesOnly = layout.userSizesOnly;
+  takeFont(layout);
   layout_.pageSize = layout.pageSize;
   api_.changeFontAndClientSize(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(),
                                layout_.lineHeight.c_str(), layout_.userSizesOnly ? 1 : 0, &layout_.pageSize);

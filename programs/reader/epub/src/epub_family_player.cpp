@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "bookpackage/book_package.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -181,6 +182,26 @@ void CEpubFamilyPlayer::DeleteFiles(const std::vector<std::u16string>& extraFile
   for (const std::u16string& file : extraFiles) std::filesystem::remove(std::filesystem::path(file), ignored);
   std::filesystem::remove(std::filesystem::path(BookPath()), ignored);
   std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
+}
+
+std::u16string CEpubFamilyPlayer::MetadataText(BookPackage* package, const char16_t* key) {
+  char16_t* value = BookPackage_getMeta(package, key);
+  std::u16string text = value ? value : u"";
+  BookPackage_freeText(&value);
+  return text;
+}
+
+BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
+  BookPackage* package = BookPackage_open(path.c_str());
+  if (!package) return nullptr;
+  title_ = MetadataText(package, u"title");
+  author_ = MetadataText(package, u"author");
+  publisher_ = MetadataText(package, u"publisher");
+  adult_ = MetadataText(package, u"adult") == u"Y";
+  splitName_ = MetadataText(package, u"split_name");
+  isbn_ = MetadataText(package, u"isbn");
+  fixedPrice_ = MetadataText(package, u"fixed_price");
+  return package;
 }
 
 void CEpubFamilyPlayer::SaveReadPosition() {

@@ -6,37 +6,18 @@
 
 namespace Qorin {
 
-namespace {
-
-// A metadata text of the package; empty when the package has none.
-std::u16string metadataText(BookPackage* package, const char16_t* key) {
-  char16_t* value = BookPackage_getMeta(package, key);
-  std::u16string text = value ? value : u"";
-  BookPackage_freeText(&value);
-  return text;
-}
-
-}  // namespace
-
 CEpubPlayer::CEpubPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
   if (bookType_ != kBookBpub) {
     title_ = BookName();
     return;
   }
-  BookPackage* package = BookPackage_open(BookPath().c_str());
+  BookPackage* package = ReadSharedMetadata(BookPath());
   if (!package) return;
-  title_ = metadataText(package, u"title");
-  author_ = metadataText(package, u"author");
-  publisher_ = metadataText(package, u"publisher");
-  adult_ = metadataText(package, u"adult") == u"Y";
-  splitName_ = metadataText(package, u"split_name");
   char16_t* member = BookPackage_getOwnerMemberNumber(package);
   memberNumber_ = member ? member : u"";
   BookPackage_freeText(&member);
-  nextBook_ = metadataText(package, u"Next_book_num");
-  isbn_ = metadataText(package, u"isbn");
-  fixedPrice_ = metadataText(package, u"fixed_price");
+  nextBook_ = MetadataText(package, u"Next_book_num");
   BookPackage_close(&package);
 }
 

@@ -11,13 +11,6 @@ namespace {
 
 constexpr int32_t kMessageUnreadableBook = 75;
 
-std::u16string metadataText(BookPackage* package, const char16_t* key) {
-  char16_t* value = BookPackage_getMeta(package, key);
-  std::u16string text = value ? value : u"";
-  BookPackage_freeText(&value);
-  return text;
-}
-
 // The companion ".hsc" beside the book: the exact name first, then one whose
 // extension differs only in letter case, as books copied from elsewhere
 // may carry.
@@ -45,17 +38,9 @@ CKpcPlayer::CKpcPlayer(std::u16string bookPath, const EpubReaderApi& api)
   if (bookType_ != kKpcBookType) return;
   companionPath_ = findCompanion(BookFolder(), BookName());
   if (companionPath_.empty()) return;
-  BookPackage* package = BookPackage_open(companionPath_.c_str());
+  BookPackage* package = ReadSharedMetadata(companionPath_);
   if (!package) return;
-  title_ = metadataText(package, u"title");
-  author_ = metadataText(package, u"author");
-  publisher_ = metadataText(package, u"publisher");
-  adult_ = metadataText(package, u"adult") == u"Y";
-  splitName_ = metadataText(package, u"split_name");
-  memberNumber_ = metadataText(package, u"user_id");
-  orderNumber_ = metadataText(package, u"order_num");
-  isbn_ = metadataText(package, u"isbn");
-  fixedPrice_ = metadataText(package, u"fixed_price");
+  memberNumber_ = MetadataText(package, u"user_id");
   BookPackage_close(&package);
 }
 

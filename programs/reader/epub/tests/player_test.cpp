@@ -6,10 +6,13 @@
 #include "book_archives.h"
 #include "fake_epub_reader.h"
 #include "fake_read_info_context.h"
+#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader/book_types.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
+#include "reader_epub/register_players.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -53,11 +56,7 @@ class Players : public ::testing::Test {
     player.SetLogCallback([this](std::u16string_view text) { logs.emplace_back(text.begin(), text.end()); });
     player.SetDC(&dc);
     player.SetClientSize(twoPages ? 640 : 320, 573);
-    LOGFONTW font;
-    std::u16string_view face = u"Nanum Myeongjo";
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    font.lfHeight = 17;
-    player.SetBaseFont(font);
+    player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
     player.SetLineSpace(27);
     player.SetTwoPageView(twoPages);
     player.SetProgressCallback([this](int32_t percent) { progress.push_back(percent); });
@@ -222,11 +221,7 @@ TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) 
 
   // A bigger font through -5 keeps the spread's first object on screen.
   const int32_t shown = player.Engine()->GetMarkablePosition(player.GetCurrentPage());
-  LOGFONTW font;
-  std::u16string_view face = u"Nanum Myeongjo";
-  std::copy(face.begin(), face.end(), font.lfFaceName);
-  font.lfHeight = 34;
-  player.SetBaseFont(font);
+  player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 34));
   ASSERT_TRUE(player.GoTo(kGoRelayoutFont, kStayPosition, u""));
   EXPECT_EQ(fakeLog().fontSize, u"34px");
   EXPECT_LE(player.Engine()->GetMarkablePosition(player.GetCurrentPage()), shown);
@@ -403,6 +398,31 @@ TEST_F(Players, MemoIconsFollowTheMemosTheEngineReports) {
   EXPECT_NE(surface->pixel(160, 90) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_NE(surface->pixel(173, 104) & 0xFFFFFF, 0xC8C8C8u);
   EXPECT_EQ(surface->pixel(120 + 2, 120 + 2) & 0xFFFFFF, 0xC8C8C8u);  // no icon after the highlight
+}
+
+}  // namespace
+}  // namespace Qorin
+
+namespace Qorin {
+namespace {
+
+TEST(PlayerFactory, MakesEpubAndKpcPlayersByExtension) {
+  RegisterEpubFamilyPlayers();
+  struct Case {
+    std::u16string path;
+    bool epub, kpc;
+  };
+  const Case cases[] = {{u"/books/a.epub", true, false}, {u"/books/b.BPUB", true, false},
+                        {u"/books/c.ppub", true, false}, {u"/books/d.epp", true, false},
+                        {u"/books/e.kpub", false, true}, {u"/books/f.txt", false, false}};
+  for (const Case& c : cases) {
+    COstra* player = GetPlayerForBook(c.path);
+    EXPECT_EQ(dynamic_cast<CEpubPlayer*>(player) != nullptr, c.epub);
+    EXPECT_EQ(dynamic_cast<CKpcPlayer*>(player) != nullptr, c.kpc);
+  }
+  FreePlayerCache();
+  RegisterPlayerMaker(PlayerFamily::kEpub, nullptr);
+  RegisterPlayerMaker(PlayerFamily::kKpc, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fake_read_info_context.h"
+#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader_epub/epub_player.h"
@@ -52,11 +53,7 @@ class RealBooks : public ::testing::Test {
   bool open(COstra& player) {
     player.SetDC(&dc);
     player.SetClientSize(kWidth, kHeight);
-    LOGFONTW font;
-    std::u16string_view face = u"Nanum Myeongjo";
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    font.lfHeight = 17;
-    player.SetBaseFont(font);
+    player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
     player.SetLineSpace(27);
     player.SetBackground(u"white");
     player.SetShowBookPage(true);

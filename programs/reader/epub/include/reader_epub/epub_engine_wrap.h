@@ -124,6 +124,8 @@ class CEpubEngineWrap : public IEpubReader {
  private:
   static void appendDrawRecord(void* self, int32_t part, const RECT* rect, int32_t first, int32_t end);
   void freeReader();
+  // Keeps the font values of `layout` for the reader to read.
+  void takeFont(const LayoutRequest& layout);
 
   std::unique_ptr<lumeno::EpubEntryStore> entries_;
   LayoutRequest layout_;

@@ -19,6 +19,8 @@
 #include "reader_epub/epub_engine_wrap.h"
 #include "reader_epub/page_geometry.h"
 
+typedef struct BookPackage BookPackage;
+
 namespace Qorin {
 
 struct TavikFactory;
@@ -115,8 +117,15 @@ class CEpubFamilyPlayer : public COstra {
   virtual int32_t SelectionAlpha() const = 0;
   // Whether the book is marked for adults when drawn.
   virtual bool ShowsAdultBadge() = 0;
-  // The files DeleteBookFiles removes beside the book itself.
+  // Removes the book, its ".bri" file and `extraFiles`.
   void DeleteFiles(const std::vector<std::u16string>& extraFiles);
+  // Reads the metadata both book kinds share (title, author, publisher,
+  // adult, split name, ISBN, list price) from the book package at `path`;
+  // the package for the caller to read its own keys from, null when it
+  // cannot be opened.  The caller closes it.
+  BookPackage* ReadSharedMetadata(const std::u16string& path);
+  // A metadata text of a package; empty when it has none.
+  static std::u16string MetadataText(BookPackage* package, const char16_t* key);
 
   const EpubReaderApi& api_;
   int32_t bookType_ = 0;

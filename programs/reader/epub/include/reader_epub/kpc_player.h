@@ -29,7 +29,6 @@ class CKpcPlayer : public CEpubFamilyPlayer {
  private:
   static constexpr int32_t kKpcBookType = 22;
   std::u16string companionPath_;
-  std::u16string orderNumber_;
 };
 
 // The factory's maker of KPC players.
