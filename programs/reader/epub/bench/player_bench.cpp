@@ -41,8 +41,8 @@ const fs::path& bookFolder() {
     char pattern[] = "/tmp/lumeno-player-bench-XXXXXX";
     const char* made = mkdtemp(pattern);
     fs::path path = made ? made : "/tmp";
-    std::ofstream(path / "large.epub", std::ios::binary) << lumeno::samples::makeLargeEpub(160, 150);
-    std::ofstream(path / "layout.js") << "var doc = Document.openDocument(scriptArgs[0]);\n"
+    std::ofstream(path / "large.epub", std::ios::binary) << lumeno::samples::makeLargeEpub(92, 150);
+    std::ofstream(path / "layout.js") << "var doc = new Document(scriptArgs[0]);\n"
                                          "doc.layout(" << kPageWidth << ", " << kPageHeight << ", " << kFontPixels
                                       << ");\nprint(doc.countPages());\n";
     return path;
