@@ -2,7 +2,6 @@
 #include "reader_epub/epub_reader_wrap.h"
 
 #include "bookpackage/book_package.h"
-#include "platform/file_bytes.h"
 
 namespace Qorin {
 
@@ -15,7 +14,7 @@ CEpubReaderWrap::CEpubReaderWrap(const std::filesystem::path& bookFile, const Ep
     BookPackage_freeText(&adult);
     BookPackage_close(&package);
   }
-  if (auto bytes = lumeno::readFileBytes(bookFile)) TakeArchive(std::move(*bytes));
+  if (auto bytes = lumeno::EpubEntryStore::readArchive(bookFile)) TakeArchive(std::move(*bytes));
 }
 
 }  // namespace Qorin

@@ -1,7 +1,6 @@
 // The KPC player's engine wrapper; see kpc_reader_wrap.h.
 #include "reader_epub/kpc_reader_wrap.h"
 
-#include "platform/file_bytes.h"
 
 namespace Qorin {
 
@@ -9,7 +8,7 @@ CKpcReaderWrap::CKpcReaderWrap(std::filesystem::path bookPath, const EpubReaderA
     : CEpubEngineWrap(api), bookPath_(std::move(bookPath)) {}
 
 bool CKpcReaderWrap::ReadContent() {
-  content_ = lumeno::readFileBytes(bookPath_);
+  content_ = lumeno::EpubEntryStore::readArchive(bookPath_);
   return content_.has_value();
 }
 

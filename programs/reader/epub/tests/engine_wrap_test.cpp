@@ -183,6 +183,14 @@ TEST_F(EngineWrap, KpcOpensWithoutAskingTheSpineAndLooksEntriesUpByExactName) {
 
   CKpcReaderWrap missing(scratch.path() / "none.kpub", fakeApi());
   EXPECT_FALSE(missing.ReadContent());
+
+  // A file larger than any archive the unzip library inflates is refused
+  // before it is read (the file is sparse: it takes no disk).
+  const auto huge = scratch.path() / "huge.kpub";
+  std::ofstream(huge).put('P');
+  std::filesystem::resize_file(huge, (uintmax_t(1) << 31));
+  CKpcReaderWrap tooLarge(huge, fakeApi());
+  EXPECT_FALSE(tooLarge.ReadContent());
 }
 
 TEST_F(EngineWrap, KpcPassesOnlyTheObjectKindsThePlayerHandles) {

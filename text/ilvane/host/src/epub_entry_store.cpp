@@ -2,6 +2,8 @@
 #include "ilvane_host/epub_entry_store.h"
 
 #include "nembo/nembo.h"
+#include "platform/file_bytes.h"
+#include "unzip/checked_reading.h"
 #include "platform/device_context.h"
 #include "unzip/zip_utils.h"
 
@@ -13,6 +15,15 @@ void EpubEntryStore::FreeZipEntry::operator()(ZipEntry* entry) const {
 }
 
 EpubEntryStore::~EpubEntryStore() = default;
+
+std::optional<std::string> EpubEntryStore::readArchive(const std::filesystem::path& file) {
+  // The archive's own headers may add to what its entries inflate to.
+  constexpr uintmax_t kLargestArchive = unzip::kTotalLimit + unzip::kTotalLimit / 8;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > kLargestArchive) return std::nullopt;
+  return readFileBytes(file);
+}
 
 std::unique_ptr<EpubEntryStore> EpubEntryStore::unzip(std::string bytes, ImageBackdrop backdrop,
                                                       size_t imageCacheBytes, std::string* error) {

@@ -1,13 +1,11 @@
 // EPUB file host; see epub_file_host.h.
 #include "ilvane_host/epub_file_host.h"
 
-#include "platform/file_bytes.h"
-
 namespace lumeno {
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
                                                  std::string* error) {
-  auto bytes = readFileBytes(file);
+  auto bytes = EpubEntryStore::readArchive(file);
   if (!bytes) {
     if (error) *error = "cannot read " + file.string();
     return nullptr;

@@ -13,6 +13,7 @@
 // EPUB and KPC engine wrappers.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ class EpubEntryStore {
   // included) shows white whatever the page's background.
   enum class ImageBackdrop { Page, White };
 
+  // The bytes of a book file to unzip; nothing when it cannot be read or is
+  // larger than any archive the unzip library would inflate, so a huge file
+  // is refused before it is read into memory.
+  static std::optional<std::string> readArchive(const std::filesystem::path& file);
   // Unzips `bytes` (dropped once unzipped); null with `error` set when the
   // bytes are not a readable ZIP archive.
   static std::unique_ptr<EpubEntryStore> unzip(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
