@@ -1,0 +1,145 @@
+// The reader's start-up (lumeno_app.h).
+#include "lumeno_app.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "afterservice/parvo_after_service.h"
+#include "http_download_dlg.h"
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "reader/aud_player.h"
+#include "reader/book_types.h"
+#include "reader/reader_config.h"
+#include "reader/reader_host.h"
+#include "reader/reader_startup.h"
+#include "reader_epub/register_players.h"
+#include "reader_window.h"
+#include "runenv/app_run_env.h"
+#include "ui/interface_font.h"
+#include "ui/window_tasks.h"
+
+namespace Qorin {
+namespace {
+
+QString qs(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+
+bool unattended() {
+  const char* value = std::getenv("LUMENO_UNATTENDED");
+  return value && *value;
+}
+
+// A message box with the application's title; in unattended runs the text
+// goes to the standard error instead.
+void showMessageBox(const std::u16string& text) {
+  if (unattended()) {
+    std::fprintf(stderr, "Lumeno: %s\n", lumeno::utf16ToUtf8(text).c_str());
+    return;
+  }
+  QMessageBox::information(nullptr, QStringLiteral("Lumeno"), qs(text));
+}
+
+bool askCredentials(std::u16string& user, std::u16string& password) {
+  if (unattended()) return false;
+  bool ok = false;
+  QString name = QInputDialog::getText(nullptr, QStringLiteral("파일 다운로드"), QStringLiteral("사용자 이름"),
+                                       QLineEdit::Normal, qs(user), &ok);
+  if (!ok) return false;
+  QString secret = QInputDialog::getText(nullptr, QStringLiteral("파일 다운로드"), QStringLiteral("암호"),
+                                         QLineEdit::Password, QString(), &ok);
+  if (!ok) return false;
+  user = name.toStdU16String();
+  password = secret.toStdU16String();
+  return true;
+}
+
+// Finishes an update that left files to move once the programs had ended.
+void AfterServiceThread(std::u16string programFolder) {
+  std::u16string staging = lumeno::joinPath(programFolder, u"update");
+  ParvoAsHandle* handle = ParvoAs_new(staging.c_str());
+  if (ParvoAs_hasDontMoveFiles(handle)) ParvoAs_process(handle);
+  ParvoAs_free(&handle);
+}
+
+}  // namespace
+
+int CLumenoApp::Run(int argc, char** argv) {
+  QApplication application(argc, argv);
+  lumeno::ui::UseInterfaceFont(application);
+  RegisterEpubFamilyPlayers();
+  RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
+
+  lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
+  StartupArgs args = ReadStartupArgs(runEnv);
+  std::u16string screenshot;
+  runEnv.GetValue(u"screenshot", screenshot);
+
+  // The after-service thread shares nothing with the reader; it is joined
+  // before the program ends so it never outlives what it uses.
+  std::thread afterService;
+  if (args.parvo == u"needAfterService") afterService = std::thread(AfterServiceThread, runEnv.GetLumenoFolder());
+  auto joinAfterService = [&] {
+    if (afterService.joinable()) afterService.join();
+  };
+
+  QObject windowThread;
+  auto config = std::make_unique<ReaderConfig>();
+  auto host = std::make_unique<ReaderHost>(*config, lumeno::ui::WindowPoster(&windowThread));
+  // Every message shown is also kept in the log.
+  auto showAndLog = [&](const std::u16string& text) {
+    host->Log().Write(u"Message : " + text);
+    showMessageBox(text);
+  };
+  config->messages.SetMessageBoxFunction(showAndLog);
+  auto showMessage = [&](int32_t extra, int32_t id) { config->messages.ShowMessage(extra, id); };
+
+  if (!args.alert.empty()) showMessageBox(args.alert);
+  if (!runEnv.GetCommandLine().empty()) {
+    auto download = [&](const std::u16string& url, const std::u16string& target) {
+      host->Log().Write(u"Download S : " + url);
+      CHttpDownloadDlg dialog(showAndLog, &askCredentials);
+      dialog.url = url;
+      dialog.targetPath = target;
+      bool done = dialog.exec() == QDialog::Accepted;
+      host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
+      return done;
+    };
+    if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
+      host.reset();
+      config.reset();
+      joinAfterService();
+      return 1;
+    }
+  }
+
+  if (!args.skin.empty()) config->skinFolderName = args.skin;
+  config->fileArg = args.file;
+  config->urlArg = !args.bookUrl.empty() ? args.bookUrl : !args.burl.empty() ? args.burl : args.iurl;
+  config->pbpageArg = args.pbpage;
+  config->idArg = args.id;
+  config->bookshelfArg = args.bookshelf;
+
+  auto window = std::make_unique<ReaderWindow>(*host, showAndLog, qs(screenshot));
+  const RECT& saved = host->WindowRect();
+  if (saved.right > saved.left && saved.bottom > saved.top) window->move(saved.left, saved.top);
+  window->show();
+  if (!config->fileArg.empty()) window->OpenBook(config->fileArg);
+  application.exec();
+  int exitCode = window->ExitCode();
+
+  // The host's workers end before the players they use are freed.
+  host.reset();
+  FreePlayerCache();
+  config.reset();
+  window.reset();
+  joinAfterService();
+  return exitCode;
+}
+
+}  // namespace Qorin

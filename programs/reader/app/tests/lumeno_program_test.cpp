@@ -1,0 +1,109 @@
+// The real Lumeno program, run offscreen: a local EPUB, a book downloaded
+// from the store simulator, a missing file and a command line without a
+// book address.  Each run is checked by its exit code, the reader's log and,
+// for the books, the screenshot of the first page drawn.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/image_codec.h"
+#include "platform/known_folders.h"
+#include "platform/text.h"
+#include "sample_books/sample_epub.h"
+#include "testing/scratch.h"
+#include "testing/store_simulator.h"
+
+namespace {
+
+using lumeno::testing::readFile;
+
+class LumenoProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LUMENO_UNATTENDED", "1", 1);
+  }
+
+  // Runs Lumeno with these arguments and answers its exit code.
+  int Run(const std::vector<std::string>& arguments) {
+    std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::u16string Log() const {
+    return lumeno::cp949ToUtf16(readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
+  }
+  static bool Contains(const std::u16string& text, std::u16string_view part) {
+    return text.find(part) != std::u16string::npos;
+  }
+  // A drawn page has dark text pixels on its white paper.
+  static bool HasText(const std::filesystem::path& png) {
+    std::unique_ptr<lumeno::Bitmap> image = lumeno::decodeImageFile(png);
+    if (!image) return false;
+    int dark = 0;
+    for (int y = 0; y < image->height(); ++y) {
+      for (int x = 0; x < image->width(); ++x) dark += (image->pixel(x, y) & 0xFF) < 0x60;
+    }
+    return dark > 500;
+  }
+
+  lumeno::testing::TemporaryHome home;
+};
+
+TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
+  std::filesystem::path book = home.path() / "샘플 책.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  std::filesystem::path shot = home.path() / "first-page.png";
+  EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+  EXPECT_TRUE(HasText(shot));
+  std::u16string log = Log();
+  EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
+}
+
+TEST_F(LumenoProgramTest, DownloadsTheBookTheCommandLineNamesAndOpensIt) {
+  lumeno::testing::StoreSimulatorProcess store;
+  std::string address = store.url("/files/10000000501A.bpub");
+  std::filesystem::path shot = home.path() / "downloaded.png";
+  EXPECT_EQ(Run({"/open:" + address, "/burl:" + address, "/screenshot:" + shot.string()}), 0);
+  std::filesystem::path saved = lumeno::documentsFolder() / "Book" / u8"기본책꽂이" / "10000000501A.bpub";
+  EXPECT_EQ(readFile(saved), readFile(store.fixtures() / "books" / "10000000501A.bpub"));
+  EXPECT_TRUE(HasText(shot));
+  std::u16string log = Log();
+  EXPECT_TRUE(Contains(log, u"Download S : " + lumeno::utf8ToUtf16(address)));
+  EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(saved.string())));
+}
+
+TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
+  lumeno::testing::StoreSimulatorProcess store;
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::u16string logged;
+  } cases[] = {
+      {{"/file:" + (home.path() / "missing.epub").string()}, 2, u"Message : 오류코드 (MSG:0)"},
+      {{"/open:x"}, 1, u"(MID:1)"},
+      {{"/open:x", "/burl:" + store.url("/files/none.epub")}, 1, u"(MID:4)"},
+      {{"/file:" + (home.path() / "notes.doc").string()}, 2, u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.arguments), c.exitCode) << c.arguments[0];
+    EXPECT_TRUE(Contains(Log(), c.logged)) << lumeno::utf16ToUtf8(c.logged);
+  }
+}
+
+}  // namespace

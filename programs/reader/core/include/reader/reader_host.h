@@ -1,0 +1,157 @@
+// ReaderHost: the reading host, through which the reader's main window
+// reaches the book on screen.  It owns the page surface (a memory device
+// context over a premultiplied BGRA bitmap the window shows without a
+// copy) into which the current player draws, the view settings waiting to
+// be applied, the reader's log, and the open-book worker: the thread on
+// which a newly chosen book runs its open steps while the window shows a
+// progress bar.
+//
+// One book opens at a time.  OpenBook while a worker runs stops that worker
+// at its next step, joins it and closes the player it was opening, then
+// starts the new one.  The worker only runs the opening player's steps: it
+// never touches the current player or the surface.  It hands its result to
+// the window thread through the poster the program installs (a posted
+// event there), and the window thread swaps the players, closes the
+// previous one, moves the new one to its reading position and reports
+// progress 100.  Progress, messages and the server-page question from the
+// players reach the window thread the same way.
+//
+// Names used for the same operations in part of the reader's design notes:
+//   Refresh -> ApplySettings, CommitPendingSettings -> CommitSettings,
+//   CommitPendingSettingsChanged -> CommitSettingsChanged,
+//   RevertPendingSettings -> LoadPendingSettings, Resize -> SetClientSize,
+//   CreateBackBuffer -> CreatePageSurface, DrawPage -> Redraw,
+//   GoToAndDraw -> GoTo, GetReadyCode -> GetViewKind.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+#include "reader/costra.h"
+#include "reader/reader_config.h"
+#include "reader/reader_messages.h"
+
+namespace Qorin {
+
+// The view settings a settings dialog edits before they are committed.
+struct PendingSettings {
+  int32_t lineSpace = 0, heightMargin = 0, widthMargin = 0, textAlign = 0;
+  std::u16string defaultFont;
+  int32_t defaultFontSize = 0;
+  bool useSameFont = false, showPosPercent = false, showPBPage = false, showEBPage = false;
+  bool showOneLineHelp = false, showTitle = false, showImgRatio = false, showIBPage = false;
+  bool twoPageView = false, widePageView = false, imageTwoPageView = false;
+  std::u16string skinFolderName, bgName;
+  int32_t pageDirection = 0, whichSideIsFirst = 0;
+};
+
+// The colours the host adds to selection and memo marks.
+inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
+inline constexpr COLORREF kMemoColour = 0xAFD3FD;
+
+class ReaderHost {
+ public:
+  // Runs a task on the window thread, later (a posted event).
+  using PostToWindow = std::function<void(std::function<void()> task)>;
+
+  ReaderHost(ReaderConfig& config, PostToWindow post);
+  // Stops and joins the workers; the players stay with the factory.
+  ~ReaderHost();
+  ReaderHost(const ReaderHost&) = delete;
+  ReaderHost& operator=(const ReaderHost&) = delete;
+
+  // The window's progress function: 0 to 100 during an open, 100 when the
+  // opened book became current, -1 when the open failed.  Called on the
+  // window thread.
+  void SetProgressFunction(std::function<void(int32_t)> progress) { progress_ = std::move(progress); }
+  // Called on the window thread when the new book's reading notes hold a
+  // position read on another device.
+  void SetServerPageFunction(std::function<void()> found) { serverPageFound_ = std::move(found); }
+
+  // Settings.
+  void LoadPendingSettings();
+  void CommitSettings();
+  bool CommitSettingsChanged();
+  void ApplySettings();
+  PendingSettings pending;
+
+  // Surface and drawing.
+  void CreatePageSurface();
+  bool SetClientSize(int32_t width, int32_t height);
+  void Redraw();
+  lumeno::DeviceContext* Surface() const { return surfaceDc_.get(); }
+  const lumeno::Bitmap* SurfaceBitmap() const { return surface_.get(); }
+  const RECT& PageRect() const { return pageRect_; }
+
+  // Book.
+  bool OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor);
+  // Stops a running open and waits for its worker; nothing when none runs.
+  void CancelOpen();
+  bool IsOpening() const { return openThread_.joinable(); }
+  bool GoTo(int32_t code, int32_t position);
+  void Zoom(bool zoomIn, double factor);
+  int32_t GetViewKind() const;
+  int32_t HitTestPage(POINT point) const;
+  COstra* CurrentPlayer() const { return currentPlayer_; }
+  int32_t LastOpenState() const { return lastOpenState_; }
+  int32_t PageCount() const { return pageCount_; }
+  const RECT& WindowRect() const { return windowRect_; }
+
+  // Forwarders to the current player (callers make sure one exists).
+  bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) const;
+  void DrawSelectionBox(int32_t start, int32_t end, bool rightPage);
+  std::u16string GetSelectedText(int32_t start, int32_t end) const;
+  void ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo);
+  void AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo, bool save);
+  bool QueryCouponList(int32_t price, std::u16string_view service);
+  StoreBookInfo GetStoreBookInfo() const;
+  std::u16string GetDownloadedFilePath() const;
+  bool OrderWithoutPayment(std::u16string_view service);
+  bool AddToCart(std::u16string_view service);
+  bool DownloadAndRegister(std::u16string_view service);
+  bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
+                std::u16string_view password, std::u16string_view payMethod, std::u16string_view service);
+  bool ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag);
+
+  ReaderLog& Log() { return log_; }
+  ReaderConfig& Config() { return config_; }
+
+ private:
+  struct OpenRun;
+
+  void ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>& run);
+  static void OpenBookWorker(std::shared_ptr<OpenRun> run);
+  void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
+  void Post(std::function<void()> task);
+  void JoinNotifyThread();
+
+  ReaderConfig& config_;
+  PostToWindow post_;
+  std::shared_ptr<ReaderHost*> alive_;  // posted tasks run only while the host lives
+  std::u16string openAnchor_;
+  bool initialChange_ = true, layoutChanged_ = false, textOptionsChanged_ = false;
+  bool imageOptionsChanged_ = false, fontChanged_ = false, marginsChanged_ = false;
+  RECT windowRect_{};
+  int32_t pageWidth_ = 1024, pageHeight_ = 755;
+  RECT pageRect_{0, 0, 1024, 755};
+  ReaderLog log_;
+  COstra* currentPlayer_ = nullptr;
+  std::shared_ptr<OpenRun> openRun_;
+  std::thread openThread_;
+  std::thread notifyThread_;
+  int32_t lastOpenState_ = 0;
+  int32_t pageCount_ = 0;
+  std::unique_ptr<lumeno::DeviceContext> surfaceDc_;
+  std::unique_ptr<lumeno::Bitmap> surface_;
+  std::function<void(int32_t)> progress_;
+  std::function<void()> serverPageFound_;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,408 @@
+// The reading host of reader_host.h: opening books on the open-book worker,
+// the settings flow and the page surface.
+#include "reader/reader_host.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+#include "reader/book_types.h"
+
+namespace Qorin {
+
+// One open: what the worker needs and what it hands back.  The worker reads
+// `player` and `stop` and writes the results before it posts them; the
+// window thread reads the results only after the post arrives.
+struct ReaderHost::OpenRun {
+  COstra* player = nullptr;
+  std::atomic<bool> stop{false};
+  std::weak_ptr<ReaderHost*> host;
+  PostToWindow post;
+  ReaderLog* log = nullptr;
+  int32_t pageCount = 0;
+  int32_t state = 0;
+};
+
+ReaderHost::ReaderHost(ReaderConfig& config, PostToWindow post)
+    : config_(config), post_(std::move(post)), alive_(std::make_shared<ReaderHost*>(this)) {
+  windowRect_ = config_.windowRect;
+  LoadPendingSettings();
+  if (!config_.defaultShelfFolder.empty()) log_.SetPath(config_.bookFolder / "lumeno.log");
+}
+
+ReaderHost::~ReaderHost() {
+  CancelOpen();
+  JoinNotifyThread();
+  alive_.reset();
+}
+
+void ReaderHost::Post(std::function<void()> task) {
+  if (post_) post_(std::move(task));
+}
+
+void ReaderHost::JoinNotifyThread() {
+  if (notifyThread_.joinable()) notifyThread_.join();
+}
+
+// ---- Settings -------------------------------------------------------------
+
+void ReaderHost::LoadPendingSettings() {
+  const ReaderConfig& c = config_;
+  pending.lineSpace = c.lineSpace;
+  pending.defaultFont = c.defaultFont;
+  pending.defaultFontSize = c.defaultFontSize;
+  pending.heightMargin = c.heightMargin;
+  pending.widthMargin = c.widthMargin;
+  pending.textAlign = c.textAlign;
+  pending.useSameFont = c.useSameFont;
+  pending.showPosPercent = c.showPosPercent;
+  pending.showPBPage = c.showPBPage;
+  pending.showEBPage = c.showEBPage;
+  pending.showOneLineHelp = c.showOneLineHelp;
+  pending.showTitle = c.showTitle;
+  pending.showImgRatio = c.showImgRatio;
+  pending.showIBPage = c.showIBPage;
+  pending.twoPageView = c.twoPageView;
+  pending.imageTwoPageView = c.imageTwoPageView;
+  pending.skinFolderName = c.skinFolderName;
+  pending.bgName = c.bgName;
+  pending.pageDirection = c.pageDirection;
+  pending.whichSideIsFirst = c.whichSideIsFirst;
+  // The wide view is not loaded: it keeps what the window last put there.
+}
+
+void ReaderHost::CommitSettings() {
+  ReaderConfig& c = config_;
+  auto commit = [](auto& target, const auto& value, std::initializer_list<bool*> flags) {
+    if (target == value) return;
+    target = value;
+    for (bool* flag : flags) *flag = true;
+  };
+  bool* text = &textOptionsChanged_;
+  bool* image = &imageOptionsChanged_;
+  commit(c.skinFolderName, pending.skinFolderName, {text});
+  commit(c.bgName, pending.bgName, {text});
+  commit(c.heightMargin, pending.heightMargin, {&marginsChanged_, text});
+  commit(c.widthMargin, pending.widthMargin, {&marginsChanged_, text});
+  commit(c.textAlign, pending.textAlign, {&fontChanged_, text});
+  commit(c.lineSpace, pending.lineSpace, {&fontChanged_, text});
+  commit(c.useSameFont, pending.useSameFont, {&fontChanged_, text});
+  if (c.defaultFontSize != pending.defaultFontSize) {
+    commit(c.defaultFontSize, pending.defaultFontSize, {&fontChanged_, text});
+    c.BuildBaseFont();
+  }
+  if (c.defaultFont != pending.defaultFont) {
+    commit(c.defaultFont, pending.defaultFont, {&fontChanged_, text});
+    SetFaceName(c.baseFont, c.defaultFont);
+  }
+  commit(c.twoPageView, pending.twoPageView, {&layoutChanged_, text});
+  commit(c.widePageView, pending.widePageView, {&layoutChanged_, text});
+  commit(c.showPosPercent, pending.showPosPercent, {text});
+  commit(c.showPBPage, pending.showPBPage, {text});
+  commit(c.showEBPage, pending.showEBPage, {text});
+  commit(c.showTitle, pending.showTitle, {text});
+  commit(c.showImgRatio, pending.showImgRatio, {image});
+  commit(c.showIBPage, pending.showIBPage, {image});
+  commit(c.imageTwoPageView, pending.imageTwoPageView, {&layoutChanged_, image});
+}
+
+bool ReaderHost::CommitSettingsChanged() {
+  CommitSettings();
+  return initialChange_ || layoutChanged_ || textOptionsChanged_ || imageOptionsChanged_ || fontChanged_ ||
+         marginsChanged_;
+}
+
+void ReaderHost::ApplySettings() {
+  auto clearFlags = [&] { layoutChanged_ = textOptionsChanged_ = fontChanged_ = marginsChanged_ = false; };
+  COstra* player = currentPlayer_;
+  if (!player) {
+    clearFlags();
+    return;
+  }
+  const ReaderConfig& c = config_;
+  if (textOptionsChanged_) {
+    player->SetBaseFont(c.baseFont);
+    player->SetLineSpace(c.lineSpace);
+    player->SetUseSameFont(c.useSameFont);
+    player->SetTwoPageView(c.twoPageView);
+    player->SetWidePageView(c.widePageView);
+    player->SetSkinName(c.skinFolderName);
+    player->SetBackground(c.bgName);
+    player->SetHeightMargin(c.heightMargin);
+    player->SetWidthMargin(c.widthMargin);
+    player->SetTextAlign(c.textAlign);
+    player->SetShowPosPercent(c.showPosPercent);
+    player->SetShowPaperPage(c.showPBPage);
+    player->SetShowBookPage(c.showEBPage);
+    player->SetShowTitle(c.showTitle);
+  }
+  if (imageOptionsChanged_) {
+    player->SetShowImageRatio(c.showImgRatio);
+    player->SetShowImagePage(c.showIBPage);
+    player->SetImageTwoPageView(c.imageTwoPageView);
+    player->SetNextPageScale(c.nextPageScale);
+    player->SetNextPageFocus(c.nextPageFocus);
+    player->SetPageDirection(c.pageDirection);
+    player->SetFirstSide(c.whichSideIsFirst);
+  }
+  player->SetImageAutoUp(c.autoUp);
+  int32_t code = kGoRelayoutFont;
+  if (layoutChanged_) {
+    player->SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
+    pageCount_ = player->Paginate();
+    code = kGoAfterPaginate;
+  } else if (marginsChanged_ && fontChanged_) {
+    code = kGoRelayoutFontAndMargins;
+  } else if (marginsChanged_) {
+    code = kGoRelayoutMargins;
+  }
+  player->GoTo(code, kStayPosition, u"");
+  Redraw();
+  clearFlags();
+}
+
+// ---- Surface ----------------------------------------------------------------
+
+void ReaderHost::CreatePageSurface() {
+  pageRect_ = RECT{0, 0, pageWidth_, pageHeight_};
+  if (surfaceDc_) return;
+  surface_ = lumeno::Bitmap::create(pageWidth_, pageHeight_);
+  surfaceDc_ = std::make_unique<lumeno::DeviceContext>();
+  surfaceDc_->selectBitmap(surface_.get());
+}
+
+bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return false;
+  if (surfaceDc_ && (width > pageWidth_ || height > pageHeight_)) {
+    std::unique_ptr<lumeno::Bitmap> grown = lumeno::Bitmap::create(width, height);
+    if (!grown) return false;
+    surfaceDc_->selectBitmap(grown.get());
+    surface_ = std::move(grown);
+  }
+  if (width == pageWidth_ && height == pageHeight_) return false;
+  pageWidth_ = width;
+  pageHeight_ = height;
+  pageRect_ = RECT{0, 0, width, height};
+  if (surfaceDc_) {
+    layoutChanged_ = textOptionsChanged_ = imageOptionsChanged_ = true;
+    ApplySettings();
+  }
+  return true;
+}
+
+void ReaderHost::Redraw() {
+  if (currentPlayer_ && surfaceDc_) currentPlayer_->DrawPage(surfaceDc_.get(), pageRect_);
+}
+
+// ---- Opening a book ---------------------------------------------------------
+
+bool ReaderHost::OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor) {
+  if (currentPlayer_ && lumeno::equalsIgnoreCase(currentPlayer_->BookPath(), path)) return false;
+  CancelOpen();
+  log_.Write(u"OpenBook S");
+  COstra* player = GetPlayerForBook(path);
+  if (!player) {
+    config_.messages.ShowMessage(0, 10);
+    return false;
+  }
+  openAnchor_ = goToCode == kGoAnchor ? std::u16string(anchor) : std::u16string();
+  auto run = std::make_shared<OpenRun>();
+  run->player = player;
+  run->host = alive_;
+  run->post = post_;
+  run->log = &log_;
+  ConfigurePlayer(*player, run);
+  log_.Write(u"OpenBook Thread S");
+  try {
+    openThread_ = std::thread(&ReaderHost::OpenBookWorker, run);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  openRun_ = std::move(run);
+  return true;
+}
+
+void ReaderHost::CancelOpen() {
+  if (!openRun_) return;
+  openRun_->stop = true;
+  if (openThread_.joinable()) openThread_.join();
+  // The abandoned player may be partly open; it stays with the factory, so
+  // its engine is released now rather than at the end of the run.
+  if (openRun_->player != currentPlayer_) openRun_->player->CloseBook();
+  openRun_.reset();
+}
+
+void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>& run) {
+  const ReaderConfig& c = config_;
+  std::weak_ptr<ReaderHost*> host = alive_;
+  std::weak_ptr<OpenRun> weakRun = run;
+  PostToWindow post = post_;
+  player.SetMessageCallback([host, post](int32_t id, int32_t extra) {
+    if (!post) return;
+    post([host, id, extra] {
+      if (auto self = host.lock()) (*self)->config_.messages.ShowMessage(extra, id);
+    });
+  });
+  player.SetLogCallback([host](std::u16string_view text) {
+    if (auto self = host.lock()) (*self)->log_.Write(text);
+  });
+  player.SetDC(surfaceDc_.get());
+  player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
+  player.SetBookUrl(c.urlArg);
+  player.SetBaseFont(c.baseFont);
+  player.SetLineSpace(c.lineSpace);
+  player.SetWidthMargin(c.widthMargin);
+  player.SetHeightMargin(c.heightMargin);
+  player.SetTextAlign(c.textAlign);
+  player.SetUseSameFont(c.useSameFont);
+  player.SetTwoPageView(c.twoPageView);
+  player.SetWidePageView(c.widePageView);
+  player.SetSkinName(c.skinFolderName);
+  player.SetBackground(c.bgName);
+  player.SetShowPosPercent(c.showPosPercent);
+  player.SetShowPaperPage(c.showPBPage);
+  player.SetShowBookPage(c.showEBPage);
+  player.SetShowTitle(c.showTitle);
+  player.SetShowImageRatio(c.showImgRatio);
+  player.SetShowImagePage(c.showIBPage);
+  player.SetImageTwoPageView(c.imageTwoPageView);
+  player.SetImageAutoUp(c.autoUp);
+  player.SetProgressCallback([host, weakRun, post](int32_t percent) {
+    if (!post) return;
+    post([host, weakRun, percent] {
+      auto self = host.lock();
+      auto run = weakRun.lock();
+      if (self && run && (*self)->openRun_ == run && (*self)->progress_) (*self)->progress_(percent);
+    });
+  });
+  player.SetNextPageScale(c.nextPageScale);
+  player.SetNextPageFocus(c.nextPageFocus);
+  player.SetPageDirection(c.pageDirection);
+  player.SetFirstSide(c.whichSideIsFirst);
+}
+
+void ReaderHost::OpenBookWorker(std::shared_ptr<OpenRun> run) {
+  COstra& player = *run->player;
+  if (run->stop) return;
+  run->log->Write(u"OpenBook S : " + player.BookPath());
+  bool succeeded = player.IsReady() && !run->stop && player.PrepareBook() && !run->stop && player.ReadBook() &&
+                   !run->stop && player.BuildBook() && !run->stop && (run->pageCount = player.Paginate()) > 0;
+  if (run->stop) return;
+  if (!succeeded) {
+    run->state = player.GetStateValue();
+    player.CloseBook();
+  }
+  if (!run->post) return;
+  std::weak_ptr<ReaderHost*> host = run->host;
+  std::weak_ptr<OpenRun> weakRun = run;
+  run->post([host, weakRun, succeeded] {
+    auto self = host.lock();
+    auto done = weakRun.lock();
+    if (self && done) (*self)->FinishOpen(done, succeeded);
+  });
+}
+
+void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded) {
+  if (run != openRun_) return;  // an open that was cancelled meanwhile
+  if (openThread_.joinable()) openThread_.join();
+  openRun_.reset();
+  if (!succeeded) {
+    lastOpenState_ = run->state;
+    if (progress_) progress_(-1);
+    return;
+  }
+  lastOpenState_ = 0;
+  JoinNotifyThread();
+  if (currentPlayer_ && currentPlayer_ != run->player) currentPlayer_->CloseBook();
+  currentPlayer_ = run->player;
+  pageCount_ = run->pageCount;
+  config_.lastReadBookFilePath = currentPlayer_->BookPath();
+  config_.lastReaderState = 2;
+  if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
+  if (openAnchor_.empty()) {
+    currentPlayer_->GoTo(kGoLastRead, 0, u"");
+  } else {
+    currentPlayer_->GoTo(kGoAnchor, 0, openAnchor_);
+  }
+  openAnchor_.clear();
+  COstra* player = currentPlayer_;
+  std::weak_ptr<ReaderHost*> host = alive_;
+  PostToWindow post = post_;
+  notifyThread_ = std::thread([player, host, post] {
+    if (!post || !player->HasServerReadPage()) return;
+    post([host] {
+      if (auto self = host.lock(); self && (*self)->serverPageFound_) (*self)->serverPageFound_();
+    });
+  });
+  if (progress_) progress_(100);
+}
+
+// ---- Book operations --------------------------------------------------------
+
+bool ReaderHost::GoTo(int32_t code, int32_t position) {
+  if (!currentPlayer_) return false;
+  bool moved = currentPlayer_->GoTo(code, position, u"");
+  if (moved) Redraw();
+  return moved;
+}
+
+void ReaderHost::Zoom(bool zoomIn, double factor) {
+  if (!currentPlayer_) return;
+  int32_t kind = currentPlayer_->GetViewKind();
+  if (kind != kViewQzxImage && kind != kViewPdf) return;
+  double zoom = currentPlayer_->GetZoom();
+  zoom = zoomIn ? zoom * factor : zoom / factor;
+  zoom = std::clamp(zoom, 0.2, 3.0);
+  if ((factor == 1.1 && zoom > 0.95 && zoom < 1.05) || (factor == 1.01 && zoom > 0.992 && zoom < 1.01)) zoom = 1.0;
+  currentPlayer_->SetZoom(zoom);
+  ApplySettings();
+}
+
+int32_t ReaderHost::GetViewKind() const { return currentPlayer_ ? currentPlayer_->GetViewKind() : kViewNone; }
+
+int32_t ReaderHost::HitTestPage(POINT point) const {
+  if (!currentPlayer_) return 0;
+  return currentPlayer_->HitTestPage(POINT{point.x - pageRect_.left, point.y - pageRect_.top});
+}
+
+bool ReaderHost::ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) const {
+  return currentPlayer_->ObjectAtPoint(page, POINT{point.x - pageRect_.left, point.y - pageRect_.top}, out);
+}
+
+void ReaderHost::DrawSelectionBox(int32_t start, int32_t end, bool rightPage) {
+  currentPlayer_->DrawSelectionBox(surfaceDc_.get(), pageRect_, start, end, kSelectionColour, rightPage);
+}
+
+std::u16string ReaderHost::GetSelectedText(int32_t start, int32_t end) const {
+  return currentPlayer_->GetSelectedText(start, end);
+}
+
+void ReaderHost::ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
+  currentPlayer_->ModifyScrap(HighlightRecord{kind, start, end, kMemoColour, 100, std::u16string(memo)});
+}
+
+void ReaderHost::AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo,
+                          bool save) {
+  currentPlayer_->AddScrap(HighlightRecord{kind, start, end, colour, 100, std::u16string(memo)}, save);
+}
+
+bool ReaderHost::QueryCouponList(int32_t price, std::u16string_view service) {
+  return currentPlayer_->QueryCouponList(price, service);
+}
+StoreBookInfo ReaderHost::GetStoreBookInfo() const { return currentPlayer_->GetStoreBookInfo(); }
+std::u16string ReaderHost::GetDownloadedFilePath() const { return currentPlayer_->GetDownloadedFilePath(); }
+bool ReaderHost::OrderWithoutPayment(std::u16string_view service) {
+  return currentPlayer_->OrderWithoutPayment(service);
+}
+bool ReaderHost::AddToCart(std::u16string_view service) { return currentPlayer_->AddToCart(service); }
+bool ReaderHost::DownloadAndRegister(std::u16string_view service) {
+  return currentPlayer_->DownloadAndRegister(service);
+}
+bool ReaderHost::PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
+                          std::u16string_view password, std::u16string_view payMethod, std::u16string_view service) {
+  return currentPlayer_->PayOrder(price, coupon, passwordFlag, password, payMethod, service);
+}
+bool ReaderHost::ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
+  return currentPlayer_->ValidatePassword(password, passwordFlag);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,60 @@
+// The audio-book player: metadata from the companion package, no open, and
+// deleting exactly the book's own files.
+#include "reader/aud_player.h"
+
+#include <gtest/gtest.h>
+
+#include "bookpackage/package_writer.h"
+#include "testing/scratch.h"
+
+namespace Qorin {
+namespace {
+
+using lumeno::testing::ScratchFolder;
+using lumeno::testing::writeFile;
+
+std::u16string path16(const std::filesystem::path& path) { return path.u16string(); }
+
+TEST(CAudPlayer, MetadataComesFromTheCompanionPackage) {
+  ScratchFolder folder;
+  writeFile(folder.path() / "book.baud", "audio");
+  std::string error;
+  ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(
+      folder.path() / "book.hul", {{"track.txt", "x"}},
+      {{"title", "소리 책"}, {"author", "김작가"}, {"publisher", "출판사"}, {"adult", "Y"}, {"split_name", "1권"}},
+      &error))
+      << error;
+  std::unique_ptr<COstra> player = MakeAudPlayer(path16(folder.path() / "book.baud"));
+  EXPECT_EQ(player->GetBookType(), 27);
+  EXPECT_EQ(player->GetTitle(), u"소리 책");
+  EXPECT_EQ(player->GetAuthor(), u"김작가");
+  EXPECT_EQ(player->GetPublisher(), u"출판사");
+  EXPECT_EQ(player->GetSplitName(), u"1권");
+  EXPECT_TRUE(player->IsAdult());
+  EXPECT_TRUE(player->IsStoreRental());
+  EXPECT_FALSE(player->IsStorePurchase());
+  EXPECT_FALSE(player->CanCopyToDevice());
+  EXPECT_EQ(player->GetViewKind(), kViewNone);
+  EXPECT_TRUE(player->IsReady());
+  EXPECT_FALSE(player->PrepareBook());
+  EXPECT_FALSE(player->GoTo(kGoFirstPage, 0, u""));
+}
+
+TEST(CAudPlayer, TitlesWithoutCompanion) {
+  ScratchFolder folder;
+  EXPECT_EQ(MakeAudPlayer(path16(folder.path() / "alone.baud"))->GetTitle(), u"");
+  EXPECT_EQ(MakeAudPlayer(path16(folder.path() / "강의 1.paud"))->GetTitle(), u"강의 1");
+  EXPECT_EQ(MakeAudPlayer(path16(folder.path() / "강의 1.paud"))->GetBookType(), 28);
+}
+
+TEST(CAudPlayer, DeletesOnlyTheBookAndItsPositionFile) {
+  ScratchFolder folder;
+  for (const char* name : {"b.baud", "b.baud.bri", "b.hsc", "b.paud", "b.bri"}) writeFile(folder.path() / name, "x");
+  MakeAudPlayer(path16(folder.path() / "b.baud"))->DeleteBookFiles();
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.baud"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.baud.bri"));
+  for (const char* name : {"b.hsc", "b.paud", "b.bri"}) EXPECT_TRUE(std::filesystem::exists(folder.path() / name));
+}
+
+}  // namespace
+}  // namespace Qorin

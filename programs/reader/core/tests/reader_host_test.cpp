@@ -1,0 +1,265 @@
+// The reading host over fake players: opening (success, failure, stop,
+// anchor, a second open during an open), the settings flow and its
+// position codes, zoom snapping and the page surface.
+#include "reader/reader_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "reader/book_types.h"
+#include "reader_testing/fake_player.h"
+#include "testing/scratch.h"
+#include "window_queue.h"
+
+namespace Qorin {
+namespace {
+
+using testing::FakePlayer;
+
+class ReaderHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterFakePlayers();
+    config = std::make_unique<ReaderConfig>();
+    config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
+    host = std::make_unique<ReaderHost>(*config, [this](std::function<void()> task) { queue.Post(std::move(task)); });
+    host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
+    host->CreatePageSurface();
+  }
+  void TearDown() override {
+    host.reset();
+    FreePlayerCache();
+  }
+
+  FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(GetPlayerForBook(path)); }
+  bool Ended() const { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); }
+  // Opens and runs the window thread until the open ended.
+  int32_t Open(std::u16string_view path, int32_t code = kGoLastRead, std::u16string_view anchor = u"") {
+    progress.clear();
+    if (!host->OpenBook(path, code, anchor)) return 0;
+    queue.RunUntil([&] { return Ended(); });
+    return progress.back();
+  }
+  static bool Has(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+
+  lumeno::testing::TemporaryHome home;
+  testing::WindowQueue queue;
+  std::unique_ptr<ReaderConfig> config;
+  std::unique_ptr<ReaderHost> host;
+  std::vector<std::u16string> messages;
+  std::vector<int32_t> progress;
+};
+
+TEST_F(ReaderHostTest, SuccessfulOpenConfiguresStepsAndMakesCurrent) {
+  config->urlArg = u"https://books.example/a.epub";
+  EXPECT_EQ(Open(u"/b/a.epub"), 100);
+  FakePlayer* player = Fake(u"/b/a.epub");
+  EXPECT_EQ(host->CurrentPlayer(), player);
+  std::vector<std::string> calls = player->Calls();
+  std::vector<std::string> expected = {"SetDC",         "SetClientSize 1024x755",
+                                       "SetBookUrl https://books.example/a.epub",
+                                       "SetBaseFont 나눔명조 15", "SetLineSpace 20", "SetWidthMargin 0",
+                                       "SetHeightMargin 0", "SetTextAlign 0", "SetTwoPageView 1",
+                                       "SetShowImageRatio 1", "SetImageAutoUp 1", "SetFirstSide 0",
+                                       "IsReady", "PrepareBook", "ReadBook", "BuildBook", "Paginate",
+                                       "GoTo -4 0 ''"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(config->lastReadBookFilePath, u"/b/a.epub");
+  EXPECT_EQ(config->lastReaderState, 2);
+  EXPECT_EQ(host->PageCount(), 12);
+  EXPECT_EQ(host->SurfaceBitmap()->pixel(5, 5), 0xFFFFFFFFu);  // cleared white, not drawn yet
+  host->Redraw();
+  EXPECT_EQ(host->SurfaceBitmap()->pixel(5, 5), lumeno::pixelOf(RGB(10, 20, 30)));
+}
+
+TEST_F(ReaderHostTest, FailedStepClosesTheOpeningPlayerAndKeepsTheShownBook) {
+  ASSERT_EQ(Open(u"/b/shown.epub"), 100);
+  struct Case {
+    bool ready, prepare, read, build;
+    int32_t pages;
+    std::string lastStep;
+  } cases[] = {
+      {false, true, true, true, 5, "IsReady"},   {true, false, true, true, 5, "PrepareBook"},
+      {true, true, false, true, 5, "ReadBook"},  {true, true, true, false, 5, "BuildBook"},
+      {true, true, true, true, 0, "Paginate"},
+  };
+  for (const Case& c : cases) {
+    FakePlayer* failing = Fake(u"/b/bad.epub");
+    failing->ClearCalls();
+    failing->readyAnswer = c.ready;
+    failing->prepareAnswer = c.prepare;
+    failing->readAnswer = c.read;
+    failing->buildAnswer = c.build;
+    failing->pageCountAnswer = c.pages;
+    failing->stateValueAnswer = 7;
+    EXPECT_EQ(Open(u"/b/bad.epub"), -1) << c.lastStep;
+    std::vector<std::string> calls = failing->Calls();
+    EXPECT_EQ(calls[calls.size() - 2], c.lastStep);
+    EXPECT_EQ(calls.back(), "CloseBook");
+    EXPECT_EQ(host->LastOpenState(), 7);
+    EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/shown.epub"));
+    EXPECT_TRUE(Fake(u"/b/shown.epub")->IsOpened());
+  }
+}
+
+TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
+  ASSERT_EQ(Open(u"/b/a.epub", kGoAnchor, u"chapter2"), 100);
+  EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "GoTo -6 0 'chapter2'");
+  ASSERT_EQ(Open(u"/b/b.epub", kGoLastRead, u"ignored"), 100);
+  EXPECT_EQ(Fake(u"/b/b.epub")->Calls().back(), "GoTo -4 0 ''");
+  EXPECT_FALSE(Fake(u"/b/a.epub")->IsOpened());  // the previous book was closed
+  EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "CloseBook");
+}
+
+TEST_F(ReaderHostTest, RefusesTheShownBookAndUnknownTypes) {
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  Fake(u"/b/a.epub")->ClearCalls();
+  EXPECT_FALSE(host->OpenBook(u"/B/A.EPUB", kGoLastRead, u""));
+  EXPECT_TRUE(Fake(u"/b/a.epub")->Calls().empty());
+  EXPECT_FALSE(host->OpenBook(u"/b/notes.doc", kGoLastRead, u""));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].ends_with(u" (MID:10)"));
+  EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/a.epub"));
+}
+
+TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
+  FakePlayer* first = Fake(u"/b/first.epub");
+  first->HoldStep("PrepareBook");
+  ASSERT_TRUE(host->OpenBook(u"/b/first.epub", kGoLastRead, u""));
+  first->WaitAtGate();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first->ReleaseStep();
+  });
+  progress.clear();
+  ASSERT_TRUE(host->OpenBook(u"/b/second.epub", kGoLastRead, u""));
+  releaser.join();
+  queue.RunUntil([&] { return Ended(); });
+  queue.RunPending();
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
+  EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/second.epub"));
+  EXPECT_FALSE(first->IsOpened());
+  EXPECT_EQ(first->Calls().back(), "CloseBook");
+  EXPECT_FALSE(Has(first->Calls(), "GoTo -4 0 ''"));
+}
+
+TEST_F(ReaderHostTest, EndingTheHostStopsARunningOpen) {
+  FakePlayer* player = Fake(u"/b/slow.epub");
+  player->HoldStep("ReadBook");
+  ASSERT_TRUE(host->OpenBook(u"/b/slow.epub", kGoLastRead, u""));
+  player->WaitAtGate();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player->ReleaseStep();
+  });
+  host.reset();
+  releaser.join();
+  queue.RunPending();
+  EXPECT_TRUE(progress.empty());
+  EXPECT_FALSE(player->IsOpened());
+}
+
+TEST_F(ReaderHostTest, OpenStopReopenLoop) {
+  // Each round opens a book other than the shown one.
+  const std::u16string_view books[] = {u"/b/x.epub", u"/b/y.epub", u"/b/z.epub"};
+  for (int round = 0; round < 21; ++round) {
+    ASSERT_TRUE(host->OpenBook(books[round % 3], kGoLastRead, u""));
+    if (round % 3 == 0) {
+      host->CancelOpen();
+      queue.RunPending();
+      continue;
+    }
+    progress.clear();
+    queue.RunUntil([&] { return Ended(); });
+  }
+  queue.RunPending();
+}
+
+TEST_F(ReaderHostTest, CommitSetsFlagsAndApplyChoosesThePositionCode) {
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  FakePlayer* player = Fake(u"/b/a.epub");
+  struct Case {
+    std::function<void(PendingSettings&)> change;
+    std::string code;
+  } cases[] = {
+      {[](PendingSettings&) {}, "GoTo -5 -1 ''"},
+      {[](PendingSettings& p) { p.widthMargin += 5; }, "GoTo -13 -1 ''"},
+      {[](PendingSettings& p) { p.lineSpace += 2; }, "GoTo -5 -1 ''"},
+      {[](PendingSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "GoTo -14 -1 ''"},
+      {[](PendingSettings& p) { p.twoPageView = !p.twoPageView; }, "GoTo -8 -1 ''"},
+  };
+  for (const Case& c : cases) {
+    player->ClearCalls();
+    c.change(host->pending);
+    EXPECT_TRUE(host->CommitSettingsChanged());  // the first change flag is never cleared
+    host->ApplySettings();
+    std::vector<std::string> calls = player->Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], c.code);
+    EXPECT_EQ(calls.back(), "DrawPage 1024x755");
+  }
+  host->pending.defaultFontSize = 20;
+  host->pending.defaultFont = u"나눔고딕";
+  host->CommitSettings();
+  EXPECT_EQ(config->baseFont.lfHeight, 27);
+  EXPECT_EQ(std::u16string(config->baseFont.lfFaceName), u"나눔고딕");
+  host->pending.lineSpace = 99;
+  host->LoadPendingSettings();
+  EXPECT_EQ(host->pending.lineSpace, config->lineSpace);
+}
+
+TEST_F(ReaderHostTest, ZoomClampsAndSnapsForImageAndPdfViewsOnly) {
+  ASSERT_EQ(Open(u"/b/a.bpdf"), 100);
+  FakePlayer* player = Fake(u"/b/a.bpdf");
+  struct Case {
+    int32_t kind;
+    double start;
+    bool in;
+    double factor, result;
+  } cases[] = {
+      {kViewPdf, 0.95, true, 1.1, 1.0},     {kViewPdf, 0.2, false, 1.1, 0.2},   {kViewPdf, 2.9, true, 1.1, 3.0},
+      {kViewQzxImage, 0.995, true, 1.01, 1.0}, {kViewPdf, 1.0, true, 1.01, 1.01}, {kViewPdf, 0.99, true, 1.01, 1.0}, {kViewPdf, 1.5, true, 1.1, 1.65},
+      {kViewPdf, 0.985, true, 1.0, 0.985},  {kViewEpub, 1.5, true, 1.1, 1.5},
+  };
+  for (const Case& c : cases) {
+    player->viewKind = c.kind;
+    player->SetZoom(c.start);
+    host->Zoom(c.in, c.factor);
+    EXPECT_NEAR(player->GetZoom(), c.result, 1e-9) << c.start << " " << c.factor;
+  }
+}
+
+TEST_F(ReaderHostTest, SurfaceGrowsOnlyWhenNeededAndRelaysOut) {
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  FakePlayer* player = Fake(u"/b/a.epub");
+  player->ClearCalls();
+  EXPECT_FALSE(host->SetClientSize(0, 500));
+  EXPECT_FALSE(host->SetClientSize(1024, 755));
+  EXPECT_TRUE(host->SetClientSize(800, 600));
+  EXPECT_EQ(host->SurfaceBitmap()->width(), 1024);
+  EXPECT_EQ(host->PageRect().right, 800);
+  EXPECT_TRUE(Has(player->Calls(), "SetClientSize 800x600"));
+  EXPECT_TRUE(Has(player->Calls(), "GoTo -8 -1 ''"));
+  EXPECT_TRUE(host->SetClientSize(1200, 500));
+  EXPECT_EQ(host->SurfaceBitmap()->width(), 1200);
+  EXPECT_EQ(host->SurfaceBitmap()->height(), 500);
+  EXPECT_EQ(host->HitTestPage(POINT{30, 40}), 1);
+  EXPECT_TRUE(Has(player->Calls(), "HitTestPage 30,40"));
+}
+
+TEST_F(ReaderHostTest, ServerPageQuestionReachesTheWindow) {
+  Fake(u"/b/a.epub")->serverReadPage = true;
+  bool asked = false;
+  host->SetServerPageFunction([&] { asked = true; });
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  queue.RunUntil([&] { return asked; });
+  EXPECT_TRUE(asked);
+}
+
+}  // namespace
+}  // namespace Qorin

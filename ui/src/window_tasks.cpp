@@ -1,0 +1,17 @@
+// Posting tasks to a window's thread (window_tasks.h).
+#include "ui/window_tasks.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace lumeno::ui {
+
+void RunOnWindowThread(QObject* receiver, std::function<void()> task) {
+  QMetaObject::invokeMethod(receiver, std::move(task), Qt::QueuedConnection);
+}
+
+std::function<void(std::function<void()>)> WindowPoster(QObject* receiver) {
+  return [receiver](std::function<void()> task) { RunOnWindowThread(receiver, std::move(task)); };
+}
+
+}  // namespace lumeno::ui
