@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "fake_read_info_context.h"
-#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
@@ -15,6 +14,7 @@
 #include "reader/book_types.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
+#include "reader_font.h"
 
 namespace {
 

@@ -43,7 +43,8 @@ const fs::path& bookFolder() {
     fs::path path = made ? made : "/tmp";
     std::ofstream(path / "large.epub", std::ios::binary) << lumeno::samples::makeLargeEpub(92, 150);
     std::ofstream(path / "layout.js") << "var doc = new Document(scriptArgs[0]);\n"
-                                         "doc.layout(" << kPageWidth << ", " << kPageHeight << ", " << kFontPixels
+                                         "doc.layout("
+                                      << kPageWidth << ", " << kPageHeight << ", " << kFontPixels
                                       << ");\nprint(doc.countPages());\n";
     return path;
   }();
@@ -145,8 +146,10 @@ void BM_PageTurn(benchmark::State& state) {
   std::vector<double> turns;
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (!player->CanGoForward()) player->GoTo(Qorin::kGoFirstPage, 0, u"");
-    else player->GoTo(Qorin::kGoNextPage, 0, u"");
+    if (!player->CanGoForward())
+      player->GoTo(Qorin::kGoFirstPage, 0, u"");
+    else
+      player->GoTo(Qorin::kGoNextPage, 0, u"");
     player->DrawPage(&surface.dc, RECT{0, 0, kClientWidth, kClientHeight});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);

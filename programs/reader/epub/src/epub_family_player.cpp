@@ -112,14 +112,18 @@ void CEpubFamilyPlayer::SetBackground(std::u16string_view name) {
 
 void CEpubFamilyPlayer::ApplyTextAlign() {
   if (!engine_) return;
-  if (textAlign_ == kJustifyAll) engine_->SetUseOnlyThisTextAlign(kJustifyAll, true);
-  else engine_->SetUseOnlyThisTextAlign(0, false);
+  if (textAlign_ == kJustifyAll)
+    engine_->SetUseOnlyThisTextAlign(kJustifyAll, true);
+  else
+    engine_->SetUseOnlyThisTextAlign(0, false);
 }
 
 void CEpubFamilyPlayer::ApplyBackground() {
   if (!engine_) return;
-  if (background_ == u"black") engine_->SetDrawOnlyThisColor(0xFFFFFF, true);
-  else engine_->SetDrawOnlyThisColor(0x969696, false);
+  if (background_ == u"black")
+    engine_->SetDrawOnlyThisColor(0xFFFFFF, true);
+  else
+    engine_->SetDrawOnlyThisColor(0x969696, false);
 }
 
 // ---- Open steps and layout ----
@@ -226,9 +230,15 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
     const int32_t saved = engine_->GetMarkablePosition(currentPage_);
     const LayoutRequest layout = LayoutFor(TextArea());
     switch (kind) {
-      case Relayout::Font: engine_->ChangeFont(layout); break;
-      case Relayout::ClientSize: engine_->ChangeClientSize(layout.pageSize); break;
-      case Relayout::FontAndClientSize: engine_->ChangeFontAndClientSize(layout); break;
+      case Relayout::Font:
+        engine_->ChangeFont(layout);
+        break;
+      case Relayout::ClientSize:
+        engine_->ChangeClientSize(layout.pageSize);
+        break;
+      case Relayout::FontAndClientSize:
+        engine_->ChangeFontAndClientSize(layout);
+        break;
     }
     RecountPages();
     relayoutPending_ = false;
@@ -245,16 +255,28 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
   // The last page, or in a spread the left page of the last spread.
   const int32_t lastShown = std::max(0, view_.twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
   switch (code) {
-    case kGoFirstPage: currentPage_ = 0; break;
-    case kGoNextPage: currentPage_ = std::min(currentPage_ + step, lastShown); break;
-    case kGoPreviousPage: currentPage_ = std::max(currentPage_ - step, 0); break;
+    case kGoFirstPage:
+      currentPage_ = 0;
+      break;
+    case kGoNextPage:
+      currentPage_ = std::min(currentPage_ + step, lastShown);
+      break;
+    case kGoPreviousPage:
+      currentPage_ = std::max(currentPage_ - step, 0);
+      break;
     case kGoLastRead:
       currentPage_ = engine_->GetPageMarkPosition(notes_ ? notes_->LoadLastReadPage() : 0);
       Align();
       break;
-    case kGoRelayoutFont: RelayoutKeepingPosition(Relayout::Font, position); break;
-    case kGoRelayoutMargins: RelayoutKeepingPosition(Relayout::ClientSize, position); break;
-    case kGoRelayoutFontAndMargins: RelayoutKeepingPosition(Relayout::FontAndClientSize, position); break;
+    case kGoRelayoutFont:
+      RelayoutKeepingPosition(Relayout::Font, position);
+      break;
+    case kGoRelayoutMargins:
+      RelayoutKeepingPosition(Relayout::ClientSize, position);
+      break;
+    case kGoRelayoutFontAndMargins:
+      RelayoutKeepingPosition(Relayout::FontAndClientSize, position);
+      break;
     case kGoPageIndex:
     case kGoPageIndexToo:
       currentPage_ = position;
@@ -264,8 +286,11 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
       currentPage_ = engine_->GetPageMarkPosition(position);
       Align();
       break;
-    case kGoLastPage: currentPage_ = lastShown; break;
-    default: break;
+    case kGoLastPage:
+      currentPage_ = lastShown;
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -291,8 +316,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
   if (ShowsAdultBadge()) {
     int32_t width = geometry.twoPageView ? pageRect.right / 2 - 8 : pageRect.right;
     width = std::min(width, 244);
-    DrawAdultBadge(dc, RECT{pageRect.right - width, pageRect.top, pageRect.right, pageRect.top + 45},
-                   interfaceFonts_);
+    DrawAdultBadge(dc, RECT{pageRect.right - width, pageRect.top, pageRect.right, pageRect.top + 45}, interfaceFonts_);
   }
 }
 
@@ -412,8 +436,7 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
     ReloadScrapList();
     return false;
   }
-  const int32_t page =
-      view_.twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
+  const int32_t page = view_.twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
   BookmarkItem item;
   item.totalPositions = totalPositions_;
   item.position = engine_->GetMarkablePosition(page);

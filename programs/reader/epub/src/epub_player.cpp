@@ -42,9 +42,7 @@ int32_t CEpubPlayer::LayOutEngine(const LayoutRequest& layout, const LoadProgres
   return engine_->OpenEngine(layout, progress);
 }
 
-bool CEpubPlayer::ShowsAdultBadge() {
-  return engine_ && static_cast<CEpubReaderWrap&>(*engine_).IsAdult();
-}
+bool CEpubPlayer::ShowsAdultBadge() { return engine_ && static_cast<CEpubReaderWrap&>(*engine_).IsAdult(); }
 
 std::unique_ptr<COstra> MakeEpubPlayer(std::u16string_view bookPath) {
   return std::make_unique<CEpubPlayer>(std::u16string(bookPath));

@@ -5,8 +5,8 @@
 
 #include "platform/text.h"
 
-using lumeno::utf8ToUtf16;
 using lumeno::utf16ToUtf8;
+using lumeno::utf8ToUtf16;
 
 namespace Qorin {
 
@@ -65,12 +65,11 @@ std::u16string pageNumber(int32_t page, int32_t pageCount, bool showPercent, uin
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state) {
   const int32_t y = rect.bottom - geometry.titleBand - 40;
   if (!geometry.twoPageView)
-    return {{(rect.left + rect.right) / 2, y,
-             pageNumber(state.currentPage + 1, state.pageCount, state.showPercent, state.position,
-                        state.totalPositions)}};
+    return {
+        {(rect.left + rect.right) / 2, y,
+         pageNumber(state.currentPage + 1, state.pageCount, state.showPercent, state.position, state.totalPositions)}};
   const int32_t quarter = (rect.left + rect.right) / 2 / 2;
-  std::vector<FooterText> footers{
-      {quarter, y, pageNumber(state.currentPage + 1, state.pageCount, false, 0, 0)}};
+  std::vector<FooterText> footers{{quarter, y, pageNumber(state.currentPage + 1, state.pageCount, false, 0, 0)}};
   if (state.currentPage + 1 < state.pageCount)
     footers.push_back({3 * quarter, y,
                        pageNumber(state.currentPage + 2, state.pageCount, state.showPercent, state.nextPosition,

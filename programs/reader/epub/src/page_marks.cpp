@@ -16,9 +16,12 @@ COLORREF PageBackgroundColour(std::u16string_view name) {
 void DrawSpreadDivider(HDC dc, const RECT& pageRect, std::u16string_view background) {
   // A gutter shading from the page colour to a fold in the middle.
   COLORREF fold = 0xB4BCC0;
-  if (background == u"white") fold = 0xD8D8D8;
-  else if (background == u"dgray") fold = 0xA8B0B4;
-  else if (background == u"black") fold = 0x505050;
+  if (background == u"white")
+    fold = 0xD8D8D8;
+  else if (background == u"dgray")
+    fold = 0xA8B0B4;
+  else if (background == u"black")
+    fold = 0x505050;
   const int32_t left = (pageRect.right - pageRect.left - 40) / 2 + pageRect.left - 2;
   for (int32_t x = 0; x < 40; ++x) {
     const int32_t distance = x < 20 ? 19 - x : x - 20;  // 0 at the fold, 19 at the edges

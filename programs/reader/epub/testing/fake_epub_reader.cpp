@@ -8,8 +8,8 @@
 #include "platform/device_context.h"
 #include "platform/text.h"
 
-using lumeno::utf8ToUtf16;
 using lumeno::utf16ToUtf8;
+using lumeno::utf8ToUtf16;
 
 namespace Qorin::fakes {
 
@@ -28,7 +28,7 @@ struct FakeReader {
   SIZE page{0, 0};
   bool opened = false;
   bool loaded = false;
-  std::vector<int32_t> itemFirstPage;   // per item, plus the page count at the end
+  std::vector<int32_t> itemFirstPage;    // per item, plus the page count at the end
   std::vector<int32_t> itemFirstObject;  // per item, plus the object count at the end
   std::vector<std::unique_ptr<EpubNavPoint>> navPoints;
   std::vector<std::unique_ptr<EpubNavNode>> navNodes;
@@ -133,8 +133,10 @@ const EpubNavMap* getNavMap(EpubReader* reader) {
       auto node = std::make_unique<EpubNavNode>();
       node->depth = point.depth;
       node->point = navPoint.get();
-      if (previous) previous->next = node.get();
-      else r.navMap.first = node.get();
+      if (previous)
+        previous->next = node.get();
+      else
+        r.navMap.first = node.get();
       previous = node.get();
       r.navPoints.push_back(std::move(navPoint));
       r.navNodes.push_back(std::move(node));
@@ -210,8 +212,7 @@ void setUseOnlyThisTextAlign(EpubReader*, EpubTextAlign alignment, uint8_t enabl
   fakeLog().forceAlignment = enable != 0;
 }
 
-void draw(EpubReader* reader, int32_t page, HDC dc, const RECT* area, EpubScrapDrawCallback scrapDraw,
-          void* userData) {
+void draw(EpubReader* reader, int32_t page, HDC dc, const RECT* area, EpubScrapDrawCallback scrapDraw, void* userData) {
   note("draw " + std::to_string(page) + " " + std::to_string(area->left) + "," + std::to_string(area->top) + "," +
        std::to_string(area->right) + "," + std::to_string(area->bottom));
   FakeReader& r = *fake(reader);

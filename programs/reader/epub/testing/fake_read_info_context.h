@@ -35,8 +35,8 @@ class FakeNotes : public ReadInfoContext {
     std::erase_if(bookmarks, [&](const BookmarkItem& b) { return b.position == item.position; });
   }
   void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo) override {
-    calls.push_back("addScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end) +
-                    " " + std::string(text.begin(), text.end()) + " " + std::string(memo.begin(), memo.end()));
+    calls.push_back("addScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end) + " " +
+                    std::string(text.begin(), text.end()) + " " + std::string(memo.begin(), memo.end()));
   }
   void RemoveScrap(int32_t kind, int32_t start, int32_t end) override {
     calls.push_back("removeScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end));

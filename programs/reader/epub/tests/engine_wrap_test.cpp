@@ -17,8 +17,8 @@
 namespace Qorin {
 namespace {
 
-using fakes::FakeBook;
 using fakes::fakeApi;
+using fakes::FakeBook;
 using fakes::fakeLog;
 
 FakeBook threeItemBook() {
@@ -196,7 +196,8 @@ TEST_F(EngineWrap, KpcOpensWithoutAskingTheSpineAndLooksEntriesUpByExactName) {
 TEST_F(EngineWrap, KpcPassesOnlyTheObjectKindsThePlayerHandles) {
   FakeBook fakeBook = threeItemBook();
   const EpubObjectType kinds[] = {1, 2, 3, 4, 5, 6, 9, 17, 33, 34};
-  for (int32_t i = 0; i < 10; ++i) fakeBook.regions.push_back({0, RECT{i * 10, 0, i * 10 + 10, 10}, kinds[i], u"", u""});
+  for (int32_t i = 0; i < 10; ++i)
+    fakeBook.regions.push_back({0, RECT{i * 10, 0, i * 10 + 10, 10}, kinds[i], u"", u""});
   fakes::setFakeBook(fakeBook);
   CKpcReaderWrap kpc(book(fakes::minimalBookEntries(), "k.kpub"), fakeApi());
   kpc.ReadContent();
@@ -263,17 +264,19 @@ TEST_F(EngineWrap, PicturesComeFromTheWrappersOwnEntriesOnWhite) {
   lumeno::DeviceContext dc;
   dc.selectBitmap(surface.get());
   dc.fillRect(RECT{0, 0, 4, 2}, RGB(0, 0, 0));
-  EXPECT_TRUE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &dc,
-                                        &pictureRect));
+  EXPECT_TRUE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png",
+                                                &dc, &pictureRect));
   EXPECT_EQ(surface->pixel(0, 0) & 0xFFFFFF, 0xFF0000u);  // red, as BGRA read into 0xAARRGGBB
   EXPECT_EQ(surface->pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);  // the transparent colour: white
   EXPECT_EQ(surface->pixel(2, 0) & 0xFFFFFF, 0u);         // the page outside the picture
   SIZE size{};
-  EXPECT_TRUE(lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &size));
+  EXPECT_TRUE(
+      lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/dot.png", &size));
   EXPECT_EQ(size.cx, 2);
-  EXPECT_FALSE(lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &size));
-  EXPECT_FALSE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &dc,
-                                         &pictureRect));
+  EXPECT_FALSE(
+      lumeno::EpubEntryStore::imageSize(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png", &size));
+  EXPECT_FALSE(lumeno::EpubEntryStore::drawImage(const_cast<lumeno::EpubEntryStore*>(wrap.Entries()), u"OEBPS/none.png",
+                                                 &dc, &pictureRect));
 }
 
 }  // namespace

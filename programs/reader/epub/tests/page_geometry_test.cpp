@@ -30,8 +30,14 @@ TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
       // Margins widen every inset; the bottom one twice.
       {{10, 5, false, false}, {864, 492}, {{80, 75, 944, 587}}, {{80, 163, 944, 655}}},
       // Two pages: the gap is twice a side inset, each page half of what is left.
-      {{0, 0, true, false}, {362, 522}, {{75, 65, 437, 607}, {587, 65, 949, 607}}, {{75, 153, 437, 675}, {587, 153, 949, 675}}},
-      {{0, 5, true, true}, {352, 610}, {{80, 65, 432, 695}, {592, 65, 944, 695}}, {{80, 65, 432, 675}, {592, 65, 944, 675}}},
+      {{0, 0, true, false},
+       {362, 522},
+       {{75, 65, 437, 607}, {587, 65, 949, 607}},
+       {{75, 153, 437, 675}, {587, 153, 949, 675}}},
+      {{0, 5, true, true},
+       {352, 610},
+       {{80, 65, 432, 695}, {592, 65, 944, 695}},
+       {{80, 65, 432, 675}, {592, 65, 944, 675}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.view.heightMargin << " " << c.view.widthMargin << " " << c.view.twoPageView

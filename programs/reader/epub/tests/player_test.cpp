@@ -6,13 +6,13 @@
 #include "book_archives.h"
 #include "fake_epub_reader.h"
 #include "fake_read_info_context.h"
-#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader/book_types.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
 #include "reader_epub/register_players.h"
+#include "reader_font.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -26,7 +26,8 @@ using fakes::FakeNotes;
 // font; two items carry anchors.
 fakes::FakeBook sixteenPages() {
   fakes::FakeBook book;
-  book.items = {{u"one.xhtml", 1000, {{u"start", 0}}}, {u"two.xhtml", 500, {{u"middle", 250}}}, {u"three.xhtml", 100, {}}};
+  book.items = {
+      {u"one.xhtml", 1000, {{u"start", 0}}}, {u"two.xhtml", 500, {{u"middle", 250}}}, {u"three.xhtml", 100, {}}};
   return book;
 }
 
@@ -42,8 +43,8 @@ class Players : public ::testing::Test {
   }
   void TearDown() override { SetReadInfoContextMaker({}); }
 
-  std::u16string bookFile(const char* name, const std::vector<lumeno::bookpackage::Entry>& entries =
-                                                fakes::minimalBookEntries()) {
+  std::u16string bookFile(const char* name,
+                          const std::vector<lumeno::bookpackage::Entry>& entries = fakes::minimalBookEntries()) {
     const auto file = scratch.path() / name;
     fakes::writeArchive(file, entries);
     return file.u16string();
@@ -60,8 +61,7 @@ class Players : public ::testing::Test {
     player.SetLineSpace(27);
     player.SetTwoPageView(twoPages);
     player.SetProgressCallback([this](int32_t percent) { progress.push_back(percent); });
-    return player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook() &&
-           player.Paginate() > 0;
+    return player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0;
   }
 
   lumeno::testing::ScratchFolder scratch;
@@ -129,8 +129,10 @@ TEST_F(Players, BooksThatCannotBeReadFailTheirOpenStep) {
   damaged.erase(damaged.begin() + 1);  // no container
   for (const char* name : {"damaged.epub", "damaged.kpub"}) {
     std::unique_ptr<COstra> player;
-    if (std::string(name).ends_with(".epub")) player = std::make_unique<CEpubPlayer>(bookFile(name, damaged), fakeApi());
-    else player = std::make_unique<CKpcPlayer>(bookFile(name, damaged), fakeApi());
+    if (std::string(name).ends_with(".epub"))
+      player = std::make_unique<CEpubPlayer>(bookFile(name, damaged), fakeApi());
+    else
+      player = std::make_unique<CKpcPlayer>(bookFile(name, damaged), fakeApi());
     EXPECT_FALSE(open(*player)) << name;
     player->CloseBook();
     EXPECT_EQ(player->GetViewKind(), kViewNone);
@@ -144,18 +146,29 @@ TEST_F(Players, PageMovesKeepSpreadsOnEvenPages) {
     int32_t from, code, value, expected;
   };
   const Case cases[] = {
-      {false, 5, kGoFirstPage, 0, 0},       {false, 5, kGoNextPage, 0, 6},
-      {false, 15, kGoNextPage, 0, 15},      {false, 0, kGoPreviousPage, 0, 0},
-      {false, 5, kGoLastPage, 0, 15},       {false, 0, kGoPageIndex, 7, 7},
-      {false, 0, kGoPageIndexToo, 99, 15},  {false, 0, kGoPosition, 1234, 12},
-      {false, 9, kGoPosition, 0, 0},        {false, 9, kGoRelayoutFont, 0, 0},
+      {false, 5, kGoFirstPage, 0, 0},
+      {false, 5, kGoNextPage, 0, 6},
+      {false, 15, kGoNextPage, 0, 15},
+      {false, 0, kGoPreviousPage, 0, 0},
+      {false, 5, kGoLastPage, 0, 15},
+      {false, 0, kGoPageIndex, 7, 7},
+      {false, 0, kGoPageIndexToo, 99, 15},
+      {false, 0, kGoPosition, 1234, 12},
+      {false, 9, kGoPosition, 0, 0},
+      {false, 9, kGoRelayoutFont, 0, 0},
       {false, 9, kGoRelayoutFont, kStayPosition, 9},
-      {false, 9, kGoAfterPaginate, 0, 9},   {false, 9, kGoAnchor, 0, 9},
-      {true, 4, kGoNextPage, 0, 6},         {true, 13, kGoNextPage, 0, 14},
-      {true, 14, kGoNextPage, 0, 14},       {true, 1, kGoPreviousPage, 0, 0},
-      {true, 4, kGoPreviousPage, 0, 2},     {true, 0, kGoLastPage, 0, 14},
-      {true, 0, kGoPageIndex, 7, 6},        {true, 0, kGoPosition, 1234, 12},
-      {true, 0, kGoPosition, 1334, 12},     {true, 9, kGoPosition, 0, 0},
+      {false, 9, kGoAfterPaginate, 0, 9},
+      {false, 9, kGoAnchor, 0, 9},
+      {true, 4, kGoNextPage, 0, 6},
+      {true, 13, kGoNextPage, 0, 14},
+      {true, 14, kGoNextPage, 0, 14},
+      {true, 1, kGoPreviousPage, 0, 0},
+      {true, 4, kGoPreviousPage, 0, 2},
+      {true, 0, kGoLastPage, 0, 14},
+      {true, 0, kGoPageIndex, 7, 6},
+      {true, 0, kGoPosition, 1234, 12},
+      {true, 0, kGoPosition, 1334, 12},
+      {true, 9, kGoPosition, 0, 0},
   };
   CEpubPlayer player(bookFile("moves.epub"), fakeApi());
   for (bool twoPages : {false, true}) {
@@ -351,9 +364,8 @@ TEST_F(Players, LastReadPositionAndHighlightsGoThroughTheNotes) {
   player.AddScrap(HighlightRecord{kNoteHighlight, 10, 20, 0x00FF00, 100, u""}, true);
   player.ModifyScrap(HighlightRecord{kNoteHighlight, 10, 20, 0x00FF00, 100, u"memo"});
   player.ModifyScrap(HighlightRecord{kNoteMemo, 10, 20, 0x00FF00, 100, u"memo 2"});
-  EXPECT_EQ(notes->calls, (std::vector<std::string>{"save 12", "addScrap 2 10 20 text 10-20 ",
-                                                    "removeScrap 2 10 20", "addScrap 3 10 20 text 10-20 memo",
-                                                    "updateMemo 3 10 20"}));
+  EXPECT_EQ(notes->calls, (std::vector<std::string>{"save 12", "addScrap 2 10 20 text 10-20 ", "removeScrap 2 10 20",
+                                                    "addScrap 3 10 20 text 10-20 memo", "updateMemo 3 10 20"}));
   EXPECT_EQ(player.GetSelectedText(3, 7), u"text 3-7");
   // Selections are drawn into the page box: the right one on request, with
   // the KPC player's alpha.

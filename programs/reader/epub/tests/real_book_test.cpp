@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "fake_read_info_context.h"
-#include "reader_font.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
+#include "reader_font.h"
 #include "sample_books/sample_epub.h"
 #include "testing/scratch.h"
 

@@ -2,9 +2,9 @@
 #include "ilvane_host/epub_entry_store.h"
 
 #include "nembo/nembo.h"
+#include "platform/device_context.h"
 #include "platform/file_bytes.h"
 #include "unzip/checked_reading.h"
-#include "platform/device_context.h"
 #include "unzip/zip_utils.h"
 
 namespace lumeno {
@@ -25,8 +25,8 @@ std::optional<std::string> EpubEntryStore::readArchive(const std::filesystem::pa
   return readFileBytes(file);
 }
 
-std::unique_ptr<EpubEntryStore> EpubEntryStore::unzip(std::string bytes, ImageBackdrop backdrop,
-                                                      size_t imageCacheBytes, std::string* error) {
+std::unique_ptr<EpubEntryStore> EpubEntryStore::unzip(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
+                                                      std::string* error) {
   auto fail = [error](const char* why) {
     if (error) *error = why;
     return nullptr;

@@ -53,9 +53,7 @@ inline ReadInfoContextMaker& InstalledReadInfoContextMaker() {
 
 // Installs (or, with an empty function, removes) the maker; window thread,
 // before any book opens.
-inline void SetReadInfoContextMaker(ReadInfoContextMaker maker) {
-  InstalledReadInfoContextMaker() = std::move(maker);
-}
+inline void SetReadInfoContextMaker(ReadInfoContextMaker maker) { InstalledReadInfoContextMaker() = std::move(maker); }
 
 inline std::unique_ptr<ReadInfoContext> MakeReadInfoContext(COstraNav& engine, std::u16string_view bookFile,
                                                             std::u16string_view memberNumber) {
