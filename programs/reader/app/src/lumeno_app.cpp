@@ -11,7 +11,6 @@
 
 #include "afterservice/parvo_after_service.h"
 #include "http_download_dlg.h"
-#include "minimal_epub/minimal_epub_player.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -20,6 +19,7 @@
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
+#include "reader_epub/register_players.h"
 #include "reader_window.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
@@ -72,7 +72,7 @@ void AfterServiceThread(std::u16string programFolder) {
 int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
-  RegisterPlayerMaker(PlayerFamily::kEpub, &MakeMinimalEpubPlayer);
+  RegisterEpubFamilyPlayers();
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));

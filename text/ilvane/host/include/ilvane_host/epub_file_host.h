@@ -1,27 +1,19 @@
 // An EPUB file opened the way a host of the package reader opens it: the
-// archive is unzipped into memory with the system's unzip library (each
-// entry held once, the archive's own bytes dropped once unzipped), every
-// entry is served through the read-file callback, images are measured from
-// their headers and drawn from an ImageCache under a byte budget, and the
-// container is handed to the reader.
+// archive's entries are held in an EpubEntryStore that serves the reader's
+// callbacks, and the container is handed to the reader.
 //
 // Used by the development tools, the integration tests and the benchmarks;
 // the reader program's own EPUB player follows the same steps.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 
 #include "ilvane/epub_reader.h"
+#include "ilvane_host/epub_entry_store.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
-#include "platform/image_cache.h"
-
-struct ZipEntry;
 
 namespace lumeno {
 
@@ -52,22 +44,13 @@ class EpubFileHost {
   int32_t pageCount() const;
   // Draws one book page on a white surface of the page size.
   std::unique_ptr<Bitmap> drawPage(int32_t page);
-  const ImageCache& imageCache() const { return images_; }
+  const ImageCache& imageCache() const { return entries_->imageCache(); }
 
  private:
-  explicit EpubFileHost(const Options& options) : options_(options), images_(options.imageCacheBytes) {}
-  static bool readFile(void* self, const char16_t* path, const uint8_t** data, uint32_t* size);
-  static bool imageSize(void* self, const char16_t* path, SIZE* size);
-  static bool drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect);
-  // The bytes of a package entry; nullopt when there is none of that name.
-  std::optional<std::span<const uint8_t>> entry(const char16_t* path) const;
+  explicit EpubFileHost(const Options& options) : options_(options) {}
 
-  struct FreeZipEntry {
-    void operator()(ZipEntry* entry) const;
-  };
-  std::map<std::u16string, std::unique_ptr<ZipEntry, FreeZipEntry>> entries_;
+  std::unique_ptr<EpubEntryStore> entries_;
   Options options_;
-  ImageCache images_;
   DeviceContext measuringContext_;
   EpubReader* reader_ = nullptr;
 };

@@ -1,0 +1,64 @@
+// `ReadInfoContext`: the reading notes of one open book as the EPUB, KPC
+// and PDF players use them: the last-read position, the bookmarks and the
+// highlights and memos, translated between the player's pages and reading
+// positions (through its engine wrapper) and the library module's records.
+//
+// A player asks MakeReadInfoContext for one when it builds its book and
+// drops it when it closes the book.  The program installs the maker once at
+// start-up; without one (or when the maker answers null) the player keeps
+// no notes, and a bookmark attempt reports that the library is missing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "reader/costra_nav.h"
+#include "reader/reading_notes.h"
+
+namespace Qorin {
+
+class ReadInfoContext {
+ public:
+  virtual ~ReadInfoContext() = default;
+
+  // Whether the library's table is open; without it nothing is stored.
+  virtual bool HasLibraryTable() = 0;
+  // The reading position of the last-read page (0 when none is stored).
+  virtual int32_t LoadLastReadPage() = 0;
+  virtual void SaveLastReadPage(int32_t page) = 0;
+  // The book's bookmarks, and all its notes, read again from the library.
+  virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
+  virtual const std::vector<CScrap>& LoadScraps() = 0;
+  // Stores a bookmark of a page; false when the library added nothing.
+  virtual bool AddBookmark(const BookmarkItem& item) = 0;
+  virtual void DeleteBookmark(const BookmarkItem& item) = 0;
+  // Notes of an object range, found again by kind and range.
+  virtual void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+                        std::u16string_view memo) = 0;
+  virtual void RemoveScrap(int32_t kind, int32_t start, int32_t end) = 0;
+  virtual void UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) = 0;
+};
+
+// Makes the context of a book: its engine wrapper (kept, not owned), the
+// book file and the owner member number the book records (may be empty).
+using ReadInfoContextMaker = std::function<std::unique_ptr<ReadInfoContext>(
+    COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber)>;
+
+inline ReadInfoContextMaker& InstalledReadInfoContextMaker() {
+  static ReadInfoContextMaker maker;
+  return maker;
+}
+
+// Installs (or, with an empty function, removes) the maker; window thread,
+// before any book opens.
+inline void SetReadInfoContextMaker(ReadInfoContextMaker maker) { InstalledReadInfoContextMaker() = std::move(maker); }
+
+inline std::unique_ptr<ReadInfoContext> MakeReadInfoContext(COstraNav& engine, std::u16string_view bookFile,
+                                                            std::u16string_view memberNumber) {
+  const ReadInfoContextMaker& maker = InstalledReadInfoContextMaker();
+  return maker ? maker(engine, bookFile, memberNumber) : nullptr;
+}
+
+}  // namespace Qorin

@@ -1,0 +1,140 @@
+// What the reader's EPUB and KPC engine wrappers share: one package reader
+// handle over a book's entries held in memory, its table of contents, the
+// highlight rectangles reported by the last page draw, and the page,
+// position, link, search and sentence queries forwarded to the reader.
+//
+// The two wrappers differ only in where the archive's bytes come from and in
+// a few answers (see CEpubReaderWrap and CKpcReaderWrap).  Each wrapper
+// serves the reader's callbacks from its own entries and reports load
+// progress through its own relay, so two books never share a package or a
+// progress target.  Every query answers its neutral value (0, -1, none)
+// while no reader is open.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ilvane_host/epub_entry_store.h"
+#include "reader_epub/epub_reader_api.h"
+#include "reader_epub/iepub_reader.h"
+
+namespace Qorin {
+
+// One rectangle in which a highlight range starts or ends on the page just
+// drawn, in the page's own coordinates.
+struct DrawRecord {
+  int32_t first;
+  int32_t end;
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// Tells the open steps' progress while the spine items are laid out: the
+// share of items done, scaled and offset, rounded up.
+struct LoadProgressRelay {
+  std::function<void(int32_t)> report;
+  float scale = 0.7f;
+  int32_t offset = 20;
+  // The reader's progress callback; user data is the relay.  Never cancels.
+  static bool relay(void* self, int32_t total, int32_t done);
+};
+
+// The layout values a book is opened or laid out again with.
+struct LayoutRequest {
+  HDC deviceContext = nullptr;
+  std::u16string fontFamily;
+  std::u16string fontSize;
+  std::u16string lineHeight;
+  bool userSizesOnly = false;
+  SIZE pageSize{0, 0};
+};
+
+class CEpubEngineWrap : public IEpubReader {
+ public:
+  ~CEpubEngineWrap() override;
+  CEpubEngineWrap(const CEpubEngineWrap&) = delete;
+  CEpubEngineWrap& operator=(const CEpubEngineWrap&) = delete;
+
+  CToc& GetToc() override { return toc_; }
+  int32_t GetPageCount() override { return reader_ ? pageCount_ : 0; }
+  int32_t GetLastDrawnPage() override { return lastDrawnPage_; }
+  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  int32_t GetMarkablePosition(int32_t page) override;
+  std::u16string GetMarkableString(int32_t page) override;
+  int32_t GetPageMarkPosition(int32_t position) override;
+  int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) override;
+  int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) override;
+  std::u16string GetContentByPage(int32_t page) override;
+  int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) override;
+
+  const EpubPublicationMetadata* GetPublicationMetadata() override;
+  const EpubNavMap* GetNavMap() override;
+  int32_t Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) override;
+  void ClearSearchDatas() override;
+  bool GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) override;
+
+  // Lays the book out; the page count, 0 when the book cannot be read.
+  int32_t OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress);
+  // Whole-book relayouts; the new page count (0 without a reader).
+  int32_t ChangeFont(const LayoutRequest& layout);
+  int32_t ChangeClientSize(SIZE pageSize);
+  int32_t ChangeFontAndClientSize(const LayoutRequest& layout);
+  // Draws a page into `rect` and keeps the highlight rectangles it reports.
+  void Draw(int32_t page, HDC dc, const RECT& rect);
+  const std::vector<DrawRecord>& DrawRecords() const { return drawRecords_; }
+  // The object kind at a point of a page, in the page's coordinates.
+  virtual EpubObjectType GetObjectType(int32_t page, POINT point);
+  // The package path and the bytes of the picture at a point of a page.
+  bool GetImageAt(POINT point, int32_t page, std::u16string& name, std::vector<uint8_t>& bytes);
+  // The link under a point; empty when there is none.
+  std::u16string GetHrefAt(int32_t page, POINT point);
+  bool GetObjectInfo(int32_t page, POINT point, EpubObjectInfo& info);
+
+  void SetDrawOnlyThisColor(COLORREF color, bool enable);
+  void SetUseOnlyThisTextAlign(EpubTextAlign alignment, bool enable);
+  void AddScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha);
+  void ModifyScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha);
+  void RemoveScrap(int32_t first, int32_t end);
+  std::u16string GetScrapText(int32_t first, int32_t end);
+  void ClearScrap();
+  void DrawSelectionBox(HDC dc, const RECT& rect, int32_t first, int32_t end, COLORREF color, int32_t alpha);
+
+  bool HasReader() const { return reader_ != nullptr; }
+  // The entries of the book, once its archive was read; null before.
+  const lumeno::EpubEntryStore* Entries() const { return entries_.get(); }
+
+ protected:
+  explicit CEpubEngineWrap(const EpubReaderApi& api) : api_(api) {}
+  // Unzips the book's archive into this wrapper's entries; false when the
+  // bytes are not a readable archive.
+  bool TakeArchive(std::string bytes);
+  // Whether the open builds the spine list before loading.
+  virtual bool AsksSpineBeforeLoading() const = 0;
+
+  const EpubReaderApi& api_;
+
+ private:
+  static void appendDrawRecord(void* self, int32_t part, const RECT* rect, int32_t first, int32_t end);
+  void freeReader();
+  // Keeps the font values of `layout` for the reader to read.
+  void takeFont(const LayoutRequest& layout);
+
+  std::unique_ptr<lumeno::EpubEntryStore> entries_;
+  LayoutRequest layout_;
+  LoadProgressRelay progress_;
+  EpubReader* reader_ = nullptr;
+  int32_t pageCount_ = 0;
+  int32_t lastDrawnPage_ = 0;
+  std::vector<DrawRecord> drawRecords_;
+  EpubSearchContext searchContext_{6, 100, 1, 0x241CEE, 71};
+};
+
+}  // namespace Qorin

@@ -1,0 +1,178 @@
+// What the EPUB player and the KPC player share: both show an EPUB
+// publication through an engine wrapper, so they share the view settings
+// and their pending relayouts, the page geometry, the open steps' layout,
+// page moves, drawing (background, one page or a spread, footers, memo
+// icons, the adult badge), hit tests and links, bookmarks, highlights and
+// the reading notes.  CEpubPlayer and CKpcPlayer add only how a book is
+// found, read and described.
+//
+// Threads: the open steps run on the reading host's open-book thread,
+// everything else on the window thread, never both at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/costra.h"
+#include "reader/read_info_context.h"
+#include "reader_epub/epub_engine_wrap.h"
+#include "reader_epub/page_geometry.h"
+
+typedef struct BookPackage BookPackage;
+
+namespace Qorin {
+
+struct TavikFactory;
+
+class CEpubFamilyPlayer : public COstra {
+ public:
+  ~CEpubFamilyPlayer() override;
+
+  int32_t GetBookType() override { return bookType_; }
+  std::u16string GetTitle() override { return title_; }
+  std::u16string GetAuthor() override { return author_; }
+  std::u16string GetPublisher() override { return publisher_; }
+  std::u16string GetSplitName() override { return splitName_; }
+  // Store sales are known only through a store context, which these
+  // players do not hold yet: every book counts as a local file.
+  bool IsStorePurchase() override { return false; }
+  bool IsStoreRental() override { return false; }
+  bool IsAdult() override { return adult_; }
+  bool CanCopyToDevice() override { return false; }
+  std::u16string GetInfoText() override { return {}; }
+  std::u16string GetBookKey() override { return {}; }
+  std::u16string GetNextBookInfo(int32_t) override { return nextBook_; }
+  std::u16string GetReadInfoPath() override { return {}; }
+  int32_t GetPageCount() override { return pageCount_; }
+  int32_t GetCurrentPage() override { return currentPage_; }
+  bool IsPageBookmarked() override;
+  const std::vector<BookmarkItem>& GetBookmarkList() override;
+  const std::vector<CScrap>& GetScrapList() override { return scraps_; }
+  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  void ReloadScrapList() override;
+  void SetDC(HDC dc) override;
+  void SetBaseFont(const LOGFONTW& font) override;
+  void SetBackground(std::u16string_view name) override;
+  void SetUseSameFont(bool value) override;
+  void SetLineSpace(int32_t value) override;
+  void SetHeightMargin(int32_t value) override;
+  void SetWidthMargin(int32_t value) override;
+  void SetTextAlign(int32_t value) override;
+  void SetTwoPageView(bool value) override;
+  void SetWidePageView(bool value) override;
+  void SetShowTitle(bool value) override { showTitle_ = value; }
+  void SetShowBookPage(bool value) override { showBookPage_ = value; }
+  void SetShowPosPercent(bool value) override { showPosPercent_ = value; }
+  bool IsOpened() override { return opened_; }
+  bool IsReady() override { return ready_; }
+  bool BuildBook() override;
+  bool HasEngine() override { return engine_ != nullptr; }
+  bool HasEngineForNotes() override { return engine_ != nullptr; }
+  bool IsTextBook() override { return engine_ != nullptr; }
+  int32_t GetViewKind() override { return opened_ && engine_ ? kViewEpub : kViewNone; }
+  QzxImageBook* GetImageBook() override { return nullptr; }
+  void SetClientSize(int32_t width, int32_t height) override;
+  int32_t Paginate() override;
+  int32_t GetShownPage() override { return currentPage_; }
+  bool CanGoForward() override;
+  bool CanGoBack() override { return engine_ && currentPage_ > 0; }
+  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
+  void DrawPage(HDC dc, const RECT& pageRect) override;
+  int32_t HitTestPage(POINT point) override;
+  bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) override;
+  bool ClickLink(POINT point, LinkTarget& link) override;
+  void ClickObject(POINT) override {}
+  // The contents, note-list and search dialogs belong to the window side.
+  void ShowContents() override {}
+  void ShowScrapList() override {}
+  void CloseContentsList() override {}
+  void CloseBookmarkList() override {}
+  bool AddBookmark(int32_t value) override;
+  void RemoveBookmarks(int32_t value) override;
+  void ShowSearch(std::u16string_view) override {}
+  void ReservedC() override {}
+  void CloseBook() override;
+  void SaveReadPosition() override;
+  bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) override;
+  void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
+                        bool rightPage) override;
+  std::u16string GetSelectedText(int32_t first, int32_t end) override;
+  void ClearSelection() override;
+  void RemoveScrapMark(int32_t first, int32_t end) override;
+  void ModifyScrap(const HighlightRecord& record) override;
+  void AddScrap(const HighlightRecord& record, bool save) override;
+  bool GetSentenceAt(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) override;
+
+  // The engine wrapper while the book is open, for the dialogs.
+  CEpubEngineWrap* Engine() const { return engine_.get(); }
+  PageGeometry Geometry() const;
+
+ protected:
+  CEpubFamilyPlayer(std::u16string bookPath, const EpubReaderApi& api);
+
+  // Lays the book out for the first time; the page count, 0 on failure.
+  virtual int32_t LayOutEngine(const LayoutRequest& layout, const LoadProgressRelay& progress) = 0;
+  // Alpha of the selection box.
+  virtual int32_t SelectionAlpha() const = 0;
+  // Whether the book is marked for adults when drawn.
+  virtual bool ShowsAdultBadge() = 0;
+  // Removes the book, its ".bri" file and `extraFiles`.
+  void DeleteFiles(const std::vector<std::u16string>& extraFiles);
+  // Reads the metadata both book kinds share (title, author, publisher,
+  // adult, split name, ISBN, list price) from the book package at `path`;
+  // the package for the caller to read its own keys from, null when it
+  // cannot be opened.  The caller closes it.
+  BookPackage* ReadSharedMetadata(const std::u16string& path);
+  // A metadata text of a package; empty when it has none.
+  static std::u16string MetadataText(BookPackage* package, const char16_t* key);
+
+  const EpubReaderApi& api_;
+  int32_t bookType_ = 0;
+  std::u16string title_, author_, publisher_, splitName_, memberNumber_, nextBook_, isbn_, fixedPrice_;
+  bool adult_ = false;
+  bool ready_ = true;
+  bool opened_ = false;
+  std::unique_ptr<CEpubEngineWrap> engine_;
+
+ private:
+  enum class Relayout { Font, ClientSize, FontAndClientSize };
+  LayoutRequest LayoutFor(SIZE pageSize) const;
+  SIZE TextArea() const;
+  void ApplyBackground();
+  void ApplyTextAlign();
+  void Align();
+  void RecountPages();
+  void RelayoutKeepingPosition(Relayout kind, int32_t position);
+  // The hit box holding a client point (0 left or only, 1 right), with the
+  // point made relative to it; -1 outside every box.
+  int32_t HitBox(POINT point, POINT& local) const;
+  // The reading positions shown: from the current page's to the one after
+  // the shown page or spread.
+  std::pair<int32_t, int32_t> ShownRange();
+  void DrawMemoIcons(HDC dc);
+  void DrawFooters(HDC dc, const RECT& pageRect);
+
+  HDC dc_ = nullptr;
+  TavikFactory* interfaceFonts_ = nullptr;
+  std::u16string fontFamily_, fontSize_, lineHeight_;
+  std::u16string background_ = u"default";
+  ViewSettings view_;
+  int32_t textAlign_ = 0;
+  bool useSameFont_ = false;
+  bool showTitle_ = false;
+  bool showBookPage_ = false;
+  bool showPosPercent_ = false;
+  bool relayoutPending_ = false;
+  bool resizePending_ = false;
+  int32_t currentPage_ = 0;
+  int32_t pageCount_ = 0;
+  int32_t totalPositions_ = 0;
+  RECT selectionRect_{};
+  std::unique_ptr<ReadInfoContext> notes_;
+  std::vector<CScrap> scraps_;
+  std::vector<BookmarkItem> noBookmarks_;
+  std::vector<StoreCoupon> coupons_;
+};
+
+}  // namespace Qorin

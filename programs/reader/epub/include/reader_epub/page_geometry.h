@@ -1,0 +1,94 @@
+// Where an EPUB or KPC book's pages go in the reader's window: the insets
+// round the text, the page size the engine lays out for, the boxes pages are
+// drawn into, the boxes mouse points are tested against, the footers and the
+// memo icons.  Pure arithmetic, shared by both players.
+//
+// The page bitmap hangs below the window's title band (88 pixels, none in
+// the wide view), so drawing works in bitmap coordinates with the band's
+// room at the bottom, while points arrive relative to the window's client
+// area with the band on top.  The laid-out page width is the width of the
+// box it is drawn into, at the first layout and at every relayout, so a
+// window sized away and back paginates as it did at first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "reader_epub/epub_engine_wrap.h"
+
+namespace Qorin {
+
+struct ViewSettings {
+  int32_t heightMargin = 0;
+  int32_t widthMargin = 0;
+  bool twoPageView = false;
+  bool wideView = false;
+};
+
+struct PageGeometry {
+  int32_t topInset;
+  int32_t bottomInset;
+  int32_t leftInset;
+  int32_t rightInset;
+  int32_t spreadGap;
+  int32_t titleBand;
+  bool twoPageView;
+
+  static PageGeometry of(const ViewSettings& view);
+  // The page size the engine lays out for, in a client area of that size;
+  // never below one pixel.
+  SIZE textArea(int32_t clientWidth, int32_t clientHeight) const;
+  // The boxes pages are drawn into inside `rect` (one, or left and right).
+  std::vector<RECT> drawBoxes(const RECT& rect) const;
+  // The boxes points are tested against, in client coordinates.
+  std::vector<RECT> hitBoxes(int32_t clientWidth, int32_t clientHeight) const;
+};
+
+// A text centred on x with its top at y.
+struct FooterText {
+  int32_t x;
+  int32_t y;
+  std::u16string text;
+};
+
+struct FooterState {
+  int32_t currentPage = 0;
+  int32_t pageCount = 0;
+  bool showPercent = false;
+  // The position of the current page and of the one after, and the
+  // position after the book's last page.
+  uint32_t position = 0;
+  uint32_t nextPosition = 0;
+  uint32_t totalPositions = 0;
+};
+
+// The page numbers under the shown page or pages of `rect`: "%d / %d", or
+// "%d / %d ( %.2f%% )" with the position's share of the book.  In a spread
+// whose right page does not exist only the left number is shown.
+std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state);
+
+// A note of the book as the players draw it: its kind (3 is a memo) and
+// the object range it covers.
+struct NoteRange {
+  int32_t kind;
+  int32_t start;
+  int32_t end;
+};
+
+// Where memo icons go after a page was drawn: at the bottom-right corner of
+// the last rectangle the engine reported for each memo's range, one icon per
+// memo and page.
+std::vector<POINT> MemoIconSpots(const std::vector<DrawRecord>& records, const std::vector<NoteRange>& notes);
+
+// A link as a click reports it: a web or mail address to hand to the
+// desktop whole, or a content file and anchor inside the book.
+struct HrefParts {
+  bool external = false;
+  std::u16string file;
+  std::u16string anchor;
+};
+HrefParts SplitLink(const std::u16string& href);
+
+}  // namespace Qorin

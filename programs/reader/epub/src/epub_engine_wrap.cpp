@@ -1,0 +1,238 @@
+// The engine wrapper shared by the EPUB and KPC players; see epub_engine_wrap.h.
+#include "reader_epub/epub_engine_wrap.h"
+
+#include <cmath>
+
+#include "reader_epub/toc.h"
+
+namespace Qorin {
+
+namespace {
+std::u16string text(const char16_t* borrowed) { return borrowed ? std::u16string(borrowed) : std::u16string(); }
+}  // namespace
+
+bool LoadProgressRelay::relay(void* self, int32_t total, int32_t done) {
+  const auto* relay = static_cast<const LoadProgressRelay*>(self);
+  if (relay && relay->report && total != 0) {
+    // Single precision, as the progress bar was always fed.
+    const float share = float(done) / float(total) * 100.0f * relay->scale;
+    relay->report(int32_t(std::ceil(share)) + relay->offset);
+  }
+  return true;
+}
+
+CEpubEngineWrap::~CEpubEngineWrap() { freeReader(); }
+
+void CEpubEngineWrap::freeReader() {
+  if (reader_) api_.destroy(&reader_);
+  reader_ = nullptr;
+}
+
+bool CEpubEngineWrap::TakeArchive(std::string bytes) {
+  entries_ = lumeno::EpubEntryStore::unzip(std::move(bytes), lumeno::EpubEntryStore::ImageBackdrop::White,
+                                           lumeno::ImageCache::kDefaultBudget, nullptr);
+  return entries_ != nullptr;
+}
+
+int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress) {
+  freeReader();
+  toc_.Clear();
+  pageCount_ = 0;
+  if (!entries_) return 0;
+  const auto container = entries_->entry(u"META-INF/container.xml");
+  if (!container) return 0;
+
+  // The settings point into these copies for the reader's whole life.
+  layout_ = layout;
+  progress_ = progress;
+  EpubReaderSettings settings{};
+  entries_->serve(settings);
+  settings.deviceContext = layout_.deviceContext;
+  settings.fontFamily = layout_.fontFamily.c_str();
+  settings.fontSize = layout_.fontSize.c_str();
+  settings.lineHeight = layout_.lineHeight.c_str();
+  settings.userSizesOnly = layout_.userSizesOnly ? 1 : 0;
+  settings.pageWidth = layout_.pageSize.cx;
+  settings.pageHeight = layout_.pageSize.cy;
+  reader_ = api_.create(&settings);
+  if (!reader_) return 0;
+  // A book whose container or package cannot be read keeps no reader, so
+  // every query answers its neutral value.
+  if (!api_.readContainer(reader_, container->data(), uint32_t(container->size()))) {
+    freeReader();
+    return 0;
+  }
+  FillToc(toc_, api_.getNavMap(reader_));
+  if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
+  api_.loadAll(reader_, &LoadProgressRelay::relay, &progress_);
+  pageCount_ = api_.getPageCount(reader_);
+  return pageCount_;
+}
+
+void CEpubEngineWrap::takeFont(const LayoutRequest& layout) {
+  layout_.fontFamily = layout.fontFamily;
+  layout_.fontSize = layout.fontSize;
+  layout_.lineHeight = layout.lineHeight;
+  layout_.userSizesOnly = layout.userSizesOnly;
+}
+
+int32_t CEpubEngineWrap::ChangeFont(const LayoutRequest& layout) {
+  if (!reader_) return 0;
+  takeFont(layout);
+  api_.changeFont(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(), layout_.lineHeight.c_str(),
+                  layout_.userSizesOnly ? 1 : 0);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::ChangeClientSize(SIZE pageSize) {
+  if (!reader_) return 0;
+  layout_.pageSize = pageSize;
+  api_.changeClientSize(reader_, &layout_.pageSize);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
+  if (!reader_) return 0;
+  takeFont(layout);
+  layout_.pageSize = layout.pageSize;
+  api_.changeFontAndClientSize(reader_, layout_.fontFamily.c_str(), layout_.fontSize.c_str(),
+                               layout_.lineHeight.c_str(), layout_.userSizesOnly ? 1 : 0, &layout_.pageSize);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
+  return reader_ ? api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str()) : -1;
+}
+
+int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) {
+  return reader_ ? api_.getMarkablePosition(reader_, page) : 0;
+}
+
+std::u16string CEpubEngineWrap::GetMarkableString(int32_t page) {
+  return text(reader_ ? api_.getMarkableString(reader_, page) : nullptr);
+}
+
+int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) {
+  return reader_ ? api_.getPageMarkPosition(reader_, position) : 0;
+}
+
+int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
+  if (!reader_ || contentFile.empty()) return 0;
+  return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
+}
+
+int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) {
+  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+}
+
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) {
+  return reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+}
+
+std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
+  return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
+}
+
+int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+}
+
+int32_t CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+}
+
+int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) {
+  return reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectIndex) : 0;
+}
+
+const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() {
+  return reader_ ? api_.getPublicationMetadata(reader_) : nullptr;
+}
+
+const EpubNavMap* CEpubEngineWrap::GetNavMap() { return reader_ ? api_.getNavMap(reader_) : nullptr; }
+
+int32_t CEpubEngineWrap::Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) {
+  if (!reader_) return -1;
+  api_.setSearchContext(reader_, &searchContext_);
+  return api_.search(reader_, word, hit, userData);
+}
+
+void CEpubEngineWrap::ClearSearchDatas() {
+  if (reader_) api_.clearSearchDatas(reader_);
+}
+
+bool CEpubEngineWrap::GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) {
+  return reader_ && api_.getSentence(reader_, page, objectIndex, ignored, &sentence);
+}
+
+void CEpubEngineWrap::appendDrawRecord(void* self, int32_t, const RECT* rect, int32_t first, int32_t end) {
+  if (!rect) return;
+  static_cast<CEpubEngineWrap*>(self)->drawRecords_.push_back(
+      DrawRecord{first, end, rect->left, rect->top, rect->right, rect->bottom});
+}
+
+void CEpubEngineWrap::Draw(int32_t page, HDC dc, const RECT& rect) {
+  if (!reader_) return;
+  drawRecords_.clear();
+  api_.draw(reader_, page, dc, &rect, &CEpubEngineWrap::appendDrawRecord, this);
+  lastDrawnPage_ = page;
+}
+
+EpubObjectType CEpubEngineWrap::GetObjectType(int32_t page, POINT point) {
+  return reader_ ? api_.getObjectType(reader_, page, &point) : 0;
+}
+
+bool CEpubEngineWrap::GetImageAt(POINT point, int32_t page, std::u16string& name, std::vector<uint8_t>& bytes) {
+  if (!reader_ || !entries_) return false;
+  const char16_t* path = api_.getImage(reader_, page, &point);
+  if (!path) return false;
+  name = path;
+  const auto entry = entries_->entry(path);
+  if (!entry) return false;
+  bytes.assign(entry->begin(), entry->end());
+  return true;
+}
+
+std::u16string CEpubEngineWrap::GetHrefAt(int32_t page, POINT point) {
+  if (!reader_ || !api_.isAnchor(reader_, page, &point)) return {};
+  return text(api_.getHref(reader_, page, &point));
+}
+
+bool CEpubEngineWrap::GetObjectInfo(int32_t page, POINT point, EpubObjectInfo& info) {
+  return reader_ && api_.getObjectInfo(reader_, page, &point, &info, 1);
+}
+
+void CEpubEngineWrap::SetDrawOnlyThisColor(COLORREF color, bool enable) {
+  if (reader_) api_.setDrawOnlyThisColor(reader_, color, enable ? 1 : 0);
+}
+
+void CEpubEngineWrap::SetUseOnlyThisTextAlign(EpubTextAlign alignment, bool enable) {
+  if (reader_) api_.setUseOnlyThisTextAlign(reader_, alignment, enable ? 1 : 0);
+}
+
+void CEpubEngineWrap::AddScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha) {
+  if (reader_) api_.addScrap(reader_, 0, first, end, color, alpha);
+}
+
+void CEpubEngineWrap::ModifyScrap(int32_t first, int32_t end, COLORREF color, int32_t alpha) {
+  if (reader_) api_.modifyScrap(reader_, first, end, 0, color, alpha);
+}
+
+void CEpubEngineWrap::RemoveScrap(int32_t first, int32_t end) {
+  if (reader_) api_.removeScrap(reader_, first, end);
+}
+
+std::u16string CEpubEngineWrap::GetScrapText(int32_t first, int32_t end) {
+  return text(reader_ ? api_.getScrapText(reader_, first, end) : nullptr);
+}
+
+void CEpubEngineWrap::ClearScrap() {
+  if (reader_) api_.clearScrap(reader_);
+}
+
+void CEpubEngineWrap::DrawSelectionBox(HDC dc, const RECT& rect, int32_t first, int32_t end, COLORREF color,
+                                       int32_t alpha) {
+  if (reader_) api_.drawSelectionBox(reader_, dc, &rect, first, end, color, alpha);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,509 @@
+// The shared EPUB and KPC player; see epub_family_player.h.
+#include "reader_epub/epub_family_player.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "bookpackage/book_package.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "reader/book_types.h"
+#include "reader_epub/page_marks.h"
+#include "tavik/tavik.h"
+
+namespace Qorin {
+
+namespace {
+
+std::u16string pixels(int32_t value) { return lumeno::utf8ToUtf16(std::to_string(value) + "px"); }
+
+constexpr int32_t kJustifyAll = 8;
+constexpr int32_t kMessageNoLibrary = 49;
+// The interface font: 9 points at the surface's 96 dots per inch.
+constexpr int32_t kInterfaceFontHeight = -12;
+
+}  // namespace
+
+CEpubFamilyPlayer::CEpubFamilyPlayer(std::u16string bookPath, const EpubReaderApi& api)
+    : COstra(std::move(bookPath)), api_(api), bookType_(GetBookTypeFromPath(BookPath())) {}
+
+CEpubFamilyPlayer::~CEpubFamilyPlayer() {
+  CloseBook();
+  TavikFactory_free(&interfaceFonts_);
+}
+
+PageGeometry CEpubFamilyPlayer::Geometry() const { return PageGeometry::of(view_); }
+
+SIZE CEpubFamilyPlayer::TextArea() const { return Geometry().textArea(ClientWidth(), ClientHeight()); }
+
+LayoutRequest CEpubFamilyPlayer::LayoutFor(SIZE pageSize) const {
+  LayoutRequest layout;
+  layout.deviceContext = dc_;
+  layout.fontFamily = fontFamily_;
+  layout.fontSize = fontSize_;
+  layout.lineHeight = lineHeight_;
+  layout.userSizesOnly = useSameFont_;
+  layout.pageSize = pageSize;
+  return layout;
+}
+
+// ---- View settings: a change waits for the next relayout ----
+
+void CEpubFamilyPlayer::SetDC(HDC dc) {
+  dc_ = dc;
+  if (!interfaceFonts_) interfaceFonts_ = TavikFactory_new(dc);
+}
+
+void CEpubFamilyPlayer::SetBaseFont(const LOGFONTW& font) {
+  const std::u16string face(font.lfFaceName);
+  if (!face.empty() && face != fontFamily_) relayoutPending_ = true;
+  const std::u16string size = pixels(font.lfHeight);
+  if (size != fontSize_) relayoutPending_ = true;
+  if (!face.empty()) fontFamily_ = face;
+  fontSize_ = size;
+}
+
+void CEpubFamilyPlayer::SetLineSpace(int32_t value) {
+  const std::u16string height = pixels(value);
+  if (height != lineHeight_) relayoutPending_ = true;
+  lineHeight_ = height;
+}
+
+void CEpubFamilyPlayer::SetHeightMargin(int32_t value) {
+  if (value != view_.heightMargin) relayoutPending_ = true;
+  view_.heightMargin = value;
+}
+
+void CEpubFamilyPlayer::SetWidthMargin(int32_t value) {
+  if (value != view_.widthMargin) relayoutPending_ = true;
+  view_.widthMargin = value;
+}
+
+void CEpubFamilyPlayer::SetUseSameFont(bool value) {
+  if (value != useSameFont_) relayoutPending_ = true;
+  useSameFont_ = value;
+}
+
+void CEpubFamilyPlayer::SetTwoPageView(bool value) {
+  if (value != view_.twoPageView) resizePending_ = true;
+  view_.twoPageView = value;
+}
+
+void CEpubFamilyPlayer::SetWidePageView(bool value) {
+  if (value != view_.wideView) resizePending_ = true;
+  view_.wideView = value;
+}
+
+void CEpubFamilyPlayer::SetClientSize(int32_t width, int32_t height) {
+  if (ClientWidth() != 0 && ClientHeight() != 0 && (width != ClientWidth() || height != ClientHeight()))
+    resizePending_ = true;
+  COstra::SetClientSize(width, height);
+}
+
+void CEpubFamilyPlayer::SetTextAlign(int32_t value) {
+  textAlign_ = value;
+  ApplyTextAlign();
+}
+
+void CEpubFamilyPlayer::SetBackground(std::u16string_view name) {
+  background_ = name;
+  ApplyBackground();
+}
+
+void CEpubFamilyPlayer::ApplyTextAlign() {
+  if (!engine_) return;
+  if (textAlign_ == kJustifyAll)
+    engine_->SetUseOnlyThisTextAlign(kJustifyAll, true);
+  else
+    engine_->SetUseOnlyThisTextAlign(0, false);
+}
+
+void CEpubFamilyPlayer::ApplyBackground() {
+  if (!engine_) return;
+  if (background_ == u"black")
+    engine_->SetDrawOnlyThisColor(0xFFFFFF, true);
+  else
+    engine_->SetDrawOnlyThisColor(0x969696, false);
+}
+
+// ---- Open steps and layout ----
+
+bool CEpubFamilyPlayer::BuildBook() {
+  if (!opened_ || !engine_) return false;
+  ReportProgress(20);
+  LoadProgressRelay relay;
+  relay.report = progressCallback_;
+  pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
+  totalPositions_ = engine_->GetMarkablePosition(pageCount_);
+  currentPage_ = 0;
+  ApplyBackground();
+  ApplyTextAlign();
+  relayoutPending_ = false;
+  resizePending_ = false;
+  if (const EpubPublicationMetadata* metadata = engine_->GetPublicationMetadata()) {
+    const char16_t* texts[6] = {metadata->title,       metadata->description, metadata->creator,
+                                metadata->contributor, metadata->publisher,   metadata->type};
+    for (int i = 0; i < 6; ++i) bookDetails_[i] = texts[i] ? texts[i] : u"";
+  }
+  bookDetails_[6] = isbn_;
+  bookDetails_[7] = fixedPrice_;
+  notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
+  ReloadScrapList();
+  ReportProgress(90);
+  return pageCount_ != 0;
+}
+
+void CEpubFamilyPlayer::RecountPages() {
+  pageCount_ = engine_->GetPageCount();
+  totalPositions_ = engine_->GetMarkablePosition(pageCount_);
+}
+
+int32_t CEpubFamilyPlayer::Paginate() {
+  if (!opened_ || !engine_) return 0;
+  if (resizePending_) {
+    const int32_t saved = engine_->GetMarkablePosition(currentPage_);
+    // The same page width as the first layout, so sizing the window away
+    // and back paginates the book as it was.
+    engine_->ChangeClientSize(TextArea());
+    RecountPages();
+    resizePending_ = false;
+    currentPage_ = engine_->GetPageMarkPosition(saved);
+    Align();
+  }
+  return engine_->GetPageCount();
+}
+
+void CEpubFamilyPlayer::CloseBook() {
+  notes_.reset();
+  scraps_.clear();
+  engine_.reset();
+  opened_ = false;
+}
+
+void CEpubFamilyPlayer::DeleteFiles(const std::vector<std::u16string>& extraFiles) {
+  CloseBook();
+  std::error_code ignored;
+  for (const std::u16string& file : extraFiles) std::filesystem::remove(std::filesystem::path(file), ignored);
+  std::filesystem::remove(std::filesystem::path(BookPath()), ignored);
+  std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
+}
+
+std::u16string CEpubFamilyPlayer::MetadataText(BookPackage* package, const char16_t* key) {
+  char16_t* value = BookPackage_getMeta(package, key);
+  std::u16string text = value ? value : u"";
+  BookPackage_freeText(&value);
+  return text;
+}
+
+BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
+  BookPackage* package = BookPackage_open(path.c_str());
+  if (!package) return nullptr;
+  title_ = MetadataText(package, u"title");
+  author_ = MetadataText(package, u"author");
+  publisher_ = MetadataText(package, u"publisher");
+  adult_ = MetadataText(package, u"adult") == u"Y";
+  splitName_ = MetadataText(package, u"split_name");
+  isbn_ = MetadataText(package, u"isbn");
+  fixedPrice_ = MetadataText(package, u"fixed_price");
+  return package;
+}
+
+void CEpubFamilyPlayer::SaveReadPosition() {
+  if (notes_) notes_->SaveLastReadPage(currentPage_);
+}
+
+// ---- Page moves ----
+
+bool CEpubFamilyPlayer::CanGoForward() {
+  if (!engine_) return false;
+  return view_.twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
+}
+
+// In a spread the left page has an even index.
+void CEpubFamilyPlayer::Align() {
+  currentPage_ = std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1));
+  if (view_.twoPageView) currentPage_ -= currentPage_ % 2;
+}
+
+void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
+  if (relayoutPending_) {
+    const int32_t saved = engine_->GetMarkablePosition(currentPage_);
+    const LayoutRequest layout = LayoutFor(TextArea());
+    switch (kind) {
+      case Relayout::Font:
+        engine_->ChangeFont(layout);
+        break;
+      case Relayout::ClientSize:
+        engine_->ChangeClientSize(layout.pageSize);
+        break;
+      case Relayout::FontAndClientSize:
+        engine_->ChangeFontAndClientSize(layout);
+        break;
+    }
+    RecountPages();
+    relayoutPending_ = false;
+    currentPage_ = engine_->GetPageMarkPosition(saved);
+  } else if (position != kStayPosition) {
+    currentPage_ = engine_->GetPageMarkPosition(position);
+  }
+  Align();
+}
+
+bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
+  if (!opened_ || !engine_) return false;
+  const int32_t step = view_.twoPageView ? 2 : 1;
+  // The last page, or in a spread the left page of the last spread.
+  const int32_t lastShown = std::max(0, view_.twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
+  switch (code) {
+    case kGoFirstPage:
+      currentPage_ = 0;
+      break;
+    case kGoNextPage:
+      currentPage_ = std::min(currentPage_ + step, lastShown);
+      break;
+    case kGoPreviousPage:
+      currentPage_ = std::max(currentPage_ - step, 0);
+      break;
+    case kGoLastRead:
+      currentPage_ = engine_->GetPageMarkPosition(notes_ ? notes_->LoadLastReadPage() : 0);
+      Align();
+      break;
+    case kGoRelayoutFont:
+      RelayoutKeepingPosition(Relayout::Font, position);
+      break;
+    case kGoRelayoutMargins:
+      RelayoutKeepingPosition(Relayout::ClientSize, position);
+      break;
+    case kGoRelayoutFontAndMargins:
+      RelayoutKeepingPosition(Relayout::FontAndClientSize, position);
+      break;
+    case kGoPageIndex:
+    case kGoPageIndexToo:
+      currentPage_ = position;
+      Align();
+      break;
+    case kGoPosition:
+      currentPage_ = engine_->GetPageMarkPosition(position);
+      Align();
+      break;
+    case kGoLastPage:
+      currentPage_ = lastShown;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// ---- Drawing ----
+
+void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
+  if (!dc) return;
+  dc->fillRect(pageRect, PageBackgroundColour(background_));
+  const PageGeometry geometry = Geometry();
+  if (engine_) {
+    const std::vector<RECT> boxes = geometry.drawBoxes(pageRect);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const int32_t page = currentPage_ + int32_t(i);
+      // The last spread of an odd page count has no right page.
+      if (page >= pageCount_) break;
+      engine_->Draw(page, dc, boxes[i]);
+      DrawMemoIcons(dc);
+    }
+    if (geometry.twoPageView) DrawSpreadDivider(dc, pageRect, background_);
+  }
+  if (showBookPage_ && engine_) DrawFooters(dc, pageRect);
+  if (ShowsAdultBadge()) {
+    int32_t width = geometry.twoPageView ? pageRect.right / 2 - 8 : pageRect.right;
+    width = std::min(width, 244);
+    DrawAdultBadge(dc, RECT{pageRect.right - width, pageRect.top, pageRect.right, pageRect.top + 45}, interfaceFonts_);
+  }
+}
+
+void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
+  std::vector<NoteRange> notes;
+  notes.reserve(scraps_.size());
+  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start, scrap.end});
+  for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
+}
+
+void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
+  FooterState state;
+  state.currentPage = currentPage_;
+  state.pageCount = pageCount_;
+  state.showPercent = showPosPercent_;
+  state.position = uint32_t(engine_->GetMarkablePosition(currentPage_));
+  state.nextPosition = uint32_t(engine_->GetMarkablePosition(currentPage_ + 1));
+  state.totalPositions = uint32_t(totalPositions_);
+  ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"나눔고딕", kInterfaceFontHeight, 400, 0);
+  if (!font) return;
+  const COLORREF previousColour = dc->setTextColor(background_ == u"black" ? 0xFFFFFF : 0x969696);
+  const int previousMode = dc->setBkMode(TRANSPARENT);
+  for (const FooterText& footer : Footers(Geometry(), pageRect, state)) {
+    RECT line{footer.x - 400, footer.y, footer.x + 400, footer.y + 40};
+    Tavik_draw(font, footer.text.c_str(), int32_t(footer.text.size()), dc, &line, DT_CENTER);
+  }
+  dc->setBkMode(previousMode);
+  dc->setTextColor(previousColour);
+}
+
+// ---- Hit tests and links ----
+
+int32_t CEpubFamilyPlayer::HitBox(POINT point, POINT& local) const {
+  const std::vector<RECT> boxes = Geometry().hitBoxes(ClientWidth(), ClientHeight());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const RECT& box = boxes[i];
+    if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom) {
+      local = POINT{point.x - box.left, point.y - box.top};
+      return int32_t(i);
+    }
+  }
+  return -1;
+}
+
+int32_t CEpubFamilyPlayer::HitTestPage(POINT point) {
+  POINT local;
+  const int32_t box = engine_ ? HitBox(point, local) : -1;
+  return box < 0 ? 0 : engine_->GetObjectType(currentPage_ + box, local);
+}
+
+bool CEpubFamilyPlayer::HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) {
+  POINT local;
+  const int32_t box = engine_ ? HitBox(point, local) : -1;
+  if (box < 0) return false;
+  const EpubObjectType type = engine_->GetObjectType(currentPage_ + box, local);
+  if (type != 4 && type != 5) return false;
+  return engine_->GetImageAt(local, currentPage_ + box, imageName, imageBytes);
+}
+
+bool CEpubFamilyPlayer::ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) {
+  POINT local;
+  const int32_t box = engine_ ? HitBox(point, local) : -1;
+  return box >= 0 && engine_->GetObjectInfo(page + box, local, info);
+}
+
+bool CEpubFamilyPlayer::ClickLink(POINT point, LinkTarget& link) {
+  POINT local;
+  const int32_t box = engine_ ? HitBox(point, local) : -1;
+  if (box < 0) return false;
+  const std::u16string href = engine_->GetHrefAt(currentPage_ + box, local);
+  if (href.empty()) return false;
+  const HrefParts parts = SplitLink(href);
+  if (parts.external) {
+    link.target = href;
+    return true;
+  }
+  const int32_t page = engine_->GetLink(parts.file, parts.anchor);
+  if (page == -1) return false;
+  link.position = engine_->GetMarkablePosition(page);
+  link.target = parts.file;
+  return true;
+}
+
+// ---- Bookmarks and notes ----
+
+std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
+  const int32_t step = view_.twoPageView ? 2 : 1;
+  // The page after the shown ones, never past the end: the last spread of
+  // an odd page count still holds its bookmarks.
+  const int32_t after = std::min(currentPage_ + step, pageCount_);
+  return {engine_->GetMarkablePosition(currentPage_), engine_->GetMarkablePosition(after)};
+}
+
+const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {
+  return notes_ ? notes_->LoadBookmarks() : noBookmarks_;
+}
+
+bool CEpubFamilyPlayer::IsPageBookmarked() {
+  if (!engine_ || !notes_) return false;
+  const auto [from, to] = ShownRange();
+  for (const BookmarkItem& bookmark : notes_->LoadBookmarks())
+    if (bookmark.position >= from && bookmark.position < to) return true;
+  return false;
+}
+
+bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
+  if (!engine_) return false;
+  if (!notes_ || !notes_->HasLibraryTable()) {
+    ReportMessage(kMessageNoLibrary);
+    return false;
+  }
+  // The button toggles: a shown page that holds a bookmark loses it.  The
+  // decision is taken from the notes themselves, so a failed insert never
+  // deletes anything.
+  if (IsPageBookmarked()) {
+    RemoveBookmarks(value);
+    ReloadScrapList();
+    return false;
+  }
+  const int32_t page = view_.twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
+  BookmarkItem item;
+  item.totalPositions = totalPositions_;
+  item.position = engine_->GetMarkablePosition(page);
+  item.page = page;
+  const bool added = notes_->AddBookmark(item);
+  ReloadScrapList();
+  return added;
+}
+
+void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
+  if (!engine_ || !notes_) return;
+  const auto [from, to] = ShownRange();
+  const std::vector<BookmarkItem> bookmarks = notes_->LoadBookmarks();
+  for (const BookmarkItem& bookmark : bookmarks)
+    if (bookmark.position >= from && bookmark.position < to) notes_->DeleteBookmark(bookmark);
+}
+
+void CEpubFamilyPlayer::ReloadScrapList() {
+  scraps_.clear();
+  if (notes_) scraps_ = notes_->LoadScraps();
+}
+
+void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
+  if (!engine_) return;
+  engine_->AddScrap(record.start, record.end, record.colour, record.opacity);
+  if (save && notes_)
+    notes_->AddScrap(record.kind, record.start, record.end, engine_->GetScrapText(record.start, record.end),
+                     record.memo);
+}
+
+void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
+  if (!engine_) return;
+  engine_->ModifyScrap(record.start, record.end, record.colour, record.opacity);
+  const std::u16string text = engine_->GetScrapText(record.start, record.end);
+  if (!notes_) return;
+  if (record.kind == kNoteMemo) {
+    notes_->UpdateScrapMemo(kNoteMemo, record.start, record.end, record.memo);
+  } else {
+    // A highlight given a memo becomes a memo note.
+    notes_->RemoveScrap(record.kind, record.start, record.end);
+    notes_->AddScrap(kNoteMemo, record.start, record.end, text, record.memo);
+  }
+}
+
+void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
+                                         bool rightPage) {
+  selectionRect_ = pageRect;
+  if (!engine_) return;
+  const std::vector<RECT> boxes = Geometry().drawBoxes(pageRect);
+  const RECT& box = rightPage && boxes.size() > 1 ? boxes[1] : boxes[0];
+  engine_->DrawSelectionBox(dc, box, first, end, colour, SelectionAlpha());
+}
+
+std::u16string CEpubFamilyPlayer::GetSelectedText(int32_t first, int32_t end) {
+  return engine_ ? engine_->GetScrapText(first, end) : std::u16string();
+}
+
+void CEpubFamilyPlayer::ClearSelection() {
+  if (engine_) engine_->ClearScrap();
+}
+
+void CEpubFamilyPlayer::RemoveScrapMark(int32_t first, int32_t end) {
+  if (engine_) engine_->RemoveScrap(first, end);
+}
+
+bool CEpubFamilyPlayer::GetSentenceAt(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) {
+  return engine_ && engine_->GetSentence(page, objectIndex, ignored, sentence);
+}
+
+}  // namespace Qorin

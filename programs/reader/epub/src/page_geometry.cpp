@@ -1,0 +1,100 @@
+// Page geometry, footers, memo icons and links; see page_geometry.h.
+#include "reader_epub/page_geometry.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+using lumeno::utf16ToUtf8;
+using lumeno::utf8ToUtf16;
+
+namespace Qorin {
+
+PageGeometry PageGeometry::of(const ViewSettings& view) {
+  PageGeometry geometry;
+  geometry.topInset = view.heightMargin + 65;
+  geometry.bottomInset = view.heightMargin * 2 + 60;
+  geometry.leftInset = view.widthMargin + 75;
+  geometry.rightInset = view.widthMargin + 75;
+  geometry.spreadGap = (view.widthMargin + 75) * 2;
+  geometry.titleBand = view.wideView ? 0 : 88;
+  geometry.twoPageView = view.twoPageView;
+  return geometry;
+}
+
+SIZE PageGeometry::textArea(int32_t clientWidth, int32_t clientHeight) const {
+  int32_t width = clientWidth - leftInset - rightInset;
+  const int32_t height = clientHeight - bottomInset - topInset - titleBand - 20;
+  if (twoPageView) width = (width - spreadGap) / 2;
+  return SIZE{std::max(1, width), std::max(1, height)};
+}
+
+std::vector<RECT> PageGeometry::drawBoxes(const RECT& rect) const {
+  RECT box{rect.left + leftInset, rect.top + topInset, rect.right - rightInset, rect.bottom - bottomInset - titleBand};
+  if (!twoPageView) return {box};
+  const int32_t half = (box.right - box.left - spreadGap) / 2;
+  RECT left{box.left, box.top, box.left + half, box.bottom};
+  RECT right{left.left + half + spreadGap, box.top, left.right + half + spreadGap, box.bottom};
+  return {left, right};
+}
+
+std::vector<RECT> PageGeometry::hitBoxes(int32_t clientWidth, int32_t clientHeight) const {
+  RECT box{leftInset, topInset + titleBand, clientWidth - rightInset, clientHeight - bottomInset - 20};
+  if (!twoPageView) return {box};
+  RECT left{box.left, box.top, (clientWidth - spreadGap) / 2, box.bottom};
+  RECT right{(clientWidth + spreadGap) / 2, box.top, box.right, box.bottom};
+  return {left, right};
+}
+
+namespace {
+
+std::u16string pageNumber(int32_t page, int32_t pageCount, bool showPercent, uint32_t position, uint32_t total) {
+  char buffer[64];
+  if (showPercent) {
+    // A book without positions shows 0 %, never a division by zero.
+    const double percent = total == 0 ? 0.0 : double(position) / double(total) * 100.0;
+    std::snprintf(buffer, sizeof buffer, "%d / %d ( %.2f%% )", page, pageCount, percent);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%d / %d", page, pageCount);
+  }
+  return utf8ToUtf16(buffer);
+}
+
+}  // namespace
+
+std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state) {
+  const int32_t y = rect.bottom - geometry.titleBand - 40;
+  if (!geometry.twoPageView)
+    return {
+        {(rect.left + rect.right) / 2, y,
+         pageNumber(state.currentPage + 1, state.pageCount, state.showPercent, state.position, state.totalPositions)}};
+  const int32_t quarter = (rect.left + rect.right) / 2 / 2;
+  std::vector<FooterText> footers{{quarter, y, pageNumber(state.currentPage + 1, state.pageCount, false, 0, 0)}};
+  if (state.currentPage + 1 < state.pageCount)
+    footers.push_back({3 * quarter, y,
+                       pageNumber(state.currentPage + 2, state.pageCount, state.showPercent, state.nextPosition,
+                                  state.totalPositions)});
+  return footers;
+}
+
+std::vector<POINT> MemoIconSpots(const std::vector<DrawRecord>& records, const std::vector<NoteRange>& notes) {
+  std::vector<POINT> spots;
+  for (const NoteRange& note : notes) {
+    if (note.kind != 3) continue;
+    const DrawRecord* last = nullptr;
+    for (const DrawRecord& record : records)
+      if (record.first == note.start && record.end == note.end) last = &record;
+    if (last) spots.push_back(POINT{last->right, last->bottom});
+  }
+  return spots;
+}
+
+HrefParts SplitLink(const std::u16string& href) {
+  for (std::u16string_view scheme : {u"http://", u"https://", u"mailto:"})
+    if (std::u16string_view(href).substr(0, scheme.size()) == scheme) return HrefParts{true, href, {}};
+  const size_t hash = href.find(u'#');
+  if (hash == std::u16string::npos) return HrefParts{false, href, {}};
+  return HrefParts{false, href.substr(0, hash), href.substr(hash + 1)};
+}
+
+}  // namespace Qorin
