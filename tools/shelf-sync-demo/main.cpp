@@ -46,8 +46,8 @@ class TracingCallBack : public shelf::DownloadCallBack {
     return true;
   }
   void onError(int32_t code, std::u16string_view message, std::u16string_view userId) override {
-    trace_ += "  onError(" + std::to_string(code) + ", \"" + utf16ToUtf8(message) + "\", \"" + utf16ToUtf8(userId) +
-              "\")\n";
+    trace_ +=
+        "  onError(" + std::to_string(code) + ", \"" + utf16ToUtf8(message) + "\", \"" + utf16ToUtf8(userId) + "\")\n";
   }
   void onDone(int32_t received) override {
     std::printf("\r  받는 중 %d / %d bytes\n", received, total_);
@@ -81,10 +81,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return usage();
-    if (option == "--member") member = argv[++i];
-    else if (option == "--password") password = argv[++i];
-    else if (option == "--book") wantedBook = argv[++i];
-    else return usage();
+    if (option == "--member")
+      member = argv[++i];
+    else if (option == "--password")
+      password = argv[++i];
+    else if (option == "--book")
+      wantedBook = argv[++i];
+    else
+      return usage();
   }
 
   lumeno::testing::TemporaryHome home;
@@ -139,11 +143,10 @@ int main(int argc, char** argv) {
   std::printf("callback trace:\n%s", callback.trace().c_str());
 
   const bool cover = shelf::fetchCover(shelf::VantiroShelf::getImageFolder(), book->getBookNum());
-  std::printf("cover: %s\n",
-              cover ? (utf16ToUtf8(shelf::VantiroShelf::getImageFolder()) + "/" + utf16ToUtf8(book->getBookNum()) +
-                       ".jpg")
-                          .c_str()
-                    : "not saved");
+  std::printf("cover: %s\n", cover ? (utf16ToUtf8(shelf::VantiroShelf::getImageFolder()) + "/" +
+                                      utf16ToUtf8(book->getBookNum()) + ".jpg")
+                                         .c_str()
+                                   : "not saved");
   unsetenv("LUMENO_CA_FILE");
   return callback.done() && cover ? 0 : 1;
 }

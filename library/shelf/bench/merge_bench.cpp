@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "db/library_files.h"
@@ -16,7 +17,12 @@
 
 namespace {
 
-constexpr int kItems = 10000;
+// LUMENO_MERGE_ITEMS changes the list's length (for a quick look).
+int itemCount() {
+  const char* text = std::getenv("LUMENO_MERGE_ITEMS");
+  return text && std::atoi(text) > 0 ? std::atoi(text) : 10000;
+}
+const int kItems = itemCount();
 
 DTOList<OrderDTO> storeList() {
   DTOList<OrderDTO> rows;
@@ -114,4 +120,3 @@ void BM_PlainSqliteInsert(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MergeIntoFullLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
-
