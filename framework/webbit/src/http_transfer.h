@@ -22,6 +22,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,7 @@ class HttpTransfer {
     std::string url;  // absolute, already percent-encoded
     bool isPost = false;
     std::string body;  // form body of a POST; empty sends none (no Content-Type)
+    std::string userAgent = "Drusk Webbit/0.3.1";
   };
 
   // Receives each piece of a streamed body; answers false to stop.
@@ -68,6 +70,11 @@ class HttpTransfer {
 
   // Ends the current exchange, dropping whatever remains unread.
   void abandon();
+
+  // May be called from any thread: the transfer under way, and every later
+  // one of this object, fails at once with QUVOWEBBIT_ERROR_OPERATION_CANCELLED
+  // instead of waiting out a stalled or slow server.
+  void interrupt();
 
   // The WinHTTP number of the last failure, 0 when none.
   uint32_t errorCode() const { return errorCode_; }
@@ -116,6 +123,7 @@ class HttpTransfer {
   std::optional<Clock::time_point> deadline_;  // none while a body streams
   size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
+  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace lumeno::webbit
