@@ -14,10 +14,6 @@
 namespace shelf {
 namespace {
 
-struct WebbitFree {
-  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
-};
-
 constexpr int32_t kSerialItem = 0x10000;
 
 // The number the store files the record under: the serial's for a serial
@@ -108,8 +104,8 @@ void BookFileDownload::run(const BookFileJob& job) {
 }
 
 bool BookFileDownload::downloadFile(std::u16string_view url, std::u16string_view path, CallBack* callback) {
-  const std::u16string urlText(url), pathText(path);
-  std::unique_ptr<QuvoWebbitHandle, WebbitFree> client(QuvoWebbit_new(urlText.c_str(), u"utf-8", 0));
+  const std::u16string pathText(path);
+  WebbitClient client = openClient(url, u"utf-8");
   if (!client) {
     if (callback) callback->onError(QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY, {}, {});
     return false;

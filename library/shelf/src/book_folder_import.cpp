@@ -101,7 +101,7 @@ std::u16string fileTypeLetterOfPath(std::u16string_view path) {
   if (dot == std::u16string_view::npos) return {};
   const std::u16string extension = lumeno::asciiLowered(name.substr(dot));
   static const std::pair<const char16_t*, const char16_t*> kLetters[] = {
-      {u".qzb", u"0"}, {u".bbi", u"1"}, {u".bpub", u"A"}, {u".kpub", u"9"},
+      {u".qzb", u"0"}, {u".bbi", u"1"},  {u".bpub", u"A"}, {u".kpub", u"9"},
       {u".epb", u"6"}, {u".bpdf", u"B"}, {u".baud", u"D"}};
   for (const auto& [ending, letter] : kLetters) {
     if (extension == ending) return letter;

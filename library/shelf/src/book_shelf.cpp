@@ -3,10 +3,9 @@
 // a second merge of the same row finds everything and writes nothing.
 #include "shelf/book_shelf.h"
 
-#include <charconv>
-
 #include "platform/text.h"
 #include "shelf/shelf_time.h"
+#include "shelf/store_client.h"
 
 namespace shelf {
 
@@ -38,13 +37,6 @@ struct BookShelf::FileFields {
 };
 
 namespace {
-
-int32_t decimalValue(std::u16string_view text) {
-  const std::string ascii = lumeno::utf16ToUtf8(lumeno::trim(text));
-  int32_t value = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  return value;
-}
 
 using FileFields = BookShelf::FileFields;
 
@@ -156,7 +148,7 @@ int32_t serviceKindOf(std::u16string_view serviceType) {
 
 int32_t fileKindBits(std::u16string_view fileType) {
   return fileType == u"9" || fileType == u"A" || fileType == u"B" ? DownloadDTO::kOtherFormat
-                                                                   : DownloadDTO::kPackageFormat;
+                                                                  : DownloadDTO::kPackageFormat;
 }
 
 int32_t bookTypeBitsOf(const OrderDTO& row) {
@@ -258,6 +250,47 @@ FW::RefPtr<SeriesDTO> BookShelf::turnIntoVolumeGroup(BookDTO& groupBook, std::u1
   return entry;
 }
 
+// The head of the row's serial or series: found (and given the row's file
+// kind and book type), or made with its header download row.
+FW::RefPtr<BookDTO> BookShelf::groupBookOf(const FileFields& fields, int32_t itemClass, int32_t headServiceType,
+                                           std::u16string_view title, int32_t bookshelfId) {
+  const bool serial = itemClass == DownloadDTO::kSerialGroup;
+  auto group =
+      serial ? library_->selectBookBySerialNum(fields.serialNum) : library_->selectBookBySeriesNum(fields.seriesNum);
+  if (group) {
+    const int32_t serviceType = group->getServiceType() | fileKindBits(fields.fileType) | itemClass;
+    if (serviceType != group->getServiceType()) library_->updateServiceType(group->getDownloadId(), serviceType);
+    const int32_t bookType = group->getBookType() | fields.bookType;
+    if (!serial && bookType != group->getBookType()) library_->updateBookType(group->getId(), bookType);
+    return group;
+  }
+  auto head = headRow(fields, headServiceType);
+  if (serial) {
+    head->setSerialNum(fields.serialNum);
+  } else {
+    head->setSeriesNum(fields.seriesNum);
+    head->setBookNum(fields.bookNum);
+  }
+  library_->insertDownload(head.get());
+  group = BookDTO::create();
+  group->setDownloadId(head->getId());
+  group->setServiceType(head->getServiceType());
+  group->setUserNum(fields.userNum);
+  group->setSerialNum(head->getSerialNum());
+  group->setSeriesNum(head->getSeriesNum());
+  group->setBookNum(head->getBookNum());
+  group->setAdult(fields.adult);
+  group->setReaderType(fields.readerType);
+  group->setBookshelfId(bookshelfId);
+  group->setBookType(fields.bookType);
+  group->setTitle(std::u16string(title));
+  group->setAuthor(fields.author);
+  group->setPublisher(fields.publisher);
+  group->setFileCount(fields.fileCount);
+  library_->insertBook(group.get());
+  return group;
+}
+
 DTOList<BookDTO> BookShelf::addBook(std::u16string_view userNum, const OrderDTO& row, int32_t bookshelfId) {
   const FileFields fields = fieldsOfRow(userNum, row);
   const bool unlisted = isUnlistedFileType(fields.fileType);
@@ -332,29 +365,8 @@ FW::RefPtr<SerialDTO> BookShelf::addSerial(std::u16string_view userNum, const Or
   const FileFields fields = fieldsOfRow(userNum, row);
   const int32_t fileKind = fileKindBits(fields.fileType);
 
-  auto groupBook = library_->selectBookBySerialNum(fields.serialNum);
-  if (!groupBook) {
-    auto head = headRow(fields, DownloadDTO::kSerialGroup | fileKind);
-    head->setSerialNum(fields.serialNum);
-    library_->insertDownload(head.get());
-    groupBook = BookDTO::create();
-    groupBook->setDownloadId(head->getId());
-    groupBook->setServiceType(head->getServiceType());
-    groupBook->setUserNum(fields.userNum);
-    groupBook->setSerialNum(fields.serialNum);
-    groupBook->setAdult(fields.adult);
-    groupBook->setReaderType(fields.readerType);
-    groupBook->setBookshelfId(bookshelfId);
-    groupBook->setBookType(fields.bookType);
-    groupBook->setTitle(fields.title);
-    groupBook->setAuthor(fields.author);
-    groupBook->setPublisher(fields.publisher);
-    groupBook->setFileCount(fields.fileCount);
-    library_->insertBook(groupBook.get());
-  } else {
-    const int32_t serviceType = groupBook->getServiceType() | fileKind | DownloadDTO::kSerialGroup;
-    if (serviceType != groupBook->getServiceType()) library_->updateServiceType(groupBook->getDownloadId(), serviceType);
-  }
+  auto groupBook =
+      groupBookOf(fields, DownloadDTO::kSerialGroup, DownloadDTO::kSerialGroup | fileKind, fields.title, bookshelfId);
   if (fields.splitNum.empty()) return {};
 
   auto download = library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType);
@@ -388,33 +400,9 @@ FW::RefPtr<SeriesDTO> BookShelf::addSeries(std::u16string_view userNum, const Or
   const auto name = seriesNames_.find(fields.seriesNum);
   const std::u16string seriesName = name != seriesNames_.end() ? name->second : std::u16string();
 
-  auto groupBook = library_->selectBookBySeriesNum(fields.seriesNum);
-  if (!groupBook) {
-    auto head = headRow(fields, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind);
-    head->setSeriesNum(fields.seriesNum);
-    head->setBookNum(fields.bookNum);
-    library_->insertDownload(head.get());
-    groupBook = BookDTO::create();
-    groupBook->setDownloadId(head->getId());
-    groupBook->setServiceType(head->getServiceType());
-    groupBook->setUserNum(fields.userNum);
-    groupBook->setSeriesNum(fields.seriesNum);
-    groupBook->setBookNum(fields.bookNum);
-    groupBook->setAdult(fields.adult);
-    groupBook->setReaderType(fields.readerType);
-    groupBook->setBookshelfId(bookshelfId);
-    groupBook->setBookType(fields.bookType);
-    groupBook->setTitle(seriesName.empty() ? fields.title : seriesName);
-    groupBook->setAuthor(fields.author);
-    groupBook->setPublisher(fields.publisher);
-    groupBook->setFileCount(fields.fileCount);
-    library_->insertBook(groupBook.get());
-  } else {
-    const int32_t serviceType = groupBook->getServiceType() | fileKind | DownloadDTO::kSeriesGroup;
-    if (serviceType != groupBook->getServiceType()) library_->updateServiceType(groupBook->getDownloadId(), serviceType);
-    const int32_t bookType = groupBook->getBookType() | fields.bookType;
-    if (bookType != groupBook->getBookType()) library_->updateBookType(groupBook->getId(), bookType);
-  }
+  auto groupBook =
+      groupBookOf(fields, DownloadDTO::kSeriesGroup, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind,
+                  seriesName.empty() ? fields.title : seriesName, bookshelfId);
   if (fields.bookNum.empty()) return {};
 
   auto download = library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType);
@@ -508,23 +496,8 @@ void BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& rec
   fields.serialCount = record.getSerialCount();
   if (library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType)) return;
   const int32_t fileKind = fileKindBits(fields.fileType);
-  auto groupBook = library_->selectBookBySerialNum(fields.serialNum);
-  if (!groupBook) {
-    auto head = headRow(fields, DownloadDTO::kSerialGroup | fileKind);
-    head->setSerialNum(fields.serialNum);
-    library_->insertDownload(head.get());
-    groupBook = BookDTO::create();
-    fillEntry(*groupBook, fields, *head);
-    groupBook->setSplitNum({});
-    groupBook->setFileType({});
-    groupBook->setSplitName({});
-    groupBook->setBookshelfId(bookshelfId);
-    groupBook->setFileCount(fields.fileCount);
-    library_->insertBook(groupBook.get());
-  } else {
-    const int32_t serviceType = groupBook->getServiceType() | fileKind | DownloadDTO::kSerialGroup;
-    if (serviceType != groupBook->getServiceType()) library_->updateServiceType(groupBook->getDownloadId(), serviceType);
-  }
+  auto groupBook =
+      groupBookOf(fields, DownloadDTO::kSerialGroup, DownloadDTO::kSerialGroup | fileKind, fields.title, bookshelfId);
   if (fields.splitNum.empty()) return;
   auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSerialGroup | fileKind);
   auto entry = library_->selectSerialByFile(fields.serialNum, fields.splitNum, fields.fileType);
@@ -548,26 +521,8 @@ void BookShelf::registerSeries(std::u16string_view userNum, std::u16string_view 
   }
   if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return;
   const int32_t fileKind = fileKindBits(fields.fileType);
-  auto groupBook = library_->selectBookBySeriesNum(fields.seriesNum);
-  if (!groupBook) {
-    auto head = headRow(fields, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind);
-    head->setSeriesNum(fields.seriesNum);
-    head->setBookNum(fields.bookNum);
-    library_->insertDownload(head.get());
-    groupBook = BookDTO::create();
-    fillEntry(*groupBook, fields, *head);
-    groupBook->setSplitNum({});
-    groupBook->setFileType({});
-    groupBook->setSplitName({});
-    groupBook->setBookshelfId(bookshelfId);
-    groupBook->setFileCount(fields.fileCount);
-    library_->insertBook(groupBook.get());
-  } else {
-    const int32_t serviceType = groupBook->getServiceType() | fileKind | DownloadDTO::kSeriesGroup;
-    if (serviceType != groupBook->getServiceType()) library_->updateServiceType(groupBook->getDownloadId(), serviceType);
-    const int32_t bookType = groupBook->getBookType() | fields.bookType;
-    if (bookType != groupBook->getBookType()) library_->updateBookType(groupBook->getId(), bookType);
-  }
+  auto groupBook = groupBookOf(fields, DownloadDTO::kSeriesGroup,
+                               fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind, fields.title, bookshelfId);
   if (fields.bookNum.empty()) return;
   auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind);
   auto entry = library_->selectSeriesByFile(fields.bookNum, fields.splitNum, fields.fileType);

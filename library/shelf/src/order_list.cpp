@@ -1,8 +1,6 @@
 // The store's list requests and their row readers.
 #include "shelf/order_list.h"
 
-#include <charconv>
-
 #include "platform/text.h"
 #include "shelf/shelf_time.h"
 #include "shelf/store_client.h"
@@ -36,13 +34,6 @@ std::u16string trimmedAttribute(const lumeno::XmlNode& row, const char16_t* name
 
 bool isYes(const lumeno::XmlNode& row, const char16_t* name) {
   return lumeno::equalsIgnoreCase(attributeText(row, name), u"Y");
-}
-
-int32_t decimalValue(std::u16string_view text) {
-  const std::string ascii = lumeno::utf16ToUtf8(lumeno::trim(text));
-  int32_t value = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  return value;
 }
 
 FW::RefPtr<OrderDTO> readOrderRow(const lumeno::XmlNode& row) {
@@ -122,8 +113,8 @@ int32_t OrderList::getCount(std::u16string_view item, std::u16string_view item2,
   return reply.text ? parseCount(*reply.text) : 0;
 }
 
-DTOListPtr<OrderDTO> OrderList::getPage(std::u16string_view item, std::u16string_view item2,
-                                        std::u16string_view search, int32_t firstRow, int32_t lastRow) {
+DTOListPtr<OrderDTO> OrderList::getPage(std::u16string_view item, std::u16string_view item2, std::u16string_view search,
+                                        int32_t firstRow, int32_t lastRow) {
   RequestParameters parameters{{u"member_num", memberNum_}, {u"item", std::u16string(item)}};
   if (!item2.empty()) parameters.emplace_back(u"item2", item2);
   if (!search.empty()) parameters.emplace_back(u"search", search);

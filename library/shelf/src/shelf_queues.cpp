@@ -8,14 +8,6 @@
 #include "webbit/webbit.h"
 
 namespace shelf {
-namespace {
-
-struct WebbitFree {
-  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
-};
-
-}  // namespace
-
 bool fetchCover(std::u16string_view folder, std::u16string_view number) {
   std::u16string address, fileName;
   if (number.starts_with(u"se")) {
@@ -25,11 +17,11 @@ bool fetchCover(std::u16string_view folder, std::u16string_view number) {
   } else {
     const std::u16string_view bookNum = number.substr(0, 9);
     if (!lumeno::isStoreNumber(bookNum)) return false;
-    address = bookImageAddress(u"/150/" + std::u16string(bookNum.substr(0, 4)) + u"/" + std::u16string(bookNum) +
-                               u".jpg");
+    address =
+        bookImageAddress(u"/150/" + std::u16string(bookNum.substr(0, 4)) + u"/" + std::u16string(bookNum) + u".jpg");
     fileName = std::u16string(bookNum) + u".jpg";
   }
-  std::unique_ptr<QuvoWebbitHandle, WebbitFree> client(QuvoWebbit_new(address.c_str(), u"UTF-8", 0));
+  WebbitClient client = openClient(address, u"UTF-8");
   if (!client || !QuvoWebbit_connect(client.get())) return false;
   if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
   const std::u16string path = lumeno::joinPath(folder, fileName);
@@ -83,7 +75,12 @@ bool BookFileQueue::addJob(FW::RefPtr<BookFileJob> job) {
   if (record.getBookNum().empty() && record.getSerialNum().empty()) return false;
   if (record.getSplitNum().empty() || record.getFileType().empty()) return false;
   return queue_.add({std::move(job)}, [](const FW::RefPtr<BookFileJob>& waiting, const FW::RefPtr<BookFileJob>& added) {
-    return waiting->getRecord()->getId() == added->getRecord()->getId();
+    // The same book file: serial and series entries carry no book row id of
+    // their own, so the file's numbers tell jobs apart.
+    const BookDTO& a = *waiting->getRecord();
+    const BookDTO& b = *added->getRecord();
+    return a.getBookNum() == b.getBookNum() && a.getSerialNum() == b.getSerialNum() &&
+           a.getSplitNum() == b.getSplitNum() && a.getFileType() == b.getFileType();
   });
 }
 
@@ -92,10 +89,9 @@ OrderQueue::OrderQueue()
 
 void OrderQueue::addQuery(FW::RefPtr<OrderQuery> query) {
   if (!query) return;
-  queue_.add({std::move(query)},
-             [](const FW::RefPtr<OrderQuery>& waiting, const FW::RefPtr<OrderQuery>& added) {
-               return waiting.get() == added.get();
-             });
+  queue_.add({std::move(query)}, [](const FW::RefPtr<OrderQuery>& waiting, const FW::RefPtr<OrderQuery>& added) {
+    return waiting.get() == added.get();
+  });
 }
 
 }  // namespace shelf

@@ -87,8 +87,7 @@ int64_t fileTimeToTime64(std::filesystem::file_time_type time) {
 }
 
 int64_t currentTime64() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 int64_t parseTime64(std::u16string_view text) {

@@ -1,17 +1,14 @@
 // Text requests through Webbit and the reading of the store's row replies.
 #include "shelf/store_client.h"
 
-#include <memory>
+#include <charconv>
+
+#include "platform/text.h"
 
 #include "platform/registry.h"
-#include "webbit/webbit.h"
 
 namespace shelf {
 namespace {
-
-struct WebbitFree {
-  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
-};
 
 std::u16string hostSetting(const char16_t* name, const char16_t* fallback) {
   auto host = lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name);
@@ -36,10 +33,21 @@ std::u16string serialImageAddress(std::u16string_view path) {
   return httpsAddress(hostSetting(u"SerialImageHost", kDefaultSerialImageHost), path);
 }
 
+WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post) {
+  const std::u16string urlText(url), charsetText(charset);
+  return WebbitClient(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post ? 1 : 0));
+}
+
+int32_t decimalValue(std::u16string_view text) {
+  const std::string ascii = lumeno::utf16ToUtf8(lumeno::trim(text));
+  int32_t value = 0;
+  std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  return value;
+}
+
 TextReply requestText(std::u16string_view url, std::u16string_view charset, const RequestParameters& parameters,
                       bool post) {
-  const std::u16string urlText(url), charsetText(charset);
-  std::unique_ptr<QuvoWebbitHandle, WebbitFree> client(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post));
+  WebbitClient client = openClient(url, charset, post);
   TextReply reply;
   if (!client) return reply;
   for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());

@@ -32,8 +32,8 @@ class RecordingCallBack : public DownloadCallBack {
     return !cancelAtProgress;
   }
   void onError(int32_t code, std::u16string_view message, std::u16string_view userId) override {
-    trace += "error " + std::to_string(code) + " " + lumeno::utf16ToUtf8(message) + " " +
-             lumeno::utf16ToUtf8(userId) + ";";
+    trace +=
+        "error " + std::to_string(code) + " " + lumeno::utf16ToUtf8(message) + " " + lumeno::utf16ToUtf8(userId) + ";";
   }
   void onDone(int32_t received) override { trace += "done " + std::to_string(received) + ";"; }
   void onCancelled() override { trace += "cancelled;"; }
@@ -84,7 +84,8 @@ TEST_F(BookFileDownloadTest, SavesTheBookFileUnderItsNumbersWithProgress) {
   run(bookRecord(u"100000001", u"01", u"0"), callback);
   const std::string expected = fixtureBook("100000001010.qzb");
   EXPECT_EQ(callback.savedPath, folder() + u"/10000000101.qzb");
-  EXPECT_EQ(callback.trace, "start " + std::to_string(expected.size()) + ";done " + std::to_string(expected.size()) + ";");
+  EXPECT_EQ(callback.trace,
+            "start " + std::to_string(expected.size()) + ";done " + std::to_string(expected.size()) + ";");
   EXPECT_GE(callback.progressSteps, 1);
   EXPECT_EQ(lumeno::testing::readFile(saved("10000000101.qzb")), expected);
   EXPECT_FALSE(partFilesLeft());
@@ -150,7 +151,8 @@ TEST_F(BookFileDownloadTest, TheStoresRefusalsReachTheCallBack) {
 TEST(BookFileInfoReply, ReadsTheAddressErrorAndUser) {
   tests::ShelfStore store;
   BookFileInfo info;
-  EXPECT_TRUE(requestBookFileInfo(u"1000001", store.simulator().url16("/download/certificate.asp"), u"100000001010", info));
+  EXPECT_TRUE(
+      requestBookFileInfo(u"1000001", store.simulator().url16("/download/certificate.asp"), u"100000001010", info));
   EXPECT_FALSE(info.downloadUrl.empty());
   EXPECT_EQ(info.userId, u"reader");
   EXPECT_EQ(info.errorNum, 0);

@@ -55,10 +55,11 @@ TEST_F(FolderImportTest, ImportsEachFolderAsABookshelfAndEachFileOnce) {
   library.insertBookshelf(existing.get());
 
   std::vector<std::pair<int32_t, int32_t>> steps;
-  BookFolderImport::Result result = BookFolderImport(shelf).run([&](int32_t total, int32_t handled, std::u16string_view) {
-    steps.emplace_back(total, handled);
-    return true;
-  });
+  BookFolderImport::Result result =
+      BookFolderImport(shelf).run([&](int32_t total, int32_t handled, std::u16string_view) {
+        steps.emplace_back(total, handled);
+        return true;
+      });
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.total, 6);    // the capital extension is not listed
   EXPECT_EQ(result.handled, 5);  // the file that is not a package is passed over

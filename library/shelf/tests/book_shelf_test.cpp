@@ -4,8 +4,10 @@
 #include "shelf/book_shelf.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "db/sort_order.h"
+#include "shelf/library_merge.h"
 #include "shelf/order_list.h"
 #include "shelf/shelf_time.h"
 #include "shelf/store_login.h"
@@ -35,23 +37,9 @@ FW::RefPtr<OrderDTO> seriesRow(std::u16string seriesNum, std::u16string bookNum,
   return row;
 }
 
-// Merges every row of the member's library list and the file lists of its
-// groups, as the shelf's library window does.
 void mergeStoreLibrary(VantiroShelf& shelf, const User& user) {
   BookShelf merge(shelf.getLibraryRef(), fetchSeriesBookList);
-  OrderList list(user.getMemberNum());
-  auto rows = list.getPage(u"all", u"", u"", 0, 0);
-  ASSERT_TRUE(rows);
-  for (const auto& row : *rows) {
-    DTOListPtr<OrderDTO> files;
-    if (row->getKind() == OrderDTO::kSerialEntry) files = list.getSerialFiles(u"all", row->getSerialNum());
-    if (row->getKind() == OrderDTO::kSeriesEntry) files = list.getSeriesFiles(u"all", row->getSeriesNum());
-    if (!files) {
-      merge.addRow({}, *row, VantiroShelf::defaultBookshelfId);
-      continue;
-    }
-    for (const auto& file : *files) merge.addRow({}, *file, VantiroShelf::defaultBookshelfId);
-  }
+  ASSERT_TRUE(mergeMemberLibrary(merge, user, u"all", VantiroShelf::defaultBookshelfId));
 }
 
 TEST(LibraryMerge, MergingTheStoreLibraryTwiceChangesNothingTheSecondTime) {
@@ -83,6 +71,24 @@ TEST(LibraryMerge, MergingTheStoreLibraryTwiceChangesNothingTheSecondTime) {
   EXPECT_EQ(formatLocalTime(rental->getExpireTime()), u"2026-12-31 23:59:59");
   EXPECT_EQ(rental->getBookType(), BookDTO::kRental);
   EXPECT_EQ(rental->getServiceType() & DownloadDTO::kServiceKindMask, 2);
+}
+
+// A list the store breaks off at any point merges nothing at all.
+TEST(LibraryMerge, EveryFaultOfTheListsLeavesTheLibraryAsItWas) {
+  setenv("LUMENO_HTTP_STALL_MS", "400", 1);
+  for (const char* fault : {"html_page:shelf.list", "status_500:shelf.file_list", "cut:shelf.file_list",
+                            "stall:shelf.list=3000", "error_row:shelf.file_list"}) {
+    SCOPED_TRACE(fault);
+    tests::ShelfStore store({fault});
+    auto shelf = VantiroShelf::create(false);
+    auto user = User::create();
+    user->setMemberNum(u"1000001");
+    const std::string before = tests::libraryDump();
+    BookShelf merge(shelf->getLibraryRef(), fetchSeriesBookList);
+    EXPECT_FALSE(mergeMemberLibrary(merge, *user, u"all", VantiroShelf::defaultBookshelfId));
+    EXPECT_EQ(tests::libraryDump(), before);
+  }
+  unsetenv("LUMENO_HTTP_STALL_MS");
 }
 
 TEST(LibraryMerge, RemergingARowReturnsTheSameEntry) {

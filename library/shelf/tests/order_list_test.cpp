@@ -131,8 +131,8 @@ TEST(StoreReplies, RowRulesOfCannedReplies) {
 // Each fault the simulator plays ends in the services' failure values.
 TEST(StoreReplies, EveryFaultEndsInTheFailureValue) {
   setenv("LUMENO_HTTP_STALL_MS", "400", 1);
-  for (const char* fault :
-       {"html_page:shelf", "status_500:shelf", "status_404:shelf", "cut:shelf", "stall:shelf=3000", "error_row:shelf"}) {
+  for (const char* fault : {"html_page:shelf", "status_500:shelf", "status_404:shelf", "cut:shelf", "stall:shelf=3000",
+                            "error_row:shelf"}) {
     SCOPED_TRACE(fault);
     tests::ShelfStore store({fault});
     OrderList list(kMember);

@@ -27,8 +27,7 @@ std::string dumpFile(const std::filesystem::path& path) {
   }
   std::vector<std::string> tables;
   sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by name", -1, &statement,
-                     nullptr);
+  sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by name", -1, &statement, nullptr);
   while (sqlite3_step(statement) == SQLITE_ROW) {
     tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
   }

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "shelf/book_shelf.h"
 #include "platform/paths.h"
+#include "shelf/book_shelf.h"
 #include "testing/scratch.h"
 
 namespace shelf {
@@ -21,8 +21,10 @@ class ZoneScope {
     tzset();
   }
   ~ZoneScope() {
-    if (old_.empty()) unsetenv("TZ");
-    else setenv("TZ", old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", old_.c_str(), 1);
     tzset();
   }
 
@@ -58,7 +60,8 @@ TEST(ShelfTime, ParsesStoreDatesByLength) {
       {u"2013/05/01 12:00:00", -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parseTime64(c.text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(parseTime64(c.text), c.expected)
+        << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
   }
   // What is shown is what was read.
   EXPECT_EQ(formatLocalTime(parseTime64(u"2026-12-31 23:59:59")), u"2026-12-31 23:59:59");

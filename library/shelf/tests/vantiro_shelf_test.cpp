@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "db/library_files.h"
 #include "platform/paths.h"
@@ -81,6 +82,54 @@ TEST(BookFileQueueJobs, RefusesIncompleteAndDuplicateJobs) {
   EXPECT_FALSE(queue.addJob(BookFileJob::create(record(u"", u"", u"01", u"0"), nullptr)));
   EXPECT_FALSE(queue.addJob(BookFileJob::create(record(u"100000001", u"", u"", u"0"), nullptr)));
   EXPECT_FALSE(queue.addJob(BookFileJob::create(record(u"100000001", u"", u"01", u""), nullptr)));
+}
+
+// Holds the download it reports on at its start until the test lets it go.
+class HeldStart : public DownloadCallBack {
+ public:
+  bool onStart(int32_t) override {
+    std::unique_lock lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+    return false;
+  }
+  void waitStarted() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return started_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool released_ = false;
+};
+
+TEST(BookFileQueueJobs, QueuesABookFileOnceWhileAnotherDownloads) {
+  tests::ShelfStore store;
+  HeldStart held;
+  BookFileQueue queue;
+  queue.setFolder(lumeno::fromNativePath(store.home()));
+  auto volume = [](const char16_t* bookNum, const char16_t* splitNum) {
+    auto entry = SeriesDTO::create();  // series entries all answer the book row id 0
+    entry->setUserNum(u"1000001");
+    entry->setBookNum(bookNum);
+    entry->setSplitNum(splitNum);
+    entry->setFileType(u"A");
+    return FW::RefPtr<BookDTO>(entry);
+  };
+  EXPECT_TRUE(queue.addJob(BookFileJob::create(volume(u"100000011", u"01"), &held)));
+  held.waitStarted();
+  EXPECT_TRUE(queue.addJob(BookFileJob::create(volume(u"100000012", u"02"), nullptr)));
+  EXPECT_FALSE(queue.addJob(BookFileJob::create(volume(u"100000012", u"02"), nullptr)));
+  EXPECT_TRUE(queue.addJob(BookFileJob::create(volume(u"100000011", u"01"), nullptr)));  // the first one runs already
+  held.release();
 }
 
 TEST(OrderQueueQueries, RunsTheFileListTheQueryNamesAndCallsItsCompletion) {

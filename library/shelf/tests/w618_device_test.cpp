@@ -44,12 +44,12 @@ TEST_F(DeviceTest, CopiesTheOwnFormatBookToTheDeviceWithProgress) {
   int64_t lastTotal = 0, lastCopied = 0;
   int steps = 0;
   // The book is named by any file of its title; the ".qzb" beside it is copied.
-  const int result = device.copyBookToDevice(lumeno::fromNativePath(books() / "10000000101.bpub"),
-                                             [&](int64_t total, int64_t copied) {
-                                               lastTotal = total;
-                                               lastCopied = copied;
-                                               ++steps;
-                                             });
+  const int result =
+      device.copyBookToDevice(lumeno::fromNativePath(books() / "10000000101.bpub"), [&](int64_t total, int64_t copied) {
+        lastTotal = total;
+        lastCopied = copied;
+        ++steps;
+      });
   EXPECT_EQ(result, kDeviceReady);
   EXPECT_EQ(lumeno::testing::readFile(first() / "10000000101.qzb"), std::string(200000, 'b'));
   EXPECT_EQ(lastTotal, 200000);

@@ -29,8 +29,7 @@ namespace shelf {
 // The store's book list of one series: the series record (its title is the
 // series name) and the volumes appended to `books`; null when the store did
 // not answer.
-using SeriesBookSource =
-    std::function<FW::RefPtr<BookDTO>(std::u16string_view seriesNum, DTOList<SeriesDTO>& books)>;
+using SeriesBookSource = std::function<FW::RefPtr<BookDTO>(std::u16string_view seriesNum, DTOList<SeriesDTO>& books)>;
 
 // "buy" 1, "rental" 2, "freeticket" 3, "rental_10" 4; 0 for anything else.
 int32_t serviceKindOf(std::u16string_view serviceType);
@@ -75,7 +74,7 @@ class BookShelf {
   // gave none.  Borrowed until the `BookShelf` is destroyed.
   const DTOList<SeriesDTO>* getSeriesBooks(std::u16string_view seriesNum);
 
- // What a file row and its entry are made of (from an order row or a
+  // What a file row and its entry are made of (from an order row or a
   // library record); defined with the merge.
   struct FileFields;
 
@@ -86,6 +85,8 @@ class BookShelf {
   FW::RefPtr<SeriesDTO> turnIntoVolumeGroup(BookDTO& groupBook, std::u16string_view userNum, int32_t newFileKind,
                                             int32_t newBookType);
   void registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId);
+  FW::RefPtr<BookDTO> groupBookOf(const FileFields& fields, int32_t itemClass, int32_t headServiceType,
+                                  std::u16string_view title, int32_t bookshelfId);
 
   FW::RefPtr<Shelvane> library_;
   SeriesBookSource seriesBookSource_;

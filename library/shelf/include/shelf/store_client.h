@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "webbit/webbit.h"
 #include "xmldom/xml_node.h"
 
 namespace shelf {
@@ -29,6 +31,14 @@ inline constexpr char16_t kDefaultSerialImageHost[] = u"serialimg.vantiro.co.kr"
 std::u16string storeAddress(std::u16string_view path);
 std::u16string bookImageAddress(std::u16string_view path);
 std::u16string serialImageAddress(std::u16string_view path);
+
+// A Webbit handle freed with its owner.
+struct WebbitFree {
+  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+};
+using WebbitClient = std::unique_ptr<QuvoWebbitHandle, WebbitFree>;
+// A GET (or POST) handle for `url`; empty only when out of memory.
+WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post = false);
 
 using RequestParameters = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -47,6 +57,9 @@ TextReply requestText(std::u16string_view url, std::u16string_view charset, cons
 // `error_num` is present, not empty and not "0" marks the reply as refused.
 lumeno::XmlNode replyRoot(std::u16string_view text, const char16_t* rootTag = u"root");
 bool isErrorRow(const lumeno::XmlNode& row);
+// The decimal value of a number text of a reply (blanks around it
+// allowed); 0 when it does not begin with one.
+int32_t decimalValue(std::u16string_view text);
 // The attribute's value, or the empty text.
 std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* name);
 

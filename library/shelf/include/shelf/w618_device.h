@@ -20,9 +20,9 @@ namespace shelf {
 inline constexpr char16_t kDeviceLibraryName[] = u"libqztW618.so";
 
 // Status codes.
-inline constexpr int kDeviceReady = 0;        // a device is connected; or: the book was copied
-inline constexpr int kDeviceNoLibrary = 1;    // the library or an entry point is missing
-inline constexpr int kDeviceNotConnected = 3; // no device, or no device names its book folder
+inline constexpr int kDeviceReady = 0;         // a device is connected; or: the book was copied
+inline constexpr int kDeviceNoLibrary = 1;     // the library or an entry point is missing
+inline constexpr int kDeviceNotConnected = 3;  // no device, or no device names its book folder
 inline constexpr int kDeviceCopyFailed = 5;
 
 class W618Device {
