@@ -51,22 +51,21 @@ void drawBookEmblem(QImage& image, const QRect& box, QColor pages, QColor spine)
   const qreal h = box.height();
   const QPointF origin = box.topLeft();
   auto at = [&](qreal x, qreal y) { return origin + QPointF(x * w, y * h); };
-  QPainterPath left;
-  left.moveTo(at(0.5, 0.2));
-  left.cubicTo(at(0.35, 0.08), at(0.15, 0.08), at(0.04, 0.14));
-  left.lineTo(at(0.04, 0.86));
-  left.cubicTo(at(0.15, 0.8), at(0.35, 0.8), at(0.5, 0.92));
-  left.closeSubpath();
-  QPainterPath right;
-  right.moveTo(at(0.5, 0.2));
-  right.cubicTo(at(0.65, 0.08), at(0.85, 0.08), at(0.96, 0.14));
-  right.lineTo(at(0.96, 0.86));
-  right.cubicTo(at(0.85, 0.8), at(0.65, 0.8), at(0.5, 0.92));
-  right.closeSubpath();
+  // One page; the other is its mirror image about the spine.
+  auto page = [&](qreal side) {
+    auto x = [side](qreal fromSpine) { return 0.5 + side * fromSpine; };
+    QPainterPath path;
+    path.moveTo(at(0.5, 0.2));
+    path.cubicTo(at(x(0.15), 0.08), at(x(0.35), 0.08), at(x(0.46), 0.14));
+    path.lineTo(at(x(0.46), 0.86));
+    path.cubicTo(at(x(0.35), 0.8), at(x(0.15), 0.8), at(0.5, 0.92));
+    path.closeSubpath();
+    return path;
+  };
   painter.setPen(QPen(spine, std::max(1.0, w / 24)));
   painter.setBrush(pages);
-  painter.drawPath(left);
-  painter.drawPath(right);
+  painter.drawPath(page(-1));
+  painter.drawPath(page(1));
   painter.drawLine(at(0.5, 0.2), at(0.5, 0.92));
 }
 

@@ -8,19 +8,6 @@
 
 namespace lumeno::launcher {
 
-namespace {
-
-template <typename Function>
-Function entryOf(const LoadedLibrary& library, const char* name) {
-  return reinterpret_cast<Function>(library.entry(name));
-}
-
-std::u16string libraryPath(std::u16string_view programFolder, std::u16string_view name) {
-  return joinPath(programFolder, name);
-}
-
-}  // namespace
-
 LoadedLibrary::LoadedLibrary(const std::u16string& path) {
   // A relative path would make dlopen search: only an absolute one will do.
   if (path.empty() || path.front() != u'/') return;
@@ -33,83 +20,51 @@ LoadedLibrary::~LoadedLibrary() {
 
 void* LoadedLibrary::entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
+template <typename Handle>
+UpdateLibraryBinding<Handle>::UpdateLibraryBinding(std::u16string_view programFolder,
+                                                   std::u16string_view libraryName, const char* newName,
+                                                   const char* freeName)
+    : library(joinPath(programFolder, libraryName)) {
+  newFunction = entry<decltype(newFunction)>(newName);
+  freeFunction = entry<decltype(freeFunction)>(freeName);
+}
+
+template class UpdateLibraryBinding<PreparoHandle>;
+template class UpdateLibraryBinding<ParvoUpdateHandle>;
+
 PreparoBinding::PreparoBinding(std::u16string_view programFolder)
-    : library(libraryPath(programFolder, kPreparoLibrary)) {
-  newFunction = entryOf<NewFunction>(library, "Preparo_new");
-  freeFunction = entryOf<FreeFunction>(library, "Preparo_free");
-  isChangedFunction = entryOf<AskFunction>(library, "Preparo_isChanged");
-  processFunction = entryOf<AskFunction>(library, "Preparo_process");
+    : UpdateLibraryBinding(programFolder, kPreparoLibrary, "Preparo_new", "Preparo_free") {
+  isChangedFunction = entry<AskFunction>("Preparo_isChanged");
+  processFunction = entry<AskFunction>("Preparo_process");
 }
-
-PreparoBinding::~PreparoBinding() { close(); }
-
-bool PreparoBinding::open(std::u16string_view stagingFolder) {
-  if (handle) return true;
-  if (!newFunction) return false;
-  const std::u16string folder(stagingFolder);
-  handle = newFunction(folder.c_str());
-  return handle != nullptr;
-}
-
-void PreparoBinding::close() {
-  if (handle && freeFunction) freeFunction(&handle);
-  handle = nullptr;
-}
-
-bool PreparoBinding::isChanged() { return handle && isChangedFunction && isChangedFunction(handle) != 0; }
-
-bool PreparoBinding::process() { return handle && processFunction && processFunction(handle) != 0; }
 
 ParvoUpdateBinding::ParvoUpdateBinding(std::u16string_view programFolder)
-    : library(libraryPath(programFolder, kParvoUpdateLibrary)) {
-  newFunction = entryOf<NewFunction>(library, "ParvoUpdate_new");
-  freeFunction = entryOf<FreeFunction>(library, "ParvoUpdate_free");
-  isChangedFunction = entryOf<AskFunction>(library, "ParvoUpdate_isChanged");
-  noticeUrlFunction = entryOf<TextFunction>(library, "ParvoUpdate_getNoticeUrl");
-  countFunction = entryOf<AskFunction>(library, "ParvoUpdate_getCount");
-  fileNameFunction = entryOf<FileNameFunction>(library, "ParvoUpdate_getFileName");
-  processFunction = entryOf<ProcessFunction>(library, "ParvoUpdate_process");
-  needAfterServiceFunction = entryOf<AskFunction>(library, "ParvoUpdate_needAfterService");
+    : UpdateLibraryBinding(programFolder, kParvoUpdateLibrary, "ParvoUpdate_new", "ParvoUpdate_free") {
+  isChangedFunction = entry<AskFunction>("ParvoUpdate_isChanged");
+  noticeUrlFunction = entry<decltype(noticeUrlFunction)>("ParvoUpdate_getNoticeUrl");
+  countFunction = entry<AskFunction>("ParvoUpdate_getCount");
+  fileNameFunction = entry<decltype(fileNameFunction)>("ParvoUpdate_getFileName");
+  processFunction = entry<decltype(processFunction)>("ParvoUpdate_process");
+  needAfterServiceFunction = entry<AskFunction>("ParvoUpdate_needAfterService");
 }
 
-ParvoUpdateBinding::~ParvoUpdateBinding() { close(); }
-
-bool ParvoUpdateBinding::open(std::u16string_view stagingFolder) {
-  if (handle) return true;
-  if (!newFunction) return false;
-  const std::u16string folder(stagingFolder);
-  handle = newFunction(folder.c_str());
-  return handle != nullptr;
-}
-
-void ParvoUpdateBinding::close() {
-  if (handle && freeFunction) freeFunction(&handle);
-  handle = nullptr;
-}
-
-bool ParvoUpdateBinding::isChanged() { return handle && isChangedFunction && isChangedFunction(handle) != 0; }
-
-std::u16string ParvoUpdateBinding::getNoticeUrl() {
+std::u16string ParvoUpdateBinding::getNoticeUrl() const {
   const char16_t* text = handle && noticeUrlFunction ? noticeUrlFunction(handle) : nullptr;
   return text ? std::u16string(text) : std::u16string();
 }
 
-int32_t ParvoUpdateBinding::getCount() {
+int32_t ParvoUpdateBinding::getCount() const {
   const int32_t count = handle && countFunction ? countFunction(handle) : 0;
   return count > 0 ? count : 0;
 }
 
-std::u16string ParvoUpdateBinding::getFileName(int32_t index) {
+std::u16string ParvoUpdateBinding::getFileName(int32_t index) const {
   const char16_t* name = handle && fileNameFunction ? fileNameFunction(handle, index) : nullptr;
   return name ? std::u16string(name) : std::u16string();
 }
 
-bool ParvoUpdateBinding::process(int32_t index, UpdateProgressFunction progress) {
+bool ParvoUpdateBinding::process(int32_t index, UpdateProgressFunction progress) const {
   return handle && processFunction && processFunction(handle, index, progress) != 0;
-}
-
-bool ParvoUpdateBinding::needAfterService() {
-  return handle && needAfterServiceFunction && needAfterServiceFunction(handle) != 0;
 }
 
 }  // namespace lumeno::launcher

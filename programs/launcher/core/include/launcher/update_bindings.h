@@ -41,72 +41,85 @@ class LoadedLibrary {
   void* handle_ = nullptr;
 };
 
-class PreparoBinding {
+// What both bindings share: the library, its new and free entry points and
+// the one handle they make.  `open` is true when a handle exists already or
+// the new function gave one; `close` frees it.
+template <typename Handle>
+class UpdateLibraryBinding {
+ public:
+  bool open(std::u16string_view stagingFolder) {
+    if (handle) return true;
+    if (!newFunction) return false;
+    const std::u16string folder(stagingFolder);
+    handle = newFunction(folder.c_str());
+    return handle != nullptr;
+  }
+  void close() {
+    if (handle && freeFunction) freeFunction(&handle);
+    handle = nullptr;
+  }
+
+ protected:
+  using AskFunction = int32_t (*)(Handle*);
+
+  UpdateLibraryBinding(std::u16string_view programFolder, std::u16string_view libraryName, const char* newName,
+                       const char* freeName);
+  ~UpdateLibraryBinding() { close(); }
+  UpdateLibraryBinding(const UpdateLibraryBinding&) = delete;
+  UpdateLibraryBinding& operator=(const UpdateLibraryBinding&) = delete;
+
+  template <typename Function>
+  Function entry(const char* name) const {
+    return reinterpret_cast<Function>(library.entry(name));
+  }
+  // The answer of an entry point that asks the handle a yes-or-no question.
+  bool ask(AskFunction function) const { return handle && function && function(handle) != 0; }
+
+  LoadedLibrary library;
+  Handle* handle = nullptr;
+
+ private:
+  Handle* (*newFunction)(const char16_t*) = nullptr;
+  void (*freeFunction)(Handle**) = nullptr;
+};
+
+struct PreparoHandle;
+struct ParvoUpdateHandle;
+
+class PreparoBinding : public UpdateLibraryBinding<PreparoHandle> {
  public:
   // Loads libPreparo.so from `programFolder`.
   explicit PreparoBinding(std::u16string_view programFolder);
-  ~PreparoBinding();
-  PreparoBinding(const PreparoBinding&) = delete;
-  PreparoBinding& operator=(const PreparoBinding&) = delete;
 
-  // True when a handle is open already or Preparo_new gave one.
-  bool open(std::u16string_view stagingFolder);
-  void close();
-  bool isChanged();
-  bool process();
+  bool isChanged() const { return ask(isChangedFunction); }
+  bool process() const { return ask(processFunction); }
 
  private:
-  struct Handle;
-  using NewFunction = Handle* (*)(const char16_t*);
-  using FreeFunction = void (*)(Handle**);
-  using AskFunction = int32_t (*)(Handle*);
-
-  LoadedLibrary library;
-  NewFunction newFunction = nullptr;
-  FreeFunction freeFunction = nullptr;
   AskFunction isChangedFunction = nullptr;
   AskFunction processFunction = nullptr;
-  Handle* handle = nullptr;
 };
 
-class ParvoUpdateBinding {
+class ParvoUpdateBinding : public UpdateLibraryBinding<ParvoUpdateHandle> {
  public:
   // Loads libParvoUpdate.so from `programFolder`.
   explicit ParvoUpdateBinding(std::u16string_view programFolder);
-  ~ParvoUpdateBinding();
-  ParvoUpdateBinding(const ParvoUpdateBinding&) = delete;
-  ParvoUpdateBinding& operator=(const ParvoUpdateBinding&) = delete;
 
-  bool open(std::u16string_view stagingFolder);
-  void close();
-  bool isChanged();
+  bool isChanged() const { return ask(isChangedFunction); }
   // The notice page's address from the manifest; empty when it gives none.
-  std::u16string getNoticeUrl();
-  int32_t getCount();
+  std::u16string getNoticeUrl() const;
+  int32_t getCount() const;
   // The destination name of file `index`; empty for an index out of range.
-  std::u16string getFileName(int32_t index);
-  bool process(int32_t index, UpdateProgressFunction progress);
-  bool needAfterService();
+  std::u16string getFileName(int32_t index) const;
+  bool process(int32_t index, UpdateProgressFunction progress) const;
+  bool needAfterService() const { return ask(needAfterServiceFunction); }
 
  private:
-  struct Handle;
-  using NewFunction = Handle* (*)(const char16_t*);
-  using FreeFunction = void (*)(Handle**);
-  using AskFunction = int32_t (*)(Handle*);
-  using TextFunction = const char16_t* (*)(Handle*);
-  using FileNameFunction = const char16_t* (*)(Handle*, int32_t);
-  using ProcessFunction = int32_t (*)(Handle*, int32_t, UpdateProgressFunction);
-
-  LoadedLibrary library;
-  NewFunction newFunction = nullptr;
-  FreeFunction freeFunction = nullptr;
   AskFunction isChangedFunction = nullptr;
-  TextFunction noticeUrlFunction = nullptr;
+  const char16_t* (*noticeUrlFunction)(ParvoUpdateHandle*) = nullptr;
   AskFunction countFunction = nullptr;
-  FileNameFunction fileNameFunction = nullptr;
-  ProcessFunction processFunction = nullptr;
+  const char16_t* (*fileNameFunction)(ParvoUpdateHandle*, int32_t) = nullptr;
+  int32_t (*processFunction)(ParvoUpdateHandle*, int32_t, UpdateProgressFunction) = nullptr;
   AskFunction needAfterServiceFunction = nullptr;
-  Handle* handle = nullptr;
 };
 
 }  // namespace lumeno::launcher
