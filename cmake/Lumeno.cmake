@@ -19,18 +19,33 @@ if(LUMENO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# lumeno_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label])
-# One GoogleTest executable; its cases are discovered into CTest.  Tests run
-# with HOME and the XDG folders inside the build tree's scratch area so they
-# never touch the real user's files.
+# The ThreadSanitizer and fuzzing runs build only what they run: these
+# targets collect the "tsan"-labelled test executables and the fuzz targets.
+if(NOT TARGET lumeno_tsan_tests)
+  add_custom_target(lumeno_tsan_tests)
+  add_custom_target(lumeno_fuzzers)
+endif()
+
+# lumeno_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label] [NEEDS target...])
+# One GoogleTest executable; its cases are discovered into CTest.  NEEDS names
+# the programs, libraries or fixtures the tests start or load at run time, so
+# that building the test builds them too.  Tests run with HOME and the XDG
+# folders inside the build tree's scratch area so they never touch the real
+# user's files.
 function(lumeno_add_test name)
   if(NOT LUMENO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;NEEDS" ${ARGN})
   _lumeno_refuse_unknown_arguments(lumeno_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_NEEDS)
+    add_dependencies(${name} ${ARG_NEEDS})
+  endif()
+  if(ARG_LABELS STREQUAL "tsan")
+    add_dependencies(lumeno_tsan_tests ${name})
+  endif()
   _lumeno_watch_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One label per test executable ("tsan" marks the suites that scripts/tsan
@@ -82,6 +97,7 @@ function(lumeno_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(lumeno_fuzzers ${name})
 endfunction()
 
 # A word outside the keywords would otherwise be dropped without a sound (a
