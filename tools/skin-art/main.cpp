@@ -1,31 +1,40 @@
-// skin-art PROGRAM OUT_FOLDER: writes the PNGs of one program's picture
-// table into OUT_FOLDER.
-#include <QDir>
-#include <QGuiApplication>
+// skin-art PROGRAM OUT_FOLDER
+//
+// Writes a program's skin bitmaps as "<OUT_FOLDER>/<resource id>.png".
+// Exit status 0 when every image was written, 1 when one was not, 2 for a
+// wrong command line or an unknown program.
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <string>
 
-#include "skin_art.h"
+#include "platform/image_codec.h"
+#include "skin_canvas.h"
 
 int main(int argc, char** argv) {
+  using namespace lumeno::skinart;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: skin-art launcher OUT_FOLDER\n");
+    std::fprintf(stderr, "usage: skin-art PROGRAM OUT_FOLDER\n");
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // fonts for the pictures' texts
-  std::vector<skinart::Picture> pictures;
-  if (std::strcmp(argv[1], "launcher") == 0) {
-    pictures = skinart::launcherPictures();
+  const std::string program = argv[1];
+  std::vector<SkinImage> images;
+  if (program == "sonaro") {
+    images = sonaroSkin();
+  } else if (program == "launcher") {
+    images = launcherSkin();
   } else {
-    std::fprintf(stderr, "skin-art: no pictures for %s\n", argv[1]);
+    std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;
   }
-  const QDir folder(QString::fromLocal8Bit(argv[2]));
-  if (!folder.mkpath(QStringLiteral("."))) return 1;
-  for (const skinart::Picture& picture : pictures) {
-    if (!skinart::render(picture).save(folder.filePath(picture.name + QStringLiteral(".png")), "PNG")) {
-      std::fprintf(stderr, "skin-art: cannot write %s\n", qPrintable(picture.name));
+  const std::filesystem::path folder = argv[2];
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const SkinImage& image : images) {
+    Canvas canvas(image.width, image.height, image.background);
+    image.draw(canvas);
+    const auto file = folder / (std::to_string(image.id) + ".png");
+    if (!lumeno::writePng(canvas.bitmap(), file)) {
+      std::fprintf(stderr, "skin-art: cannot write %s\n", file.c_str());
       return 1;
     }
   }

@@ -25,14 +25,14 @@ const QEvent::Type kUpdateCheckedEvent = static_cast<QEvent::Type>(QEvent::regis
 
 CMainDlg::CMainDlg(const AppRunEnv& env, MessageBoxPresenter& messages, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), env_(env), messages_(messages) {
-  picture_ = loadSkinImage(QStringLiteral("splash"));
+  picture_ = loadSkinImage(IDB_SPLASH);
   // The picture's key colour is cut out of the window's shape.
   if (!picture_.isNull())
     setMask(QBitmap::fromImage(picture_.createMaskFromColor(kColourKey, Qt::MaskOutColor)));
   setWindowOpacity(0.0);
   setWindowTitle(QStringLiteral("Lumeno"));
   text_ = QStringLiteral("Lumeno 초기화 중...");
-  setWindowIcon(QIcon(QPixmap::fromImage(loadSkinImage(QStringLiteral("icon")))));
+  setWindowIcon(QIcon(QPixmap::fromImage(loadSkinImage(IDI_LAUNCHER))));
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 2 * kWidth, 2 * kHeight);

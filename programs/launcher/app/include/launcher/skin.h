@@ -7,7 +7,11 @@
 
 namespace lumeno::launcher {
 
-// The picture of that name ("splash", "icon"); a null image when missing.
-QImage loadSkinImage(const QString& name);
+// Resource identifiers of the pictures.
+inline constexpr int IDI_LAUNCHER = 128;
+inline constexpr int IDB_SPLASH = 135;
+
+// The picture of that resource identifier; a null image when missing.
+QImage loadSkinImage(int id);
 
 }  // namespace lumeno::launcher
