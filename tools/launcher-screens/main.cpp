@@ -63,8 +63,8 @@ void save(QWidget& window, const QString& file) {
 }
 
 // One update dialog over a scenario of the stand-in libraries.
-void dialogShot(launcher::testing::LauncherFolder& folder, const std::vector<std::string>& scenario, NoticeViewKind kind,
-                const std::function<bool(CUpdateDlg&)>& ready, const QString& file) {
+void dialogShot(launcher::testing::LauncherFolder& folder, const std::vector<std::string>& scenario,
+                NoticeViewKind kind, const std::function<bool(CUpdateDlg&)>& ready, const QString& file) {
   folder.writeScenario(scenario);
   AppRunEnv env(u"");
   UpdateCheckResult check = RunUpdateCheck(env.GetLumenoFolder());
@@ -113,15 +113,18 @@ int main(int argc, char** argv) {
     save(splash, out + QStringLiteral("/splash.png"));
   }
   const NoticeViewKind kind = usableNoticeViewKind();
-  dialogShot(folder, {notice, "files = 2", "stall = 1", "size = 300000"}, kind,
-             [](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; }, out + QStringLiteral("/update-progress.png"));
-  dialogShot(folder, {notice, "files = 2"}, kind,
-             [](CUpdateDlg& dialog) { return !dialog.resultLine()->text().isEmpty(); },
-             out + QStringLiteral("/update-done.png"));
-  dialogShot(folder, {notice, "files = 3", "fail = 1"}, kind,
-             [](CUpdateDlg& dialog) { return !dialog.resultLine()->text().isEmpty(); },
-             out + QStringLiteral("/update-failed.png"));
-  dialogShot(folder, {notice, "files = 2", "stall = 1"}, NoticeViewKind::Link,
-             [](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; }, out + QStringLiteral("/update-link.png"));
+  dialogShot(
+      folder, {notice, "files = 2", "stall = 1", "size = 300000"}, kind,
+      [](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; }, out + QStringLiteral("/update-progress.png"));
+  dialogShot(
+      folder, {notice, "files = 2"}, kind, [](CUpdateDlg& dialog) { return !dialog.resultLine()->text().isEmpty(); },
+      out + QStringLiteral("/update-done.png"));
+  dialogShot(
+      folder, {notice, "files = 3", "fail = 1"}, kind,
+      [](CUpdateDlg& dialog) { return !dialog.resultLine()->text().isEmpty(); },
+      out + QStringLiteral("/update-failed.png"));
+  dialogShot(
+      folder, {notice, "files = 2", "stall = 1"}, NoticeViewKind::Link,
+      [](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; }, out + QStringLiteral("/update-link.png"));
   return 0;
 }

@@ -23,9 +23,9 @@ void curve(Points& points, std::pair<double, double> from, std::pair<double, dou
            std::pair<double, double> to) {
   for (int step = 0; step <= 16; ++step) {
     const double t = step / 16.0, u = 1 - t;
-    points.emplace_back(u * u * u * from.first + 3 * u * u * t * c1.first + 3 * u * t * t * c2.first + t * t * t * to.first,
-                        u * u * u * from.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second +
-                            t * t * t * to.second);
+    points.emplace_back(
+        u * u * u * from.first + 3 * u * u * t * c1.first + 3 * u * t * t * c2.first + t * t * t * to.first,
+        u * u * u * from.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second + t * t * t * to.second);
   }
 }
 

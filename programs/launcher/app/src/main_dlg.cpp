@@ -27,8 +27,7 @@ CMainDlg::CMainDlg(const AppRunEnv& env, MessageBoxPresenter& messages, QWidget*
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), env_(env), messages_(messages) {
   picture_ = loadSkinImage(IDB_SPLASH);
   // The picture's key colour is cut out of the window's shape.
-  if (!picture_.isNull())
-    setMask(QBitmap::fromImage(picture_.createMaskFromColor(kColourKey, Qt::MaskOutColor)));
+  if (!picture_.isNull()) setMask(QBitmap::fromImage(picture_.createMaskFromColor(kColourKey, Qt::MaskOutColor)));
   setWindowOpacity(0.0);
   setWindowTitle(QStringLiteral("Lumeno"));
   text_ = QStringLiteral("Lumeno 초기화 중...");

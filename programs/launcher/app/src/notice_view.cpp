@@ -24,9 +24,7 @@ QString authority(const QUrl& url) {
   return port == 443 ? url.host().toLower() : url.host().toLower() + u':' + QString::number(port);
 }
 
-QString normalisedHost(const QString& updateHost) {
-  return authority(QUrl(QStringLiteral("https://") + updateHost));
-}
+QString normalisedHost(const QString& updateHost) { return authority(QUrl(QStringLiteral("https://") + updateHost)); }
 
 bool sandboxDisabled() {
   if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return true;
@@ -147,9 +145,9 @@ void NoticeView::showLink() {
     link_->show();
   }
   const QString shown = address_.toString(QUrl::FullyEncoded);
-  link_->setText(shown.isEmpty() ? QString()
-                                 : QStringLiteral("<a href=\"%1\">%2</a>").arg(shown.toHtmlEscaped(),
-                                                                              shown.toHtmlEscaped()));
+  link_->setText(shown.isEmpty()
+                     ? QString()
+                     : QStringLiteral("<a href=\"%1\">%2</a>").arg(shown.toHtmlEscaped(), shown.toHtmlEscaped()));
   if (!address_.isEmpty()) emit pageSettled(false);
 }
 

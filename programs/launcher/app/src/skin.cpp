@@ -9,8 +9,7 @@ QImage loadSkinImage(int id) {
   // The resources live in a static library: register them before use.
   static const bool registered = (initLauncherSkinResources(), true);
   (void)registered;
-  return QImage(QStringLiteral(":/launcher/%1.png").arg(id))
-      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return QImage(QStringLiteral(":/launcher/%1.png").arg(id)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace lumeno::launcher

@@ -33,14 +33,11 @@ class UpdateDoneEvent : public QEvent {
   bool ok;
 };
 
-QString updateHost() {
-  return QString::fromStdU16String(update::UpdateServerSettings::current().host);
-}
+QString updateHost() { return QString::fromStdU16String(update::UpdateServerSettings::current().host); }
 
 }  // namespace
 
-CUpdateDlg::CUpdateDlg(const AppRunEnv& env, ParvoUpdateBinding& binding, NoticeViewKind noticeKind,
-                       QWidget* parent)
+CUpdateDlg::CUpdateDlg(const AppRunEnv& env, ParvoUpdateBinding& binding, NoticeViewKind noticeKind, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       env_(env),
       binding_(binding),
@@ -127,16 +124,16 @@ void CUpdateDlg::customEvent(QEvent* event) {
 
 void CUpdateDlg::onFileCount(int32_t count) {
   QCoreApplication::postEvent(this, new WorkerReportEvent([count](CUpdateDlg& dialog) {
-    dialog.allBar_->setRange(0, count);
-    dialog.allBar_->setValue(0);
-  }));
+                                dialog.allBar_->setRange(0, count);
+                                dialog.allBar_->setValue(0);
+                              }));
 }
 
 void CUpdateDlg::onFileStarted(int32_t, const std::u16string& name) {
   QCoreApplication::postEvent(this, new WorkerReportEvent([text = QString::fromStdU16String(name)](CUpdateDlg& dialog) {
-    dialog.fileName_->setText(text);
-    dialog.fileBar_->setValue(0);
-  }));
+                                dialog.fileName_->setText(text);
+                                dialog.fileBar_->setValue(0);
+                              }));
 }
 
 void CUpdateDlg::onFileProgress(int32_t total, int64_t written) {

@@ -6,8 +6,8 @@
 #include <QLabel>
 
 #include "launcher/launch_targets.h"
-#include "launcher/update_check.h"
 #include "launcher/testing/launcher_fixture.h"
+#include "launcher/update_check.h"
 #include "launcher_application.h"
 #include "platform/ini_file.h"
 #include "platform/window_message_server.h"
@@ -27,9 +27,7 @@ class LauncherRun : public ::testing::Test {
     LauncherDesktop shown = desktop.desktop();
     return RunOrvikLoader(commandLine, shown);
   }
-  std::u16string autoRun() {
-    return getPrivateProfileString(u"Updater", u"AutoRun", u"(none)", folder.settingsFile());
-  }
+  std::u16string autoRun() { return getPrivateProfileString(u"Updater", u"AutoRun", u"(none)", folder.settingsFile()); }
   void setAutoRun(bool on) {
     ASSERT_TRUE(writePrivateProfileString(u"Updater", u"AutoRun", on ? u"1" : u"0", folder.settingsFile()));
   }

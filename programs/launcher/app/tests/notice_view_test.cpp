@@ -24,23 +24,24 @@ TEST_P(NoticeAddress, OnlyHttpsPagesOfTheUpdateServer) {
             QString::fromUtf8(c.shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launcher, NoticeAddress,
-    ::testing::Values(
-        AddressCase{"ManifestPage", "https://up.example/pc/news.htm", "up.example", "https://up.example/pc/news.htm"},
-        AddressCase{"NoneGivesTheFixedPage", "", "up.example", "https://up.example/pc/lumeno/notice.htm"},
-        AddressCase{"PlainHttpIsReplaced", "http://up.example/pc/news.htm", "up.example",
-                    "https://up.example/pc/lumeno/notice.htm"},
-        AddressCase{"OtherHostIsReplaced", "https://evil.example/x", "up.example",
-                    "https://up.example/pc/lumeno/notice.htm"},
-        AddressCase{"HostInUserInfoIsReplaced", "https://up.example@evil.example/x", "up.example",
-                    "https://up.example/pc/lumeno/notice.htm"},
-        AddressCase{"PortMustMatch", "https://127.0.0.1:9/x", "127.0.0.1:8443",
-                    "https://127.0.0.1:8443/pc/lumeno/notice.htm"},
-        AddressCase{"PortedHost", "https://127.0.0.1:8443/pc/n.htm", "127.0.0.1:8443",
-                    "https://127.0.0.1:8443/pc/n.htm"},
-        AddressCase{"HostCaseIgnored", "https://UP.example/n.htm", "up.example", "https://up.example/n.htm"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Launcher, NoticeAddress,
+                         ::testing::Values(AddressCase{"ManifestPage", "https://up.example/pc/news.htm", "up.example",
+                                                       "https://up.example/pc/news.htm"},
+                                           AddressCase{"NoneGivesTheFixedPage", "", "up.example",
+                                                       "https://up.example/pc/lumeno/notice.htm"},
+                                           AddressCase{"PlainHttpIsReplaced", "http://up.example/pc/news.htm",
+                                                       "up.example", "https://up.example/pc/lumeno/notice.htm"},
+                                           AddressCase{"OtherHostIsReplaced", "https://evil.example/x", "up.example",
+                                                       "https://up.example/pc/lumeno/notice.htm"},
+                                           AddressCase{"HostInUserInfoIsReplaced", "https://up.example@evil.example/x",
+                                                       "up.example", "https://up.example/pc/lumeno/notice.htm"},
+                                           AddressCase{"PortMustMatch", "https://127.0.0.1:9/x", "127.0.0.1:8443",
+                                                       "https://127.0.0.1:8443/pc/lumeno/notice.htm"},
+                                           AddressCase{"PortedHost", "https://127.0.0.1:8443/pc/n.htm",
+                                                       "127.0.0.1:8443", "https://127.0.0.1:8443/pc/n.htm"},
+                                           AddressCase{"HostCaseIgnored", "https://UP.example/n.htm", "up.example",
+                                                       "https://up.example/n.htm"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NoticeView, ConfinesNavigationToTheUpdateServer) {
   const QString host = QStringLiteral("up.example");

@@ -11,8 +11,7 @@ namespace lumeno::launcher {
 namespace {
 
 bool startInFolder(std::u16string_view programFolder, LaunchTarget target, std::u16string_view commandLine) {
-  return startProgram(joinPath(programFolder, LaunchTargetProgram(target)), commandLine,
-                      toNativePath(programFolder));
+  return startProgram(joinPath(programFolder, LaunchTargetProgram(target)), commandLine, toNativePath(programFolder));
 }
 
 }  // namespace

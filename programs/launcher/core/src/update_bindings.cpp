@@ -21,9 +21,8 @@ LoadedLibrary::~LoadedLibrary() {
 void* LoadedLibrary::entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 template <typename Handle>
-UpdateLibraryBinding<Handle>::UpdateLibraryBinding(std::u16string_view programFolder,
-                                                   std::u16string_view libraryName, const char* newName,
-                                                   const char* freeName)
+UpdateLibraryBinding<Handle>::UpdateLibraryBinding(std::u16string_view programFolder, std::u16string_view libraryName,
+                                                   const char* newName, const char* freeName)
     : library(joinPath(programFolder, libraryName)) {
   newFunction = entry<decltype(newFunction)>(newName);
   freeFunction = entry<decltype(freeFunction)>(freeName);

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"FetcheryWinsOverTheShelf", u"/vantiroshelf /fetchery", "Fetchery", {"/vantiroshelf", "/fetchery"}},
         TargetCase{"ShelfWithoutARunningShelf", u"/vantiroshelf /url:x", "VantiroShelf", {"/vantiroshelf", "/url:x"}},
         TargetCase{"AudioBookStartsThePlayer", u"/file:/books/a.baud", "Sonaro", {"/file:/books/a.baud"}},
-        TargetCase{"AudioDownloadStartsThePlayer", u"/open:https://store.example/f/123456789AB.baud", "Sonaro",
+        TargetCase{"AudioDownloadStartsThePlayer",
+                   u"/open:https://store.example/f/123456789AB.baud",
+                   "Sonaro",
                    {"/open:https://store.example/f/123456789AB.baud"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -81,14 +81,13 @@ TEST_P(UpdateCheck, EndsWithTheRightResultAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launcher, UpdateCheck,
-    ::testing::Values(
-        UpdateCheckCase{"BothAbsent", false, false, {}, 0, 0, false},
-        UpdateCheckCase{"ServerUnreachable", true, true, {"preparo = unreachable"}, 0, 0, false},
-        UpdateCheckCase{"ParvoUpdateAbsent", true, false, {}, 0, 1, true},
-        UpdateCheckCase{"ParvoUpdateUnreachable", true, true, {"parvo = unreachable"}, 0, 1, true},
-        UpdateCheckCase{"NothingToUpdate", true, true, {"parvo = unchanged"}, 0, 0, true},
-        UpdateCheckCase{"PreparationFailsThenFiles", true, true, {"preparo = failing"}, 1, 1, true},
-        UpdateCheckCase{"PreparedThenFiles", true, true, {"preparo = changed"}, 1, 0, true}),
+    ::testing::Values(UpdateCheckCase{"BothAbsent", false, false, {}, 0, 0, false},
+                      UpdateCheckCase{"ServerUnreachable", true, true, {"preparo = unreachable"}, 0, 0, false},
+                      UpdateCheckCase{"ParvoUpdateAbsent", true, false, {}, 0, 1, true},
+                      UpdateCheckCase{"ParvoUpdateUnreachable", true, true, {"parvo = unreachable"}, 0, 1, true},
+                      UpdateCheckCase{"NothingToUpdate", true, true, {"parvo = unchanged"}, 0, 0, true},
+                      UpdateCheckCase{"PreparationFailsThenFiles", true, true, {"preparo = failing"}, 1, 1, true},
+                      UpdateCheckCase{"PreparedThenFiles", true, true, {"preparo = changed"}, 1, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(UpdateWorker, InstallsEveryFileAndReportsEachStep) {
   UpdateWorker worker(*run.binding, run.reports);
   worker.start();
   worker.join();
-  EXPECT_EQ(run.reports.lines(), (std::vector<std::string>{"count 2", "start 0 file0.so", "done 1", "start 1 file1.so",
-                                                           "done 2", "ok"}));
+  EXPECT_EQ(run.reports.lines(),
+            (std::vector<std::string>{"count 2", "start 0 file0.so", "done 1", "start 1 file1.so", "done 2", "ok"}));
   // A file over 65535 bytes still reaches its end.
   EXPECT_EQ(run.reports.lastProgress, (std::pair<int32_t, int64_t>{70000, 70000}));
   EXPECT_EQ(run.folder.stubInstalled(), (std::vector<int>{0, 1}));

@@ -40,8 +40,7 @@ void LauncherFolder::addStubPreparo() {
 }
 
 void LauncherFolder::addStubParvoUpdate() {
-  fs::copy_file(kStubFolder / "libParvoUpdate.so", folder / "libParvoUpdate.so",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(kStubFolder / "libParvoUpdate.so", folder / "libParvoUpdate.so", fs::copy_options::overwrite_existing);
 }
 
 // The build's libraries find their peers beside them ($ORIGIN), which a
@@ -71,8 +70,7 @@ void LauncherFolder::addFakeTargets() {
   for (const char* name : kTargets) fs::copy_file(kStubFolder / "launcher_fake_target", folder / name);
 }
 
-std::optional<StartedProgram> LauncherFolder::started(const std::string& name,
-                                                      std::chrono::milliseconds wait) const {
+std::optional<StartedProgram> LauncherFolder::started(const std::string& name, std::chrono::milliseconds wait) const {
   const fs::path record = folder / ("started-" + name + ".txt");
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!fs::exists(record)) {

@@ -44,8 +44,7 @@ class CUpdateDlg : public QDialog, private UpdateWorkerReports {
   // Posted by the worker when the run has ended.
   static constexpr int WM_UPDATE_DONE = 1068;
 
-  CUpdateDlg(const AppRunEnv& env, ParvoUpdateBinding& binding, NoticeViewKind noticeKind,
-             QWidget* parent = nullptr);
+  CUpdateDlg(const AppRunEnv& env, ParvoUpdateBinding& binding, NoticeViewKind noticeKind, QWidget* parent = nullptr);
   ~CUpdateDlg() override;
 
   QLabel* resultLine() const { return result_; }
