@@ -3,6 +3,7 @@
 // What they answer comes from "stub-update.ini" in the program folder (the
 // staging folder's parent), section [stub]:
 //   preparo = unreachable | unchanged | changed | failing
+//   delay = MS           Preparo_new waits that long, as a slow server makes it
 //   parvo   = unreachable | unchanged | changed
 //   files = N            files to update (default 2)
 //   fail = I             file I fails to install (default none)
@@ -70,6 +71,7 @@ struct PreparoHandle {
 
 STUB_API PreparoHandle* Preparo_new(const char16_t* stagingFolder) {
   Scenario scenario = readScenario(stagingFolder);
+  std::this_thread::sleep_for(std::chrono::milliseconds(scenario.number("delay", 0)));
   if (scenario.get("preparo", "unchanged") == "unreachable") return nullptr;
   return new PreparoHandle{scenario};
 }
