@@ -83,6 +83,9 @@ function(lumeno_add_benchmark name)
     add_dependencies(${name} ${ARG_NEEDS})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_NEEDS)
+    add_dependencies(${name} ${ARG_NEEDS})
+  endif()
   _lumeno_watch_target(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
@@ -111,3 +114,62 @@ function(_lumeno_refuse_unknown_arguments helper name unparsed)
     message(FATAL_ERROR "${helper}(${name}): unknown arguments ${unparsed}")
   endif()
 endfunction()
+
+# The version note.  Every program and shared library the build makes
+# carries the project's version as an ELF note (owner "Lumeno", type 1, four
+# 32-bit numbers), the stand-in for a Windows version resource: the update
+# reads it back to tell whether an installed file is older than the one the
+# manifest offers.  The version is the top-level project(VERSION), its
+# missing places 0.
+set(LUMENO_VERSION_NUMBERS "")
+foreach(place MAJOR MINOR PATCH TWEAK)
+  set(number "${PROJECT_VERSION_${place}}")
+  if(number STREQUAL "")
+    set(number 0)
+  endif()
+  list(APPEND LUMENO_VERSION_NUMBERS ${number})
+endforeach()
+list(JOIN LUMENO_VERSION_NUMBERS "." LUMENO_VERSION)
+list(JOIN LUMENO_VERSION_NUMBERS ", " _lumeno_note_numbers)
+set(LUMENO_VERSION_NOTE_SOURCE ${CMAKE_BINARY_DIR}/version-note/version_note.c)
+file(CONFIGURE OUTPUT ${LUMENO_VERSION_NOTE_SOURCE} @ONLY CONTENT
+"/* Made by the build (cmake/Lumeno.cmake): the version note of this binary. */
+__asm__(\".pushsection .note.lumeno.version, \\\"a\\\", %note\\n\"
+        \".balign 4\\n\"
+        \".long 7, 16, 1\\n\" /* name size, description size, type */
+        \".asciz \\\"Lumeno\\\"\\n\"
+        \".balign 4\\n\"
+        \".long @_lumeno_note_numbers@\\n\"
+        \".popsection\\n\");
+")
+
+# lumeno_stamp_version(TARGET)
+# Puts the version note into one program or shared library.  Every such
+# target of the tree gets it once the tree has been read (below); call this
+# only for a binary made outside it.
+function(lumeno_stamp_version target)
+  get_target_property(stamped ${target} LUMENO_VERSION_STAMPED)
+  if(NOT stamped)
+    target_sources(${target} PRIVATE ${LUMENO_VERSION_NOTE_SOURCE})
+    set_target_properties(${target} PROPERTIES LUMENO_VERSION_STAMPED ON)
+  endif()
+endfunction()
+
+function(_lumeno_stamp_binaries_of folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      lumeno_stamp_version(${target})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS folders)
+    _lumeno_stamp_binaries_of(${subfolder})
+  endforeach()
+endfunction()
+
+function(_lumeno_stamp_every_binary)
+  _lumeno_stamp_binaries_of(${CMAKE_SOURCE_DIR})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_stamp_every_binary)

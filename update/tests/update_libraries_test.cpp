@@ -5,91 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
 #include <thread>
 
 #include "afterservice/parvo_after_service.h"
 #include "parvoupdate/parvo_update.h"
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
 #include "preparo/preparo.h"
-#include "testing/scratch.h"
-#include "testing/store_simulator.h"
-#include "update/testing/stamped_file.h"
-#include "update/testing/update_fixture.h"
+#include "update_libraries_fixture.h"
 
 namespace lumeno::update {
 namespace {
-
-using lumeno::testing::readFile;
-using lumeno::testing::writeFile;
-using testing::FixtureFile;
-
-const VersionNumbers kOld{{1, 0, 0, 2}};
-const VersionNumbers kNew{{1, 0, 0, 3}};
-const std::string kBadMd5 = "0123456789abcdef0123456789abcdef";
-
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name(name) {
-    if (const char* old = std::getenv(name)) saved = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (saved) {
-      setenv(name, saved->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-
- private:
-  const char* name;
-  std::optional<std::string> saved;
-};
-
-class UpdateLibraries : public ::testing::Test {
- protected:
-  UpdateLibraries()
-      : program(scratch.path() / "program"),
-        fixtures(scratch.path() / "fixtures") {
-    std::filesystem::create_directories(program);
-  }
-
-  // Serves `files` and points the update settings at the simulator.
-  void serve(const std::vector<FixtureFile>& files, std::u16string hostPrefix = u"") {
-    testing::writeUpdateFixture(fixtures, files, testing::testSigningKey());
-    lumeno::testing::StoreSimulatorOptions options;
-    options.fixtures = fixtures;
-    options.tls = true;
-    simulator = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
-    // Set only now: the simulator is found in the build's program folder.
-    programVariable = std::make_unique<ScopedVariable>("LUMENO_PROGRAM_FOLDER", program.string());
-    trust = std::make_unique<ScopedVariable>("LUMENO_CA_FILE", simulator->certificateFile().string());
-    auto settings = home.path() / ".local/share/Lumeno/setinfo.ini";
-    std::filesystem::create_directories(settings.parent_path());
-    ASSERT_TRUE(writePrivateProfileString(u"Updater", u"Server", hostPrefix + utf8ToUtf16(simulator->host()), settings));
-  }
-
-  void install(const std::string& name, std::optional<VersionNumbers> version, const std::string& payload) {
-    testing::writeStampedFile(program / name, version, payload);
-  }
-  std::string served(const std::string& group, const std::string& uri) {
-    return readFile(fixtures / "update" / "files" / group / uri);
-  }
-  std::u16string staging() const { return fromNativePath(program / "update"); }
-
-  lumeno::testing::TemporaryHome home;
-  lumeno::testing::ScratchFolder scratch;
-  std::filesystem::path program;
-  std::filesystem::path fixtures;
-  std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
-  std::unique_ptr<ScopedVariable> programVariable;
-  std::unique_ptr<ScopedVariable> trust;
-};
 
 std::vector<std::pair<int32_t, int32_t>> progressSteps;
 int32_t recordProgress(int32_t total, int32_t step) {
@@ -132,6 +59,27 @@ TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(ParvoUpdate_isChanged(handle), 0);
   ParvoUpdate_free(&handle);
+}
+
+TEST_F(UpdateLibraries, TheSimulatorsOwnUpdateSetInstalls) {
+  // The fixture library's update files carry the version their manifest
+  // names, so the update takes them.
+  serveFolder(lumeno::testing::StoreSimulatorProcess::defaultFixtures());
+  ParvoUpdateHandle* product = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(ParvoUpdate_getCount(product), 2);
+  EXPECT_EQ(ParvoUpdate_processAll(product), 1);
+  EXPECT_EQ(ParvoUpdate_needAfterService(product), 0);
+  ParvoUpdate_free(&product);
+  PreparoHandle* prepared = Preparo_new(staging().c_str());
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(Preparo_process(prepared), 1);
+  Preparo_free(&prepared);
+  for (const char* name : {"Lumeno", "libShelvane.so", "libPreparo.so"}) {
+    auto version = readStampedVersion(program / name);
+    ASSERT_TRUE(version) << name;
+    EXPECT_EQ(*version, kNew) << name;
+  }
 }
 
 TEST_F(UpdateLibraries, NullHandlesAnswerNothing) {
@@ -342,7 +290,8 @@ TEST_F(UpdateLibraries, PreparedFilesReportEachFailure) {
 
 TEST_F(UpdateLibraries, FilesOnAnotherServerShareOneConnection) {
   // The other server serves the same fixture folder.
-  testing::writeUpdateFixture(fixtures, {{"prepared", "a.dat", std::nullopt, "a"}, {"prepared", "b.dat", std::nullopt, "b"}},
+  testing::writeUpdateFixture(fixtures,
+                              {{"prepared", "a.dat", std::nullopt, "a"}, {"prepared", "b.dat", std::nullopt, "b"}},
                               testing::testSigningKey());
   lumeno::testing::StoreSimulatorOptions otherOptions;
   otherOptions.fixtures = fixtures;

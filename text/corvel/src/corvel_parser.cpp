@@ -71,8 +71,7 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
   return part;
 }
 
-CCorvelParser::CCorvelParser(IRenderServices& services, RuleStore& store)
-    : services_(services), store_(store), ruleRecord_(std::make_unique<StyleRecord>()) {}
+CCorvelParser::CCorvelParser(IRenderServices& services, RuleStore& store) : services_(services), store_(store) {}
 
 void CCorvelParser::startFontFace() {
   inRule_ = true;
@@ -93,14 +92,14 @@ void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaLi
 
 void CCorvelParser::startSelector(const ICssSelectorList&) {
   inRule_ = true;
-  *ruleRecord_ = StyleRecord();  // reused: one record for the whole sheet
+  ruleRecord_ = StyleRecord();  // reused: one record for the whole sheet
 }
 
 void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
   for (size_t i = 0; i < selectors.count(); ++i) {
     const CCssSelector& selector = selectors.item(i);
     if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;
-    auto record = std::make_unique<StyleRecord>(*ruleRecord_);
+    auto record = std::make_unique<StyleRecord>(ruleRecord_);
     record->selectorText.clear();
     record->parts.clear();
     std::u16string key;
@@ -123,7 +122,7 @@ void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
     if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
     return;
   }
-  ruleRecord_->applyProperty(entry.name, cssValueText(&value, important));
+  ruleRecord_.applyProperty(entry.name, cssValueText(&value, important));
 }
 
 void parseStyleSheetBytes(RuleStore& store, IRenderServices& services) {

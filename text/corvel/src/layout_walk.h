@@ -82,6 +82,10 @@ struct LayoutState {
   // Starts a page, then polls progress.
   void startPage(IBox& firstBox, int32_t top);
   void pollProgress();
+  // True once the progress poll has cancelled the layout: the walk stops
+  // where it is, inside a text node too, so one huge paragraph cannot hold
+  // a cancel back.
+  bool cancelled() const { return host->cancelled; }
   bool pageHasContent() { return layout->pageHasContent(); }
   int32_t pageTop() const { return layout->currentPage ? layout->currentPage->top : 0; }
   int32_t pageHeight() const { return host->pageHeight; }

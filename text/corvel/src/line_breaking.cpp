@@ -11,7 +11,8 @@
 // Where a line may break inside a run is Tavik's decision (spaces and
 // tabs, then the break opportunities of the line-break library); a line
 // that cannot take even one word breaks the word, and a fresh line always
-// takes at least one character, so the walk always moves on.
+// takes at least one character, so the walk always moves on.  A cancelled
+// layout stops between runs.
 #include <algorithm>
 
 #include "glyph_source.h"
@@ -119,6 +120,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
   int32_t skipped = 0;
   bool fresh = false;
   while (cur < end) {
+    if (context.state->cancelled()) return;
     int32_t width = context.availableWidth;
     SIZE size{};
     int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context));
@@ -151,6 +153,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
   int32_t skipped = 0;
   bool fresh = false;
   while (!piece.empty()) {
+    if (context.state->cancelled()) return;
     std::u16string_view rest = piece.substr(size_t(skipped));
     if (rest.empty()) {
       appendSkippedSpaces(context, font, piece);
@@ -185,7 +188,7 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
     return;
   }
   bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
-  for (size_t i = 0; i < pieces.size(); ++i) {
+  for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
     const TextPiece& piece = pieces[i];
     layoutPreRun(context, text.substr(piece.start, piece.length), font, lineEnds);
     size_t searchFrom = piece.start + piece.length;

@@ -237,7 +237,19 @@ int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size
     loaded = &documents_[name];
     loaded->document = std::move(document);
   }
-  if (!loaded->layout) layOut(*loaded);
+  if (!loaded->layout) {
+    // A search can be stopped while the document is still being laid out:
+    // after every new page the host is asked, as an announcement of the
+    // document with nothing counted yet, whether to go on.  A layout cut
+    // short is dropped, so no later search or query sees half a document.
+    host.progress = [&](int32_t, int32_t) { return !hit || hit(userData, name.c_str(), 0, -1, 0, nullptr); };
+    struct ProgressReset {
+      LayoutHost& host;
+      ~ProgressReset() { host.progress = nullptr; }
+    } reset{host};
+    layOut(*loaded);
+    if (host.cancelled) loaded->layout.reset();
+  }
   if (host.cancelled) return 0;
   SearchOptions options{searchOptions.charactersBefore, searchOptions.charactersAfter, searchOptions.keepHits != 0,
                         searchOptions.highlightColor, searchOptions.highlightAlpha};

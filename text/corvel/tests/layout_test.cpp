@@ -230,6 +230,24 @@ TEST(Layout, CancellingAfterTheSecondPageKeepsSoundPages) {
       << "only the kept lengths of the nodes not laid out differ";
 }
 
+TEST(Layout, CancellingStopsInsideOneHugeParagraph) {
+  // One text node of thousands of lines: the walk must not finish it once
+  // the poll has cancelled.
+  LayoutFixture fixture(200, 60);
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  fixture.host.progress = [](int32_t, int32_t pages) { return pages < 2; };
+  LaidOutDocument cut = fixture.layOutBody("<p>" + words + "</p><pre>" + words + "</pre>");
+  EXPECT_TRUE(fixture.host.cancelled);
+  EXPECT_LE(cut.layout->pageCount(), 3);
+  EXPECT_EQ(cut.layout->pageEndBox(cut.layout->pageCount() - 1), cut.layout->boxCount());
+
+  fixture.host.progress = nullptr;
+  fixture.host.cancelled = false;
+  LaidOutDocument whole = fixture.layOutBody("<p>" + words + "</p><pre>" + words + "</pre>");
+  EXPECT_GT(whole.layout->pageCount(), 1000);
+}
+
 TEST(Layout, ObjectPagesFollowThePageRecords) {
   LayoutFixture fixture(200, 100);
   std::string body;

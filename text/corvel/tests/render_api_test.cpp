@@ -323,6 +323,42 @@ TEST(RenderApi, SearchReportsTheDocumentThenEachHit) {
   EXPECT_EQ(EpubRender_search(fixture.render, kDoc, nullptr, 0, u"paragraph", stop, nullptr), 0);
 }
 
+TEST(RenderApi, SearchStoppedWhileLayingOutDropsTheCutLayout) {
+  RenderFixture fixture;
+  const std::string text = paragraphs(400);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  // The host stops at its third report; all three come while the document
+  // is still being laid out, as announcements with nothing counted yet.
+  struct Reports {
+    int count = 0, stopAt = 3;
+    std::vector<int32_t> pageCounts;
+  } stopper;
+  auto stop = [](void* data, const char16_t*, int32_t pageCount, int32_t page, int32_t objectIndex,
+                 const char16_t* excerpt) {
+    auto* self = static_cast<Reports*>(data);
+    EXPECT_EQ(page, -1);
+    EXPECT_EQ(objectIndex, 0);
+    EXPECT_EQ(excerpt, nullptr);
+    self->pageCounts.push_back(pageCount);
+    return ++self->count < self->stopAt;
+  };
+  EXPECT_EQ(EpubRender_search(fixture.render, kDoc, bytes, uint32_t(text.size()), u"Paragraph", stop, &stopper), 0);
+  EXPECT_EQ(stopper.count, 3);
+  EXPECT_EQ(stopper.pageCounts, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 0) << "no half-laid-out document is left";
+
+  // The next search lays the whole document out and finds every paragraph.
+  int announcements = 0;
+  auto count = [](void* data, const char16_t*, int32_t pageCount, int32_t page, int32_t, const char16_t*) {
+    if (page < 0 && pageCount > 0) ++*static_cast<int*>(data);
+    return true;
+  };
+  EXPECT_EQ(EpubRender_search(fixture.render, kDoc, bytes, uint32_t(text.size()), u"Paragraph", count, &announcements),
+            400);
+  EXPECT_EQ(announcements, 1);
+  EXPECT_GT(EpubRender_getPageLength(fixture.render, kDoc), 100);
+}
+
 TEST(RenderApi, ScrapsAreAddedModifiedRemovedAndCleared) {
   RenderFixture fixture;
   ASSERT_TRUE(fixture.load(kDoc, paragraphs(2)));

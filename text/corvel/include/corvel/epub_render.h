@@ -87,7 +87,11 @@ typedef bool (*EpubProgressCallback)(void* userData, int32_t total, int32_t done
 typedef void (*EpubScrapDrawCallback)(void* userData, int32_t part, const RECT* rect, int32_t first, int32_t end);
 // Called once before a document is searched (page -1, objectIndex = the
 // document's object count, excerpt NULL) and once per hit (page and object
-// index of the hit, excerpt around it).  False stops the search.
+// index of the hit, excerpt around it).  While a search lays out a document
+// that was not laid out yet, it is also called after every new page as an
+// announcement with nothing counted yet (page -1, pageCount and objectIndex
+// 0, excerpt NULL), so that a host can stop a long layout.  False stops the
+// search.
 typedef bool (*EpubSearchHitCallback)(void* userData, const char16_t* name, int32_t pageCount, int32_t page,
                                       int32_t objectIndex, const char16_t* excerpt);
 

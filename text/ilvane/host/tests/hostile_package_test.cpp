@@ -184,6 +184,37 @@ TEST(HostilePackage, EmptySpineOpensABookWithoutPages) {
   }
 }
 
+TEST(HostilePackage, SearchStoppedDuringAChaptersLayoutEndsThere) {
+  // Three long chapters that were never loaded.  The host asks to stop at
+  // its second report, while the first chapter is still being laid out: the
+  // search ends there, with no hit and no further chapter read.
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += "apple ";
+  std::string manifest, spine;
+  std::vector<Entry> chapters;
+  for (const char* id : {"a", "b", "c"}) {
+    manifest += std::string("<item id=\"") + id + "\" href=\"" + id + ".xhtml\" media-type=\"application/xhtml+xml\"/>";
+    spine += std::string("<itemref idref=\"") + id + "\"/>";
+    chapters.push_back({std::string("OEBPS/") + id + ".xhtml", chapter(words)});
+  }
+  auto host = open(book(package(manifest, spine), chapters));
+  ASSERT_TRUE(host);
+  struct Reports {
+    std::vector<std::pair<std::u16string, int32_t>> seen;  // file, page count
+  } reports;
+  auto stopAtSecond = [](void* data, const char16_t* name, int32_t pageCount, int32_t, int32_t, const char16_t*) {
+    auto* self = static_cast<Reports*>(data);
+    self->seen.emplace_back(name, pageCount);
+    return self->seen.size() < 2;
+  };
+  EXPECT_EQ(EpubReader_search(host->reader(), u"apple", stopAtSecond, &reports), 0);
+  ASSERT_EQ(reports.seen.size(), 2u);
+  for (const auto& [name, pageCount] : reports.seen) {
+    EXPECT_EQ(name, u"OEBPS/a.xhtml");
+    EXPECT_EQ(pageCount, 0) << "reported while the chapter was being laid out";
+  }
+}
+
 // A chapter of `count` 40x40 pictures, each of its own colour.
 std::vector<Entry> bookOfPictures(int count, std::vector<uint32_t>& colours) {
   std::string manifest = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>";
