@@ -71,7 +71,6 @@ endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...] [NEEDS target...])
 # Built with the project, run by hand (scripts/bench); never part of the tests.
-# NEEDS as for lumeno_add_test.
 function(lumeno_add_benchmark name)
   if(NOT LUMENO_BENCH)
     return()
@@ -79,9 +78,6 @@ function(lumeno_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;NEEDS" ${ARGN})
   _lumeno_refuse_unknown_arguments(lumeno_add_benchmark ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_NEEDS)
-    add_dependencies(${name} ${ARG_NEEDS})
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   if(ARG_NEEDS)
     add_dependencies(${name} ${ARG_NEEDS})
