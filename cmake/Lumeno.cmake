@@ -71,6 +71,7 @@ endfunction()
 
 # lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...] [NEEDS target...])
 # Built with the project, run by hand (scripts/bench); never part of the tests.
+# NEEDS names what the benchmark starts or loads at run time, as for tests.
 function(lumeno_add_benchmark name)
   if(NOT LUMENO_BENCH)
     return()

@@ -162,6 +162,18 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(std::u16string_view name
   return instance;
 }
 
+std::unique_ptr<SingleInstance> SingleInstance::acquireWaiting(std::u16string_view name,
+                                                               std::chrono::milliseconds timeout) {
+  // flock has no time-out and the kernel tells nobody when a lock is freed,
+  // so the wait looks again at short, sleeping intervals.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (auto instance = acquire(name)) return instance;
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 SingleInstance::~SingleInstance() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -151,6 +151,19 @@ TEST(SingleInstance, OneHolderPerNameAcrossObjectsAndProcesses) {
   EXPECT_TRUE(SingleInstance::acquire(u"Global\\Vantiro Shelf"));
 }
 
+TEST(SingleInstance, WaitingAcquireTakesTheLockOnceTheHolderLetsGo) {
+  testing::TemporaryHome home;
+  auto holder = SingleInstance::acquire(u"Global\\Vantiro Sonaro");
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(SingleInstance::acquireWaiting(u"Global\\Vantiro Sonaro", 50ms));
+  std::thread release([&] {
+    std::this_thread::sleep_for(100ms);
+    holder.reset();
+  });
+  EXPECT_TRUE(SingleInstance::acquireWaiting(u"Global\\Vantiro Sonaro", 30s));
+  release.join();
+}
+
 TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
   Event event(true, false);
   std::atomic<int> woken{0};

@@ -15,28 +15,6 @@ bool isValidHostUnit(char16_t c) {
   return c > u' ' && c != 0x7F && c != u'/' && c != u'?' && c != u'#' && c != u'\\' && c != u'@' && c != u'%';
 }
 
-// Path bytes that may go on the request line as they are; "%" is kept so
-// escapes the caller wrote reach the server unchanged.
-bool isPathByte(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("-._~!$&'()*+,;=:@/%").find(char(c)) != std::string_view::npos;
-}
-
-std::string escapedPath(std::u16string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  for (unsigned char c : utf16ToUtf8(path)) {
-    if (isPathByte(c)) {
-      escaped += char(c);
-    } else {
-      escaped += '%';
-      escaped += kHex[c >> 4];
-      escaped += kHex[c & 0x0F];
-    }
-  }
-  return escaped;
-}
-
 }  // namespace
 
 QuvoWebbitConnection::QuvoWebbitConnection(std::u16string_view url, std::u16string_view charset, int isPost)

@@ -133,7 +133,7 @@ void HttpTransfer::configure(const Request& request) {
   // The response head is parsed as HTTP/1.x text with its header names as
   // sent; HTTP/2 would change both.
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Drusk Webbit/0.3.1");
+  curl_easy_setopt(easy_, CURLOPT_USERAGENT, request.userAgent.c_str());
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
@@ -214,6 +214,11 @@ void HttpTransfer::abandon() {
   finished_ = true;
 }
 
+void HttpTransfer::interrupt() {
+  interrupted_ = true;
+  curl_multi_wakeup(multi_);
+}
+
 void HttpTransfer::fail(uint32_t code) {
   errorCode_ = code;
   abandon();
@@ -240,6 +245,10 @@ uint32_t HttpTransfer::errorFor(CURLcode result) const {
 
 bool HttpTransfer::drive(const std::function<bool()>& ready) {
   while (!ready() && !finished_) {
+    if (interrupted_) {
+      fail(QUVOWEBBIT_ERROR_OPERATION_CANCELLED);
+      break;
+    }
     int running = 0;
     if (curl_multi_perform(multi_, &running) != CURLM_OK) {
       fail(QUVOWEBBIT_ERROR_INTERNAL);

@@ -22,6 +22,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,7 @@ class HttpTransfer {
     std::string url;  // absolute, already percent-encoded
     bool isPost = false;
     std::string body;  // form body of a POST; empty sends none (no Content-Type)
+    std::string userAgent = "Drusk Webbit/0.3.1";
   };
 
   // Receives each piece of a streamed body; answers false to stop.
@@ -69,10 +71,15 @@ class HttpTransfer {
   // Ends the current exchange, dropping whatever remains unread.
   void abandon();
 
+  // May be called from any thread: the transfer under way, and every later
+  // one of this object, fails at once with QUVOWEBBIT_ERROR_OPERATION_CANCELLED
+  // instead of waiting out a stalled or slow server.
+  void interrupt();
+
   // Asked at least every 100 ms while a request or a body is waited for;
   // answering true ends the exchange as cancelled (a stream as Stopped).
-  // It lets a caller on another thread stop a transfer that receives
-  // nothing, which no body sink would ever hear of.  Empty: never asked.
+  // It lets a caller whose only channel is a progress function (the update
+  // libraries') stop a transfer that receives nothing.  Empty: never asked.
   void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
 
   // The WinHTTP number of the last failure, 0 when none.
@@ -122,6 +129,7 @@ class HttpTransfer {
   std::optional<Clock::time_point> deadline_;  // none while a body streams
   size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
+  std::atomic<bool> interrupted_{false};
   std::function<bool()> stopCheck_;
 };
 

@@ -18,7 +18,27 @@ CharsetBytes charsetBytes(std::u16string_view charset) {
   return CharsetBytes::None;
 }
 
+bool isRequestTargetByte(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("-._~!$&'()*+,;=:@/?%").find(char(c)) != std::string_view::npos;
+}
+
 }  // namespace
+
+std::string escapedPath(std::u16string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char c : utf16ToUtf8(path)) {
+    if (isRequestTargetByte(c)) {
+      escaped += char(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0x0F];
+    }
+  }
+  return escaped;
+}
 
 std::u16string urlEncode(std::u16string_view text, std::u16string_view charset, Escapes escapes) {
   std::string bytes;

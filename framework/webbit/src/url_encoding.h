@@ -21,4 +21,11 @@ enum class Escapes {
 // "-._~" stay, every other byte becomes "%" and two upper-case hex digits.
 std::u16string urlEncode(std::u16string_view text, std::u16string_view charset, Escapes escapes);
 
+// A path (or a query) as it may go on the request line, in UTF-8: letters,
+// digits, "-._~!$&'()*+,;=:@/?" and "%" stay, so escapes the caller wrote
+// reach the server unchanged; every other byte (blanks, controls, quotes,
+// non-ASCII) becomes "%" and two upper-case hex digits.  A path never holds
+// "?" here: callers split the query off first.
+std::string escapedPath(std::u16string_view path);
+
 }  // namespace lumeno::webbit

@@ -1,11 +1,12 @@
-// Helpers shared by the HTTP client's tests: an owning handle, scoped
-// environment settings and reading a text reply.
+// Helpers shared by the HTTP client's tests: an owning handle and reading a
+// text reply (scoped environment settings come from the shared testing folder).
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "testing/scoped_environment.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit::tests {
@@ -24,32 +25,7 @@ class Client {
   QuvoWebbitHandle* handle_;
 };
 
-// Sets (or, with nullopt, removes) an environment variable until the end of
-// the scope.  Only for variables the client reads at the start of a request.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 // The decoded text of a connected handle, read the way callers do.
 inline std::u16string responseText(QuvoWebbitHandle* handle) {

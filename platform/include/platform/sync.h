@@ -42,6 +42,9 @@ class SingleInstance {
  public:
   // Nothing when another process (or another object here) holds the name.
   static std::unique_ptr<SingleInstance> acquire(std::u16string_view name);
+  // The same, waiting up to `timeout` for a holder to let go (a program
+  // replacing a running one it has asked to close); nothing after that.
+  static std::unique_ptr<SingleInstance> acquireWaiting(std::u16string_view name, std::chrono::milliseconds timeout);
   ~SingleInstance();
 
  private:

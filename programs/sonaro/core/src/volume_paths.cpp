@@ -1,0 +1,47 @@
+// Neighbouring volumes by file name; see volume_paths.h.
+#include "sonaro/volume_paths.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace lumeno::sonaro {
+namespace {
+
+// The volume text read as a decimal number: its leading digits, 0 without.
+int leadingNumber(std::u16string_view text) {
+  int number = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') break;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
+}
+
+}  // namespace
+
+std::u16string NeighbourVolumeName(std::u16string_view bookPath, int direction) {
+  std::u16string_view name = lastPathSegment(bookPath);
+  if (const size_t dot = name.rfind(u'.'); dot != std::u16string_view::npos) name = name.substr(0, dot);
+  const bool seriesName = name.starts_with(u"se");
+  const size_t stemLength = seriesName ? 6 : 9;
+  const size_t volumeLength = seriesName ? 3 : 2;
+  // A shorter name has no volume in it: taking its stem and volume would
+  // read past its end.
+  if (name.size() < stemLength + volumeLength) return {};
+  const int neighbour = leadingNumber(name.substr(name.size() - volumeLength)) + direction;
+  if (neighbour < 0) return {};
+  std::u16string number = utf8ToUtf16(std::to_string(neighbour));
+  if (number.size() < volumeLength) number.insert(0, volumeLength - number.size(), u'0');
+  return std::u16string(name.substr(0, stemLength)) + number + u".baud";
+}
+
+std::u16string NeighbourVolumePath(std::u16string_view bookPath, int direction) {
+  const std::u16string_view folder = parentPath(bookPath);
+  if (folder.empty()) return {};
+  const std::u16string name = NeighbourVolumeName(bookPath, direction);
+  if (name.empty()) return {};
+  const auto found = findFileIgnoringCase(toNativePath(folder), name);
+  return found ? fromNativePath(*found) : std::u16string();
+}
+
+}  // namespace lumeno::sonaro

@@ -1,0 +1,45 @@
+// `CListDlg`, the "목록" window: the volumes of the book's store series, in
+// a one-column list beside the player window.  A double click on a row asks
+// the player to open that volume.  The player places it and moves it along;
+// the window keeps the place its owner gave it, and restoring it from the
+// minimised state restores the player too.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "sonaro/series_list.h"
+
+class QTreeWidget;
+
+namespace lumeno::sonaro {
+
+class CListDlg : public QWidget {
+  Q_OBJECT
+ public:
+  // `open` receives the information-page address of a double-clicked row.
+  CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std::function<void(std::u16string)> open);
+
+  // The place its owner gives it (the window's frame position).
+  void SetPlace(const QPoint& place);
+  void Select(int index);
+  int selection() const { return selection_; }
+  QTreeWidget* list() const { return list_; }
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QPointer<QWidget> owner_;
+  QTreeWidget* list_ = nullptr;
+  std::function<void(std::u16string)> open_;
+  std::vector<SeriesVolume> volumes_;
+  QPoint place_;
+  int selection_ = 0;
+};
+
+}  // namespace lumeno::sonaro

@@ -1,0 +1,56 @@
+// Sonaro, the audio-book player: takes over from a running player, reads
+// its command line, runs the after-service step when the launcher asks for
+// it, downloads a remote book first, and runs the player window until it
+// ends; the exit code is the
+// window's (1 after OK, 2 after Cancel), 0 when the program stopped before
+// the window ran.
+#include <QApplication>
+#include <QMessageBox>
+#include <thread>
+
+#include "afterservice/parvo_after_service.h"
+#include "download_dlg.h"
+#include "main_dlg.h"
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "sonaro/player_instance.h"
+
+namespace {
+
+using namespace lumeno;
+
+// Finishes an update whose files could not be replaced while the programs
+// ran; nobody waits for it.
+void startAfterService(const std::u16string& programFolder) {
+  std::thread([folder = joinPath(programFolder, u"update")] {
+    ParvoAsHandle* handle = ParvoAs_new(folder.c_str());
+    if (handle && ParvoAs_hasDontMoveFiles(handle)) ParvoAs_process(handle);
+    ParvoAs_free(&handle);
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  auto instance = sonaro::TakeOverPlayerInstance();
+  if (!instance) return 0;
+
+  AppRunEnv runEnv(commandLineFromArgv(argc, argv));
+  std::u16string parvo;
+  if (runEnv.GetValue(u"parvo", parvo) && parvo == u"needAfterService") startAfterService(runEnv.GetLumenoFolder());
+
+  // A remote book is downloaded first; an address that names no safe file
+  // name has no download path and fails the same way.
+  if (runEnv.IsRemote() && (runEnv.GetDownloadPath().empty() ||
+                            !sonaro::DownloadWithDialog(nullptr, runEnv.GetBookUrl(), runEnv.GetDownloadPath()))) {
+    QMessageBox::information(nullptr, QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
+    return 0;
+  }
+
+  sonaro::CMainDlg window(runEnv, sonaro::DefaultPlayerHost());
+  if (!window.OnInitDialog()) return sonaro::kExitCancel;
+  window.show();
+  return application.exec();
+}

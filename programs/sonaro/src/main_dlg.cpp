@@ -1,0 +1,604 @@
+// The player window; see main_dlg.h.
+#include "main_dlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMoveEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "bi_btn_ctrl.h"
+#include "download_dlg.h"
+#include "list_dlg.h"
+#include "retrieve_dlg.h"
+#include "formatted_text.h"
+#include "platform/image_codec.h"
+#include "platform/known_folders.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/window_messages.h"
+#include "progress_bar.h"
+#include "skin.h"
+#include "sonaro/player_instance.h"
+#include "sonaro/player_settings.h"
+#include "sonaro/volume_paths.h"
+#include "strip_button.h"
+#include "window_message_relay.h"
+
+namespace lumeno::sonaro {
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 463;
+constexpr int kSubtitleBand = 230;
+constexpr int kPreviousClickMs = 250;
+const QColor kTopArea(0xEF, 0xEF, 0xEF);
+const QColor kControlArea(0x5B, 0x5B, 0x65);
+const QColor kSeparator(0x47, 0x44, 0x46);
+const QColor kSubtitleArea(0x3D, 0x3C, 0x42);
+const QRect kPictureRect(20, 20, kWidth - 40, 218);
+constexpr std::u16string_view kShelfCaption = u"Vantiro 내서재";
+// The companion kind of a ".hul" file: the book is a volume of a store series.
+constexpr int kCompanionSeries = 2;
+
+QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+
+// The interface font: "돋움" and "Microsoft Sans Serif" both stand for
+// Nanum Gothic here.
+QFont interfaceFont(int pixelSize, bool bold) {
+  QFont font(QStringLiteral("NanumGothic"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QLabel* timeLabel(QWidget* parent, const char* text, const QColor& color, Qt::Alignment alignment) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setFont(interfaceFont(9, false));
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+class CMainDlg::PositionEvent : public QEvent {
+ public:
+  static const QEvent::Type kType = QEvent::Type(1027);  // the engine's position notification
+  PositionEvent(int generation, int position) : QEvent(kType), generation(generation), position(position) {}
+  int generation;
+  int position;
+};
+
+PlayerHost DefaultPlayerHost() {
+  PlayerHost host;
+  host.showMessage = [](const QString& title, const QString& text) {
+    QMessageBox::information(nullptr, title, text);
+  };
+  host.makeSink = audio::defaultPcmSinkFactory();
+  host.openShelf = [] {
+    if (windowExists(kShelfCaption)) {
+      sendRaise(kShelfCaption);
+      return;
+    }
+    startProgram(u"VantiroShelf", u"", programFolder());
+  };
+  host.ended = [](int exitCode) { QCoreApplication::exit(exitCode); };
+  return host;
+}
+
+CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(std::move(host)) {
+  setWindowTitle(qs(kPlayerCaption));
+  setWindowIcon(QIcon(SkinBitmap(128, true)));
+  setFont(interfaceFont(11, false));
+
+  playButton_ = new CBiBtnCtrl(this);
+  playButton_->SetBitmaps(215, 214, 228, 231, 234, 235);
+  seekBar_ = new CProgressBar(this);
+  seekBar_->SetBitmaps(218, 221, 222);
+  seekBar_->SetMargins(4, 4);
+  positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30), Qt::AlignLeft);
+  durationLabel_ = timeLabel(this, "99:99", Qt::white, Qt::AlignRight);
+  previousButton_ = new StripButton(this, 216, 3);
+  nextButton_ = new StripButton(this, 213, 3);
+  volumeBar_ = new CProgressBar(this);
+  volumeBar_->SetBitmaps(217, 220, 219);
+  volumeBar_->SetMargins(4, 4);
+  muteButton_ = new CBiBtnCtrl(this);
+  muteButton_->SetBitmaps(211, 227, 229, 230);
+  playThisButton_ = new CBiBtnCtrl(this);
+  playThisButton_->SetBitmaps(225, 224, 232, 233);
+  listButton_ = new StripButton(this, 226, 2);
+  subtitleButton_ = new StripButton(this, 238, 2);
+  subtitleText_ = new CFormattedText(this);
+
+  // Each control is named by its identifier.
+  const std::pair<QWidget*, int> named[] = {
+      {playButton_, kIdPlay},         {seekBar_, kIdSeekBar},         {positionLabel_, kIdPosition},
+      {durationLabel_, kIdDuration},  {previousButton_, kIdPrevious}, {nextButton_, kIdNext},
+      {volumeBar_, kIdVolumeBar},     {muteButton_, kIdMute},         {playThisButton_, kIdPlayThis},
+      {listButton_, kIdList},         {subtitleButton_, kIdSubtitleButton}, {subtitleText_, kIdSubtitleText}};
+  for (const auto& [control, id] : named) control->setObjectName(QString::number(id));
+
+  connect(playButton_, &QAbstractButton::clicked, this, &CMainDlg::OnPlay);
+  connect(previousButton_, &QAbstractButton::clicked, this, &CMainDlg::OnPrevious);
+  connect(nextButton_, &QAbstractButton::clicked, this, &CMainDlg::OnNext);
+  connect(muteButton_, &QAbstractButton::clicked, this, &CMainDlg::OnMute);
+  connect(playThisButton_, &QAbstractButton::clicked, this, &CMainDlg::OnPlayThis);
+  connect(listButton_, &QAbstractButton::clicked, this, &CMainDlg::OnList);
+  connect(subtitleButton_, &QAbstractButton::clicked, this, &CMainDlg::OnSubtitle);
+  connect(seekBar_, &CProgressBar::clicked, this, &CMainDlg::OnSeekPressed);
+  connect(seekBar_, &CProgressBar::dragged, this, &CMainDlg::OnSeekDragged);
+  connect(seekBar_, &CProgressBar::released, this, &CMainDlg::OnSeekReleased);
+  connect(volumeBar_, &CProgressBar::released, this, &CMainDlg::OnVolumeReleased);
+  previousTimer_.setSingleShot(true);
+  previousTimer_.setInterval(kPreviousClickMs);
+  connect(&previousTimer_, &QTimer::timeout, this, &CMainDlg::OnPreviousTimer);
+
+  relay_ = std::make_unique<WindowMessageRelay>(kPlayerCaption, this);
+}
+
+CMainDlg::~CMainDlg() {
+  relay_.reset();
+  delete seriesWindow_.data();
+  if (engine_) engine_->Close();
+}
+
+bool CMainDlg::OnInitDialog() {
+  playThisOnly_ = ReadPlayThisOnly();
+  muted_ = subtitlesShown_ = false;
+  prevClickState_ = 0;
+  savedVolume_ = 0;
+  seekBar_->SetMax(200);
+  volumeBar_->SetMax(100);
+  playThisButton_->SetState(playThisOnly_);
+  subtitleText_->SetLineGap(5);
+  layoutControls();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  if (!OpenBook()) {
+    EndDialog(kExitCancel);
+    return false;
+  }
+  engine_->Play();
+  playButton_->SetState(true);
+  update();
+  return true;
+}
+
+void CMainDlg::layoutControls() {
+  const int shift = subtitlesShown_ ? kSubtitleBand : 0;
+  setFixedSize(kWidth, kHeight + shift);
+  seekBar_->setGeometry(46, 311 + shift, 208, 22);
+  // The times are "mm:ss.hh": a little wider than their boxes, into the
+  // margin beside the seek bar.
+  positionLabel_->setGeometry(4, 315 + shift, 42, 12);
+  durationLabel_->setGeometry(254, 315 + shift, 42, 12);
+  playButton_->setGeometry(119, 341 + shift, 59, 59);
+  previousButton_->setGeometry(70, 358 + shift, 33, 25);
+  nextButton_->setGeometry(197, 358 + shift, 33, 25);
+  muteButton_->setGeometry(15, 427 + shift, 21, 18);
+  volumeBar_->setGeometry(36, 428 + shift, 66, 19);
+  playThisButton_->setGeometry(129, 425 + shift, 70, 25);
+  listButton_->setGeometry(202, 425 + shift, 41, 25);
+  subtitleButton_->setGeometry(246, 425 + shift, 41, 25);
+  subtitleText_->setGeometry(34, 333, 234, 165);
+  subtitleText_->setVisible(subtitlesShown_);
+  update();
+}
+
+bool CMainDlg::OpenBook() {
+  if (engine_) {
+    engine_->Close();
+    engine_.reset();
+  }
+  ++generation_;
+  imageList_ = nullptr;
+  subtitleList_ = nullptr;
+  const std::u16string& path = runEnv_.GetBookPath();
+  auto fail = [&](const QString& text) {
+    if (engine_) engine_->Close();
+    engine_.reset();
+    imageList_ = nullptr;
+    subtitleList_ = nullptr;
+    host_.showMessage(QStringLiteral("에러"), text);
+    update();
+    return false;
+  };
+  if (!path.empty()) engine_ = std::make_unique<audio::CWendlePlayer>(path, host_.makeSink);
+  if (!engine_ || !engine_->CanOpen() || !engine_->OpenPackage() || !engine_->IsPackageOpen())
+    return fail(qs(u16format(u"읽기 에러 발생:%d", engine_ ? engine_->GetErrorCode() : 0)));
+  if (!engine_->OpenAudio()) return fail(QStringLiteral("올바른 aud 포맷이 아닙니다."));
+
+  durationMs_ = engine_->GetDuration();
+  durationLabel_->setText(qs(audio::FormatTimeMs(durationMs_)));
+  seekBar_->SetMax(durationMs_);
+  positionLabel_->setText(qs(audio::FormatTimeMs(engine_->GetPosition())));
+  engine_->SetNotify(&CMainDlg::notify, this);
+  imageState_ = {};
+  pictureHref_.reset();
+  imageList_ = &engine_->GetImageList();
+  subtitleState_ = {};
+  subtitleText_->SetText({});
+  subtitleList_ = &engine_->GetSubtitleList();
+  if (!engine_->Prepare())
+    return fail(QStringLiteral("사운드 시스템을 사용할 수 없습니다. 사운드 장치와 스피커 및 헤드셋이 정확히 연결 되어 "
+                               "있는지 확인해 주시기 바랍니다."));
+  seekBar_->SetPos(0);
+  savedVolume_ = engine_->GetVolume();
+  volumeBar_->SetMax(65535);
+  volumeBar_->SetPos(int(savedVolume_ & 0xFFFF));
+  update();
+  return true;
+}
+
+void CMainDlg::notify(void* user, int, int positionMs) {
+  auto* self = static_cast<CMainDlg*>(user);
+  QCoreApplication::postEvent(self, new PositionEvent(self->generation_.load(), positionMs));
+}
+
+bool CMainDlg::event(QEvent* event) {
+  if (event->type() == PositionEvent::kType) {
+    const auto* position = static_cast<PositionEvent*>(event);
+    if (position->generation == generation_.load() && engine_) OnPosition(position->position);
+    return true;
+  }
+  if (event->type() == WindowMessageEvent::kType) {
+    if (static_cast<WindowMessageEvent*>(event)->id() == WindowMessage::Close) {
+      EndDialog(kExitCancel);
+    } else {
+      raise();
+      activateWindow();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CMainDlg::OnPosition(int position) {
+  if (!busy_) {
+    seekBar_->SetPos(position);
+    positionLabel_->setText(qs(audio::FormatTimeMs(position)));
+    if (imageList_ && audio::SyncImage(*imageList_, position, imageState_)) showPicture();
+    if (subtitleList_ && audio::SyncSubtitle(*subtitleList_, position, subtitleState_))
+      subtitleText_->SetText(subtitleState_.shownText);
+  }
+  if (position != durationMs_) return;
+  if (playThisOnly_) {
+    engine_->Pause();
+    playButton_->SetState(false);
+    return;
+  }
+  const std::u16string next = NextVolumePath(runEnv_.GetBookPath());
+  if (next.empty()) return;
+  busy_ = true;
+  runEnv_.SetLocalBook(next);
+  if (OpenBook()) engine_->Play();
+  busy_ = false;
+}
+
+void CMainDlg::showPicture() { update(kPictureRect); }
+
+void CMainDlg::OnPlay() {
+  if (!engine_) return;
+  if (playButton_->GetState()) {
+    playButton_->SetState(false);
+    engine_->Pause();
+  } else {
+    playButton_->SetState(true);
+    engine_->Play();
+  }
+}
+
+void CMainDlg::OnPrevious() {
+  busy_ = true;
+  if (prevClickState_ == 1) {
+    prevClickState_ = 2;
+    previousTimer_.stop();
+    OpenNeighbourVolume(-1);
+    prevClickState_ = 0;
+    busy_ = false;
+    return;
+  }
+  prevClickState_ = 1;
+  if (engine_) {
+    engine_->Pause();
+    engine_->Seek(0);
+  }
+  previousTimer_.start();
+}
+
+void CMainDlg::OnPreviousTimer() {
+  if (prevClickState_ != 1) return;
+  prevClickState_ = 0;
+  if (engine_ && playButton_->GetState()) engine_->Play();
+  busy_ = false;
+}
+
+void CMainDlg::OnNext() { OpenNeighbourVolume(+1); }
+
+void CMainDlg::OpenNeighbourVolume(int direction) {
+  const std::u16string path = NeighbourVolumePath(runEnv_.GetBookPath(), direction);
+  if (path.empty()) {
+    // A volume of a store series may be fetched instead.
+    if (engine_ && engine_->GetCompanionKind() == kCompanionSeries) SeriesStep(direction);
+    return;
+  }
+  busy_ = true;
+  runEnv_.SetLocalBook(path);
+  if (OpenBook() && playButton_->GetState()) engine_->Play();
+  busy_ = false;
+  selectCurrentVolume();
+}
+
+bool CMainDlg::FetchSeriesList() {
+  const std::u16string url = engine_ ? engine_->GetMeta(u"lendinfo_path") : std::u16string();
+  jobList_.Clear();
+  seriesFetched_ = false;
+  // Runs on the retrieval dialog's worker while this thread waits in the
+  // dialog; nothing else touches the records meanwhile.
+  jobList_.Add(url, [this](bool success, const std::u16string& text) {
+    seriesFetched_ = success;
+    if (success) seriesVolumes_ = ParseSeriesList(text);
+  });
+  RetrieveWithDialog(this, jobList_);
+  if (!seriesFetched_) host_.showMessage(QStringLiteral("경고"), QStringLiteral("정보 조회에 실패 하였습니다."));
+  return seriesFetched_;
+}
+
+int CMainDlg::currentSeriesIndex() const {
+  return CurrentSeriesIndex(seriesVolumes_, runEnv_.GetBookNum(), runEnv_.GetSplitNum(), runEnv_.GetFileType());
+}
+
+void CMainDlg::selectCurrentVolume() {
+  if (!seriesWindow_) return;
+  if (const int index = currentSeriesIndex(); index >= 0) seriesWindow_->Select(index);
+}
+
+void CMainDlg::SeriesStep(int direction) {
+  if (!seriesFetched_) FetchSeriesList();
+  const int index = currentSeriesIndex();
+  if (index < 0) return;
+  const int target = index + direction;
+  if (target < 0 || size_t(target) >= seriesVolumes_.size()) return;
+  const std::u16string url = seriesVolumes_[size_t(target)].lendinfoPath;
+  OpenSeriesVolume(url);
+  if (seriesWindow_) seriesWindow_->Select(target);
+}
+
+void CMainDlg::OpenSeriesVolume(const std::u16string& informationUrl) {
+  std::u16string page;
+  RetrieveJobList pageJob;
+  pageJob.Add(informationUrl, [&page](bool, const std::u16string& text) { page = text; });
+  RetrieveWithDialog(this, pageJob);
+  if (page.empty()) {
+    host_.showMessage(QStringLiteral("경고"), QStringLiteral("정보페이지를 오류가 발견 되었습니다."));
+    return;
+  }
+  const std::u16string contents = ParseVolumeContentsPath(page);
+  if (contents.empty()) {
+    host_.showMessage(QStringLiteral("경고"), QStringLiteral("책파일 정보에 오류가 있습니다."));
+    return;
+  }
+  // A failed download leaves the volume that plays the current one, in the
+  // run environment too, so the next step starts from it.
+  const std::u16string playing = runEnv_.GetBookPath();
+  runEnv_.SetRemoteBook(contents);
+  if (runEnv_.IsRemote() &&
+      (runEnv_.GetDownloadPath().empty() ||
+       !DownloadWithDialog(this, runEnv_.GetBookUrl(), runEnv_.GetDownloadPath()))) {
+    runEnv_.SetLocalBook(playing);
+    host_.showMessage(QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
+    return;
+  }
+  if (runEnv_.GetBookPath().empty()) return;
+  busy_ = true;
+  if (OpenBook() && playButton_->GetState()) engine_->Play();
+  busy_ = false;
+}
+
+void CMainDlg::ShowSeriesWindow() {
+  borderWidth_ = frameGeometry().width() - width();
+  borderHeight_ = frameGeometry().height() - height();
+  delete seriesWindow_.data();
+  seriesWindow_ = new CListDlg(this, seriesVolumes_, [this](std::u16string url) { OpenSeriesVolume(url); });
+  seriesWindow_->setFixedSize(width(), height());
+  placeSeriesWindow(frameGeometry());
+  seriesWindow_->show();
+  selectCurrentVolume();
+}
+
+void CMainDlg::placeSeriesWindow(const QRect& frame) {
+  if (seriesWindow_) seriesWindow_->SetPlace(QPoint(frame.right() + 1 + borderWidth_, frame.top()));
+}
+
+void CMainDlg::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  placeSeriesWindow(frameGeometry());
+}
+
+void CMainDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !seriesWindow_) return;
+  const bool minimised = windowState() & Qt::WindowMinimized;
+  const bool listMinimised = seriesWindow_->windowState() & Qt::WindowMinimized;
+  if (minimised != listMinimised) seriesWindow_->setWindowState(seriesWindow_->windowState() ^ Qt::WindowMinimized);
+}
+
+void CMainDlg::OnMute() {
+  muteButton_->SetState(!muteButton_->GetState());
+  if (muted_) {
+    muted_ = false;
+    if (engine_) engine_->SetVolume(savedVolume_);
+    volumeBar_->SetPos(int(savedVolume_ & 0xFFFF));
+    return;
+  }
+  if (engine_) savedVolume_ = engine_->GetVolume();
+  if (engine_) engine_->SetVolume(0);
+  volumeBar_->SetPos(0);
+  muted_ = true;
+}
+
+void CMainDlg::OnPlayThis() {
+  playThisOnly_ = !playThisOnly_;
+  WritePlayThisOnly(playThisOnly_);
+  playThisButton_->SetState(playThisOnly_);
+}
+
+void CMainDlg::OnList() {
+  // Books with a ".hul" companion belong to a store series: the button shows
+  // and hides its list.  Every other book goes to the shelf.
+  if (!engine_ || engine_->GetCompanionKind() != kCompanionSeries) {
+    host_.openShelf();
+    return;
+  }
+  if (seriesWindow_) {
+    delete seriesWindow_.data();
+    return;
+  }
+  if (!seriesFetched_) FetchSeriesList();
+  ShowSeriesWindow();
+}
+
+void CMainDlg::OnSubtitle() {
+  if (!subtitleList_ || subtitleList_->empty()) {
+    host_.showMessage(QStringLiteral("알림"), QStringLiteral("지원 되지 않는 기능입니다"));
+    return;
+  }
+  subtitlesShown_ = !subtitlesShown_;
+  layoutControls();
+}
+
+void CMainDlg::followSeekBar() {
+  const int position = seekBar_->GetPos();
+  if (position < imageState_.currentImageStart) {
+    imageState_.currentImageStart = -1;
+    subtitleState_ = {};
+  }
+  positionLabel_->setText(qs(audio::FormatTimeMs(position)));
+  if (imageList_ && audio::SyncImage(*imageList_, position, imageState_)) showPicture();
+  if (subtitleList_ && audio::SyncSubtitle(*subtitleList_, position, subtitleState_))
+    subtitleText_->SetText(subtitleState_.shownText);
+}
+
+void CMainDlg::OnSeekPressed() {
+  busy_ = true;
+  if (engine_) engine_->Pause();
+  followSeekBar();
+}
+
+void CMainDlg::OnSeekDragged(int) { followSeekBar(); }
+
+void CMainDlg::OnSeekReleased() {
+  if (engine_) {
+    engine_->Seek(seekBar_->GetPos());
+    if (playButton_->GetState()) engine_->Play();
+  }
+  busy_ = false;
+}
+
+void CMainDlg::OnVolumeReleased() {
+  savedVolume_ = uint32_t(volumeBar_->GetPos()) * 65537u;
+  if (engine_) engine_->SetVolume(savedVolume_);
+}
+
+void CMainDlg::EndDialog(int exitCode) {
+  if (ended_) return;
+  ended_ = true;
+  ++generation_;
+  if (engine_) {
+    engine_->Close();
+    engine_.reset();
+  }
+  imageList_ = nullptr;
+  subtitleList_ = nullptr;
+  seriesVolumes_.clear();
+  delete seriesWindow_.data();
+  relay_.reset();
+  hide();
+  if (host_.ended) host_.ended(exitCode);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    EndDialog(kExitOk);
+  else if (event->key() == Qt::Key_Escape)
+    EndDialog(kExitCancel);
+  else
+    QWidget::keyPressEvent(event);
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+  EndDialog(kExitCancel);
+  event->accept();
+}
+
+const QImage& CMainDlg::pictureImage() {
+  const std::u16string& href = imageState_.currentHref;
+  if (pictureHref_ == href) return picture_;
+  pictureHref_ = href;
+  picture_ = QImage();
+  std::vector<uint8_t> bytes;
+  if (engine_ && (href.empty() ? engine_->ReadCoverImage(bytes) : engine_->ReadImage(href, bytes))) {
+    if (auto bitmap = decodeImage(bytes)) {
+      const QImage view(reinterpret_cast<const uchar*>(bitmap->bits()), bitmap->width(), bitmap->height(),
+                        bitmap->stride(), QImage::Format_ARGB32_Premultiplied);
+      picture_ = view.copy();
+    }
+  }
+  return picture_;
+}
+
+void CMainDlg::drawClippedText(QPainter& painter, const QRect& rect, const QString& text) {
+  const QFontMetrics metrics(painter.font());
+  QString shown = text;
+  if (metrics.horizontalAdvance(text) > rect.width()) {
+    // The longest first part that leaves room for "...".
+    const int room = rect.width() - metrics.horizontalAdvance(QStringLiteral("..."));
+    int length = 0;
+    while (length < text.size() && metrics.horizontalAdvance(text.left(length + 1)) <= room) ++length;
+    shown = text.left(length) + QStringLiteral("...");
+  }
+  painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(0, 0, width(), 300, kTopArea);
+  int top = 300;
+  if (subtitlesShown_) {
+    painter.fillRect(0, top, width(), 1, Qt::black);
+    painter.fillRect(0, top + 1, width(), kSubtitleBand - 2, kSubtitleArea);
+    painter.fillRect(0, top + kSubtitleBand - 1, width(), 1, Qt::black);
+    top += kSubtitleBand;
+  }
+  painter.fillRect(0, top, width(), 163, kControlArea);
+  painter.fillRect(0, top + 111, width(), 1, kSeparator);
+
+  if (engine_) {
+    painter.setPen(QColor(0x5B, 0x5B, 0x65));
+    painter.setFont(interfaceFont(13, true));
+    const QRect titleRect(20, 251, width() - 40, 49);
+    drawClippedText(painter, titleRect, qs(engine_->GetTitle()));
+    const int titleHeight = QFontMetrics(painter.font()).height();
+    painter.setFont(interfaceFont(13, false));
+    drawClippedText(painter, titleRect.adjusted(0, titleHeight + 5, 0, 0), qs(engine_->GetSplitName()));
+  }
+
+  painter.fillRect(kPictureRect, kTopArea);
+  const QImage& image = pictureImage();
+  if (image.isNull()) return;
+  const double scale = std::min(double(kPictureRect.width()) / image.width(), double(kPictureRect.height()) / image.height());
+  const QSize size(int(image.width() * scale), int(image.height() * scale));
+  const QRect target(kPictureRect.left() + (kPictureRect.width() - size.width()) / 2,
+                     kPictureRect.top() + (kPictureRect.height() - size.height()) / 2, size.width(), size.height());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, image);
+}
+
+}  // namespace lumeno::sonaro

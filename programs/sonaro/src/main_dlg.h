@@ -1,0 +1,191 @@
+// `CMainDlg`, the audio-book player's window ("AUDIO ORBEN"): it owns the
+// engine of the current volume, shows the book's picture (the cover, or the
+// timed image of the moment), title and volume name, the position and
+// duration, the subtitle line, and offers play and pause, seeking, the
+// previous and next volume, volume and mute, the play-this-volume-only
+// switch (remembered across runs), the list button and the subtitle switch.
+// At the end of a volume it goes on to the next one on disk.
+//
+// The engine reports progress on its own thread; the report reaches the
+// window as a posted event carrying the engine's generation, so a report
+// from a volume already closed is dropped.  Messages for the user go
+// through a presenter the tests replace.
+#pragma once
+
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/wendle.h"
+#include "list_dlg.h"
+#include "runenv/app_run_env.h"
+#include "sonaro/retrieve_jobs.h"
+#include "sonaro/series_list.h"
+
+namespace lumeno::sonaro {
+
+class CBiBtnCtrl;
+class CProgressBar;
+class CFormattedText;
+class StripButton;
+
+class WindowMessageRelay;
+
+// Control identifiers.
+enum ControlId : int {
+  kIdPicture = 1018,
+  kIdPlay = 1006,
+  kIdSeekBar = 1005,
+  kIdPosition = 1008,
+  kIdDuration = 1007,
+  kIdPrevious = 1009,
+  kIdNext = 1010,
+  kIdVolumeBar = 1011,
+  kIdMute = 1012,
+  kIdPlayThis = 1013,
+  kIdList = 1014,
+  kIdSubtitleButton = 1020,
+  kIdSubtitleText = 1019,
+};
+
+// The exit codes of the OK and Cancel commands.
+inline constexpr int kExitOk = 1;
+inline constexpr int kExitCancel = 2;
+
+// What the window needs from outside; the program's own defaults show
+// message boxes, play through ALSA and start the shelf.
+struct PlayerHost {
+  std::function<void(const QString& title, const QString& text)> showMessage;
+  audio::PcmSinkFactory makeSink;
+  // Brings the shelf forward, or starts it.
+  std::function<void()> openShelf;
+  // Called once when the window ends, with the exit code.
+  std::function<void(int exitCode)> ended;
+};
+PlayerHost DefaultPlayerHost();
+
+class CMainDlg : public QWidget {
+  Q_OBJECT
+ public:
+  CMainDlg(AppRunEnv& runEnv, PlayerHost host);
+  ~CMainDlg() override;
+
+  // Set-up: lays the window out, opens and plays the first book.  False
+  // when that failed (the window has then ended with Cancel).
+  bool OnInitDialog();
+
+  // The commands, as the buttons and keys give them.
+  void OnPlay();
+  void OnPrevious();
+  void OnNext();
+  void OnMute();
+  void OnPlayThis();
+  void OnList();
+  void OnSubtitle();
+  void EndDialog(int exitCode);
+
+  // Volume navigation: on disk, else through the store's series list.
+  void OpenNeighbourVolume(int direction);
+  bool FetchSeriesList();
+  void SeriesNext() { SeriesStep(+1); }
+  void SeriesPrevious() { SeriesStep(-1); }
+  void OpenSeriesVolume(const std::u16string& informationUrl);
+  void ShowSeriesWindow();
+
+  // For tests and screenshots.
+  audio::CWendle* engine() const { return engine_.get(); }
+  CProgressBar* seekBar() const { return seekBar_; }
+  CProgressBar* volumeBar() const { return volumeBar_; }
+  CBiBtnCtrl* playButton() const { return playButton_; }
+  CBiBtnCtrl* playThisButton() const { return playThisButton_; }
+  CFormattedText* subtitleText() const { return subtitleText_; }
+  QLabel* positionLabel() const { return positionLabel_; }
+  const std::u16string& currentHref() const { return imageState_.currentHref; }
+  bool subtitlesShown() const { return subtitlesShown_; }
+  bool playThisOnly() const { return playThisOnly_; }
+  bool busy() const { return busy_; }
+  bool hasEnded() const { return ended_; }
+  CListDlg* seriesWindow() const { return seriesWindow_; }
+  const std::vector<SeriesVolume>& seriesVolumes() const { return seriesVolumes_; }
+  bool seriesFetched() const { return seriesFetched_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  class PositionEvent;
+  static void notify(void* user, int durationMs, int positionMs);
+
+  bool OpenBook();
+  void OnPosition(int position);
+  void OnSeekPressed();
+  void OnSeekDragged(int position);
+  void OnSeekReleased();
+  void OnVolumeReleased();
+  void OnPreviousTimer();
+  void followSeekBar();
+  void layoutControls();
+  void showPicture();
+  const QImage& pictureImage();
+  void drawClippedText(QPainter& painter, const QRect& rect, const QString& text);
+  void SeriesStep(int direction);
+  int currentSeriesIndex() const;
+  void selectCurrentVolume();
+  void placeSeriesWindow(const QRect& frame);
+
+  AppRunEnv& runEnv_;
+  PlayerHost host_;
+  std::unique_ptr<audio::CWendle> engine_;
+  std::atomic<int> generation_{0};
+  bool busy_ = false;
+  const audio::CImg* imageList_ = nullptr;
+  const audio::CSubtitle* subtitleList_ = nullptr;
+  audio::ImageSyncState imageState_;
+  audio::SubtitleSyncState subtitleState_;
+  int durationMs_ = 0;
+  uint32_t savedVolume_ = 0;
+  bool playThisOnly_ = false;
+  bool muted_ = false;
+  bool subtitlesShown_ = false;
+  int prevClickState_ = 0;
+  bool ended_ = false;
+  // The decoded picture and the href it was decoded for ("" the cover).
+  std::optional<std::u16string> pictureHref_;
+  QImage picture_;
+
+  CBiBtnCtrl* playButton_ = nullptr;
+  CProgressBar* seekBar_ = nullptr;
+  QLabel* positionLabel_ = nullptr;
+  QLabel* durationLabel_ = nullptr;
+  StripButton* previousButton_ = nullptr;
+  StripButton* nextButton_ = nullptr;
+  CProgressBar* volumeBar_ = nullptr;
+  CBiBtnCtrl* muteButton_ = nullptr;
+  CBiBtnCtrl* playThisButton_ = nullptr;
+  StripButton* listButton_ = nullptr;
+  StripButton* subtitleButton_ = nullptr;
+  CFormattedText* subtitleText_ = nullptr;
+  bool seriesFetched_ = false;
+  std::vector<SeriesVolume> seriesVolumes_;
+  RetrieveJobList jobList_;
+  QPointer<CListDlg> seriesWindow_;
+  int borderWidth_ = 0;
+  int borderHeight_ = 0;
+  QTimer previousTimer_;  // timer 1001: the previous button's second click
+  std::unique_ptr<WindowMessageRelay> relay_;
+};
+
+}  // namespace lumeno::sonaro

@@ -1,0 +1,263 @@
+// The player window against fake sound devices and a generated
+// three-volume book: playing, pausing, seeking and the volume through the
+// controls, going on to the next volume at the end, the timed pictures and
+// subtitles, the remembered play setting, the list button, the failures.
+#include "main_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <atomic>
+
+#include "audio/alsa_pcm_sink.h"
+#include "bi_btn_ctrl.h"
+#include "formatted_text.h"
+#include "platform/window_message_server.h"
+#include "platform/paths.h"
+#include "player_fixture.h"
+#include "test_media.h"
+#include "progress_bar.h"
+#include "sonaro/player_instance.h"
+#include "sonaro/player_settings.h"
+
+namespace lumeno::sonaro {
+namespace {
+
+using testing::PlayerFixture;
+using testing::RecordedHost;
+
+int engineState(const CMainDlg& window) {
+  auto* player = dynamic_cast<audio::CWendlePlayer*>(window.engine());
+  return player ? player->state() : -1;
+}
+
+class PlayerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::ensureApplication(); }
+  std::unique_ptr<CMainDlg> open(const std::u16string& book) {
+    runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + book + u"\"");
+    auto window = std::make_unique<CMainDlg>(*runEnv, recorded.host());
+    window->OnInitDialog();
+    return window;
+  }
+  PlayerFixture fixture;
+  RecordedHost recorded;
+  std::unique_ptr<AppRunEnv> runEnv;
+};
+
+TEST_F(PlayerWindow, PlaysPausesSeeksByTheBarAndSetsTheVolume) {
+  auto window = open(fixture.volume(1));
+  ASSERT_TRUE(window->engine()) << (recorded.messages.empty() ? "" : recorded.messages[0].second.toStdString());
+  EXPECT_TRUE(window->playButton()->GetState());
+  EXPECT_EQ(window->seekBar()->GetMax(), window->engine()->GetDuration());
+  window->show();
+  testing::saveScreenshot(*window, "player-cover");
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->seekBar()->GetPos() > 200; }));
+
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
+  EXPECT_FALSE(window->playButton()->GetState());
+  EXPECT_EQ(engineState(*window), audio::kStatePaused);
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
+  EXPECT_EQ(engineState(*window), audio::kStatePlaying);
+
+  // Press three quarters along the track, drag, let go: the engine plays on
+  // from there, and reports from before the press do not move the bar.
+  CProgressBar* bar = window->seekBar();
+  const QRect track = bar->TrackRect();
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(track.left() + track.width() / 2, track.center().y()));
+  EXPECT_TRUE(window->busy());
+  EXPECT_EQ(engineState(*window), audio::kStatePaused);
+  QTest::mouseMove(bar, QPoint(track.left() + track.width() * 3 / 4, track.center().y()));
+  const int target = bar->GetPos();
+  EXPECT_NEAR(target, window->engine()->GetDuration() * 3 / 4, window->engine()->GetDuration() / 50);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(track.left() + track.width() * 3 / 4, track.center().y()));
+  EXPECT_FALSE(window->busy());
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return bar->GetPos() > target; }));
+
+  CProgressBar* volume = window->volumeBar();
+  EXPECT_EQ(volume->GetMax(), 65535);
+  const QRect volumeTrack = volume->TrackRect();
+  const QPoint middle(volumeTrack.left() + volumeTrack.width() / 2, volumeTrack.center().y());
+  QTest::mousePress(volume, Qt::LeftButton, {}, middle);
+  QTest::mouseRelease(volume, Qt::LeftButton, {}, middle);
+  const uint32_t expected = uint32_t(volume->GetPos()) * 65537u;
+  EXPECT_EQ(window->engine()->GetVolume(), expected);
+  EXPECT_EQ(recorded.devices.back()->volume, expected);
+}
+
+TEST_F(PlayerWindow, PlaysTheExactSamplesThroughAlsa) {
+  // ALSA's "file" device: a null device whose stream is captured.
+  const auto capture = fixture.books() / "capture.raw";
+  const std::string device = "file:FILE=" + capture.string() + ",FORMAT=raw";
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fixture.volume(3) + u"\"");
+  PlayerHost host = recorded.host();
+  host.makeSink = [device] { return audio::makeAlsaPcmSink(device); };
+  CMainDlg window(*runEnv, host);
+  ASSERT_TRUE(window.OnInitDialog());
+  ASSERT_TRUE(fixture.pumpUntil([&] { return window.seekBar()->GetPos() == window.engine()->GetDuration(); }));
+  window.EndDialog(kExitOk);
+  const std::string reference = audio::testing::referenceDecode(fixture.sweep());
+  const std::string captured = audio::testing::fileBytes(capture);
+  ASSERT_FALSE(reference.empty());
+  ASSERT_EQ(captured.size(), reference.size());
+  EXPECT_TRUE(captured == reference) << "the samples differ";
+}
+
+TEST_F(PlayerWindow, TheEndOfAVolumeOpensTheNextOnDiskUnlessPlayingThisOneOnly) {
+  auto window = open(fixture.volume(2));
+  ASSERT_TRUE(window->engine());
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return runEnv->GetBookPath() == fixture.volume(3); }));
+  EXPECT_EQ(recorded.devices.size(), 2u);
+  EXPECT_EQ(engineState(*window), audio::kStatePlaying);
+  EXPECT_EQ(window->seekBar()->GetPos(), 0);
+
+  // The last volume has no next one: the player stays on it.
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return engineState(*window) == audio::kStateStopped; }));
+  fixture.pumpUntil([&] { return window->seekBar()->GetPos() == window->engine()->GetDuration(); });
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(3));
+  EXPECT_TRUE(window->playButton()->GetState());
+
+  // Play this volume only: the end pauses instead.
+  auto single = open(fixture.volume(1));
+  QTest::mouseClick(single->playThisButton(), Qt::LeftButton);
+  ASSERT_TRUE(single->playThisOnly());
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return !single->playButton()->GetState(); }));
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
+}
+
+TEST_F(PlayerWindow, PicturesAndSubtitlesSwitchAtTheirTimes) {
+  auto window = open(fixture.volume(1));
+  ASSERT_TRUE(window->engine());
+  QTest::mouseClick(testing::findChild<QAbstractButton>(*window, kIdSubtitleButton), Qt::LeftButton);
+  ASSERT_TRUE(window->subtitlesShown());
+  EXPECT_EQ(window->height(), 693);
+  EXPECT_FALSE(window->subtitleText()->isHidden());
+
+  EXPECT_EQ(window->currentHref(), u"");
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return !window->subtitleText()->GetText().empty(); }));
+  EXPECT_EQ(window->subtitleText()->GetText(), u"첫째 자막: 언덕 위의 집");
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->currentHref() == u"page1.png"; }));
+  EXPECT_GE(window->seekBar()->GetPos(), 500);
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->currentHref() == u"page2.png"; }));
+  EXPECT_GE(window->seekBar()->GetPos(), 1000);
+  EXPECT_EQ(window->subtitleText()->GetText(), u"둘째 자막: 끝까지 이어지는 꽤 긴 문장이 두 줄로 나뉩니다");
+  EXPECT_GE(window->subtitleText()->Lines().size(), 2u) << "the long line wraps";
+  window->show();
+  testing::saveScreenshot(*window, "player-subtitles");
+
+  // Dragging back before the picture's start finds the earlier picture and
+  // subtitle again.
+  CProgressBar* bar = window->seekBar();
+  const QRect track = bar->TrackRect();
+  const int x = track.left() + int(track.width() * 600.0 / window->engine()->GetDuration()) + 1;
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, track.center().y()));
+  EXPECT_EQ(window->currentHref(), u"page1.png");
+  EXPECT_EQ(window->subtitleText()->GetText(), u"첫째 자막: 언덕 위의 집");
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, track.center().y()));
+  testing::saveScreenshot(*window, "player-picture");
+}
+
+TEST_F(PlayerWindow, ThePlaySettingIsRememberedAcrossRuns) {
+  EXPECT_FALSE(ReadPlayThisOnly());
+  {
+    auto window = open(fixture.volume(1));
+    EXPECT_FALSE(window->playThisButton()->GetState());
+    QTest::mouseClick(window->playThisButton(), Qt::LeftButton);
+  }
+  auto again = open(fixture.volume(1));
+  EXPECT_TRUE(again->playThisOnly());
+  EXPECT_TRUE(again->playThisButton()->GetState());
+  QTest::mouseClick(again->playThisButton(), Qt::LeftButton);
+  EXPECT_FALSE(ReadPlayThisOnly());
+}
+
+TEST_F(PlayerWindow, PreviousRewindsOnOneClickAndOpensThePreviousVolumeOnTwo) {
+  auto window = open(fixture.volume(2));
+  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->seekBar()->GetPos() > 300; }));
+  window->OnPrevious();
+  EXPECT_NE(engineState(*window), audio::kStatePlaying) << "held at the start";
+  ASSERT_TRUE(fixture.pumpUntil([&] { return !window->busy(); }));
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(2));
+  EXPECT_NE(engineState(*window), audio::kStatePaused) << "resumed after the click time";
+
+  window->OnPrevious();
+  window->OnPrevious();
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
+  EXPECT_FALSE(window->busy());
+  window->OnPrevious();
+  window->OnPrevious();
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1)) << "the first volume has no previous one";
+  EXPECT_NE(engineState(*window), audio::kStatePlaying);
+  window->OnNext();
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(2));
+}
+
+TEST_F(PlayerWindow, ABookWithoutASeriesOpensTheShelf) {
+  // The real host's way: the running shelf is asked to come forward.
+  std::atomic<int> raises{0};
+  WindowMessageServer shelf(u"Vantiro 내서재", [&](WindowMessage id, std::string_view) -> uint32_t {
+    raises += id == WindowMessage::Raise;
+    return 0;
+  });
+  ASSERT_TRUE(shelf.listening());
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fixture.volume(1) + u"\"");
+  PlayerHost host = recorded.host();
+  host.openShelf = DefaultPlayerHost().openShelf;
+  CMainDlg window(*runEnv, host);
+  ASSERT_TRUE(window.OnInitDialog());
+  QTest::mouseClick(testing::findChild<QAbstractButton>(window, kIdList), Qt::LeftButton);
+  EXPECT_EQ(raises.load(), 1);
+}
+
+TEST_F(PlayerWindow, FailuresAreReportedAndTheFirstOneEndsThePlayer) {
+  struct Case {
+    std::u16string book;
+    bool failSound;
+    const char* message;
+  };
+  std::filesystem::copy_file(fixture.books() / "10000099001.hsc", fixture.books() / "broken.baud");
+  const Case cases[] = {
+      {u"", false, "읽기 에러 발생:0"},
+      {fixture.volume(9), false, "읽기 에러 발생:"},
+      {fromNativePath(fixture.books() / "broken.baud"), false, "올바른 aud 포맷이 아닙니다."},
+      {fixture.volume(1), true, "사운드 시스템을 사용할 수 없습니다."},
+  };
+  for (const Case& c : cases) {
+    recorded = {};
+    recorded.failSound = c.failSound;
+    auto window = open(c.book);
+    ASSERT_EQ(recorded.messages.size(), 1u) << c.message;
+    EXPECT_EQ(recorded.messages[0].first, QStringLiteral("에러"));
+    EXPECT_TRUE(recorded.messages[0].second.startsWith(QString::fromUtf8(c.message)))
+        << recorded.messages[0].second.toStdString();
+    EXPECT_EQ(recorded.exitCodes, std::vector<int>{kExitCancel});
+  }
+}
+
+TEST_F(PlayerWindow, KeysAndAnotherProgramsCloseEndIt) {
+  {
+    auto window = open(fixture.volume(1));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(recorded.exitCodes, std::vector<int>{kExitOk});
+  }
+  recorded.exitCodes.clear();
+  auto window = open(fixture.volume(1));
+  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+  ASSERT_TRUE(fixture.pumpUntil([&] { return window->hasEnded(); }));
+  EXPECT_EQ(recorded.exitCodes, std::vector<int>{kExitCancel});
+  EXPECT_FALSE(window->engine());
+}
+
+TEST_F(PlayerWindow, SubtitlesAskedForInABookWithoutThemAreRefused) {
+  const auto book = fixture.books() / "10000099101.baud";
+  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep())));
+  auto window = open(fromNativePath(book));
+  ASSERT_TRUE(window->engine());
+  window->OnSubtitle();
+  ASSERT_EQ(recorded.messages.size(), 1u);
+  EXPECT_EQ(recorded.messages[0].second, QStringLiteral("지원 되지 않는 기능입니다"));
+  EXPECT_FALSE(window->subtitlesShown());
+}
+
+}  // namespace
+}  // namespace lumeno::sonaro

@@ -1,0 +1,104 @@
+// The Sonaro program itself: a second start closes the running player and
+// takes its place; a book given by its address is downloaded before the
+// window opens.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/known_folders.h"
+#include "platform/window_messages.h"
+#include "player_fixture.h"
+#include "sonaro/player_instance.h"
+#include "testing/store_simulator.h"
+
+extern char** environ;
+
+namespace lumeno::sonaro {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A started Sonaro; killed if the test leaves it running.
+class SonaroProcess {
+ public:
+  explicit SonaroProcess(const std::string& commandArgument) {
+    const std::string program = (programFolder() / "Sonaro").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(commandArgument.c_str()), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~SonaroProcess() {
+    if (pid_ > 0 && !exitCode_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  // The exit code once the program has ended within the guard time.
+  std::optional<int> waitExit(std::chrono::seconds guard = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return exitCode_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+};
+
+bool waitForPlayerWindow() {
+  return testing::pumpEventsUntil([] { return windowExists(kPlayerCaption); });
+}
+
+class SonaroProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ensureApplication();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Sound goes nowhere: ALSA's "null" device.
+    setenv("LUMENO_PCM_DEVICE", "null", 1);
+  }
+  void TearDown() override { unsetenv("LUMENO_PCM_DEVICE"); }
+  std::string fileArgument(int volume) {
+    return "/file:" + (fixture.books() / ("1000009900" + std::to_string(volume) + ".baud")).string();
+  }
+  testing::PlayerFixture fixture;
+};
+
+TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
+  SonaroProcess first(fileArgument(3));
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(waitForPlayerWindow());
+
+  SonaroProcess second(fileArgument(3));
+  EXPECT_EQ(first.waitExit(), std::optional<int>(2)) << "closed as by Cancel";
+  // The second one is the player now: it holds the caption and the lock.
+  ASSERT_TRUE(waitForPlayerWindow());
+  EXPECT_FALSE(SingleInstance::acquire(kPlayerLockName));
+  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+  EXPECT_EQ(second.waitExit(), std::optional<int>(2));
+}
+
+TEST_F(SonaroProgram, ARemoteBookIsDownloadedFirst) {
+  lumeno::testing::StoreSimulatorProcess store({fixture.makeStoreLibrary(), false, {}});
+  SonaroProcess player("/burl:" + store.url("/files/10000001602D.baud"));
+  ASSERT_TRUE(waitForPlayerWindow());
+  EXPECT_TRUE(fs::exists(documentsFolder() / "Book" / "오디오북" / "10000001602D.baud"));
+  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+  EXPECT_EQ(player.waitExit(), std::optional<int>(2));
+}
+
+}  // namespace
+}  // namespace lumeno::sonaro
