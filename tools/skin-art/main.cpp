@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   std::vector<SkinImage> images;
   if (program == "sonaro") {
     images = sonaroSkin();
+  } else if (program == "launcher") {
+    images = launcherSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

@@ -62,5 +62,6 @@ struct SkinImage {
 
 // Each program's table.
 std::vector<SkinImage> sonaroSkin();
+std::vector<SkinImage> launcherSkin();
 
 }  // namespace lumeno::skinart

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -18,7 +19,10 @@ namespace lumeno::update {
 namespace {
 
 std::vector<std::pair<int32_t, int32_t>> progressSteps;
-void recordProgress(int32_t total, int32_t step) { progressSteps.emplace_back(total, step); }
+int32_t recordProgress(int32_t total, int32_t step) {
+  progressSteps.emplace_back(total, step);
+  return 1;
+}
 
 TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
   serve({{"product", "Lumeno", kNew, "new reader"}, {"product", "libShelvane.so", std::nullopt, "same library"}});
@@ -245,6 +249,29 @@ TEST_F(UpdateLibraries, CutAndStalledDownloadsReplaceNothing) {
     EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno")) << fault;
     EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno.part")) << fault;
   }
+}
+
+// The progress function's 0 stops a download that receives nothing: it is
+// asked while the transfer waits, long before the stall time-out.
+std::atomic<int> stallAnswers{0};
+int32_t stopOnceStalled(int32_t, int32_t step) {
+  if (step == 0) ++stallAnswers;
+  return stallAnswers < 3 ? 1 : 0;
+}
+
+TEST_F(UpdateLibraries, ProgressAnswerStopsAStalledDownload) {
+  serve({{"product", "Lumeno", kNew, std::string(200000, 'n')}});
+  install("Lumeno", kOld, "old reader");
+  const std::string old = readFile(program / "Lumeno");
+  ScopedVariable stall("LUMENO_HTTP_STALL_MS", "600000");
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(simulator->setFault("stall", "update.file", 600000, 1));
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, stopOnceStalled), 0);
+  ParvoUpdate_free(&handle);
+  EXPECT_EQ(stallAnswers, 3);
+  EXPECT_EQ(readFile(program / "Lumeno"), old);
+  EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno.part"));
 }
 
 TEST_F(UpdateLibraries, PreparedFilesReportEachFailure) {

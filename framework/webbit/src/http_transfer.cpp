@@ -17,6 +17,8 @@ namespace {
 constexpr long kConnectTimeoutMs = 60000;
 constexpr long kMaxRedirects = 10;
 constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
+// How often a stop check is asked while nothing arrives.
+constexpr std::chrono::milliseconds kStopCheckPeriod{100};
 // Store replies are small XML and HTML texts; these bound what a broken or
 // hostile server can make a caller wait for or hold.
 constexpr std::chrono::milliseconds kDefaultResponseDeadline{120000};
@@ -261,6 +263,11 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       if (result != CURLE_OK && !stopped_) errorCode_ = errorFor(result);
     }
     if (ready() || finished_) break;
+    if (stopCheck_ && stopCheck_()) {
+      stopped_ = true;
+      fail(QUVOWEBBIT_ERROR_OPERATION_CANCELLED);
+      break;
+    }
     const Clock::time_point now = Clock::now();
     // Before the connection stands, libcurl's connect time-out rules.
     std::chrono::milliseconds wait{1000};
@@ -281,6 +288,7 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       // and spin.
       wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - now));
     }
+    if (stopCheck_) wait = std::min(wait, kStopCheckPeriod);
     curl_multi_poll(multi_, nullptr, 0, int(wait.count()), nullptr);
   }
   return errorCode_ == 0;

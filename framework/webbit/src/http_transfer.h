@@ -75,6 +75,14 @@ class HttpTransfer {
   // Ends the current exchange, dropping whatever remains unread.
   void abandon();
 
+  // Asked at least every 100 ms while a request or a body is waited for;
+  // answering true ends the exchange as cancelled (a stream as Stopped).
+  // It lets a caller whose only channel is a progress function (the update
+  // libraries') stop a transfer that receives nothing.  Empty: never asked.
+  // A caller that can reach the transfer's thread raises the cancel signal
+  // instead, which needs no polling.
+  void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
+
   // The WinHTTP number of the last failure, 0 when none.
   uint32_t errorCode() const { return errorCode_; }
 
@@ -123,6 +131,7 @@ class HttpTransfer {
   std::optional<Clock::time_point> deadline_;  // none while a body streams
   size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
+  std::function<bool()> stopCheck_;
 };
 
 }  // namespace lumeno::webbit

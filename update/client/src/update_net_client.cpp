@@ -123,6 +123,11 @@ bool UpdateNetClient::sendGet() {
   std::u16string target = site + path;
   std::u16string query = buildQueryText(parameters);
   if (!query.empty()) target += u'?' + query;
+  if (stopAsker) {
+    transfer->setStopCheck([asker = stopAsker] { return asker(0, 0) == 0; });
+  } else {
+    transfer->setStopCheck({});
+  }
   if (!transfer->begin({utf16ToUtf8(target), false, {}})) return false;
   const std::string& head = transfer->head();
   int32_t status = webbit::parseStatus(head);
@@ -176,7 +181,7 @@ bool UpdateNetClient::saveResponseFile(const std::filesystem::path& file, Update
   webbit::PartFile part(file);
   if (type == UpdateNetResponseType::Text) {
     if (!part.open() || !part.write(body) || !part.commit()) return false;
-    if (progress) progress(total, static_cast<int32_t>(std::min<size_t>(body.size(), INT32_MAX)));
+    if (progress) (void)progress(total, static_cast<int32_t>(std::min<size_t>(body.size(), INT32_MAX)));
     return true;
   }
   if (type != UpdateNetResponseType::Other || !part.open()) return false;
@@ -188,8 +193,7 @@ bool UpdateNetClient::saveResponseFile(const std::filesystem::path& file, Update
       return false;
     }
     received += static_cast<int64_t>(piece.size());
-    if (progress) progress(total, static_cast<int32_t>(piece.size()));
-    return true;
+    return !progress || progress(total, static_cast<int32_t>(piece.size())) != 0;
   });
   type = UpdateNetResponseType::None;
   if (writeFailed || end != webbit::HttpTransfer::StreamEnd::Complete) return false;

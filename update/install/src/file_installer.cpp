@@ -32,19 +32,28 @@ bool moveIntoPlace(const std::filesystem::path& staged, const std::filesystem::p
 
 bool FileInstaller::download(const UpdateFileEntry& entry, const std::filesystem::path& staged,
                              UpdateProgressCallback progress) {
+  // The caller's progress function may stop the transfer, also while it
+  // waits for a byte.
   if (entry.site == manifest.server) {
-    return manifest.client && manifest.client->request(entry.path) &&
-           manifest.client->saveResponseFile(staged, progress);
+    if (!manifest.client) return false;
+    manifest.client->setStopAsker(progress);
+    const bool saved = manifest.client->request(entry.path) && manifest.client->saveResponseFile(staged, progress);
+    manifest.client->setStopAsker(nullptr);
+    return saved;
   }
   if (!other || otherServer != entry.site) {
     other = std::make_unique<UpdateNetClient>(entry.site + u"/");
     otherServer = entry.site;
+    other->setStopAsker(progress);
     if (!other->connect()) {
       releaseOtherServer();
       return false;
     }
   }
-  return other->request(entry.path) && other->saveResponseFile(staged, progress);
+  other->setStopAsker(progress);
+  const bool saved = other->request(entry.path) && other->saveResponseFile(staged, progress);
+  other->setStopAsker(nullptr);
+  return saved;
 }
 
 void FileInstaller::releaseOtherServer() {

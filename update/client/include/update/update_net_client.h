@@ -19,8 +19,11 @@ class HttpTransfer;
 namespace lumeno::update {
 
 // Called with (total, bytes written in this step); total is the reply's
-// Content-Length, -1 for a chunked reply and 0 when it gives none.
-using UpdateProgressCallback = void (*)(int32_t total, int32_t bytesThisStep);
+// Content-Length, -1 for a chunked reply and 0 when it gives none.  It
+// answers non-zero to go on and 0 to stop the transfer; while nothing
+// arrives it is also called with (0, 0), so that a stop is heard during a
+// stall.
+using UpdateProgressCallback = int32_t (*)(int32_t total, int32_t bytesThisStep);
 
 enum class UpdateNetResponseType : int32_t { None = 0, Text = 1, Other = 2 };
 
@@ -45,8 +48,11 @@ class UpdateNetClient {
   // is read now (at most `limit` bytes; false when it is longer or fails).
   bool readResponseBytes(std::string& bytes, size_t limit);
   // Writes the body to `file` through "<file>.part"; true when all of it
-  // arrived and the file is in place.
+  // arrived and the file is in place.  A 0 from `progress` stops it (false).
   bool saveResponseFile(const std::filesystem::path& file, UpdateProgressCallback progress);
+  // The requests that follow ask `progress` with (0, 0) while they wait and
+  // end as failed when it answers 0; null never asks.
+  void setStopAsker(UpdateProgressCallback progress) { stopAsker = progress; }
 
   bool isUrlValid() const { return urlValid; }
   bool isSecure() const { return secure; }
@@ -71,6 +77,7 @@ class UpdateNetClient {
   int64_t contentLength = 0;
   int64_t responseSize = 0;
   std::unique_ptr<webbit::HttpTransfer> transfer;
+  UpdateProgressCallback stopAsker = nullptr;
 };
 
 // The parameters of a query text: split at "&", empty pieces and pieces

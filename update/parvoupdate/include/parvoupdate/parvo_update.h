@@ -8,8 +8,12 @@
 #include "platform/export.h"
 
 typedef struct ParvoUpdateHandle ParvoUpdateHandle;
-/* (total bytes, -1 for a reply without a length; bytes written in this step) */
-typedef void (*UpdateProgressCallback)(int32_t total, int32_t bytesThisStep);
+/* (total bytes, -1 for a reply without a length; bytes written in this
+ * step).  Answers non-zero to go on, 0 to stop: the file's transfer then
+ * ends and ParvoUpdate_process fails, the installed file untouched.  While
+ * no byte arrives it is called with (0, 0) at least every 100 ms, so a stop
+ * is heard during a stalled download too. */
+typedef int32_t (*UpdateProgressCallback)(int32_t total, int32_t bytesThisStep);
 
 LUMENO_API ParvoUpdateHandle* ParvoUpdate_new(const char16_t* stagingFolder);
 LUMENO_API int32_t ParvoUpdate_isChanged(ParvoUpdateHandle* handle);

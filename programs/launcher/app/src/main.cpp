@@ -1,0 +1,32 @@
+// OrvikLoader: the launcher the link handler starts for every store link.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "launcher/orvik_loader.h"
+#include "platform/command_line.h"
+#include "runenv/system_info.h"
+#include "runenv/url_schemes.h"
+
+namespace {
+
+class QtMessageBoxes final : public lumeno::MessageBoxPresenter {
+ public:
+  void showMessage(std::u16string_view caption, std::u16string_view text) override {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdU16String(std::u16string(caption)),
+                    QString::fromStdU16String(std::u16string(text)), QMessageBox::Ok);
+    box.exec();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The notice page's web engine shares the widgets' graphics context.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  const std::u16string commandLine = lumeno::commandLineFromArgv(argc, argv);
+  QApplication app(argc, argv);
+  lumeno::XdgMime mime;
+  QtMessageBoxes messages;
+  lumeno::launcher::LauncherDesktop desktop{mime, messages, lumeno::launcher::usableNoticeViewKind()};
+  return lumeno::launcher::RunOrvikLoader(commandLine, desktop);
+}

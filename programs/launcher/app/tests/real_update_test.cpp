@@ -1,0 +1,151 @@
+// The launcher over the real update libraries, bound from a temporary
+// program folder, against the store simulator's signed update set.
+#include <gtest/gtest.h>
+
+#include "afterservice/parvo_after_service.h"
+#include "launcher/testing/launcher_fixture.h"
+#include "launcher/update_check.h"
+#include "launcher_application.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "testing/store_simulator.h"
+#include "update/testing/stamped_file.h"
+#include "update/testing/update_fixture.h"
+
+namespace lumeno::launcher {
+namespace {
+
+using lumeno::testing::readFile;
+using lumeno::testing::writeFile;
+using testing::LauncherFolder;
+using testing::RecordingDesktop;
+using update::VersionNumbers;
+using update::testing::FixtureFile;
+
+const VersionNumbers kOld{{1, 0, 0, 2}};
+const VersionNumbers kNew{{1, 0, 0, 3}};
+
+class RealUpdate : public ::testing::Test {
+ protected:
+  RealUpdate() { testing::launcherApplication(); }
+
+  // Serves `files`, then makes the program folder with the real libraries,
+  // the fake targets and the old installed files.
+  void serve(const std::vector<FixtureFile>& files) {
+    update::testing::writeUpdateFixture(fixtures.path(), files, update::testing::testSigningKey());
+    lumeno::testing::StoreSimulatorOptions options;
+    options.fixtures = fixtures.path();
+    options.tls = true;
+    simulator = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
+    // Only now: the simulator is found in the build's program folder.
+    folder = std::make_unique<LauncherFolder>();
+    folder->addRealUpdateLibraries();
+    folder->addFakeTargets();
+    setenv("LUMENO_CA_FILE", simulator->certificateFile().c_str(), 1);
+    ASSERT_TRUE(
+        writePrivateProfileString(u"Updater", u"Server", utf8ToUtf16(simulator->host()), folder->settingsFile()));
+  }
+  ~RealUpdate() override { unsetenv("LUMENO_CA_FILE"); }
+
+  void install(const std::string& name, const std::string& payload) {
+    update::testing::writeStampedFile(folder->path() / name, kOld, payload);
+  }
+  std::string served(const std::string& group, const std::string& uri) {
+    return readFile(fixtures.path() / "update" / "files" / group / uri);
+  }
+  // From now on the manifest is served with a signature of other bytes.
+  void tamperSignature() {
+    const auto manifestFile = fixtures.path() / "update" / "update.xml";
+    std::string manifest = readFile(manifestFile);
+    for (size_t at; (at = manifest.find("{server}")) != std::string::npos;)
+      manifest.replace(at, 8, simulator->address());
+    writeFile(manifestFile, manifest);
+    writeFile(fixtures.path() / "update" / "update.xml.sig", std::string(64, '\x01'));
+    std::filesystem::remove(fixtures.path() / "update" / "signing-key.pem");
+  }
+  int run(std::u16string_view commandLine) {
+    LauncherDesktop shown = desktop.desktop();
+    return RunOrvikLoader(commandLine, shown);
+  }
+
+  lumeno::testing::ScratchFolder fixtures;
+  std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
+  std::unique_ptr<LauncherFolder> folder;
+  RecordingDesktop desktop;
+};
+
+TEST_F(RealUpdate, ReplacesAProductFileAndLeavesTheLauncherToTheAfterService) {
+  serve({{"product", "Lumeno", kNew, "new reader"},
+         {"loader", "OrvikLoader", kNew, "new launcher"},
+         {"product", "OrvikLoader", kNew, "new launcher"}});
+  install("Lumeno", "old reader");
+  install("OrvikLoader", "old launcher");
+  const std::string oldLauncher = readFile(folder->path() / "OrvikLoader");
+
+  EXPECT_EQ(run(u"/fetchery"), 1);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), served("product", "Lumeno"));
+  EXPECT_EQ(readFile(folder->path() / "OrvikLoader"), oldLauncher);
+  EXPECT_EQ(readFile(folder->path() / "update" / "OrvikLoader"), served("loader", "OrvikLoader"));
+  auto started = folder->started("Fetchery");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->arguments, (std::vector<std::string>{"/fetchery", "/parvo:needAfterService"}));
+
+  // What the program started with that flag runs: the after-service.
+  const std::u16string staging = StagingFolder(folder->folderText());
+  ParvoAsHandle* after = ParvoAs_new(staging.c_str());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ParvoAs_process(after), 1);
+  ParvoAs_free(&after);
+  EXPECT_EQ(readFile(folder->path() / "OrvikLoader"), served("loader", "OrvikLoader"));
+}
+
+// A manifest whose signature does not verify is never used: the splash
+// ends without an update, or, when it is refused to ParvoUpdate after the
+// preparation, with the failure message; no file changes either way.
+TEST_F(RealUpdate, TamperedSignatureChangesNothing) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", "old reader");
+  const std::string old = readFile(folder->path() / "Lumeno");
+
+  UpdateCheckResult check;
+  ASSERT_TRUE(RunPreparation(folder->folderText(), check));
+  tamperSignature();
+  OpenProductUpdate(folder->folderText(), check);
+  EXPECT_EQ(check.result, 0);
+  EXPECT_EQ(check.failureMessages, 1);
+  check.binding.reset();
+
+  EXPECT_EQ(run(u"/fetchery"), 0);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), old);
+  EXPECT_FALSE(std::filesystem::exists(folder->path() / "update" / "Lumeno"));
+  EXPECT_TRUE(folder->started("Fetchery"));
+}
+
+// The client's own stall time-out is set far beyond the test's run: only
+// the library's cancel can end the download.
+TEST_F(RealUpdate, ExitDuringAStalledDownloadEndsTheUpdate) {
+  serve({{"product", "Lumeno", kNew, std::string(300000, 'n')}});
+  install("Lumeno", "old reader");
+  const std::string old = readFile(folder->path() / "Lumeno");
+  setenv("LUMENO_HTTP_STALL_MS", "3600000", 1);
+  ASSERT_TRUE(simulator->setFault("stall", "update.file", 3600000));
+  bool workerEnded = false;
+  testing::whenUpdateDialog([](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; },
+                            [&](CUpdateDlg& dialog) {
+                              QObject::connect(&dialog, &QDialog::finished,
+                                               [&] { workerEnded = dialog.workerEnded(); });
+                              dialog.exitButton()->click();
+                            });
+  EXPECT_EQ(run(u"/fetchery"), 1);
+  unsetenv("LUMENO_HTTP_STALL_MS");
+  EXPECT_TRUE(workerEnded);
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), old);
+  EXPECT_FALSE(std::filesystem::exists(folder->path() / "update" / "Lumeno.part"));
+  EXPECT_TRUE(folder->started("Fetchery"));
+}
+
+}  // namespace
+}  // namespace lumeno::launcher

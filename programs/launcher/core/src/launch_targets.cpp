@@ -1,0 +1,55 @@
+// Starting the launcher's target programs (see launch_targets.h).
+#include "launcher/launch_targets.h"
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/window_messages.h"
+#include "runenv/running_programs.h"
+
+namespace lumeno::launcher {
+
+namespace {
+
+bool startInFolder(std::u16string_view programFolder, LaunchTarget target, std::u16string_view commandLine) {
+  return startProgram(joinPath(programFolder, LaunchTargetProgram(target)), commandLine, toNativePath(programFolder));
+}
+
+}  // namespace
+
+bool startReader(std::u16string_view programFolder, std::u16string_view commandLine) {
+  return startInFolder(programFolder, kLaunchReader, commandLine);
+}
+
+bool startBulkDownloader(std::u16string_view programFolder, std::u16string_view commandLine) {
+  return startInFolder(programFolder, kLaunchBulkDownloader, commandLine);
+}
+
+// The new player would find the old one's lock still held and end at once,
+// losing the user's start: wait until the old one has let go of it.
+bool startAudioBook(std::u16string_view programFolder, std::u16string_view commandLine) {
+  closeRunningProgram(kAudioBookPlayerCaption, kAudioBookPlayerInstance, kPlayerCloseWait);
+  return startInFolder(programFolder, kLaunchAudioBookPlayer, commandLine);
+}
+
+// A shelf that went away between the look-up and the hand-over is started
+// instead, so the command line is not lost.
+bool startShelf(std::u16string_view programFolder, std::u16string_view commandLine) {
+  if (windowExists(kShelfCaption) && sendCommandLine(kShelfCaption, commandLine)) return true;
+  return startInFolder(programFolder, kLaunchShelf, commandLine);
+}
+
+bool startLaunchTarget(LaunchTarget target, std::u16string_view programFolder, std::u16string_view commandLine) {
+  switch (target) {
+    case kLaunchBulkDownloader:
+      return startBulkDownloader(programFolder, commandLine);
+    case kLaunchAudioBookPlayer:
+      return startAudioBook(programFolder, commandLine);
+    case kLaunchShelf:
+      return startShelf(programFolder, commandLine);
+    case kLaunchReader:
+      break;
+  }
+  return startReader(programFolder, commandLine);
+}
+
+}  // namespace lumeno::launcher

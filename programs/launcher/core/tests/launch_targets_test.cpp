@@ -1,0 +1,104 @@
+// Reaching the target programs: fake programs in a temporary program folder
+// record how they were started; a fake shelf and a fake audio-book player
+// listen for their captions.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "launcher/launch_targets.h"
+#include "launcher/testing/launcher_fixture.h"
+#include "platform/sync.h"
+#include "platform/window_message_server.h"
+#include "runenv/app_run_env.h"
+
+namespace lumeno::launcher {
+namespace {
+
+using testing::LauncherFolder;
+
+struct TargetCase {
+  const char* name;
+  std::u16string commandLine;
+  const char* program;
+  std::vector<std::string> arguments;
+};
+
+class LaunchTargets : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(LaunchTargets, StartTheRightProgramWithTheCommandLine) {
+  const TargetCase& c = GetParam();
+  LauncherFolder folder;
+  folder.addFakeTargets();
+  AppRunEnv env(c.commandLine);
+  EXPECT_TRUE(startLaunchTarget(env.GetLaunchTarget(), env.GetLumenoFolder(), env.GetCommandLine()));
+  auto started = folder.started(c.program);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->arguments, c.arguments);
+  EXPECT_EQ(started->workingFolder, folder.path().string());
+  EXPECT_EQ(folder.startedNames(), std::vector<std::string>{c.program});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, LaunchTargets,
+    ::testing::Values(
+        TargetCase{"NoKeysStartsTheReader", u"", "Lumeno", {}},
+        TargetCase{"ABookStartsTheReader", u"/file:\"내 책.epub\"", "Lumeno", {"/file:\"내 책.epub\""}},
+        TargetCase{"FetcheryWinsOverTheShelf", u"/vantiroshelf /fetchery", "Fetchery", {"/vantiroshelf", "/fetchery"}},
+        TargetCase{"ShelfWithoutARunningShelf", u"/vantiroshelf /url:x", "VantiroShelf", {"/vantiroshelf", "/url:x"}},
+        TargetCase{"AudioBookStartsThePlayer", u"/file:/books/a.baud", "Sonaro", {"/file:/books/a.baud"}},
+        TargetCase{"AudioDownloadStartsThePlayer",
+                   u"/open:https://store.example/f/123456789AB.baud",
+                   "Sonaro",
+                   {"/open:https://store.example/f/123456789AB.baud"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaunchTargets, ARunningShelfIsHandedTheCommandLine) {
+  LauncherFolder folder;
+  folder.addFakeTargets();
+  std::vector<std::pair<WindowMessage, std::string>> received;
+  std::mutex mutex;
+  WindowMessageServer shelf(kShelfCaption, [&](WindowMessage id, std::string_view payload) {
+    std::lock_guard lock(mutex);
+    received.emplace_back(id, std::string(payload));
+    return 1u;
+  });
+  ASSERT_TRUE(shelf.listening());
+  EXPECT_TRUE(startShelf(folder.folderText(), u"/vantiroshelf /url:x /parvo:needAfterService"));
+  shelf.stop();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].first, WindowMessage::CommandLine);
+  EXPECT_EQ(received[0].second, "/vantiroshelf /url:x /parvo:needAfterService");
+  EXPECT_FALSE(folder.started("VantiroShelf", std::chrono::milliseconds(300)));
+}
+
+// The old player lets go of its lock a little after it was asked to close;
+// the new one must find the lock free, or it would end unseen.
+TEST(LaunchTargets, ARunningPlayerIsClosedAndItsLockAwaited) {
+  LauncherFolder folder;
+  folder.addFakeTargets();
+  auto instance = SingleInstance::acquire(kAudioBookPlayerInstance);
+  ASSERT_TRUE(instance);
+  std::thread closing;
+  int closeRequests = 0;
+  WindowMessageServer player(kAudioBookPlayerCaption, [&](WindowMessage id, std::string_view) {
+    if (id == WindowMessage::Close) {
+      ++closeRequests;
+      closing = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        instance.reset();
+      });
+    }
+    return 0u;
+  });
+  ASSERT_TRUE(player.listening());
+  EXPECT_TRUE(startAudioBook(folder.folderText(), u"/file:/books/a.baud"));
+  player.stop();
+  if (closing.joinable()) closing.join();
+  EXPECT_EQ(closeRequests, 1);
+  auto started = folder.started("Sonaro");
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(started->instanceFree);
+}
+
+}  // namespace
+}  // namespace lumeno::launcher
