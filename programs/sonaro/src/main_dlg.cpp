@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/window_messages.h"
 #include "progress_bar.h"
+#include "runenv/running_programs.h"
 #include "skin.h"
 #include "sonaro/player_instance.h"
 #include "sonaro/player_settings.h"
@@ -40,7 +41,6 @@ const QColor kControlArea(0x5B, 0x5B, 0x65);
 const QColor kSeparator(0x47, 0x44, 0x46);
 const QColor kSubtitleArea(0x3D, 0x3C, 0x42);
 const QRect kPictureRect(20, 20, kWidth - 40, 218);
-constexpr std::u16string_view kShelfCaption = u"Vantiro 내서재";
 // The companion kind of a ".hul" file: the book is a volume of a store series.
 constexpr int kCompanionSeries = 2;
 

@@ -9,14 +9,10 @@
 #include <string_view>
 
 #include "runenv/app_run_env.h"
+#include "runenv/running_programs.h"
 
 namespace lumeno::launcher {
 
-// Captions by which the running programs are found.
-inline constexpr std::u16string_view kShelfCaption = u"Vantiro 내서재";
-inline constexpr std::u16string_view kAudioBookPlayerCaption = u"AUDIO ORBEN";
-// The audio-book player's single-instance lock, held while it runs.
-inline constexpr std::u16string_view kAudioBookPlayerInstance = u"Global\\Vantiro Sonaro";
 // How long a closing player may take to let go of its lock.
 inline constexpr std::chrono::milliseconds kPlayerCloseWait{5000};
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linkhandler/links.h"
+#include "runenv/running_programs.h"
 
 namespace lumeno {
 
@@ -23,7 +24,6 @@ inline constexpr char16_t kRefusedLinkMessage[] = u"올바르지 않은 링크�
 inline constexpr char16_t kNoBookAddressMessage[] = u"책 파일 주소를 받지 못했습니다. 잠시 후 다시 시도해 주세요.";
 
 // The shelf's window, to which a running shelf answers.
-inline constexpr char16_t kShelfCaption[] = u"Vantiro 내서재";
 
 enum class LauncherStart { Started, NotFound, Failed };
 

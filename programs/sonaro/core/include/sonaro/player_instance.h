@@ -11,11 +11,12 @@
 
 #include "platform/sync.h"
 #include "platform/window_messages.h"
+#include "runenv/running_programs.h"
 
 namespace lumeno::sonaro {
 
-inline constexpr std::u16string_view kPlayerCaption = u"AUDIO ORBEN";
-inline constexpr std::u16string_view kPlayerLockName = u"Global\\Vantiro Sonaro";
+inline constexpr std::u16string_view kPlayerCaption = kAudioBookPlayerCaption;
+inline constexpr std::u16string_view kPlayerLockName = kAudioBookPlayerInstance;
 
 // The player's lock; when another player holds it, that player is asked to
 // close and the lock is waited for up to `wait`.  Nothing when it stays
