@@ -105,6 +105,26 @@ std::vector<std::string> StoreSimulatorProcess::logLines() const {
   return lines;
 }
 
+std::vector<std::string> StoreSimulatorProcess::routesServed() const {
+  std::vector<std::string> routes;
+  for (const auto& line : logLines()) {
+    const size_t at = line.find("\"route\":\"");
+    if (at == std::string::npos) continue;
+    const size_t start = at + 9;
+    routes.push_back(line.substr(start, line.find('"', start) - start));
+  }
+  return routes;
+}
+
+std::vector<std::string> StoreSimulatorProcess::requestsOf(std::string_view route) const {
+  const std::string field = "\"route\":\"" + std::string(route) + "\"";
+  std::vector<std::string> lines;
+  for (const auto& line : logLines()) {
+    if (line.find(field) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
 bool StoreSimulatorProcess::control(const std::string& pathAndQuery) {
   httplib::Client client(address_);
   if (!certificate_.empty()) client.set_ca_cert_path(certificate_.c_str());

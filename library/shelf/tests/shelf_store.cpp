@@ -62,25 +62,6 @@ ShelfStore::ShelfStore(std::vector<std::string> faults) : simulator_(withTls(std
 
 ShelfStore::~ShelfStore() { unsetenv("LUMENO_CA_FILE"); }
 
-std::vector<std::string> ShelfStore::routesServed() const {
-  std::vector<std::string> routes;
-  for (const auto& line : simulator_.logLines()) {
-    const size_t at = line.find("\"route\":\"");
-    if (at == std::string::npos) continue;
-    const size_t start = at + 9;
-    routes.push_back(line.substr(start, line.find('"', start) - start));
-  }
-  return routes;
-}
-
-std::vector<std::string> ShelfStore::requestsOf(const std::string& route) const {
-  std::vector<std::string> lines;
-  for (const auto& line : simulator_.logLines()) {
-    if (line.find("\"route\":\"" + route + "\"") != std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
-
 std::string libraryDump() {
   std::string dump;
   for (auto name : {library_files::kBookshelfFile, library_files::kDownloadFile, library_files::kReadInfoFile}) {

@@ -22,9 +22,9 @@ class ShelfStore {
   const lumeno::testing::StoreSimulatorProcess& simulator() const { return simulator_; }
   const std::filesystem::path& home() const { return home_.path(); }
   // The routes of the requests served so far, in order.
-  std::vector<std::string> routesServed() const;
+  std::vector<std::string> routesServed() const { return simulator_.routesServed(); }
   // The request log lines of one route.
-  std::vector<std::string> requestsOf(const std::string& route) const;
+  std::vector<std::string> requestsOf(const std::string& route) const { return simulator_.requestsOf(route); }
 
  private:
   lumeno::testing::TemporaryHome home_;

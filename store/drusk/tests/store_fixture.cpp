@@ -92,17 +92,6 @@ CatalogueStore::CatalogueStore(std::vector<std::string> faults, size_t firstBook
     : simulator_(writeFixture(fixture_.path(), std::move(faults), firstBookSize)),
       settings_(simulator_.certificateFile(), simulator_.host()) {}
 
-std::vector<std::string> CatalogueStore::routesServed() const {
-  std::vector<std::string> routes;
-  for (const auto& line : simulator_.logLines()) {
-    const size_t at = line.find("\"route\":\"");
-    if (at == std::string::npos) continue;
-    const size_t start = at + 9;
-    routes.push_back(line.substr(start, line.find('"', start) - start));
-  }
-  return routes;
-}
-
 CannedStore::CannedStore()
     : certificate_(testing::makeTestCertificate(certificates_.path())),
       server_(std::make_unique<testing::LoopbackServer>(certificate_)) {}

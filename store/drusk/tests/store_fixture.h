@@ -46,7 +46,7 @@ class CatalogueStore {
 
   testing::StoreSimulatorProcess& simulator() { return simulator_; }
   // Route names of the requests served so far, in order.
-  std::vector<std::string> routesServed() const;
+  std::vector<std::string> routesServed() const { return simulator_.routesServed(); }
 
  private:
   testing::ScratchFolder fixture_;

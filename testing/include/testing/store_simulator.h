@@ -50,6 +50,10 @@ class StoreSimulatorProcess {
 
   // The request log's lines so far, one JSON object each.
   std::vector<std::string> logLines() const;
+  // The routes of the requests served so far, in order.
+  std::vector<std::string> routesServed() const;
+  // The request log lines of one route.
+  std::vector<std::string> requestsOf(std::string_view route) const;
   // Sets a switch through the control route; false when refused.
   bool setFault(std::string_view name, std::string_view route = "*", long value = 0, int count = -1);
   bool clearFaults();
