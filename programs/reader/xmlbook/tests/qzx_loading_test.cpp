@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 #include "memory_package.h"
 #include "platform/paths.h"
 #include "testing/scratch.h"
