@@ -64,7 +64,11 @@ int32_t QzxLineAlignment(const QzxBook& book, int32_t first, int32_t last) {
   for (int64_t i = first; i <= last; ++i) {
     if (i < 0 || i >= int64_t(book.objects.size())) return 1;
     const QzxObject& object = book.objects[size_t(i)];
-    if (object.kind == kQzxFixedSpace || object.kind == kQzxIndent || object.kind == kQzxTab) continue;
+    // Blanks carry no alignment: a centred heading written after an
+    // indent and a space in the document is still centred.
+    if (object.kind == kQzxSpace || object.kind == kQzxFixedSpace || object.kind == kQzxIndent ||
+        object.kind == kQzxTab)
+      continue;
     const uint8_t alignment = object.style < book.styles.size() ? book.styles[object.style].alignment : 1;
     if (alignment == 2 || (object.flags & kQzxCentred)) return 2;
     if (alignment == 3 || (object.flags & kQzxRightAligned)) return 3;

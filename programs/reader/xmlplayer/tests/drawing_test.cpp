@@ -172,19 +172,25 @@ TEST_F(DrawingTest, HiddenOnlyPagesDrawNothingAndFootersFollowTheSpread) {
 TEST_F(DrawingTest, WritesPagesToLookAt) {
   const std::filesystem::path out = std::filesystem::path(XMLPLAYER_PNG_DIR);
   std::filesystem::create_directories(out);
+  // The reader's default window size, with the installed fonts.
+  std::unique_ptr<lumeno::Bitmap> screen = lumeno::Bitmap::create(1024, 755);
+  lumeno::DeviceContext screenDc;
+  screenDc.selectBitmap(screen.get());
   for (bool spread : {false, true}) {
     std::unique_ptr<CQzxPlayer> player = Open(Book(), spread, false);
     ASSERT_TRUE(player);
-    for (int32_t page : {1, 3}) {
+    player->SetClientSize(1024, 755);
+    ASSERT_GT(player->Paginate(), 1);
+    for (int32_t page : {1, 2}) {
       ASSERT_TRUE(player->GoTo(kGoPageIndexToo, page, u""));
-      Draw(*player);
+      player->DrawPage(&screenDc, RECT{0, 0, 1024, 755});
       ASSERT_FALSE(player->Renderer().Regions().empty());
       const std::string name = std::string(spread ? "spread" : "single") + "-page" + std::to_string(page) + ".png";
-      EXPECT_TRUE(lumeno::writePng(*surface, out / name));
+      EXPECT_TRUE(lumeno::writePng(*screen, out / name));
     }
     if (!spread) {
       ASSERT_TRUE(player->GoTo(kGoFirstPage, 0, u""));
-      Draw(*player);
+      player->DrawPage(&screenDc, RECT{0, 0, 1024, 755});
       const QzxHitRegion* mark =
           FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxFootnoteMark; });
       ASSERT_TRUE(mark);

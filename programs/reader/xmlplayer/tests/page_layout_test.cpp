@@ -91,3 +91,27 @@ TEST(QzxPageLayout, SpreadsFullLinesButNotLinesEndedByALineBreak) {
 
 }  // namespace
 }  // namespace Qorin
+
+namespace Qorin {
+namespace {
+
+TEST(QzxLineAlignment, TakesTheFirstObjectThatIsNoBlank) {
+  struct Case {
+    std::string shape;
+    uint8_t flags;  // of the last object
+    int32_t alignment;
+  };
+  const Case cases[] = {
+      {">  ~^a", kQzxCentred, 2}, {"a", kQzxRightAligned, 3}, {"ab", 0, 1}, {" >~", kQzxCentred, 1},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<QzxBook> book = testing::BookOfShape(c.shape);
+    book->objects.back().flags = c.flags;
+    EXPECT_EQ(QzxLineAlignment(*book, 0, int32_t(book->objects.size()) - 1), c.alignment) << c.shape;
+  }
+  std::unique_ptr<QzxBook> book = testing::BookOfShape(" a");
+  EXPECT_EQ(QzxLineAlignment(*book, 0, 5), 1);  // past the last object
+}
+
+}  // namespace
+}  // namespace Qorin

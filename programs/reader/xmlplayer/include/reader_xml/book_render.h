@@ -32,8 +32,8 @@ struct QzxHitRegion {
 };
 
 // 1 justify (flush left), 2 centre, 3 right: the alignment of the first
-// object from `first` to `last` that is not a fixed space, indent or tab,
-// by its style or its own centre and right flags.
+// object from `first` to `last` that is not a blank (space, fixed space,
+// indent or tab), by its style or its own centre and right flags.
 int32_t QzxLineAlignment(const QzxBook& book, int32_t first, int32_t last);
 
 // A font for drawing with Tavik: the face and pixel size of a font
