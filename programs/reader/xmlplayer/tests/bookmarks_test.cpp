@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player_fixture.h"
+#include "reader_xml/bookmark_rows.h"
 #include "reader_xml/qzx_bookmarks.h"
 
 namespace Qorin::testing {
@@ -127,6 +128,51 @@ TEST_F(BookmarkPlayerTest, GoingToABookmarkFindsItsTextAgainInAChangedBook) {
   reread.Load(&file);
   ASSERT_EQ(reread.Count(), 3);
   EXPECT_EQ(reread.Bookmarks()[0].firstObject, first);
+}
+
+}  // namespace
+}  // namespace Qorin::testing
+
+namespace Qorin::testing {
+namespace {
+
+TEST(QzxBookmarkRows, ShowPositionsInOrderAndDeleteTheTickedOnes) {
+  lumeno::testing::ScratchFolder scratch;
+  ReadInfoFile file(scratch.path() / "a.txt.bri");
+  ASSERT_TRUE(file.Load());
+  QzxBookmarkList list;
+  list.Load(&file);
+  EXPECT_FALSE(DeleteTickedBookmarks(list, {}));  // an empty list: the window shows its message
+  EXPECT_TRUE(BookmarkRowsOf(list, 0, false).empty());
+  for (const char16_t* record : {u"101,50,3,가운데", u"101,0,1,처음", u"101,100,9,끝장", u"1,0,1,하나뿐", u"0,0,11,그림"})
+    ASSERT_EQ(list.Add(record), QzxBookmarkList::kAdded);
+  struct Row {
+    std::u16string position, text;
+    int32_t bookmark;
+  };
+  const std::vector<QzxBookmarkRow> rows = BookmarkRowsOf(list, 40, false);
+  const Row expected[] = {{u"0%", u"처음", 1}, {u"0%", u"하나뿐", 3}, {u"25%", u"그림", 4}, {u"50%", u"가운데", 0},
+                          {u"100%", u"끝장", 2}};
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].position, expected[i].position);
+    EXPECT_EQ(rows[i].text, expected[i].text);
+    EXPECT_EQ(rows[i].bookmark, expected[i].bookmark);
+  }
+  EXPECT_EQ(BookmarkRowsOf(list, 40, true)[2].text, u"Page 11");
+  EXPECT_EQ(BookmarkRowsOf(list, 0, false)[0].position, u"0%");
+
+  EXPECT_TRUE(DeleteTickedBookmarks(list, {}));  // nothing ticked: nothing goes
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_TRUE(DeleteTickedBookmarks(list, {4, 0, 0, 9}));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Bookmarks()[0].text, u"처음");
+  EXPECT_TRUE(DeleteTickedBookmarks(list, {0, 1, 2}));
+  EXPECT_EQ(list.Count(), 0);
+  // Deleting every bookmark leaves an empty value in the file.
+  ReadInfoFile reread(file.Path());
+  ASSERT_TRUE(reread.Load());
+  EXPECT_EQ(reread.GetString(u"BookMark", u"Data", u"missing"), u"");
 }
 
 }  // namespace
