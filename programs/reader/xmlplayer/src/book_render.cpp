@@ -145,6 +145,43 @@ void DrawFootnoteMark(HDC dc, QzxFontPainter& painter, const RECT& rect) {
   dc->setTextColor(previous);
 }
 
+// ---- Lines -------------------------------------------------------------------
+
+QzxLineWalker::QzxLineWalker(HDC dc, QzxFontPainter& painter, const QzxBook& book, bool useSameFont, int32_t x,
+                             int32_t baseline, int32_t share, int32_t extra)
+    : dc_(dc), painter_(painter), book_(book), useSameFont_(useSameFont), x_(x), baseline_(baseline),
+      share_(share), extra_(extra), previousColour_(dc->textColor()), previousMode_(dc->setBkMode(TRANSPARENT)) {}
+
+QzxLineWalker::~QzxLineWalker() {
+  dc_->setBkMode(previousMode_);
+  dc_->setTextColor(previousColour_);
+}
+
+int32_t QzxLineWalker::Draw(const QzxObject& object, int32_t advance) {
+  const int32_t left = x_;
+  COLORREF colour = object.style < book_.styles.size() ? book_.styles[object.style].color : 0;
+  if (object.linkMark) colour = kLinkColour;
+  dc_->setTextColor(colour);
+  if (object.kind == kQzxCharacter) {
+    painter_.DrawText(dc_, QzxObjectFont(book_, object, useSameFont_), std::u16string_view(&object.character, 1), x_,
+                      baseline_);
+  } else {
+    DrawQzxObject(dc_, painter_, book_, object, RECT{x_, baseline_ - object.size.cy, x_ + advance, baseline_});
+  }
+  x_ += advance + share_;
+  if (extra_ > 0) {
+    ++x_;
+    --extra_;
+  }
+  if (object.linkMark) {
+    if (!inLinkRun_ && (object.kind == kQzxCharacter || object.kind == kQzxImage)) inLinkRun_ = true;
+    if (inLinkRun_) dc_->fillRect(RECT{left, baseline_ - 1, x_, baseline_}, kLinkColour);
+  } else {
+    inLinkRun_ = false;
+  }
+  return left;
+}
+
 // ---- Pages -------------------------------------------------------------------
 
 LOGFONTW QzxObjectFont(const QzxBook& book, const QzxObject& object, bool useSameFont) {
@@ -223,43 +260,18 @@ void CBookRender::DrawLine(HDC dc, const Line& line, int32_t& y, int32_t left, c
       break;
   }
   const int32_t gaps = line.last - line.first;
-  const int32_t perGap = spread ? freeWidth / gaps : 0;
-  int32_t extra = spread ? freeWidth % gaps : 0;
-  bool inLinkRun = false;
-  const COLORREF previousColour = dc->textColor();
-  const int previousMode = dc->setBkMode(TRANSPARENT);
+  QzxLineWalker walker(dc, painter_, *book_, options.useSameFont, x, y, spread ? freeWidth / gaps : 0,
+                       spread ? freeWidth % gaps : 0);
   for (int32_t i = line.first; i <= line.last; ++i) {
     const QzxObject& object = book_->objects[size_t(i)];
     if (isHidden(object)) continue;
-    COLORREF colour = object.style < book_->styles.size() ? book_->styles[object.style].color : 0;
-    if (object.linkMark) colour = kLinkColour;
-    dc->setTextColor(colour);
-    if (object.kind == kQzxCharacter) {
-      painter_.DrawText(dc, QzxObjectFont(*book_, object, options.useSameFont),
-                        std::u16string_view(&object.character, 1), x, y);
-    } else {
-      DrawQzxObject(dc, painter_, *book_, object, RECT{x, y - object.size.cy, x + object.size.cx, y});
-    }
-    int32_t nextX = x + object.size.cx + perGap;
-    if (extra > 0) {
-      ++nextX;
-      --extra;
-    }
-    if (object.linkMark) {
-      if (!inLinkRun && (object.kind == kQzxCharacter || object.kind == kQzxImage)) inLinkRun = true;
-      if (inLinkRun) dc->fillRect(RECT{x, y - 1, nextX, y}, kLinkColour);
-    } else {
-      inLinkRun = false;
-    }
-    if (x < nextX && y > 0 && line.height > 0) {
-      const RECT region{x, y - line.height, nextX, y};
+    const int32_t start = walker.Draw(object, object.size.cx);
+    if (start < walker.x() && y > 0 && line.height > 0) {
+      const RECT region{start, y - line.height, walker.x(), y};
       regions_.push_back(QzxHitRegion{region, i});
       if (book_->searchDisplay && object.kind == kQzxCharacter && (object.flags & kQzxSearchHit)) invert(dc, region);
     }
-    x = nextX;
   }
-  dc->setBkMode(previousMode);
-  dc->setTextColor(previousColour);
 }
 
 void CBookRender::DrawPage(HDC dc, const QzxBook& book, int32_t page, const RECT& area, bool firstPage,

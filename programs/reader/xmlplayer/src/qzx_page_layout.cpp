@@ -10,7 +10,6 @@ namespace Qorin {
 namespace {
 
 constexpr int32_t kLineGap = 10;
-constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 bool countsOnLine(uint8_t kind) { return (kind >= 1 && kind <= 9) || kind == kQzxFootnoteMark; }
 bool isBreak(uint8_t kind) { return kind == kQzxLineBreak || kind == kQzxNewPage; }
@@ -160,38 +159,14 @@ void QzxPageLayout::DrawLine(HDC dc, const Line& line, int32_t left, int32_t& y)
       break;
   }
   const int32_t gaps = last - first;
-  const int32_t share = spread ? freeWidth / gaps : 0;
-  int32_t extra = spread ? freeWidth % gaps : 0;
-  bool inLinkRun = false;
-  const COLORREF previousColour = dc->textColor();
-  const int previousMode = dc->setBkMode(TRANSPARENT);
+  QzxLineWalker walker(dc, painter_, *book_, styleFontsAsCreated, x, baseline, spread ? freeWidth / gaps : 0,
+                       spread ? freeWidth % gaps : 0);
   for (int32_t i = first; i <= last; ++i) {
     const QzxObject& object = objects[size_t(i)];
-    const int32_t advance = object.kind == kQzxNewPage ? 0 : object.size.cx;
-    dc->setTextColor(object.linkMark ? kLinkColour
-                                     : (object.style < book_->styles.size() ? book_->styles[object.style].color : 0));
-    if (object.kind == kQzxCharacter) {
-      painter_.DrawText(dc, QzxObjectFont(*book_, object, styleFontsAsCreated),
-                        std::u16string_view(&object.character, 1), x, baseline);
-    } else {
-      DrawQzxObject(dc, painter_, *book_, object, RECT{x, baseline - object.size.cy, x + advance, baseline});
-    }
-    int32_t nextX = x + advance + share;
-    if (extra > 0) {
-      ++nextX;
-      --extra;
-    }
-    if (object.linkMark) {
-      if (!inLinkRun && (object.kind == kQzxCharacter || object.kind == kQzxImage)) inLinkRun = true;
-      if (inLinkRun) dc->fillRect(RECT{x, baseline - 1, nextX, baseline}, kLinkColour);
-    } else {
-      inLinkRun = false;
-    }
-    if (nextX != x && line.height > 0) regions_.push_back(QzxHitRegion{RECT{x, baseline - line.height, nextX, baseline}, i});
-    x = nextX;
+    const int32_t start = walker.Draw(object, object.kind == kQzxNewPage ? 0 : object.size.cx);
+    if (walker.x() != start && line.height > 0)
+      regions_.push_back(QzxHitRegion{RECT{start, baseline - line.height, walker.x(), baseline}, i});
   }
-  dc->setBkMode(previousMode);
-  dc->setTextColor(previousColour);
   y = baseline + kLineGap;
 }
 

@@ -74,6 +74,34 @@ LOGFONTW QzxObjectFont(const QzxBook& book, const QzxObject& object, bool useSam
 // movie, a footnote mark.  Other objects draw nothing.
 void DrawQzxObject(HDC dc, QzxFontPainter& painter, const QzxBook& book, const QzxObject& object, const RECT& box);
 
+// Draws the objects of one line from left to right on its base line:
+// each object at the current x in its font and colour (links blue), then x
+// moves by the object's advance and its share of the line's spread (one
+// pixel more while `extra` lasts).  A link run is underlined one pixel
+// above the base from its first character or picture on.
+class QzxLineWalker {
+ public:
+  QzxLineWalker(HDC dc, QzxFontPainter& painter, const QzxBook& book, bool useSameFont, int32_t x, int32_t baseline,
+                int32_t share, int32_t extra);
+  ~QzxLineWalker();
+  QzxLineWalker(const QzxLineWalker&) = delete;
+  QzxLineWalker& operator=(const QzxLineWalker&) = delete;
+  // Draws `object` and moves on by `advance` plus the share; answers where
+  // the object started.
+  int32_t Draw(const QzxObject& object, int32_t advance);
+  int32_t x() const { return x_; }
+
+ private:
+  HDC dc_;
+  QzxFontPainter& painter_;
+  const QzxBook& book_;
+  bool useSameFont_;
+  int32_t x_, baseline_, share_, extra_;
+  bool inLinkRun_ = false;
+  COLORREF previousColour_;
+  int previousMode_;
+};
+
 class CBookRender {
  public:
   // How the page is drawn: the base style's font replaces every style's
