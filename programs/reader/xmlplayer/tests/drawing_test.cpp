@@ -8,11 +8,13 @@
 #include "platform/paths.h"
 #include "player_fixture.h"
 #include "reader_xml/book_render.h"
+#include "xmlbook_testing/book_builder.h"
 
 namespace Qorin::testing {
 namespace {
 
 using DrawingTest = QzxPlayerTest;
+using testing::BookOfShape;
 
 // The page-relative point in the middle of an object's region.
 POINT MiddleOf(const QzxHitRegion& region) {
@@ -85,9 +87,12 @@ TEST_F(DrawingTest, HitTestsAnswerForLinksFootnoteMarksAndPictures) {
   const QzxHitRegion* internal = FirstRegion(*player, inLink(kQzxInternalLink));
   const QzxHitRegion* external = FirstRegion(*player, inLink(kQzxExternalLink));
   const QzxHitRegion* mark = FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxFootnoteMark; });
-  const QzxHitRegion* picture = FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxImage; });
+  const QzxHitRegion* picture =
+      FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxImage && !o.linkMark; });
+  const QzxHitRegion* linkedPicture =
+      FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxImage && o.linkMark; });
   const QzxHitRegion* plain = FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxCharacter && !o.linkMark; });
-  ASSERT_TRUE(internal && external && mark && picture && plain);
+  ASSERT_TRUE(internal && external && mark && picture && linkedPicture && plain);
 
   struct Case {
     const char* what;
@@ -96,7 +101,7 @@ TEST_F(DrawingTest, HitTestsAnswerForLinksFootnoteMarksAndPictures) {
   };
   const Case cases[] = {
       {"plain text", plain, 2}, {"internal link", internal, 3}, {"external link", external, 33},
-      {"footnote mark", mark, 17}, {"picture", picture, 4},
+      {"footnote mark", mark, 17}, {"picture", picture, 4}, {"linked picture", linkedPicture, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,6 +140,44 @@ TEST_F(DrawingTest, HitTestsAnswerForLinksFootnoteMarksAndPictures) {
   EXPECT_TRUE(book.objects[size_t(first)].flags & kQzxHidden);
   player->ClickObject(MiddleOf(*mark));
   EXPECT_FALSE(player->HasFootnote());
+}
+
+// A link run starts at its first character or picture: a linked space
+// before it is not underlined, linked blanks after it are.
+TEST_F(DrawingTest, LinkRunsAreUnderlinedFromTheirFirstCharacter) {
+  std::unique_ptr<QzxBook> book = BookOfShape(" ab c");
+  for (QzxObject& object : book->objects) {
+    object.size = {object.kind == kQzxCharacter ? 10 : 5, 16};
+    object.linkMark = 1;
+  }
+  book->objects[4].linkMark = 0;
+  book->pageStarts = {0};
+  surface->fill(0xFFFFFFFFu);
+  CBookRender render;
+  render.DrawPage(&dc, *book, 1, RECT{0, 0, 300, 100}, true, {});
+  ASSERT_EQ(render.Regions().size(), 4u);  // the leading space is dropped from the line
+  const uint32_t blue = lumeno::pixelOf(RGB(0, 0, 255));
+  auto underlined = [&](size_t region) {
+    const RECT& r = render.Regions()[region].rect;
+    return surface->pixel(r.left + 1, r.bottom - 1) == blue;
+  };
+  EXPECT_TRUE(underlined(0));   // a
+  EXPECT_TRUE(underlined(1));   // b
+  EXPECT_TRUE(underlined(2));   // the space inside the run
+  EXPECT_FALSE(underlined(3));  // c, outside the link
+
+  std::unique_ptr<QzxBook> blankFirst = BookOfShape(" a");
+  blankFirst->objects[0].kind = kQzxFixedSpace;  // kept at a line's start
+  for (QzxObject& object : blankFirst->objects) {
+    object.size = {10, 16};
+    object.linkMark = 1;
+  }
+  blankFirst->pageStarts = {0};
+  surface->fill(0xFFFFFFFFu);
+  render.DrawPage(&dc, *blankFirst, 1, RECT{0, 0, 300, 100}, true, {});
+  ASSERT_EQ(render.Regions().size(), 2u);
+  EXPECT_FALSE(underlined(0));
+  EXPECT_TRUE(underlined(1));
 }
 
 TEST_F(DrawingTest, HiddenOnlyPagesDrawNothingAndFootersFollowTheSpread) {

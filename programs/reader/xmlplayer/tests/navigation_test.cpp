@@ -184,3 +184,25 @@ TEST_F(NavigationTest, PlayerAnswersFromTheBookFileAndItsPackage) {
 
 }  // namespace
 }  // namespace Qorin::testing
+
+namespace Qorin::testing {
+namespace {
+
+TEST_F(NavigationTest, DeletingTheBookTakesItsFileAndPositionFileOnly) {
+  const std::u16string path = Book("a.qzb");
+  const std::u16string sibling = Book("a.qzm");
+  std::unique_ptr<CQzxPlayer> player = Open(path);
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 2, u""));
+  Draw(*player);
+  ASSERT_TRUE(player->AddBookmark(0));
+  ASSERT_TRUE(std::filesystem::exists(lumeno::toNativePath(path + u".bri")));
+  player->DeleteBookFiles();
+  EXPECT_FALSE(player->IsOpened());
+  EXPECT_FALSE(std::filesystem::exists(lumeno::toNativePath(path)));
+  EXPECT_FALSE(std::filesystem::exists(lumeno::toNativePath(path + u".bri")));
+  EXPECT_TRUE(std::filesystem::exists(lumeno::toNativePath(sibling)));
+}
+
+}  // namespace
+}  // namespace Qorin::testing

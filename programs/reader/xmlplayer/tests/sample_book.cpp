@@ -41,7 +41,10 @@ std::string SampleQzxDocument(int paragraphs) {
                   " 주소가 있다.<footnote role=\"note\">각주: 이 집은 백 년 전에 지어졌다.</footnote> 이야기는 계속된다.";
     }
     document += "</p>\n";
-    if (n == 1) document += " <fig uri=\"img/pic.png\" sizex=\"120\" sizey=\"80\"/>\n";
+    if (n == 1) {
+      document += " <fig uri=\"img/pic.png\" sizex=\"120\" sizey=\"80\"/>\n";
+      document += " <p>처음으로 <xref idref=\"ch1\"><fig uri=\"img/pic.png\" sizex=\"30\" sizey=\"20\"/></xref> 돌아가기</p>\n";
+    }
     if (n == paragraphs / 2)
       document += " <title id=\"ch2\" role=\"heading\" type=\"bold center\">둘째 마당</title>\n";
   }

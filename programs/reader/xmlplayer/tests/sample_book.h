@@ -1,7 +1,7 @@
 // The own-format sample book of the player's tests: a book package with a
 // heading, paragraphs of Korean text each opening a paper page, an internal
-// and an external link, a footnote and a picture, made fresh in a test's
-// folder.
+// and an external link, a footnote, a picture and a linked picture, made
+// fresh in a test's folder.
 #pragma once
 
 #include <filesystem>
