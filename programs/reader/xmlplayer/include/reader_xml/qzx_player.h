@@ -33,9 +33,13 @@
 
 namespace Qorin {
 
-// Footer, band and margin sizes of a text page in surface pixels.
+// Where the text of a page goes inside the page rectangle, in surface
+// pixels: the single page's area or the two areas of a spread, inside the
+// side margins (width margin + 75), the head (height margin + 65) and the
+// foot (twice the height margin + 60, plus the 88-pixel title band unless
+// the wide page view is on).
 struct QzxPageGeometry {
-  RECT single, left, right;
+  RECT single{}, left{}, right{};
   int32_t band = 0;
   int32_t side = 0;
   static QzxPageGeometry Of(const RECT& pageRect, int32_t widthMargin, int32_t heightMargin, bool widePageView);
