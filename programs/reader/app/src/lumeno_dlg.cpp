@@ -79,7 +79,7 @@ void CLumenoDlg::OnInitDialog() {
   rightArrow_ = makePicture(this, IDB_RIGHT_ARROW);
   PlaceControls(initial.width(), initial.height());
 
-  twoPage_ = sliderShown_ = wideView_ = false;
+  twoPage_ = wideView_ = false;
   host_.CreatePageSurface();
   host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
   // The question goes to this window only, never to another reader's.
@@ -215,7 +215,6 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     host_.Redraw();
     if (host_.GetViewKind() == kViewQzxFlash) {
       slider_->hide();
-      sliderShown_ = false;
     } else {
       UpdatePageControls();
       ShowMarkForPage();

@@ -149,6 +149,7 @@ class CLumenoDlg : public QWidget {
   QRect ScreenWorkArea() const;
 
   // Input (lumeno_dlg_input.cpp).
+  void TurnPage(bool forward);
   void OnMouseWheel(QWheelEvent* event);
   void OnLButtonDown(QPoint point);
   void OnMouseMove(QPoint point, bool leftHeld);
@@ -183,12 +184,11 @@ class CLumenoDlg : public QWidget {
   int pressTicks_ = 0;
   bool bookOpened_ = false, everOpened_ = false;
   bool rightHalf_ = false;
-  bool sliderShown_ = false, twoPage_ = false, wideView_ = false, maximised_ = false;
+  bool twoPage_ = false, wideView_ = false, maximised_ = false;
   QRect savedRect_;
   int32_t pageCount_ = 0, currentPage_ = 0, lastSliderPage_ = 0;
   bool hasAnchor_ = false;
   int32_t selectionAnchor_ = 0, selectionEndPos_ = 0;
-  QPoint selectionStartPoint_;
   int32_t selectionStart_ = 0, selectionEnd_ = 0;
   std::u16string selectedText_;
   ShelvaneBookInfo bookRecord_{};

@@ -128,28 +128,23 @@ void CLumenoDlg::OnMouseWheel(QWheelEvent* event) {
 
 // ---- Page turns, zoom, scrolling ------------------------------------------
 
-void CLumenoDlg::PreviousPage() {
-  COstra* player = host_.CurrentPlayer();
-  if (player && player->CanGoBack()) {
-    host_.GoTo(kGoPreviousPage, 0);
-    UpdatePageControls();
-    ShowMarkForPage();
-    update();
-    return;
-  }
-  dialogs_.OpenAdjacentVolume(*this, reversed_ && host_.GetViewKind() == kViewPdf ? 1 : 0);
-}
+void CLumenoDlg::PreviousPage() { TurnPage(false); }
 
-void CLumenoDlg::NextPage() {
+void CLumenoDlg::NextPage() { TurnPage(true); }
+
+void CLumenoDlg::TurnPage(bool forward) {
   COstra* player = host_.CurrentPlayer();
-  if (player && player->CanGoForward()) {
-    host_.GoTo(kGoNextPage, 0);
+  if (player && (forward ? player->CanGoForward() : player->CanGoBack())) {
+    host_.GoTo(forward ? kGoNextPage : kGoPreviousPage, 0);
     UpdatePageControls();
     ShowMarkForPage();
     update();
     return;
   }
-  dialogs_.OpenAdjacentVolume(*this, reversed_ && host_.GetViewKind() == kViewPdf ? 0 : 1);
+  // At either end the adjacent volume's flow takes over; a right-to-left
+  // PDF's next volume lies backwards.
+  const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
+  dialogs_.OpenAdjacentVolume(*this, forward != backwardsIsNext ? 1 : 0);
 }
 
 void CLumenoDlg::FirstPage() {
@@ -237,7 +232,6 @@ void CLumenoDlg::TurnZonesClicked(QPoint point) {
   const ClientZones zones{width(), height()};
   if (zones.SliderBand(point)) {
     slider_->show();
-    sliderShown_ = true;
   } else if (zones.LeftTurn(point)) {
     leftArrow_->setPixmap(ReaderSkin(IDB_LEFT_ARROW_PRESSED));
     PreviousPage();
@@ -246,7 +240,6 @@ void CLumenoDlg::TurnZonesClicked(QPoint point) {
     NextPage();
   } else {
     slider_->hide();
-    sliderShown_ = false;
   }
 }
 
@@ -256,7 +249,6 @@ void CLumenoDlg::OnMouseMove(QPoint point, bool leftHeld) {
   if (zones.SliderBand(point)) {
     if (kind != kViewQzxFlash) {
       slider_->show();
-      sliderShown_ = true;
     }
   } else if (zones.LeftTurn(point)) {
     leftArrow_->show();
@@ -272,7 +264,6 @@ void CLumenoDlg::OnMouseMove(QPoint point, bool leftHeld) {
       }
     }
     slider_->hide();
-    sliderShown_ = false;
   }
   if (wideView_) {
     mark_->setPixmap(ReaderSkin(zones.WideToolbarStrip(point) ? IDB_BOOKMARK_MARK_FAINT : IDB_BOOKMARK_MARK));
@@ -297,7 +288,6 @@ void CLumenoDlg::DragSelect(QPoint point) {
   if (!hasAnchor_) {
     hasAnchor_ = true;
     selectionAnchor_ = object.first;
-    selectionStartPoint_ = point;
   }
   selectionEndPos_ = object.end;
   host_.DrawSelectionBox(selectionAnchor_, selectionEndPos_, rightHalf_);
