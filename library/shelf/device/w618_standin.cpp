@@ -3,7 +3,8 @@
 // "DeviceFolders" (separated by ";") are the devices; each folder that
 // exists counts as one connected device, whose book folder is the folder
 // itself.  The shelf reaches it only through the five entry points below,
-// as it would reach the maker's library.
+// as it would reach the maker's library.  A second build of it lacks
+// NprGetValue, for the bindings' tests of an incomplete library.
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -74,4 +75,8 @@ LUMENO_API void NprGetDeviceInfo(void* record) {
   static_cast<char*>(record)[kFolderOffset + length] = '\0';
 }
 
+// Left out of the build that stands for a device library lacking an entry
+// point.
+#ifndef LUMENO_W618_WITHOUT_GET_VALUE
 LUMENO_API int NprGetValue() { return 0; }
+#endif
