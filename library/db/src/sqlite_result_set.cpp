@@ -28,6 +28,7 @@ bool SQLiteResultSet::step() {
   lastCode_ = code;
   errorText_ =
       statement_ && statement_->database_->isOpen() ? statement_->database_->getErrorText() : u"statement is closed";
+  if (code != SQLITE_DONE && statement_) statement_->database_->noteFailedStep(code);
   return false;
 }
 
