@@ -75,14 +75,19 @@ bool SQLiteDatabase::execSQL(std::u16string_view sql) {
 }
 
 SQLiteStatement* SQLiteDatabase::compileStatement(std::u16string_view sql) {
-  FW::RefPtr<SQLiteStatement>& kept = statements_[std::u16string(sql)];
-  if (kept && kept->isPrepared()) {
-    kept->clearBindings();
-  } else {
-    // New, or closed by its last user: compiled afresh.
-    kept = SQLiteStatement::create(this, sql);
+  auto kept = statements_.find(sql);
+  if (kept != statements_.end() && kept->second->isPrepared()) {
+    kept->second->clearBindings();
+    return kept->second.get();
   }
-  return kept.get();
+  // New, or closed by its last user: compiled afresh.
+  auto statement = SQLiteStatement::create(this, sql);
+  if (kept != statements_.end()) {
+    kept->second = statement;
+  } else {
+    statements_.emplace(std::u16string(sql), statement);
+  }
+  return statement.get();
 }
 
 SQLiteResultSet* SQLiteDatabase::rawQuery(std::u16string_view sql) { return compileStatement(sql)->query(); }

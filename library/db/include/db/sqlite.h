@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,7 +84,12 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
 
   std::u16string path_;
   sqlite3* handle_ = nullptr;
-  std::unordered_map<std::u16string, FW::RefPtr<SQLiteStatement>> statements_;
+  // Found by the SQL text as given, without copying it first.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  std::unordered_map<std::u16string, FW::RefPtr<SQLiteStatement>, TextHash, std::equal_to<>> statements_;
   // One "successful" mark per open transaction, outermost first.
   std::vector<bool> transactions_;
   bool transactionBroken_ = false;
@@ -171,5 +177,4 @@ class SQLiteResultSet : public FW::RefCounted<SQLiteResultSet> {
   int position_ = -1;
   int lastCode_ = 0;
   std::u16string errorText_;
-  std::vector<std::u16string> columnNames_;
 };
