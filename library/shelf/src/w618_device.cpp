@@ -74,6 +74,9 @@ W618Device::W618Device(std::u16string_view programFolder) {
   getValue_ = entryPoint<GetValueFn>(module_, "NprGetValue");
   loadDeviceInfo_ = entryPoint<LoadInfoFn>(module_, "NprLoadDeviceInfo");
   connectedCount_ = entryPoint<CountFn>(module_, "NprGetConnectedCount");
+  // A library that lacks any of the five is not the device library: it is
+  // not kept, so no call reaches a half-bound library.
+  if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) unload();
 }
 
 W618Device::~W618Device() { unload(); }
@@ -89,7 +92,7 @@ void W618Device::unload() {
 }
 
 int W618Device::status() {
-  if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) return kDeviceNoLibrary;
+  if (!module_) return kDeviceNoLibrary;
   init_();
   count_ = connectedCount_();
   return count_ > 0 ? kDeviceReady : kDeviceNotConnected;
