@@ -3,8 +3,7 @@
 // "DeviceFolders" (separated by ";") are the devices; each folder that
 // exists counts as one connected device, whose book folder is the folder
 // itself.  The shelf reaches it only through the five entry points below,
-// as it would reach the maker's library.  A second build of it lacks
-// NprGetValue, for the bindings' tests of an incomplete library.
+// as it would reach the maker's library.
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -75,8 +74,6 @@ LUMENO_API void NprGetDeviceInfo(void* record) {
   static_cast<char*>(record)[kFolderOffset + length] = '\0';
 }
 
-// Left out of the build that stands for a device library lacking an entry
-// point.
-#ifndef LUMENO_W618_WITHOUT_GET_VALUE
+#ifndef LUMENO_STANDIN_WITHOUT_GET_VALUE  // the broken variant of the binding's tests
 LUMENO_API int NprGetValue() { return 0; }
 #endif

@@ -84,6 +84,9 @@ W618Device::W618Device(LibraryFile library) : libraryPath_(std::move(library.pat
   getValue_ = entryPoint<GetValueFn>(module_, "NprGetValue");
   loadDeviceInfo_ = entryPoint<LoadInfoFn>(module_, "NprLoadDeviceInfo");
   connectedCount_ = entryPoint<CountFn>(module_, "NprGetConnectedCount");
+  // A library that lacks any of the five is not the device library: it is
+  // not kept, so no call reaches a half-bound library.
+  if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) unload();
 }
 
 W618Device::~W618Device() { unload(); }
@@ -96,10 +99,6 @@ void W618Device::unload() {
   getValue_ = nullptr;
   loadDeviceInfo_ = nullptr;
   connectedCount_ = nullptr;
-}
-
-bool W618Device::complete() const {
-  return init_ && getDeviceInfo_ && getValue_ && loadDeviceInfo_ && connectedCount_;
 }
 
 int W618Device::status() {

@@ -62,12 +62,12 @@ class W618Device {
 
   // The library path loaded (for the tests and messages).
   const std::u16string& libraryPath() const { return libraryPath_; }
-  // Whether the library file loaded; when not, the errno-style reason
-  // (ENOENT: no such file; ENOEXEC: not a loadable library).
-  bool loaded() const { return module_ != nullptr; }
+  // Why the library file could not be loaded, errno-style (ENOENT: no such
+  // file; ENOEXEC: not a loadable library); 0 when it loaded, even if it
+  // was then refused for lacking an entry point.
   int loadError() const { return loadError_; }
-  // Whether all five entry points were found.
-  bool complete() const;
+  // Whether the library is bound: loaded with all five entry points.
+  bool complete() const { return module_ != nullptr; }
   // The devices counted by the last status().
   int connectedCount() const { return count_; }
   // The book folder of device `index`; none when the library cannot select

@@ -22,7 +22,7 @@ std::u16string W618DeviceLibrary::DefaultLibraryPath() {
 
 bool W618DeviceLibrary::Load(std::u16string_view libraryPath) {
   module = std::make_unique<shelf::W618Device>(shelf::W618Device::LibraryFile{std::u16string(libraryPath)});
-  if (!module->loaded()) {
+  if (module->loadError() != 0) {
     if (showMessage) showMessage(lumeno::u16format(u"ErrorCode : %d", module->loadError()));
     module.reset();
     return false;

@@ -12,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -89,7 +90,7 @@ TEST_F(DeviceLibraryTest, LibrariesThatCannotServe) {
   } cases[] = {
       {"missing file", program + u"/libqztW618_none.so", u"ErrorCode : 2"},
       {"not a library", text(first()), u"ErrorCode : 8"},
-      {"lacks NprGetValue", program + u"/libqztW618_lacking.so", u""},
+      {"lacks NprGetValue", lumeno::utf8ToUtf16(W618_WITHOUT_GET_VALUE_FOLDER "/libqztW618.so"), u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

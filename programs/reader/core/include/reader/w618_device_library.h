@@ -33,8 +33,8 @@ class W618DeviceLibrary {
 
   // Loads the library file `libraryPath`.  When the file cannot be loaded
   // the user is shown "ErrorCode : <errno>" and false comes back; a library
-  // lacking one of the five entry points gives false without a message (it
-  // stays loaded until this object goes).
+  // lacking one of the five entry points gives false without a message (the
+  // shelf services' binding does not keep it, so nothing ever calls it).
   bool Load(std::u16string_view libraryPath);
 
   // The book folder of the connected device: the folder found last while it
