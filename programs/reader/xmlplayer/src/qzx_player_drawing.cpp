@@ -1,8 +1,7 @@
 // The own-format player's drawing and hit tests: the text page or spread
 // with its gutter and footers, and the questions the window asks about
-// points on it.  The window hands in points relative to the page
-// rectangle; they are taken back to the surface where the hit regions
-// were recorded.
+// points on it.  Window points are taken back to the surface, where the
+// hit regions were recorded.
 #include <algorithm>
 #include <cstdio>
 
@@ -137,8 +136,12 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
 
 // ---- Hit tests -------------------------------------------------------------------
 
+// The window shows the page surface below its toolbar band (none in the
+// wide page view) and hands in its own points.  Every hit test maps them
+// the same way: a point the page shows hits what was drawn there.
 POINT CQzxPlayer::SurfacePoint(POINT point) const {
-  return POINT{point.x + pageRect_.left, point.y + pageRect_.top};
+  const int32_t band = widePageView_ ? 0 : 88;
+  return POINT{point.x + pageRect_.left, point.y + pageRect_.top - band};
 }
 
 // The link an object lies in: the last link starting at or before it.

@@ -16,9 +16,10 @@ namespace {
 using DrawingTest = QzxPlayerTest;
 using testing::BookOfShape;
 
-// The page-relative point in the middle of an object's region.
+// The window's point in the middle of an object's region: the window
+// shows the surface below its 88-pixel toolbar band.
 POINT MiddleOf(const QzxHitRegion& region) {
-  return POINT{(region.rect.left + region.rect.right) / 2, (region.rect.top + region.rect.bottom) / 2};
+  return POINT{(region.rect.left + region.rect.right) / 2, (region.rect.top + region.rect.bottom) / 2 + 88};
 }
 
 const QzxHitRegion* FirstRegion(const CQzxPlayer& player, auto&& wanted) {
