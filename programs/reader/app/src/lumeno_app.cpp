@@ -20,6 +20,7 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
+#include "reader_pdf/pdf_player.h"
 #include "reader_window.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
@@ -73,6 +74,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
+  RegisterPdfPlayer();
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
