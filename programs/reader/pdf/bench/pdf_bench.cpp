@@ -1,7 +1,8 @@
 // The PDF player's costs over a generated 200-page book: opening it (the
-// package, the document and its page count) and drawing one page at the
-// reader's zoom, beside MuPDF's own command rendering the same page at the
-// same resolution ("mutool draw -s t" reports its total time for a run of
+// package, the document and its page count), drawing the reader's page
+// (background, page), and loading and rendering one page at the reader's
+// zoom beside MuPDF's own command rendering the same page at the same
+// resolution ("mutool draw -s t" reports its total time for a run of
 // pages; mupdf-tools is installed for this comparison only).  Both draw
 // the same 40 pages from page N in turn, so no cached page helps the
 // player.
@@ -62,6 +63,7 @@ std::unique_ptr<CPdfPlayer> OpenPlayer() {
 }
 
 void BM_OpenBook(benchmark::State& state) {
+  Book();  // written once, outside the timing
   for (auto _ : state) {
     std::unique_ptr<CPdfPlayer> player = OpenPlayer();
     if (!player) state.SkipWithError("the book does not open");
@@ -90,6 +92,29 @@ void BM_PlayerDrawPage(benchmark::State& state) {
   state.counters["page_height_px"] = double(player->Layout().leftSize.cy);
 }
 BENCHMARK(BM_PlayerDrawPage)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// What "mutool draw" measures, on the player's side: selecting page N
+// (loading it) and rendering the whole page at the reader's size into a
+// surface of that size.
+void BM_WrapRenderPage(benchmark::State& state) {
+  std::unique_ptr<CPdfPlayer> player = OpenPlayer();
+  if (!player) {
+    state.SkipWithError("the book does not open");
+    return;
+  }
+  const SIZE size = player->Layout().leftSize;
+  std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(size.cx, size.cy);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(surface.get());
+  Qorin::CPdfReaderWrap& wrap = *player->Wrap();
+  int32_t turn = 0;
+  for (auto _ : state) {
+    wrap.GoToPage(int32_t(state.range(0)) + turn);
+    turn = (turn + 1) % kRunOfPages;
+    if (!wrap.DrawPage(&dc, size, RECT{0, 0, size.cx, size.cy}, POINT{0, 0})) state.SkipWithError("no page drawn");
+  }
+}
+BENCHMARK(BM_WrapRenderPage)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The mean time per page "mutool draw -s t" reports for rendering pages
 // first .. first + kRunOfPages - 1 at `dpi`; negative on failure.
