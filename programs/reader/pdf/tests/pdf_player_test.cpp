@@ -52,9 +52,10 @@ class PdfPlayerTest : public ::testing::Test {
 
   // A ".bpdf" book with its ".hsc" companion.
   std::u16string Book(const std::string& name, const std::string& pdf,
-                      const pdftest::Metadata& companion = {{"title", "루메노 PDF"}, {"author", "김작가"}}) {
+                      const pdftest::Metadata& companion = {{"title", "루메노 PDF"}, {"author", "김작가"}},
+                      bool adult = false) {
     const auto file = books->path() / name;
-    EXPECT_TRUE(pdftest::WritePdfBook(file, pdf, {{"adult", "N"}}, companion));
+    EXPECT_TRUE(pdftest::WritePdfBook(file, pdf, {{"adult", adult ? "Y" : "N"}}, companion));
     return file.u16string();
   }
 
@@ -401,9 +402,12 @@ TEST_F(PdfPlayerTest, ViewsAreDrawnToPictures) {
     View view;
     int32_t page;
     double zoom;
+    bool adult = false;
   };
   const Shot shots[] = {
       {"one-page", {}, 2, 1.0},
+      {"one-page-adult", {}, 0, 1.0, true},
+      {"two-page-adult", {.twoPages = true}, 0, 1.0, true},
       {"one-page-zoom-150", {}, 2, 1.5},
       {"one-page-zoom-50", {}, 3, 0.5},
       {"two-page-ltr", {.twoPages = true}, 4, 1.0},
@@ -418,7 +422,7 @@ TEST_F(PdfPlayerTest, ViewsAreDrawnToPictures) {
   lumeno::DeviceContext target;
   target.selectBitmap(surface.get());
   for (const Shot& shot : shots) {
-    CPdfPlayer player(Book(std::string("shot-") + shot.name + ".bpdf", *tenPages));
+    CPdfPlayer player(Book(std::string("shot-") + shot.name + ".bpdf", *tenPages, {}, shot.adult));
     player.SetShowImageRatio(true);
     player.SetShowImagePage(true);
     ASSERT_TRUE(Open(player, shot.view));
