@@ -22,6 +22,7 @@
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
 #include "reader_xml/qzx_player.h"
+#include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
 #include "lumeno_dlg.h"
 #include "program_dialogs.h"
@@ -79,6 +80,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
   RegisterQzxPlayers();
+  RegisterPdfPlayer();
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
