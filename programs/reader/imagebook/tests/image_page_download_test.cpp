@@ -109,20 +109,21 @@ TEST_F(ImagePageDownloadTest, KeepsExactlySizedCachedPagesAndReplacesOthers) {
   auto first = OpenBook();
   first->book->StartDownloader();
   WaitUntilDone(*first->book);
-  const auto path = [&](int32_t page) { return lumeno::toNativePath(first->book->PagePath(page, u'H', kPageFile)); };
-  const std::string original = lumeno::testing::readFile(path(2));
+  const std::filesystem::path path2 = lumeno::toNativePath(first->book->PagePath(2, u'H', kPageFile));
+  const std::filesystem::path path3 = lumeno::toNativePath(first->book->PagePath(3, u'H', kPageFile));
+  const std::string original = lumeno::testing::readFile(path2);
   ASSERT_FALSE(original.empty());
   // Page 2: same size, other bytes (kept); page 3: shorter (fetched again).
   const std::string sameSize(original.size(), 'x');
-  lumeno::testing::writeFile(path(2), sameSize);
-  lumeno::testing::writeFile(path(3), "short");
+  lumeno::testing::writeFile(path2, sameSize);
+  lumeno::testing::writeFile(path3, "short");
   first->book->Clear();
 
   auto again = OpenBook();
   again->book->StartDownloader();
   WaitUntilDone(*again->book);
-  EXPECT_EQ(lumeno::testing::readFile(path(2)), sameSize);
-  EXPECT_TRUE(lumeno::testing::readFile(path(3)).starts_with("\x89PNG"));
+  EXPECT_EQ(lumeno::testing::readFile(path2), sameSize);
+  EXPECT_TRUE(lumeno::testing::readFile(path3).starts_with("\x89PNG"));
   EXPECT_EQ(States(*again->book), std::vector<int32_t>(8, kPageOnDisk));
 }
 
