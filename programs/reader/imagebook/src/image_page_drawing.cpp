@@ -168,6 +168,45 @@ std::unique_ptr<lumeno::Bitmap> ComposeSpread(const lumeno::Bitmap& left, const 
   return spread;
 }
 
+std::unique_ptr<lumeno::Bitmap> ComposePackageSpread(const lumeno::Bitmap* left, SIZE leftDeclared,
+                                                     const lumeno::Bitmap* right, SIZE rightDeclared,
+                                                     bool hasRight, bool twoPageView, SIZE remembered) {
+  const SIZE blank = remembered.cx > 0 && remembered.cy > 0 ? remembered : SIZE{kBlankWidth, kBlankHeight};
+  const auto sizeOf = [&blank](const lumeno::Bitmap* picture, SIZE declared) {
+    if (declared.cx > 0 && declared.cy > 0) return declared;
+    return picture ? SIZE{picture->width(), picture->height()} : blank;
+  };
+  const SIZE leftSize = sizeOf(left, leftDeclared);
+  const SIZE rightSize = hasRight ? sizeOf(right, rightDeclared) : SIZE{0, 0};
+  const int64_t width =
+      int64_t(leftSize.cx) + (hasRight ? int64_t(rightSize.cx) : twoPageView ? int64_t(leftSize.cx) : 0);
+  const int64_t height = std::max(leftSize.cy, rightSize.cy);
+  if (!lumeno::Bitmap::fits(width, height)) return nullptr;
+  auto spread = lumeno::Bitmap::create(int32_t(width), int32_t(height));
+  if (!spread) return nullptr;
+  spread->fill(lumeno::pixelOf(kWhite));
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(spread.get());
+  if (left) {
+    dc.bitBlt(0, 0, left->width(), left->height(), *left, 0, 0);
+  } else {
+    dc.fillRect(RECT{0, 0, leftSize.cx, leftSize.cy}, QzxImagePageDrawing::kFailedColor);
+  }
+  if (hasRight) {
+    if (right) {
+      dc.bitBlt(leftSize.cx, 0, right->width(), right->height(), *right, 0, 0);
+    } else {
+      dc.fillRect(RECT{leftSize.cx, 0, leftSize.cx + rightSize.cx, rightSize.cy}, QzxImagePageDrawing::kFailedColor);
+    }
+    if (left && right) {
+      dc.selectPen(lumeno::Pen{PS_SOLID, 1, kBlack});
+      dc.moveTo(leftSize.cx, 0);
+      dc.lineTo(leftSize.cx, int32_t(height));
+    }
+  }
+  return spread;
+}
+
 QzxImagePageDrawing::QzxImagePageDrawing() : fonts_(TavikFactory_new(&pageDc_)) {}
 
 QzxImagePageDrawing::~QzxImagePageDrawing() { TavikFactory_free(&fonts_); }
@@ -191,9 +230,11 @@ int32_t QzxImagePageDrawing::DrawImagePage(QzxImageBook* book, int32_t& currentI
   shownPage_ = spread.left;
   shownPageCount_ = book->PageCount();
   if (book->IsLocal()) {
-    // Pictures inside a book package are drawn by the package player.
-    DrawBlankImagePage(*book, spread, client, options, false);
-    return kDrawn;
+    if (!ComposePackagePages(*book, spread, options.twoPageView)) {
+      DrawBlankImagePage(*book, spread, client, options, false);
+      return kDrawn;
+    }
+    return PlaceAndDraw(*book, spread, client, options);
   }
 
   // Not-ready pages are requested, right one first, so the left one (read
@@ -235,14 +276,45 @@ int32_t QzxImagePageDrawing::DrawImagePage(QzxImageBook* book, int32_t& currentI
     book->composed.key = key;
   }
 
-  const lumeno::Bitmap& picture = *book->composed.bitmap;
+  return PlaceAndDraw(*book, spread, client, options);
+}
+
+bool QzxImagePageDrawing::ComposePackagePages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView) {
+  const std::u16string key = lumeno::u16format(twoPageView ? u"%s%d2" : u"%s%d",
+                                               book.PagePath(spread.left, u'H', kPageFile).c_str(), spread.left);
+  if (book.composed.bitmap && lumeno::equalsIgnoreCase(book.composed.key, key)) return true;
+  book.ReleaseDrawing();
+  const auto decodePage = [&book](int32_t page) -> std::unique_ptr<lumeno::Bitmap> {
+    if (page == 0) return nullptr;
+    const auto bytes = book.ReadPackagePicture(page);
+    if (!bytes) return nullptr;
+    return lumeno::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  };
+  const auto declared = [&book](int32_t page) {
+    const QzxMedia* picture = page ? book.PackagePicture(page) : nullptr;
+    return picture ? SIZE{picture->width, picture->height} : SIZE{0, 0};
+  };
+  const auto left = decodePage(spread.left);
+  const auto right = decodePage(spread.right);
+  if (left) book.composed.remembered = SIZE{left->width(), left->height()};
+  auto picture = ComposePackageSpread(left.get(), declared(spread.left), right.get(), declared(spread.right),
+                                      spread.right != 0, twoPageView, book.composed.remembered);
+  if (!picture) return false;
+  book.composed.bitmap = std::move(picture);
+  book.composed.key = key;
+  return true;
+}
+
+int32_t QzxImagePageDrawing::PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client,
+                                          const ImageViewOptions& options) {
+  const lumeno::Bitmap& picture = *book.composed.bitmap;
   const ImagePlacement placement =
-      PlaceComposedPage(SIZE{picture.width(), picture.height()}, client, book->showRatio, book->cropX, book->cropY,
+      PlaceComposedPage(SIZE{picture.width(), picture.height()}, client, book.showRatio, book.cropX, book.cropY,
                         refitPending_, options.nextPageScale, options.nextPageFocus);
   refitPending_ = false;
-  book->showRatio = placement.ratio;
-  Present(*book, placement, client);
-  DrawTexts(*book, spread, client, options, book->showRatio);
+  book.showRatio = placement.ratio;
+  Present(book, placement, client);
+  DrawTexts(book, spread, client, options, book.showRatio);
   return kDrawn;
 }
 

@@ -264,6 +264,19 @@ int32_t QzxImageBook::PageState(int32_t pageIndex) const {
   return pages_[pageIndex - 1]->state.load();
 }
 
+const QzxMedia* QzxImageBook::PackagePicture(int32_t pageIndex) const {
+  if (!isLocal_ || !bookModel_ || pageIndex < 1 || size_t(pageIndex) > bookModel_->images.size()) return nullptr;
+  const int32_t object = bookModel_->images[pageIndex - 1];
+  if (object < 0 || size_t(object) >= bookModel_->objects.size()) return nullptr;
+  return bookModel_->objects[object].media.get();
+}
+
+std::optional<std::string> QzxImageBook::ReadPackagePicture(int32_t pageIndex) const {
+  const QzxMedia* picture = PackagePicture(pageIndex);
+  if (!picture || !bookModel_->package) return std::nullopt;
+  return bookModel_->package->ReadEntry(picture->path);
+}
+
 void QzxImageBook::SetPageState(int32_t pageIndex, int32_t state) {
   if (!isLocal_ && pageIndex >= 1 && pageIndex <= pageCount_) pages_[pageIndex - 1]->state = state;
 }

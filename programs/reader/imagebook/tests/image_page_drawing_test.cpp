@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "image_book_fixture.h"
 #include "platform/image_codec.h"
@@ -232,6 +233,60 @@ TEST_F(ImagePageDrawingTest, APageOnItsWayIsRequestedAndDrawnAsLoading) {
   int32_t outside = 99;
   EXPECT_EQ(drawing_.DrawImagePage(nullptr, outside, SIZE{800, 600}, options), QzxImagePageDrawing::kNoBook);
   EXPECT_EQ(drawing_.DrawImagePage(&images(), outside, SIZE{0, 600}, options), QzxImagePageDrawing::kNoBook);
+}
+
+}  // namespace
+}  // namespace Qorin
+
+namespace Qorin {
+namespace {
+
+// A book package holding the pictures it was given.
+struct PicturePackage final : QzxPackage {
+  std::map<std::u16string, std::string> entries;
+  std::optional<std::string> ReadFirstEntry() override { return std::nullopt; }
+  std::optional<std::string> ReadEntry(std::u16string_view name) override {
+    const auto it = entries.find(std::u16string(name));
+    return it == entries.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::optional<std::u16string> ReadMetadata(std::u16string_view) override { return std::nullopt; }
+};
+
+TEST(PackageImagePageTest, ComposesPackagePicturesAndLeavesUnreadableOnesGrey) {
+  lumeno::testing::TemporaryHome home;
+  QzxBook model;
+  model.type = 15;
+  auto package = std::make_unique<PicturePackage>();
+  const COLORREF colors[] = {RGB(200, 60, 40), RGB(40, 160, 90)};
+  for (int page = 0; page < 3; ++page) {
+    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
+    model.objects.emplace_back();
+    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, 300, 400});
+    model.images.push_back(page);
+    if (page < 2) package->entries[path] = *lumeno::encodePng(*Filled(300, 400, colors[page]));
+  }
+  model.package = std::move(package);
+  QzxImageBook images(&model);
+  ASSERT_TRUE(images.SetSource(u"IMAGEBOOK"));
+  ASSERT_TRUE(images.Open());
+
+  QzxImagePageDrawing drawing;
+  ImageViewOptions options;
+  options.twoPageView = true;
+  int32_t current = 1;
+  ASSERT_EQ(drawing.DrawImagePage(&images, current, SIZE{800, 600}, options), QzxImagePageDrawing::kDrawn);
+  ASSERT_TRUE(images.composed.bitmap);
+  EXPECT_EQ(images.composed.bitmap->width(), 600);
+  EXPECT_EQ(images.composed.bitmap->pixel(100, 100), lumeno::pixelOf(colors[0]));
+  EXPECT_EQ(images.composed.bitmap->pixel(500, 100), lumeno::pixelOf(colors[1]));
+  EXPECT_EQ(images.composed.key, u"IMAGEBOOK12");
+
+  // The last page of an odd count alone, and unreadable: grey beside white.
+  current = 3;
+  ASSERT_EQ(drawing.DrawImagePage(&images, current, SIZE{800, 600}, options), QzxImagePageDrawing::kDrawn);
+  EXPECT_EQ(images.composed.bitmap->width(), 600);
+  EXPECT_EQ(images.composed.bitmap->pixel(100, 100), lumeno::pixelOf(QzxImagePageDrawing::kFailedColor));
+  EXPECT_EQ(images.composed.bitmap->pixel(500, 100), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // arrived is drawn as a "loading" page and the page is requested from the
 // downloader, whose page callback lets the player redraw when it arrives.
 // A page whose file failed to download or does not decode is drawn as a
-// grey page carrying its number.
+// grey page carrying its number.  The pictures of an image book inside a
+// book package come from the package, laid out by their declared sizes.
 //
 // The geometry is split out as plain functions (spread choice, placement of
 // a composed picture and of a placeholder) so it is tested as tables.
@@ -72,6 +73,15 @@ ImagePlacement PlaceBlankPage(SIZE picture, SIZE client, double storedRatio, int
 std::unique_ptr<lumeno::Bitmap> ComposeSpread(const lumeno::Bitmap& left, const lumeno::Bitmap* right,
                                               bool twoPageView);
 
+// The spread of a package book's pages, laid out by their declared sizes
+// (the decoded size where a page declares none): a page that cannot be read
+// leaves a grey area of `remembered` size (the last picture decoded), a
+// missing right page in the two-page view a white half.  Null when nothing
+// can be laid out.
+std::unique_ptr<lumeno::Bitmap> ComposePackageSpread(const lumeno::Bitmap* left, SIZE leftDeclared,
+                                                     const lumeno::Bitmap* right, SIZE rightDeclared,
+                                                     bool hasRight, bool twoPageView, SIZE remembered);
+
 class QzxImagePageDrawing {
  public:
   enum Result : int32_t { kNoBook = 0, kDrawn = 1, kLoading = 2 };
@@ -98,6 +108,11 @@ class QzxImagePageDrawing {
 
  private:
   bool PreparePageBitmap(SIZE client);
+  // Composes the spread of a package book when its key changed; false when
+  // there is nothing to draw.
+  bool ComposePackagePages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView);
+  // Fits the composed picture, draws it and the texts; kDrawn.
+  int32_t PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client, const ImageViewOptions& options);
   void DrawBlankImagePage(QzxImageBook& book, const ImageSpread& spread, SIZE client, const ImageViewOptions& options,
                           bool loading);
   void Present(QzxImageBook& book, const ImagePlacement& placement, SIZE client);

@@ -145,6 +145,12 @@ class QzxImageBook final : public QzxImageBookModel {
   const std::u16string& ReadInfoPath() const { return readInfoPath_; }
   // The page's picture name; empty outside the list.
   std::u16string PageName(int32_t pageIndex) const;
+  // A package book's picture of a page: its Image object's path and
+  // declared size; none outside the book, for description books, or when
+  // the model has no such object.
+  const QzxMedia* PackagePicture(int32_t pageIndex) const;
+  // The bytes of a package book's page picture; none when unreadable.
+  std::optional<std::string> ReadPackagePicture(int32_t pageIndex) const;
 
   // --- view state shared with the page drawing ----------------------------
   double showRatio = 0.0;  // 0: fit to the window
