@@ -1,0 +1,72 @@
+// VantiroShelf, the library shelf: one per user.  A second start hands its
+// command line to the running shelf and ends with 0.  The first runs the
+// update's after-service when the launcher asks for it and then the main
+// window until it closes.  `/screenshot:FILE` writes the main window, once
+// its start-up work has ended, to a PNG and ends the run.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <thread>
+
+#include "afterservice/parvo_after_service.h"
+#include "main_dlg.h"
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "platform/sync.h"
+#include "platform/window_messages.h"
+#include "runenv/app_run_env.h"
+#include "runenv/running_programs.h"
+#include "ui/interface_font.h"
+#include "ui/widget_png.h"
+
+namespace {
+
+using namespace lumeno;
+
+constexpr std::u16string_view kShelfInstance = u"Global\\Vantiro Shelf";
+
+// Finishes an update whose files could not be replaced while the programs
+// ran; nobody waits for it.
+void startAfterServiceThread(const std::u16string& programFolder) {
+  std::thread([folder = joinPath(programFolder, u"update")] {
+    ParvoAsHandle* handle = ParvoAs_new(folder.c_str());
+    if (handle && ParvoAs_hasDontMoveFiles(handle)) ParvoAs_process(handle);
+    ParvoAs_free(&handle);
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::u16string commandLine = commandLineFromArgv(argc, argv);
+  // The lock is the user's own: another user's shelf never blocks this one.
+  auto instance = SingleInstance::acquire(kShelfInstance);
+  if (!instance) {
+    sendCommandLine(kShelfCaption, commandLine);
+    return 0;
+  }
+  QApplication application(argc, argv);
+  ui::UseInterfaceFont(application);
+
+  AppRunEnv runEnv(commandLine);
+  std::u16string value;
+  if (runEnv.GetValue(u"parvo", value) && value == u"needAfterService") startAfterServiceThread(runEnv.GetLumenoFolder());
+
+  shelfapp::CMainDlg window;
+  window.setCommandLine(commandLine);
+  if (!window.onInitDialog()) return 0;
+  window.show();
+
+  std::u16string screenshot;
+  if (runEnv.GetValue(u"screenshot", screenshot)) {
+    QTimer::singleShot(300, &window, [&window, &screenshot] {
+      window.waitForListDownloads();
+      QCoreApplication::processEvents();
+      QTimer::singleShot(300, &window, [&window, &screenshot] {
+        const bool written = ui::SaveWidgetPng(window, QString::fromStdU16String(screenshot));
+        QCoreApplication::exit(written ? 0 : 1);
+      });
+    });
+  }
+  return application.exec();
+}
