@@ -30,7 +30,8 @@ SkinImage labelStrip(int id, int width, int height, const std::u16string& text, 
   return {id, width * count, height, background, [=](Canvas& canvas) {
             for (int i = 0; i < count; ++i) {
               const int left = i * width;
-              canvas.roundRect(left + 0.5, 0.5, left + width - 0.5, height - 0.5, 4, faces[i].first);
+              canvas.roundRect(left + 0.5, 0.5, left + width - 0.5, height - 0.5, 4, kStripLine);
+              canvas.roundRect(left + 1.5, 1.5, left + width - 1.5, height - 1.5, 3, faces[i].first);
               canvas.label(text, left, 0, left + width, height, pixelSize, true, faces[i].second);
             }
           }};
@@ -138,7 +139,12 @@ std::vector<SkinImage> shelfSkin() {
            canvas.label(u"자동로그인", left + 22, 0, left + 97, 29, 13, false, i == 2 ? kAccent : kInk);
          }
        }},
-      labelStrip(217, 300, 40, u"로그인", 16, {{kAccent, kWhite}}, kFace),
+      // The log-in button's control is 240 wide: the face fills those.
+      {217, 300, 40, kFace,
+       [](Canvas& canvas) {
+         canvas.roundRect(0.5, 0.5, 239.5, 39.5, 4, kAccent);
+         canvas.label(u"로그인", 0, 0, 240, 40, 16, true, kWhite);
+       }},
       socialButton(338, 0xFEE500, 0x191919, u"카카오 계정으로 로그인"),
       socialButton(340, 0x03C75A, kWhite, u"네이버 계정으로 로그인"),
       socialButton(339, 0x1877F2, kWhite, u"페이스북 계정으로 로그인"),

@@ -60,6 +60,7 @@ void COptionDlg::showEvent(QShowEvent* event) {
 
 void COptionDlg::showFolder() {
   folderEdit_->setText(QString::fromStdU16String(shelf_->getRegistry()->getBookFolder()));
+  folderEdit_->setCursorPosition(0);
 }
 
 void COptionDlg::onSyncClicked() {
