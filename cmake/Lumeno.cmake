@@ -170,3 +170,17 @@ function(_lumeno_stamp_every_binary)
   _lumeno_stamp_binaries_of(${CMAKE_SOURCE_DIR})
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_stamp_every_binary)
+
+# lumeno_skin_art(PROGRAM TARGET): the program's skin bitmaps, drawn at build
+# time by tools/skin-art into the program folder's skin/PROGRAM/ (target
+# PROGRAM_skin), before TARGET is built.
+function(lumeno_skin_art program target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_skin.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND skin-art ${program} ${CMAKE_BINARY_DIR}/bin/skin/${program}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS skin-art
+    COMMENT "Drawing the ${program} skin")
+  add_custom_target(${program}_skin ALL DEPENDS ${stamp})
+  add_dependencies(${target} ${program}_skin)
+endfunction()

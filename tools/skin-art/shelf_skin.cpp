@@ -133,8 +133,12 @@ std::vector<SkinImage> shelfSkin() {
            canvas.roundRect(left + 2, 6, left + 19, 23, 2, i == 2 ? kAccent : kGrey);
            canvas.roundRect(left + 3, 7, left + 18, 22, 1.5, ticked ? kAccent : kWhite);
            if (ticked)
-             canvas.polygon({{left + 5, 14}, {left + 7, 12.5}, {left + 9.5, 15}, {left + 15, 9.5},
-                             {left + 16.5, 11}, {left + 9.5, 18.5}},
+             canvas.polygon({{left + 5, 14},
+                             {left + 7, 12.5},
+                             {left + 9.5, 15},
+                             {left + 15, 9.5},
+                             {left + 16.5, 11},
+                             {left + 9.5, 18.5}},
                             kWhite);
            canvas.label(u"자동로그인", left + 22, 0, left + 97, 29, 13, false, i == 2 ? kAccent : kInk);
          }
@@ -168,9 +172,9 @@ std::vector<SkinImage> shelfSkin() {
          const uint32_t inks[] = {kInk, kAccentDark, kAccent};
          for (int i = 0; i < 3; ++i) {
            const double left = i * 11;
-           canvas.polygon({{left + 8, 1}, {left + 9.5, 2.5}, {left + 5.5, 6}, {left + 9.5, 9.5}, {left + 8, 11},
-                           {left + 2.5, 6}},
-                          inks[i]);
+           canvas.polygon(
+               {{left + 8, 1}, {left + 9.5, 2.5}, {left + 5.5, 6}, {left + 9.5, 9.5}, {left + 8, 11}, {left + 2.5, 6}},
+               inks[i]);
          }
        }},
   };

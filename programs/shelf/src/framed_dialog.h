@@ -18,9 +18,9 @@ struct FrameLook {
   QColor borderPen;
   int borderWidth = 1;
   QColor fill;
-  QRect titleBand;      // empty: none
-  QRect titleTextRect;  // where the title is drawn
-  QRect minimiseRect;   // empty: no minimise box
+  QRect titleBand;                     // empty: none
+  QRect titleTextRect;                 // where the title is drawn
+  QRect minimiseRect;                  // empty: no minimise box
   int minimiseBitmaps[3] = {0, 0, 0};  // normal, hovered, pressed
   QRect closeRect;
   int closeBitmaps[3] = {0, 0, 0};

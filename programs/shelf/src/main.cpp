@@ -6,9 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <thread>
 
-#include "afterservice/parvo_after_service.h"
+#include "afterservice/after_service_thread.h"
 #include "main_dlg.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -25,16 +24,6 @@ using namespace lumeno;
 
 constexpr std::u16string_view kShelfInstance = u"Global\\Vantiro Shelf";
 
-// Finishes an update whose files could not be replaced while the programs
-// ran; nobody waits for it.
-void startAfterServiceThread(const std::u16string& programFolder) {
-  std::thread([folder = joinPath(programFolder, u"update")] {
-    ParvoAsHandle* handle = ParvoAs_new(folder.c_str());
-    if (handle && ParvoAs_hasDontMoveFiles(handle)) ParvoAs_process(handle);
-    ParvoAs_free(&handle);
-  }).detach();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +39,8 @@ int main(int argc, char** argv) {
 
   AppRunEnv runEnv(commandLine);
   std::u16string value;
-  if (runEnv.GetValue(u"parvo", value) && value == u"needAfterService") startAfterServiceThread(runEnv.GetLumenoFolder());
+  if (runEnv.GetValue(u"parvo", value) && value == u"needAfterService")
+    startAfterServiceThread(joinPath(runEnv.GetLumenoFolder(), u"update"));
 
   shelfapp::CMainDlg window;
   window.setCommandLine(commandLine);

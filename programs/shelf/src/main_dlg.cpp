@@ -2,14 +2,15 @@
 #include "main_dlg.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "library_list.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
 #include "option_dlg.h"
-#include "library_list.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -18,6 +19,7 @@
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
+#include "shelfapp/epub_import.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 #include "ui/window_message_relay.h"
@@ -295,7 +297,9 @@ void CMainDlg::logout() {
   switchView(kLibraryView, 1);
 }
 
-void CMainDlg::showToast(const QString& text, int milliseconds) { CToast::showNotice(toast_, this, text, milliseconds); }
+void CMainDlg::showToast(const QString& text, int milliseconds) {
+  CToast::showNotice(toast_, this, text, milliseconds);
+}
 
 std::vector<int> CMainDlg::menuCommands(int menuKind) const {
   if (menuKind == 2) return {kCmdStore, kCmdWebNovel, kCmdWebtoon, kCmdLibrary};
@@ -305,11 +309,16 @@ std::vector<int> CMainDlg::menuCommands(int menuKind) const {
 
 void CMainDlg::showMenu(int menuKind, QPoint clientPoint) {
   static const std::map<int, QString> kEntries = {
-      {kCmdSettings, QStringLiteral("기본설정")},   {kCmdGuide, QStringLiteral("이용안내")},
-      {kCmdFreeBooks, QStringLiteral("무료 도서 받기")}, {kCmdOpenFile, QStringLiteral("파일 열어보기")},
-      {kCmdLogout, QStringLiteral("로그아웃")},     {kCmdLogin, QStringLiteral("로그인")},
-      {kCmdStore, QStringLiteral("Vantiro 서점")},  {kCmdWebNovel, QStringLiteral("웹소설")},
-      {kCmdWebtoon, QStringLiteral("웹툰")},        {kCmdLibrary, QStringLiteral("전자도서관")},
+      {kCmdSettings, QStringLiteral("기본설정")},
+      {kCmdGuide, QStringLiteral("이용안내")},
+      {kCmdFreeBooks, QStringLiteral("무료 도서 받기")},
+      {kCmdOpenFile, QStringLiteral("파일 열어보기")},
+      {kCmdLogout, QStringLiteral("로그아웃")},
+      {kCmdLogin, QStringLiteral("로그인")},
+      {kCmdStore, QStringLiteral("Vantiro 서점")},
+      {kCmdWebNovel, QStringLiteral("웹소설")},
+      {kCmdWebtoon, QStringLiteral("웹툰")},
+      {kCmdLibrary, QStringLiteral("전자도서관")},
   };
   QMenu menu(this);
   menu.setFont(ShelfFont(13, false));
@@ -338,6 +347,9 @@ void CMainDlg::onConfigCommand(int command) {
       break;
     case kCmdFreeBooks:
       getFreeBooks();
+      break;
+    case kCmdOpenFile:
+      openLocalFile();
       break;
     case kCmdLogout:
       logout();
@@ -370,6 +382,18 @@ void CMainDlg::onPortalCommand(int command) {
 }
 
 void CMainDlg::openWebPage(std::u16string_view path) { openWithDesktop(storeWebPage(path)); }
+
+void CMainDlg::openLocalFile() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open epub/pdf file(*.epub, *.pdf) as"),
+                                                    QString(), QStringLiteral("epub File(*.epub);;pdf File(*.pdf)"));
+  if (!path.isEmpty()) importLocalFile(path.toStdU16String());
+}
+
+void CMainDlg::importLocalFile(std::u16string_view path) {
+  if (!endsWithIgnoreCase(path, u".epub")) return;
+  if (importEpubFile(*shelf_->getLibrary(), path, shelf::VantiroShelf::defaultBookshelfId) != EpubImport::Added) return;
+  if (currentView_ == kLibraryView) libraryView_->resetView();
+}
 
 void CMainDlg::getFreeBooks() {
   auto task = std::make_unique<shelf::AutoFreeTask>(

@@ -93,6 +93,9 @@ class CMainDlg : public QWidget {
   void showToast(const QString& text, int milliseconds);
   void onConfigCommand(int command);
   void onPortalCommand(int command);
+  // Adds an EPUB file to the library (the "파일 열어보기" entry's step after
+  // the file was chosen); any other file does nothing.
+  void importLocalFile(std::u16string_view path);
   // The entries of the Config (1) or Portal (2) menu, as they would show.
   std::vector<int> menuCommands(int menuKind) const;
 
@@ -123,6 +126,7 @@ class CMainDlg : public QWidget {
   void showMenu(int menuKind, QPoint clientPoint);
   void openWebPage(std::u16string_view path);
   void getFreeBooks();
+  void openLocalFile();
   void updateTabImages();
   void layoutControls();
 

@@ -18,10 +18,9 @@ CMigrationDlg::CMigrationDlg(QWidget* owner) : QDialog(owner) {
   progress_->setTextVisible(false);
   status_ = new QLabel(QStringLiteral("책파일 정보 수집중"), this);
   status_->setGeometry(11, 52, 474, 19);
-  auto* note = new QLabel(
-      QStringLiteral("이전에 다운로드 받은 도서가 많은 경우 시간이 오래 걸릴 수 있습니다.\n"
-                     "최초 업데이트 시에만 책 파일 정보 불러오기가 진행됩니다."),
-      this);
+  auto* note = new QLabel(QStringLiteral("이전에 다운로드 받은 도서가 많은 경우 시간이 오래 걸릴 수 있습니다.\n"
+                                         "최초 업데이트 시에만 책 파일 정보 불러오기가 진행됩니다."),
+                          this);
   note->setGeometry(12, 88, 476, 36);
   cancel_ = new QPushButton(QStringLiteral("취소"), this);
   cancel_->setGeometry(400, 128, 88, 28);

@@ -2,8 +2,8 @@
 #include "popup_dlg.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
 
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"

@@ -9,8 +9,7 @@
 
 namespace lumeno::shelfapp {
 
-CToast::CToast(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   QRect place(QPoint(0, 0), QSize(kToastWidth, kToastBaseHeight));

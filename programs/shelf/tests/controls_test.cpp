@@ -1,9 +1,9 @@
 // The toast's timing, lines and place, the popup's answers and layout, the
 // drawn frame's boxes, the strip and back-to-list buttons' looks, and text
 // fitting in the interface font.
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "framed_dialog.h"
 #include "list_buttons.h"
@@ -126,8 +126,11 @@ TEST_F(ControlsTest, FrameHitTestsAndBoxStates) {
     QPoint point;
     FrameHit hit;
   };
-  const Case cases[] = {{{280, 15}, FrameHit::Close},  {{100, 20}, FrameHit::Caption}, {{100, 100}, FrameHit::Client},
-                        {{303, 100}, FrameHit::Border}, {{400, 20}, FrameHit::Nowhere}};
+  const Case cases[] = {{{280, 15}, FrameHit::Close},
+                        {{100, 20}, FrameHit::Caption},
+                        {{100, 100}, FrameHit::Client},
+                        {{303, 100}, FrameHit::Border},
+                        {{400, 20}, FrameHit::Nowhere}};
   for (const Case& c : cases) EXPECT_EQ(popup.frameHit(c.point), c.hit);
   QTest::mouseMove(&popup, QPoint(280, 15));
   EXPECT_EQ(popup.closeState(), 1);

@@ -1,12 +1,12 @@
 // The log-in window against the store simulator, and the settings window.
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QTest>
 
+#include "db/sort_order.h"
 #include "db/vantiro_registry.h"
 #include "login_dlg.h"
 #include "option_dlg.h"
-#include "db/sort_order.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -153,8 +153,9 @@ TEST_F(LoginTest, SocialLogInAddressesCarryTheEncodedReturnAddress) {
   EXPECT_EQ(dialog.socialLoginAddress(u"kakao"), web + u"/mRoute.asp?page_type=lumenologin&login_type=kakao");
   dialog.setCallbackUrl(u"vantiroshelf://vantiroshelf/orderlist?login_token=ab");
   EXPECT_EQ(dialog.socialLoginAddress(u"payco"),
-            web + u"/mRoute.asp?page_type=lumenologin&login_type=payco&callback="
-                  u"vantiroshelf%3a%2f%2fvantiroshelf%2forderlist%3flogin_token%3dab");
+            web +
+                u"/mRoute.asp?page_type=lumenologin&login_type=payco&callback="
+                u"vantiroshelf%3a%2f%2fvantiroshelf%2forderlist%3flogin_token%3dab");
 }
 
 TEST_F(LoginTest, OptionWindowWritesEachChangeAtOnce) {

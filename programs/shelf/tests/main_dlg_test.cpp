@@ -2,14 +2,16 @@
 // lists merged into the library, web log-in results with and without this
 // shelf's token), the tabs, menus, log-out and layout, and its screenshots
 // logged out and in, with an empty and a full library.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "db/vantiro_registry.h"
 #include "library_list.h"
 #include "login_dlg.h"
 #include "main_dlg.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "sample_books/sample_epub.h"
 #include "shelf_fixture.h"
 #include "toast.h"
 #include "ui/strip_button.h"
@@ -139,6 +141,19 @@ TEST_F(MainDlgTest, MenusFollowTheUserAndLogOutKeepsTheId) {
   EXPECT_TRUE(stored->isAutoLogin());
   EXPECT_EQ(stored->getId(), u"reader");
   EXPECT_EQ(stored->getPassword(), u"");
+}
+
+TEST_F(MainDlgTest, OpeningALocalEpubAddsItOnce) {
+  const auto book = surroundings_.home() / "견본.EPUB";
+  lumeno::testing::writeFile(book, samples::makeSampleEpub());
+  const auto pdf = surroundings_.home() / "문서.pdf";
+  lumeno::testing::writeFile(pdf, samples::makeSampleEpub());
+  window_->importLocalFile(fromNativePath(pdf));
+  EXPECT_EQ(window_->libraryView()->count(), 0) << "only EPUB files are added";
+  window_->importLocalFile(fromNativePath(book));
+  window_->importLocalFile(fromNativePath(book));
+  ASSERT_EQ(window_->libraryView()->count(), 1);
+  EXPECT_TRUE(window_->libraryView()->item(0)->text().startsWith(QStringLiteral("루메노 견본책")));
 }
 
 TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {

@@ -2,8 +2,8 @@
 // bookpack tool: a complete run records the migration and a second run
 // imports nothing again; a run cancelled half-way records nothing, and the
 // next run imports every book exactly once.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <fstream>
 
@@ -40,8 +40,8 @@ std::vector<std::u16string> libraryTitles(shelf::VantiroShelf& shelf) {
   const auto shelves = library->selectBookshelfList(0, 1000);
   if (!shelves) return titles;
   for (const auto& bookshelf : *shelves) {
-    const auto books = library->selectBookList(bookshelf->getId(), DownloadDAO::kAllBooks, true,
-                                               sortOptionTable()[0], sortDirectionTable()[0], 0, 1000);
+    const auto books = library->selectBookList(bookshelf->getId(), DownloadDAO::kAllBooks, true, sortOptionTable()[0],
+                                               sortDirectionTable()[0], 0, 1000);
     if (books)
       for (const auto& book : *books) titles.push_back(book->getTitle());
   }

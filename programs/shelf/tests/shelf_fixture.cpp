@@ -1,17 +1,17 @@
 // The window tests' surroundings; see shelf_fixture.h.
 #include "shelf_fixture.h"
 
+#include <stdlib.h>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <stdlib.h>
 
 #include "db/vantiro_registry.h"
-#include "shelf/vantiro_shelf.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "shelf/vantiro_shelf.h"
 #include "ui/interface_font.h"
 
 namespace lumeno::shelfapp::testing {

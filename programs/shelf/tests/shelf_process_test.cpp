@@ -3,8 +3,8 @@
 // window's socket (the home page ignored, a list address merged, the
 // order-list log-in result switching the view), and garbage frames refused
 // without harm.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <signal.h>
 #include <spawn.h>
@@ -90,7 +90,9 @@ class ShelfProgram : public ::testing::Test {
     surroundings_.markMigrated();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
-  std::string listAddress() { return "http://" + surroundings_.simulator().host() + "/xml/shelvane_list.asp?member_num=1000001"; }
+  std::string listAddress() {
+    return "http://" + surroundings_.simulator().host() + "/xml/shelvane_list.asp?member_num=1000001";
+  }
   size_t listRequests() { return surroundings_.simulator().requestsOf("shelf.list").size(); }
 
   testing::ShelfSurroundings surroundings_;

@@ -24,9 +24,9 @@ Launcher::Launcher() {
 }
 
 void Launcher::findInstallFolder() {
-  const std::optional<std::u16string> location = readRegistryString(
-      RegistryRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumeno",
-      u"InstallLocation");
+  const std::optional<std::u16string> location =
+      readRegistryString(RegistryRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumeno",
+                         u"InstallLocation");
   installFolder_ = location && !location->empty() ? *location : fromNativePath(programFolder());
 }
 
@@ -58,9 +58,7 @@ bool Launcher::start(std::u16string_view program, std::u16string_view key, std::
 }
 
 bool Launcher::startReaderWithFile(std::u16string_view path) const { return start(u"Lumeno", u"file", path, false); }
-bool Launcher::startAudioBookWithFile(std::u16string_view path) const {
-  return start(u"Sonaro", u"file", path, true);
-}
+bool Launcher::startAudioBookWithFile(std::u16string_view path) const { return start(u"Sonaro", u"file", path, true); }
 bool Launcher::startReaderWithOpen(std::u16string_view address) const {
   return start(u"Lumeno", u"open", address, false);
 }

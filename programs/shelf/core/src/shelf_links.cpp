@@ -47,7 +47,8 @@ std::u16string getUrlParam(std::u16string_view url, std::u16string_view key) {
     if (at != 0 && url[at - 1] != u'?' && url[at - 1] != u'&') continue;
     const size_t start = at + pattern.size();
     const size_t end = url.find(u'&', start);
-    return std::u16string(url.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    return std::u16string(
+        url.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
   }
   return {};
 }

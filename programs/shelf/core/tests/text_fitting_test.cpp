@@ -20,18 +20,13 @@ TEST(EllipsizeText, CutsOnlyWhatDoesNotFit) {
     const char16_t* expected;
   };
   const Case cases[] = {
-      {u"abcdef", 30, u"abcdef"},      // exactly as wide: whole
-      {u"abcdef", 29, u"ab..."},       // one pixel narrower: cut, "abc" leaves no room
-      {u"abcdef", 100, u"abcdef"},
-      {u"abcdef", 14, u"abcdef"},      // narrower than "..." itself: uncut
-      {u"abcdef", 15, u"abcdef"},      // no room beside "...": uncut
-      {u"abcdef", 16, u"..."},         // every prefix too wide: "..." alone
-      {u"abcdef", 21, u"a..."},
-      {u"가나다라마", 60, u"가나다라마"},
-      {u"가나다라마", 59, u"가나다..."},
-      {u"가나다라마", 40, u"가나..."},
-      {u"가a나b다", 40, u"가a..."},
-      {u"", 0, u""},
+      {u"abcdef", 30, u"abcdef"},                                   // exactly as wide: whole
+      {u"abcdef", 29, u"ab..."},                                    // one pixel narrower: cut, "abc" leaves no room
+      {u"abcdef", 100, u"abcdef"},     {u"abcdef", 14, u"abcdef"},  // narrower than "..." itself: uncut
+      {u"abcdef", 15, u"abcdef"},                                   // no room beside "...": uncut
+      {u"abcdef", 16, u"..."},                                      // every prefix too wide: "..." alone
+      {u"abcdef", 21, u"a..."},        {u"가나다라마", 60, u"가나다라마"}, {u"가나다라마", 59, u"가나다..."},
+      {u"가나다라마", 40, u"가나..."}, {u"가a나b다", 40, u"가a..."},       {u"", 0, u""},
   };
   for (const Case& c : cases) EXPECT_EQ(ellipsizeText(c.text, c.width, fixedWidths), c.expected);
 }
