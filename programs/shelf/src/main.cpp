@@ -4,8 +4,9 @@
 // window until it closes.  `/screenshot:FILE` writes the main window, once
 // its start-up work has ended, to a PNG and ends the run.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "afterservice/after_service_thread.h"
 #include "main_dlg.h"
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
   // The lock is the user's own: another user's shelf never blocks this one.
   auto instance = SingleInstance::acquire(kShelfInstance);
   if (!instance) {
+    // The running shelf may still be starting (its first start migrates the
+    // old book folders before its window serves): wait a little for it.
+    const auto deadline = std::chrono::steady_clock::now() + kWindowMessageTimeout;
+    while (!windowExists(kShelfCaption) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     sendCommandLine(kShelfCaption, commandLine);
     return 0;
   }

@@ -61,6 +61,7 @@ TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
   // A window of its own, owned by the owner: it stacks above it.
   EXPECT_TRUE(toast->isWindow());
   EXPECT_EQ(toast->parentWidget(), &owner_);
+  testing::saveScreenshot(owner_, QStringLiteral("toast"));
   owner_.move(300, 300);
   CToast::showNotice(toast, &owner_, QStringLiteral("다시"), 0);
   EXPECT_EQ(toast->pos(), place);
@@ -68,7 +69,6 @@ TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
   ASSERT_TRUE(testing::waitUntil([&] { return toast->timerActive() && toast->timerRemaining() < 2000; }));
   toast->update();
   ASSERT_TRUE(testing::waitUntil([&] { return toast->timerRemaining() > 2000; }));
-  testing::saveScreenshot(owner_, QStringLiteral("toast"));
   delete toast;
 }
 

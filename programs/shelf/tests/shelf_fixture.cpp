@@ -79,14 +79,21 @@ bool waitUntil(const std::function<bool()>& done) {
 void saveScreenshot(QWidget& widget, const QString& name) {
   const std::filesystem::path folder = programFolder().parent_path() / "screens" / "shelf";
   std::filesystem::create_directories(folder);
-  QPixmap picture = widget.grab();
-  // Toasts are windows of their own over the widget: draw them in.
-  QPainter painter(&picture);
+  // Toasts are windows of their own over the widget, and may stand past its
+  // edges: the picture covers both.
+  std::vector<QWidget*> toasts;
+  QRect area = widget.geometry();
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (top == &widget || !top->isVisible() || top->parentWidget() != &widget) continue;
     if (!(top->windowFlags() & Qt::Tool)) continue;
-    painter.drawPixmap(top->geometry().topLeft() - widget.geometry().topLeft(), top->grab());
+    toasts.push_back(top);
+    area = area.united(top->geometry());
   }
+  QPixmap picture(area.size());
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.drawPixmap(widget.geometry().topLeft() - area.topLeft(), widget.grab());
+  for (QWidget* toast : toasts) painter.drawPixmap(toast->geometry().topLeft() - area.topLeft(), toast->grab());
   painter.end();
   picture.save(QString::fromStdString((folder / (name.toStdString() + ".png")).string()), "PNG");
 }
