@@ -171,10 +171,10 @@ function(_lumeno_stamp_every_binary)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_stamp_every_binary)
 
-# lumeno_skin_art(PROGRAM TARGET): the program's skin bitmaps, drawn at build
-# time by tools/skin-art into the program folder's skin/PROGRAM/ (target
-# PROGRAM_skin), before TARGET is built.
-function(lumeno_skin_art program target)
+# lumeno_skin_art(PROGRAM): draws PROGRAM's skin bitmaps with the skin-art
+# generator into bin/skin/PROGRAM at build time; the target PROGRAM_skin
+# stands for them (programs and tests that load them depend on it).
+function(lumeno_skin_art program)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_skin.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND skin-art ${program} ${CMAKE_BINARY_DIR}/bin/skin/${program}
@@ -182,5 +182,4 @@ function(lumeno_skin_art program target)
     DEPENDS skin-art
     COMMENT "Drawing the ${program} skin")
   add_custom_target(${program}_skin ALL DEPENDS ${stamp})
-  add_dependencies(${target} ${program}_skin)
 endfunction()

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     images = sonaroSkin();
   } else if (program == "launcher") {
     images = launcherSkin();
+  } else if (program == "reader") {
+    images = readerSkin();
   } else if (program == "shelf") {
     images = shelfSkin();
   } else {

@@ -63,6 +63,7 @@ struct SkinImage {
 // Each program's table.
 std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
+std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
 
 }  // namespace lumeno::skinart

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <string>
 
-#include "ui/skin_bitmap.h"
+#include "ui/skin_pixmap.h"
 
 namespace lumeno::ui {
 
@@ -13,7 +13,7 @@ StripButton::StripButton(QWidget* parent, std::string_view program, int stripId,
   setFocusPolicy(Qt::NoFocus);
 }
 
-const QPixmap& StripButton::strip() const { return SkinBitmap(program_, stripId_); }
+const QPixmap& StripButton::strip() const { return SkinPixmap(program_, stripId_); }
 
 void StripButton::pinImage(int image) {
   pinned_ = image;

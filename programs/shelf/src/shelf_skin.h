@@ -1,16 +1,16 @@
 // The shelf's skin bitmaps, "skin/shelf/<resource id>.png" of the program
-// folder (see ui/skin_bitmap.h), and the fonts its windows draw with.
+// folder (see ui/skin_pixmap.h), and the fonts its windows draw with.
 #pragma once
 
 #include <QFont>
 
-#include "ui/skin_bitmap.h"
+#include "ui/skin_pixmap.h"
 
 namespace lumeno::shelfapp {
 
 inline constexpr std::string_view kSkinProgram = "shelf";
 
-inline const QPixmap& ShelfBitmap(int id) { return ui::SkinBitmap(kSkinProgram, id); }
+inline const QPixmap& ShelfBitmap(int id) { return ui::SkinPixmap(kSkinProgram, id); }
 
 // The windows' "돋움" fonts at a pixel size ("돋움" is Nanum Gothic here).
 QFont ShelfFont(int pixelSize, bool bold);
