@@ -64,5 +64,6 @@ struct SkinImage {
 std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
 std::vector<SkinImage> readerSkin();
+std::vector<SkinImage> shelfSkin();
 
 }  // namespace lumeno::skinart
