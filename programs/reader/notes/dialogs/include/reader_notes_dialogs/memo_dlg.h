@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include "reader/reader_host.h"
 #include "reader_notes_dialogs/note_dialog_host.h"
 #include "reader_notes_dialogs/skinned_note_dialog.h"
 
@@ -44,8 +45,5 @@ class CMemoDlg : public SkinnedNoteDialog {
   lumeno::ui::CBitmapButtonTrans* cancel_;
   lumeno::ui::CBitmapButtonTrans* close_;
 };
-
-// The memo mark's colour.
-inline constexpr COLORREF kMemoColour = RGB(253, 211, 175);
 
 }  // namespace Qorin
