@@ -22,6 +22,8 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
+#include "reader_xml/qzx_player.h"
+#include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
 #include "lumeno_dlg.h"
 #include "note_marks.h"
@@ -80,6 +82,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
+  RegisterQzxPlayers();
+  RegisterPdfPlayer();
   // Without the library module the books open without notes.
   InstallShelvaneNoteContexts(lumeno::fromNativePath(lumeno::programFolder()));
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
