@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     images = launcherSkin();
   } else if (program == "reader") {
     images = readerSkin();
+    std::vector<SkinImage> notes = readerNotesSkin();
+    images.insert(images.end(), notes.begin(), notes.end());
   } else if (program == "shelf") {
     images = shelfSkin();
   } else {
