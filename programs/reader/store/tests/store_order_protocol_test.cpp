@@ -5,19 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "record_fields.h"
+
 namespace Qorin {
 namespace {
-
-template <size_t N>
-void setField(char16_t (&field)[N], std::u16string_view value) {
-  std::memset(field, 0, sizeof field);
-  value.copy(field, std::min(value.size(), N - 1));
-}
 
 ShelvaneBookInfo volumeRecord(std::u16string_view series) {
   ShelvaneBookInfo record{};

@@ -4,22 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstring>
-
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "record_fields.h"
 #include "store/store_order_protocol.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
 namespace Qorin {
 namespace {
-
-template <size_t N>
-void setField(char16_t (&field)[N], std::u16string_view value) {
-  std::memset(field, 0, sizeof field);
-  value.copy(field, std::min(value.size(), N - 1));
-}
 
 class StoreOrderWire : public ::testing::Test {
  protected:
