@@ -270,6 +270,10 @@ void addOrderRoutes(RouteTable& table) {
   table.add({"order.freeticket", "GET", "/xml/b2c_order_freeticket\\.asp", ErrorForm::RootElements, freeTicketOrder});
   table.add({"order.process", "GET", "/xml/b2c_order_process\\.asp", ErrorForm::RootElements, paidOrder});
   table.add({"order.validate_password", "GET", "/xml/validate_password\\.asp", ErrorForm::RootRow, validatePassword});
+  // The reader posts the two requests that carry the purchase password, so
+  // the password never stands in an address.
+  table.add({"order.process", "POST", "/xml/b2c_order_process\\.asp", ErrorForm::RootElements, paidOrder});
+  table.add({"order.validate_password", "POST", "/xml/validate_password\\.asp", ErrorForm::RootRow, validatePassword});
 }
 
 }  // namespace lumeno::storesim
