@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "launcher/launch_targets.h"
+#include "launch/launch_targets.h"
 #include "launcher/testing/launcher_fixture.h"
 #include "platform/sync.h"
 #include "platform/window_message_server.h"
