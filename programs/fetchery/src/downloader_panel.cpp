@@ -144,13 +144,14 @@ void DownloaderPanel::createListControls() {
   unfinishedButton_ = makeButton(this, QStringLiteral("미완료 선택"), QRect(8, 54, 88, 26));
   selectAllButton_ = makeButton(this, QStringLiteral("전체 선택"), QRect(100, 54, 80, 26));
   const char* filterNames[] = {"전체", "전자책", "독점연재"};
+  const QRect filterPlaces[] = {{186, 56, 52, 22}, {240, 56, 64, 22}, {306, 56, 82, 22}};
   for (int i = 0; i < 3; ++i) {
     filters_[i] = new QRadioButton(QString::fromUtf8(filterNames[i]), this);
-    filters_[i]->setGeometry(192 + i * 64, 56, 64, 22);
+    filters_[i]->setGeometry(filterPlaces[i]);
     connect(filters_[i], &QRadioButton::clicked, this, [this, i] { onFilter(kFilterAll + i); });
   }
   filters_[0]->setChecked(true);
-  copyButton_ = makeButton(this, QStringLiteral("618복사"), QRect(384, 54, 80, 26));
+  copyButton_ = makeButton(this, QStringLiteral("618복사"), QRect(390, 54, 74, 26));
   downloadButton_ = makeButton(this, QStringLiteral("다운로드"), QRect(468, 54, 86, 26));
   connect(unfinishedButton_, &QPushButton::clicked, this, [this] { selectUnfinished(); });
   connect(selectAllButton_, &QPushButton::clicked, this, [this] { selectAll(); });
@@ -352,9 +353,13 @@ void DownloaderPanel::fillList(std::vector<ProductEntry> entries) {
   QList<QTreeWidgetItem*> items;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const ProductEntry& entry = entries_[i];
-    auto* item = new QTreeWidgetItem({qs(fieldText(entry.record.orderTime)), qs(entry.title), qs(entry.kind),
+    // The narrow column shows the purchase's day; the whole time is its tip
+    // (and the sort key).
+    const QString orderTime = qs(fieldText(entry.record.orderTime));
+    auto* item = new QTreeWidgetItem({orderTime.left(10), qs(entry.title), qs(entry.kind),
                                       qs(fieldText(entry.record.author)),
                                       entry.hasLocalCopy() ? QStringLiteral("Y") : QStringLiteral("N")});
+    item->setToolTip(0, orderTime);
     item->setData(0, Qt::UserRole, static_cast<int>(i));
     item->setCheckState(0, Qt::Unchecked);
     item->setTextAlignment(kDoneColumn, Qt::AlignCenter);
@@ -398,12 +403,7 @@ void DownloaderPanel::startDownload() {
     host_.showError(QStringLiteral("선택"), QStringLiteral("선택된 책이 없습니다."));
     return;
   }
-  setView(PanelView::Downloading);
-  log_->clear();
-  stopButton_->setEnabled(true);
-  backButton_->setEnabled(false);
-  job_ = std::make_unique<TransferJob>(*reports_);
-  job_->startDownload(std::move(chosen), store_, paths_);
+  beginJob(PanelView::Downloading).startDownload(std::move(chosen), store_, paths_);
 }
 
 void DownloaderPanel::startCopy() {
@@ -421,12 +421,17 @@ void DownloaderPanel::startCopy() {
     host_.showError(QStringLiteral("W618"), QStringLiteral("W618 단말기와 PC가 연결되지 않았습니다."));
     return;
   }
-  setView(PanelView::Copying);
+  beginJob(PanelView::Copying).startCopy(std::move(chosen), device_);
+}
+
+TransferJob& DownloaderPanel::beginJob(PanelView view) {
+  setView(view);
   log_->clear();
+  bookTitle_->clear();
   stopButton_->setEnabled(true);
   backButton_->setEnabled(false);
   job_ = std::make_unique<TransferJob>(*reports_);
-  job_->startCopy(std::move(chosen), device_);
+  return *job_;
 }
 
 void DownloaderPanel::stop() {

@@ -108,6 +108,8 @@ class DownloaderPanel : public QWidget {
   std::u16string currentTabName() const;
   QRect tabRect(int shown) const;
   void runRequest(std::function<std::function<void()>()> work);
+  // Shows the progress view for a new job.
+  TransferJob& beginJob(PanelView view);
   void jobEnded();
   std::vector<ProductEntry> checkedEntries(bool downloadedOnly) const;
 

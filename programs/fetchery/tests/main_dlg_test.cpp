@@ -12,16 +12,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
-#include <thread>
 
 #include "catalogue_fixture.h"
 #include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/running_player.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "platform/sync.h"
-#include "platform/window_message_server.h"
-#include "runenv/running_programs.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
 
@@ -191,19 +188,8 @@ TEST_F(Window, ADoubleClickedAudioBookOpensInANewPlayer) {
   programs.addFakeTargets();
   store.applySettings();
   testing::writeFile(store.documents() / "Book" / "오디오북" / "10000000801.baud", "audio");
-  auto instance = SingleInstance::acquire(kAudioBookPlayerInstance);
-  ASSERT_TRUE(instance);
-  std::thread closing;
-  std::atomic<int> closeRequests = 0;
-  WindowMessageServer player(kAudioBookPlayerCaption, [&](WindowMessage id, std::string_view) {
-    if (id == WindowMessage::Close && closeRequests++ == 0)
-      closing = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        instance.reset();
-      });
-    return 0u;
-  });
-  ASSERT_TRUE(player.listening());
+  launcher::testing::RunningPlayer player;
+  ASSERT_TRUE(player.running());
 
   auto window = makeWindow();
   logIn(*window);
@@ -212,9 +198,8 @@ TEST_F(Window, ADoubleClickedAudioBookOpensInANewPlayer) {
   window->panel().onListDoubleClick(list(*window).topLevelItem(3));
   auto started = programs.started("Sonaro");
   player.stop();
-  if (closing.joinable()) closing.join();
   ASSERT_TRUE(started);
-  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(player.closeRequests(), 1);
   EXPECT_TRUE(started->instanceFree);
   const std::string path = (store.documents() / "Book" / "오디오북" / "10000000801.baud").string();
   EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:\"" + path + "\""});

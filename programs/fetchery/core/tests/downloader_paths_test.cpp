@@ -2,15 +2,11 @@
 // in a temporary program folder record how they were started.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "fetchery/downloader_paths.h"
 #include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/running_player.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
-#include "platform/sync.h"
-#include "platform/window_message_server.h"
-#include "runenv/running_programs.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -47,26 +43,12 @@ TEST(DownloaderPaths, ABookOpensInTheReaderWithItsPathQuoted) {
 TEST(DownloaderPaths, AnAudioBookClosesTheRunningPlayerFirst) {
   LauncherFolder folder;
   folder.addFakeTargets();
-  auto instance = SingleInstance::acquire(kAudioBookPlayerInstance);
-  ASSERT_TRUE(instance);
-  std::thread closing;
-  int closeRequests = 0;
-  WindowMessageServer player(kAudioBookPlayerCaption, [&](WindowMessage id, std::string_view) {
-    if (id == WindowMessage::Close) {
-      ++closeRequests;
-      closing = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        instance.reset();
-      });
-    }
-    return 0u;
-  });
-  ASSERT_TRUE(player.listening());
+  launcher::testing::RunningPlayer player;
+  ASSERT_TRUE(player.running());
   DownloaderPaths paths;
   EXPECT_TRUE(paths.openAudioBook(u"/b/오디오북/10000000801.baud"));
   player.stop();
-  if (closing.joinable()) closing.join();
-  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(player.closeRequests(), 1);
   auto started = folder.started("Sonaro");
   ASSERT_TRUE(started);
   EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:\"/b/오디오북/10000000801.baud\""});
