@@ -170,3 +170,16 @@ function(_lumeno_stamp_every_binary)
   _lumeno_stamp_binaries_of(${CMAKE_SOURCE_DIR})
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_stamp_every_binary)
+
+# lumeno_skin_art(PROGRAM): draws PROGRAM's skin bitmaps with the skin-art
+# generator into bin/skin/PROGRAM at build time; the target PROGRAM_skin
+# stands for them (programs and tests that load them depend on it).
+function(lumeno_skin_art program)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_skin.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND skin-art ${program} ${CMAKE_BINARY_DIR}/bin/skin/${program}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS skin-art
+    COMMENT "Drawing the ${program} skin")
+  add_custom_target(${program}_skin ALL DEPENDS ${stamp})
+endfunction()

@@ -47,6 +47,11 @@ std::u16string RawReplyServer::url16(std::string_view pathAndQuery) const {
   return utf8ToUtf16("http://127.0.0.1:" + std::to_string(port_) + std::string(pathAndQuery));
 }
 
+void RawReplyServer::waitForClient() {
+  std::unique_lock lock(mutex_);
+  clientArrived_.wait(lock, [this] { return clientSeen_; });
+}
+
 bool RawReplyServer::stopping() const {
   std::lock_guard lock(mutex_);
   return stop_;
@@ -73,6 +78,11 @@ void RawReplyServer::answer(int socket) {
     const ssize_t count = recv(socket, buffer, sizeof buffer, 0);
     if (count <= 0) return;
     request.append(buffer, size_t(count));
+    {
+      std::lock_guard lock(mutex_);
+      clientSeen_ = true;
+    }
+    clientArrived_.notify_all();
   }
   Connection connection(*this, socket);
   writer_(connection);

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     images = sonaroSkin();
   } else if (program == "launcher") {
     images = launcherSkin();
+  } else if (program == "reader") {
+    images = readerSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

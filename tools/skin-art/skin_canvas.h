@@ -63,5 +63,6 @@ struct SkinImage {
 // Each program's table.
 std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
+std::vector<SkinImage> readerSkin();
 
 }  // namespace lumeno::skinart

@@ -170,6 +170,11 @@ void HttpTransfer::configure(const Request& request) {
   } else {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   }
+  if (!request.userName.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, request.userName.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, request.password.c_str());
+  }
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
 }
 
@@ -342,6 +347,7 @@ bool HttpTransfer::takeHeaderLine(std::string_view received) {
       redirectRefused_ = true;
       return false;
     }
+    if (redirectReport_) redirectReport_(*location);
   }
   headFinal_ = status >= 200 && !redirect;
   return true;

@@ -41,6 +41,10 @@ class HttpTransfer {
     bool isPost = false;
     std::string body;  // form body of a POST; empty sends none (no Content-Type)
     std::string userAgent = "Drusk Webbit/0.3.1";
+    // Sent as basic credentials when `userName` is not empty.  libcurl keeps
+    // them to the host named by `url`: a redirect to another host gets none.
+    std::string userName;
+    std::string password;
   };
 
   // Receives each piece of a streamed body; answers false to stop.
@@ -82,6 +86,12 @@ class HttpTransfer {
   // A caller that can reach the transfer's thread raises the cancel signal
   // instead, which needs no polling.
   void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
+
+  // Told the Location of each redirect that is followed, as the server sent
+  // it, while begin() waits (a download dialog shows where it goes).
+  void setRedirectReport(std::function<void(std::string_view location)> report) {
+    redirectReport_ = std::move(report);
+  }
 
   // The WinHTTP number of the last failure, 0 when none.
   uint32_t errorCode() const { return errorCode_; }
@@ -132,6 +142,7 @@ class HttpTransfer {
   size_t bodyLimit_ = 0;
   uint32_t errorCode_ = 0;
   std::function<bool()> stopCheck_;
+  std::function<void(std::string_view)> redirectReport_;
 };
 
 }  // namespace lumeno::webbit

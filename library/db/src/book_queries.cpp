@@ -299,23 +299,23 @@ FW::RefPtr<BookDTO> DownloadDAO::selectBookByDownloadId(int32_t downloadId) {
 }
 
 FW::RefPtr<BookDTO> DownloadDAO::selectBookByBookNum(std::u16string_view bookNum) {
-  return firstOf(selectBooks(bookQuery(u"and book_num = ? limit 1"),
-                             [&](SQLiteStatement& statement) { Binder(statement).text(bookNum); }));
+  static const std::u16string sql = bookQuery(u"and book_num = ? limit 1");
+  return firstOf(selectBooks(sql, [&](SQLiteStatement& statement) { Binder(statement).text(bookNum); }));
 }
 
 FW::RefPtr<BookDTO> DownloadDAO::selectBookByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                       std::u16string_view fileType) {
-  return firstOf(
-      selectBooks(bookQuery(u"and book_num = ? and split_num=? and file_type=? limit 1"),
-                  [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
+  static const std::u16string sql = bookQuery(u"and book_num = ? and split_num=? and file_type=? limit 1");
+  return firstOf(selectBooks(
+      sql, [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
 }
 
 FW::RefPtr<BookDTO> DownloadDAO::selectBookBySeriesNum(std::u16string_view seriesNum) {
-  return firstOf(selectBooks(bookQuery(u"and series_num = ? limit 1"),
-                             [&](SQLiteStatement& statement) { Binder(statement).text(seriesNum); }));
+  static const std::u16string sql = bookQuery(u"and series_num = ? limit 1");
+  return firstOf(selectBooks(sql, [&](SQLiteStatement& statement) { Binder(statement).text(seriesNum); }));
 }
 
 FW::RefPtr<BookDTO> DownloadDAO::selectBookBySerialNum(std::u16string_view serialNum) {
-  return firstOf(selectBooks(bookQuery(u"and serial_num = ? limit 1"),
-                             [&](SQLiteStatement& statement) { Binder(statement).text(serialNum); }));
+  static const std::u16string sql = bookQuery(u"and serial_num = ? limit 1");
+  return firstOf(selectBooks(sql, [&](SQLiteStatement& statement) { Binder(statement).text(serialNum); }));
 }

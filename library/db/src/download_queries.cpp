@@ -207,17 +207,19 @@ FW::RefPtr<DownloadDTO> DownloadDAO::selectDownload(int32_t id) {
 
 FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadByBookNum(std::u16string_view bookNum, std::u16string_view splitNum,
                                                              std::u16string_view fileType) {
+  static const std::u16string sql =
+      std::u16string(u"select * from download where book_num = ? and split_num=? and file_type=?") + kBookFileOrder;
   return firstOf(selectDownloads(
-      std::u16string(u"select * from download where book_num = ? and split_num=? and file_type=?") + kBookFileOrder,
-      [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
+      sql, [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
 }
 
 FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadBySerialNum(std::u16string_view serialNum,
                                                                std::u16string_view splitNum,
                                                                std::u16string_view fileType) {
+  static const std::u16string sql =
+      std::u16string(u"select * from download where serial_num = ? and split_num=? and file_type=?") + kBookFileOrder;
   return firstOf(selectDownloads(
-      std::u16string(u"select * from download where serial_num = ? and split_num=? and file_type=?") + kBookFileOrder,
-      [&](SQLiteStatement& statement) { Binder(statement).text(serialNum).text(splitNum).text(fileType); }));
+      sql, [&](SQLiteStatement& statement) { Binder(statement).text(serialNum).text(splitNum).text(fileType); }));
 }
 
 FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadByFileName(std::u16string_view path) {

@@ -1,5 +1,5 @@
-// download.db: its schema (version 3) with the upgrades from versions 1 and
-// 2, the construction of `DownloadDAO`, and the column cipher of the member
+// download.db: its schema (version 4) with the upgrades from versions 1 to
+// 3, the construction of `DownloadDAO`, and the column cipher of the member
 // and order numbers.
 //
 // The creation and upgrade hooks run inside the schema transaction, so an
@@ -38,8 +38,15 @@ constexpr char16_t kCreateSerial[] =
 
 constexpr char16_t kIndexDownload[] =
     u"create index ix_download_01 on download(user_num, book_num, series_num, serial_num, split_num, file_type)";
+// The merge and the shelf find rows by book file, by serial file and by
+// series number; ix_download_01 cannot serve them, as it leads with the
+// enciphered member number.  Version 4 added these.
+constexpr char16_t kIndexBookFile[] = u"create index ix_download_02 on download(book_num, split_num, file_type)";
+constexpr char16_t kIndexSerialFile[] =
+    u"create index ix_download_03 on download(serial_num, split_num, file_type)";
+constexpr char16_t kIndexSeries[] = u"create index ix_download_04 on download(series_num)";
 constexpr char16_t kIndexBook[] = u"create unique index ux_book_01 on book(download_id)";
-constexpr char16_t kIndexSeries[] = u"create unique index ux_series_01 on series(download_id)";
+constexpr char16_t kIndexSeriesEntry[] = u"create unique index ux_series_01 on series(download_id)";
 constexpr char16_t kIndexSerial[] = u"create unique index ux_serial_01 on serial(download_id)";
 
 // Version 3 added reader_type; checked first so a file whose version row was
@@ -53,11 +60,17 @@ bool addReaderTypeColumn(SQLiteDatabase& db) {
 // old rows keep every column they had, series_count starts NULL.
 bool rebuildSeriesTable(SQLiteDatabase& db) {
   return db.execSQL(u"create table temp_series as select * from series") && db.execSQL(u"drop table series") &&
-         db.execSQL(kCreateSeries) && db.execSQL(kIndexSeries) &&
+         db.execSQL(kCreateSeries) && db.execSQL(kIndexSeriesEntry) &&
          db.execSQL(
              u"insert into series select id, download_id, book_type, title, split_name, author, publisher, "
              u"order_time, expire_time, null from temp_series") &&
          db.execSQL(u"drop table temp_series");
+}
+
+bool addLookupIndexes(SQLiteDatabase& db) {
+  return schema::createUnlessPresent(db, u"ix_download_02", kIndexBookFile) &&
+         schema::createUnlessPresent(db, u"ix_download_03", kIndexSerialFile) &&
+         schema::createUnlessPresent(db, u"ix_download_04", kIndexSeries);
 }
 
 std::vector<uint8_t> utf16LittleEndian(std::u16string_view text) {
@@ -89,24 +102,18 @@ DownloadDAO::~DownloadDAO() {
 
 bool DownloadDAO::onCreate(SQLiteDatabase& db) {
   return schema::createUnlessPresent(db, u"download", kCreateDownload) && addReaderTypeColumn(db) &&
-         schema::createUnlessPresent(db, u"ix_download_01", kIndexDownload) &&
+         schema::createUnlessPresent(db, u"ix_download_01", kIndexDownload) && addLookupIndexes(db) &&
          schema::createUnlessPresent(db, u"book", kCreateBook) &&
          schema::createUnlessPresent(db, u"ux_book_01", kIndexBook) &&
          schema::createUnlessPresent(db, u"series", kCreateSeries) &&
-         schema::createUnlessPresent(db, u"ux_series_01", kIndexSeries) &&
+         schema::createUnlessPresent(db, u"ux_series_01", kIndexSeriesEntry) &&
          schema::createUnlessPresent(db, u"serial", kCreateSerial) &&
          schema::createUnlessPresent(db, u"ux_serial_01", kIndexSerial);
 }
 
 bool DownloadDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
-  switch (storedVersion) {
-    case 1:
-      return rebuildSeriesTable(db) && addReaderTypeColumn(db);
-    case 2:
-      return addReaderTypeColumn(db);
-    default:
-      return true;
-  }
+  if (storedVersion < 2 && !rebuildSeriesTable(db)) return false;
+  return addReaderTypeColumn(db) && addLookupIndexes(db);
 }
 
 // The cipher keeps state between init and doFinal, so one thread at a time

@@ -188,9 +188,10 @@ DTOListPtr<SerialDTO> DownloadDAO::selectSerialList(std::u16string_view serialNu
 
 FW::RefPtr<SerialDTO> DownloadDAO::selectSerialByFile(std::u16string_view serialNum, std::u16string_view splitNum,
                                                       std::u16string_view fileType) {
+  static const std::u16string sql =
+      serialQuery(u"and d.serial_num = ? and d.split_num = ? and d.file_type = ? limit 1");
   return firstOf(selectSerials(
-      serialQuery(u"and d.serial_num = ? and d.split_num = ? and d.file_type = ? limit 1"),
-      [&](SQLiteStatement& statement) { Binder(statement).text(serialNum).text(splitNum).text(fileType); }));
+      sql, [&](SQLiteStatement& statement) { Binder(statement).text(serialNum).text(splitNum).text(fileType); }));
 }
 
 FW::RefPtr<SerialDTO> DownloadDAO::selectSerialByCount(std::u16string_view serialNum, int32_t count,
@@ -275,9 +276,9 @@ DTOListPtr<SeriesDTO> DownloadDAO::selectSeriesList(std::u16string_view seriesNu
 
 FW::RefPtr<SeriesDTO> DownloadDAO::selectSeriesByFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                       std::u16string_view fileType) {
+  static const std::u16string sql = seriesQuery(u"and book_num = ? and split_num = ? and file_type = ? limit 1");
   return firstOf(selectSeriesRows(
-      seriesQuery(u"and book_num = ? and split_num = ? and file_type = ? limit 1"),
-      [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
+      sql, [&](SQLiteStatement& statement) { Binder(statement).text(bookNum).text(splitNum).text(fileType); }));
 }
 
 DTOListPtr<SeriesDTO> DownloadDAO::selectSeriesByBookNum(std::u16string_view bookNum) {

@@ -1,6 +1,6 @@
 // One SQLite connection: opening with the busy time-out and the "strcmp"
-// collation, the statement list that `close` finalizes, and checked
-// exclusive transactions.
+// collation, the compiled statements that `close` finalizes, and checked
+// exclusive transactions with savepoints for nested ones.
 #include <sqlite3.h>
 
 #include <array>
@@ -59,11 +59,12 @@ bool SQLiteDatabase::open() {
 }
 
 void SQLiteDatabase::close() {
-  for (auto& statement : statements_) statement->close();
+  for (auto& [sql, statement] : statements_) statement->close();
   statements_.clear();
   if (handle_) sqlite3_close(handle_);
   handle_ = nullptr;
-  inTransaction_ = false;
+  transactions_.clear();
+  transactionBroken_ = false;
 }
 
 bool SQLiteDatabase::execSQL(std::u16string_view sql) {
@@ -74,28 +75,55 @@ bool SQLiteDatabase::execSQL(std::u16string_view sql) {
 }
 
 SQLiteStatement* SQLiteDatabase::compileStatement(std::u16string_view sql) {
-  statements_.push_back(SQLiteStatement::create(this, sql));
-  return statements_.back().get();
+  auto kept = statements_.find(sql);
+  if (kept != statements_.end() && kept->second->isPrepared()) {
+    kept->second->clearBindings();
+    return kept->second.get();
+  }
+  // New, or closed by its last user: compiled afresh.
+  auto statement = SQLiteStatement::create(this, sql);
+  if (kept != statements_.end()) {
+    kept->second = statement;
+  } else {
+    statements_.emplace(std::u16string(sql), statement);
+  }
+  return statement.get();
 }
 
 SQLiteResultSet* SQLiteDatabase::rawQuery(std::u16string_view sql) { return compileStatement(sql)->query(); }
 
 bool SQLiteDatabase::beginTransaction() {
-  if (!execSQL(u"BEGIN EXCLUSIVE;")) return false;
-  inTransaction_ = true;
-  transactionSuccessful_ = false;
+  if (!execSQL(transactions_.empty() ? u"BEGIN EXCLUSIVE;" : u"SAVEPOINT nested;")) return false;
+  transactions_.push_back(false);
   return true;
 }
 
+void SQLiteDatabase::setTransactionSuccessful() {
+  if (!transactions_.empty()) transactions_.back() = true;
+}
+
 bool SQLiteDatabase::endTransaction() {
-  if (!inTransaction_) return false;
+  if (transactions_.empty()) return false;
+  const bool successful = transactions_.back() && !transactionBroken_;
+  transactions_.pop_back();
+  if (!transactions_.empty()) {
+    // Nested: releasing keeps its changes inside the outer transaction;
+    // rolling back to the savepoint undoes only them.
+    if (successful && execSQL(u"RELEASE nested;")) return true;
+    execSQL(u"ROLLBACK TO nested;");
+    execSQL(u"RELEASE nested;");
+    return false;
+  }
   bool committed = false;
-  if (transactionSuccessful_) committed = execSQL(u"COMMIT;");
+  transactionBroken_ = false;
+  if (successful) committed = execSQL(u"COMMIT;");
   // A commit that failed leaves the transaction open; it must not linger.
   if (!committed && !sqlite3_get_autocommit(handle_)) execSQL(u"ROLLBACK;");
-  inTransaction_ = false;
-  transactionSuccessful_ = false;
   return committed;
+}
+
+void SQLiteDatabase::noteFailedStep(int code) {
+  if (!transactions_.empty() && (code & 0xFF) != SQLITE_CONSTRAINT) transactionBroken_ = true;
 }
 
 int SQLiteDatabase::getErrorCode() const { return handle_ ? sqlite3_errcode(handle_) : SQLITE_MISUSE; }

@@ -8,13 +8,10 @@ FW::RefPtr<SQLiteResultSet> SQLiteResultSet::create(SQLiteStatement* statement) 
 }
 
 SQLiteResultSet::SQLiteResultSet(SQLiteStatement* statement) : statement_(statement) {
+  // Column names are read from SQLite only when asked for: a cursor is made
+  // per query, and most readers go by position.
   sqlite3_stmt* prepared = handle();
-  if (!prepared) return;
-  columnCount_ = sqlite3_column_count(prepared);
-  for (int column = 0; column < columnCount_; ++column) {
-    const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(prepared, column));
-    columnNames_.emplace_back(name ? name : u"");
-  }
+  if (prepared) columnCount_ = sqlite3_column_count(prepared);
 }
 
 sqlite3_stmt* SQLiteResultSet::handle() const { return statement_ ? statement_->handle() : nullptr; }
@@ -28,6 +25,7 @@ bool SQLiteResultSet::step() {
   lastCode_ = code;
   errorText_ =
       statement_ && statement_->database_->isOpen() ? statement_->database_->getErrorText() : u"statement is closed";
+  if (code != SQLITE_DONE && statement_) statement_->database_->noteFailedStep(code);
   return false;
 }
 
@@ -60,20 +58,20 @@ std::u16string SQLiteResultSet::getString(int column) const {
 }
 
 int SQLiteResultSet::getColumnIndex(std::u16string_view name) const {
-  for (size_t column = 0; column < columnNames_.size(); ++column) {
-    if (columnNames_[column] == name) return static_cast<int>(column);
+  for (int column = 0; column < columnCount_; ++column) {
+    if (getColumnName(column) == name) return column;
   }
   return -1;
 }
 
 std::u16string SQLiteResultSet::getColumnName(int column) const {
-  if (column < 0 || column >= static_cast<int>(columnNames_.size())) return {};
-  return columnNames_[static_cast<size_t>(column)];
+  if (column < 0 || column >= columnCount_ || !handle()) return {};
+  const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(handle(), column));
+  return name ? std::u16string(name) : std::u16string();
 }
 
 void SQLiteResultSet::close() {
   statement_.clear();
   columnCount_ = 0;
   position_ = -1;
-  columnNames_.clear();
 }

@@ -66,8 +66,14 @@ void SQLiteStatement::clearBindings() {
 }
 
 int SQLiteStatement::step() {
-  const int code = statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
+  int code = SQLITE_MISUSE;
+  if (database_->refusesSteps()) {
+    code = SQLITE_ABORT;
+  } else if (statement_) {
+    code = sqlite3_step(statement_);
+  }
   keep(code);
+  if (code != SQLITE_ROW && code != SQLITE_DONE) database_->noteFailedStep(code);
   return code;
 }
 

@@ -81,6 +81,33 @@ TEST_F(DownloadQueries, ListInsertThatFailsRollsBackAndForgetsEveryId) {
   EXPECT_FALSE(dao->insertDownloadList({}));
 }
 
+TEST_F(DownloadQueries, ABatchKeepsEveryWriteOrNone) {
+  // Kept: every operation of the body, its reads seeing its own writes.
+  EXPECT_TRUE(dao->runBatch([&] {
+    inserted(u"B00000001");
+    return bool(dao->selectDownloadByBookNum(u"B00000001", u"001", u"A"));
+  }));
+  // The body gives up: nothing of it is kept.
+  EXPECT_FALSE(dao->runBatch([&] {
+    inserted(u"B00000002");
+    return false;
+  }));
+  // A write fails half way: nothing is kept, and the writes after it are
+  // refused rather than each kept on its own.
+  Inspect(path).exec(
+      u"create trigger fail before insert on download when new.book_num = 'FAIL' begin select abs(-9223372036854775807 "
+      u"- 1); end");
+  EXPECT_FALSE(dao->runBatch([&] {
+    dao->insertDownload(download(u"B00000003").get());
+    EXPECT_FALSE(dao->insertDownload(download(u"FAIL").get()));
+    EXPECT_FALSE(dao->insertDownload(download(u"B00000004").get()));
+    return true;
+  }));
+  EXPECT_EQ(Inspect(path).text(u"select group_concat(book_num) from download"), u"B00000001");
+  // The file is free again for every later operation.
+  EXPECT_TRUE(dao->insertDownload(download(u"B00000005").get()));
+}
+
 TEST_F(DownloadQueries, EmptySplitNumberMatchesOnlyTheEmptyText) {
   auto empty = inserted(u"B00000001", u"");
   auto none = download(u"B00000002", u"");

@@ -1,5 +1,5 @@
-// download.db: the version-3 schema, the upgrades from files of versions 1
-// and 2 (built here with their old tables), and the column cipher.
+// download.db: the version-4 schema, the upgrades from files of versions 1
+// to 3 (built here with their old tables), and the column cipher.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,10 +85,10 @@ class DownloadSchema : public ::testing::Test {
   std::u16string path = dbtest::databasePath(scratch, u"download.db");
 };
 
-TEST_F(DownloadSchema, NewFileHasTheExactTablesIndexesAndVersion3) {
+TEST_F(DownloadSchema, NewFileHasTheExactTablesIndexesAndVersion4) {
   EXPECT_TRUE(DownloadDAO::create(path)->isSchemaReady());
   Inspect file(path);
-  EXPECT_EQ(file.version(), 3);
+  EXPECT_EQ(file.version(), 4);
   const std::vector<std::u16string_view> download = {u"id integer primary key autoincrement,",
                                                      u"service_type integer not null,",
                                                      u"user_num varchar(110),",
@@ -122,6 +122,9 @@ TEST_F(DownloadSchema, NewFileHasTheExactTablesIndexesAndVersion3) {
       {u"serial", createText(u"serial", withLast(kEntryColumns, u"serialcount integer default 0"))},
       {u"ix_download_01",
        u"create index ix_download_01 on download(user_num, book_num, series_num, serial_num, split_num, file_type)"},
+      {u"ix_download_02", u"create index ix_download_02 on download(book_num, split_num, file_type)"},
+      {u"ix_download_03", u"create index ix_download_03 on download(serial_num, split_num, file_type)"},
+      {u"ix_download_04", u"create index ix_download_04 on download(series_num)"},
       {u"ux_book_01", u"create unique index ux_book_01 on book(download_id)"},
       {u"ux_series_01", u"create unique index ux_series_01 on series(download_id)"},
       {u"ux_serial_01", u"create unique index ux_serial_01 on serial(download_id)"},
@@ -132,7 +135,40 @@ TEST_F(DownloadSchema, NewFileHasTheExactTablesIndexesAndVersion3) {
   }
   EXPECT_EQ(file.number(u"select count(*) from sqlite_master where type in ('table', 'index') and name not like "
                         u"'sqlite%' and name <> 'help_metatable'"),
-            8);
+            11);
+}
+
+TEST_F(DownloadSchema, LookUpsByBookFileSerialFileAndSeriesUseAnIndex) {
+  DownloadDAO::create(path);
+  Inspect file(path);
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"select * from download where book_num = 'B1' and split_num = '01' and file_type = 'A'", u"ix_download_02"},
+      {u"select * from download where serial_num = 'se1' and split_num = '01' and file_type = 'A'", u"ix_download_03"},
+      {u"select count(*) from series s, download d where d.id = s.download_id and d.series_num = 'S1'",
+       u"ix_download_04"},
+  };
+  for (const auto& [query, index] : cases) {
+    std::u16string plan;
+    SQLiteResultSet* steps = file.db->rawQuery(u"explain query plan " + std::u16string(query));
+    while (steps->moveToNext()) plan += steps->getString(steps->getColumnIndex(u"detail")) + u" / ";
+    steps->close();
+    EXPECT_NE(plan.find(index), std::u16string::npos) << lumeno::utf16ToUtf8(plan);
+  }
+}
+
+TEST_F(DownloadSchema, Version3FileGainsTheLookUpIndexesAndKeepsEveryRow) {
+  writeOldFile(3, createText(u"series", withLast(kEntryColumns, u"series_count integer")));
+  Inspect(path).exec(u"alter table download add column reader_type char(1)");
+  auto dao = DownloadDAO::create(path);
+  ASSERT_TRUE(dao->isSchemaReady());
+  Inspect file(path);
+  EXPECT_EQ(file.version(), 4);
+  for (auto index : {u"ix_download_02", u"ix_download_03", u"ix_download_04"}) EXPECT_TRUE(file.has(index));
+  EXPECT_EQ(file.number(u"select count(*) from download"), 3);
+  EXPECT_EQ(file.number(u"select count(*) from series"), 2);
+  auto book = dao->selectBookByBookFile(u"B00000001", u"001", u"A");
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->getTitle(), u"옛 책");
 }
 
 TEST_F(DownloadSchema, Version2FileGainsReaderTypeAndKeepsEveryRow) {
@@ -141,7 +177,7 @@ TEST_F(DownloadSchema, Version2FileGainsReaderTypeAndKeepsEveryRow) {
   auto dao = DownloadDAO::create(path);
   ASSERT_TRUE(dao->isSchemaReady());
   Inspect file(path);
-  EXPECT_EQ(file.version(), 3);
+  EXPECT_EQ(file.version(), 4);
   EXPECT_EQ(file.number(u"select count(*) from download where reader_type is null"), 3);
   EXPECT_EQ(file.number(u"select count(*) from book"), 1);
   EXPECT_EQ(file.number(u"select series_count from series where id = 7"), 5);
@@ -157,7 +193,7 @@ TEST_F(DownloadSchema, Version1FileGetsItsSeriesTableRebuiltWithEveryRow) {
   auto dao = DownloadDAO::create(path);
   ASSERT_TRUE(dao->isSchemaReady());
   Inspect file(path);
-  EXPECT_EQ(file.version(), 3);
+  EXPECT_EQ(file.version(), 4);
   EXPECT_EQ(file.text(u"select sql from sqlite_master where name = 'series'"),
             storedForm(createText(u"series", withLast(kEntryColumns, u"series_count integer"))));
   EXPECT_TRUE(file.has(u"ux_series_01"));
@@ -192,14 +228,14 @@ TEST_F(DownloadSchema, FailedUpgradeStepRollsBackToTheOldFile) {
   EXPECT_EQ(file.number(u"select count(*) from download"), 3);
 }
 
-TEST_F(DownloadSchema, FileAtOrAboveVersion3IsLeftUntouched) {
+TEST_F(DownloadSchema, FileAtOrAboveVersion4IsLeftUntouched) {
   DownloadDAO::create(path);
-  Inspect(path).exec(u"update help_metatable set version = 4");
+  Inspect(path).exec(u"update help_metatable set version = 5");
   Inspect(path).exec(u"create table later_table (x)");
   auto dao = DownloadDAO::create(path);
   EXPECT_TRUE(dao->isSchemaReady());
   Inspect file(path);
-  EXPECT_EQ(file.version(), 4);
+  EXPECT_EQ(file.version(), 5);
   EXPECT_TRUE(file.has(u"later_table"));
 }
 

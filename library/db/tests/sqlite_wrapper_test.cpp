@@ -128,7 +128,6 @@ TEST_F(SQLiteWrapper, EndTransactionCommitsOnlyABatchMarkedSuccessful) {
 
 TEST_F(SQLiteWrapper, BeginAndCommitFailuresAreReported) {
   ASSERT_TRUE(db->beginTransaction());
-  EXPECT_FALSE(db->beginTransaction());  // no transaction inside a transaction
   db->setTransactionSuccessful();
   EXPECT_TRUE(db->endTransaction());
   EXPECT_FALSE(db->endTransaction());  // nothing left to end
@@ -144,6 +143,61 @@ TEST_F(SQLiteWrapper, BeginAndCommitFailuresAreReported) {
   EXPECT_EQ(db->compileStatement(u"select count(*) from child")->simpleQueryForLong(), 0);
   EXPECT_TRUE(db->beginTransaction());  // the connection is usable again
   EXPECT_FALSE(db->endTransaction());
+}
+
+TEST_F(SQLiteWrapper, ANestedTransactionIsKeptOrUndoneWithinTheOuterOne) {
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('outer')");
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('undone')");
+  EXPECT_FALSE(db->endTransaction());  // not marked: only its own row goes
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('inner')");
+  db->setTransactionSuccessful();
+  EXPECT_TRUE(db->endTransaction());
+  EXPECT_TRUE(db->isInTransaction());
+  db->setTransactionSuccessful();
+  EXPECT_TRUE(db->endTransaction());
+  EXPECT_EQ(names(u"select name from t order by id"), (std::vector<std::u16string>{u"outer", u"inner"}));
+}
+
+TEST_F(SQLiteWrapper, AFailedStepKeepsNothingOfTheTransactionButARefusedRowDoesNot) {
+  // A row a constraint refuses changes nothing: the rest is kept.
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('twice')");
+  EXPECT_FALSE(db->execSQL(u"insert into t (name) values ('twice')"));
+  db->setTransactionSuccessful();
+  EXPECT_TRUE(db->endTransaction());
+  EXPECT_EQ(count(), 1);
+
+  // Any other failure ends the transaction: later steps are refused and
+  // nothing is committed, even when the caller marks it successful.
+  ASSERT_TRUE(db->beginTransaction());
+  db->execSQL(u"insert into t (name) values ('before')");
+  SQLiteStatement* failing = db->compileStatement(u"select abs(-9223372036854775807 - 1)");  // integer overflow
+  EXPECT_FALSE(failing->execute());
+  EXPECT_FALSE(db->execSQL(u"insert into t (name) values ('after')"));
+  db->setTransactionSuccessful();
+  EXPECT_FALSE(db->endTransaction());
+  EXPECT_EQ(names(u"select name from t order by id"), std::vector<std::u16string>{u"twice"});
+  EXPECT_TRUE(db->execSQL(u"insert into t (name) values ('usable again')"));
+}
+
+TEST_F(SQLiteWrapper, CompilingTheSameTextAgainReusesTheStatementReset) {
+  SQLiteStatement* insert = db->compileStatement(u"insert into t (name) values (?)");
+  insert->bindString(1, u"one");
+  ASSERT_NE(insert->executeInsert(), -1);
+  SQLiteStatement* again = db->compileStatement(u"insert into t (name) values (?)");
+  EXPECT_EQ(again, insert);
+  EXPECT_NE(again->executeInsert(), -1);  // bindings cleared: a NULL name
+  EXPECT_EQ(names(u"select ifnull(name, '-') from t order by id"), (std::vector<std::u16string>{u"one", u"-"}));
+  // A statement its user closed is compiled afresh.
+  again->close();
+  SQLiteStatement* fresh = db->compileStatement(u"insert into t (name) values (?)");
+  EXPECT_TRUE(fresh->isPrepared());
+  fresh->bindString(1, u"three");
+  EXPECT_NE(fresh->executeInsert(), -1);
+  EXPECT_EQ(count(), 3);
 }
 
 TEST_F(SQLiteWrapper, AnotherConnectionWaitsForAnExclusiveBatchInsteadOfFailing) {

@@ -1,11 +1,14 @@
 // The library merge of a 10,000-item store list: into an empty library and
 // into a library that already holds every item (the merge then only looks
 // up), against inserting the same download and book rows with plain sqlite3
-// statements in one transaction.  Reports items per second; the ratio of
-// the merge's time to the plain inserts' is the figure to watch.
+// statements in one transaction.  Each merge reports its items per second
+// beside the plain inserts' ("plain items/s", measured in the same run) and
+// the ratio of its time to theirs ("x plain"), the figure to watch; both
+// sides count their fastest of three runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +19,8 @@
 #include "testing/scratch.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // LUMENO_MERGE_ITEMS changes the list's length (for a quick look).
 int itemCount() {
@@ -42,21 +47,100 @@ DTOList<OrderDTO> storeList() {
   return rows;
 }
 
+void bindText(sqlite3_stmt* statement, int index, const std::u16string& text) {
+  sqlite3_bind_text16(statement, index, text.data(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The same rows (a download row and a book row per item) inserted with
+// prepared statements in one transaction, into the library's own schema in
+// the current (temporary) home.
+void plainInsert(const DTOList<OrderDTO>& rows) {
+  const std::string path = lumeno::utf16ToUtf8(library_files::libraryFile(library_files::kDownloadFile));
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr);
+  sqlite3_stmt* download = nullptr;
+  sqlite3_stmt* book = nullptr;
+  sqlite3_prepare_v2(db,
+                     "insert into download(service_type,user_num,book_num,split_num,file_type,adult) "
+                     "values(?,?,?,?,?,'N')",
+                     -1, &download, nullptr);
+  sqlite3_prepare_v2(db,
+                     "insert into book(download_id,bookshelf_id,book_type,title,author,publisher,file_count) "
+                     "values(?,1,1,?,?,?,1)",
+                     -1, &book, nullptr);
+  for (const auto& row : rows) {
+    sqlite3_bind_int(download, 1, 0x1000001);
+    bindText(download, 2, row->getUserNum());
+    bindText(download, 3, row->getBookNum());
+    bindText(download, 4, row->getSplitNum());
+    bindText(download, 5, row->getFileType());
+    sqlite3_step(download);
+    sqlite3_reset(download);
+    sqlite3_bind_int64(book, 1, sqlite3_last_insert_rowid(db));
+    bindText(book, 2, row->getTitle());
+    bindText(book, 3, row->getAuthor());
+    bindText(book, 4, row->getPublisher());
+    sqlite3_step(book);
+    sqlite3_reset(book);
+  }
+  sqlite3_finalize(download);
+  sqlite3_finalize(book);
+  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// The fastest of three runs of the plain inserts into a fresh library, in
+// seconds (the best run of each side is compared, which keeps a busy
+// machine's pauses out of the ratio).
+double plainInsertSeconds(const DTOList<OrderDTO>& rows) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    lumeno::testing::TemporaryHome home;
+    { auto library = Shelvane::create(); }
+    const auto start = Clock::now();
+    plainInsert(rows);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (run == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// The smaller of `best` (0 before the first run) and the run begun at `start`.
+double fastest(double best, Clock::time_point start) {
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return best == 0 || seconds < best ? seconds : best;
+}
+
 void mergeAll(shelf::BookShelf& merge, const DTOList<OrderDTO>& rows) {
-  for (const auto& row : rows) benchmark::DoNotOptimize(merge.addBook({}, *row, 1));
+  auto fetch = merge.addRows({}, rows, 1);
+  if (!fetch) std::abort();  // a merge that kept nothing measures nothing
+  benchmark::DoNotOptimize(fetch);
+}
+
+// Sets the counters of a merge whose fastest run took `mergeSeconds`.
+void reportAgainstPlain(benchmark::State& state, double mergeSeconds, const DTOList<OrderDTO>& rows) {
+  const double plain = plainInsertSeconds(rows);
+  const double merge = mergeSeconds;
+  state.counters["items/s"] = double(kItems) / merge;
+  state.counters["plain items/s"] = double(kItems) / plain;
+  state.counters["x plain"] = merge / plain;
 }
 
 void BM_MergeIntoEmptyLibrary(benchmark::State& state) {
   const auto rows = storeList();
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     lumeno::testing::TemporaryHome home;
     auto library = Shelvane::create();
     shelf::BookShelf merge(library);
     state.ResumeTiming();
+    const auto start = Clock::now();
     mergeAll(merge, rows);
+    seconds = fastest(seconds, start);
   }
-  state.counters["items/s"] = benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+  reportAgainstPlain(state, seconds, rows);
 }
 
 void BM_MergeIntoFullLibrary(benchmark::State& state) {
@@ -65,52 +149,23 @@ void BM_MergeIntoFullLibrary(benchmark::State& state) {
   auto library = Shelvane::create();
   shelf::BookShelf merge(library);
   mergeAll(merge, rows);
-  for (auto _ : state) mergeAll(merge, rows);
-  state.counters["items/s"] = benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    mergeAll(merge, rows);
+    seconds = fastest(seconds, start);
+  }
+  reportAgainstPlain(state, seconds, rows);
 }
 
-// The same rows (a download row and a book row per item) inserted with
-// prepared statements in one transaction, into the library's own schema.
 void BM_PlainSqliteInsert(benchmark::State& state) {
   const auto rows = storeList();
   for (auto _ : state) {
     state.PauseTiming();
     lumeno::testing::TemporaryHome home;
     { auto library = Shelvane::create(); }
-    const std::string path = lumeno::utf16ToUtf8(library_files::libraryFile(library_files::kDownloadFile));
     state.ResumeTiming();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr);
-    sqlite3_stmt* download = nullptr;
-    sqlite3_stmt* book = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into download(service_type,user_num,book_num,split_num,file_type,adult) "
-                       "values(?,?,?,?,?,'N')",
-                       -1, &download, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into book(download_id,bookshelf_id,book_type,title,author,publisher,file_count) "
-                       "values(?,1,1,?,?,?,1)",
-                       -1, &book, nullptr);
-    for (const auto& row : rows) {
-      sqlite3_bind_int(download, 1, 0x1000001);
-      sqlite3_bind_text16(download, 2, row->getUserNum().data(), int(row->getUserNum().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_bind_text16(download, 3, row->getBookNum().data(), int(row->getBookNum().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_bind_text16(download, 4, row->getSplitNum().data(), int(row->getSplitNum().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_bind_text16(download, 5, row->getFileType().data(), int(row->getFileType().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_step(download);
-      sqlite3_reset(download);
-      sqlite3_bind_int64(book, 1, sqlite3_last_insert_rowid(db));
-      sqlite3_bind_text16(book, 2, row->getTitle().data(), int(row->getTitle().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_bind_text16(book, 3, row->getAuthor().data(), int(row->getAuthor().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_bind_text16(book, 4, row->getPublisher().data(), int(row->getPublisher().size() * 2), SQLITE_TRANSIENT);
-      sqlite3_step(book);
-      sqlite3_reset(book);
-    }
-    sqlite3_finalize(download);
-    sqlite3_finalize(book);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    plainInsert(rows);
   }
   state.counters["items/s"] = benchmark::Counter(double(kItems), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -118,5 +173,5 @@ void BM_PlainSqliteInsert(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MergeIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MergeIntoFullLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeIntoFullLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);

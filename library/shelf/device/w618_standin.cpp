@@ -74,4 +74,6 @@ LUMENO_API void NprGetDeviceInfo(void* record) {
   static_cast<char*>(record)[kFolderOffset + length] = '\0';
 }
 
+#ifndef LUMENO_STANDIN_WITHOUT_GET_VALUE  // the broken variant of the binding's tests
 LUMENO_API int NprGetValue() { return 0; }
+#endif

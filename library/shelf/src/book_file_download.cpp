@@ -24,15 +24,14 @@ const std::u16string& itemNumber(const DownloadDTO& record) {
 
 struct ProgressContext {
   CallBack* callback;
-  const std::atomic<bool>* stopping;
-  bool cancelled = false;
+  std::stop_token stop;
 };
 
 // Hands the client's progress to the callback: the first step with a total
 // is the start, the last (total equal to the bytes received) the end.
 bool progressAdapter(void* context, int32_t total, int32_t received) {
   auto& progress = *static_cast<ProgressContext*>(context);
-  if (progress.stopping && progress.stopping->load()) return false;
+  if (progress.stop.stop_requested()) return false;
   if (!progress.callback) return true;
   if (total != 0 && received == 0) return progress.callback->onStart(total);
   if (total != received) return progress.callback->onProgress(received);
@@ -40,12 +39,25 @@ bool progressAdapter(void* context, int32_t total, int32_t received) {
   return true;
 }
 
+// A failed request or transfer of `client`: a cancel (by the caller or the
+// owner) is reported as one, anything else as the client's error.
+void reportFailure(CallBack* callback, QuvoWebbitHandle* client) {
+  if (!callback) return;
+  const uint32_t error = QuvoWebbit_getErrorCode(client);
+  if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) {
+    callback->onCancelled();
+  } else {
+    callback->onError(static_cast<int32_t>(error), {}, {});
+  }
+}
+
 }  // namespace
 
 bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, std::u16string_view booknum,
-                         BookFileInfo& info) {
+                         BookFileInfo& info, std::stop_token stop) {
   const TextReply reply =
-      requestText(url, u"utf-8", {{u"user_num", std::u16string(userNum)}, {u"booknum", std::u16string(booknum)}});
+      requestText(url, u"utf-8", {{u"user_num", std::u16string(userNum)}, {u"booknum", std::u16string(booknum)}}, false,
+                  std::move(stop));
   info = {};
   if (!reply.text) {
     info.errorNum = static_cast<int32_t>(reply.errorCode);
@@ -90,9 +102,12 @@ void BookFileDownload::run(const BookFileJob& job) {
     url = storeAddress(item.starts_with(u"se") ? u"/download/certificate_serial.asp" : u"/download/certificate.asp");
   }
   BookFileInfo info;
-  if (!requestBookFileInfo(record->getUserNum(), url, item + record->getSplitNum() + record->getFileType(), info)) {
+  if (!requestBookFileInfo(record->getUserNum(), url, item + record->getSplitNum() + record->getFileType(), info,
+                           stop_)) {
     if (!callback) return;
-    if (info.errorNum != 0) {
+    if (stop_.stop_requested()) {
+      callback->onCancelled();
+    } else if (info.errorNum != 0) {
       callback->onError(info.errorNum, info.errorMessage, info.userId);
     } else {
       callback->onError(0, kPurchaseLookupFailed, info.userId);
@@ -105,25 +120,19 @@ void BookFileDownload::run(const BookFileJob& job) {
 
 bool BookFileDownload::downloadFile(std::u16string_view url, std::u16string_view path, CallBack* callback) {
   const std::u16string pathText(path);
-  WebbitClient client = openClient(url, u"utf-8");
+  WebbitClient client = openClient(url, u"utf-8", false, stop_);
   if (!client) {
     if (callback) callback->onError(QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY, {}, {});
     return false;
   }
   if (!QuvoWebbit_connect(client.get()) || QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) {
-    if (callback) callback->onError(static_cast<int32_t>(QuvoWebbit_getErrorCode(client.get())), {}, {});
+    reportFailure(callback, client.get());
     return false;
   }
   if (callback && !callback->onStart(QuvoWebbit_getContentLength(client.get()))) return true;
-  ProgressContext progress{callback, stopping_};
+  ProgressContext progress{callback, stop_};
   if (QuvoWebbit_saveResponseFileCallBack2(client.get(), pathText.c_str(), progressAdapter, &progress)) return true;
-  const uint32_t error = QuvoWebbit_getErrorCode(client.get());
-  if (!callback) return false;
-  if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) {
-    callback->onCancelled();
-  } else {
-    callback->onError(static_cast<int32_t>(error), {}, {});
-  }
+  reportFailure(callback, client.get());
   return false;
 }
 

@@ -298,8 +298,14 @@ DTOList<BookDTO> BookShelf::addBook(std::u16string_view userNum, const OrderDTO&
   renameMovedSeries(row.getBeforeSeriesNum(), row.getSeriesNum());
 
   auto download = library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType);
-  auto book = library_->selectBookByBookFile(fields.bookNum, fields.splitNum, fields.fileType);
-  auto series = library_->selectSeriesByFile(fields.bookNum, fields.splitNum, fields.fileType);
+  // Book and series entries are found through a download row of the same
+  // file, so without one there is none to look for (a new item of a merge).
+  FW::RefPtr<BookDTO> book;
+  FW::RefPtr<SeriesDTO> series;
+  if (download) {
+    book = library_->selectBookByBookFile(fields.bookNum, fields.splitNum, fields.fileType);
+    series = library_->selectSeriesByFile(fields.bookNum, fields.splitNum, fields.fileType);
+  }
   if (download && book) {
     markForFetch(*book, fields);
     result.push_back(book);
@@ -450,6 +456,22 @@ DTOList<BookDTO> BookShelf::addRow(std::u16string_view userNum, const OrderDTO& 
       fetch = addBook(userNum, row, bookshelfId);
       break;
   }
+  return fetch;
+}
+
+DTOListPtr<BookDTO> BookShelf::addRows(std::u16string_view userNum, const DTOList<OrderDTO>& rows,
+                                       int32_t bookshelfId) {
+  for (const auto& row : rows) {
+    if (row->getKind() == OrderDTO::kSeriesEntry) getSeriesBooks(row->getSeriesNum());
+  }
+  auto fetch = std::make_unique<DTOList<BookDTO>>();
+  const bool kept = library_->runDownloadBatch([&] {
+    for (const auto& row : rows) {
+      for (auto& entry : addRow(userNum, *row, bookshelfId)) fetch->push_back(std::move(entry));
+    }
+    return true;
+  });
+  if (!kept) return nullptr;
   return fetch;
 }
 

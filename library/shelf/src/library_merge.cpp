@@ -1,8 +1,7 @@
-// The whole-library merge: list first, then merge, so a list the store
-// refuses half way leaves the library as it was.
+// The whole-library merge: list first, then merge in one batch, so a list
+// the store refuses half way, or a write that fails, leaves the library as
+// it was.
 #include "shelf/library_merge.h"
-
-#include <vector>
 
 #include "shelf/order_list.h"
 
@@ -13,7 +12,7 @@ DTOListPtr<BookDTO> mergeMemberLibrary(BookShelf& merge, const User& user, std::
   OrderList list(user.getMemberNum());
   auto rows = list.getPage(item, u"", u"", 0, 0);
   if (!rows) return nullptr;
-  std::vector<FW::RefPtr<OrderDTO>> files;
+  DTOList<OrderDTO> files;
   for (const auto& row : *rows) {
     DTOListPtr<OrderDTO> groupFiles;
     if (row->getKind() == OrderDTO::kSerialEntry) groupFiles = list.getSerialFiles(item, row->getSerialNum());
@@ -25,11 +24,7 @@ DTOListPtr<BookDTO> mergeMemberLibrary(BookShelf& merge, const User& user, std::
     }
     for (auto& file : *groupFiles) files.push_back(std::move(file));
   }
-  auto fetch = std::make_unique<DTOList<BookDTO>>();
-  for (const auto& file : files) {
-    for (auto& entry : merge.addRow({}, *file, bookshelfId)) fetch->push_back(std::move(entry));
-  }
-  return fetch;
+  return merge.addRows({}, files, bookshelfId);
 }
 
 }  // namespace shelf

@@ -109,7 +109,7 @@ int32_t OrderList::getCount(std::u16string_view item, std::u16string_view item2,
   RequestParameters parameters{{u"member_num", memberNum_}, {u"item", std::u16string(item)}};
   if (!item2.empty()) parameters.emplace_back(u"item2", item2);
   if (!search.empty()) parameters.emplace_back(u"search", search);
-  const TextReply reply = requestText(storeAddress(kListPath), u"utf-8", parameters);
+  const TextReply reply = requestText(storeAddress(kListPath), u"utf-8", parameters, false, stop_);
   return reply.text ? parseCount(*reply.text) : 0;
 }
 
@@ -120,18 +120,18 @@ DTOListPtr<OrderDTO> OrderList::getPage(std::u16string_view item, std::u16string
   if (!search.empty()) parameters.emplace_back(u"search", search);
   if (firstRow > 0) parameters.emplace_back(u"start_num", decimalText(firstRow));
   if (lastRow > 0) parameters.emplace_back(u"end_num", decimalText(lastRow));
-  return rowsOf(storeRoot(requestText(storeAddress(kListPath), u"utf-8", parameters)));
+  return rowsOf(storeRoot(requestText(storeAddress(kListPath), u"utf-8", parameters, false, stop_)));
 }
 
 DTOListPtr<OrderDTO> OrderList::getListAt(std::u16string_view url) {
-  return rowsOf(storeRoot(requestText(url, u"utf-8", {})));
+  return rowsOf(storeRoot(requestText(url, u"utf-8", {}, false, stop_)));
 }
 
 DTOListPtr<OrderDTO> OrderList::fileList(std::u16string_view item, const char16_t* key, std::u16string_view number) {
   RequestParameters parameters{{u"member_num", memberNum_}};
   if (!item.empty()) parameters.emplace_back(u"item", item);
   parameters.emplace_back(key, number);
-  return rowsOf(storeRoot(requestText(storeAddress(kFileListPath), u"utf-8", parameters)));
+  return rowsOf(storeRoot(requestText(storeAddress(kFileListPath), u"utf-8", parameters, false, stop_)));
 }
 
 DTOListPtr<OrderDTO> OrderList::getBookFiles(std::u16string_view item, std::u16string_view bookNum) {
@@ -179,8 +179,8 @@ std::optional<std::u16string> requestSeriesNum(std::u16string_view bookNum) {
   return trimmedAttribute(row, u"series_num");
 }
 
-DTOListPtr<BookDTO> fetchAutoFreeList() {
-  const auto root = storeRoot(requestText(storeAddress(kAutoFreeListPath), u"UTF-8", {}, true));
+DTOListPtr<BookDTO> fetchAutoFreeList(std::stop_token stop) {
+  const auto root = storeRoot(requestText(storeAddress(kAutoFreeListPath), u"UTF-8", {}, true, std::move(stop)));
   if (root.isEmpty()) return nullptr;
   auto books = std::make_unique<DTOList<BookDTO>>();
   int32_t position = 0;
@@ -198,8 +198,8 @@ DTOListPtr<BookDTO> fetchAutoFreeList() {
   return books;
 }
 
-void runOrderQuery(OrderQuery& query) {
-  OrderList list(query.memberNum);
+void runOrderQuery(OrderQuery& query, std::stop_token stop) {
+  OrderList list(query.memberNum, std::move(stop));
   if (!query.serialNum.empty()) {
     query.result = list.getSerialFiles(query.item, query.serialNum);
   } else if (!query.seriesNum.empty()) {

@@ -8,7 +8,8 @@
 #include "webbit/webbit.h"
 
 namespace shelf {
-bool fetchCover(std::u16string_view folder, std::u16string_view number) {
+
+bool fetchCover(std::u16string_view folder, std::u16string_view number, std::stop_token stop) {
   std::u16string address, fileName;
   if (number.starts_with(u"se")) {
     if (!lumeno::isStoreNumber(number)) return false;
@@ -21,7 +22,7 @@ bool fetchCover(std::u16string_view folder, std::u16string_view number) {
         bookImageAddress(u"/150/" + std::u16string(bookNum.substr(0, 4)) + u"/" + std::u16string(bookNum) + u".jpg");
     fileName = std::u16string(bookNum) + u".jpg";
   }
-  WebbitClient client = openClient(address, u"UTF-8");
+  WebbitClient client = openClient(address, u"UTF-8", false, std::move(stop));
   if (!client || !QuvoWebbit_connect(client.get())) return false;
   if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
   const std::u16string path = lumeno::joinPath(folder, fileName);
@@ -29,7 +30,7 @@ bool fetchCover(std::u16string_view folder, std::u16string_view number) {
 }
 
 BookImageQueue::BookImageQueue()
-    : queue_([this](std::u16string& number, const std::atomic<bool>&) { fetchCover(folder(), number); }) {}
+    : queue_([this](std::u16string& number, std::stop_token stop) { fetchCover(folder(), number, std::move(stop)); }) {}
 
 void BookImageQueue::setFolder(std::u16string folder) {
   std::lock_guard lock(folderMutex_);
@@ -55,8 +56,8 @@ void BookImageQueue::addIds(const std::vector<std::u16string>& numbers) {
 }
 
 BookFileQueue::BookFileQueue()
-    : queue_([this](FW::RefPtr<BookFileJob>& job, const std::atomic<bool>& stopping) {
-        BookFileDownload(folder(), &stopping).run(*job);
+    : queue_([this](FW::RefPtr<BookFileJob>& job, std::stop_token stop) {
+        BookFileDownload(folder(), std::move(stop)).run(*job);
       }) {}
 
 void BookFileQueue::setFolder(std::u16string folder) {
@@ -85,7 +86,7 @@ bool BookFileQueue::addJob(FW::RefPtr<BookFileJob> job) {
 }
 
 OrderQueue::OrderQueue()
-    : queue_([](FW::RefPtr<OrderQuery>& query, const std::atomic<bool>&) { runOrderQuery(*query); }) {}
+    : queue_([](FW::RefPtr<OrderQuery>& query, std::stop_token stop) { runOrderQuery(*query, std::move(stop)); }) {}
 
 void OrderQueue::addQuery(FW::RefPtr<OrderQuery> query) {
   if (!query) return;

@@ -33,9 +33,9 @@ std::u16string serialImageAddress(std::u16string_view path) {
   return httpsAddress(hostSetting(u"SerialImageHost", kDefaultSerialImageHost), path);
 }
 
-WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post) {
+WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post, std::stop_token stop) {
   const std::u16string urlText(url), charsetText(charset);
-  return WebbitClient(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post ? 1 : 0));
+  return WebbitClient(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post ? 1 : 0), std::move(stop));
 }
 
 int32_t decimalValue(std::u16string_view text) {
@@ -46,8 +46,8 @@ int32_t decimalValue(std::u16string_view text) {
 }
 
 TextReply requestText(std::u16string_view url, std::u16string_view charset, const RequestParameters& parameters,
-                      bool post) {
-  WebbitClient client = openClient(url, charset, post);
+                      bool post, std::stop_token stop) {
+  WebbitClient client = openClient(url, charset, post, std::move(stop));
   TextReply reply;
   if (!client) return reply;
   for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());

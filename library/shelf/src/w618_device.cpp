@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -65,15 +66,27 @@ std::u16string pathFolder(std::u16string_view path) {
   return parts.fits ? std::u16string(parts.folder) : std::u16string();
 }
 
-W618Device::W618Device(std::u16string_view programFolder) {
-  libraryPath_ = lumeno::joinPath(programFolder, kDeviceLibraryName);
-  module_ = dlopen(lumeno::toNativePath(libraryPath_).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module_) return;
+W618Device::W618Device(std::u16string_view programFolder)
+    : W618Device(LibraryFile{lumeno::joinPath(programFolder, kDeviceLibraryName)}) {}
+
+W618Device::W618Device(LibraryFile library) : libraryPath_(std::move(library.path)) {
+  const fs::path native = lumeno::toNativePath(libraryPath_);
+  module_ = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module_) {
+    // dlopen leaves no error number, only a text; the two causes a user can
+    // act on are told apart here.
+    std::error_code error;
+    loadError_ = fs::exists(native, error) ? ENOEXEC : ENOENT;
+    return;
+  }
   init_ = entryPoint<InitFn>(module_, "NprInit");
   getDeviceInfo_ = entryPoint<GetInfoFn>(module_, "NprGetDeviceInfo");
   getValue_ = entryPoint<GetValueFn>(module_, "NprGetValue");
   loadDeviceInfo_ = entryPoint<LoadInfoFn>(module_, "NprLoadDeviceInfo");
   connectedCount_ = entryPoint<CountFn>(module_, "NprGetConnectedCount");
+  // A library that lacks any of the five is not the device library: it is
+  // not kept, so no call reaches a half-bound library.
+  if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) unload();
 }
 
 W618Device::~W618Device() { unload(); }
@@ -89,24 +102,27 @@ void W618Device::unload() {
 }
 
 int W618Device::status() {
-  if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) return kDeviceNoLibrary;
+  if (!complete()) return kDeviceNoLibrary;
   init_();
   count_ = connectedCount_();
   return count_ > 0 ? kDeviceReady : kDeviceNotConnected;
 }
 
 std::u16string W618Device::getDevicePath() {
-  if (!loadDeviceInfo_ || !getDeviceInfo_) return {};
   for (int index = 0; index < count_; ++index) {
-    if (loadDeviceInfo_(index) == 0) continue;
-    std::array<char, kDeviceRecordSize> record{};
-    getDeviceInfo_(record.data());
-    // The folder text is read only within the record, terminated or not.
-    const char* folder = record.data() + kFolderOffset;
-    const size_t length = strnlen(folder, kDeviceRecordSize - kFolderOffset);
-    return lumeno::cp949ToUtf16(std::string_view(folder, length));
+    if (std::optional<std::u16string> folder = deviceFolder(index)) return *folder;
   }
   return {};
+}
+
+std::optional<std::u16string> W618Device::deviceFolder(int index) {
+  if (!loadDeviceInfo_ || !getDeviceInfo_ || loadDeviceInfo_(index) == 0) return std::nullopt;
+  std::array<char, kDeviceRecordSize> record{};
+  getDeviceInfo_(record.data());
+  // The folder text is read only within the record, terminated or not.
+  const char* folder = record.data() + kFolderOffset;
+  const size_t length = strnlen(folder, kDeviceRecordSize - kFolderOffset);
+  return lumeno::cp949ToUtf16(std::string_view(folder, length));
 }
 
 int W618Device::copyBookToDevice(std::u16string_view bookPath, const Progress& progress) {

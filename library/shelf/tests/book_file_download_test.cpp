@@ -65,8 +65,8 @@ class BookFileDownloadTest : public ::testing::Test {
   std::string fixtureBook(const char* name) const {
     return lumeno::testing::readFile(store_.simulator().fixtures() / "books" / name);
   }
-  void run(FW::RefPtr<BookDTO> record, RecordingCallBack& callback, const std::atomic<bool>* stopping = nullptr) {
-    BookFileDownload(folder(), stopping).run(*BookFileJob::create(std::move(record), &callback));
+  void run(FW::RefPtr<BookDTO> record, RecordingCallBack& callback, std::stop_token stop = {}) {
+    BookFileDownload(folder(), std::move(stop)).run(*BookFileJob::create(std::move(record), &callback));
   }
   bool partFilesLeft() const {
     for (const auto& entry : fs::directory_iterator(books_.path())) {
@@ -120,10 +120,12 @@ TEST_F(BookFileDownloadTest, CancelsKeepTheEarlierFile) {
   run(bookRecord(u"100000001", u"01", u"0"), caller);
   EXPECT_EQ(caller.trace.substr(caller.trace.find(';') + 1), "cancelled;");
 
+  // An owner that stopped already: nothing is asked, the job ends cancelled.
   RecordingCallBack owner;
-  std::atomic<bool> stopping{true};
-  run(bookRecord(u"100000001", u"01", u"0"), owner, &stopping);
-  EXPECT_EQ(owner.trace.substr(owner.trace.find(';') + 1), "cancelled;");
+  std::stop_source stopped;
+  stopped.request_stop();
+  run(bookRecord(u"100000001", u"01", u"0"), owner, stopped.get_token());
+  EXPECT_EQ(owner.trace, "cancelled;");
 
   RecordingCallBack declined;
   declined.declineAtStart = true;

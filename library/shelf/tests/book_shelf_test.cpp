@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "db/library_files.h"
 #include "db/sort_order.h"
+#include "db/sqlite.h"
 #include "shelf/library_merge.h"
 #include "shelf/order_list.h"
 #include "shelf/shelf_time.h"
@@ -89,6 +91,28 @@ TEST(LibraryMerge, EveryFaultOfTheListsLeavesTheLibraryAsItWas) {
     EXPECT_EQ(tests::libraryDump(), before);
   }
   unsetenv("LUMENO_HTTP_STALL_MS");
+}
+
+TEST(LibraryMerge, AWriteThatFailsHalfWayLeavesTheLibraryAsItWas) {
+  lumeno::testing::TemporaryHome home;
+  auto library = Shelvane::create();
+  BookShelf merge(library);
+  merge.addBook({}, *bookRow(u"100000001", u"01", u"0"), 1);
+  {
+    // The library file refuses to take the second new row with an error.
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kDownloadFile));
+    ASSERT_TRUE(file->open());
+    ASSERT_TRUE(
+        file->execSQL(u"create trigger fail before insert on download when new.book_num = '100000003' begin select "
+                      u"abs(-9223372036854775807 - 1); end"));
+    file->close();
+  }
+  const std::string before = tests::libraryDump();
+  const DTOList<OrderDTO> rows = {bookRow(u"100000002", u"01", u"0"), bookRow(u"100000003", u"01", u"0"),
+                                  bookRow(u"100000004", u"01", u"0"), bookRow(u"100000001", u"02", u"0")};
+  EXPECT_FALSE(merge.addRows({}, rows, 1));
+  EXPECT_EQ(tests::libraryDump(), before);
+  EXPECT_EQ(library->getAllBookCount(), 1);
 }
 
 TEST(LibraryMerge, RemergingARowReturnsTheSameEntry) {

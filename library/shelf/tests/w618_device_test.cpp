@@ -8,6 +8,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "testing/scratch.h"
 
 namespace shelf {
@@ -91,6 +92,15 @@ TEST_F(DeviceTest, NoDeviceNoLibraryAndFailedCopies) {
   W618Device missing(lumeno::fromNativePath(home_.path()));
   EXPECT_EQ(missing.status(), kDeviceNoLibrary);
   EXPECT_EQ(W618Device(program() + u"/").libraryPath(), W618Device(program()).libraryPath());
+}
+
+TEST_F(DeviceTest, ALibraryWithoutNprGetValueIsRefused) {
+  configureDevices(lumeno::fromNativePath(first()));
+  W618Device device(lumeno::utf8ToUtf16(W618_WITHOUT_GET_VALUE_FOLDER));
+  EXPECT_EQ(device.status(), kDeviceNoLibrary);
+  EXPECT_EQ(device.getDevicePath(), u"");
+  EXPECT_EQ(device.copyBookToDevice(lumeno::fromNativePath(books() / "10000000101.qzb"), {}), kDeviceNotConnected);
+  EXPECT_TRUE(fs::is_empty(first()));
 }
 
 TEST(PathFunctions, SplitWindowsAndLinuxPaths) {

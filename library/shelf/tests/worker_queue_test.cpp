@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace shelf {
@@ -22,14 +24,17 @@ struct Journal {
   int running = 0;
   int mostAtOnce = 0;
 
-  void run(int job, const std::atomic<bool>& stopping) {
+  void run(int job, std::stop_token stop) {
+    // The owner's stop reaches the job through its token.
+    std::stop_callback wake(stop, [this] {
+      std::lock_guard hold(mutex);
+      changed.notify_all();
+    });
     std::unique_lock lock(mutex);
     ++running;
     mostAtOnce = std::max(mostAtOnce, running);
     changed.notify_all();
-    // The owner's stop flag is not this journal's to be told about: look
-    // at it now and then while the gate is shut.
-    while (!gateOpen && !stopping.load()) changed.wait_for(lock, std::chrono::milliseconds(5));
+    changed.wait(lock, [&] { return gateOpen || stop.stop_requested(); });
     ran.push_back(job);
     --running;
     changed.notify_all();
@@ -50,7 +55,7 @@ struct Journal {
 };
 
 WorkerQueue<int>::Runner into(Journal& journal) {
-  return [&journal](int& job, const std::atomic<bool>& stopping) { journal.run(job, stopping); };
+  return [&journal](int& job, std::stop_token stop) { journal.run(job, std::move(stop)); };
 }
 
 TEST(WorkerQueue, RunsJobsInArrivalOrderAndSkipsOnesAlreadyWaiting) {
@@ -76,7 +81,7 @@ TEST(WorkerQueue, StopEndsTheRunningJobAndALaterAddStartsAgain) {
   WorkerQueue<int> queue(into(journal));
   queue.add({1, 2, 3}, std::equal_to<>());
   journal.waitRunning();
-  queue.stop();  // the job sees its flag; the waiting jobs are dropped
+  queue.stop();  // the job sees its token stopped; the waiting jobs are dropped
   EXPECT_EQ(journal.ran, (std::vector<int>{1}));
   EXPECT_EQ(queue.waitingCount(), 0u);
   journal.setGate(true);
@@ -90,7 +95,7 @@ TEST(WorkerQueue, ManyThreadsAddWhileWorkersRunAndOwnersGo) {
   for (int owner = 0; owner < kOwners; ++owner) {
     std::atomic<int> ran{0};
     {
-      WorkerQueue<int> queue([&](int&, const std::atomic<bool>&) { ran.fetch_add(1); });
+      WorkerQueue<int> queue([&](int&, std::stop_token) { ran.fetch_add(1); });
       std::vector<std::thread> adders;
       for (int t = 0; t < kThreads; ++t) {
         adders.emplace_back([&, t] {

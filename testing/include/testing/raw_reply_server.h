@@ -46,6 +46,10 @@ class RawReplyServer {
   std::u16string url16(std::string_view pathAndQuery) const;
   // Bytes written to clients so far, over all connections.
   size_t bytesSent() const { return bytesSent_; }
+  // Waits until a client has sent its first bytes: an HTTP request head,
+  // or the hello of a TLS client, which this server never answers (so that
+  // client waits as on a server that accepts and then says nothing).
+  void waitForClient();
 
  private:
   void serve();
@@ -59,6 +63,8 @@ class RawReplyServer {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   bool stop_ = false;
+  std::condition_variable clientArrived_;
+  bool clientSeen_ = false;
   std::thread thread_;
 };
 

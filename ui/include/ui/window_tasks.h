@@ -16,4 +16,11 @@ void RunOnWindowThread(QObject* receiver, std::function<void()> task);
 // The same as a function object, for code that takes a poster.
 std::function<void(std::function<void()>)> WindowPoster(QObject* receiver);
 
+// A function that, called on any thread, delivers to `receiver` on its own
+// thread an event of type `message`: a window message without parameters,
+// arriving as the programs' custom messages do (the event type is the
+// message's number).  For background tasks of the libraries that tell their
+// owner window by message number, such as the free-book task's 1124.
+std::function<void()> MessagePoster(QObject* receiver, int message);
+
 }  // namespace lumeno::ui

@@ -31,7 +31,7 @@
 
 class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<DownloadDAO> {
  public:
-  static constexpr int kVersion = 3;
+  static constexpr int kVersion = 4;
   static constexpr std::u16string_view kMutexName = u"DownloadDAO mutex";
   // The buffer the column cipher writes into: texts of 512 characters or
   // more do not fit and are stored as NULL.
@@ -54,6 +54,14 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   // Schema hooks (see sqlite3_help.h).
   static bool onCreate(SQLiteDatabase& db);
   static bool onUpgrade(SQLiteDatabase& db, int storedVersion, int expectedVersion);
+
+  // Runs `body()` as one batch of this file's operations (see
+  // Sqlite3Help::runBatch): one connection and one transaction, the
+  // "DownloadDAO mutex" held throughout.  True when committed.
+  bool runBatch(const std::function<bool()>& body) {
+    std::lock_guard lock(mutex_);
+    return Sqlite3Help::runBatch(body);
+  }
 
   // Column cipher.  Enciphers the text's UTF-16LE bytes into `output`: the
   // byte count, or 0 when the result would not fit or there is no key.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   }
   // To the shelf of that name, or to shelf 0 when there is none.
   bool moveBooksToNamedBookshelf(std::u16string_view shelfName, std::span<const int32_t> downloadIds);
+
+  // Runs `body()` with every download.db operation it makes on this thread
+  // in one transaction on one connection, other users waiting meanwhile:
+  // kept only when `body` answers true and no statement failed.  For long
+  // runs of writes (the library merge).  True when committed.
+  bool runDownloadBatch(const std::function<bool()>& body) { return download_->runBatch(body); }
 
   // Download rows.
   bool insertDownload(DownloadDTO* record) { return download_->insertDownload(record); }

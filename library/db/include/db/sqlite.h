@@ -8,11 +8,19 @@
 // statement.  `SQLiteDatabase::close` breaks these cycles; raw pointers from
 // `compileStatement` and `rawQuery` are valid only until then.  One connection
 // is used by one thread at a time (the data-access objects lock around it).
+//
+// A connection compiles each SQL text once: compiling the same text again
+// hands back the same statement, reset and with its bindings cleared, so a
+// batch of many operations on one open connection (the library merge) does
+// not pay for parsing and planning every time.  A caller therefore finishes
+// with a statement before compiling the same text again.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/ref_count.h"
@@ -41,30 +49,50 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
 
   // Runs the first statement of `sql` once; true when it completed.
   bool execSQL(std::u16string_view sql);
+  // The connection's statement for `sql`: compiled on first use, afterwards
+  // the same one reset with its bindings cleared.
   SQLiteStatement* compileStatement(std::u16string_view sql);
   SQLiteResultSet* rawQuery(std::u16string_view sql);
 
-  // "BEGIN EXCLUSIVE;": true only when the write lock was taken.
+  // "BEGIN EXCLUSIVE;": true only when the write lock was taken.  Inside a
+  // transaction it opens a nested one (a savepoint) instead.
   bool beginTransaction();
-  void setTransactionSuccessful() { transactionSuccessful_ = true; }
-  // Commits when the batch was marked successful, otherwise rolls it back.
-  // True only when the batch was committed; a failed commit is rolled back.
+  void setTransactionSuccessful();
+  // Commits (or, nested, releases) when the transaction was marked
+  // successful and none of its statements failed, otherwise rolls it back.
+  // True only when it was kept; a failed commit is rolled back.
   bool endTransaction();
 
   int getErrorCode() const;
   std::u16string getErrorText() const;
-  bool isInTransaction() const { return inTransaction_; }
+  bool isInTransaction() const { return !transactions_.empty(); }
   const std::u16string& getPath() const { return path_; }
   sqlite3* handle() const { return handle_; }
 
  private:
+  friend class SQLiteStatement;
+  friend class SQLiteResultSet;
   explicit SQLiteDatabase(std::u16string path) : path_(std::move(path)) {}
+
+  // A step failed.  Inside a transaction every later step is refused until
+  // the outermost transaction ends (rolled back): after some failures SQLite
+  // has already rolled the transaction back itself, and the statements that
+  // followed would otherwise each be kept on their own.  A row refused by a
+  // constraint changes nothing and leaves the transaction usable.
+  void noteFailedStep(int code);
+  bool refusesSteps() const { return transactionBroken_; }
 
   std::u16string path_;
   sqlite3* handle_ = nullptr;
-  std::vector<FW::RefPtr<SQLiteStatement>> statements_;
-  bool inTransaction_ = false;
-  bool transactionSuccessful_ = false;
+  // Found by the SQL text as given, without copying it first.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  std::unordered_map<std::u16string, FW::RefPtr<SQLiteStatement>, TextHash, std::equal_to<>> statements_;
+  // One "successful" mark per open transaction, outermost first.
+  std::vector<bool> transactions_;
+  bool transactionBroken_ = false;
 };
 
 class SQLiteStatement : public FW::RefCounted<SQLiteStatement> {
@@ -149,5 +177,4 @@ class SQLiteResultSet : public FW::RefCounted<SQLiteResultSet> {
   int position_ = -1;
   int lastCode_ = 0;
   std::u16string errorText_;
-  std::vector<std::u16string> columnNames_;
 };

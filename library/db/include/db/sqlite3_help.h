@@ -1,7 +1,8 @@
 // The frame shared by the data-access classes: a `Sqlite3Help<T>` owns the
 // connection object of one database file, brings the file's schema to the
 // version that `T` expects, and runs each operation with the connection
-// opened for it and closed afterwards.
+// opened for it and closed afterwards.  A batch keeps the connection open
+// with one transaction around many operations of one thread (see runBatch).
 //
 // `T` supplies the schema through two static hooks, each run inside the
 // schema transaction and answering whether every statement succeeded:
@@ -43,22 +44,50 @@ class Sqlite3Help {
 
  protected:
   // Runs `body(db)` as one operation: the connection lock held, the
-  // connection opened before and closed after.  Callers that share the file
-  // with other programs take their named mutex around this.
+  // connection opened before and closed after (inside a batch it stays
+  // open).  Callers that share the file with other programs take their
+  // named mutex around this.
   template <class Body>
   auto runOperation(Body&& body) {
     std::lock_guard lock(connectionMutex_);
     struct CloseAtEnd {
       SQLiteDatabase* db;
-      ~CloseAtEnd() { db->close(); }
-    } closer{getDatabase()};
+      bool keepOpen;
+      ~CloseAtEnd() {
+        if (!keepOpen) db->close();
+      }
+    } closer{getDatabase(), batchDepth_ > 0};
     return body(*closer.db);
+  }
+
+  // Runs `body()` as one batch: every operation it makes on this thread
+  // shares one open connection (with its compiled statements) and one
+  // exclusive transaction, and other threads wait for the batch to end.  The
+  // transaction commits when `body` answers true and no statement in it
+  // failed; otherwise nothing of the batch is kept.  True when committed.  A
+  // batch inside a batch becomes a nested transaction of the outer one.
+  template <class Body>
+  bool runBatch(Body&& body) {
+    std::lock_guard lock(connectionMutex_);
+    SQLiteDatabase* db = getDatabase();
+    struct Depth {
+      Sqlite3Help& owner;
+      explicit Depth(Sqlite3Help& help) : owner(help) { ++owner.batchDepth_; }
+      ~Depth() {
+        if (--owner.batchDepth_ == 0) owner.database_->close();
+      }
+    } depth(*this);
+    if (!db->beginTransaction()) return false;
+    if (body()) db->setTransactionSuccessful();
+    return db->endTransaction();
   }
 
  private:
   void checkSchema() { schemaReady_ = schema::bringToVersion(*database_, version_, &T::onCreate, &T::onUpgrade); }
 
-  std::mutex connectionMutex_;
+  // Recursive: the operations of a batch take it again on the batch's thread.
+  std::recursive_mutex connectionMutex_;
+  int batchDepth_ = 0;
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;

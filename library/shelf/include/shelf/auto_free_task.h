@@ -2,11 +2,14 @@
 // every member free, adds the ones the library lacks to the default
 // bookshelf, queues their covers and tells the owner window (message 1124,
 // WM_USER + 100) so it refreshes its lists.  The window side is a function
-// the owner gives, which must only post to the window.  The task's owner
-// joins the thread when it destroys the task.
+// the owner gives, which must only post to the window (a Qt window passes
+// `lumeno::ui::MessagePoster(window, kAutoFreeListMessage)` and receives the
+// message as an event of that type).  Destroying the task stops its request
+// at once and joins the thread.
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <thread>
 
 #include "db/ref_count.h"
@@ -32,11 +35,11 @@ class AutoFreeTask {
   void join();
 
  private:
-  void threadProc();
+  void threadProc(std::stop_token stop);
 
   FW::RefPtr<VantiroShelf> shelf_;
   std::function<void()> notify_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace shelf

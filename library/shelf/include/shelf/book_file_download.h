@@ -11,8 +11,8 @@
 // letters and digits are refused before anything is asked or written.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -70,16 +70,17 @@ struct BookFileInfo {
 };
 
 // Asks the service at `url` for the file `booknum` of member `userNum`;
-// true when it named an address and no error.
+// true when it named an address and no error.  Stopping `stop` ends the
+// request at once (a failure with the client's cancel number).
 bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, std::u16string_view booknum,
-                         BookFileInfo& info);
+                         BookFileInfo& info, std::stop_token stop = {});
 
 class BookFileDownload {
  public:
-  // `stopping` (may be null) is the owner's stop flag: set, the transfer ends
-  // as a cancel.
-  explicit BookFileDownload(std::u16string folder, const std::atomic<bool>* stopping = nullptr)
-      : folder_(std::move(folder)), stopping_(stopping) {}
+  // `stop` is the owner's: stopped, the request or transfer running ends at
+  // once and the callback hears a cancel.
+  explicit BookFileDownload(std::u16string folder, std::stop_token stop = {})
+      : folder_(std::move(folder)), stop_(std::move(stop)) {}
 
   // Fetches the job's file; the outcome goes to the job's callback.
   void run(const BookFileJob& job);
@@ -92,7 +93,7 @@ class BookFileDownload {
 
  private:
   std::u16string folder_;
-  const std::atomic<bool>* stopping_;
+  std::stop_token stop_;
 };
 
 }  // namespace shelf

@@ -62,6 +62,11 @@ class BookShelf {
 
   // Merges a row by its kind (serial, series or book); the entries to fetch.
   DTOList<BookDTO> addRow(std::u16string_view userNum, const OrderDTO& row, int32_t bookshelfId);
+  // Merges the rows in order as one batch of the library: all of them are
+  // kept, or, when a write fails, none.  The store's series lists are asked
+  // for first, so the library is not held while the network answers.  The
+  // entries to fetch (each once), or null when nothing was kept.
+  DTOListPtr<BookDTO> addRows(std::u16string_view userNum, const DTOList<OrderDTO>& rows, int32_t bookshelfId);
 
   // Registers a downloaded book, serial episode or series volume from its
   // library record; nothing happens when its file has a download row.

@@ -13,8 +13,8 @@
 
 namespace shelf {
 
-// The entries to fetch (each once); null when the store gave no list, in
-// which case nothing was merged.
+// The entries to fetch; null when the store gave no list or a write
+// failed, in which case nothing was merged.
 DTOListPtr<BookDTO> mergeMemberLibrary(BookShelf& merge, const User& user, std::u16string_view item,
                                        int32_t bookshelfId);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,9 @@ namespace shelf {
 class OrderList {
  public:
   OrderList() = default;
-  explicit OrderList(std::u16string memberNum) : memberNum_(std::move(memberNum)) {}
+  // Stopping `stop` ends the request running at once (it then fails).
+  explicit OrderList(std::u16string memberNum, std::stop_token stop = {})
+      : memberNum_(std::move(memberNum)), stop_(std::move(stop)) {}
   void setMemberNum(std::u16string memberNum) { memberNum_ = std::move(memberNum); }
 
   // The number of library rows matching; 0 on any failure.
@@ -46,6 +49,7 @@ class OrderList {
   DTOListPtr<OrderDTO> fileList(std::u16string_view item, const char16_t* key, std::u16string_view number);
 
   std::u16string memberNum_;
+  std::stop_token stop_;
 };
 
 // The store's book list of a series: a record for the series (its title is
@@ -57,8 +61,9 @@ FW::RefPtr<BookDTO> fetchSeriesBookList(std::u16string_view seriesNum, DTOList<S
 // store could not be asked (so an import can tell "no series" from "offline").
 std::optional<std::u16string> requestSeriesNum(std::u16string_view bookNum);
 
-// The books the store gives every member free; null on failure.
-DTOListPtr<BookDTO> fetchAutoFreeList();
+// The books the store gives every member free; null on failure (also when
+// `stop` is stopped, which ends the request at once).
+DTOListPtr<BookDTO> fetchAutoFreeList(std::stop_token stop = {});
 
 // A query of the order-list window, run on the order-list queue's worker.
 class OrderQuery : public FW::RefCounted<OrderQuery> {
@@ -85,7 +90,8 @@ class OrderQuery : public FW::RefCounted<OrderQuery> {
 };
 
 // Runs the query (a serial's, series' or book's file list, else a library
-// page) and calls its completion.
-void runOrderQuery(OrderQuery& query);
+// page) and calls its completion; stopping `stop` ends its request at once
+// (the query then has no result).
+void runOrderQuery(OrderQuery& query, std::stop_token stop = {});
 
 }  // namespace shelf

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ namespace shelf {
 // Fetches the cover of a book, serial ("se…") or series number into
 // `folder` as <number>.jpg (a book or series number counts by its first nine
 // characters); false when the number is not a store number or no picture
-// came.  Nothing is written unless the whole picture arrived.
-bool fetchCover(std::u16string_view folder, std::u16string_view number);
+// came.  Nothing is written unless the whole picture arrived.  Stopping
+// `stop` ends the request at once.
+bool fetchCover(std::u16string_view folder, std::u16string_view number, std::stop_token stop = {});
 
 class BookImageQueue {
  public:

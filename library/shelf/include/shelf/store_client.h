@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,13 +33,35 @@ std::u16string storeAddress(std::u16string_view path);
 std::u16string bookImageAddress(std::u16string_view path);
 std::u16string serialImageAddress(std::u16string_view path);
 
-// A Webbit handle freed with its owner.
-struct WebbitFree {
-  void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+// A Webbit handle freed with its owner.  When the stop token given is
+// stopped while the handle lives, its request is cancelled at once (through
+// Webbit's cancel), so a worker being stopped never waits for a server's
+// connect or stall time-out; the request then fails as cancelled.
+class WebbitClient {
+ public:
+  WebbitClient(QuvoWebbitHandle* handle, std::stop_token stop)
+      : handle_(handle), cancelOnStop_(std::move(stop), Cancel{handle}) {}
+  QuvoWebbitHandle* get() const { return handle_.get(); }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  struct Free {
+    void operator()(QuvoWebbitHandle* handle) const { QuvoWebbit_free(&handle); }
+  };
+  struct Cancel {
+    QuvoWebbitHandle* handle;
+    void operator()() const { QuvoWebbit_cancel(handle); }
+  };
+  std::unique_ptr<QuvoWebbitHandle, Free> handle_;
+  // Declared last, so it is gone (and any cancel in progress finished)
+  // before the handle is freed.
+  std::stop_callback<Cancel> cancelOnStop_;
 };
-using WebbitClient = std::unique_ptr<QuvoWebbitHandle, WebbitFree>;
-// A GET (or POST) handle for `url`; empty only when out of memory.
-WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post = false);
+
+// A GET (or POST) handle for `url`, cancelled when `stop` is stopped; empty
+// only when out of memory.
+WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post = false,
+                        std::stop_token stop = {});
 
 using RequestParameters = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -49,9 +72,10 @@ struct TextReply {
   uint32_t errorCode = 0;
 };
 
-// Sends a GET (or a POST) with the parameters and reads a text reply whole.
+// Sends a GET (or a POST) with the parameters and reads a text reply whole;
+// ends at once, without text, when `stop` is stopped.
 TextReply requestText(std::u16string_view url, std::u16string_view charset, const RequestParameters& parameters,
-                      bool post = false);
+                      bool post = false, std::stop_token stop = {});
 
 // The first `root` element of a reply and its `row` children.  A row whose
 // `error_num` is present, not empty and not "0" marks the reply as refused.

@@ -6,12 +6,15 @@
 //
 // The device library's five entry points are all the shelf relies on; the
 // project ships a stand-in (libqztW618.so, library/shelf/device) that treats
-// configured folders as connected devices.  Also the three small path
-// functions the copy and the shelf's launcher object use.
+// configured folders as connected devices.  The reader's device binding is a
+// thin face over this one (it names the library file itself and asks for
+// each device's folder).  Also the three small path functions the copy and
+// the shelf's launcher object use.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,11 @@ class W618Device {
   // Loads the device library from `programFolder` (with or without a
   // trailing separator).
   explicit W618Device(std::u16string_view programFolder);
+  // Loads the device library file `libraryPath` itself.
+  struct LibraryFile {
+    std::u16string path;
+  };
+  explicit W618Device(LibraryFile library);
   ~W618Device();
   W618Device(const W618Device&) = delete;
   W618Device& operator=(const W618Device&) = delete;
@@ -54,6 +62,17 @@ class W618Device {
 
   // The library path loaded (for the tests and messages).
   const std::u16string& libraryPath() const { return libraryPath_; }
+  // Why the library file could not be loaded, errno-style (ENOENT: no such
+  // file; ENOEXEC: not a loadable library); 0 when it loaded, even if it
+  // was then refused for lacking an entry point.
+  int loadError() const { return loadError_; }
+  // Whether the library is bound: loaded with all five entry points.
+  bool complete() const { return module_ != nullptr; }
+  // The devices counted by the last status().
+  int connectedCount() const { return count_; }
+  // The book folder of device `index`; none when the library cannot select
+  // that device (its information does not load).
+  std::optional<std::u16string> deviceFolder(int index);
 
  private:
   using InitFn = void (*)();
@@ -63,6 +82,7 @@ class W618Device {
   using GetValueFn = int (*)();
 
   void* module_ = nullptr;
+  int loadError_ = 0;
   std::u16string libraryPath_;
   InitFn init_ = nullptr;
   CountFn connectedCount_ = nullptr;

@@ -5,17 +5,19 @@
 // stop or wake each other.  An idle worker sleeps on a condition variable;
 // an add never waits for a running job.
 //
-// `stop` (and the destructor) asks the running job to end through the flag
-// the job is given, drops the jobs still waiting and joins the worker, so no
-// worker ever outlives its queue.  A later add starts a fresh worker.
+// `stop` (and the destructor) asks the running job to end through the stop
+// token the job is given, drops the jobs still waiting and joins the worker,
+// so no worker ever outlives its queue.  A job waiting on the network ties
+// its request to the token (see `openClient`), so the stop also cancels it.
+// A later add starts a fresh worker.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -24,8 +26,8 @@ namespace shelf {
 template <class Job>
 class WorkerQueue {
  public:
-  // Runs one job on the worker; `stopping` turns true when the owner stops.
-  using Runner = std::function<void(Job&, const std::atomic<bool>& stopping)>;
+  // Runs one job on the worker; `stop` is stopped when the owner stops.
+  using Runner = std::function<void(Job&, std::stop_token stop)>;
 
   explicit WorkerQueue(Runner runner) : runner_(std::move(runner)) {}
   ~WorkerQueue() { stop(); }
@@ -51,12 +53,13 @@ class WorkerQueue {
     return true;
   }
 
-  // Ends the running job (through its flag), drops the waiting ones and
+  // Ends the running job (through its token), drops the waiting ones and
   // joins the worker.  From the worker itself it only asks it to end.
   void stop() {
     std::unique_lock lock(mutex_);
     jobs_.clear();
-    if (stopFlag_) stopFlag_->store(true);
+    // Runs the job's stop callbacks (a request's cancel) right here.
+    stopSource_.request_stop();
     wake_.notify_all();
     if (!worker_.joinable() || worker_.get_id() == std::this_thread::get_id()) return;
     std::thread ending = std::move(worker_);
@@ -71,10 +74,8 @@ class WorkerQueue {
   }
 
  private:
-  using StopFlag = std::shared_ptr<std::atomic<bool>>;
-
   void startLocked(std::unique_lock<std::mutex>& lock) {
-    if (worker_.joinable() && !stopFlag_->load()) return;
+    if (worker_.joinable() && !stopSource_.stop_requested()) return;
     if (worker_.joinable()) {
       // A worker that stopped itself is still ending: let it finish first.
       std::thread ending = std::move(worker_);
@@ -83,21 +84,21 @@ class WorkerQueue {
       lock.lock();
       if (worker_.joinable()) return;  // another add started one meanwhile
     }
-    // Each worker has its own flag, so a stopped worker that is still ending
-    // never sees the flag of its successor.
-    stopFlag_ = std::make_shared<std::atomic<bool>>(false);
-    worker_ = std::thread([this, flag = stopFlag_] { threadProc(*flag); });
+    // Each worker has its own stop source, so a stopped worker that is
+    // still ending never sees the token of its successor.
+    stopSource_ = std::stop_source();
+    worker_ = std::thread([this, stop = stopSource_.get_token()] { threadProc(stop); });
   }
 
-  void threadProc(const std::atomic<bool>& stopping) {
+  void threadProc(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping.load() || !jobs_.empty(); });
-      if (stopping.load()) return;
+      wake_.wait(lock, [&] { return stop.stop_requested() || !jobs_.empty(); });
+      if (stop.stop_requested()) return;
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      runner_(job, stopping);
+      runner_(job, stop);
       lock.lock();
     }
   }
@@ -106,7 +107,7 @@ class WorkerQueue {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  StopFlag stopFlag_;
+  std::stop_source stopSource_;
   std::thread worker_;
 };
 

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -20,9 +21,12 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
-#include "reader_window.h"
+#include "annotate_dlg.h"
+#include "lumeno_dlg.h"
+#include "program_dialogs.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
+#include "ui/widget_png.h"
 #include "ui/window_tasks.h"
 
 namespace Qorin {
@@ -125,19 +129,32 @@ int CLumenoApp::Run(int argc, char** argv) {
   config->idArg = args.id;
   config->bookshelfArg = args.bookshelf;
 
-  auto window = std::make_unique<ReaderWindow>(*host, showAndLog, qs(screenshot));
-  const RECT& saved = host->WindowRect();
-  if (saved.right > saved.left && saved.bottom > saved.top) window->move(saved.left, saved.top);
+  ProgramDialogs dialogs(showAndLog, unattended());
+  auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
+  InstallAnnotationWindow(window.get());
+  if (!screenshot.empty()) {
+    // The first page drawn is written to the file and the run ends, once
+    // that paint has reached the window.
+    CLumenoDlg* shown = window.get();
+    window->SetBookShownFunction([shown, path = qs(screenshot)] {
+      QTimer::singleShot(0, shown, [shown, path] {
+        lumeno::ui::SaveWidgetPng(*shown, path);
+        shown->OnCancel();
+      });
+    });
+  }
+  window->OnInitDialog();
   window->show();
-  if (!config->fileArg.empty()) window->OpenBook(config->fileArg);
   application.exec();
   int exitCode = window->ExitCode();
+  SetAnnotationWindowRunner(nullptr);
 
-  // The host's workers end before the players they use are freed.
+  // The window lets go of the host first; the host's workers end before
+  // the players they use are freed.
+  window.reset();
   host.reset();
   FreePlayerCache();
   config.reset();
-  window.reset();
   joinAfterService();
   return exitCode;
 }

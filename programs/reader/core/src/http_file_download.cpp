@@ -1,92 +1,30 @@
-// The libcurl transfer of http_file_download.h.
+// The download dialog's transfer of http_file_download.h, over the HTTP
+// client's transfer layer (wire rules, cancel) and its part-file writer.
 #include "reader/http_file_download.h"
 
-#include <curl/curl.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
+#include "cancel_signal.h"
+#include "error_codes.h"
+#include "http_transfer.h"
+#include "part_file.h"
 #include "platform/text.h"
 #include "reader/download_texts.h"
+#include "response_head.h"
+#include "webbit/webbit.h"
 
 namespace Qorin {
 namespace {
 
-struct Transfer {
-  HttpFileDownload* owner = nullptr;
-  const DownloadEvents* events = nullptr;
-  CURL* easy = nullptr;
-  std::FILE* file = nullptr;
-  long status = 0;
-  bool statusSeen = false;
-  int64_t amount = 0;
-  int64_t total = -1;
-  bool retrieving = false;
-  int writeError = 0;
+namespace webbit = lumeno::webbit;
 
-  void report(int32_t id, const std::u16string& argument) const {
-    if (events->status) events->status(id, argument);
-  }
-};
-
-size_t onHeader(char* data, size_t size, size_t count, void* context) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    size_t space = line.find(' ');
-    transfer.status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
-    transfer.statusSeen = true;
-    transfer.total = -1;
-  } else if (transfer.status / 100 == 3 && lumeno::startsWithIgnoreCase(lumeno::utf8ToUtf16(line), u"location:")) {
-    std::u16string location(lumeno::trim(lumeno::utf8ToUtf16(line.substr(9))));
-    transfer.report(kTextRedirecting, location);
-  } else if ((line == "\r\n" || line == "\n") && transfer.status == 200) {
-    curl_off_t length = -1;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    transfer.total = length;
-    transfer.report(kTextFileInformation, u"");
-  }
-  return size * count;
+bool isWebAddress(std::u16string_view address) {
+  return lumeno::startsWithIgnoreCase(address, u"http://") || lumeno::startsWithIgnoreCase(address, u"https://");
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* context) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  size_t bytes = size * count;
-  // The body of a refusal (an error page, an authentication request) is
-  // read and dropped; only a 200 body is the file.
-  if (transfer.status != 200) return bytes;
-  if (transfer.owner->Cancelled()) return 0;
-  if (!transfer.retrieving) {
-    transfer.retrieving = true;
-    transfer.report(kTextRetrieving, u"");
-  }
-  if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
-    transfer.writeError = errno ? errno : EIO;
-    return 0;
-  }
-  transfer.amount += int64_t(bytes);
-  if (transfer.events->progress) transfer.events->progress(transfer.amount, transfer.total);
-  return bytes;
-}
-
-// libcurl calls this at least about once a second while a transfer waits,
-// which is what lets a cancel end a silent transfer promptly.
-int onTick(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(context)->owner->Cancelled() ? 1 : 0;
-}
-
-bool isConnectFailure(CURLcode code) {
-  switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL: case CURLE_URL_MALFORMAT: case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST: case CURLE_COULDNT_CONNECT: case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION: case CURLE_SSL_CACERT_BADFILE: case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_SEND_ERROR:
-      return true;
-    default:
-      return false;
-  }
+// The body length the head declares; -1 when it declares none (a chunked
+// body, or one that ends when the server closes).
+int64_t declaredLength(std::string_view head) {
+  if (!webbit::headerValue(head, "Content-Length")) return -1;
+  return webbit::parseContentLength(head);
 }
 
 }  // namespace
@@ -108,81 +46,83 @@ std::u16string HostOfUrl(std::u16string_view url) {
 DownloadResult HttpFileDownload::Run(const std::u16string& url, const std::filesystem::path& target,
                                      const std::u16string& user, const std::u16string& password,
                                      const DownloadEvents& events) {
-  std::string address = lumeno::utf16ToUtf8(WithScheme(url));
-  std::filesystem::path partPath = target;
-  partPath += ".part";
-  auto result = [&](DownloadResult::Outcome outcome, int32_t textId = 0, int32_t code = 0) {
-    std::error_code ignored;
-    std::filesystem::remove(partPath, ignored);
-    return DownloadResult{outcome, textId, code};
+  auto report = [&events](int32_t id, const std::u16string& argument) {
+    if (events.status) events.status(id, argument);
   };
+  const std::u16string address = WithScheme(url);
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(partPath.c_str(), "wb"), &std::fclose);
-  if (!file) return result(DownloadResult::kFailed, kTextOpenFailed, errno);
-  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) return result(DownloadResult::kFailed, kTextStartFailed, 0);
-  if (cancel_) return result(DownloadResult::kCancelled);
-
-  Transfer transfer;
-  transfer.owner = this;
-  transfer.events = &events;
-  transfer.easy = easy.get();
-  transfer.file = file.get();
-  CURL* handle = easy.get();
-  bool secure = lumeno::startsWithIgnoreCase(lumeno::utf8ToUtf16(address), u"https:");
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (const char* caFile = std::getenv("LUMENO_CA_FILE"); caFile && *caFile) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile);
+  // Removes the part file, and so any partial body, unless committed.
+  webbit::PartFile file(target);
+  if (!file.open()) {
+    return {DownloadResult::kFailed, kTextOpenFailed, int32_t(webbit::errorCodeForErrno(file.error()))};
   }
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lumeno");
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onTick);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  std::string userName = lumeno::utf16ToUtf8(user), secret = lumeno::utf16ToUtf8(password);
-  if (!user.empty()) {
-    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-    curl_easy_setopt(handle, CURLOPT_USERNAME, userName.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, secret.c_str());
+  if (!isWebAddress(address)) {
+    return {DownloadResult::kFailed, kTextConnectFailed, QUVOWEBBIT_ERROR_INVALID_URL};
   }
+  if (Cancelled()) return {DownloadResult::kCancelled};
 
-  transfer.report(kTextResolving, HostOfUrl(lumeno::utf8ToUtf16(address)));
-  CURLcode code = curl_easy_perform(handle);
-  if (cancel_) return result(DownloadResult::kCancelled);
-  if (transfer.writeError) return result(DownloadResult::kFailed, kTextDownloadFailed, transfer.writeError);
-  if (code != CURLE_OK) {
-    if (!transfer.statusSeen || isConnectFailure(code)) {
-      return result(DownloadResult::kFailed, kTextConnectFailed, int32_t(code));
+  webbit::HttpTransfer transfer(cancel_.get());
+  transfer.setRedirectReport([&report](std::string_view location) {
+    report(kTextRedirecting, lumeno::utf8ToUtf16(location));
+  });
+  webbit::HttpTransfer::Request request;
+  request.url = lumeno::utf16ToUtf8(address);
+  request.userAgent = "Lumeno";
+  request.userName = lumeno::utf16ToUtf8(user);
+  request.password = lumeno::utf16ToUtf8(password);
+
+  report(kTextResolving, HostOfUrl(address));
+  if (!transfer.begin(request)) {
+    if (Cancelled()) return {DownloadResult::kCancelled};
+    const uint32_t error = transfer.errorCode();
+    // A head that never became a valid status line.
+    if (error == QUVOWEBBIT_ERROR_INVALID_SERVER_RESPONSE) return {DownloadResult::kFailed, kTextNoResponse, 0};
+    return {DownloadResult::kFailed, kTextConnectFailed, int32_t(error)};
+  }
+  const int32_t status = webbit::parseStatus(transfer.head());
+  // The refusal's body is dropped with the transfer; the caller asks for a
+  // name and password and runs again.
+  if (status == 401 || status == 407) return {DownloadResult::kAuthenticationRequired};
+  if (status != 200) return {DownloadResult::kFailed, kTextBadResponse, status};
+
+  const int64_t total = declaredLength(transfer.head());
+  report(kTextFileInformation, u"");
+  int64_t amount = 0;
+  bool writeFailed = false;
+  const auto end = transfer.streamBody([&](std::span<const char> piece) {
+    if (Cancelled()) return false;
+    if (amount == 0) report(kTextRetrieving, u"");
+    if (!file.write(piece)) {
+      writeFailed = true;
+      return false;
     }
-    return result(DownloadResult::kFailed, kTextDownloadFailed, int32_t(code));
+    amount += int64_t(piece.size());
+    if (events.progress) events.progress(amount, total);
+    return true;
+  });
+  if (Cancelled()) return {DownloadResult::kCancelled};
+  if (writeFailed) {
+    return {DownloadResult::kFailed, kTextDownloadFailed, int32_t(webbit::errorCodeForErrno(file.error()))};
   }
-  if (!transfer.statusSeen) return result(DownloadResult::kFailed, kTextNoResponse);
-  if (transfer.status == 401 || transfer.status == 407) return result(DownloadResult::kAuthenticationRequired);
-  if (transfer.status != 200) return result(DownloadResult::kFailed, kTextBadResponse, int32_t(transfer.status));
-  if (transfer.total >= 0 && transfer.amount != transfer.total) {
-    return result(DownloadResult::kFailed, kTextDownloadFailed, int32_t(CURLE_PARTIAL_FILE));
+  if (end != webbit::HttpTransfer::StreamEnd::Complete) {
+    return {DownloadResult::kFailed, kTextDownloadFailed, int32_t(transfer.errorCode())};
   }
-  if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) {
-    return result(DownloadResult::kFailed, kTextDownloadFailed, errno);
+  // A body cut short of its declared length is never the file.
+  if (total >= 0 && amount != total) {
+    return {DownloadResult::kFailed, kTextDownloadFailed, QUVOWEBBIT_ERROR_CONNECTION_ERROR};
   }
-  std::error_code error;
-  std::filesystem::rename(partPath, target, error);
-  if (error) return result(DownloadResult::kFailed, kTextDownloadFailed, error.value());
-  return DownloadResult{DownloadResult::kComplete, 0, 0};
+  if (!file.commit()) {
+    return {DownloadResult::kFailed, kTextDownloadFailed, int32_t(webbit::errorCodeForErrno(file.error()))};
+  }
+  return {DownloadResult::kComplete};
 }
+
+HttpFileDownload::HttpFileDownload() : cancel_(std::make_unique<webbit::CancelSignal>()) {}
+
+HttpFileDownload::~HttpFileDownload() = default;
+
+void HttpFileDownload::Cancel() { cancel_->raise(); }
+
+bool HttpFileDownload::Cancelled() const { return cancel_->raised(); }
 
 }  // namespace Qorin

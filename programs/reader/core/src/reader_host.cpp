@@ -338,6 +338,15 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
 
 // ---- Book operations --------------------------------------------------------
 
+void ReaderHost::CloseCurrentBook() {
+  if (!currentPlayer_) return;
+  // The notify thread may still be asking this player for a server page.
+  JoinNotifyThread();
+  currentPlayer_->CloseBook();
+  currentPlayer_ = nullptr;
+  pageCount_ = 0;
+}
+
 bool ReaderHost::GoTo(int32_t code, int32_t position) {
   if (!currentPlayer_) return false;
   bool moved = currentPlayer_->GoTo(code, position, u"");

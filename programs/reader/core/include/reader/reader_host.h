@@ -95,6 +95,9 @@ class ReaderHost {
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
   bool IsOpening() const { return openThread_.joinable(); }
+  // Closes the current player's book; the host then has no current player.
+  // Nothing when there is none, so closing twice is safe.
+  void CloseCurrentBook();
   bool GoTo(int32_t code, int32_t position);
   void Zoom(bool zoomIn, double factor);
   int32_t GetViewKind() const;

@@ -1,0 +1,449 @@
+// The reader's main window: set-up, layout, painting, opening books and the
+// window's messages (lumeno_dlg.h).  Input is in lumeno_dlg_input.cpp, the
+// notes and store gates in lumeno_dlg_notes.cpp.
+#include "lumeno_dlg.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "alert_dlg.h"
+#include "page_slider.h"
+#include "platform/text.h"
+#include "reader_events.h"
+#include "reader_skin.h"
+#include "tool_tip_dlg.h"
+
+namespace Qorin {
+namespace {
+
+RECT toRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+QLabel* makePicture(QWidget* parent, int bitmap) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(ReaderSkin(bitmap));
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return label;
+}
+
+}  // namespace
+
+CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), dialogs_(dialogs) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setWindowIcon(QIcon(ReaderSkin(IDI_LUMENO)));
+  setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+  setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
+  pressTimer_.setInterval(kPressTickMs);
+  pressTimer_.setObjectName(QStringLiteral("TIMER_PRESS"));
+  connect(&pressTimer_, &QTimer::timeout, this, [this] { ++pressTicks_; });
+}
+
+CLumenoDlg::~CLumenoDlg() {
+  // The host outlives the window: nothing it calls back may reach it.
+  host_.SetProgressFunction(nullptr);
+  host_.SetServerPageFunction(nullptr);
+}
+
+void CLumenoDlg::OnInitDialog() {
+  setWindowTitle(QStringLiteral("Lumeno"));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  RECT virtualScreen = screen ? toRect(screen->virtualGeometry()) : RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
+  QRect initial = toQRect(ComputeInitialRect(host_.WindowRect(), virtualScreen, toRect(ScreenWorkArea())));
+  setGeometry(initial);
+
+  slider_ = new PageSlider(this, [this](int x) { OnSliderClicked(x); });
+  slider_->setAutoFillBackground(true);
+  slider_->hide();
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 100);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  mark_ = makePicture(this, IDB_BOOKMARK_MARK);
+  mark_->hide();
+  leftArrow_ = makePicture(this, IDB_LEFT_ARROW);
+  rightArrow_ = makePicture(this, IDB_RIGHT_ARROW);
+  PlaceControls(initial.width(), initial.height());
+
+  twoPage_ = wideView_ = false;
+  host_.CreatePageSurface();
+  host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
+  // The question goes to this window only, never to another reader's.
+  host_.SetServerPageFunction([this] { PostReaderMessage(this, WM_SERVER_PAGE_FOUND); });
+  host_.SetClientSize(initial.width(), initial.height());
+
+  toolTip_ = new CToolTipDlg(*this);
+  alert_ = new CAlertDlg(*this);
+  alert_->SetMainSize(initial.width(), initial.height());
+  OpenFirstBook();
+}
+
+QRect CLumenoDlg::ScreenWorkArea() const {
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, kDefaultWindowWidth, kDefaultWindowHeight);
+}
+
+void CLumenoDlg::PlaceControls(int w, int h) {
+  if (!slider_) return;
+  slider_->setGeometry(76, h - 23, w - 152, 21);
+  progress_->setGeometry((w - 270) / 2, h / 2, 270, 10);
+  mark_->setGeometry(w - 46, wideView_ ? 1 : 89, 32, 63);
+  leftArrow_->setGeometry(24, h / 2, 16, 34);
+  rightArrow_->setGeometry(w - 40, h / 2, 16, 34);
+}
+
+QRect CLumenoDlg::PageArea() const {
+  if (wideView_) return rect();
+  return QRect(2, kToolbarBand, width() - 4, height() - 90);
+}
+
+void CLumenoDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // The toolbar's band and the etched edge around the client area.
+  painter.fillRect(rect(), QColor(252, 250, 242));
+  const lumeno::Bitmap* surface = host_.SurfaceBitmap();
+  if (surface) {
+    QImage image(reinterpret_cast<const uchar*>(surface->bits()), surface->width(), surface->height(),
+                 surface->stride(), QImage::Format_ARGB32_Premultiplied);
+    const QRect area = PageArea();
+    painter.drawImage(area.topLeft(), image, QRect(QPoint(0, 0), area.size()));
+  }
+  if (!wideView_) qDrawShadeRect(&painter, rect(), palette(), true, 1);
+}
+
+void CLumenoDlg::resizeEvent(QResizeEvent*) {
+  host_.CommitSettings();
+  host_.SetClientSize(width(), height());
+  PlaceControls(width(), height());
+  if (alert_) alert_->SetMainSize(width(), height());
+  update();
+}
+
+void CLumenoDlg::ApplySliderColours() {
+  QColor colour(252, 250, 242);
+  if (host_.GetViewKind() == kViewEpub) {
+    const std::u16string& background = host_.Config().bgName;
+    if (background == u"white") colour = Qt::white;
+    if (background == u"dgray") colour = QColor(214, 210, 202);
+    if (background == u"black") colour = Qt::black;
+  }
+  QPalette palette = slider_->palette();
+  palette.setColor(QPalette::Window, colour);
+  slider_->setPalette(palette);
+}
+
+// ---- Opening books ----------------------------------------------------------
+
+bool CLumenoDlg::OpenBook(const std::u16string& path, int32_t code, const std::u16string& anchor) {
+  if (host_.Surface()) host_.Surface()->fillRect(host_.PageRect(), RGB(255, 255, 255));
+  update();
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->show();
+  if (host_.OpenBook(path, code, anchor)) return true;
+  progress_->hide();
+  return false;
+}
+
+void CLumenoDlg::OpenFirstBook() {
+  const ReaderConfig& config = host_.Config();
+  bool started = false;
+  if (!config.fileArg.empty()) {
+    // Either separator names the same file; the native one is "/".
+    std::u16string path = config.fileArg;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    if (!config.pbpageArg.empty()) {
+      started = OpenBook(path, kGoPageIndex, u"");
+    } else if (!config.idArg.empty()) {
+      started = OpenBook(path, kGoAnchor, config.idArg);
+    } else {
+      started = OpenBook(path, kGoNothing, u"");
+    }
+  } else if (!config.lastReadBookFilePath.empty() &&
+             std::filesystem::is_regular_file(std::filesystem::path(config.lastReadBookFilePath))) {
+    started = OpenBook(config.lastReadBookFilePath, kGoLastRead, u"");
+  }
+  if (started) return;
+  dialogs_.ShowMessageBox(u"책파일이 정상적으로 로드되지 못했습니다.");
+  exitCode_ = 2;
+  // After the set-up has returned, so the window exists when it closes.
+  QTimer::singleShot(0, this, [this] { OnCancel(); });
+}
+
+void CLumenoDlg::OnOpenProgress(int32_t percent) {
+  if (percent >= 0) progress_->setValue(std::min(percent, 100));
+  if (percent == 100) SendReaderMessage(this, WM_OPEN_DONE);
+  if (percent < 0) SendReaderMessage(this, WM_OPEN_FAILED);
+}
+
+void CLumenoDlg::OnOpenFinished(bool succeeded) {
+  COstra* player = host_.CurrentPlayer();
+  // A failed first open has no player to ask.
+  if (player) {
+    player->LoadBookRecord();
+    bookRecord_ = player->GetBookRecord();
+  } else {
+    bookRecord_ = ShelvaneBookInfo{};
+  }
+  reversed_ = bookRecord_.reader_type[0] == u'R';
+  const int32_t side = reversed_ ? 1 : 0;
+  host_.pending.pageDirection = host_.pending.whichSideIsFirst = side;
+  host_.Config().pageDirection = host_.Config().whichSideIsFirst = side;
+  if (player) {
+    player->SetPageDirection(side);
+    player->SetFirstSide(side);
+  }
+  progress_->hide();
+  if (succeeded && player) {
+    everOpened_ = true;
+    if (host_.GetViewKind() == kViewEpub) dialogs_.ReapplyHighlightMarks(*this);
+    host_.Redraw();
+    if (host_.GetViewKind() == kViewQzxFlash) {
+      slider_->hide();
+    } else {
+      UpdatePageControls();
+      ShowMarkForPage();
+      if (reversed_) ShowAlert(u"이 책은 반대 방향(←)으로 보는 책입니다.");
+      update();
+    }
+    ApplySliderColours();
+    if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    bookOpened_ = true;
+    if (bookShown_) bookShown_();
+    return;
+  }
+  dialogs_.ShowMessageBox(lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState()));
+  // A reader that shows a book keeps it; one that never did has nothing
+  // left to show and ends.
+  if (everOpened_ && host_.CurrentPlayer()) {
+    host_.Redraw();
+    update();
+    return;
+  }
+  bookOpened_ = false;
+  exitCode_ = 2;
+  OnCancel();
+}
+
+// ---- Page controls ----------------------------------------------------------
+
+void CLumenoDlg::UpdatePageControls() {
+  if (COstra* player = host_.CurrentPlayer()) {
+    pageCount_ = player->GetPageCount();
+    currentPage_ = player->GetCurrentPage();
+  } else {
+    pageCount_ = currentPage_ = 0;
+  }
+  if (currentPage_ != lastSliderPage_ || slider_->maximum() != pageCount_) {
+    slider_->setRange(0, pageCount_);
+    slider_->setValue(reversed_ ? pageCount_ - currentPage_ : currentPage_);
+    lastSliderPage_ = currentPage_;
+  }
+  toolTip_->hide();
+  update();
+  ShowEndOfBookHint();
+}
+
+void CLumenoDlg::ShowMarkForPage() {
+  COstra* player = host_.CurrentPlayer();
+  mark_->setVisible(player && player->IsPageBookmarked());
+}
+
+void CLumenoDlg::OnSliderClicked(int windowX) {
+  COstra* player = host_.CurrentPlayer();
+  if (!player || host_.IsOpening()) return;
+  const int32_t count = player->GetPageCount();
+  const QRect bar = slider_->geometry();
+  const int32_t target = SliderTargetPage(windowX, bar.left(), bar.left() + bar.width(), count, reversed_);
+  slider_->setValue(reversed_ ? count - target : target);
+  PostReaderMessage(this, WM_PLAYER_NAVIGATE, kGoPageIndexToo, target);
+  host_.GoTo(kGoPageIndex, target);
+  update();
+}
+
+void CLumenoDlg::OnPlayerNavigate(int32_t code, int32_t position) {
+  if (host_.IsOpening()) return;  // the players are the worker's until the open ends
+  switch (code) {
+    case kGoPageIndexToo: case kGoPosition: case kGoPageIndex: case kGoRelayoutFont:
+      host_.GoTo(code, position);
+      break;
+    case kGoLastPage: LastPage(); break;
+    case kGoPreviousPage: PreviousPage(); break;
+    case kGoNextPage: NextPage(); break;
+    case kGoFirstPage: FirstPage(); break;
+    default: break;
+  }
+  UpdatePageControls();
+  ShowMarkForPage();
+  update();
+}
+
+void CLumenoDlg::OnServerPageFound() {
+  COstra* player = host_.CurrentPlayer();
+  if (!player) return;
+  if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
+    player->SaveServerReadPage();
+    if (player->GoTo(kGoLastRead, 0, u"")) host_.Redraw();
+  }
+  update();
+}
+
+bool CLumenoDlg::event(QEvent* event) {
+  const ReaderEvent* message = AsReaderEvent(event);
+  if (!message) return QWidget::event(event);
+  switch (int(event->type())) {
+    case WM_PLAYER_NAVIGATE: OnPlayerNavigate(message->wParam, message->lParam); break;
+    case WM_OPEN_DONE: OnOpenFinished(true); break;
+    case WM_OPEN_FAILED: OnOpenFinished(false); break;
+    case WM_SERVER_PAGE_FOUND: OnServerPageFound(); break;
+    case WM_HIDE_TOOLTIP: toolTip_->hide(); break;
+    case WM_NOTES_CHANGED: OnNotesChanged(message->lParam != 0); break;
+    default: break;
+  }
+  return true;
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void CLumenoDlg::ShowSettings() {
+  toolTip_->hide();
+  dialogs_.ShowSettings(*this);
+}
+
+void CLumenoDlg::ShowSearch() {
+  if (COstra* player = host_.CurrentPlayer()) {
+    player->ShowSearch(u"");
+  } else {
+    host_.Config().messages.ShowMessage(0, 24);
+  }
+}
+
+void CLumenoDlg::SearchSelectedText() {
+  if (COstra* player = host_.CurrentPlayer()) {
+    player->ShowSearch(selectedText_);
+  } else {
+    host_.Config().messages.ShowMessage(0, 24);
+  }
+}
+
+void CLumenoDlg::ShowContents() {
+  if (COstra* player = host_.CurrentPlayer()) {
+    player->ShowContents();
+  } else {
+    host_.Config().messages.ShowMessage(0, 24);
+  }
+}
+
+void CLumenoDlg::AddBookmarkHere() {
+  COstra* player = host_.CurrentPlayer();
+  if (!bookOpened_ || !player) {
+    host_.Config().messages.ShowMessage(0, 24);
+    return;
+  }
+  player->AddBookmark(0);
+  ShowMarkForPage();
+}
+
+void CLumenoDlg::RunMemoDialog(int32_t start, int32_t end) { dialogs_.RunMemoDialog(*this, start, end); }
+
+void CLumenoDlg::SetSinglePage(bool onePage) {
+  toolTip_->hide();
+  twoPage_ = !onePage;
+  if (host_.GetViewKind() == kViewPdf) {
+    host_.pending.imageTwoPageView = twoPage_;
+  } else {
+    host_.pending.twoPageView = twoPage_;
+  }
+  update();
+}
+
+void CLumenoDlg::ToggleMaximise() {
+  if (!bookOpened_) {
+    host_.Config().messages.ShowMessage(0, 41);
+    return;
+  }
+  toolTip_->hide();
+  const QRect work = ScreenWorkArea();
+  if (maximised_) {
+    setGeometry(savedRect_);
+    maximised_ = false;
+  } else {
+    savedRect_ = geometry();
+    setGeometry(work.left(), work.top(), work.width() - 1, work.height() - 1);
+    maximised_ = true;
+  }
+  host_.SetClientSize(width(), height());
+  UpdatePageControls();
+}
+
+void CLumenoDlg::ToggleWideView() {
+  toolTip_->hide();
+  const QRect work = ScreenWorkArea();
+  if (wideView_) {
+    wideView_ = false;
+    setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
+    setGeometry(savedRect_);
+    mark_->setPixmap(ReaderSkin(IDB_BOOKMARK_MARK));
+  } else {
+    savedRect_ = geometry();
+    wideView_ = true;
+    // The wide view fills the monitor whatever its size.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(work);
+  }
+  PlaceControls(width(), height());
+  host_.SetClientSize(width(), height());
+  UpdatePageControls();
+}
+
+void CLumenoDlg::ShowAlert(const std::u16string& text) {
+  alert_->SetMainSize(width(), height());
+  alert_->SetText(text);
+  alert_->PlaceAndShowText();
+  alert_->show();
+  // Keys, clicks and posted messages keep being handled meanwhile; a handler
+  // may show another alert, which then runs its own 1.5 seconds.
+  QEventLoop loop;
+  QTimer::singleShot(kAlertMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  alert_->hide();
+}
+
+// ---- Closing ----------------------------------------------------------------
+
+void CLumenoDlg::OnClosing() {
+  if (closed_) return;
+  closed_ = true;
+  host_.CancelOpen();
+  host_.Config().SaveWindowPosition(toRect(geometry()));
+  SaveReadPosition();
+  host_.CloseCurrentBook();
+  pressTimer_.stop();
+}
+
+void CLumenoDlg::OnCancel() {
+  OnClosing();
+  close();
+}
+
+void CLumenoDlg::closeEvent(QCloseEvent* event) {
+  OnClosing();
+  event->accept();
+}
+
+}  // namespace Qorin

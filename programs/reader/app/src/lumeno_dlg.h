@@ -1,0 +1,205 @@
+// `CLumenoDlg`: the reader's main window, where a person reads.  A
+// frameless top-level window that shows the page image the current player
+// draws into the reading host's surface (wrapped, never copied), with the
+// page slider along the bottom, the open-progress bar, the bookmark ribbon
+// and the two page-turn arrows; the band across the top belongs to the
+// toolbar.  It opens the first book, reacts to the end of every open and to
+// the players' and dialogs' messages (reader_events.h), turns keys, clicks,
+// the wheel and drags into page turns, scrolling, zoom, links and text
+// selections, and saves the window and reading positions when it closes.
+//
+// Opens run on the host's open-book worker; their progress and result reach
+// this window on its own thread, where the host has already made the opened
+// player current.  A later open that fails keeps the book on screen; only a
+// reader that never showed a book ends on a failed open.
+//
+// What the window opens but does not own (message boxes, settings, memos,
+// highlights, the next-volume flow, image and clip windows) goes through
+// ReaderDialogs.  The set-up is split from the constructor (OnInitDialog) so
+// a test can place things before the first book opens.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "main_window_geometry.h"
+#include "reader/reader_host.h"
+#include "reader_dialogs.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace Qorin {
+
+class CAlertDlg;
+class CToolTipDlg;
+class PageSlider;
+
+// The press timer counts how long the left button is held.
+inline constexpr int TIMER_PRESS = 215;
+inline constexpr int kPressTickMs = 100;
+inline constexpr int kAlertMs = 1500;
+
+class CLumenoDlg : public QWidget {
+ public:
+  CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs);
+  ~CLumenoDlg() override;
+
+  // The window's set-up: caption, first rectangle, controls, surface, the
+  // first book, the tool-tip and the alert.
+  void OnInitDialog();
+
+  // Navigation.
+  bool OpenBook(const std::u16string& path, int32_t code, const std::u16string& anchor);
+  void PreviousPage();
+  void NextPage();
+  void FirstPage();
+  void LastPage();
+  void ZoomIn();
+  void ZoomOut();
+  void ScrollView(int32_t horizontal, int32_t vertical);
+  void UpdatePageControls();
+
+  // Commands of the toolbar and the tool-tip.
+  void ShowSettings();
+  void ShowSearch();
+  void ShowContents();
+  void AddBookmarkHere();
+  void SetSinglePage(bool onePage);
+  void ToggleMaximise();
+  void ToggleWideView();
+  void SearchSelectedText();
+  void RunMemoDialog(int32_t start, int32_t end);
+
+  // The toast: shows `text` over the bottom edge for 1.5 seconds while
+  // events keep being handled, then returns.
+  void ShowAlert(const std::u16string& text);
+
+  // Notes and store gates.
+  bool RequireLogin();
+  void SaveReadPosition();
+  void AddHighlight();
+  // The store found the member unknown: notes and saved positions stop for
+  // the rest of the run.
+  void ClearLoggedIn() { loggedIn_ = false; }
+  void SetNextVolumeAvailable(bool available) { nextVolumeAvailable_ = available; }
+
+  // Keys and the wheel from any of the reader's windows; yes when consumed.
+  bool HandleReaderKey(QEvent* event);
+  // The progress of an open: 0..100, 100 when the book became current, -1
+  // when the open failed.
+  void OnOpenProgress(int32_t percent);
+  // Saves the positions and closes the book; runs once.
+  void OnClosing();
+  // Ends the reader: OnClosing, then the window closes.
+  void OnCancel();
+
+  // Called each time an opened book has been drawn and shown.
+  void SetBookShownFunction(std::function<void()> shown) { bookShown_ = std::move(shown); }
+
+  ReaderHost& Host() { return host_; }
+  bool BookOpened() const { return bookOpened_; }
+  bool IsReversed() const { return reversed_; }
+  bool IsLoggedIn() const { return loggedIn_; }
+  bool IsWideView() const { return wideView_; }
+  bool IsMaximised() const { return maximised_; }
+  bool IsTwoPage() const { return twoPage_; }
+  int ExitCode() const { return exitCode_; }
+  int32_t SelectionStart() const { return selectionStart_; }
+  int32_t SelectionEnd() const { return selectionEnd_; }
+  const std::u16string& SelectedText() const { return selectedText_; }
+  int PressTicks() const { return pressTicks_; }
+  // The page image's place in the client area.
+  QRect PageArea() const;
+
+  // The child windows, for the toolbar and tests.
+  CToolTipDlg* ToolTip() const { return toolTip_; }
+  CAlertDlg* Alert() const { return alert_; }
+  PageSlider* Slider() const { return slider_; }
+  QProgressBar* Progress() const { return progress_; }
+  QLabel* BookmarkMark() const { return mark_; }
+  QLabel* LeftArrow() const { return leftArrow_; }
+  QLabel* RightArrow() const { return rightArrow_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Set-up and layout (lumeno_dlg.cpp).
+  void PlaceControls(int w, int h);
+  void OpenFirstBook();
+  void OnOpenFinished(bool succeeded);
+  void OnPlayerNavigate(int32_t code, int32_t position);
+  void OnServerPageFound();
+  void OnSliderClicked(int windowX);
+  void ShowMarkForPage();
+  void ApplySliderColours();
+  QRect ScreenWorkArea() const;
+
+  // Input (lumeno_dlg_input.cpp).
+  void TurnPage(bool forward);
+  void OnMouseWheel(QWheelEvent* event);
+  void OnLButtonDown(QPoint point);
+  void OnMouseMove(QPoint point, bool leftHeld);
+  void OnLButtonUp(QPoint point);
+  void OnRButtonDown(QPoint point);
+  void TurnZonesClicked(QPoint point);
+  void FollowLink(QPoint point);
+  void OpenWebLink(QPoint point);
+  void ClickObjectAt(QPoint point);
+  void PlayAudioClip(QPoint point);
+  void ShowFullSizeImage(QPoint point);
+  void DragSelect(QPoint point);
+  void PlaceToolTip(QPoint point, int32_t start, int32_t end);
+  void UpdateCursor(QPoint point);
+  bool CtrlHeld() const;
+
+  // Notes (lumeno_dlg_notes.cpp).
+  void OnNotesChanged(bool reapply);
+  void ShowEndOfBookHint();
+
+  ReaderHost& host_;
+  ReaderDialogs& dialogs_;
+  PageSlider* slider_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* mark_ = nullptr;
+  QLabel* leftArrow_ = nullptr;
+  QLabel* rightArrow_ = nullptr;
+  CToolTipDlg* toolTip_ = nullptr;
+  CAlertDlg* alert_ = nullptr;
+  QTimer pressTimer_;
+
+  int pressTicks_ = 0;
+  bool bookOpened_ = false, everOpened_ = false;
+  bool rightHalf_ = false;
+  bool twoPage_ = false, wideView_ = false, maximised_ = false;
+  QRect savedRect_;
+  int32_t pageCount_ = 0, currentPage_ = 0, lastSliderPage_ = 0;
+  bool hasAnchor_ = false;
+  int32_t selectionAnchor_ = 0, selectionEndPos_ = 0;
+  int32_t selectionStart_ = 0, selectionEnd_ = 0;
+  std::u16string selectedText_;
+  ShelvaneBookInfo bookRecord_{};
+  bool reversed_ = false;
+  bool nextVolumeAvailable_ = false;
+  bool loggedIn_ = true;
+  bool buttonDown_ = false, moved_ = false;
+  QPoint lastMousePoint_;
+  bool closed_ = false;
+  std::function<void()> bookShown_;
+  int exitCode_ = 0;
+};
+
+}  // namespace Qorin

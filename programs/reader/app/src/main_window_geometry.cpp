@@ -1,0 +1,77 @@
+// The main window's arithmetic; see main_window_geometry.h.
+#include "main_window_geometry.h"
+
+#include <algorithm>
+
+#include "reader/costra.h"
+
+namespace Qorin {
+
+RECT ComputeInitialRect(RECT saved, RECT virtualScreen, RECT workArea) {
+  RECT rect = saved;
+  // Never saved (the first start): the default size.
+  if (rect.right <= rect.left || rect.bottom <= rect.top) rect = RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
+  if (rect.left < 0) {
+    rect.right -= rect.left;
+    rect.left = 0;
+  }
+  // Off the screen: the default size, placed at the screen's own edge so the
+  // window is always reachable.
+  if (rect.right < 0 || rect.left > virtualScreen.right) {
+    rect.left = virtualScreen.left;
+    rect.right = rect.left + kDefaultWindowWidth;
+  }
+  if (rect.bottom < 0 || rect.top > virtualScreen.bottom) {
+    rect.top = virtualScreen.top;
+    rect.bottom = rect.top + kDefaultWindowHeight;
+  }
+  int32_t width = std::clamp(rect.right - rect.left, kMinWindowWidth, kMaxWindowWidth);
+  int32_t height = std::clamp(rect.bottom - rect.top, kMinWindowHeight, kMaxWindowHeight);
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+  if (width == workArea.right - workArea.left && height == workArea.bottom - workArea.top) {
+    rect.right -= 1;
+    rect.bottom -= 1;
+  }
+  return rect;
+}
+
+int32_t SliderTargetPage(double cursorX, double sliderLeft, double sliderRight, int32_t pageCount, bool reversed) {
+  if (pageCount <= 0 || sliderRight <= sliderLeft) return 0;
+  double perPage = (sliderRight - sliderLeft) / pageCount;
+  int32_t page = int32_t(std::clamp((cursorX - sliderLeft) / perPage, 0.0, double(pageCount)));
+  if (page < 1) page = 0;
+  if (reversed) page = pageCount - page;
+  // The slider's far end is one past the last page.
+  return std::clamp(page, 0, pageCount - 1);
+}
+
+Qt::Edges ResizeEdgesAt(QPoint p, int32_t w, int32_t h) {
+  const int32_t x = p.x(), y = p.y();
+  if (x >= w - 33 && y <= 33) return Qt::TopEdge | Qt::RightEdge;
+  if (x <= 33 && y <= 33) return Qt::TopEdge | Qt::LeftEdge;
+  if (y <= 3) return Qt::TopEdge;
+  if (x >= w - 33 && y >= h - 33) return Qt::BottomEdge | Qt::RightEdge;
+  if (x <= 33 && y >= h - 33) return Qt::BottomEdge | Qt::LeftEdge;
+  if (y >= h - 3) return Qt::BottomEdge;
+  if (x <= 3) return Qt::LeftEdge;
+  if (x >= w - 3) return Qt::RightEdge;
+  return {};
+}
+
+QPoint ToolTipAnchor(QPoint p, int32_t clientWidth, int32_t clientHeight) {
+  return QPoint(p.x() > clientWidth - 120 ? clientWidth - 150 : p.x(),
+                p.y() > clientHeight - 100 ? clientHeight - 120 : p.y());
+}
+
+bool EndOfBookHintDue(const HintState& s) {
+  const bool imageKind = s.viewKind == kViewQzxImage || s.viewKind == kViewPdf;
+  if (s.imageTwoPageView && imageKind) {
+    return s.reversed ? s.currentPage > s.pageCount - 1 : s.currentPage >= s.pageCount - 1;
+  }
+  if (s.textTwoPageView && !imageKind) return s.currentPage >= s.pageCount - 2;
+  if (!imageKind) return s.currentPage >= s.pageCount - 1;
+  return s.currentPage >= s.pageCount;
+}
+
+}  // namespace Qorin

@@ -1,0 +1,33 @@
+// The program's dialogs; see program_dialogs.h.
+#include "program_dialogs.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace Qorin {
+
+ProgramDialogs::ProgramDialogs(MessageBox showMessage, bool unattended)
+    : showMessage_(std::move(showMessage)), unattended_(unattended) {}
+
+void ProgramDialogs::ShowMessageBox(const std::u16string& text) { showMessage_(text); }
+
+bool ProgramDialogs::AskYesNo(const std::u16string& text) {
+  if (unattended_) return false;
+  return QMessageBox::question(nullptr, QStringLiteral("Lumeno"), QString::fromStdU16String(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ProgramDialogs::OpenWebLink(const std::u16string& target) {
+  // A book's link is outside input: only web pages and mail addresses go to
+  // the desktop, never a local file or program.
+  const QUrl url(QString::fromStdU16String(target), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                         scheme != QLatin1String("mailto"))) {
+    return;
+  }
+  if (!unattended_) QDesktopServices::openUrl(url);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,28 @@
+// ProgramDialogs: the reader program's own answers to ReaderDialogs: real
+// message boxes (or, in unattended runs, the standard error) and the
+// desktop's handler for web and mail links.
+#pragma once
+
+#include <functional>
+
+#include "reader_dialogs.h"
+
+namespace Qorin {
+
+class ProgramDialogs : public ReaderDialogs {
+ public:
+  using MessageBox = std::function<void(const std::u16string& text)>;
+  // `showMessage` shows (and logs) a message; `unattended` answers every
+  // question with No instead of asking.
+  ProgramDialogs(MessageBox showMessage, bool unattended);
+
+  void ShowMessageBox(const std::u16string& text) override;
+  bool AskYesNo(const std::u16string& text) override;
+  void OpenWebLink(const std::u16string& target) override;
+
+ private:
+  MessageBox showMessage_;
+  bool unattended_;
+};
+
+}  // namespace Qorin

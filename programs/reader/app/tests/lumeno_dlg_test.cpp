@@ -1,0 +1,435 @@
+// The main window with a fake player that draws numbered pages: the first
+// book, the end of opens (first and later, success and failure), the key
+// table per view kind, the wheel by focus, clicks against drags, text
+// selection with the tool-tip, the slider, the players' messages, the
+// log-in and save-position gates and the end-of-book hint.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "alert_dlg.h"
+#include "page_slider.h"
+#include "reader_events.h"
+#include "tool_tip_dlg.h"
+#include "ui/bitmap_button_trans.h"
+#include "window_fixture.h"
+
+namespace Qorin::testing {
+namespace {
+
+bool Called(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// The alert's text while it is up, read from inside its 1.5 seconds.
+QString AlertTextDuring(CLumenoDlg& window, const std::function<void()>& action) {
+  QString seen;
+  QTimer look;
+  look.setSingleShot(true);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (window.Alert()->isVisible()) seen = window.Alert()->Text();
+  });
+  look.start(300);
+  action();
+  return seen;
+}
+
+bool MovedPage(const std::vector<std::string>& calls) {
+  return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("GoTo", 0) == 0; });
+}
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, FirstBookOpensWithTheCodeTheCommandLineSelects) {
+  struct Case {
+    std::u16string pbpage, id;
+    std::string expectedGoTo;
+  } cases[] = {
+      {u"", u"", "GoTo -4 0 ''"},
+      {u"12", u"", "GoTo -4 0 ''"},
+      {u"", u"chapter2", "GoTo -6 0 'chapter2'"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    config->pbpageArg = c.pbpage;
+    config->idArg = c.id;
+    const std::string book = "book" + std::to_string(index++) + ".epub";
+    StartWindow(book);
+    ASSERT_TRUE(window->BookOpened());
+    EXPECT_TRUE(Called(player->Calls(), c.expectedGoTo)) << c.expectedGoTo;
+    EXPECT_EQ(lumeno::utf16ToUtf8(player->BookPath()), BookPath(book));
+    EXPECT_FALSE(window->Progress()->isVisible());
+    EXPECT_EQ(Shown(), 0);
+    window.reset();
+    host->CloseCurrentBook();
+  }
+}
+
+TEST_F(MainWindowTest, FirstBookFallsBackToTheLastReadBookElseEnds) {
+  lumeno::testing::writeFile(BookPath("last.epub"), "book");
+  config->lastReadBookFilePath = lumeno::utf8ToUtf16(BookPath("last.epub"));
+  StartWindow("");
+  ASSERT_TRUE(window->BookOpened());
+  EXPECT_EQ(lumeno::utf16ToUtf8(player->BookPath()), BookPath("last.epub"));
+  window.reset();
+  host->CloseCurrentBook();
+
+  config->lastReadBookFilePath = lumeno::utf8ToUtf16(BookPath("gone.epub"));
+  StartWindow("");
+  EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+  EXPECT_TRUE(dialogs.Has("Box 책파일이 정상적으로 로드되지 못했습니다."));
+  EXPECT_EQ(window->ExitCode(), 2);
+}
+
+TEST_F(MainWindowTest, FailedFirstOpenShowsTheErrorAndEnds) {
+  NextNumberedPlayer().opens = false;
+  StartWindow("broken.epub");
+  EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)"));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->ExitCode(), 2);
+  EXPECT_FALSE(window->BookOpened());
+}
+
+TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
+  StartWindow("first.epub");
+  NumberedPagePlayer* first = player;
+  window->NextPage();
+  NextNumberedPlayer().opens = false;
+  lumeno::testing::writeFile(BookPath("second.epub"), "book");
+  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), kGoLastRead, u""));
+  FinishOpen();
+  EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(host->CurrentPlayer(), first);
+  EXPECT_EQ(window->ExitCode(), 0);
+  EXPECT_EQ(Shown(), 1);
+}
+
+TEST_F(MainWindowTest, LaterOpenSwapsBooksOnTheWindowThread) {
+  StartWindow("first.epub");
+  NumberedPagePlayer* first = player;
+  lumeno::testing::writeFile(BookPath("second.epub"), "book");
+  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), kGoLastRead, u""));
+  FinishOpen();
+  EXPECT_NE(player, first);
+  EXPECT_EQ(host->CurrentPlayer(), player);
+  EXPECT_TRUE(Called(first->Calls(), "CloseBook"));
+  EXPECT_EQ(Shown(), 0);
+}
+
+TEST_F(MainWindowTest, RightToLeftBookIsAnnouncedAndReversesTheSlider) {
+  NextNumberedPlayer().readerType = u'R';
+  QString alert;
+  QTimer::singleShot(500, [&] {
+    if (window && window->Alert()->isVisible()) alert = window->Alert()->Text();
+  });
+  StartWindow("manga.epub", 20);
+  EXPECT_EQ(alert, QStringLiteral("이 책은 반대 방향(←)으로 보는 책입니다."));
+  EXPECT_TRUE(window->IsReversed());
+  EXPECT_EQ(config->pageDirection, 1);
+  EXPECT_EQ(config->whichSideIsFirst, 1);
+  EXPECT_EQ(window->Slider()->value(), 20);
+  window->NextPage();
+  EXPECT_EQ(window->Slider()->value(), 19);
+}
+
+TEST_F(MainWindowTest, KeyTableByViewKind) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int32_t viewKind;
+    std::string action;  // what reached the player, empty for nothing
+    bool consumed;
+  } cases[] = {
+      {Qt::Key_Right, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
+      {Qt::Key_Return, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
+      {Qt::Key_Space, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
+      {Qt::Key_PageDown, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
+      {Qt::Key_Clear, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
+      {Qt::Key_Left, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
+      {Qt::Key_Insert, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
+      {Qt::Key_Backspace, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
+      {Qt::Key_Home, Qt::NoModifier, kViewEpub, "GoTo -1 0 ''", true},
+      {Qt::Key_End, Qt::NoModifier, kViewEpub, "GoTo -10 0 ''", true},
+      {Qt::Key_Delete, Qt::NoModifier, kViewEpub, "", true},
+      {Qt::Key_Up, Qt::NoModifier, kViewEpub, "", true},
+      {Qt::Key_Down, Qt::NoModifier, kViewQzxText, "", true},
+      {Qt::Key_Up, Qt::NoModifier, kViewPdf, "ScrollBy 0,-100", true},
+      {Qt::Key_Down, Qt::ControlModifier, kViewQzxImage, "ScrollBy 0,10", true},
+      {Qt::Key_M, Qt::ControlModifier, kViewEpub, "ShowContents", true},
+      {Qt::Key_M, Qt::NoModifier, kViewEpub, "", false},
+      {Qt::Key_Plus, Qt::KeypadModifier, kViewPdf, "SetZoom", true},
+      {Qt::Key_Equal, Qt::NoModifier, kViewPdf, "SetZoom", true},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, kViewPdf, "SetZoom", true},
+      {Qt::Key_Minus, Qt::NoModifier, kViewPdf, "SetZoom", true},
+      {Qt::Key_Slash, Qt::KeypadModifier, kViewPdf, "SetZoom", true},
+      {Qt::Key_Plus, Qt::NoModifier, kViewEpub, "", true},  // zoom is for image and PDF pages only
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    StartWindow("keys" + std::to_string(index++) + ".epub", 12, c.viewKind);
+    window->NextPage();  // away from the first page, so both directions can turn
+    player->ClearCalls();
+    player->actions.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    const bool consumed = window->HandleReaderKey(&press);
+    EXPECT_EQ(consumed, c.consumed) << c.key;
+    std::vector<std::string> reached = player->Calls();
+    reached.insert(reached.end(), player->actions.begin(), player->actions.end());
+    if (c.action.empty()) {
+      EXPECT_FALSE(std::any_of(reached.begin(), reached.end(), [](const std::string& call) {
+        return call.rfind("GoTo", 0) == 0 || call.rfind("ScrollBy", 0) == 0 || call == "SetZoom";
+      })) << c.key;
+    } else {
+      EXPECT_TRUE(Called(reached, c.action)) << c.key << " " << c.action;
+    }
+    window.reset();
+    host->CloseCurrentBook();
+  }
+}
+
+TEST_F(MainWindowTest, RightAtTheLastPageAsksForTheNextVolumeButTheWindowsWheelDoesNot) {
+  StartWindow("series.epub", 3);
+  window->LastPage();
+  Wheel(window.get(), -120);
+  EXPECT_FALSE(dialogs.Has("OpenAdjacentVolume 1"));
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  window->HandleReaderKey(&right);
+  EXPECT_TRUE(dialogs.Has("OpenAdjacentVolume 1"));
+  window->FirstPage();
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  window->HandleReaderKey(&left);
+  EXPECT_TRUE(dialogs.Has("OpenAdjacentVolume 0"));
+}
+
+TEST_F(MainWindowTest, WheelFollowsTheFocus) {
+  StartWindow("images.epub", 5, kViewQzxImage);
+  // On the window itself an image book that is not zoomed in turns pages.
+  Wheel(window.get(), -120);
+  EXPECT_EQ(player->GetCurrentPage(), 1);
+  // With one of the reader's panels focused it does nothing, as the panel's own wheel.
+  window->ToolTip()->setFocusPolicy(Qt::StrongFocus);
+  window->ToolTip()->show();
+  window->ToolTip()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), window->ToolTip());
+  Wheel(window.get(), -120);
+  EXPECT_EQ(player->GetCurrentPage(), 1);
+  // Zoomed in, that wheel scrolls.
+  player->zoomedIn = true;
+  Wheel(window.get(), 120);
+  EXPECT_TRUE(Called(player->actions, "ScrollBy 0,-100"));
+}
+
+TEST_F(MainWindowTest, ClicksInTheTurnZonesTurnPages) {
+  StartWindow("clicks.epub", 12);
+  const int h = window->height(), w = window->width();
+  Click({w - 20, h / 2});
+  EXPECT_EQ(Shown(), 1);
+  Click({w - 20, h / 2});
+  Click({20, h / 2});
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_EQ(window->Slider()->value(), 1);
+  // Home and End move the page but leave the slider until the next refresh.
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  window->HandleReaderKey(&end);
+  EXPECT_EQ(Shown(), 11);
+  EXPECT_EQ(window->Slider()->value(), 1);
+}
+
+TEST_F(MainWindowTest, PdfTurnZonesFollowTheReadingDirection) {
+  NextNumberedPlayer().readerType = u'R';
+  StartWindow("comic.bpdf", 4, kViewPdf);
+  Click({20, window->height() / 2});
+  EXPECT_TRUE(dialogs.Has("OpenAdjacentVolume 1"));
+}
+
+TEST_F(MainWindowTest, ObjectsUnderAClick) {
+  StartWindow("links.epub", 30);
+  player->hitAreas = {{QRect(100, 200, 50, 20), 3}, {QRect(100, 300, 50, 20), 33}, {QRect(100, 400, 50, 20), 17},
+                      {QRect(300, 200, 50, 50), 4}, {QRect(300, 300, 50, 50), 9}};
+  player->link = LinkTarget{17, u"https://example.com/page"};
+  Click({110, 205});  // an internal link goes to its page
+  EXPECT_EQ(Shown(), 17);
+  EXPECT_EQ(window->Slider()->value(), 17);
+  Click({110, 305});  // a web link goes to the desktop
+  EXPECT_TRUE(dialogs.Has("Web https://example.com/page"));
+  Click({110, 405});
+  EXPECT_TRUE(Called(player->actions, "ClickObject 110,405"));
+  Click({310, 210}, Qt::RightButton);
+  EXPECT_TRUE(dialogs.Has("Image figure.png"));
+  dialogs.clipPlays = false;
+  Click({310, 310});
+  EXPECT_TRUE(dialogs.Has("Clip"));
+  EXPECT_FALSE(messages.empty());
+}
+
+TEST_F(MainWindowTest, DragSelectsTextAndShowsTheToolTipOnRelease) {
+  StartWindow("select.epub");
+  player->hitAreas = {{QRect(0, 0, 2000, 2000), 2}};
+  Press({150, 400});
+  HoldLongEnough();
+  Move({200, 400});
+  Move({320, 410});
+  EXPECT_TRUE(Called(player->actions, "DrawSelectionBox 200-321"));
+  Release({320, 410});
+  EXPECT_EQ(window->SelectionStart(), 200);
+  EXPECT_EQ(window->SelectionEnd(), 321);
+  EXPECT_EQ(window->SelectedText(), u"text 200-321");
+  ASSERT_TRUE(window->ToolTip()->isVisible());
+  EXPECT_EQ(window->ToolTip()->geometry(), QRect(340, 430, 100, 89));
+  EXPECT_EQ(window->ToolTip()->SelectionStart(), 200);
+  // The tool-tip's search button searches for the selected text.
+  window->ToolTip()->SearchButton()->click();
+  EXPECT_TRUE(Called(player->actions, "ShowSearch 'text 200-321'"));
+  // A new click hides it.
+  Click({500, 500});
+  EXPECT_FALSE(window->ToolTip()->isVisible());
+}
+
+TEST_F(MainWindowTest, DragInAPdfScrollsInsteadOfSelecting) {
+  StartWindow("scroll.bpdf", 5, kViewPdf);
+  Press({300, 300});
+  HoldLongEnough();
+  Move({300, 300});
+  Move({280, 250});
+  Release({280, 250});
+  EXPECT_TRUE(Called(player->actions, "ScrollBy 20,50"));
+  EXPECT_FALSE(window->ToolTip()->isVisible());
+}
+
+TEST_F(MainWindowTest, ShortPressOnANoteOpensItsToolTipOrMemo) {
+  StartWindow("notes.epub");
+  CScrap highlight;
+  highlight.kind = kNoteHighlight;
+  highlight.start = 100;
+  highlight.end = 200;
+  CScrap memo = highlight;
+  memo.kind = kNoteMemo;
+  memo.start = 300;
+  memo.end = 400;
+  player->scraps = {highlight, memo};
+  Click({150, 500});
+  ASSERT_TRUE(window->ToolTip()->isVisible());
+  EXPECT_EQ(window->SelectedText(), u"text 100-200");
+  EXPECT_EQ(window->ToolTip()->SelectionEnd(), 200);
+  Click({350, 500});
+  EXPECT_TRUE(dialogs.Has("Memo 300-400"));
+}
+
+TEST_F(MainWindowTest, SliderAsksForThePageUnderTheCursorWithinTheBook) {
+  StartWindow("slider.epub", 120);
+  PageSlider* slider = window->Slider();
+  slider->show();
+  const int left = slider->geometry().left(), width = slider->width();
+  auto clickSlider = [&](int windowX) {
+    QPoint local(windowX - left, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+    QApplication::processEvents();
+  };
+  clickSlider(left + width - 1);
+  EXPECT_EQ(player->GetCurrentPage(), 119);
+  clickSlider(left + width / 2);
+  EXPECT_EQ(player->GetCurrentPage(), 60);
+  EXPECT_EQ(slider->value(), 60);
+  clickSlider(left - 10);
+  EXPECT_EQ(player->GetCurrentPage(), 0);
+}
+
+TEST_F(MainWindowTest, NavigateMessagesMoveOrOnlyRefresh) {
+  StartWindow("navigate.epub", 40);
+  PostReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoPageIndex, 25);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown(), 25);
+  EXPECT_EQ(window->Slider()->value(), 25);
+  player->bookmarked = true;
+  for (int32_t code : {kGoLastRead, kGoAnchor}) {
+    player->ClearCalls();
+    SendReaderMessage(window.get(), WM_PLAYER_NAVIGATE, code, 3);
+    EXPECT_FALSE(MovedPage(player->Calls()));
+    EXPECT_EQ(Shown(), 25);
+    EXPECT_TRUE(window->BookmarkMark()->isVisibleTo(window.get()));
+  }
+  SendReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoLastPage, 0);
+  EXPECT_EQ(Shown(), 39);
+}
+
+TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
+  StartWindow("device.epub", 10);
+  window->LastPage();
+  dialogs.answerYes = true;
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  EXPECT_TRUE(Called(player->actions, "SaveServerReadPage"));
+  EXPECT_TRUE(Called(player->Calls(), "GoTo -4 0 ''"));
+}
+
+TEST_F(MainWindowTest, LogInGateRefusesNotesAndSkipsSavingThePosition) {
+  StartWindow("member.epub");
+  EXPECT_TRUE(window->RequireLogin());
+  window->ToolTip()->HighlightButton()->click();
+  EXPECT_TRUE(dialogs.Has("AddHighlight"));
+
+  window->ClearLoggedIn();
+  dialogs.calls.clear();
+  const QString refused = AlertTextDuring(*window, [&] { EXPECT_FALSE(window->RequireLogin()); });
+  EXPECT_EQ(refused, QStringLiteral("웹에서 로그인 및 책파일 재실행 후 이용 가능합니다."));
+  window->ToolTip()->MemoButton()->click();
+  EXPECT_FALSE(std::any_of(dialogs.calls.begin(), dialogs.calls.end(),
+                           [](const std::string& call) { return call.rfind("Memo", 0) == 0; }));
+  window->OnClosing();
+  EXPECT_FALSE(Called(player->actions, "SaveReadPosition"));
+}
+
+TEST_F(MainWindowTest, ClosingSavesOnceAndIsSafeWithoutABook) {
+  StartWindow("close.epub");
+  NumberedPagePlayer* shown = player;
+  window->move(30, 40);
+  window->OnClosing();
+  window->OnCancel();  // the toolbar's close button runs both
+  EXPECT_EQ(std::count(shown->actions.begin(), shown->actions.end(), "SaveReadPosition"), 1);
+  const std::vector<std::string> calls = shown->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseBook"), 1);
+  EXPECT_EQ(host->CurrentPlayer(), nullptr);
+  window.reset();
+
+  ReaderConfig reread;
+  EXPECT_EQ(reread.windowRect.left, 30);
+  EXPECT_EQ(reread.windowRect.top, 40);
+}
+
+TEST_F(MainWindowTest, EndOfBookHintWhileTheNextVolumeCanBeRead) {
+  UseOnePageView();
+  StartWindow("volume1.epub", 3);
+  window->SetNextVolumeAvailable(true);
+  EXPECT_EQ(AlertTextDuring(*window, [&] { window->NextPage(); }), QString());
+  EXPECT_EQ(AlertTextDuring(*window, [&] { window->NextPage(); }),
+            QStringLiteral("다음페이지 클릭 시 이어보기가 가능합니다."));
+}
+
+TEST_F(MainWindowTest, AlertLastsWhilePostedEventsAreHandled) {
+  StartWindow("alert.epub", 10);
+  PostReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoNextPage, 0);
+  int pageDuringAlert = -1;
+  QTimer::singleShot(700, window.get(), [&] { pageDuringAlert = player->GetCurrentPage(); });
+  QElapsedTimer clock;
+  clock.start();
+  window->ShowAlert(u"첫 번째 알림");
+  EXPECT_GE(clock.elapsed(), kAlertMs);
+  EXPECT_EQ(pageDuringAlert, 1);
+  EXPECT_FALSE(window->Alert()->isVisible());
+  // A key that reaches the alert turns the page in the main window.
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(window->Alert(), &right);
+  EXPECT_EQ(player->GetCurrentPage(), 2);
+}
+
+}  // namespace
+}  // namespace Qorin::testing

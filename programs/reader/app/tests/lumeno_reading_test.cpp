@@ -1,0 +1,182 @@
+// Reading the sample EPUB in the main window with the real EPUB player: the
+// keys turn pages, a drag selects text and shows the tool-tip, a link moves
+// to its chapter, and the reading position saved on closing is where the
+// next start opens.  Screenshots of the window's states are written to the
+// shots folder of the build for a person to look at: one page, two pages,
+// the wide view, a selection with the tool-tip, the alert and the
+// annotation window.
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <map>
+
+#include "annotate_dlg.h"
+#include "reader/read_info_context.h"
+#include "reader_epub/register_players.h"
+#include "sample_books/sample_epub.h"
+#include "tool_tip_dlg.h"
+#include "ui/widget_png.h"
+#include "window_fixture.h"
+
+namespace Qorin::testing {
+namespace {
+
+// The library's reading positions, kept in memory across windows.
+std::map<std::u16string, int32_t>& StoredPositions() {
+  static std::map<std::u16string, int32_t> positions;
+  return positions;
+}
+
+class MemoryNotes : public ReadInfoContext {
+ public:
+  MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
+  bool HasLibraryTable() override { return true; }
+  int32_t LoadLastReadPage() override { return StoredPositions()[book_]; }
+  void SaveLastReadPage(int32_t page) override { StoredPositions()[book_] = engine_.GetMarkablePosition(page); }
+  const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks_; }
+  const std::vector<CScrap>& LoadScraps() override { return scraps_; }
+  bool AddBookmark(const BookmarkItem&) override { return false; }
+  void DeleteBookmark(const BookmarkItem&) override {}
+  void AddScrap(int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view) override {}
+  void RemoveScrap(int32_t, int32_t, int32_t) override {}
+  void UpdateScrapMemo(int32_t, int32_t, int32_t, std::u16string_view) override {}
+
+ private:
+  COstraNav& engine_;
+  std::u16string book_;
+  std::vector<BookmarkItem> bookmarks_;
+  std::vector<CScrap> scraps_;
+};
+
+class ReadingTest : public WindowTest {
+ protected:
+  ReadingTest() {
+    RegisterEpubFamilyPlayers();
+    SetReadInfoContextMaker([](COstraNav& engine, std::u16string_view book, std::u16string_view) {
+      return std::make_unique<MemoryNotes>(engine, std::u16string(book));
+    });
+    QDir().mkpath(LUMENO_SHOT_DIR);
+    lumeno::testing::writeFile(BookPath("sample.epub"), lumeno::samples::makeSampleEpub());
+    config->fileArg = lumeno::utf8ToUtf16(BookPath("sample.epub"));
+    UseOnePageView();
+  }
+  ~ReadingTest() override { SetReadInfoContextMaker(nullptr); }
+
+  void Open() {
+    window = std::make_unique<CLumenoDlg>(*host, dialogs);
+    window->OnInitDialog();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(WaitUntil([&] { return window->BookOpened(); }));
+  }
+  COstra& Book() { return *host->CurrentPlayer(); }
+  void Shot(const char* name) { lumeno::ui::SaveWidgetPng(*window, QString(LUMENO_SHOT_DIR "/") + name); }
+
+  // The first point of the shown page whose object is of `kind`.
+  std::optional<QPoint> FindObject(int32_t kind) {
+    for (int y = 120; y < window->height() - 100; y += 5)
+      for (int x = 80; x < window->width() - 80; x += 6)
+        if (host->HitTestPage(POINT{x, y}) == kind) return QPoint(x, y);
+    return std::nullopt;
+  }
+};
+
+TEST_F(ReadingTest, KeysDragsLinksAndTheSavedPosition) {
+  Open();
+  Shot("one-page.png");
+  const int32_t pages = Book().GetPageCount();
+  ASSERT_GE(pages, 3);
+  struct Step {
+    Qt::Key key;
+    int32_t page;
+  } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Left, 0}, {Qt::Key_End, pages - 1}, {Qt::Key_Home, 0}};
+  for (const Step& step : steps) {
+    QTest::keyClick(window.get(), step.key);
+    EXPECT_EQ(Book().GetCurrentPage(), step.page) << step.key;
+  }
+
+  // A drag across text selects it and shows the tool-tip.
+  std::optional<QPoint> text = FindObject(2);
+  ASSERT_TRUE(text);
+  Press(*text);
+  HoldLongEnough();
+  Move(*text);
+  Move(*text + QPoint(160, 0));
+  Release(*text + QPoint(160, 0));
+  EXPECT_FALSE(window->SelectedText().empty());
+  EXPECT_TRUE(window->ToolTip()->isVisible());
+  Shot("selection.png");
+
+  // The link in the first chapter leads to the second.
+  std::optional<QPoint> link;
+  for (int turn = 0; turn < 4 && !(link = FindObject(3)); ++turn) QTest::keyClick(window.get(), Qt::Key_Right);
+  ASSERT_TRUE(link);
+  const int32_t before = Book().GetCurrentPage();
+  Click(*link);
+  EXPECT_GT(Book().GetCurrentPage(), before);
+
+  QTest::keyClick(window.get(), Qt::Key_Home);
+  QTest::keyClick(window.get(), Qt::Key_Right);
+  QTest::keyClick(window.get(), Qt::Key_Right);
+  window->close();
+  window.reset();
+
+  // The next start opens where the reader left off.
+  config->fileArg.clear();
+  Open();
+  EXPECT_EQ(Book().GetCurrentPage(), 2);
+}
+
+TEST_F(ReadingTest, ScreenshotsOfTheWindowsStates) {
+  Open();
+  // Two pages: the toolbar's single-page command, then its commit.
+  window->SetSinglePage(false);
+  host->CommitSettings();
+  host->ApplySettings();
+  window->update();
+  Shot("two-pages.png");
+
+  QTimer::singleShot(400, window.get(), [&] { Shot("alert.png"); });
+  window->ShowAlert(u"다음페이지 클릭 시 이어보기가 가능합니다.");
+
+  host->pending.widePageView = true;
+  window->ToggleWideView();
+  host->CommitSettings();
+  host->ApplySettings();
+  Shot("wide.png");
+  EXPECT_TRUE(window->IsWideView());
+  window->ToggleWideView();
+  EXPECT_FALSE(window->IsWideView());
+}
+
+// An annotation whose pages are lines of bars, as the annotation window shows them.
+class BarAnnotation : public AnnotationLayout {
+ public:
+  bool HasBook() const override { return true; }
+  int32_t GetPageCount() const override { return 3; }
+  void SetRect(const RECT& rect) override { rect_ = rect; }
+  void DrawPage(HDC dc, int32_t page, POINT origin) override {
+    for (int line = 0; line < 8 + page; ++line) {
+      const int width = (rect_.right - rect_.left) - (line % 3) * 40;
+      dc->fillRect(RECT{origin.x, origin.y + line * 22, origin.x + width, origin.y + line * 22 + 10}, RGB(60, 60, 60));
+    }
+  }
+
+ private:
+  RECT rect_{};
+};
+
+TEST_F(ReadingTest, ScreenshotOfTheAnnotationWindow) {
+  TestApplication();
+  QDir().mkpath(LUMENO_SHOT_DIR);
+  BarAnnotation annotation;
+  CAnnotateDlg dialog(annotation, nullptr);
+  dialog.show();
+  QApplication::processEvents();
+  dialog.NextButton()->click();
+  EXPECT_TRUE(lumeno::ui::SaveWidgetPng(dialog, QString(LUMENO_SHOT_DIR "/annotation.png")));
+}
+
+}  // namespace
+}  // namespace Qorin::testing
