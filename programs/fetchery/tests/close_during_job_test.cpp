@@ -13,6 +13,14 @@
 #include "catalogue_fixture.h"
 #include "main_dlg.h"
 
+// Qt is not built for ThreadSanitizer, so its own synchronisation is
+// invisible to it (its image code splits work over its thread pool and
+// waits on futexes): reports with Qt code on a stack are left out.  The
+// job's and the request thread's own code has none.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:libQt6Core.so.6\nrace:libQt6Gui.so.6\nrace:libQt6Widgets.so.6\n";
+}
+
 namespace lumeno::fetchery {
 namespace {
 
