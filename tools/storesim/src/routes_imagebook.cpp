@@ -3,7 +3,9 @@
 // the Content-Length of every page).
 //
 // Fixture fields: "image_books" (book_num, split_num, pages); the pages are
-// files under ibook/<book_num>/H/, made by the fixture build.
+// files under ibook/<book_num>/H/, made by the fixture build, with the
+// book's description beside them (ibook/<book_num>/<book_num><split_num>.bbi),
+// whose address is the book's image address.
 #include "store_queries.h"
 
 namespace lumeno::storesim {

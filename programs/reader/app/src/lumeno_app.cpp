@@ -21,6 +21,8 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
+#include "reader_xml/qzx_player.h"
+#include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
 #include "lumeno_dlg.h"
 #include "program_dialogs.h"
@@ -77,6 +79,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
+  RegisterQzxPlayers();
+  RegisterPdfPlayer();
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));

@@ -11,7 +11,7 @@
 #include "reader/book_types.h"
 #include "reader_testing/fake_player.h"
 #include "testing/scratch.h"
-#include "window_queue.h"
+#include "reader_testing/window_queue.h"
 
 namespace Qorin {
 namespace {

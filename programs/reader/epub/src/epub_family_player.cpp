@@ -7,6 +7,7 @@
 #include "bookpackage/book_package.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
+#include "reader/book_metadata.h"
 #include "reader/book_types.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -188,23 +189,17 @@ void CEpubFamilyPlayer::DeleteFiles(const std::vector<std::u16string>& extraFile
   std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
 }
 
-std::u16string CEpubFamilyPlayer::MetadataText(BookPackage* package, const char16_t* key) {
-  char16_t* value = BookPackage_getMeta(package, key);
-  std::u16string text = value ? value : u"";
-  BookPackage_freeText(&value);
-  return text;
-}
-
 BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
   BookPackage* package = BookPackage_open(path.c_str());
   if (!package) return nullptr;
-  title_ = MetadataText(package, u"title");
-  author_ = MetadataText(package, u"author");
-  publisher_ = MetadataText(package, u"publisher");
-  adult_ = MetadataText(package, u"adult") == u"Y";
-  splitName_ = MetadataText(package, u"split_name");
-  isbn_ = MetadataText(package, u"isbn");
-  fixedPrice_ = MetadataText(package, u"fixed_price");
+  const BookMetadata metadata = ReadBookMetadata(package);
+  title_ = metadata.title;
+  author_ = metadata.author;
+  publisher_ = metadata.publisher;
+  adult_ = metadata.adult;
+  splitName_ = metadata.splitName;
+  isbn_ = metadata.isbn;
+  fixedPrice_ = metadata.fixedPrice;
   return package;
 }
 

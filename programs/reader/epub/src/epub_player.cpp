@@ -2,6 +2,7 @@
 #include "reader_epub/epub_player.h"
 
 #include "bookpackage/book_package.h"
+#include "reader/book_metadata.h"
 #include "reader/book_types.h"
 
 namespace Qorin {
@@ -17,7 +18,7 @@ CEpubPlayer::CEpubPlayer(std::u16string bookPath, const EpubReaderApi& api)
   char16_t* member = BookPackage_getOwnerMemberNumber(package);
   memberNumber_ = member ? member : u"";
   BookPackage_freeText(&member);
-  nextBook_ = MetadataText(package, u"Next_book_num");
+  nextBook_ = PackageMetaText(package, u"Next_book_num");
   BookPackage_close(&package);
 }
 

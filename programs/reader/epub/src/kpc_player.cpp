@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "bookpackage/book_package.h"
+#include "reader/book_metadata.h"
 
 namespace Qorin {
 
@@ -11,36 +12,16 @@ namespace {
 
 constexpr int32_t kMessageUnreadableBook = 75;
 
-// The companion ".hsc" beside the book: the exact name first, then one whose
-// extension differs only in letter case, as books copied from elsewhere
-// may carry.
-std::u16string findCompanion(const std::u16string& folder, const std::u16string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path exact = fs::path(folder + name + u".hsc");
-  if (fs::is_regular_file(exact, error)) return exact.u16string();
-  const fs::path directory = folder.empty() ? fs::path(u".") : fs::path(folder);
-  for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
-    const std::u16string candidate = entry->path().filename().u16string();
-    if (candidate.size() != name.size() + 4 || candidate.compare(0, name.size(), name) != 0) continue;
-    std::u16string extension = candidate.substr(name.size());
-    for (char16_t& c : extension)
-      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (extension == u".hsc" && entry->is_regular_file(error)) return entry->path().u16string();
-  }
-  return {};
-}
-
 }  // namespace
 
 CKpcPlayer::CKpcPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
   if (bookType_ != kKpcBookType) return;
-  companionPath_ = findCompanion(BookFolder(), BookName());
+  companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hsc");
   if (companionPath_.empty()) return;
   BookPackage* package = ReadSharedMetadata(companionPath_);
   if (!package) return;
-  memberNumber_ = MetadataText(package, u"user_id");
+  memberNumber_ = PackageMetaText(package, u"user_id");
   BookPackage_close(&package);
 }
 

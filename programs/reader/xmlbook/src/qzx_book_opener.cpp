@@ -73,7 +73,10 @@ bool QzxBookOpener::ReadBook() {
     book.kind = kQzxImageBookKind;
     book.imageBook = imageBookFactory ? imageBookFactory() : nullptr;
     if (!book.imageBook || !book.imageBook->SetSource(bookPath)) return Fail(u"MakeBook IBook SetFile F");
-    if (type == 9 || (type == 8 && book.imageBookLocation.empty() && !imageBookLocation.empty()))
+    // Every description kind needs the address its pages are fetched below
+    // (".bii" included, or it could never open); the image-book model also
+    // remembers it, for when the book is opened again from disk without one.
+    if (type == 9 || ((type == 7 || type == 8) && book.imageBookLocation.empty() && !imageBookLocation.empty()))
       book.imageBookLocation = imageBookLocation;
     return true;
   }

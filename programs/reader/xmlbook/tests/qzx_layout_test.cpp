@@ -6,7 +6,7 @@
 // conversions round-trip on every page.
 #include <gtest/gtest.h>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 #include "long_book.h"
 
 namespace Qorin {

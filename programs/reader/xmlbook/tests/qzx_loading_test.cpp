@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 #include "memory_package.h"
 #include "platform/paths.h"
 #include "testing/scratch.h"
@@ -340,7 +340,7 @@ TEST(QzxOpen, ImageBooks) {
   const Case cases[] = {
       {"a.bpi", true, "http://h/a.bpi", "http://h/a.bpi", true, "MakeBook E S"},
       {"a.bbi", true, "http://h/a.bbi", "http://h/a.bbi", true, "MakeBook E S"},
-      {"a.bii", true, "http://h/a.bii", "", true, "MakeBook E S"},
+      {"a.bii", true, "http://h/a.bii", "http://h/a.bii", true, "MakeBook E S"},
       {"b.bbi", false, "", "", false, "MakeBook IBook SetFile F"},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 // changes, the cover, and damaged documents.
 #include <gtest/gtest.h>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 
 namespace Qorin {
 namespace {

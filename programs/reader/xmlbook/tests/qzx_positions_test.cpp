@@ -3,7 +3,7 @@
 // pages, and the full-text search with its marks.
 #include <gtest/gtest.h>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 
 namespace Qorin {
 namespace {

@@ -3,7 +3,7 @@
 // role look-up, the fonts a style makes, and hostile sheets.
 #include <gtest/gtest.h>
 
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 
 namespace Qorin {
 namespace {

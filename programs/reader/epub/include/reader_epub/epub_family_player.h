@@ -124,8 +124,6 @@ class CEpubFamilyPlayer : public COstra {
   // the package for the caller to read its own keys from, null when it
   // cannot be opened.  The caller closes it.
   BookPackage* ReadSharedMetadata(const std::u16string& path);
-  // A metadata text of a package; empty when it has none.
-  static std::u16string MetadataText(BookPackage* package, const char16_t* key);
 
   const EpubReaderApi& api_;
   int32_t bookType_ = 0;

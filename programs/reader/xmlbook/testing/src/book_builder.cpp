@@ -1,4 +1,4 @@
-#include "book_builder.h"
+#include "xmlbook_testing/book_builder.h"
 
 #include "platform/text.h"
 

@@ -1,0 +1,79 @@
+// `CPdfReaderWrap`: the PDF player's engine wrapper.  It opens the book
+// file as a book package, hands the package's first entry (the PDF
+// document) to the MuPDF wrapper and offers the player the page count,
+// page sizes, page selection and drawing; it turns the document outline
+// into the book's table of contents and answers the navigation operations
+// of `COstraNav`, through which the contents and bookmark dialogs treat
+// every format alike.  For a PDF a reading position is simply a page index.
+//
+// Threads: made and opened on the reading host's open-book thread, then
+// used on the window thread only (see mupdf_core.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+#include "reader/costra_nav.h"
+
+typedef struct BookPackage BookPackage;
+struct MuPDFCore;
+
+namespace Qorin {
+
+class CPdfReaderWrap : public COstraNav {
+ public:
+  // Opens the package at `bookPath`; a package that cannot be opened leaves
+  // a wrapper whose engine never opens.
+  explicit CPdfReaderWrap(std::u16string bookPath);
+  ~CPdfReaderWrap() override;
+  CPdfReaderWrap(const CPdfReaderWrap&) = delete;
+  CPdfReaderWrap& operator=(const CPdfReaderWrap&) = delete;
+
+  // Opens the document from the package's memory once and reads its
+  // outline into the contents; true when the document is open.
+  bool OpenEngine();
+  // Whether the package's metadata marks the book for adults ("adult" "Y").
+  bool IsAdult() const { return adult_; }
+  // Selects the page the size and drawing calls use.
+  void GoToPage(int32_t page);
+  // The selected page's size in pixels at zoom 1 (mupdf_core.h); 0 without
+  // an engine or a page.
+  float GetPageWidth();
+  float GetPageHeight();
+  // Draws the `source` part of the selected page, scaled to `pageSize`,
+  // with its top-left corner at `destination`; false without an engine or
+  // when nothing could be drawn.
+  bool DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT destination);
+
+  CToc& GetToc() override { return toc_; }
+  int32_t GetPageCount() override;
+  int32_t GetLastDrawnPage() override { return currentPage_; }
+  // A contents link is the page number written in decimal; -1 when it is
+  // not one.
+  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  int32_t GetMarkablePosition(int32_t page) override { return page; }
+  // "Page %d".
+  std::u16string GetMarkableString(int32_t page) override;
+  int32_t GetPageMarkPosition(int32_t position) override { return position; }
+  int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
+  int32_t GetContentPageAtPosUTF8(std::u16string_view, int32_t utf8Offset) override { return utf8Offset; }
+  int32_t ConvertObjectIndexUTF16(std::u16string_view, int32_t utf8Offset) override { return utf8Offset; }
+  std::u16string GetContentByPage(int32_t) override { return {}; }
+  int32_t GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override { return pageInFile; }
+  int32_t GetContentObjectCountUTF8(std::u16string_view, int32_t pageInFile) override { return pageInFile + 1; }
+  int32_t ConvertObjectIndexUTF8(std::u16string_view, int32_t objectIndex) override { return objectIndex; }
+
+ private:
+  void LoadOutline();
+
+  std::u16string bookPath_;
+  BookPackage* package_ = nullptr;
+  bool adult_ = false;
+  MuPDFCore* engine_ = nullptr;
+  int32_t currentPage_ = 0;
+  std::u16string pageLabel_;
+};
+
+}  // namespace Qorin

@@ -1,0 +1,385 @@
+// The PDF player; see pdf_player.h.
+#include "reader_pdf/pdf_player.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "bookpackage/book_package.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "reader/book_metadata.h"
+#include "reader/book_types.h"
+#include "reader_epub/page_marks.h"
+#include "tavik/tavik.h"
+
+namespace Qorin {
+
+namespace {
+
+constexpr int32_t kMessageNoLibrary = 49;
+constexpr COLORREF kPageAreaColour = 0xF2FAFC;
+constexpr COLORREF kOverlayColour = 0xFF0000;  // blue
+// The overlays' font: 9 points at the page surface's 96 dots per inch.
+constexpr int32_t kOverlayFontHeight = -12;
+constexpr int32_t kOverlayInset = 10;
+constexpr int32_t kBannerWidth = 244;
+constexpr int32_t kBannerHeight = 45;
+
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view end) {
+  return text.size() >= end.size() && lumeno::equalsIgnoreCase(text.substr(text.size() - end.size()), end);
+}
+
+std::u16string Number(int32_t value) { return lumeno::utf8ToUtf16(std::to_string(value)); }
+
+}  // namespace
+
+CPdfPlayer::CPdfPlayer(std::u16string bookPath)
+    : COstra(std::move(bookPath)), bookType_(GetBookTypeFromPath(BookPath())) {
+  ReadMetadata();
+}
+
+CPdfPlayer::~CPdfPlayer() {
+  CloseBook();
+  TavikFactory_free(&interfaceFonts_);
+}
+
+void CPdfPlayer::ReadMetadata() {
+  ready_ = true;
+  if (bookType_ == kBookBpdf) {
+    companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hsc");
+    if (companionPath_.empty()) companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hul");
+  } else if (bookType_ == kBookPpdf) {
+    metadata_.title = BookName();
+  }
+  if (companionPath_.empty()) return;
+  BookPackage* package = BookPackage_open(companionPath_.c_str());
+  if (!package) return;
+  metadata_ = ReadBookMetadata(package);
+  BookPackage_close(&package);
+}
+
+bool CPdfPlayer::IsStorePurchase() { return EndsWithIgnoringCase(companionPath_, u".hsc"); }
+
+bool CPdfPlayer::IsStoreRental() { return EndsWithIgnoringCase(companionPath_, u".hul"); }
+
+// ---- Settings ----
+
+void CPdfPlayer::SetDC(HDC dc) {
+  dc_ = dc;
+  if (!interfaceFonts_) interfaceFonts_ = TavikFactory_new(dc);
+}
+
+void CPdfPlayer::SetImageTwoPageView(bool value) {
+  layout_.twoPageView = value;
+  layout_.UpdateGap();
+}
+
+void CPdfPlayer::SetClientSize(int32_t width, int32_t height) {
+  COstra::SetClientSize(width, height);
+  layout_.clientWidth = width;
+  layout_.clientHeight = height;
+  layout_.UpdateGap();
+}
+
+// ---- Open steps ----
+
+bool CPdfPlayer::PrepareBook() {
+  if (ready_ && opened_) return true;
+  ReportProgress(5);
+  if (!ready_) return false;
+  if (!wrap_) wrap_ = std::make_unique<CPdfReaderWrap>(BookPath());
+  opened_ = true;
+  return true;
+}
+
+bool CPdfPlayer::ReadBook() {
+  if (!opened_ || !wrap_) return false;
+  ReportProgress(10);
+  return true;
+}
+
+bool CPdfPlayer::BuildBook() {
+  if (!opened_ || !wrap_) return false;
+  if (layout_.pageCount < 1) {
+    if (!wrap_->OpenEngine()) return false;
+    layout_.pageCount = wrap_->GetPageCount();
+    // The first pages until the host's first GoTo sets the real pair.
+    layout_.currentPage = 0;
+    layout_.rightPage = 1;
+    if (layout_.twoPageView) {
+      if (layout_.pageDirection != 0) {
+        layout_.rightPage = layout_.whichSideIsFirst == 1 ? 1 : -1;
+      } else if (layout_.whichSideIsFirst != 0) {
+        layout_.currentPage = -1;
+        layout_.rightPage = 0;
+      }
+    }
+  }
+  bookDetails_[0] = metadata_.title;
+  bookDetails_[2] = metadata_.author;
+  bookDetails_[4] = metadata_.publisher;
+  bookDetails_[6] = metadata_.isbn;
+  bookDetails_[7] = metadata_.fixedPrice;
+  readInfo_ = MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  return true;
+}
+
+int32_t CPdfPlayer::Paginate() { return opened_ && wrap_ ? wrap_->GetPageCount() : 0; }
+
+void CPdfPlayer::CloseBook() {
+  if (wrap_) {
+    // The notes hold the wrapper: they go first.
+    readInfo_.reset();
+    wrap_.reset();
+    opened_ = false;
+  }
+  layout_.currentPage = 0;
+  layout_.pageCount = 0;
+}
+
+void CPdfPlayer::DeleteBookFiles() {
+  CloseBook();
+  std::error_code ignored;
+  if (bookType_ == kBookBpdf && !companionPath_.empty())
+    std::filesystem::remove(std::filesystem::path(companionPath_), ignored);
+  std::filesystem::remove(std::filesystem::path(BookPath()), ignored);
+  std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
+}
+
+// ---- Page moves and the view ----
+
+bool CPdfPlayer::CanGoForward() { return wrap_ && layout_.CanGoForward(); }
+
+bool CPdfPlayer::CanGoBack() { return wrap_ && layout_.CanGoBack(); }
+
+PdfPageSize CPdfPlayer::PageSize(int32_t page) {
+  if (!wrap_) return {};
+  wrap_->GoToPage(page);
+  return PdfPageSize{wrap_->GetPageWidth(), wrap_->GetPageHeight()};
+}
+
+void CPdfPlayer::LayoutPages() {
+  layout_.LayoutPages([this](int32_t page) { return PageSize(page); });
+}
+
+bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
+  if (!opened_ || !wrap_) return false;
+  const int32_t step = layout_.twoPageView ? 2 : 1;
+  const int32_t forward = layout_.pageDirection == 0 ? step : -step;
+  bool layout = true;
+  switch (code) {
+    case kGoPageIndexToo:
+    case kGoPosition:
+    case kGoPageIndex:
+      layout_.currentPage = position;
+      break;
+    case kGoLastPage:
+      layout_.currentPage = layout_.pageCount - 1;
+      break;
+    case kGoAnchor:
+    case kGoRelayoutFont:
+      // A redraw for changed settings keeps a view the user zoomed or
+      // scrolled: "stay" is 0 here, or the host's own stay value.
+      if ((position == 0 || position == kStayPosition) && viewMoved_) layout = false;
+      break;
+    case kGoLastRead:
+      layout_.currentPage = readInfo_ ? readInfo_->LoadLastReadPage() : 0;
+      break;
+    case kGoPreviousPage:
+      layout_.currentPage -= forward;
+      break;
+    case kGoNextPage:
+      layout_.currentPage += forward;
+      break;
+    case kGoFirstPage:
+      layout_.currentPage = 0;
+      break;
+    default:
+      break;
+  }
+  viewMoved_ = false;
+  layout_.NormalisePages();
+  if (layout) LayoutPages();
+  return true;
+}
+
+void CPdfPlayer::SetZoom(double zoom) {
+  viewMoved_ = true;
+  layout_.zoom = float(zoom);
+  layout_.ZoomView();
+}
+
+void CPdfPlayer::ScrollBy(int32_t dx, int32_t dy) {
+  viewMoved_ = true;
+  layout_.ScrollView(dx, dy);
+}
+
+// ---- Drawing ----
+
+void CPdfPlayer::DrawPage(HDC dc, const RECT& pageRect) {
+  if (!dc) return;
+  dc_ = dc;
+  layout_.titleBand = layout_.wideView ? 0 : PdfPageLayout::kTitleBand;
+  RECT pageArea = pageRect;
+  pageArea.bottom -= layout_.titleBand;
+  dc->fillRect(pageArea, kPageAreaColour);
+  if (wrap_) {
+    if (layout_.twoPageView)
+      DrawSpread(pageArea);
+    else
+      DrawSinglePage(pageArea);
+    if (wrap_->IsAdult()) {
+      const int32_t room = layout_.twoPageView ? pageArea.right / 2 - 8 : pageArea.right;
+      const int32_t width = std::min(kBannerWidth, room);
+      DrawAdultBadge(dc, RECT{pageArea.right - width, pageArea.top, pageArea.right, pageArea.top + kBannerHeight},
+                     interfaceFonts_);
+    }
+  }
+  DrawOverlays(dc, pageRect);
+  shownPage_ = LabelPage() + 1;
+}
+
+int32_t CPdfPlayer::LabelPage() const {
+  // The empty half of a spread is no page: the page beside it names it.
+  return layout_.twoPageView && !layout_.IsPage(layout_.currentPage) ? layout_.rightPage : layout_.currentPage;
+}
+
+void CPdfPlayer::DrawSinglePage(const RECT& pageArea) {
+  if (!layout_.IsPage(layout_.currentPage)) return;
+  const RECT& view = layout_.view;
+  POINT destination{pageArea.left, pageArea.top};
+  const int32_t areaWidth = pageArea.right - pageArea.left;
+  const int32_t areaHeight = pageArea.bottom - pageArea.top;
+  if (areaWidth > view.right - view.left) destination.x += (areaWidth - (view.right - view.left)) / 2;
+  // A page lower than the area stands in its middle, as a spread does.
+  if (areaHeight > view.bottom - view.top) destination.y += (areaHeight - (view.bottom - view.top)) / 2;
+  wrap_->GoToPage(layout_.currentPage);
+  wrap_->DrawPage(dc_, layout_.contentSize, view, destination);
+}
+
+void CPdfPlayer::DrawSpread(const RECT& pageArea) {
+  RECT target = pageArea;
+  RECT view = layout_.view;
+  const int32_t areaWidth = pageArea.right - pageArea.left;
+  const int32_t areaHeight = pageArea.bottom - pageArea.top;
+  const int32_t viewWidth = view.right - view.left;
+  const int32_t viewHeight = view.bottom - view.top;
+  if (areaWidth > viewWidth) {
+    target.left += (areaWidth - viewWidth) / 2;
+    target.right += (areaWidth - viewWidth) / 2;
+  }
+  if (areaHeight > viewHeight) {
+    target.top += (areaHeight - viewHeight) / 2;
+    target.bottom += (areaHeight - viewHeight) / 2;
+  }
+  const SIZE left = layout_.Zoomed(layout_.leftSize);
+  const int32_t gap = layout_.gap;
+  if (view.left < left.cx) {
+    const RECT source{view.left, view.top, std::min(left.cx, view.left + (target.right - target.left)), view.bottom};
+    if (layout_.IsPage(layout_.currentPage)) {
+      wrap_->GoToPage(layout_.currentPage);
+      wrap_->DrawPage(dc_, left, source, POINT{target.left, target.top});
+    }
+    target.left += gap + (source.right - source.left);
+    view.left += gap + (source.right - source.left);
+  }
+  // The view in the right page's coordinates.
+  view.left -= left.cx + gap;
+  view.right -= left.cx + gap;
+  if (!layout_.IsPage(layout_.rightPage)) return;
+  const SIZE right = layout_.Zoomed(layout_.rightSize);
+  if (view.right > right.cx) return;
+  const int32_t targetWidth = target.right - target.left;
+  const int32_t sourceLeft = view.right - view.left < targetWidth ? 0 : view.right - targetWidth;
+  wrap_->GoToPage(layout_.rightPage);
+  wrap_->DrawPage(dc_, right, RECT{sourceLeft, view.top, view.right, view.bottom}, POINT{target.left, target.top});
+}
+
+void CPdfPlayer::DrawOverlays(HDC dc, const RECT& pageRect) {
+  if (!showZoom_ && !showPageNumber_) return;
+  ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"굴림", kOverlayFontHeight, 400, 0);
+  if (!font) return;
+  const COLORREF previousColour = dc->setTextColor(kOverlayColour);
+  const int previousMode = dc->setBkMode(TRANSPARENT);
+  if (showZoom_) {
+    const std::u16string text = Number(int32_t(layout_.zoom * 100)) + u"%";
+    RECT line{pageRect.left + kOverlayInset, pageRect.top + kOverlayInset, pageRect.right, pageRect.bottom};
+    Tavik_draw(font, text.c_str(), int32_t(text.size()), dc, &line, DT_LEFT);
+  }
+  if (showPageNumber_) {
+    const std::u16string text = Number(LabelPage() + 1) + u" / " + Number(layout_.pageCount);
+    SIZE size{};
+    Tavik_getSize(font, text.c_str(), int32_t(text.size()), &size);
+    const int32_t bottom = pageRect.bottom - layout_.titleBand - kOverlayInset;
+    RECT line{pageRect.left + kOverlayInset, bottom - size.cy, pageRect.right, bottom};
+    Tavik_draw(font, text.c_str(), int32_t(text.size()), dc, &line, DT_LEFT);
+  }
+  dc->setBkMode(previousMode);
+  dc->setTextColor(previousColour);
+}
+
+// ---- Reading notes ----
+
+bool CPdfPlayer::IsShown(int32_t page) const {
+  if (!layout_.IsPage(page)) return false;
+  return page == layout_.currentPage || (layout_.twoPageView && page == layout_.rightPage);
+}
+
+const std::vector<BookmarkItem>& CPdfPlayer::GetBookmarkList() {
+  return readInfo_ ? readInfo_->LoadBookmarks() : noBookmarks_;
+}
+
+const std::vector<CScrap>& CPdfPlayer::GetScrapList() { return readInfo_ ? readInfo_->LoadScraps() : noScraps_; }
+
+bool CPdfPlayer::IsPageBookmarked() {
+  if (!readInfo_) return false;
+  for (const BookmarkItem& bookmark : readInfo_->LoadBookmarks())
+    if (IsShown(bookmark.position)) return true;
+  return false;
+}
+
+bool CPdfPlayer::AddBookmark(int32_t value) {
+  if (!wrap_ || !readInfo_ || !readInfo_->HasLibraryTable()) {
+    ReportMessage(kMessageNoLibrary);
+    return false;
+  }
+  // The button toggles.  Whether the shown pages hold a bookmark is read
+  // from the notes themselves, so an insert the library refuses for any
+  // other reason never deletes a bookmark.
+  if (IsPageBookmarked()) {
+    RemoveBookmarks(value);
+    return false;
+  }
+  // A spread is marked by its right-hand page, or by its only page.
+  const int32_t page = layout_.twoPageView && layout_.IsPage(layout_.rightPage) ? layout_.rightPage
+                                                                                 : layout_.currentPage;
+  if (!layout_.IsPage(page)) return false;
+  BookmarkItem item;
+  item.totalPositions = layout_.pageCount;
+  item.position = page;
+  item.page = page;
+  return readInfo_->AddBookmark(item);
+}
+
+void CPdfPlayer::RemoveBookmarks(int32_t) {
+  if (!readInfo_) return;
+  const std::vector<BookmarkItem> bookmarks = readInfo_->LoadBookmarks();
+  for (const BookmarkItem& bookmark : bookmarks)
+    if (IsShown(bookmark.position)) readInfo_->DeleteBookmark(bookmark);
+}
+
+void CPdfPlayer::SaveReadPosition() {
+  // An empty half of a spread is no page: the nearest page is kept.
+  if (readInfo_ && layout_.pageCount > 0)
+    readInfo_->SaveLastReadPage(std::clamp(layout_.currentPage, 0, layout_.pageCount - 1));
+}
+
+// ---- Factory ----
+
+std::unique_ptr<COstra> MakePdfPlayer(std::u16string_view bookPath) {
+  return std::make_unique<CPdfPlayer>(std::u16string(bookPath));
+}
+
+void RegisterPdfPlayer() { RegisterPlayerMaker(PlayerFamily::kPdf, &MakePdfPlayer); }
+
+}  // namespace Qorin

@@ -1,0 +1,88 @@
+// The PDF engine wrapper; see pdf_reader_wrap.h.
+#include "reader_pdf/pdf_reader_wrap.h"
+
+#include <charconv>
+
+#include "bookpackage/book_package.h"
+#include "platform/text.h"
+#include "reader/book_metadata.h"
+#include "reader_pdf/mupdf_core.h"
+
+namespace Qorin {
+
+CPdfReaderWrap::CPdfReaderWrap(std::u16string bookPath)
+    : bookPath_(std::move(bookPath)), package_(BookPackage_open(bookPath_.c_str())) {
+  adult_ = PackageMetaText(package_, u"adult") == u"Y";
+}
+
+CPdfReaderWrap::~CPdfReaderWrap() {
+  MuPDFCore_free(engine_);
+  BookPackage_close(&package_);
+  toc_.Clear();
+}
+
+bool CPdfReaderWrap::OpenEngine() {
+  if (engine_) return true;
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (!package_ || !BookPackage_readFirstEntry(package_, &bytes, &length)) return false;
+  engine_ = MuPDFCore_new();
+  // The package stays open as long as the wrapper: the engine reads the
+  // document from the entry's memory.
+  if (!engine_ || !MuPDFCore_openMemory(engine_, bytes, length)) {
+    MuPDFCore_free(engine_);
+    engine_ = nullptr;
+    return false;
+  }
+  LoadOutline();
+  return true;
+}
+
+void CPdfReaderWrap::LoadOutline() {
+  if (!MuPDFCore_hasOutline(engine_)) return;
+  const MuPDFOutline* outline = MuPDFCore_getOutline(engine_);
+  if (!outline || outline->count <= 0) return;
+  for (const MuPDFOutlineNode* node = outline->first; node; node = node->next) {
+    if (!node->item) continue;
+    const std::u16string page = lumeno::utf8ToUtf16(std::to_string(node->item->page));
+    CTocItem item(page, node->item->title ? node->item->title : u"");
+    item.depth = node->item->level;
+    item.page = node->item->page;
+    item.target = page;
+    toc_.Append(std::move(item));
+  }
+}
+
+void CPdfReaderWrap::GoToPage(int32_t page) {
+  if (!engine_) return;
+  currentPage_ = page;
+  MuPDFCore_gotoPage(engine_, page);
+}
+
+float CPdfReaderWrap::GetPageWidth() { return engine_ ? MuPDFCore_getPageWidth(engine_) : 0.0f; }
+
+float CPdfReaderWrap::GetPageHeight() { return engine_ ? MuPDFCore_getPageHeight(engine_) : 0.0f; }
+
+bool CPdfReaderWrap::DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT destination) {
+  if (!engine_) return false;
+  return MuPDFCore_drawPage(engine_, dc, pageSize.cx, pageSize.cy, source.left, source.top,
+                            source.right - source.left, source.bottom - source.top, destination.x,
+                            destination.y) != 0;
+}
+
+int32_t CPdfReaderWrap::GetPageCount() { return engine_ ? MuPDFCore_countPages(engine_) : 0; }
+
+int32_t CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_view) {
+  const std::string digits = lumeno::utf16ToUtf8(contentFile);
+  int32_t page = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), page);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return -1;
+  return page;
+}
+
+std::u16string CPdfReaderWrap::GetMarkableString(int32_t page) {
+  pageLabel_ = u"Page " + lumeno::utf8ToUtf16(std::to_string(page));
+  return pageLabel_;
+}
+
+}  // namespace Qorin

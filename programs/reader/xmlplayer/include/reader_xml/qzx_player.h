@@ -1,0 +1,215 @@
+// CQzxPlayer: the reader's player for the store's own XML book format and
+// its relatives (plain text and XML files, documents with their style
+// files, book packages).  It opens a book into a QzxBook model through the
+// model's open steps, lays it out for the window, moves between pages,
+// draws text pages with their footers, answers hit tests over them, and
+// keeps the reading position and bookmarks in the book's reading-position
+// file (".bri") rather than in the library database.
+//
+// The reading host drives it like every player (costra.h): setters, then
+// the open steps and Paginate on the open-book thread, everything else on
+// the window thread.  Messages of the model's readers go to this player's
+// own message callback, never to another player.
+//
+// Image books and movie books need their own models and windows, which
+// plug in later: image-book descriptions do not open yet, and a book whose
+// content is a movie shows an empty page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reader/costra.h"
+#include "reader_xml/book_render.h"
+#include "reader_xml/qzx_bookmarks.h"
+#include "reader_xml/qzx_page_layout.h"
+#include "reader_xml/read_info_file.h"
+#include "xmlbook/qzx_book.h"
+#include "xmlbook/qzx_book_opener.h"
+#include "xmlbook/qzx_measure_context.h"
+
+namespace Qorin {
+
+// Where the text of a page goes inside the page rectangle, in surface
+// pixels: the single page's area or the two areas of a spread, inside the
+// side margins (width margin + 75), the head (height margin + 65) and the
+// foot (twice the height margin + 60, plus the 88-pixel title band unless
+// the wide page view is on).
+struct QzxPageGeometry {
+  RECT single{}, left{}, right{};
+  int32_t band = 0;
+  int32_t side = 0;
+  static QzxPageGeometry Of(const RECT& pageRect, int32_t widthMargin, int32_t heightMargin, bool widePageView);
+};
+
+class CQzxPlayer : public COstra {
+ public:
+  // `measure` measures the book's characters; null means the installed
+  // fonts.  Tests hand in fixed metrics.
+  explicit CQzxPlayer(std::u16string bookPath, std::unique_ptr<QzxMeasureContext> measure = nullptr);
+  ~CQzxPlayer() override;
+
+  int32_t GetBookType() override { return bookType_; }
+  std::u16string GetTitle() override { return title_; }
+  std::u16string GetAuthor() override { return author_; }
+  std::u16string GetPublisher() override { return publisher_; }
+  std::u16string GetSplitName() override { return splitName_; }
+  // Store sales are known only through a store context, which this player
+  // does not hold: every book counts as a local file.
+  bool IsStorePurchase() override { return false; }
+  bool IsStoreRental() override { return false; }
+  bool IsAdult() override { return adult_; }
+  bool CanCopyToDevice() override { return deviceCopy_; }
+  int32_t GetInfoNumber() override { return nameNumber_; }
+  std::u16string GetInfoText() override { return {}; }
+  std::u16string GetBookKey() override { return {}; }
+  std::u16string GetNextBookInfo(int32_t) override { return nextBook_; }
+  std::u16string GetReadInfoPath() override;
+  int32_t GetPageCount() override { return shownPageCount_; }
+  int32_t GetCurrentPage() override { return shownPage_; }
+  bool IsPageBookmarked() override;
+  const std::vector<BookmarkItem>& GetBookmarkList() override;
+  const std::vector<CScrap>& GetScrapList() override { return scraps_; }
+  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  void SetDC(HDC dc) override;
+  void SetBookUrl(std::u16string_view url) override { bookUrl_ = url; }
+  void SetBaseFont(const LOGFONTW& font) override;
+  void SetSkinName(std::u16string_view name) override { skinName_ = name; }
+  void SetBackground(std::u16string_view name) override { background_ = name; }
+  void SetUseSameFont(bool value) override;
+  void SetLineSpace(int32_t value) override;
+  void SetHeightMargin(int32_t value) override;
+  void SetWidthMargin(int32_t value) override;
+  void SetTwoPageView(bool value) override;
+  void SetWidePageView(bool value) override;
+  void SetShowTitle(bool value) override { showTitle_ = value; }
+  void SetShowBookPage(bool value) override { showBookPage_ = value; }
+  void SetShowPaperPage(bool value) override { showPaperPage_ = value; }
+  void SetShowPosPercent(bool value) override { showPosPercent_ = value; }
+  void SetImageTwoPageView(bool value) override;
+  void SetImageAutoUp(bool value) override { imageAutoUp_ = value; }
+  void SetShowImageRatio(bool value) override { showImageRatio_ = value; }
+  void SetShowImagePage(bool value) override { showImagePage_ = value; }
+  void SetNextPageScale(int32_t value) override { nextPageScale_ = value; }
+  void SetNextPageFocus(int32_t value) override { nextPageFocus_ = value; }
+  int32_t GetStateValue() override { return state_; }
+  bool IsOpened() override { return opener_.IsOpened() || book_ != nullptr; }
+  bool IsReady() override { return ready_; }
+  bool PrepareBook() override;
+  bool ReadBook() override;
+  bool BuildBook() override;
+  bool HasEngine() override { return book_ != nullptr; }
+  bool HasEngineForNotes() override { return book_ != nullptr; }
+  bool HasEngineForImages() override { return book_ != nullptr; }
+  bool IsTextBook() override { return book_ && book_->kind == kQzxTextBook; }
+  bool GetImageBookKind() override;
+  int32_t GetViewKind() override { return book_ ? book_->kind : kViewNone; }
+  QzxImageBook* GetImageBook() override { return nullptr; }
+  int32_t Paginate() override;
+  int32_t GetShownPage() override;
+  bool CanGoForward() override;
+  bool CanGoBack() override;
+  bool GoTo(int32_t code, int32_t value, std::u16string_view anchor) override;
+  void DrawPage(HDC dc, const RECT& pageRect) override;
+  int32_t HitTestPage(POINT point) override;
+  bool HitTestContent(POINT point, std::u16string& name, std::vector<uint8_t>& bytes) override;
+  bool ClickLink(POINT point, LinkTarget& link) override;
+  void ClickObject(POINT point) override;
+  // The contents, bookmark-list, search and footnote windows belong to the
+  // window side, which reads the model, the bookmark rows and the footnote
+  // layout from here.
+  void ShowContents() override {}
+  void ShowScrapList() override {}
+  void CloseContentsList() override {}
+  void CloseBookmarkList() override {}
+  bool AddBookmark(int32_t value) override;
+  void RemoveBookmarks(int32_t key) override;
+  void ShowSearch(std::u16string_view) override {}
+  void ReservedC() override {}
+  void CloseBook() override;
+  void SaveReadPosition() override {}
+  void DeleteBookFiles() override;
+
+  // The navigation core: 1 when a page was shown, 0 when nothing could be.
+  int32_t GoToPosition(int32_t code, int32_t value);
+  // Makes `page` current (in a spread, its right-hand page); `paperPage` -1
+  // takes the paper page of the page.  0 for a page outside the book.
+  int32_t ShowPage(int32_t page, int32_t paperPage = -1);
+
+  // For the window side and the tests.
+  QzxBook* Book() const { return book_.get(); }
+  QzxBookmarkList& Bookmarks() { return bookmarks_; }
+  const CBookRender& Renderer() const { return render_; }
+  // The footnote the last click on a footnote mark chose, laid out by the
+  // annotation window; empty until then.
+  QzxPageLayout& FootnoteLayout() { return footnote_; }
+  bool HasFootnote() const { return footnoteChosen_; }
+  int32_t CurrentPaperPage() const { return currentPaperPage_; }
+  // Where a damaged reading-position file was moved at open; empty when none was.
+  const std::filesystem::path& SetAsideReadInfo() const { return setAsideReadInfo_; }
+
+ private:
+  void ReadMetadata();
+  void ConfigureOpener();
+  void WriteReadPosition();
+  int32_t FirstObjectOfPage(int32_t page) const;
+  int32_t FirstObjectOfCurrentPage() const;
+  int32_t GoToLastRead(bool variant);
+  int32_t GoToPaperPage(int32_t paperPage);
+  int32_t GoToBookmark(int32_t index);
+  std::u16string PageText(int32_t firstObject) const;
+  // The half-open range of first objects the shown page or spread covers.
+  std::pair<int32_t, int32_t> ShownRange() const;
+  POINT SurfacePoint(POINT point) const;
+  const QzxLink* LinkOfObject(int32_t object) const;
+  void DrawTextPages(HDC dc);
+  void DrawFooters(HDC dc, const QzxPageGeometry& geometry);
+  std::u16string FooterText(int32_t page, bool withPercent) const;
+
+  int32_t bookType_ = 0;
+  std::u16string bookUrl_, title_, author_, publisher_, splitName_, nextBook_, isbn_, fixedPrice_;
+  bool adult_ = false, deviceCopy_ = false, ready_ = false;
+  int32_t nameNumber_ = 0;
+  std::u16string readInfoPath_;
+  HDC dc_ = nullptr;
+  LOGFONTW baseFont_{};
+  LOGFONTW interfaceFont_{};
+  int32_t lineSpace_ = 0, heightMargin_ = 0, widthMargin_ = 0;
+  bool useSameFont_ = false, twoPageView_ = false, widePageView_ = false, showTitle_ = false;
+  bool showBookPage_ = false, showPaperPage_ = false, showPosPercent_ = false, imageTwoPageView_ = false;
+  bool imageAutoUp_ = false, showImageRatio_ = false, showImagePage_ = false;
+  int32_t nextPageScale_ = 0, nextPageFocus_ = 2;
+  std::u16string skinName_ = u"default", background_ = u"default";
+  bool restylePending_ = false, relayoutPending_ = false, imageRelayoutPending_ = false;
+  int32_t state_ = 0;
+  // The object that keeps the shown place across a relayout; none when no
+  // relayout is pending (object 0 is a real place).
+  std::optional<int32_t> anchorObject_;
+  RECT pageRect_{};
+  int32_t shownPageCount_ = 0, shownPage_ = 0;
+  int32_t currentPaperPage_ = 0;
+
+  std::unique_ptr<QzxMeasureContext> measure_;
+  QzxBookOpener opener_;
+  std::unique_ptr<QzxBook> book_;
+  std::unique_ptr<ReadInfoFile> readInfo_;
+  std::filesystem::path setAsideReadInfo_;
+  QzxBookmarkList bookmarks_;
+  CBookRender render_;
+  QzxPageLayout footnote_;
+  bool footnoteChosen_ = false;
+  std::vector<BookmarkItem> bookmarkItems_;
+  std::vector<CScrap> scraps_;
+  std::vector<StoreCoupon> coupons_;
+};
+
+// The factory's maker of own-format players.
+std::unique_ptr<COstra> MakeQzxPlayer(std::u16string_view bookPath);
+// Hands the player factory its maker of own-format players; the program
+// calls it once at start-up.
+void RegisterQzxPlayers();
+
+}  // namespace Qorin

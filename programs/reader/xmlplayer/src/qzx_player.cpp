@@ -1,0 +1,256 @@
+// The own-format player: construction and metadata, view settings, the
+// open steps, layout, closing and deleting.  Navigation is in
+// qzx_player_navigation.cpp, drawing and hit tests in qzx_player_drawing.cpp.
+#include "reader_xml/qzx_player.h"
+
+#include <cstdlib>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "reader/book_types.h"
+#include "reader_xml/qzx_cache_files.h"
+#include "xmlbook/qzx_package.h"
+
+namespace Qorin {
+
+namespace {
+
+// The interface font: 9 points at the surface's 96 dots per inch.
+constexpr int32_t kInterfaceFontHeight = -12;
+
+bool sameFace(const LOGFONTW& a, const LOGFONTW& b) {
+  return std::u16string_view(a.lfFaceName) == std::u16string_view(b.lfFaceName);
+}
+
+}  // namespace
+
+CQzxPlayer::CQzxPlayer(std::u16string bookPath, std::unique_ptr<QzxMeasureContext> measure)
+    : COstra(std::move(bookPath)), bookType_(GetBookTypeFromPath(BookPath())), measure_(std::move(measure)) {
+  if (!measure_) measure_ = CreateInstalledFontMeasureContext();
+  ReadMetadata();
+  // Books named "se" followed by digits carry a number in their last three.
+  const std::u16string& name = BookName();
+  if (name.size() >= 3 && name.substr(0, 2) == u"se")
+    nameNumber_ = std::atoi(lumeno::utf16ToUtf8(name.substr(name.size() - 3)).c_str());
+}
+
+CQzxPlayer::~CQzxPlayer() { CloseBook(); }
+
+void CQzxPlayer::ReadMetadata() {
+  switch (bookType_) {
+    case kBookText:
+    case kBookQzx:
+    case kBookQzz:
+    case kBookQzp:
+      ready_ = true;
+      deviceCopy_ = true;
+      title_ = BookName();
+      return;
+    case kBookBpi:
+      ready_ = true;
+      title_ = BookName();
+      return;
+    case kBookQzb:
+    case kBookBii:
+    case kBookBbi:
+      break;
+    default:
+      return;
+  }
+  ready_ = true;
+  if (bookType_ == kBookQzb) deviceCopy_ = true;
+  const std::unique_ptr<QzxPackage> package = OpenQzxBookPackage(BookPath());
+  if (!package) return;
+  auto text = [&](std::u16string_view key) { return package->ReadMetadata(key).value_or(std::u16string()); };
+  title_ = text(u"title");
+  author_ = text(u"author");
+  publisher_ = text(u"publisher");
+  adult_ = text(u"adult") == u"Y";
+  splitName_ = text(u"split_name");
+  if (bookType_ == kBookQzb) nextBook_ = text(u"Next_book_num");
+  isbn_ = text(u"isbn");
+  fixedPrice_ = text(u"fixed_price");
+}
+
+std::u16string CQzxPlayer::GetReadInfoPath() {
+  if (readInfoPath_.empty()) readInfoPath_ = ReadInfoPathOf(BookPath());
+  return readInfoPath_;
+}
+
+bool CQzxPlayer::GetImageBookKind() {
+  if (!book_) return false;
+  if (book_->kind == kQzxTextBook) return !book_->imageBookLocation.empty();
+  if (book_->kind == kQzxImageBookKind) return !book_->GetPackagePath().empty();
+  return false;
+}
+
+// ---- View settings ------------------------------------------------------------
+
+void CQzxPlayer::SetDC(HDC dc) {
+  dc_ = dc;
+  if (interfaceFont_.lfHeight == 0) {
+    interfaceFont_.lfHeight = kInterfaceFontHeight;
+    interfaceFont_.lfWeight = FW_NORMAL;
+    interfaceFont_.lfCharSet = DEFAULT_CHARSET;
+    const std::u16string_view face = u"나눔명조";
+    std::copy(face.begin(), face.end(), interfaceFont_.lfFaceName);
+  }
+}
+
+void CQzxPlayer::SetBaseFont(const LOGFONTW& font) {
+  if ((baseFont_.lfFaceName[0] && !sameFace(baseFont_, font)) ||
+      (baseFont_.lfHeight != 0 && baseFont_.lfHeight != font.lfHeight)) {
+    restylePending_ = true;
+    relayoutPending_ = true;
+  }
+  baseFont_ = font;
+}
+
+void CQzxPlayer::SetUseSameFont(bool value) {
+  if (value != useSameFont_) restylePending_ = relayoutPending_ = true;
+  useSameFont_ = value;
+}
+
+void CQzxPlayer::SetLineSpace(int32_t value) {
+  if (value != lineSpace_) relayoutPending_ = true;
+  lineSpace_ = value;
+}
+
+void CQzxPlayer::SetHeightMargin(int32_t value) {
+  if (value != heightMargin_) relayoutPending_ = true;
+  heightMargin_ = value;
+}
+
+void CQzxPlayer::SetWidthMargin(int32_t value) {
+  if (value != widthMargin_) relayoutPending_ = true;
+  widthMargin_ = value;
+}
+
+void CQzxPlayer::SetTwoPageView(bool value) {
+  if (value != twoPageView_) relayoutPending_ = true;
+  twoPageView_ = value;
+}
+
+void CQzxPlayer::SetWidePageView(bool value) {
+  if (value != widePageView_) relayoutPending_ = true;
+  widePageView_ = value;
+}
+
+void CQzxPlayer::SetImageTwoPageView(bool value) {
+  if (value != imageTwoPageView_) imageRelayoutPending_ = true;
+  imageTwoPageView_ = value;
+}
+
+// ---- Open steps -----------------------------------------------------------------
+
+void CQzxPlayer::ConfigureOpener() {
+  opener_.ready = ready_;
+  opener_.bookPath = BookPath();
+  opener_.imageBookLocation = bookUrl_;
+  opener_.baseFont = baseFont_;
+  opener_.lineSpace = lineSpace_;
+  opener_.useSameFont = useSameFont_;
+  opener_.measureContext = measure_.get();
+  opener_.progressCallback = progressCallback_;
+  // The model's readers report to this player only.
+  opener_.messageCallback = [this](int32_t message, int32_t extra) {
+    state_ = message;
+    ReportMessage(message, extra);
+  };
+  opener_.logCallback = [this](const std::u16string& text) { WriteLog(text); };
+}
+
+bool CQzxPlayer::PrepareBook() {
+  if (book_) return false;
+  ConfigureOpener();
+  return opener_.PrepareBook();
+}
+
+bool CQzxPlayer::ReadBook() { return opener_.ReadBook(); }
+
+bool CQzxPlayer::BuildBook() {
+  if (!opener_.BuildBook()) return false;
+  book_ = opener_.TakeBook();
+  restylePending_ = false;
+  const std::u16string path = GetReadInfoPath();
+  if (!path.empty()) {
+    readInfo_ = std::make_unique<ReadInfoFile>(lumeno::toNativePath(path));
+    readInfo_->Load();
+    setAsideReadInfo_ = readInfo_->SetAside();
+    if (!setAsideReadInfo_.empty())
+      WriteLog(u"ReadInfo damaged, kept as " + lumeno::fromNativePath(setAsideReadInfo_));
+    bookmarks_.Load(readInfo_.get());
+  }
+  return true;
+}
+
+// ---- Layout ------------------------------------------------------------------------
+
+int32_t CQzxPlayer::Paginate() {
+  if (!book_) return 0;
+  const int32_t band = widePageView_ ? 0 : 88;
+  const int32_t side = 2 * (widthMargin_ + 75);
+  const int32_t columnWidth = ClientWidth() - side;
+  const int32_t columnHeight = ClientHeight() - (3 * heightMargin_ + band + 145);
+  if (book_->kind != kQzxTextBook) {
+    restylePending_ = relayoutPending_ = imageRelayoutPending_ = false;
+    return book_->PageCount();
+  }
+  const int32_t current = book_->currentTextPage;
+  if (current >= 1 && current <= book_->PageCount() && !anchorObject_) {
+    if (current == 1)
+      anchorObject_ = 0;
+    else if (current == book_->PageCount())
+      anchorObject_ = FirstObjectOfPage(current);
+    else
+      anchorObject_ = int32_t((int64_t(FirstObjectOfPage(current)) + FirstObjectOfPage(current + 1)) / 2);
+  }
+  if (restylePending_) {
+    book_->SetDefaultFont(baseFont_);
+    book_->SetDefaultStyle();
+    book_->MeasureObjects(*measure_, {}, useSameFont_);
+    restylePending_ = false;
+  }
+  const int32_t gap = lineSpace_ - std::abs(baseFont_.lfHeight);
+  if (gap >= 0 && gap <= 50) book_->lineGap = gap;
+  book_->Paginate(columnWidth, columnHeight, relayoutPending_, twoPageView_, side);
+  relayoutPending_ = false;
+  return book_->PageCount();
+}
+
+// ---- Closing ------------------------------------------------------------------------
+
+void CQzxPlayer::WriteReadPosition() {
+  if (!readInfo_ || !book_) return;
+  readInfo_->SetInt(u"ReadInfo", u"BookOpenType", book_->kind);
+  if (book_->kind == kQzxTextBook) {
+    readInfo_->SetInt(u"ReadInfo", u"LastReadInfoX", std::max(0, FirstObjectOfCurrentPage()));
+    readInfo_->SetInt(u"ReadInfo", u"LastReadInfoI", currentPaperPage_);
+  }
+  readInfo_->Save();
+}
+
+void CQzxPlayer::CloseBook() {
+  // A model that failed to open never showed a position, so the position
+  // the file holds stays as it was.
+  if (std::unique_ptr<QzxBook> partial = opener_.TakeBook()) partial->Close();
+  if (book_) {
+    WriteReadPosition();
+    book_->Close();
+    book_.reset();
+  }
+  bookmarks_.Clear();
+  readInfo_.reset();
+  footnote_.ClearObjects();
+  footnoteChosen_ = false;
+  render_.ClearRegions();
+  anchorObject_.reset();
+  currentPaperPage_ = 0;
+}
+
+void CQzxPlayer::DeleteBookFiles() {
+  CloseBook();
+  DeleteQzxBookFiles(BookPath(), true);
+}
+
+}  // namespace Qorin

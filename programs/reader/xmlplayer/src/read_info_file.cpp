@@ -1,0 +1,170 @@
+// The reading-position file; see read_info_file.h.  Reading goes through
+// the platform's profile functions (one ini parser in the project); only
+// the damage test and the whole-file write are ours.
+#include "reader_xml/read_info_file.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/ini_file.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "xmlbook/qzx_book.h"
+
+namespace Qorin {
+
+namespace {
+
+// A text the profile functions wrote is UTF-8 (or UTF-16 after its mark),
+// ends with a line feed and holds only sections, comments and key=value
+// lines.  Anything else was cut short or overwritten by something else.
+bool looksDamaged(const std::string& bytes) {
+  if (bytes.empty()) return false;
+  if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) return false;
+  if (bytes.find('\0') != std::string::npos || !lumeno::isValidUtf8(bytes) || bytes.back() != '\n') return true;
+  std::istringstream lines(bytes);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string_view text = lumeno::trim(std::string_view(line));
+    if (text.empty() || text.front() == ';' || text.find('=') != std::string_view::npos) continue;
+    if (text.front() == '[' && text.back() == ']') continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t QzxTypeOfPath(std::u16string_view bookPath) {
+  QzxBook probe;
+  probe.bookPath = bookPath;
+  return probe.DetectType() ? probe.type : 0;
+}
+
+std::u16string ReadInfoPathOf(std::u16string_view bookPath) {
+  const std::u16string path(bookPath);
+  if (path.empty()) return {};
+  switch (QzxTypeOfPath(path)) {
+    case 3:
+      return {};
+    case 7:
+    case 8:
+      // An image-book description shares the file of its package "X.qzb".
+      if (path.size() < 4 || path[path.size() - 4] != u'.') return path + u".bri";
+      return path.substr(0, path.size() - 4) + u".qzb.bri";
+    case 5: {
+      const std::filesystem::path folder = lumeno::appDataFolder() / "Lumeno" / "bri";
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      return lumeno::fromNativePath(folder) + u"/" + std::u16string(lumeno::lastPathSegment(path)) + u".bri";
+    }
+    default:
+      // Packages included: "X.qzb" keeps "X.qzb.bri", and "X.qzm" its own
+      // "X.qzm.bri" rather than the file of a different book "X.qzb".
+      return path + u".bri";
+  }
+}
+
+bool ReadInfoFile::Load() {
+  sections_.clear();
+  setAside_.clear();
+  std::error_code error;
+  if (!std::filesystem::exists(path_, error)) return !error;
+  std::ifstream file(path_, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (looksDamaged(content.str())) {
+    MoveAside();
+    return true;
+  }
+  for (const std::u16string& name : lumeno::getPrivateProfileSectionNames(path_)) {
+    if (FindSection(name)) continue;
+    Section section{name, {}};
+    for (const std::u16string& key : lumeno::getPrivateProfileKeyNames(name, path_))
+      section.values.emplace_back(key, lumeno::getPrivateProfileString(name, key, u"", path_));
+    sections_.push_back(std::move(section));
+  }
+  return true;
+}
+
+// Keeps the damaged file under a name no other file has (mkstemp makes it),
+// so two damaged saves never overwrite each other either.
+void ReadInfoFile::MoveAside() {
+  std::string pattern = path_.string() + ".damaged-XXXXXX";
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) return;
+  close(descriptor);
+  std::error_code error;
+  std::filesystem::rename(path_, pattern, error);
+  if (error) {
+    std::filesystem::remove(pattern, error);
+    return;
+  }
+  setAside_ = pattern;
+}
+
+bool ReadInfoFile::Save() const {
+  std::string text;
+  for (const Section& section : sections_) {
+    text += "[" + lumeno::utf16ToUtf8(section.name) + "]\n";
+    for (const auto& [key, value] : section.values)
+      text += lumeno::utf16ToUtf8(key) + "=" + lumeno::utf16ToUtf8(value) + "\n";
+  }
+  return lumeno::writeFileAtomically(path_, text, 0600);
+}
+
+ReadInfoFile::Section* ReadInfoFile::FindSection(std::u16string_view name) {
+  for (Section& section : sections_)
+    if (lumeno::equalsIgnoreCase(section.name, name)) return &section;
+  return nullptr;
+}
+
+const ReadInfoFile::Section* ReadInfoFile::FindSection(std::u16string_view name) const {
+  return const_cast<ReadInfoFile*>(this)->FindSection(name);
+}
+
+std::u16string ReadInfoFile::GetString(std::u16string_view section, std::u16string_view key,
+                                       std::u16string_view fallback) const {
+  if (const Section* found = FindSection(section)) {
+    for (const auto& [name, value] : found->values)
+      if (lumeno::equalsIgnoreCase(name, key)) return value;
+  }
+  return std::u16string(fallback);
+}
+
+int32_t ReadInfoFile::GetInt(std::u16string_view section, std::u16string_view key, int32_t fallback) const {
+  const std::string value = lumeno::utf16ToUtf8(lumeno::trim(GetString(section, key)));
+  int32_t number = 0;
+  const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (problem != std::errc() || end == value.data()) return fallback;
+  return number;
+}
+
+void ReadInfoFile::SetString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  Section* found = FindSection(section);
+  if (!found) {
+    sections_.push_back(Section{std::u16string(section), {}});
+    found = &sections_.back();
+  }
+  for (auto& [name, text] : found->values) {
+    if (lumeno::equalsIgnoreCase(name, key)) {
+      text = value;
+      return;
+    }
+  }
+  found->values.emplace_back(std::u16string(key), std::u16string(value));
+}
+
+void ReadInfoFile::SetInt(std::u16string_view section, std::u16string_view key, int32_t value) {
+  SetString(section, key, lumeno::utf8ToUtf16(std::to_string(value)));
+}
+
+}  // namespace Qorin

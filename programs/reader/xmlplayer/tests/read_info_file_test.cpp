@@ -1,0 +1,126 @@
+// The reading-position file: its path by book type, reading and writing
+// whole, damaged files kept aside, and a save killed at any moment leaving
+// the old position or the new one.
+#include "reader_xml/read_info_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <random>
+
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "testing/child_process.h"
+#include "testing/scratch.h"
+
+namespace Qorin {
+namespace {
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(ReadInfoPath, FollowsTheBookFilesOwnTypeAndName) {
+  lumeno::testing::TemporaryHome home;
+  const std::u16string appData = lumeno::fromNativePath(lumeno::appDataFolder());
+  struct Case {
+    std::u16string book, expected;
+  };
+  const Case cases[] = {
+      {u"/b/a.txt", u"/b/a.txt.bri"},
+      {u"/b/a.xml", u"/b/a.xml.bri"},
+      {u"/b/a.qzx", u""},
+      {u"/b/a.qzb", u"/b/a.qzb.bri"},
+      {u"/b/a.qzm", u"/b/a.qzm.bri"},
+      {u"/b/a.QZP", u"/b/a.QZP.bri"},
+      {u"/b/a.bbi", u"/b/a.qzb.bri"},
+      {u"/b/a.bii", u"/b/a.qzb.bri"},
+      {u"/b/a.pdi", u"/b/a.qzb.bri"},
+      {u"/b/a.qzz", appData + u"/Lumeno/bri/a.qzz.bri"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadInfoPathOf(c.book), c.expected) << lumeno::utf16ToUtf8(c.book);
+  EXPECT_TRUE(std::filesystem::is_directory(lumeno::appDataFolder() / "Lumeno" / "bri"));
+}
+
+TEST(ReadInfoFile, ReadsWritesAndKeepsDamagedFilesAside) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "a.txt.bri";
+  struct Case {
+    const char* what;
+    std::string content;
+    bool damaged;
+    int32_t position;
+  };
+  const Case cases[] = {
+      {"whole", "[ReadInfo]\nBookOpenType=0\nLastReadInfoX=120\n", false, 120},
+      {"with a Windows line end and a comment", "; note\r\n[ReadInfo]\r\nLastReadInfoX=7\r\n", false, 7},
+      {"empty", "", false, -1},
+      {"cut short", "[ReadInfo]\nLastReadInfoX=12", true, -1},
+      {"binary garbage", std::string("\x00\x01\x02\n", 4), true, -1},
+      {"not UTF-8", "[ReadInfo]\nLastReadInfoX=\xff\xfe\x80\n", true, -1},
+      {"a line that is no ini line", "[ReadInfo]\nLastReadInfoX 12\n", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(scratch.path());
+    std::filesystem::create_directories(scratch.path());
+    std::ofstream(path, std::ios::binary) << c.content;
+    ReadInfoFile file(path);
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.GetInt(u"readinfo", u"lastreadinfox", -1), c.position);
+    EXPECT_EQ(!file.SetAside().empty(), c.damaged);
+    if (c.damaged) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_EQ(contentOf(file.SetAside()), c.content);
+    }
+    file.SetInt(u"ReadInfo", u"LastReadInfoX", 44);
+    file.SetString(u"BookMark", u"Data", u"1,2,3,가나다;");
+    ASSERT_TRUE(file.Save());
+    ReadInfoFile again(path);
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.SetAside().empty());
+    EXPECT_EQ(again.GetInt(u"ReadInfo", u"LastReadInfoX", -1), 44);
+    EXPECT_EQ(again.GetString(u"BookMark", u"Data"), u"1,2,3,가나다;");
+  }
+}
+
+// A reader killed while it saves in a loop leaves a file that opens at one
+// of the positions it was saving, never a broken one.
+TEST(ReadInfoFile, KilledWhileSavingKeepsTheOldOrTheNewPosition) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "a.txt.bri";
+  std::mt19937 random(26);
+  for (int round = 0; round < 20; ++round) {
+    {
+      ReadInfoFile initial(path);
+      initial.SetInt(u"ReadInfo", u"LastReadInfoX", 1000);
+      initial.SetString(u"BookMark", u"Data", std::u16string(300, u'가') + u";");
+      ASSERT_TRUE(initial.Save());
+    }
+    const pid_t child = lumeno::testing::inChild([&] {
+      ReadInfoFile file(path);
+      if (!file.Load()) return 1;
+      for (int32_t n = 0;; ++n) {
+        file.SetInt(u"ReadInfo", u"LastReadInfoX", n % 2 ? 1000 : 2000);
+        file.Save();
+      }
+      return 0;
+    });
+    usleep(useconds_t(std::uniform_int_distribution<int>(200, 20000)(random)));
+    kill(child, SIGKILL);
+    lumeno::testing::exitStatus(child);
+    ReadInfoFile after(path);
+    ASSERT_TRUE(after.Load());
+    EXPECT_TRUE(after.SetAside().empty());
+    const int32_t position = after.GetInt(u"ReadInfo", u"LastReadInfoX", -1);
+    EXPECT_TRUE(position == 1000 || position == 2000) << position;
+    EXPECT_EQ(after.GetString(u"BookMark", u"Data").size(), 301u);
+  }
+}
+
+}  // namespace
+}  // namespace Qorin
