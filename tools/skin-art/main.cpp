@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     images = launcherSkin();
   } else if (program == "reader") {
     images = readerSkin();
+    std::vector<SkinImage> notes = readerNotesSkin();
+    images.insert(images.end(), notes.begin(), notes.end());
+  } else if (program == "shelf") {
+    images = shelfSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

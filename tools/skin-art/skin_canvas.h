@@ -64,5 +64,8 @@ struct SkinImage {
 std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
 std::vector<SkinImage> readerSkin();
+std::vector<SkinImage> shelfSkin();
+// The reader's note dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerNotesSkin();
 
 }  // namespace lumeno::skinart

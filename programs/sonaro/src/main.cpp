@@ -6,9 +6,8 @@
 // the window ran.
 #include <QApplication>
 #include <QMessageBox>
-#include <thread>
 
-#include "afterservice/parvo_after_service.h"
+#include "afterservice/after_service_thread.h"
 #include "download_dlg.h"
 #include "main_dlg.h"
 #include "platform/command_line.h"
@@ -16,21 +15,7 @@
 #include "platform/text.h"
 #include "sonaro/player_instance.h"
 
-namespace {
-
 using namespace lumeno;
-
-// Finishes an update whose files could not be replaced while the programs
-// ran; nobody waits for it.
-void startAfterService(const std::u16string& programFolder) {
-  std::thread([folder = joinPath(programFolder, u"update")] {
-    ParvoAsHandle* handle = ParvoAs_new(folder.c_str());
-    if (handle && ParvoAs_hasDontMoveFiles(handle)) ParvoAs_process(handle);
-    ParvoAs_free(&handle);
-  }).detach();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -39,7 +24,8 @@ int main(int argc, char** argv) {
 
   AppRunEnv runEnv(commandLineFromArgv(argc, argv));
   std::u16string parvo;
-  if (runEnv.GetValue(u"parvo", parvo) && parvo == u"needAfterService") startAfterService(runEnv.GetLumenoFolder());
+  if (runEnv.GetValue(u"parvo", parvo) && parvo == u"needAfterService")
+    startAfterServiceThread(joinPath(runEnv.GetLumenoFolder(), u"update"));
 
   // A remote book is downloaded first; an address that names no safe file
   // name has no download path and fails the same way.

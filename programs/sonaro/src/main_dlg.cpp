@@ -26,8 +26,6 @@
 #include "sonaro/player_instance.h"
 #include "sonaro/player_settings.h"
 #include "sonaro/volume_paths.h"
-#include "strip_button.h"
-#include "window_message_relay.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -104,8 +102,8 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   seekBar_->SetMargins(4, 4);
   positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30), Qt::AlignLeft);
   durationLabel_ = timeLabel(this, "99:99", Qt::white, Qt::AlignRight);
-  previousButton_ = new StripButton(this, 216, 3);
-  nextButton_ = new StripButton(this, 213, 3);
+  previousButton_ = new ui::StripButton(this, "sonaro", 216, 3);
+  nextButton_ = new ui::StripButton(this, "sonaro", 213, 3);
   volumeBar_ = new CProgressBar(this);
   volumeBar_->SetBitmaps(217, 220, 219);
   volumeBar_->SetMargins(4, 4);
@@ -113,8 +111,8 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   muteButton_->SetBitmaps(211, 227, 229, 230);
   playThisButton_ = new CBiBtnCtrl(this);
   playThisButton_->SetBitmaps(225, 224, 232, 233);
-  listButton_ = new StripButton(this, 226, 2);
-  subtitleButton_ = new StripButton(this, 238, 2);
+  listButton_ = new ui::StripButton(this, "sonaro", 226, 2);
+  subtitleButton_ = new ui::StripButton(this, "sonaro", 238, 2);
   subtitleText_ = new CFormattedText(this);
 
   // Each control is named by its identifier.
@@ -140,7 +138,7 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   previousTimer_.setInterval(kPreviousClickMs);
   connect(&previousTimer_, &QTimer::timeout, this, &CMainDlg::OnPreviousTimer);
 
-  relay_ = std::make_unique<WindowMessageRelay>(kPlayerCaption, this);
+  relay_ = std::make_unique<ui::WindowMessageRelay>(kPlayerCaption, this);
 }
 
 CMainDlg::~CMainDlg() {
@@ -248,8 +246,8 @@ bool CMainDlg::event(QEvent* event) {
     if (position->generation == generation_.load() && engine_) OnPosition(position->position);
     return true;
   }
-  if (event->type() == WindowMessageEvent::kType) {
-    if (static_cast<WindowMessageEvent*>(event)->id() == WindowMessage::Close) {
+  if (event->type() == ui::WindowMessageEvent::kType) {
+    if (static_cast<ui::WindowMessageEvent*>(event)->id() == WindowMessage::Close) {
       EndDialog(kExitCancel);
     } else {
       raise();

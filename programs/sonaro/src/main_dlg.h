@@ -29,15 +29,14 @@
 #include "runenv/app_run_env.h"
 #include "sonaro/retrieve_jobs.h"
 #include "sonaro/series_list.h"
+#include "ui/strip_button.h"
+#include "ui/window_message_relay.h"
 
 namespace lumeno::sonaro {
 
 class CBiBtnCtrl;
 class CProgressBar;
 class CFormattedText;
-class StripButton;
-
-class WindowMessageRelay;
 
 // Control identifiers.
 enum ControlId : int {
@@ -170,13 +169,13 @@ class CMainDlg : public QWidget {
   CProgressBar* seekBar_ = nullptr;
   QLabel* positionLabel_ = nullptr;
   QLabel* durationLabel_ = nullptr;
-  StripButton* previousButton_ = nullptr;
-  StripButton* nextButton_ = nullptr;
+  ui::StripButton* previousButton_ = nullptr;
+  ui::StripButton* nextButton_ = nullptr;
   CProgressBar* volumeBar_ = nullptr;
   CBiBtnCtrl* muteButton_ = nullptr;
   CBiBtnCtrl* playThisButton_ = nullptr;
-  StripButton* listButton_ = nullptr;
-  StripButton* subtitleButton_ = nullptr;
+  ui::StripButton* listButton_ = nullptr;
+  ui::StripButton* subtitleButton_ = nullptr;
   CFormattedText* subtitleText_ = nullptr;
   bool seriesFetched_ = false;
   std::vector<SeriesVolume> seriesVolumes_;
@@ -185,7 +184,7 @@ class CMainDlg : public QWidget {
   int borderWidth_ = 0;
   int borderHeight_ = 0;
   QTimer previousTimer_;  // timer 1001: the previous button's second click
-  std::unique_ptr<WindowMessageRelay> relay_;
+  std::unique_ptr<ui::WindowMessageRelay> relay_;
 };
 
 }  // namespace lumeno::sonaro

@@ -13,6 +13,7 @@
 #include "afterservice/parvo_after_service.h"
 #include "http_download_dlg.h"
 #include "platform/command_line.h"
+#include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/aud_player.h"
@@ -25,7 +26,9 @@
 #include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
 #include "lumeno_dlg.h"
+#include "note_marks.h"
 #include "program_dialogs.h"
+#include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
@@ -81,6 +84,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   RegisterEpubFamilyPlayers();
   RegisterQzxPlayers();
   RegisterPdfPlayer();
+  // Without the library module the books open without notes.
+  InstallShelvaneNoteContexts(lumeno::fromNativePath(lumeno::programFolder()));
   RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
@@ -136,6 +141,9 @@ int CLumenoApp::Run(int argc, char** argv) {
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
   InstallAnnotationWindow(window.get());
+  SetNoteListRunner([shown = window.get(), &dialogs](const NoteListRequest& request) {
+    RunNoteListDialog(*shown, dialogs, request);
+  });
   if (!screenshot.empty()) {
     // The first page drawn is written to the file and the run ends, once
     // that paint has reached the window.
@@ -155,6 +163,7 @@ int CLumenoApp::Run(int argc, char** argv) {
 
   // The window lets go of the host first; the host's workers end before
   // the players they use are freed.
+  SetNoteListRunner({});
   window.reset();
   host.reset();
   FreePlayerCache();

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "note_marks.h"
+
 namespace Qorin {
 
 ProgramDialogs::ProgramDialogs(MessageBox showMessage, bool unattended)
@@ -29,5 +31,13 @@ void ProgramDialogs::OpenWebLink(const std::u16string& target) {
   }
   if (!unattended_) QDesktopServices::openUrl(url);
 }
+
+void ProgramDialogs::RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) {
+  Qorin::RunMemoDialog(window, *this, start, end);
+}
+
+void ProgramDialogs::AddHighlight(CLumenoDlg& window) { AddSelectionHighlight(window, *this); }
+
+void ProgramDialogs::ReapplyHighlightMarks(CLumenoDlg& window) { Qorin::ReapplyHighlightMarks(window); }
 
 }  // namespace Qorin

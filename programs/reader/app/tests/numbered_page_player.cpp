@@ -156,4 +156,24 @@ int PageShown(const QImage& windowImage, QPoint pageOrigin) {
   return qRed(marker) | (qGreen(marker) << 8);
 }
 
+void NumberedPagePlayer::AddScrap(const HighlightRecord& record, bool save) {
+  actions.push_back("AddScrap " + std::to_string(record.kind) + " " + std::to_string(record.start) + "-" +
+                    std::to_string(record.end) + " " + std::to_string(record.colour) + (save ? " save" : ""));
+  if (!save) return;
+  CScrap note;
+  note.kind = record.kind;
+  note.start = record.start;
+  note.end = record.end;
+  stored.push_back(note);
+}
+
+void NumberedPagePlayer::RemoveScrapMark(int32_t start, int32_t end) {
+  actions.push_back("RemoveScrapMark " + std::to_string(start) + "-" + std::to_string(end));
+}
+
+void NumberedPagePlayer::ReloadScrapList() {
+  actions.push_back("ReloadScrapList");
+  scraps = stored;
+}
+
 }  // namespace Qorin::testing

@@ -58,6 +58,11 @@ class NumberedPagePlayer : public FakePlayer {
   void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t start, int32_t end, COLORREF colour,
                         bool rightPage) override;
   std::u16string GetSelectedText(int32_t start, int32_t end) override;
+  // Marks: a saved one joins `stored`, which a reload makes the list.
+  std::vector<CScrap> stored;
+  void AddScrap(const HighlightRecord& record, bool save) override;
+  void RemoveScrapMark(int32_t start, int32_t end) override;
+  void ReloadScrapList() override;
 
  private:
   int32_t page_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "reader/note_list_runner.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -447,6 +448,11 @@ void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
   const std::vector<BookmarkItem> bookmarks = notes_->LoadBookmarks();
   for (const BookmarkItem& bookmark : bookmarks)
     if (bookmark.position >= from && bookmark.position < to) notes_->DeleteBookmark(bookmark);
+}
+
+void CEpubFamilyPlayer::ShowScrapList() {
+  if (!engine_) return;
+  RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
 }
 
 void CEpubFamilyPlayer::ReloadScrapList() {

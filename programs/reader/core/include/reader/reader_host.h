@@ -52,9 +52,11 @@ struct PendingSettings {
   int32_t pageDirection = 0, whichSideIsFirst = 0;
 };
 
-// The colours the host adds to selection and memo marks.
+// The colours the host adds to selection and memo marks, and the colour of
+// highlight marks.
 inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
 inline constexpr COLORREF kMemoColour = 0xAFD3FD;
+inline constexpr COLORREF kHighlightColour = RGB(252, 249, 170);
 
 class ReaderHost {
  public:

@@ -85,7 +85,7 @@ class CEpubFamilyPlayer : public COstra {
   void ClickObject(POINT) override {}
   // The contents, note-list and search dialogs belong to the window side.
   void ShowContents() override {}
-  void ShowScrapList() override {}
+  void ShowScrapList() override;
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;

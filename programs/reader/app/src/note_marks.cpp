@@ -1,0 +1,98 @@
+// The main window's highlights; see note_marks.h.
+#include "note_marks.h"
+
+#include "lumeno_dlg.h"
+#include "reader_dialogs.h"
+#include "reader_events.h"
+#include "reader_notes/highlight_overlap.h"
+#include "reader_notes_dialogs/memo_dlg.h"
+#include "reader_notes_dialogs/note_list_dlg.h"
+
+namespace Qorin {
+
+namespace {
+
+const std::vector<CScrap> kNoNotes;
+
+bool IsMark(const CScrap& note) { return note.kind == kNoteHighlight || note.kind == kNoteMemo; }
+
+}  // namespace
+
+const std::vector<CScrap>& MainWindowNoteHost::ScrapList() {
+  COstra* player = window_.Host().CurrentPlayer();
+  return player ? player->GetScrapList() : kNoNotes;
+}
+
+void MainWindowNoteHost::ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
+  if (window_.Host().CurrentPlayer()) window_.Host().ModifyScrap(kind, start, end, memo);
+}
+
+void MainWindowNoteHost::AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour,
+                                  std::u16string_view memo, bool save) {
+  if (window_.Host().CurrentPlayer()) window_.Host().AddScrap(kind, start, end, colour, memo, save);
+}
+
+void MainWindowNoteHost::ReapplyHighlightMarks() { Qorin::ReapplyHighlightMarks(window_); }
+
+void MainWindowNoteHost::PostNavigate(int32_t code, int32_t value) {
+  PostReaderMessage(&window_, WM_PLAYER_NAVIGATE, code, value);
+}
+
+void MainWindowNoteHost::PostNotesChanged(bool reapply) {
+  PostReaderMessage(&window_, WM_NOTES_CHANGED, 0, reapply ? 1 : 0);
+}
+
+void MainWindowNoteHost::ShowMessageBox(const std::u16string& text) { dialogs_.ShowMessageBox(text); }
+
+bool CheckHighlightOverlap(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end) {
+  COstra* player = window.Host().CurrentPlayer();
+  if (!player || !FindCollidingNote(player->GetScrapList(), start, end)) return true;
+  dialogs.ShowMessageBox(u"이미 스크랩된 위치를 다시 스크랩 할 수 없습니다.");
+  return false;
+}
+
+void AddSelectionHighlight(CLumenoDlg& window, ReaderDialogs& dialogs) {
+  if (!window.Host().CurrentPlayer()) return;
+  const int32_t start = window.SelectionStart();
+  const int32_t end = window.SelectionEnd();
+  if (!CheckHighlightOverlap(window, dialogs, start, end)) return;
+  window.Host().AddScrap(kNoteHighlight, start, end, kHighlightColour, u"", true);
+  PostReaderMessage(&window, WM_NOTES_CHANGED, 0, 1);
+}
+
+void ReapplyHighlightMarks(CLumenoDlg& window) {
+  COstra* player = window.Host().CurrentPlayer();
+  if (!player) return;
+  // Copies: the reload below replaces the list the player hands out.
+  const std::vector<CScrap> drawn = player->GetScrapList();
+  for (const CScrap& note : drawn)
+    if (IsMark(note)) player->RemoveScrapMark(note.start, note.end);
+  player->ReloadScrapList();
+  const std::vector<CScrap> stored = player->GetScrapList();
+  for (const CScrap& note : stored) {
+    if (!IsMark(note)) continue;
+    window.Host().AddScrap(note.kind, note.start, note.end,
+                           note.kind == kNoteHighlight ? kHighlightColour : kMemoColour, u"", false);
+  }
+}
+
+void RunMemoDialog(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end) {
+  if (!window.Host().CurrentPlayer()) return;
+  MainWindowNoteHost host(window, dialogs);
+  CMemoDlg dialog(&window, host, start, end);
+  dialog.exec();
+}
+
+void RunNoteListDialog(CLumenoDlg& window, ReaderDialogs& dialogs, const NoteListRequest& request) {
+  MainWindowNoteHost host(window, dialogs);
+  const NoteListSetup setup{request.engine, request.twoPage, request.currentPage, request.notes};
+  if (request.bookmarksOnly) {
+    CScrapPdfDlg dialog(&window, host, setup);
+    dialog.exec();
+  } else {
+    CScrapDlg dialog(&window, host, setup);
+    dialog.exec();
+  }
+}
+
+}  // namespace Qorin

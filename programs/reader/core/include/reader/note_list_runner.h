@@ -1,0 +1,37 @@
+// How a player shows its note list.  The players have no windows of their
+// own: the program installs, once at start-up, the function that runs the
+// list dialog over the main window (all notes for EPUB and KPC books,
+// bookmarks only for PDF books).  Without one a player's list command does
+// nothing.  Window thread only.
+#pragma once
+
+#include <functional>
+
+#include "reader/costra_nav.h"
+#include "reader/read_info_context.h"
+
+namespace Qorin {
+
+struct NoteListRequest {
+  COstraNav* engine = nullptr;
+  ReadInfoContext* notes = nullptr;  // may be none: nothing can be deleted
+  int32_t currentPage = 0;
+  bool twoPage = false;
+  bool bookmarksOnly = false;  // the PDF player's list
+};
+
+using NoteListRunner = std::function<void(const NoteListRequest&)>;
+
+inline NoteListRunner& InstalledNoteListRunner() {
+  static NoteListRunner runner;
+  return runner;
+}
+
+// Installs (or, with an empty function, removes) the runner.
+inline void SetNoteListRunner(NoteListRunner runner) { InstalledNoteListRunner() = std::move(runner); }
+
+inline void RunNoteList(const NoteListRequest& request) {
+  if (const NoteListRunner& runner = InstalledNoteListRunner()) runner(request);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,38 @@
+// The frame the memo dialog and the note lists share: a frameless modal
+// dialog placed 206 pixels right of and 99 down from its owner's top-left
+// corner, painted with a background bitmap of the reader's skin, dragged by
+// its top band (1..287 × 1..45), with skinned image buttons.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+#include "ui/bitmap_button_trans.h"
+
+namespace Qorin {
+
+class SkinnedNoteDialog : public QDialog {
+ public:
+  SkinnedNoteDialog(QWidget* owner, int background, int width, int height);
+
+  // A skinned button at (x, y) of the given size: normal, pressed and
+  // focused images, then the hover image.
+  lumeno::ui::CBitmapButtonTrans* AddButton(int x, int y, int width, int height, int normal, int pressed,
+                                            int focused, int hover);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int background_;
+  bool dragging_ = false;
+  QPoint dragOffset_;
+};
+
+// Converts between the notes' texts and Qt's.
+inline QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+
+}  // namespace Qorin

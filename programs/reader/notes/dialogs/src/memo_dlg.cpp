@@ -1,0 +1,52 @@
+// The memo dialog; see memo_dlg.h.
+#include "reader_notes_dialogs/memo_dlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace Qorin {
+
+CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t end, QDateTime openedAt)
+    : SkinnedNoteDialog(owner, 348, 306, 317), host_(host), start_(start), end_(end) {
+  close_ = AddButton(273, 14, 14, 14, 138, 335, 336, 336);
+  cancel_ = AddButton(157, 254, 55, 30, 163, 269, 270, 270);
+  save_ = AddButton(94, 254, 55, 30, 342, 343, 344, 344);
+  editor_ = new QPlainTextEdit(this);
+  editor_->setGeometry(18, 75, 271, 162);
+  editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  editor_->setFrameShape(QFrame::Box);
+  dateLine_ = new QLabel(this);
+  dateLine_->setGeometry(20, 51, 267, 17);
+  dateLine_->setText(openedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+  // Only a note at exactly this range is edited; an overlapping one is not.
+  for (const CScrap& scrap : host_.ScrapList()) {
+    if (scrap.kind != kNoteHighlight && scrap.kind != kNoteMemo) continue;
+    if (scrap.start != start_ || scrap.end != end_) continue;
+    existing_ = true;
+    kind_ = scrap.kind;
+    editor_->setPlainText(ToQString(scrap.memo));
+    if (kind_ == kNoteMemo) {
+      save_->LoadBitmaps(345, 346, 347);
+      save_->SetHoverBitmap(347);
+    }
+    break;
+  }
+  editor_->setFocus();
+
+  connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
+  connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+  connect(save_, &QAbstractButton::clicked, this, [this] { Save(); });
+}
+
+void CMemoDlg::Save() {
+  const std::u16string text = editor_->toPlainText().toStdU16String();
+  if (existing_)
+    host_.ModifyScrap(kind_, start_, end_, text);
+  else
+    host_.AddScrap(kNoteMemo, start_, end_, kMemoColour, text, true);
+  host_.PostNotesChanged(true);
+  accept();
+}
+
+}  // namespace Qorin

@@ -1,0 +1,58 @@
+// The shared frame of the note dialogs; see skinned_note_dialog.h.
+#include "reader_notes_dialogs/skinned_note_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/interface_font.h"
+#include "ui/skin_pixmap.h"
+
+namespace Qorin {
+
+namespace {
+constexpr const char* kSkin = "reader";
+}
+
+SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
+  setModal(true);
+  setFont(QFont(lumeno::ui::kInterfaceFontFamily, 9));
+  const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+  setGeometry(origin.x() + 206, origin.y() + 99, width, height);
+  setFixedSize(width, height);
+}
+
+lumeno::ui::CBitmapButtonTrans* SkinnedNoteDialog::AddButton(int x, int y, int width, int height, int normal,
+                                                            int pressed, int focused, int hover) {
+  auto* button = new lumeno::ui::CBitmapButtonTrans(this, kSkin);
+  button->LoadBitmaps(normal, pressed, focused);
+  button->SetHoverBitmap(hover);
+  button->setGeometry(x, y, width, height);
+  return button;
+}
+
+void SkinnedNoteDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, lumeno::ui::SkinPixmap(kSkin, background_));
+}
+
+void SkinnedNoteDialog::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= 287 && at.y() >= 1 && at.y() <= 45) {
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void SkinnedNoteDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+  QDialog::mouseMoveEvent(event);
+}
+
+void SkinnedNoteDialog::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,86 @@
+// The memo dialog: which stored note it edits, what saving hands the
+// player, and a long Hangul memo with the characters a store request
+// treats specially kept exactly.
+#include "reader_notes_dialogs/memo_dlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "recording_host.h"
+
+namespace Qorin {
+namespace {
+
+using testing::Note;
+using testing::RecordingHost;
+
+class MemoDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.scraps = {Note(kNoteBookmark, 100, 100, u"1.0"), Note(kNoteHighlight, 120, 140, u"1.2"),
+                   Note(kNoteMemo, 200, 230, u"2.0", u"글", u"예전 메모")};
+  }
+  QApplication& application = testing::DialogApplication();  // before any widget
+  RecordingHost host;
+  QWidget owner;
+};
+
+TEST_F(MemoDlgTest, OnlyAnExactRangeIsEditedAndSavingHandsThePlayerTheRightOperation) {
+  struct Case {
+    int32_t start, end;
+    bool existing;
+    std::u16string shown;
+    int saveImage;
+    std::string call;
+  };
+  const Case cases[] = {
+      {200, 230, true, u"예전 메모", 345, "modify 3 200 230"},
+      {120, 140, true, u"", 342, "modify 2 120 140"},  // a highlight becomes a memo
+      {120, 139, false, u"", 342, "add 3 120 139 11523069 1"},
+      {100, 100, false, u"", 342, "add 3 100 100 11523069 1"},  // bookmarks are not memos
+  };
+  for (const Case& c : cases) {
+    host.calls.clear();
+    CMemoDlg dialog(&owner, host, c.start, c.end);
+    EXPECT_EQ(dialog.IsExisting(), c.existing) << c.start;
+    EXPECT_EQ(dialog.Editor()->toPlainText().toStdU16String(), c.shown);
+    EXPECT_EQ(dialog.SaveButton()->CurrentBitmap(), c.saveImage);
+    dialog.Editor()->setPlainText(QStringLiteral("새 메모"));
+    dialog.SaveButton()->click();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{c.call, "notesChanged 1"}));
+    EXPECT_EQ(host.lastMemo, u"새 메모");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+}
+
+TEST_F(MemoDlgTest, CancelAndCloseChangeNothing) {
+  for (bool useClose : {false, true}) {
+    CMemoDlg dialog(&owner, host, 200, 230);
+    dialog.Editor()->setPlainText(QStringLiteral("버릴 글"));
+    (useClose ? dialog.CloseButton() : dialog.CancelButton())->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(MemoDlgTest, LongHangulMemoWithAmpersandAndEqualsIsKeptExactly) {
+  std::u16string memo;
+  while (memo.size() < 2000) memo += u"가&나=다 ";
+  memo.resize(2000);
+  CMemoDlg dialog(&owner, host, 300, 320, QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+  EXPECT_EQ(dialog.DateLine()->text(), QStringLiteral("2026-12-13 09:05:07"));
+  dialog.Editor()->setPlainText(QString::fromStdU16String(memo));
+  dialog.Save();
+  EXPECT_EQ(host.lastMemo, memo);
+}
+
+TEST_F(MemoDlgTest, ShotOfAMemoBeingEdited) {
+  owner.resize(800, 600);
+  CMemoDlg dialog(&owner, host, 200, 230, QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+  dialog.Editor()->setPlainText(QStringLiteral("주인공이 처음으로 바다를 본 장면.\n다시 읽어 볼 것 & 메모 = 생각"));
+  dialog.show();
+  testing::SaveShot(dialog, "memo-dialog.png");
+}
+
+}  // namespace
+}  // namespace Qorin

@@ -1,0 +1,162 @@
+// The note lists: filters, order, the navigation codes, edit mode and
+// deletion through the note context, and the list refilled afterwards.
+#include "reader_notes_dialogs/note_list_dlg.h"
+
+#include <QTreeWidget>
+
+#include "reader_notes/shelvane_read_info_context.h"
+#include "reader_notes_testing/fake_book_nav.h"
+#include "reader_notes_testing/fake_shelvane.h"
+#include "recording_host.h"
+
+namespace Qorin {
+namespace {
+
+using testing::Note;
+using testing::RecordingHost;
+
+std::vector<std::u16string> FirstColumn(const NoteListDlg& dialog) {
+  std::vector<std::u16string> texts;
+  for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+    texts.push_back(dialog.List()->topLevelItem(row)->text(0).toStdU16String());
+  return texts;
+}
+
+class NoteListDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner.resize(800, 700);
+    host.scraps = {Note(kNotePosition, 0, 0, u"50.0"), Note(kNoteBookmark, 30, 30, u"3.0", u"쪽 3"),
+                   Note(kNoteHighlight, 125, 140, u"12.5", u"형광펜 글"),
+                   Note(kNoteMemo, 215, 228, u"21.5", u"메모 글", u"생각")};
+  }
+
+  QApplication& application = testing::DialogApplication();  // before any widget
+  RecordingHost host;
+  fakes::FakeBookNav nav;
+  QWidget owner;
+};
+
+TEST_F(NoteListDlgTest, FiltersListTheirKindsNeverThePositionAndSortPercentsAsText) {
+  CScrapDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, nullptr});
+  const struct {
+    int32_t filter;
+    std::vector<std::u16string> rows;
+  } cases[] = {
+      {0, {u"12.5%", u"21.5%", u"3.0%"}},
+      {kNoteBookmark, {u"3.0%"}},
+      {kNoteHighlight, {u"12.5%"}},
+      {kNoteMemo, {u"21.5%"}},
+  };
+  const int selectedLooks[] = {204, 198, 202, 200};
+  for (const auto& c : cases) {
+    dialog.SetFilter(c.filter);
+    EXPECT_EQ(FirstColumn(dialog), c.rows) << c.filter;
+    EXPECT_EQ(dialog.FilterButton(c.filter)->CurrentBitmap(), selectedLooks[c.filter]);
+  }
+  dialog.SetFilter(0);
+  EXPECT_EQ(dialog.FilterButton(kNoteMemo)->CurrentBitmap(), 199);
+  EXPECT_EQ(dialog.List()->topLevelItem(0)->text(1), QStringLiteral("2026-12-12"));
+  EXPECT_EQ(dialog.List()->topLevelItem(0)->text(2), QStringLiteral("형광펜 글"));
+}
+
+TEST_F(NoteListDlgTest, DoubleClickMovesToThePageOfTheNoteAndKeepsTheListOpen) {
+  CScrapDlg dialog(&owner, host, NoteListSetup{&nav, false, 7, nullptr});
+  dialog.DoubleClickRow(1);  // 21.5%: the memo at object 215, page 21
+  dialog.DoubleClickRow(5);  // past the rows
+  dialog.DoubleClickRow(-1);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 21"}));
+  EXPECT_EQ(dialog.CurrentPage(), 0);
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(NoteListDlgTest, PdfListShowsBookmarksAndNavigatesByPositionThenCloses) {
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/1234567.bpdf", u"");
+  CScrapPdfDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+  dialog.show();
+  EXPECT_EQ(FirstColumn(dialog), (std::vector<std::u16string>{u"  3.0%"}));
+  EXPECT_EQ(dialog.List()->topLevelItem(0)->text(1), QStringLiteral("2026-12-12 10:00:00"));
+  dialog.DoubleClickRow(0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -9 30"}));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(NoteListDlgTest, EditModeDeletesCheckedNotesThroughTheContextAndRefills) {
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/123456001.bpub", u"");
+  notes.AddScrap(kNoteHighlight, 125, 140, u"형광펜 글", u"");
+  notes.AddScrap(kNoteMemo, 215, 228, u"메모 글", u"생각");
+  host.scraps = notes.LoadScraps();
+  CScrapDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+
+  dialog.EditButton()->click();
+  ASSERT_TRUE(dialog.InEditMode());
+  EXPECT_FALSE(dialog.EditButton()->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.DeleteButton()->isVisibleTo(&dialog));
+  dialog.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);  // the highlight, 11.7%
+  // The main window reloads the player's list when asked to re-apply.
+  host.calls.clear();
+  dialog.DeleteButton()->click();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"reapply", "notesChanged 0"}));
+  ASSERT_EQ(store.notes.size(), 1u);
+  EXPECT_EQ(store.notes[0].info_type, kNoteMemo);
+
+  host.scraps = notes.LoadScraps();
+  dialog.Fill();
+  dialog.CheckAll();
+  dialog.DeleteButton()->click();
+  EXPECT_TRUE(store.notes.empty());
+  EXPECT_TRUE(dialog.InEditMode());
+  dialog.EndEditButton()->click();
+  EXPECT_FALSE(dialog.InEditMode());
+  EXPECT_TRUE(dialog.EditButton()->isVisibleTo(&dialog));
+}
+
+TEST_F(NoteListDlgTest, DeletingWithoutRowsOrContextDeletesNothing) {
+  RecordingHost empty;
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/123456001.bpub", u"");
+  CScrapDlg noRows(&owner, empty, NoteListSetup{&nav, false, 0, &notes});
+  noRows.DeleteChecked();
+  EXPECT_EQ(empty.calls, (std::vector<std::string>{"box 삭제하려는 스크랩를 선택한 후 삭제를 해주세요. (MID:18)"}));
+
+  CScrapDlg noContext(&owner, host, NoteListSetup{&nav, false, 0, nullptr});
+  noContext.SetEditMode(true);
+  noContext.CheckAll();
+  noContext.DeleteChecked();
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(NoteListDlgTest, PdfListRefillsFromTheLibraryAfterADelete) {
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/1234567.bpdf", u"");
+  ASSERT_TRUE(notes.AddBookmark(BookmarkItem{0, 0, 3, u"", u""}));
+  ASSERT_TRUE(notes.AddBookmark(BookmarkItem{0, 0, 12, u"", u""}));
+  host.scraps = notes.LoadScraps();  // the player's list, never reloaded
+  CScrapPdfDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+  dialog.show();
+  ASSERT_EQ(dialog.List()->topLevelItemCount(), 2);
+  dialog.SetEditMode(true);
+  EXPECT_EQ(dialog.List()->topLevelItemCount(), 2);  // the rows stay as they are
+  dialog.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  dialog.DeleteChecked();
+  EXPECT_EQ(store.notes.size(), 1u);
+  EXPECT_EQ(dialog.List()->topLevelItemCount(), 1);
+}
+
+TEST_F(NoteListDlgTest, ShotsOfBothLists) {
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/1234567.bpdf", u"");
+  CScrapDlg all(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+  all.show();
+  testing::SaveShot(all, "note-list.png");
+  all.SetEditMode(true);
+  testing::SaveShot(all, "note-list-edit.png");
+  CScrapPdfDlg pdf(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+  pdf.show();
+  testing::SaveShot(pdf, "note-list-pdf.png");
+}
+
+}  // namespace
+}  // namespace Qorin

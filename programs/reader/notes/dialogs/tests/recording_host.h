@@ -1,0 +1,82 @@
+// The note dialogs' test bench: an offscreen application with the
+// interface font, a host that records what the dialogs ask of the main
+// window and the player, and notes made in one line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "reader_notes_dialogs/note_dialog_host.h"
+#include "ui/interface_font.h"
+#include "ui/widget_png.h"
+
+namespace Qorin::testing {
+
+inline QApplication& DialogApplication() {
+  static QApplication* application = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "reader_notes_dialog_tests";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    lumeno::ui::UseInterfaceFont(*app);
+    return app;
+  }();
+  return *application;
+}
+
+inline CScrap Note(int32_t kind, int32_t start, int32_t end, std::u16string percent, std::u16string text = {},
+                   std::u16string memo = {}) {
+  CScrap note;
+  note.kind = kind;
+  note.start = start;
+  note.end = end;
+  note.percent = std::move(percent);
+  note.timeText = u"2026-12-12 10:00:00";
+  note.text = std::move(text);
+  note.memo = std::move(memo);
+  return note;
+}
+
+class RecordingHost : public NoteDialogHost {
+ public:
+  std::vector<CScrap> scraps;
+  std::vector<std::string> calls;
+  std::u16string lastMemo;
+
+  const std::vector<CScrap>& ScrapList() override { return scraps; }
+  void ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override {
+    lastMemo = memo;
+    calls.push_back("modify " + Numbers({kind, start, end}));
+  }
+  void AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo,
+                bool save) override {
+    lastMemo = memo;
+    calls.push_back("add " + Numbers({kind, start, end, int32_t(colour), save}));
+  }
+  void ReapplyHighlightMarks() override { calls.push_back("reapply"); }
+  void PostNavigate(int32_t code, int32_t value) override { calls.push_back("navigate " + Numbers({code, value})); }
+  void PostNotesChanged(bool reapply) override { calls.push_back("notesChanged " + Numbers({reapply})); }
+  void ShowMessageBox(const std::u16string& text) override { calls.push_back("box " + lumeno::utf16ToUtf8(text)); }
+
+ private:
+  static std::string Numbers(std::initializer_list<int32_t> values) {
+    std::string text;
+    for (int32_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+    return text;
+  }
+};
+
+// Saves a dialog's picture for a person to look at.
+inline void SaveShot(QWidget& widget, const char* name) {
+  QDir().mkpath(LUMENO_SHOT_DIR);
+  EXPECT_TRUE(lumeno::ui::SaveWidgetPng(widget, QString(LUMENO_SHOT_DIR "/") + name));
+}
+
+}  // namespace Qorin::testing

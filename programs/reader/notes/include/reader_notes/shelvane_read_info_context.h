@@ -1,0 +1,69 @@
+// `ShelvaneReadInfoContext`: the reading notes of one open book kept in the
+// library through a `Shelvane_Tag` table.  It turns the player's pages and
+// reading positions (through the engine wrapper) into the library's records
+// (a content file, UTF-8 offsets inside it, a percent text) and back.
+//
+// Stored positions name a content file and an offset in its text, so a note
+// comes back at the same text after relayout, a font change or another page
+// size; the wrapper's `ConvertObjectIndexUTF16` answers the book-wide object
+// index of such an offset.  The context owns its table and releases it when
+// the book closes; without a table it keeps no notes.
+#pragma once
+
+#include <memory>
+
+#include "reader/read_info_context.h"
+#include "reader_notes/book_note_keys.h"
+#include "shelvane/shelvane.h"
+
+namespace Qorin {
+
+class ShelvaneReadInfoContext : public ReadInfoContext {
+ public:
+  // Takes the table (may be null); asks the library who owns the book and
+  // starts the book's background synchronisation.
+  ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
+                          std::u16string_view memberNumber);
+  ~ShelvaneReadInfoContext() override;
+  ShelvaneReadInfoContext(const ShelvaneReadInfoContext&) = delete;
+  ShelvaneReadInfoContext& operator=(const ShelvaneReadInfoContext&) = delete;
+
+  bool HasLibraryTable() override { return table_ != nullptr; }
+  int32_t LoadLastReadPage() override;
+  void SaveLastReadPage(int32_t page) override;
+  // The store's reading position, or -1 when the store gives none.
+  int32_t LoadServerReadPage();
+  const std::vector<BookmarkItem>& LoadBookmarks() override;
+  const std::vector<CScrap>& LoadScraps() override;
+  bool AddBookmark(const BookmarkItem& item) override;
+  void DeleteBookmark(const BookmarkItem& item) override;
+  void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+                std::u16string_view memo) override;
+  void RemoveScrap(int32_t kind, int32_t start, int32_t end) override;
+  void UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override;
+
+  // The record that stores (or finds) a bookmark of the item's page.
+  ShelvaneReadInfo MakeBookmarkRecord(const BookmarkItem& item);
+  const BookNoteKeys& Keys() const { return keys_; }
+  Shelvane_Tag* Table() { return table_; }
+
+ private:
+  // The record of a range: kind, content file and the range's offsets in it.
+  std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
+  // The page of a stored position; negative when the wrapper knows none.
+  int32_t PageOfRecord(const ShelvaneReadInfo& record);
+  // Walks a list handle of the table, handing every record to add.
+  template <typename Add>
+  void WalkList(void* list, Add add);
+
+  COstraNav& engine_;
+  std::u16string memberNumber_;
+  BookNoteKeys keys_;
+  ShelvaneReadInfo lastRead_{};
+  ShelvaneReadInfo serverRead_{};
+  Shelvane_Tag* table_ = nullptr;
+  std::vector<BookmarkItem> bookmarks_;
+  std::vector<CScrap> scraps_;
+};
+
+}  // namespace Qorin

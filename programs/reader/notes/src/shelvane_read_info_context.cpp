@@ -1,0 +1,201 @@
+// The reading-note context over the library's table (see
+// shelvane_read_info_context.h).
+#include "reader_notes/shelvane_read_info_context.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace Qorin {
+
+namespace {
+
+// Copies a text into a record field, cut to leave room for the terminator.
+template <size_t N>
+void CopyText(char16_t (&field)[N], std::u16string_view text) {
+  const size_t length = std::min(text.size(), N - 1);
+  std::copy_n(text.data(), length, field);
+  field[length] = u'\0';
+}
+
+template <size_t N>
+std::u16string TextOf(const char16_t (&field)[N]) {
+  return std::u16string(field, std::find(field, field + N, u'\0'));
+}
+
+bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMemo; }
+
+}  // namespace
+
+ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
+                                                 std::u16string_view memberNumber)
+    : engine_(engine), memberNumber_(memberNumber), keys_(BookNoteKeysFromPath(bookFile)), table_(table) {
+  if (!table_) return;
+  const char16_t* owner = table_->findBookUser(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(),
+                                               keys_.fileType.c_str());
+  if (!owner || !*owner) table_->setMemberNum(table_, memberNumber_.c_str());
+  table_->queueSync(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str());
+}
+
+ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
+  if (table_) table_->release(table_);
+}
+
+int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
+  const std::u16string content = TextOf(record.content);
+  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, record.mark_position);
+}
+
+int32_t ShelvaneReadInfoContext::LoadLastReadPage() {
+  if (!table_) return 0;
+  lastRead_ = ShelvaneReadInfo{};
+  const bool stored = table_->getLastPosition(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(),
+                                              keys_.fileType.c_str(), &lastRead_) != 0;
+  // Without a stored position the book opens at its first page; an empty
+  // content file could lead the wrapper to a page of its own choosing.
+  if (!stored) return engine_.GetMarkablePosition(0);
+  return engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)));
+}
+
+void ShelvaneReadInfoContext::SaveLastReadPage(int32_t page) {
+  if (!table_) return;
+  const std::u16string content = engine_.GetContentByPage(page);
+  const int32_t before = engine_.GetTotalPageBeforeContent(content);
+  lastRead_.mark_time = int64_t(std::time(nullptr));
+  CopyText(lastRead_.content, content);
+  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
+  CopyText(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
+  table_->saveLastPosition(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                           &lastRead_);
+}
+
+int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
+  if (!table_) return 0;
+  serverRead_ = ShelvaneReadInfo{};
+  table_->fetchServerPosition(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                              &serverRead_);
+  const int32_t page = PageOfRecord(serverRead_);
+  return page < 0 ? -1 : engine_.GetMarkablePosition(page);
+}
+
+template <typename Add>
+void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
+  if (!list || table_->beginList(table_, list) <= 0) return;
+  for (;;) {
+    ShelvaneReadInfo record{};
+    const int more = table_->nextListItem(table_, list, &record);
+    add(record);
+    if (more == 0) break;
+  }
+}
+
+const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
+  if (!table_) return bookmarks_;
+  bookmarks_.clear();
+  void* list = table_->listBookmarks(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(),
+                                     keys_.fileType.c_str());
+  WalkList(list, [&](const ShelvaneReadInfo& record) {
+    BookmarkItem item;
+    item.page = PageOfRecord(record);
+    item.totalPositions = engine_.GetMarkablePosition(engine_.GetPageCount());
+    item.position = engine_.GetMarkablePosition(item.page);
+    item.label = TextOf(record.mark_string);
+    item.timeText = TextOf(record.mark_time_text);
+    bookmarks_.push_back(std::move(item));
+  });
+  return bookmarks_;
+}
+
+const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
+  scraps_.clear();
+  if (!table_) return scraps_;
+  void* list = table_->listReadInfo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(),
+                                    keys_.fileType.c_str());
+  WalkList(list, [&](const ShelvaneReadInfo& record) {
+    const std::u16string content = TextOf(record.content);
+    CScrap scrap;
+    scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
+    scrap.markTime = record.mark_time;
+    scrap.timeText = TextOf(record.mark_time_text);
+    // The wrapper answers book-wide object indexes here.
+    scrap.start = engine_.ConvertObjectIndexUTF16(content, record.mark_position);
+    scrap.end = engine_.ConvertObjectIndexUTF16(content, record.mark_position_end);
+    scrap.percent = TextOf(record.mark_progress);
+    scrap.text = TextOf(record.mark_string);
+    scrap.colour = record.color;
+    scrap.memo = TextOf(record.memo);
+    scraps_.push_back(std::move(scrap));
+  });
+  return scraps_;
+}
+
+ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem& item) {
+  ShelvaneReadInfo record{};
+  record.info_type = kNoteBookmark;
+  record.mark_time = int64_t(std::time(nullptr));
+  const int32_t page = item.page != 0 ? item.page : engine_.GetPageMarkPosition(item.position);
+  const std::u16string content = engine_.GetContentByPage(page);
+  const int32_t before = engine_.GetTotalPageBeforeContent(content);
+  CopyText(record.content, content);
+  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
+  CopyText(record.mark_string, engine_.GetMarkableString(page));
+  CopyText(record.mark_progress, PercentText(page, engine_.GetPageCount()));
+  return record;
+}
+
+bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
+  if (!table_) return false;
+  const ShelvaneReadInfo record = MakeBookmarkRecord(item);
+  return table_->addReadInfo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                             &record) != 0;
+}
+
+void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
+  if (!table_) return;
+  const ShelvaneReadInfo record = MakeBookmarkRecord(item);
+  table_->deleteReadInfo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                         &record);
+}
+
+std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start,
+                                                                           int32_t end) {
+  auto record = std::make_unique<ShelvaneReadInfo>();
+  record->info_type = IsNoteKind(kind) ? kind : kNotePosition;
+  const int32_t page = engine_.GetPageMarkPosition(start);
+  const std::u16string content = engine_.GetContentByPage(page);
+  // Offsets are stored per content file: the range is made relative to the
+  // file's first position before it is turned into UTF-8 offsets.
+  const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content));
+  CopyText(record->content, content);
+  record->mark_position = engine_.ConvertObjectIndexUTF8(content, start - first);
+  record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, end - first);
+  return record;
+}
+
+void ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+                                       std::u16string_view memo) {
+  if (!table_) return;
+  std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
+  record->mark_time = int64_t(std::time(nullptr));
+  CopyText(record->mark_string, text);
+  CopyText(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
+  CopyText(record->memo, memo);
+  table_->addReadInfo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                      record.get());
+}
+
+void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
+  if (!table_) return;
+  std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
+  table_->deleteReadInfo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                         record.get());
+}
+
+void ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
+  if (!table_) return;
+  std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
+  CopyText(record->memo, memo);
+  table_->updateMemo(table_, keys_.bookNumber.c_str(), keys_.volumeNumber.c_str(), keys_.fileType.c_str(),
+                     record.get());
+}
+
+}  // namespace Qorin

@@ -1,0 +1,68 @@
+// VantiroShelf, the library shelf: one per user.  A second start hands its
+// command line to the running shelf and ends with 0.  The first runs the
+// update's after-service when the launcher asks for it and then the main
+// window until it closes.  `/screenshot:FILE` writes the main window, once
+// its start-up work has ended, to a PNG and ends the run.
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "afterservice/after_service_thread.h"
+#include "main_dlg.h"
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "platform/sync.h"
+#include "platform/window_messages.h"
+#include "runenv/app_run_env.h"
+#include "runenv/running_programs.h"
+#include "ui/interface_font.h"
+#include "ui/widget_png.h"
+
+namespace {
+
+using namespace lumeno;
+
+constexpr std::u16string_view kShelfInstance = u"Global\\Vantiro Shelf";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::u16string commandLine = commandLineFromArgv(argc, argv);
+  // The lock is the user's own: another user's shelf never blocks this one.
+  auto instance = SingleInstance::acquire(kShelfInstance);
+  if (!instance) {
+    // The running shelf may still be starting (its first start migrates the
+    // old book folders before its window serves): wait a little for it.
+    const auto deadline = std::chrono::steady_clock::now() + kWindowMessageTimeout;
+    while (!windowExists(kShelfCaption) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sendCommandLine(kShelfCaption, commandLine);
+    return 0;
+  }
+  QApplication application(argc, argv);
+  ui::UseInterfaceFont(application);
+
+  AppRunEnv runEnv(commandLine);
+  std::u16string value;
+  if (runEnv.GetValue(u"parvo", value) && value == u"needAfterService")
+    startAfterServiceThread(joinPath(runEnv.GetLumenoFolder(), u"update"));
+
+  shelfapp::CMainDlg window;
+  window.setCommandLine(commandLine);
+  if (!window.onInitDialog()) return 0;
+  window.show();
+
+  std::u16string screenshot;
+  if (runEnv.GetValue(u"screenshot", screenshot)) {
+    QTimer::singleShot(300, &window, [&window, &screenshot] {
+      window.waitForListDownloads();
+      QCoreApplication::processEvents();
+      QTimer::singleShot(300, &window, [&window, &screenshot] {
+        const bool written = ui::SaveWidgetPng(window, QString::fromStdU16String(screenshot));
+        QCoreApplication::exit(written ? 0 : 1);
+      });
+    });
+  }
+  return application.exec();
+}

@@ -1,0 +1,405 @@
+// The shelf's main window; see main_dlg.h.
+#include "main_dlg.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "library_list.h"
+#include "login_dlg.h"
+#include "migration_dlg.h"
+#include "option_dlg.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "runenv/run_env.h"
+#include "runenv/running_programs.h"
+#include "shelf/book_shelf.h"
+#include "shelf/order_list.h"
+#include "shelf_skin.h"
+#include "shelfapp/epub_import.h"
+#include "toast.h"
+#include "ui/strip_button.h"
+#include "ui/window_message_relay.h"
+#include "ui/window_tasks.h"
+
+namespace lumeno::shelfapp {
+
+namespace {
+
+constexpr int kTopBarHeight = 36;
+constexpr int kTabStripHeight = 51;
+const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중입니다.");
+
+}  // namespace
+
+CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
+  setWindowTitle(QString::fromStdU16String(std::u16string(kShelfCaption)));
+  setWindowIcon(QIcon(ShelfBitmap(128)));
+  runLoginDialog_ = [](CLoginDlg& dialog) { return dialog.exec(); };
+}
+
+CMainDlg::~CMainDlg() {
+  relay_.reset();
+  waitForListDownloads();
+  freeBookTasks_.clear();
+  loginDialog_.reset();
+}
+
+bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
+  shelf_ = shelf::VantiroShelf::create();
+  if (!shelf_) {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+  }
+  if (migrate && !shelf_->getRegistry()->isMigrated()) {
+    CMigrationDlg migration(this);
+    migration.setLibrary(shelf_);
+    migration.exec();
+  }
+  resize(1022, 753);
+  setMinimumSize(600, 400);
+
+  libraryTab_ = new ui::StripButton(this, kSkinProgram, 243, 3);
+  libraryTab_->setText(QStringLiteral("내서재"));
+  orderTab_ = new ui::StripButton(this, kSkinProgram, 244, 3);
+  orderTab_->setText(QStringLiteral("구매목록"));
+  settingsButton_ = new ui::StripButton(this, kSkinProgram, 245, 3);
+  settingsButton_->setText(QStringLiteral("설정"));
+  portalButton_ = new ui::StripButton(this, kSkinProgram, 246, 3);
+  portalButton_->setText(QStringLiteral("E북포탈 가기"));
+  connect(libraryTab_, &QAbstractButton::clicked, this, [this] { onTabButton(kIdLibraryTab); });
+  connect(orderTab_, &QAbstractButton::clicked, this, [this] { onTabButton(kIdOrderTab); });
+  connect(settingsButton_, &QAbstractButton::clicked, this,
+          [this] { showMenu(1, QPoint(width() - 292, kTopBarHeight + 50)); });
+  connect(portalButton_, &QAbstractButton::clicked, this,
+          [this] { showMenu(2, QPoint(width() - 166, kTopBarHeight + 50)); });
+
+  content_ = new QStackedWidget(this);
+  libraryView_ = new LibraryList(content_, shelf_);
+  content_->addWidget(libraryView_);
+  content_->setCurrentWidget(libraryView_);
+  layoutControls();
+  updateTabImages();
+
+  const std::u16string version = getFileVersionText();
+  if (version != shelf_->getRegistry()->getVersion()) shelf_->getRegistry()->setVersion(version);
+
+  if (serveMessages) relay_ = std::make_unique<ui::WindowMessageRelay>(kShelfCaption, this, true);
+  // The start command line acts like one handed over later.
+  actOnUrl([&] {
+    std::u16string url;
+    CRunEnv(startCommandLine_).GetValue(u"url", url);
+    return url;
+  }());
+  return true;
+}
+
+void CMainDlg::layoutControls() {
+  const int contentWidth = width();
+  const int contentTop = kTopBarHeight;
+  libraryTab_->setGeometry(20, 46, 90, 40);
+  orderTab_->setGeometry(110, 46, 90, 40);
+  settingsButton_->setGeometry(contentWidth - 202, contentTop + 10, 80, 30);
+  portalButton_->setGeometry(contentWidth - 115, contentTop + 10, 100, 30);
+  content_->setGeometry(0, contentTop + kTabStripHeight, contentWidth, height() - contentTop - kTabStripHeight);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) layoutControls();
+  update();
+}
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(240, 240, 240));
+  painter.drawPixmap(QRect(0, 0, width(), kTopBarHeight), ShelfBitmap(242));
+  const QPixmap& logo = ShelfBitmap(235);
+  painter.drawPixmap((width() - 236) / 2, 0, logo);
+  painter.drawPixmap(QRect(0, kTopBarHeight, width(), kTabStripHeight), ShelfBitmap(249));
+}
+
+bool CMainDlg::event(QEvent* event) {
+  if (event->type() == ui::WindowMessageEvent::kType) {
+    const auto* message = static_cast<ui::WindowMessageEvent*>(event);
+    if (message->id() == WindowMessage::CommandLine) {
+      onCopyData(message->commandLine());
+    } else if (message->id() == WindowMessage::Raise) {
+      showNormal();
+      raise();
+      activateWindow();
+    } else if (message->id() == WindowMessage::Close) {
+      close();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CMainDlg::onCopyData(std::u16string_view commandLine) {
+  // Each command line on its own: a key of an earlier message never acts
+  // again (a list address is not fetched twice by a later line without one).
+  std::u16string url;
+  CRunEnv(commandLine).GetValue(u"url", url);
+  actOnUrl(url);
+}
+
+void CMainDlg::actOnUrl(std::u16string_view url) {
+  const ShelfUrl action = classifyShelfUrl(url, storeHosts_);
+  switch (action.action) {
+    case UrlAction::Nothing:
+      return;
+    case UrlAction::DownloadList:
+      showToast(kListDownloadNotice, 2500);
+      startListDownload(action.listAddress);
+      return;
+    case UrlAction::LogIn:
+    case UrlAction::LogInOrderList:
+      // A log-in result counts only with the token of a web log-in this
+      // shelf started; any page or program could send one without.
+      if (!loginTokens_.redeem(url)) return;
+      applyLoginResult(url);
+      if (action.action == UrlAction::LogInOrderList) switchView(kOrderView, -1);
+      return;
+  }
+}
+
+void CMainDlg::applyLoginResult(std::u16string_view url) {
+  if (loginDialog_ && loginDialog_->isVisible()) loginDialog_->done(kLoginByWeb);
+  FW::RefPtr<shelf::User> user = shelf::User::create();
+  user->setMemberNum(getUrlParam(url, u"member_num"));
+  user->setAdult(equalsIgnoreCase(getUrlParam(url, u"adult_yn"), u"True"));
+  shelf_->setUser(user);
+  if (orderView_) orderView_->update();
+}
+
+void CMainDlg::startListDownload(std::u16string address) {
+  std::lock_guard lock(listMutex_);
+  listThreads_.emplace_back([this, address = std::move(address)] { listDownloadThread(address); });
+}
+
+void CMainDlg::listDownloadThread(const std::u16string& address) {
+  shelf::OrderList orders;
+  const DTOListPtr<OrderDTO> rows = orders.getListAt(address);
+  if (!rows) return;
+  shelf::BookShelf merge(shelf_->getLibraryRef());
+  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
+  std::vector<FW::RefPtr<DownloadDTO>> added;
+  for (const auto& row : *rows) {
+    const std::u16string& preview = row->getPreviewUrl();
+    if (!preview.empty()) {
+      // A preview opens in the reader or the player, and only from the store.
+      if (storeHosts_.isStoreAddress(preview)) {
+        const std::u16string_view extension = pathExtension(preview);
+        if (extension == u".paud") {
+          openAudioBookUrl(preview);
+        } else {
+          openBookUrl(preview);
+        }
+      }
+      continue;
+    }
+    std::u16string coverKey;
+    switch (row->getKind()) {
+      case OrderDTO::kBook:
+        for (auto& book : merge.addBook(u"", *row, shelfId)) added.push_back(book);
+        coverKey = row->getBookNum();
+        break;
+      case OrderDTO::kSerialEntry:
+        if (auto serial = merge.addSerial(u"", *row, shelfId)) added.push_back(serial);
+        coverKey = row->getSerialNum();
+        break;
+      case OrderDTO::kSeriesEntry:
+        if (auto series = merge.addSeries(u"", *row, shelfId)) added.push_back(series);
+        coverKey = row->getBookNum();
+        break;
+      default:
+        continue;
+    }
+    shelf_->addCoverImageJob(coverKey);
+  }
+  {
+    std::lock_guard lock(listMutex_);
+    for (auto& entry : added) pendingDownloads_.push_back(std::move(entry));
+  }
+  // The library changed even when every row was known: the view reads it again.
+  ui::RunOnWindowThread(this, [this] { onListReady(); });
+}
+
+void CMainDlg::onListReady() {
+  std::vector<FW::RefPtr<DownloadDTO>> taken;
+  {
+    std::lock_guard lock(listMutex_);
+    taken.swap(pendingDownloads_);
+  }
+  if (libraryView_) libraryView_->resetView();
+}
+
+void CMainDlg::waitForListDownloads() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(listMutex_);
+    threads.swap(listThreads_);
+  }
+  for (auto& thread : threads) thread.join();
+}
+
+size_t CMainDlg::pendingDownloadCount() {
+  std::lock_guard lock(listMutex_);
+  return pendingDownloads_.size();
+}
+
+void CMainDlg::switchView(int view, int /*listIndex*/) {
+  if (view == currentView_) return;
+  currentView_ = view;
+  if (view == kLibraryView) {
+    libraryView_->resetView();
+    content_->setCurrentWidget(libraryView_);
+  } else {
+    if (!orderView_) {
+      orderView_ = new OrderListArea(content_, shelf_);
+      content_->addWidget(orderView_);
+    }
+    orderView_->selectTab();
+    content_->setCurrentWidget(orderView_);
+  }
+  updateTabImages();
+}
+
+void CMainDlg::updateTabImages() {
+  libraryTab_->pinImage(currentView_ == kLibraryView ? 1 : -1);
+  orderTab_->pinImage(currentView_ == kOrderView ? 1 : -1);
+}
+
+void CMainDlg::onTabButton(int id) {
+  if (id == kIdLibraryTab) {
+    switchView(kLibraryView, -1);
+    return;
+  }
+  if (!shelf_->getUser() && !runLogin(kOrderListCommandAddress)) return;
+  switchView(kOrderView, -1);
+}
+
+bool CMainDlg::runLogin(std::u16string_view returnAddress) {
+  loginDialog_ = std::make_unique<CLoginDlg>(this);
+  loginDialog_->setShelf(shelf_);
+  loginDialog_->setCallbackUrl(loginTokens_.issue(returnAddress));
+  return runLoginDialog_(*loginDialog_) == 1;
+}
+
+void CMainDlg::logout() {
+  VantiroRegistry* registry = shelf_->getRegistry();
+  registry->saveAutoLogin(true, registry->getId(), u"");
+  shelf_->setUser({});
+  switchView(kLibraryView, 1);
+}
+
+void CMainDlg::showToast(const QString& text, int milliseconds) {
+  CToast::showNotice(toast_, this, text, milliseconds);
+}
+
+std::vector<int> CMainDlg::menuCommands(int menuKind) const {
+  if (menuKind == 2) return {kCmdStore, kCmdWebNovel, kCmdWebtoon, kCmdLibrary};
+  const bool signedIn = static_cast<bool>(shelf_->getUser());
+  return {kCmdSettings, kCmdGuide, kCmdFreeBooks, kCmdOpenFile, signedIn ? kCmdLogout : kCmdLogin};
+}
+
+void CMainDlg::showMenu(int menuKind, QPoint clientPoint) {
+  static const std::map<int, QString> kEntries = {
+      {kCmdSettings, QStringLiteral("기본설정")},
+      {kCmdGuide, QStringLiteral("이용안내")},
+      {kCmdFreeBooks, QStringLiteral("무료 도서 받기")},
+      {kCmdOpenFile, QStringLiteral("파일 열어보기")},
+      {kCmdLogout, QStringLiteral("로그아웃")},
+      {kCmdLogin, QStringLiteral("로그인")},
+      {kCmdStore, QStringLiteral("Vantiro 서점")},
+      {kCmdWebNovel, QStringLiteral("웹소설")},
+      {kCmdWebtoon, QStringLiteral("웹툰")},
+      {kCmdLibrary, QStringLiteral("전자도서관")},
+  };
+  QMenu menu(this);
+  menu.setFont(ShelfFont(13, false));
+  for (int command : menuCommands(menuKind)) {
+    menu.addAction(kEntries.at(command), this, [this, command, menuKind] {
+      if (menuKind == 2) {
+        onPortalCommand(command);
+      } else {
+        onConfigCommand(command);
+      }
+    });
+  }
+  menu.exec(mapToGlobal(clientPoint));
+}
+
+void CMainDlg::onConfigCommand(int command) {
+  switch (command) {
+    case kCmdSettings: {
+      COptionDlg options(this);
+      options.setShelf(shelf_);
+      options.exec();
+      break;
+    }
+    case kCmdGuide:
+      openWebPage(u"/mRoute.asp?page_type=guide&os=pc&login=N");
+      break;
+    case kCmdFreeBooks:
+      getFreeBooks();
+      break;
+    case kCmdOpenFile:
+      openLocalFile();
+      break;
+    case kCmdLogout:
+      logout();
+      break;
+    case kCmdLogin:
+      runLogin(kCommandAddress);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainDlg::onPortalCommand(int command) {
+  switch (command) {
+    case kCmdStore:
+      openWebPage(kHomePagePath);
+      break;
+    case kCmdWebNovel:
+      openWebPage(u"/mRoute.asp?site=talemoor&page_type=main&os=pc&login=N");
+      break;
+    case kCmdWebtoon:
+      openWebPage(u"/mRoute.asp?site=webtoon&page_type=main&os=pc&login=N");
+      break;
+    case kCmdLibrary:
+      openWebPage(u"/b2b.asp");
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainDlg::openWebPage(std::u16string_view path) { openWithDesktop(storeWebPage(path)); }
+
+void CMainDlg::openLocalFile() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open epub/pdf file(*.epub, *.pdf) as"),
+                                                    QString(), QStringLiteral("epub File(*.epub);;pdf File(*.pdf)"));
+  if (!path.isEmpty()) importLocalFile(path.toStdU16String());
+}
+
+void CMainDlg::importLocalFile(std::u16string_view path) {
+  if (!endsWithIgnoreCase(path, u".epub")) return;
+  if (importEpubFile(*shelf_->getLibrary(), path, shelf::VantiroShelf::defaultBookshelfId) != EpubImport::Added) return;
+  if (currentView_ == kLibraryView) libraryView_->resetView();
+}
+
+void CMainDlg::getFreeBooks() {
+  auto task = std::make_unique<shelf::AutoFreeTask>(
+      shelf_, [this] { ui::RunOnWindowThread(this, [this] { libraryView_->resetView(); }); });
+  task->start();
+  freeBookTasks_.push_back(std::move(task));
+}
+
+}  // namespace lumeno::shelfapp

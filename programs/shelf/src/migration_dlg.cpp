@@ -1,0 +1,75 @@
+// The migration dialog; see migration_dlg.h.
+#include "migration_dlg.h"
+
+#include "shelf/book_folder_import.h"
+#include "ui/window_tasks.h"
+
+namespace lumeno::shelfapp {
+
+// Dialog units of the resource at "MS Shell Dlg" 9 are about 1.75 pixels
+// across and 1.875 down; the sizes below are the resource's in pixels.
+CMigrationDlg::CMigrationDlg(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("[Vantiro] 책 파일 정보 불러오는 중"));
+  setFixedSize(500, 167);
+  progress_ = new QProgressBar(this);
+  progress_->setGeometry(12, 13, 476, 26);
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  status_ = new QLabel(QStringLiteral("책파일 정보 수집중"), this);
+  status_->setGeometry(11, 52, 474, 19);
+  auto* note = new QLabel(QStringLiteral("이전에 다운로드 받은 도서가 많은 경우 시간이 오래 걸릴 수 있습니다.\n"
+                                         "최초 업데이트 시에만 책 파일 정보 불러오기가 진행됩니다."),
+                          this);
+  note->setGeometry(12, 88, 476, 36);
+  cancel_ = new QPushButton(QStringLiteral("취소"), this);
+  cancel_->setGeometry(400, 128, 88, 28);
+  connect(cancel_, &QPushButton::clicked, this, [this] { finish(2); });
+}
+
+CMigrationDlg::~CMigrationDlg() {
+  cancelled_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void CMigrationDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  startImport();
+}
+
+void CMigrationDlg::startImport() {
+  if (worker_.joinable() || !shelf_) return;
+  worker_ = std::thread([this, shelf = shelf_] {
+    shelf::BookFolderImport import(shelf);
+    const shelf::BookFolderImport::Result result =
+        import.run([this](int32_t total, int32_t handled, std::u16string_view title) {
+          if (cancelled_) return false;
+          ui::RunOnWindowThread(this, [this, total, handled, name = QString::fromStdU16String(std::u16string(title))] {
+            onImportProgress(total, handled, name);
+          });
+          return true;
+        });
+    // Only an import that ran to its end records the migration: a cancelled
+    // one, or one the store could not answer, is offered again next time.
+    if (!cancelled_ && result.completed) {
+      shelf->getRegistry()->setMigrated(true);
+      ui::RunOnWindowThread(this, [this] { finish(1); });
+    } else if (!cancelled_) {
+      ui::RunOnWindowThread(this, [this] { finish(2); });
+    }
+  });
+}
+
+void CMigrationDlg::onImportProgress(int total, int position, const QString& fileName) {
+  if (cancelled_) return;
+  if (total != 0) progress_->setRange(0, total);
+  if (position != 0) progress_->setValue(position);
+  if (!fileName.isEmpty()) status_->setText(QStringLiteral("책파일 조정중:") + fileName);
+}
+
+void CMigrationDlg::finish(int code) {
+  cancelled_ = true;
+  done(code);
+}
+
+}  // namespace lumeno::shelfapp

@@ -1,0 +1,63 @@
+// The toast notice; see toast.h.
+#include "toast.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shelf_skin.h"
+#include "shelfapp/text_fitting.h"
+
+namespace lumeno::shelfapp {
+
+CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TranslucentBackground);
+  QRect place(QPoint(0, 0), QSize(kToastWidth, kToastBaseHeight));
+  place.moveCenter(owner->frameGeometry().center());
+  setGeometry(place);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &CToast::expire);
+}
+
+void CToast::setToastText(const QString& text) {
+  lines_ = splitToastLines(text.toStdU16String());
+  resize(kToastWidth, toastHeight(lines_.size()));
+  update();
+}
+
+void CToast::showNotice(CToast*& toast, QWidget* owner, const QString& text, int milliseconds) {
+  if (!toast) toast = new CToast(owner);
+  if (toast->isVisible()) toast->hide();
+  if (milliseconds != 0) toast->setDuration(milliseconds);
+  toast->setToastText(text);
+  toast->show();
+  toast->raise();
+}
+
+void CToast::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath box;
+  box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  painter.fillPath(box, QColor(83, 83, 96));
+  painter.setPen(QColor(48, 48, 73));
+  painter.drawPath(box);
+  painter.setPen(Qt::white);
+  painter.setFont(ShelfFont(13, false));
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    QString line = QString::fromStdU16String(lines_[i]);
+    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+    const int top = 14 + 19 * static_cast<int>(i);
+    painter.drawText(QRect(21, top, 300, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+  }
+  // The notice stays its duration after the last time it was seen drawn.
+  timer_.start(duration_);
+}
+
+void CToast::expire() {
+  duration_ = kDefaultDuration;
+  timer_.stop();
+  hide();
+}
+
+}  // namespace lumeno::shelfapp

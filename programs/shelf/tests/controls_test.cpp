@@ -1,0 +1,213 @@
+// The toast's timing, lines and place, the popup's answers and layout, the
+// drawn frame's boxes, the strip and back-to-list buttons' looks, and text
+// fitting in the interface font.
+#include <gtest/gtest.h>
+#include <QPainter>
+#include <QTest>
+
+#include "framed_dialog.h"
+#include "list_buttons.h"
+#include "popup_dlg.h"
+#include "shelf_fixture.h"
+#include "shelf_skin.h"
+#include "shelfapp/text_fitting.h"
+#include "toast.h"
+#include "ui/strip_button.h"
+
+namespace lumeno::shelfapp {
+namespace {
+
+using testing::shelfApplication;
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  ControlsTest() {
+    owner_.setWindowTitle(QStringLiteral("owner"));
+    owner_.setGeometry(100, 100, 600, 400);
+    owner_.show();
+  }
+  // Made before any widget.
+  QApplication& application_ = shelfApplication();
+  QWidget owner_;
+};
+
+TEST_F(ControlsTest, ToastKeepsItsDurationUntilItHides) {
+  CToast* toast = nullptr;
+  CToast::showNotice(toast, &owner_, QStringLiteral("로그인 중입니다.\r\n잠시만 기다려 주세요."), 2500);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->height(), 60);
+  EXPECT_EQ(toast->width(), 342);
+  EXPECT_EQ(toast->duration(), 2500);
+  // A second notice with 0 before it hid keeps the 2500.
+  CToast::showNotice(toast, &owner_, QStringLiteral("아이디를 입력해 주세요"), 0);
+  EXPECT_EQ(toast->duration(), 2500);
+  EXPECT_EQ(toast->height(), 41);
+  ASSERT_TRUE(testing::waitUntil([&] { return toast->timerActive(); })) << "painting starts the timer";
+  ASSERT_TRUE(testing::waitUntil([&] { return !toast->isVisible(); }));
+  // Once hidden, a notice with 0 stays the default second.
+  EXPECT_EQ(toast->duration(), CToast::kDefaultDuration);
+  CToast::showNotice(toast, &owner_, QStringLiteral("한 줄\n"), 0);
+  EXPECT_EQ(toast->duration(), 1000);
+  EXPECT_EQ(toast->lines().size(), 2u);
+  EXPECT_EQ(toast->height(), 60);
+  delete toast;
+}
+
+TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
+  CToast* toast = nullptr;
+  CToast::showNotice(toast, &owner_, QStringLiteral("책파일 다운로드 중입니다."), 2500);
+  const QPoint place = toast->pos();
+  EXPECT_NEAR(toast->geometry().center().x(), owner_.frameGeometry().center().x(), 1);
+  // A window of its own, owned by the owner: it stacks above it.
+  EXPECT_TRUE(toast->isWindow());
+  EXPECT_EQ(toast->parentWidget(), &owner_);
+  testing::saveScreenshot(owner_, QStringLiteral("toast"));
+  owner_.move(300, 300);
+  CToast::showNotice(toast, &owner_, QStringLiteral("다시"), 0);
+  EXPECT_EQ(toast->pos(), place);
+  // Any repaint restarts the timer.
+  ASSERT_TRUE(testing::waitUntil([&] { return toast->timerActive() && toast->timerRemaining() < 2000; }));
+  toast->update();
+  ASSERT_TRUE(testing::waitUntil([&] { return toast->timerRemaining() > 2000; }));
+  delete toast;
+}
+
+TEST_F(ControlsTest, PopupAnswersByButton) {
+  struct Case {
+    bool single;
+    int button;  // 1 ok, 2 cancel, 0 close box
+    int expected;
+  };
+  const Case cases[] = {{false, 1, 1}, {false, 2, 2}, {false, 0, 0}, {true, 1, 1}, {true, 0, 0}};
+  for (const Case& c : cases) {
+    CPopupDlg popup(&owner_);
+    popup.setTitle(QStringLiteral("파일 경로 초기화"));
+    popup.setMessage(QStringLiteral("경로설정을 기본으로 초기화 하시겠습니까?"));
+    popup.setSingleButton(c.single);
+    testing::whenShown<CPopupDlg>([](CPopupDlg&) { return true; },
+                                  [&](CPopupDlg& shown) {
+                                    if (c.button == 1) QTest::mouseClick(shown.okButton(), Qt::LeftButton);
+                                    if (c.button == 2) QTest::mouseClick(shown.cancelButton(), Qt::LeftButton);
+                                    if (c.button == 0) {
+                                      const QPoint box(288, 19);
+                                      QTest::mousePress(&shown, Qt::LeftButton, {}, box);
+                                      QTest::mouseRelease(&shown, Qt::LeftButton, {}, box);
+                                    }
+                                  });
+    EXPECT_EQ(popup.exec(), c.expected);
+    EXPECT_EQ(popup.cancelButton()->isVisibleTo(&popup), !c.single);
+  }
+}
+
+TEST_F(ControlsTest, PopupLaysOutItsButtonsAndCentresItsMessage) {
+  CPopupDlg popup(&owner_);
+  popup.setTitle(QStringLiteral("알림"));
+  popup.setMessage(QStringLiteral("확인"));
+  EXPECT_EQ(popup.size(), QSize(306, 207));
+  EXPECT_EQ(popup.okButton()->geometry(), QRect(3 + 91, 47 + 95, 55, 30));
+  EXPECT_EQ(popup.cancelButton()->geometry(), QRect(3 + 153, 47 + 95, 55, 30));
+  // The text's own height, drawn from the box's top, centred in 86 pixels.
+  const QRect message = popup.messageRect();
+  const int textHeight = QFontMetrics(ShelfFont(13, false)).height();
+  EXPECT_NEAR(message.center().x(), 3 + 151, 1);
+  EXPECT_NEAR(message.top() + textHeight / 2, 47 + 43, 1);
+  popup.setSingleButton(true);
+  EXPECT_EQ(popup.okButton()->geometry(), QRect(3 + 125, 47 + 95, 91, 30));
+  popup.setSingleButton(false);
+  popup.setMessage(QStringLiteral("경로설정을 기본으로 초기화 하시겠습니까?"));
+  popup.show();
+  testing::saveScreenshot(popup, QStringLiteral("popup"));
+}
+
+TEST_F(ControlsTest, FrameHitTestsAndBoxStates) {
+  CPopupDlg popup(&owner_);
+  popup.show();
+  struct Case {
+    QPoint point;
+    FrameHit hit;
+  };
+  const Case cases[] = {{{280, 15}, FrameHit::Close},
+                        {{100, 20}, FrameHit::Caption},
+                        {{100, 100}, FrameHit::Client},
+                        {{303, 100}, FrameHit::Border},
+                        {{400, 20}, FrameHit::Nowhere}};
+  for (const Case& c : cases) EXPECT_EQ(popup.frameHit(c.point), c.hit);
+  QTest::mouseMove(&popup, QPoint(280, 15));
+  EXPECT_EQ(popup.closeState(), 1);
+  QTest::mousePress(&popup, Qt::LeftButton, {}, QPoint(280, 15));
+  EXPECT_EQ(popup.closeState(), 2);
+  QTest::mouseMove(&popup, QPoint(100, 100));
+}
+
+TEST_F(ControlsTest, StripButtonShowsItsStates) {
+  ui::StripButton button(&owner_, kSkinProgram, 245, 3);
+  button.setGeometry(0, 0, 80, 30);
+  button.show();
+  EXPECT_EQ(button.shownImage(), 0);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(&button, &enter);
+  EXPECT_EQ(button.shownImage(), 2);
+  button.setDown(true);
+  EXPECT_EQ(button.shownImage(), 1);
+  button.setDown(false);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&button, &leave);
+  EXPECT_EQ(button.shownImage(), 0);
+  button.pinImage(1);
+  QApplication::sendEvent(&button, &enter);
+  EXPECT_EQ(button.shownImage(), 1) << "the current tab shows its pressed image in every state";
+  button.pinImage(-1);
+  button.setCheckable(true);
+  button.setChecked(true);
+  EXPECT_EQ(button.shownImage(), 1) << "a ticked box shows its pressed image";
+}
+
+TEST_F(ControlsTest, GoListButtonLooksAndCutsItsLabel) {
+  CGoListBtn button(&owner_);
+  button.setText(QStringLiteral("목록으로 돌아가기 — 아주 긴 이름의 책꽂이"));
+  button.setGeometry(0, 0, 120, 16);
+  button.show();
+  EXPECT_EQ(button.currentLook(), CGoListBtn::Look::Normal);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(&button, &enter);
+  EXPECT_EQ(button.currentLook(), CGoListBtn::Look::Hover);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&button, &leave);
+  EXPECT_EQ(button.currentLook(), CGoListBtn::Look::Normal);
+  button.setDown(true);
+  EXPECT_EQ(button.currentLook(), CGoListBtn::Look::Pressed);
+  button.setDown(false);
+  button.setEnabled(false);
+  EXPECT_EQ(button.currentLook(), CGoListBtn::Look::Disabled);
+  // A double click counts as two clicks.
+  button.setEnabled(true);
+  int clicks = 0;
+  QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+  QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 8));
+  QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(20, 8), button.mapToGlobal(QPointF(20, 8)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&button, &second);
+  QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(20, 8));
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsTest, EllipsisInTheInterfaceFontFitsHangul) {
+  const QFontMetrics metrics(ShelfFont(13, true));
+  const auto measure = [&](std::u16string_view text) {
+    return metrics.horizontalAdvance(QString::fromStdU16String(std::u16string(text)));
+  };
+  const std::u16string title = u"최근에 읽은 도서가 최대 10권까지 자동 보관됩니다.";
+  const int whole = measure(title);
+  EXPECT_EQ(ellipsizeText(title, whole, measure), title);
+  for (int width : {whole - 1, whole / 2, 60}) {
+    const std::u16string fitted = ellipsizeText(title, width, measure);
+    ASSERT_TRUE(fitted.ends_with(u"...")) << width;
+    EXPECT_LE(measure(fitted), width) << "the cut text fits its box";
+  }
+  // Every glyph drawn, none a missing-glyph box.
+  const QFont font = ShelfFont(13, true);
+  EXPECT_TRUE(QFontMetrics(font).inFont(QChar(u'내')));
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp

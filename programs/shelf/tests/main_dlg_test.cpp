@@ -1,0 +1,172 @@
+// The main window: what handed-over command lines do (the home page, store
+// lists merged into the library, web log-in results with and without this
+// shelf's token), the tabs, menus, log-out and layout, and its screenshots
+// logged out and in, with an empty and a full library.
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "db/vantiro_registry.h"
+#include "library_list.h"
+#include "login_dlg.h"
+#include "main_dlg.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "sample_books/sample_epub.h"
+#include "shelf_fixture.h"
+#include "toast.h"
+#include "ui/strip_button.h"
+
+namespace lumeno::shelfapp {
+namespace {
+
+class MainDlgTest : public ::testing::Test {
+ protected:
+  MainDlgTest() {
+    surroundings_.markMigrated();
+    window_ = std::make_unique<CMainDlg>();
+    window_->onInitDialog(false, false);
+    window_->show();
+  }
+
+  std::u16string hostAddress(std::string_view pathAndQuery) {
+    return u"http://" + utf8ToUtf16(surroundings_.simulator().host()) + utf8ToUtf16(pathAndQuery);
+  }
+  void handOver(const std::u16string& arguments) { window_->onCopyData(u"/vantiroshelf " + arguments); }
+  size_t listRequests() { return surroundings_.simulator().requestsOf("shelf.list").size(); }
+
+  testing::ShelfSurroundings surroundings_;
+  std::unique_ptr<CMainDlg> window_;
+};
+
+TEST_F(MainDlgTest, HomePageAndForeignAddressesDoNothing) {
+  handOver(u"/url:" + hostAddress("/mRoute.asp?site=vantiro&os=pc&login=N"));
+  handOver(u"/url:https://evil.example/xml/shelvane_list.asp?member_num=1000001");
+  handOver(u"/parvo:needAfterService");
+  window_->waitForListDownloads();
+  EXPECT_EQ(listRequests(), 0u);
+  EXPECT_FALSE(window_->toast());
+  testing::saveScreenshot(*window_, QStringLiteral("main-logged-out-empty"));
+}
+
+TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {
+  EXPECT_EQ(window_->libraryView()->count(), 0);
+  handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001"));
+  ASSERT_TRUE(window_->toast());
+  EXPECT_EQ(window_->toast()->lines(), std::vector<std::u16string>{u"책파일 다운로드 중입니다."});
+  EXPECT_EQ(window_->toast()->duration(), 2500);
+  window_->waitForListDownloads();
+  ASSERT_TRUE(testing::waitUntil([&] { return window_->libraryView()->count() > 0; }));
+  EXPECT_EQ(listRequests(), 1u);
+  EXPECT_EQ(window_->pendingDownloadCount(), 0u) << "the window took the new rows";
+  // A later line without `url` does not fetch the list again.
+  handOver(u"/parvo:x");
+  window_->waitForListDownloads();
+  EXPECT_EQ(listRequests(), 1u);
+  testing::saveScreenshot(*window_, QStringLiteral("main-logged-out-full"));
+}
+
+TEST_F(MainDlgTest, AWebLogInCountsOnlyWithThisShelfsToken) {
+  const std::u16string result = u"vantiroshelf://vantiroshelf/orderlist?member_num=123&adult_yn=true";
+  handOver(u"/url:" + result);
+  handOver(u"/url:vantiroshelf://vantiroshelf/orderlist?login_token=0123&member_num=123&adult_yn=true");
+  EXPECT_FALSE(window_->getShelf()->getUser());
+  EXPECT_EQ(window_->currentView(), kLibraryView);
+
+  const std::u16string issued = window_->loginTokens().issue(kOrderListCommandAddress);
+  handOver(u"/url:" + issued + u"&member_num=123&adult_yn=true");
+  ASSERT_TRUE(window_->getShelf()->getUser());
+  EXPECT_EQ(window_->getShelf()->getUser()->getMemberNum(), u"123");
+  EXPECT_TRUE(window_->getShelf()->getUser()->isAdult());
+  EXPECT_EQ(window_->currentView(), kOrderView);
+  EXPECT_EQ(window_->tabButton(kOrderView)->shownImage(), 1);
+  // The token is spent: the same result again changes nothing.
+  window_->getShelf()->setUser({});
+  handOver(u"/url:" + issued + u"&member_num=124&adult_yn=true");
+  EXPECT_FALSE(window_->getShelf()->getUser());
+}
+
+TEST_F(MainDlgTest, AWebLogInEndsTheRunningLogInDialog) {
+  int result = -1;
+  window_->setLoginRunner([&](CLoginDlg& dialog) {
+    testing::whenShown<CLoginDlg>([](CLoginDlg&) { return true; },
+                                  [&](CLoginDlg& shown) {
+                                    EXPECT_EQ(shown.callbackUrl().rfind(kOrderListCommandAddress, 0), 0u);
+                                    handOver(u"/url:" + shown.callbackUrl() + u"&member_num=77&adult_yn=Y");
+                                  });
+    result = dialog.exec();
+    return result;
+  });
+  QTest::mouseClick(window_->tabButton(kOrderView), Qt::LeftButton);
+  EXPECT_EQ(result, kLoginByWeb);
+  ASSERT_TRUE(window_->getShelf()->getUser());
+  EXPECT_EQ(window_->getShelf()->getUser()->getMemberNum(), u"77");
+  EXPECT_FALSE(window_->getShelf()->getUser()->isAdult()) << "only \"True\" means adult";
+  EXPECT_EQ(window_->currentView(), kOrderView);
+  testing::saveScreenshot(*window_, QStringLiteral("main-logged-in"));
+}
+
+TEST_F(MainDlgTest, OrderTabWithoutAUserAsksForALogIn) {
+  int asked = 0;
+  window_->setLoginRunner([&](CLoginDlg&) {
+    ++asked;
+    return 2;  // closed
+  });
+  QTest::mouseClick(window_->tabButton(kOrderView), Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window_->currentView(), kLibraryView);
+  EXPECT_EQ(window_->tabButton(kLibraryView)->shownImage(), 1);
+}
+
+TEST_F(MainDlgTest, MenusFollowTheUserAndLogOutKeepsTheId) {
+  const auto has = [](const std::vector<int>& commands, int command) {
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+  };
+  EXPECT_TRUE(has(window_->menuCommands(1), kCmdLogin));
+  EXPECT_FALSE(has(window_->menuCommands(1), kCmdLogout));
+  EXPECT_EQ(window_->menuCommands(2), (std::vector<int>{kCmdStore, kCmdWebNovel, kCmdWebtoon, kCmdLibrary}));
+
+  VantiroRegistry* registry = window_->getShelf()->getRegistry();
+  registry->saveAutoLogin(true, u"reader", u"reader-pass");
+  auto user = shelf::User::create();
+  user->setMemberNum(u"1000001");
+  window_->getShelf()->setUser(user);
+  window_->switchView(kOrderView, -1);
+  EXPECT_TRUE(has(window_->menuCommands(1), kCmdLogout));
+  EXPECT_FALSE(has(window_->menuCommands(1), kCmdLogin));
+
+  window_->onConfigCommand(kCmdLogout);
+  EXPECT_FALSE(window_->getShelf()->getUser());
+  EXPECT_EQ(window_->currentView(), kLibraryView);
+  const FW::RefPtr<VantiroRegistry> stored = VantiroRegistry::create();
+  EXPECT_TRUE(stored->isAutoLogin());
+  EXPECT_EQ(stored->getId(), u"reader");
+  EXPECT_EQ(stored->getPassword(), u"");
+}
+
+TEST_F(MainDlgTest, OpeningALocalEpubAddsItOnce) {
+  const auto book = surroundings_.home() / "견본.EPUB";
+  lumeno::testing::writeFile(book, samples::makeSampleEpub());
+  const auto pdf = surroundings_.home() / "문서.pdf";
+  lumeno::testing::writeFile(pdf, samples::makeSampleEpub());
+  window_->importLocalFile(fromNativePath(pdf));
+  EXPECT_EQ(window_->libraryView()->count(), 0) << "only EPUB files are added";
+  window_->importLocalFile(fromNativePath(book));
+  window_->importLocalFile(fromNativePath(book));
+  ASSERT_EQ(window_->libraryView()->count(), 1);
+  EXPECT_TRUE(window_->libraryView()->item(0)->text().startsWith(QStringLiteral("루메노 견본책")));
+}
+
+TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {
+  for (const QSize size : {QSize(1022, 753), QSize(1400, 900), QSize(800, 600)}) {
+    window_->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(window_->tabButton(kLibraryView)->geometry(), QRect(20, 46, 90, 40));
+    EXPECT_EQ(window_->tabButton(kOrderView)->geometry(), QRect(110, 46, 90, 40));
+    EXPECT_EQ(window_->width() - window_->settingsButton()->geometry().left(), 202);
+    EXPECT_EQ(window_->width() - window_->portalButton()->geometry().left(), 115);
+    EXPECT_EQ(window_->libraryView()->parentWidget()->geometry(), QRect(0, 87, size.width(), size.height() - 87));
+  }
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp

@@ -1,0 +1,101 @@
+// The window tests' surroundings; see shelf_fixture.h.
+#include "shelf_fixture.h"
+
+#include <stdlib.h>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "db/vantiro_registry.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "shelf/vantiro_shelf.h"
+#include "ui/interface_font.h"
+
+namespace lumeno::shelfapp::testing {
+
+namespace {
+
+lumeno::testing::StoreSimulatorOptions overTls() {
+  lumeno::testing::StoreSimulatorOptions options;
+  options.tls = true;
+  return options;
+}
+
+}  // namespace
+
+QApplication& shelfApplication() {
+  static int argc = 1;
+  static char name[] = "shelf_window_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* made = new QApplication(argc, argv);
+    ui::UseInterfaceFont(*made);
+    return made;
+  }();
+  return *application;
+}
+
+ShelfSurroundings::ShelfSurroundings() : simulator_(overTls()) {
+  shelfApplication();
+  // The data object learns the default bookshelf's id once per process (a
+  // program has one library); each test has a library of its own.
+  shelf::VantiroShelf::defaultBookshelfId = 0;
+  setenv("LUMENO_CA_FILE", simulator_.certificateFile().c_str(), 1);
+  const std::u16string host = utf8ToUtf16(simulator_.host());
+  for (const char16_t* name : {u"XmlHost", u"BookImageHost", u"SerialImageHost", u"WebHost"})
+    writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name, RegistryValue::string(host));
+}
+
+ShelfSurroundings::~ShelfSurroundings() { unsetenv("LUMENO_CA_FILE"); }
+
+void ShelfSurroundings::markMigrated() { VantiroRegistry::create()->setMigrated(true); }
+
+void whenShownImpl(std::function<bool(QWidget&)> act) {
+  auto* timer = new QTimer(&shelfApplication());
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible() || !act(*widget)) continue;
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+  });
+  timer->start(20);
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name) {
+  const std::filesystem::path folder = programFolder().parent_path() / "screens" / "shelf";
+  std::filesystem::create_directories(folder);
+  // Toasts are windows of their own over the widget, and may stand past its
+  // edges: the picture covers both.
+  std::vector<QWidget*> toasts;
+  QRect area = widget.geometry();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == &widget || !top->isVisible() || top->parentWidget() != &widget) continue;
+    if (!(top->windowFlags() & Qt::Tool)) continue;
+    toasts.push_back(top);
+    area = area.united(top->geometry());
+  }
+  QPixmap picture(area.size());
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.drawPixmap(widget.geometry().topLeft() - area.topLeft(), widget.grab());
+  for (QWidget* toast : toasts) painter.drawPixmap(toast->geometry().topLeft() - area.topLeft(), toast->grab());
+  painter.end();
+  picture.save(QString::fromStdString((folder / (name.toStdString() + ".png")).string()), "PNG");
+}
+
+}  // namespace lumeno::shelfapp::testing

@@ -1,0 +1,160 @@
+// The shelf as programs meet it: one per user (a second start hands its
+// command line to the first and ends with 0), command lines sent to the
+// window's socket (the home page ignored, a list address merged, the
+// order-list log-in result switching the view), and garbage frames refused
+// without harm.
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "library_list.h"
+#include "main_dlg.h"
+#include "platform/known_folders.h"
+#include "platform/text.h"
+#include "platform/window_messages.h"
+#include "runenv/running_programs.h"
+#include "shelf_fixture.h"
+
+extern char** environ;
+
+namespace lumeno::shelfapp {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A started VantiroShelf; killed if the test leaves it running.
+class ShelfProcess {
+ public:
+  explicit ShelfProcess(std::vector<std::string> arguments) {
+    const std::string program = (programFolder() / "VantiroShelf").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (auto& argument : arguments_ = std::move(arguments)) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~ShelfProcess() {
+    if (pid_ > 0 && !exitCode_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::optional<int> waitExit() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_;
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+};
+
+// Sends raw bytes to the shelf's socket and reads what comes back.
+std::string exchangeRaw(const std::string& bytes) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = windowSocketPath(kShelfCaption).string();
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return "no connection";
+  }
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t count = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (count <= 0) break;
+    sent += size_t(count);
+  }
+  shutdown(fd, SHUT_WR);
+  std::string reply;
+  char buffer[64];
+  for (ssize_t count; (count = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(count));
+  close(fd);
+  return reply;
+}
+
+class ShelfProgram : public ::testing::Test {
+ protected:
+  ShelfProgram() {
+    surroundings_.markMigrated();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  std::string listAddress() {
+    return "http://" + surroundings_.simulator().host() + "/xml/shelvane_list.asp?member_num=1000001";
+  }
+  size_t listRequests() { return surroundings_.simulator().requestsOf("shelf.list").size(); }
+
+  testing::ShelfSurroundings surroundings_;
+};
+
+TEST_F(ShelfProgram, ASecondStartHandsItsCommandLineToTheFirst) {
+  ShelfProcess first({"/vantiroshelf"});
+  ASSERT_TRUE(testing::waitUntil([] { return windowExists(kShelfCaption); }));
+  ShelfProcess second({"/vantiroshelf", "/url:" + listAddress()});
+  EXPECT_EQ(second.waitExit(), 0);
+  ASSERT_TRUE(testing::waitUntil([&] { return listRequests() == 1; })) << "the first shelf fetched the list";
+  EXPECT_TRUE(windowExists(kShelfCaption));
+  EXPECT_EQ(sendClose(kShelfCaption), 0u);
+  EXPECT_EQ(first.waitExit(), 0);
+  EXPECT_FALSE(windowExists(kShelfCaption));
+}
+
+TEST_F(ShelfProgram, GarbageFramesAreRefusedWithoutHarm) {
+  ShelfProcess shelf({});
+  ASSERT_TRUE(testing::waitUntil([] { return windowExists(kShelfCaption); }));
+  // Over the length limit: refused before the payload is read.
+  std::string header = encodeWindowMessage(WindowMessage::CommandLine, "").substr(0, 4);
+  const uint32_t tooLong = kMaxWindowMessagePayload + 1;
+  header.append(reinterpret_cast<const char*>(&tooLong), 4);
+  EXPECT_EQ(exchangeRaw(header + std::string(kMaxWindowMessagePayload + 1, '\xff')).size(), 0u);
+  // A whole MiB of bytes that are no text, and an unknown message id.
+  std::string garbage(kMaxWindowMessagePayload, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 131 + 7) & 0xFF);
+  exchangeRaw(encodeWindowMessage(WindowMessage::CommandLine, garbage));
+  exchangeRaw(std::string("\x09\0\0\0\x01\0\0\0x", 9));
+  // The shelf still serves.
+  const std::u16string line = u"/vantiroshelf /url:" + utf8ToUtf16(listAddress());
+  EXPECT_EQ(sendCommandLine(kShelfCaption, line), 1u);
+  ASSERT_TRUE(testing::waitUntil([&] { return listRequests() == 1; }));
+  EXPECT_EQ(sendClose(kShelfCaption), 0u);
+  EXPECT_EQ(shelf.waitExit(), 0);
+}
+
+// The window's own socket, served in this process, so the test can look at
+// the window after each message.
+TEST_F(ShelfProgram, CommandLinesOverTheSocketActOnTheWindow) {
+  CMainDlg window;
+  ASSERT_TRUE(window.onInitDialog(true, false));
+  window.show();
+  const auto send = [&](const std::u16string& line) {
+    std::optional<uint32_t> reply;
+    std::thread client([&] { reply = sendCommandLine(kShelfCaption, line); });
+    client.join();
+    QTest::qWait(50);
+    return reply;
+  };
+  const std::u16string host = utf8ToUtf16(surroundings_.simulator().host());
+  EXPECT_EQ(send(u"/vantiroshelf /url:http://" + host + u"/mRoute.asp?site=vantiro&os=pc&login=N"), 1u);
+  EXPECT_EQ(send(u"/vantiroshelf /url:" + utf8ToUtf16(listAddress())), 1u);
+  window.waitForListDownloads();
+  ASSERT_TRUE(testing::waitUntil([&] { return window.libraryView()->count() > 0; }));
+  EXPECT_EQ(listRequests(), 1u);
+  const std::u16string callback = window.loginTokens().issue(kOrderListCommandAddress);
+  EXPECT_EQ(send(u"/vantiroshelf /url:" + callback + u"&member_num=1000001&adult_yn=True"), 1u);
+  ASSERT_TRUE(testing::waitUntil([&] { return window.currentView() == kOrderView; }));
+  EXPECT_EQ(window.getShelf()->getUser()->getMemberNum(), u"1000001");
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp

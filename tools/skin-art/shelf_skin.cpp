@@ -1,0 +1,189 @@
+// The shelf's skin: the main window's top bar, logo, tab strip and its tab
+// and menu buttons; the drawn frames' close and minimise boxes; the log-in
+// window's buttons and picture; the settings window's check box and folder
+// buttons; the popup's buttons; and the back-to-list arrows.  Buttons are
+// strips of equally wide images: normal, pressed, hover (and a fourth,
+// ticked-and-hovered, for the check box).
+#include <string>
+
+#include "skin_canvas.h"
+
+namespace lumeno::skinart {
+namespace {
+
+constexpr uint32_t kBar = 0x2F3A4C;
+constexpr uint32_t kStrip = 0xF2F2F4;
+constexpr uint32_t kStripLine = 0xD6D6DC;
+constexpr uint32_t kAccent = 0xF3825A;
+constexpr uint32_t kAccentDark = 0xD16942;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kInk = 0x3C3C3C;
+constexpr uint32_t kGrey = 0x9D9D9D;
+constexpr uint32_t kFace = 0xF6F6F6;
+constexpr uint32_t kFrameDark = 0x46474B;
+
+// A strip of `count` labelled buttons, each `width` wide: the faces of the
+// normal, pressed and hover images.
+SkinImage labelStrip(int id, int width, int height, const std::u16string& text, int pixelSize,
+                     std::vector<std::pair<uint32_t, uint32_t>> faces, uint32_t background = kWhite) {
+  const int count = static_cast<int>(faces.size());
+  return {id, width * count, height, background, [=](Canvas& canvas) {
+            for (int i = 0; i < count; ++i) {
+              const int left = i * width;
+              canvas.roundRect(left + 0.5, 0.5, left + width - 0.5, height - 0.5, 4, kStripLine);
+              canvas.roundRect(left + 1.5, 1.5, left + width - 1.5, height - 1.5, 3, faces[i].first);
+              canvas.label(text, left, 0, left + width, height, pixelSize, true, faces[i].second);
+            }
+          }};
+}
+
+// A tab of the strip: light when idle, white with an accent underline when
+// it is the current one (image 1), tinted when hovered.
+SkinImage tabStrip(int id, const std::u16string& text) {
+  return {id, 270, 40, kStrip, [=](Canvas& canvas) {
+            const uint32_t faces[] = {kStrip, kWhite, 0xE9EAF0};
+            const uint32_t inks[] = {0x666A73, kInk, kInk};
+            for (int i = 0; i < 3; ++i) {
+              const int left = i * 90;
+              canvas.rect(left, 0, left + 90, 40, faces[i]);
+              canvas.label(text, left, 0, left + 90, 38, 14, true, inks[i]);
+              if (i == 1) canvas.rect(left, 37, left + 90, 40, kAccent);
+            }
+          }};
+}
+
+// The frame's close (a cross) and minimise (a bar) boxes in one state.
+SkinImage frameBox(int id, int width, bool close, uint32_t background, uint32_t ink) {
+  return {id, width, 14, background, [=](Canvas& canvas) {
+            const double centre = width / 2.0;
+            if (close) {
+              canvas.polygon({{centre - 6, 1}, {centre - 4.5, 0}, {centre + 6, 12}, {centre + 4.5, 13}}, ink);
+              canvas.polygon({{centre + 6, 1}, {centre + 4.5, 0}, {centre - 6, 12}, {centre - 4.5, 13}}, ink);
+            } else {
+              canvas.rect(centre - 6, 10, centre + 6, 12, ink);
+            }
+          }};
+}
+
+// A social log-in button: the brand's colour and its name.
+SkinImage socialButton(int id, uint32_t face, uint32_t ink, const std::u16string& text) {
+  return {id, 302, 47, kFace, [=](Canvas& canvas) {
+            canvas.roundRect(0.5, 0.5, 301.5, 46.5, 4, face);
+            canvas.label(text, 0, 0, 302, 47, 15, true, ink);
+          }};
+}
+
+// The ticked look of a check box: a box, ticked in images 1 and 3.
+SkinImage checkStrip(int id, int size, int images, uint32_t background) {
+  return {id, size * images, size, background, [=](Canvas& canvas) {
+            for (int i = 0; i < images; ++i) {
+              const double left = i * size;
+              const bool ticked = i == 1 || i == 3;
+              const bool hover = i >= 2;
+              canvas.roundRect(left + 1, 1, left + size - 1, size - 1, 2, hover ? kAccent : kGrey);
+              canvas.roundRect(left + 2, 2, left + size - 2, size - 2, 1.5, ticked ? kAccent : kWhite);
+              if (ticked) {
+                const double s = size / 18.0;
+                canvas.polygon({{left + 4 * s, 9 * s},
+                                {left + 6 * s, 7.5 * s},
+                                {left + 8 * s, 10 * s},
+                                {left + 13 * s, 4.5 * s},
+                                {left + 14.5 * s, 6 * s},
+                                {left + 8 * s, 13.5 * s}},
+                               kWhite);
+              }
+            }
+          }};
+}
+
+}  // namespace
+
+std::vector<SkinImage> shelfSkin() {
+  std::vector<SkinImage> images = {
+      // The main window: top bar, logo, tab strip background.
+      {242, 1, 36, kBar, [](Canvas&) {}},
+      {235, 234, 36, kBar,
+       [](Canvas& canvas) {
+         canvas.roundRect(6, 9, 24, 27, 3, kAccent);
+         canvas.rect(14.5, 12, 15.5, 24, kWhite);
+         canvas.label(u"Vantiro 내서재", 28, 0, 234, 36, 16, true, kWhite);
+       }},
+      {249, 1, 51, kStrip, [](Canvas& canvas) { canvas.rect(0, 50, 1, 51, kStripLine); }},
+      tabStrip(243, u"내서재"),
+      tabStrip(244, u"구매목록"),
+      labelStrip(245, 80, 30, u"설정", 13, {{kWhite, kInk}, {0xE4E4EA, kInk}, {0xF4F4F8, kAccent}}, kStrip),
+      labelStrip(246, 100, 30, u"E북포탈 가기", 13, {{kWhite, kInk}, {0xE4E4EA, kInk}, {0xF4F4F8, kAccent}}, kStrip),
+      // The log-in frame's boxes (light frame) and the settings and popup
+      // frames' close boxes (dark title band).
+      frameBox(215, 14, false, kFace, kGrey),
+      frameBox(221, 14, false, kFace, kInk),
+      frameBox(220, 14, false, kFace, kAccent),
+      frameBox(214, 14, true, kFace, kGrey),
+      frameBox(219, 14, true, kFace, kInk),
+      frameBox(218, 14, true, kFace, kAccent),
+      frameBox(254, 28, true, kFrameDark, 0xD0D0D4),
+      frameBox(255, 28, true, kFrameDark, kWhite),
+      frameBox(253, 28, true, kFrameDark, kAccent),
+      // The log-in window.
+      {229, 291, 29, kFace,
+       [](Canvas& canvas) {
+         for (int i = 0; i < 3; ++i) {
+           const double left = i * 97;
+           const bool ticked = i == 1;
+           canvas.roundRect(left + 2, 6, left + 19, 23, 2, i == 2 ? kAccent : kGrey);
+           canvas.roundRect(left + 3, 7, left + 18, 22, 1.5, ticked ? kAccent : kWhite);
+           if (ticked)
+             canvas.polygon({{left + 5, 14},
+                             {left + 7, 12.5},
+                             {left + 9.5, 15},
+                             {left + 15, 9.5},
+                             {left + 16.5, 11},
+                             {left + 9.5, 18.5}},
+                            kWhite);
+           canvas.label(u"자동로그인", left + 22, 0, left + 97, 29, 13, false, i == 2 ? kAccent : kInk);
+         }
+       }},
+      // The log-in button's control is 240 wide: the face fills those.
+      {217, 300, 40, kFace,
+       [](Canvas& canvas) {
+         canvas.roundRect(0.5, 0.5, 239.5, 39.5, 4, kAccent);
+         canvas.label(u"로그인", 0, 0, 240, 40, 16, true, kWhite);
+       }},
+      socialButton(338, 0xFEE500, 0x191919, u"카카오 계정으로 로그인"),
+      socialButton(340, 0x03C75A, kWhite, u"네이버 계정으로 로그인"),
+      socialButton(339, 0x1877F2, kWhite, u"페이스북 계정으로 로그인"),
+      socialButton(341, 0xFA2828, kWhite, u"페이코 계정으로 로그인"),
+      {333, 300, 135, kFace,
+       [](Canvas& canvas) {
+         canvas.label(u"Vantiro 회원이 아니신가요?", 0, 8, 300, 30, 13, true, kInk);
+         canvas.label(u"웹사이트에서 회원가입 후 이용해 주세요.", 0, 32, 300, 50, 12, false, 0x6A6A6A);
+         canvas.label(u"간편 로그인", 0, 96, 300, 118, 13, true, kInk);
+       }},
+      // The settings window.
+      checkStrip(258, 18, 4, kWhite),
+      labelStrip(256, 69, 30, u"경로변경", 12, {{kWhite, kInk}, {0xE4E4EA, kInk}, {0xF4F4F8, kAccent}}, kWhite),
+      labelStrip(257, 69, 30, u"기본 경로", 12, {{kWhite, kInk}, {0xE4E4EA, kInk}, {0xF4F4F8, kAccent}}, kWhite),
+      // The popup.
+      labelStrip(261, 55, 30, u"확인", 13, {{kAccent, kWhite}, {kAccentDark, kWhite}, {0xF59A78, kWhite}}, 0xF7F7F7),
+      labelStrip(260, 55, 30, u"취소", 13, {{0x8C8C94, kWhite}, {0x6E6E76, kWhite}, {0xA4A4AC, kWhite}}, 0xF7F7F7),
+      // The back-to-list arrows: normal, pressed, hover.
+      {284, 33, 12, 0xFAFAFA,
+       [](Canvas& canvas) {
+         const uint32_t inks[] = {kInk, kAccentDark, kAccent};
+         for (int i = 0; i < 3; ++i) {
+           const double left = i * 11;
+           canvas.polygon(
+               {{left + 8, 1}, {left + 9.5, 2.5}, {left + 5.5, 6}, {left + 9.5, 9.5}, {left + 8, 11}, {left + 2.5, 6}},
+               inks[i]);
+         }
+       }},
+  };
+  // The window icon.
+  images.push_back({128, 32, 32, kBar, [](Canvas& canvas) {
+                      canvas.roundRect(4, 4, 28, 28, 5, kAccent);
+                      canvas.rect(15, 8, 17, 24, kWhite);
+                    }});
+  return images;
+}
+
+}  // namespace lumeno::skinart
