@@ -49,9 +49,40 @@ std::optional<std::u16string> textRequest(std::u16string_view url, std::u16strin
   return text;
 }
 
-bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress) {
+void DownloadCancel::set(bool cancelled) {
+  std::lock_guard lock(mutex_);
+  cancelled_ = cancelled;
+  if (cancelled && client_) QuvoWebbit_cancel(client_);
+}
+
+bool DownloadCancel::cancelled() {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+bool DownloadCancel::attach(QuvoWebbitHandle* client) {
+  std::lock_guard lock(mutex_);
+  if (cancelled_) return false;
+  client_ = client;
+  return true;
+}
+
+// The client is detached under the lock before it is freed, so a cancel
+// never reaches a freed handle.
+void DownloadCancel::detach() {
+  std::lock_guard lock(mutex_);
+  client_ = nullptr;
+}
+
+bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
+                  DownloadCancel& cancel) {
   WebbitClient client = openClient(fileUrl, u"UTF-8", false);
-  if (!client || !QuvoWebbit_connect(client.get())) return false;
+  if (!client || !cancel.attach(client.get())) return false;
+  struct Detach {
+    DownloadCancel& cancel;
+    ~Detach() { cancel.detach(); }
+  } detach{cancel};
+  if (!QuvoWebbit_connect(client.get())) return false;
   if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
   const std::u16string pathText(path);
   return QuvoWebbit_saveResponseFileCallBack(client.get(), pathText.c_str(), progress) != 0;

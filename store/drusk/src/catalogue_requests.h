@@ -2,6 +2,7 @@
 // text requests whose XML replies the reader reads, and the book-file save.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "drusk/drusk.h"
+
+typedef struct QuvoWebbitHandle QuvoWebbitHandle;
 
 namespace lumeno::drusk {
 
@@ -28,9 +31,32 @@ std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view par
 std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,
                                           std::u16string_view charset, const RequestParameters& parameters);
 
+// Lets another thread cancel the handle's book-file saves: the bulk
+// downloader's stop must not wait for a whole book, nor leave it cut.  A
+// cancel holds until it is lifted, so a download that was about to start
+// when it came is refused too.
+class DownloadCancel {
+ public:
+  // Cancels the running save and refuses later ones (true), or lets later
+  // saves run again (false).
+  void set(bool cancelled);
+  bool cancelled();
+  // Publishes the transfer now running; false when cancelled (the transfer
+  // must not start).
+  bool attach(QuvoWebbitHandle* client);
+  void detach();
+
+ private:
+  std::mutex mutex_;
+  QuvoWebbitHandle* client_ = nullptr;
+  bool cancelled_ = false;
+};
+
 // Fetches fileUrl and saves its binary body at path, reporting to progress
 // (may be null).  The body is written beside path and renamed onto it only
-// when complete, so a failure leaves no file and an earlier one untouched.
-bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress);
+// when complete, so a failure or a cancel (through `cancel`) leaves no file
+// and an earlier one untouched.
+bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
+                  DownloadCancel& cancel);
 
 }  // namespace lumeno::drusk

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue_records.h"
+#include "catalogue_requests.h"
 #include "site_behavior.h"
 
 struct DruskHandle {
@@ -26,4 +27,7 @@ struct DruskHandle {
   // Recursive: a download for another tab reads that tab's products first
   // while holding it.
   std::recursive_mutex lock;
+  // Reached without the lock: Drusk_cancelDownloads runs while a download
+  // holds it.
+  lumeno::drusk::DownloadCancel downloadCancel;
 };

@@ -186,6 +186,7 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
   if (!loggedIn(handle) || !folder) return false;
   return guarded(false, [&] {
     Lock lock(handle->lock);
+    if (handle->downloadCancel.cancelled()) return false;
     if (tab < 0 || static_cast<size_t>(tab) >= handle->tabs.size()) return false;
     if ((tab != handle->currentTab || !handle->productsRead) && readProductCount(*handle, tab) == 0) return false;
     if (index < 0 || static_cast<size_t>(index) >= handle->products.size()) return false;
@@ -195,6 +196,11 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
     // climb out of the folder or hide a separator is refused.
     const auto fileName = lumeno::fileNameFromUrl(*fileUrl);
     if (!fileName) return false;
-    return saveBookFile(*fileUrl, lumeno::joinPath(folder, *fileName), progress);
+    return saveBookFile(*fileUrl, lumeno::joinPath(folder, *fileName), progress, handle->downloadCancel);
   });
+}
+
+LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel) {
+  if (!handle) return;
+  guarded([&] { handle->downloadCancel.set(cancel); });
 }

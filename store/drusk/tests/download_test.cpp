@@ -2,7 +2,9 @@
 // lands, the progress reports, and what a failed download leaves behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 #include "platform/paths.h"
 #include "store_fixture.h"
@@ -121,6 +123,32 @@ TEST_F(Download, AStalledTransferIsGivenUpAndASlowOneCompletes) {
   ASSERT_TRUE(store.simulator().setFault("delay", "shelf.book_file", 300, 1));
   EXPECT_TRUE(download(0, 0));
   EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"100000001010.qzb"});
+}
+
+// A cancel from another thread ends a transfer that hangs half-way at
+// once, leaving neither the cut file nor its part; an earlier file stays.
+// The cancel holds for later downloads until it is lifted.
+TEST_F(Download, ACancelEndsTheRunningDownloadAndLeavesNoFile) {
+  const auto earlier = folder.path() / "100000001010.qzb";
+  testing::writeFile(earlier, "earlier");
+  ASSERT_TRUE(store.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  static std::atomic<bool> bytesArrived;
+  bytesArrived = false;
+  std::thread canceller([&] {
+    while (!bytesArrived) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Drusk_cancelDownloads(handle, true);
+  });
+  EXPECT_FALSE(Drusk_download(handle, 0, 0, folderText().c_str(),
+                              [](int32_t, int32_t bytes) { if (bytes > 0) bytesArrived = true; }));
+  canceller.join();
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"100000001010.qzb"});
+  EXPECT_TRUE(testing::readFile(earlier) == "earlier");
+  EXPECT_FALSE(download(0, 0));
+  EXPECT_TRUE(testing::readFile(earlier) == "earlier");
+  Drusk_cancelDownloads(handle, false);
+  Drusk_cancelDownloads(nullptr, true);
+  EXPECT_TRUE(download(0, 0));
+  EXPECT_TRUE(testing::readFile(earlier) == bookBytes(kFirstBookSize, 'a'));
 }
 
 TEST_F(Download, AChunkedBodyReportsAnUnknownLengthAndStillEveryByte) {

@@ -2,7 +2,9 @@
 // previous volume, the member's coupons and their discounts, the cart, the
 // free-ticket order, the paid order and the purchase-password check.  An
 // order that goes through adds the volume to the member's library for the
-// rest of the run, so the book-file information service then answers it.
+// rest of the run, so the book-file information service then answers it,
+// and puts it first in the catalogue's first tab, as the store lists the
+// newest purchase first.
 //
 // Fixture fields: "sales": one object per volume on sale, its members the
 // order-next reply's elements in reply order (serial_num or book_num,
@@ -80,6 +82,21 @@ std::string timeText(std::time_t when) {
 // Puts the bought volume into the member's library: a file row (what the
 // file lists and the book-file information answer) and, for a volume of a
 // group not yet owned, a library row.
+void listFirstInCatalogue(Json& document, const Json& row, const Json& sale) {
+  auto catalogue = document.find("catalogue");
+  if (catalogue == document.end() || !catalogue->contains("tabs") || (*catalogue)["tabs"].empty()) return;
+  Json product;
+  for (const char* key : {"book_num", "serial_num", "split_num", "file_type", "title", "author", "publisher"})
+    product[key] = row.value(key, "");
+  product["subtitle"] = "";
+  product["name"] = sale.value("name", "");
+  product["SerialCount"] = "";
+  product["order_time"] = row.value("order_time", "");
+  auto& products = (*catalogue)["tabs"][0]["products"];
+  if (!products.is_array()) products = Json::array();
+  products.insert(products.begin(), std::move(product));
+}
+
 std::string deliver(Json& document, const Json& member, const Json& sale, std::string_view serviceType,
                     const std::string& orderNumber) {
   const std::time_t now = std::time(nullptr);
@@ -122,6 +139,7 @@ std::string deliver(Json& document, const Json& member, const Json& sale, std::s
     order["file_count"] = "1";
     document["orders"].push_back(std::move(order));
   }
+  listFirstInCatalogue(document, row, sale);
   return expiry;
 }
 

@@ -1,7 +1,7 @@
 // The launcher's program entry (see orvik_loader.h).
 #include "launcher/orvik_loader.h"
 
-#include "launcher/launch_targets.h"
+#include "launch/launch_targets.h"
 #include "launcher/main_dlg.h"
 #include "launcher/update_dlg.h"
 #include "runenv/app_run_env.h"

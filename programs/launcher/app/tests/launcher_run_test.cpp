@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include "launcher/launch_targets.h"
+#include "launch/launch_targets.h"
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/update_check.h"
 #include "launcher_application.h"

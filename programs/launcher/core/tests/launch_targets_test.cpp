@@ -5,8 +5,9 @@
 
 #include <thread>
 
-#include "launcher/launch_targets.h"
+#include "launch/launch_targets.h"
 #include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/running_player.h"
 #include "platform/sync.h"
 #include "platform/window_message_server.h"
 #include "runenv/app_run_env.h"
@@ -76,25 +77,11 @@ TEST(LaunchTargets, ARunningShelfIsHandedTheCommandLine) {
 TEST(LaunchTargets, ARunningPlayerIsClosedAndItsLockAwaited) {
   LauncherFolder folder;
   folder.addFakeTargets();
-  auto instance = SingleInstance::acquire(kAudioBookPlayerInstance);
-  ASSERT_TRUE(instance);
-  std::thread closing;
-  int closeRequests = 0;
-  WindowMessageServer player(kAudioBookPlayerCaption, [&](WindowMessage id, std::string_view) {
-    if (id == WindowMessage::Close) {
-      ++closeRequests;
-      closing = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        instance.reset();
-      });
-    }
-    return 0u;
-  });
-  ASSERT_TRUE(player.listening());
+  testing::RunningPlayer player(std::chrono::milliseconds(300));
+  ASSERT_TRUE(player.running());
   EXPECT_TRUE(startAudioBook(folder.folderText(), u"/file:/books/a.baud"));
   player.stop();
-  if (closing.joinable()) closing.join();
-  EXPECT_EQ(closeRequests, 1);
+  EXPECT_EQ(player.closeRequests(), 1);
   auto started = folder.started("Sonaro");
   ASSERT_TRUE(started);
   EXPECT_TRUE(started->instanceFree);

@@ -101,3 +101,11 @@ LUMENO_API int32_t Drusk_getProductList(DruskHandle* handle, DruskProductRecord*
  * of that name untouched.  True when the file was saved. */
 LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, const char16_t* folder,
                                DruskProgressCallback progress);
+
+/* Cancels downloads on handle (cancel true) or lifts that (false), from any
+ * thread: the one call that does not wait for the handle's lock.  While
+ * cancelled, the download running now ends soon and every later one at
+ * once, each answering false and leaving no file (an earlier file of that
+ * name untouched).  New handles are not cancelled.  A null handle does
+ * nothing; the caller keeps the handle alive during the call. */
+LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel);

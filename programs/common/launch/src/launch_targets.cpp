@@ -1,12 +1,12 @@
 // Starting the launcher's target programs (see launch_targets.h).
-#include "launcher/launch_targets.h"
+#include "launch/launch_targets.h"
 
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
 #include "runenv/running_programs.h"
 
-namespace lumeno::launcher {
+namespace lumeno {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool startLaunchTarget(LaunchTarget target, std::u16string_view programFolder, s
   return startReader(programFolder, commandLine);
 }
 
-}  // namespace lumeno::launcher
+}  // namespace lumeno

@@ -1,0 +1,88 @@
+// The bulk downloader's hold on the store's catalogue: one `Drusk` handle
+// while logged in, the catalogue's tabs as the window shows them (the
+// maker's device tabs merged into one "W-618 전용"), the products of a tab
+// (of both device tabs together when merged), and the download of one
+// product.
+//
+// Tabs are addressed by their index in the store's list throughout; the
+// shown strip maps each of its tabs to a store tab, so a click on a shown
+// tab never fetches another store tab because device tabs were merged
+// before it.  A download names the product by its download key and looks
+// it up in the tab's fresh list, so a purchase that moved the list between
+// showing and downloading cannot swap the book.
+//
+// The window thread lists and the job thread downloads, one after the
+// other; cancelDownloads may come from any thread at any time.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drusk/drusk.h"
+
+namespace lumeno::fetchery {
+
+inline constexpr int kMaxShownTabs = 5;
+inline constexpr std::u16string_view kDeviceTabName = u"W-618 전용";
+
+class StoreAccess {
+ public:
+  StoreAccess() = default;
+  ~StoreAccess();
+  StoreAccess(const StoreAccess&) = delete;
+  StoreAccess& operator=(const StoreAccess&) = delete;
+
+  // Logs in anew (an earlier log-in is ended first); true when logged in.
+  bool login(const std::u16string& site, const std::u16string& userId, const std::u16string& password);
+  void logout();
+  bool loggedIn() const;
+  bool isAdult();
+
+  // Reads the tab names once per log-in; the number of shown tabs, 0 when
+  // not logged in.
+  int tabCount();
+  // The shown tabs read so far, without asking the store.
+  int shownTabCount() const;
+  std::u16string tabName(int shown) const;
+  // The store tab behind shown tab `shown`; -1 when there is none.
+  int storeTab(int shown) const;
+  // The shown tab of store tab `tab` (a device tab: the merged one); -1.
+  int shownTab(int tab) const;
+  bool isDeviceTab(int tab) const;
+  // The first or second device tab's store index; -1 when there is none.
+  int deviceTab(int which) const;
+
+  // The product count of store tab `tab` (both device tabs when merged):
+  // 0 when not logged in, -1 for a tab outside the store's list.
+  int productCount(int tab, bool merge);
+  // Fills records with the tab's products; the count written, -1 for a bad
+  // tab or when capacity is short.
+  int productList(int tab, DruskProductRecord* records, int capacity, bool merge);
+
+  // Downloads the product of `record` (its tab, found by its download key
+  // in that tab's list read anew) into folder.  False when not logged in,
+  // when the product is no longer listed, or when the download failed or
+  // was cancelled.
+  bool download(const DruskProductRecord& record, const std::u16string& folder, DruskProgressCallback progress);
+  // Cancels the download running now and refuses later ones (any thread),
+  // until resumeDownloads.
+  void cancelDownloads();
+  void resumeDownloads();
+
+ private:
+  int productCountLocked(int tab, bool merge);
+
+  mutable std::mutex mutex_;
+  std::atomic<DruskHandle*> handle_{nullptr};
+  int storeTabCount_ = 0;
+  int currentTab_ = 0;
+  int shownTabCount_ = 0;
+  std::array<std::u16string, kMaxShownTabs> tabNames_;
+  std::array<int, kMaxShownTabs> storeTabs_{};
+  std::array<int, 2> deviceTabs_{-1, -1};
+};
+
+}  // namespace lumeno::fetchery

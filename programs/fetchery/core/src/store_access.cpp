@@ -1,0 +1,168 @@
+// The catalogue as the bulk downloader shows it (see store_access.h).
+#include "fetchery/store_access.h"
+
+#include "fetchery/product_entry.h"
+#include "platform/text.h"
+
+namespace lumeno::fetchery {
+
+StoreAccess::~StoreAccess() { logout(); }
+
+bool StoreAccess::login(const std::u16string& site, const std::u16string& userId, const std::u16string& password) {
+  logout();
+  std::lock_guard lock(mutex_);
+  DruskHandle* handle = Drusk_new(site.c_str());
+  if (!handle) return false;
+  if (!Drusk_login(handle, userId.c_str(), password.c_str())) {
+    Drusk_free(&handle);
+    return false;
+  }
+  handle_ = handle;
+  return true;
+}
+
+// The shown tabs and device tabs are kept: a new log-in shows the same
+// catalogue.
+void StoreAccess::logout() {
+  std::lock_guard lock(mutex_);
+  DruskHandle* handle = handle_.exchange(nullptr);
+  Drusk_free(&handle);
+  storeTabCount_ = 0;
+  for (auto& name : tabNames_) name.clear();
+}
+
+bool StoreAccess::loggedIn() const { return handle_.load() != nullptr; }
+
+bool StoreAccess::isAdult() {
+  std::lock_guard lock(mutex_);
+  return Drusk_isAdult(handle_);
+}
+
+int StoreAccess::tabCount() {
+  std::lock_guard lock(mutex_);
+  DruskHandle* handle = handle_;
+  if (!handle) return 0;
+  if (shownTabCount_ > 0) return shownTabCount_;
+  storeTabCount_ = Drusk_getTabControlCount(handle);
+  deviceTabs_ = {-1, -1};
+  int devices = 0;
+  for (int tab = 0; tab < kMaxShownTabs && tab < storeTabCount_; ++tab) {
+    const int32_t length = Drusk_getTabControlName(handle, tab, nullptr, 0);
+    if (length < 0) continue;
+    std::u16string name(static_cast<size_t>(length) + 1, u'\0');
+    Drusk_getTabControlName(handle, tab, name.data(), length + 1);
+    name.resize(static_cast<size_t>(length));
+    const bool device = startsWithIgnoreCase(name, u"W-618");
+    if (device) {
+      name = kDeviceTabName;
+      if (devices < 2) deviceTabs_[devices++] = tab;
+    }
+    // A name equal to the one before (two neighbouring device tabs) shows once.
+    if (shownTabCount_ > 0 && tabNames_[shownTabCount_ - 1] == name) continue;
+    tabNames_[shownTabCount_] = name;
+    storeTabs_[shownTabCount_] = tab;
+    ++shownTabCount_;
+  }
+  return shownTabCount_;
+}
+
+int StoreAccess::shownTabCount() const {
+  std::lock_guard lock(mutex_);
+  return handle_.load() ? shownTabCount_ : 0;
+}
+
+std::u16string StoreAccess::tabName(int shown) const {
+  std::lock_guard lock(mutex_);
+  return shown >= 0 && shown < shownTabCount_ ? tabNames_[shown] : std::u16string();
+}
+
+int StoreAccess::storeTab(int shown) const {
+  std::lock_guard lock(mutex_);
+  return shown >= 0 && shown < shownTabCount_ ? storeTabs_[shown] : -1;
+}
+
+int StoreAccess::shownTab(int tab) const {
+  const bool device = isDeviceTab(tab);
+  std::lock_guard lock(mutex_);
+  for (int shown = 0; shown < shownTabCount_; ++shown)
+    if (storeTabs_[shown] == tab || (device && tabNames_[shown] == kDeviceTabName)) return shown;
+  return -1;
+}
+
+bool StoreAccess::isDeviceTab(int tab) const {
+  std::lock_guard lock(mutex_);
+  return tab >= 0 && (tab == deviceTabs_[0] || tab == deviceTabs_[1]);
+}
+
+int StoreAccess::deviceTab(int which) const {
+  std::lock_guard lock(mutex_);
+  return which == 0 || which == 1 ? deviceTabs_[which] : -1;
+}
+
+int StoreAccess::productCountLocked(int tab, bool merge) {
+  DruskHandle* handle = handle_;
+  if (!handle) return 0;
+  if (tab < 0 || tab >= storeTabCount_) return -1;
+  currentTab_ = tab;
+  const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
+  if (!merge || !device) return Drusk_getProductCount(handle, tab);
+  int count = 0;
+  for (int deviceTab : deviceTabs_)
+    if (deviceTab >= 0) count += Drusk_getProductCount(handle, deviceTab);
+  return count;
+}
+
+int StoreAccess::productCount(int tab, bool merge) {
+  std::lock_guard lock(mutex_);
+  return productCountLocked(tab, merge);
+}
+
+int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity, bool merge) {
+  std::lock_guard lock(mutex_);
+  DruskHandle* handle = handle_;
+  if (!handle) return 0;
+  if (tab < 0 || tab >= storeTabCount_ || !records || capacity < 0) return -1;
+  const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
+  if (merge && device) {
+    currentTab_ = tab;
+    int written = 0;
+    for (int deviceTab : deviceTabs_) {
+      if (deviceTab < 0) continue;
+      const int count = Drusk_getProductCount(handle, deviceTab);
+      if (count <= 0) continue;
+      if (count > capacity - written) return -1;
+      written += Drusk_getProductList(handle, records + written, capacity - written);
+    }
+    return written;
+  }
+  int count = productCountLocked(tab, false);
+  if (count < 0 || capacity < count) return -1;
+  return count == 0 ? 0 : Drusk_getProductList(handle, records, capacity);
+}
+
+bool StoreAccess::download(const DruskProductRecord& record, const std::u16string& folder,
+                           DruskProgressCallback progress) {
+  std::lock_guard lock(mutex_);
+  DruskHandle* handle = handle_;
+  const int tab = record.tabIndex;
+  if (!handle || tab < 0 || tab >= storeTabCount_) return false;
+  currentTab_ = tab;
+  const int count = Drusk_getProductCount(handle, tab);
+  if (count <= 0) return false;
+  std::vector<DruskProductRecord> products(static_cast<size_t>(count));
+  if (Drusk_getProductList(handle, products.data(), count) != count) return false;
+  const std::u16string key = downloadKey(record);
+  for (int index = 0; index < count; ++index)
+    if (downloadKey(products[static_cast<size_t>(index)]) == key)
+      return Drusk_download(handle, tab, index, folder.c_str(), progress);
+  return false;
+}
+
+// The handle is only freed by logout, which the window never calls while a
+// job runs; the atomic read keeps this call free of the lock a running
+// download holds.
+void StoreAccess::cancelDownloads() { Drusk_cancelDownloads(handle_.load(), true); }
+
+void StoreAccess::resumeDownloads() { Drusk_cancelDownloads(handle_.load(), false); }
+
+}  // namespace lumeno::fetchery

@@ -1,0 +1,81 @@
+// Book files on disk: kinds by extension, what a name says, the scan order
+// and the match of files to product lines.
+#include <gtest/gtest.h>
+
+#include "fetchery/local_books.h"
+#include "fetchery/product_entry.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "testing/scratch.h"
+
+namespace lumeno::fetchery {
+namespace {
+
+TEST(LocalBooks, NamesGiveStoreNumbersOnlyInTheStoresTwoForms) {
+  const struct {
+    std::u16string name, bookNum, splitNum, fileType;
+  } cases[] = {
+      {u"10000000101.qzb", u"100000001", u"01", u"0"},
+      {u"se0001002.qzb", u"se0001", u"002", u"0"},
+      {u"12345678901.bbi", u"123456789", u"01", u"1"},
+      {u"12345678901.kpub", u"123456789", u"01", u"9"},
+      {u"12345678901.bpub", u"123456789", u"01", u"A"},
+      {u"12345678901.bpdf", u"123456789", u"01", u"B"},
+      {u"12345678901.baud", u"123456789", u"01", u"D"},
+      {u"1234567890.qzb", u"", u"", u""},     // 10 characters
+      {u"123456789012.qzb", u"", u"", u""},   // 12
+      {u"12345678901.QZB", u"", u"", u""},    // the case of the extension counts
+      {u"12345678901.epub", u"", u"", u""},
+      {u"12345678901", u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    const LocalBookFile file = parseBookFileName(u"/b", c.name);
+    EXPECT_EQ(file.bookNum, c.bookNum) << utf16ToUtf8(c.name);
+    EXPECT_EQ(file.splitNum, c.splitNum) << utf16ToUtf8(c.name);
+    EXPECT_EQ(file.fileType, c.fileType) << utf16ToUtf8(c.name);
+  }
+  EXPECT_EQ(bookFileExtension(u"D"), u".baud");
+  EXPECT_EQ(bookFileExtension(u"6"), u"");
+  EXPECT_FALSE(bookFileKind(u"a.QZB"));
+}
+
+TEST(LocalBooks, ASubFoldersFilesComeFirstEachFolderInNameOrder) {
+  testing::ScratchFolder root;
+  for (const char* name : {"b/22222222201.qzb", "a/deep/33333333301.bpub", "a/11111111101.qzb", "99999999901.qzb",
+                           "10000000001.qzb", "notes.txt", "x.QZB"})
+    testing::writeFile(root.path() / name, "x");
+  std::vector<std::string> names;
+  for (const auto& file : scanBookFiles(fromNativePath(root.path())))
+    names.push_back(utf16ToUtf8(lastPathSegment(file.folder)) + "/" + utf16ToUtf8(file.fileName));
+  const std::string top = root.path().filename().string();
+  EXPECT_EQ(names, (std::vector<std::string>{"deep/33333333301.bpub", "a/11111111101.qzb", "b/22222222201.qzb",
+                                             top + "/10000000001.qzb", top + "/99999999901.qzb"}));
+  EXPECT_TRUE(scanBookFiles(fromNativePath(root.path() / "missing")).empty());
+}
+
+// The same book in the root and in a sub-folder: the sub-folder's copy is
+// found, and the line's book path lies there.
+TEST(LocalBooks, TheFirstFileInScanOrderIsTheLocalCopy) {
+  testing::ScratchFolder root;
+  testing::writeFile(root.path() / "10000000101.qzb", "root");
+  testing::writeFile(root.path() / "sub" / "10000000101.qzb", "sub");
+  testing::writeFile(root.path() / "1000000010.qzb", "ten");
+  const auto files = scanBookFiles(fromNativePath(root.path()));
+
+  DruskProductRecord record{};
+  std::u16string(u"100000001").copy(record.bookNum, 9);
+  std::u16string(u"01").copy(record.splitNum, 2);
+  std::u16string(u"0").copy(record.fileType, 1);
+  ProductEntry entry = makeProductEntry(record);
+  ASSERT_TRUE(findLocalCopy(files, entry));
+  EXPECT_EQ(entry.folder, fromNativePath(root.path() / "sub"));
+  EXPECT_EQ(bookPath(entry), fromNativePath(root.path() / "sub" / "10000000101.qzb"));
+
+  std::u16string(u"9").copy(record.fileType, 1);
+  ProductEntry other = makeProductEntry(record);
+  EXPECT_FALSE(findLocalCopy(files, other));
+  EXPECT_EQ(bookPath(other), u"");
+}
+
+}  // namespace
+}  // namespace lumeno::fetchery

@@ -1,0 +1,147 @@
+// The download and device-copy jobs against the store simulator and the
+// stand-in device: log lines, destinations, a stop during a transfer, and
+// copies to a device folder.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "catalogue_fixture.h"
+#include "fetchery/downloader_paths.h"
+#include "fetchery/local_books.h"
+#include "fetchery/store_access.h"
+#include "fetchery/transfer_job.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shelf/w618_device.h"
+
+namespace lumeno::fetchery {
+namespace {
+
+using tests::CatalogueStore;
+
+// Records what the job reports, from its thread.
+class RecordingListener : public JobListener {
+ public:
+  void bookStarted(const std::u16string& title) override { record([&] { titles.push_back(title); }); }
+  void bookProgress(int64_t, int64_t done) override { record([&] { bytesSeen = bytesSeen || done > 0; }); }
+  void overallProgress(int done, int count) override { record([&] { overall = {done, count}; }); }
+  void logChanged(const std::u16string& text) override { record([&] { log = text; }); }
+  void jobEnded() override { record([&] { ended = true; }); }
+
+  // Waits until `ready` holds (checked under the lock).
+  template <typename Ready>
+  void waitFor(Ready ready) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return ready(); });
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::u16string> titles;
+  bool bytesSeen = false;
+  std::pair<int, int> overall{-1, -1};
+  std::u16string log;
+  bool ended = false;
+
+ private:
+  template <typename Change>
+  void record(Change change) {
+    std::lock_guard lock(mutex);
+    change();
+    changed.notify_all();
+  }
+};
+
+class Jobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+    ASSERT_EQ(access.tabCount(), 4);
+  }
+  // The first tab's lines, marked from the book folder as the window does.
+  std::vector<ProductEntry> firstTab() {
+    std::vector<DruskProductRecord> records(8);
+    const int count = access.productList(0, records.data(), 8, true);
+    const auto files = scanBookFiles(paths.bookRoot());
+    std::vector<ProductEntry> entries;
+    for (int i = 0; i < count; ++i) {
+      entries.push_back(makeProductEntry(records[static_cast<size_t>(i)]));
+      findLocalCopy(files, entries.back());
+    }
+    return entries;
+  }
+  std::filesystem::path book(std::u16string_view relative) const {
+    return toNativePath(joinPath(paths.bookRoot(), relative));
+  }
+
+  CatalogueStore store;
+  DownloaderPaths paths;
+  StoreAccess access;
+  RecordingListener listener;
+};
+
+// 바람의 노래 has no copy (default shelf), 별빛 항해 one in a sub-folder
+// (downloaded again there), 소리 이야기 is an audio book (audio folder).
+TEST_F(Jobs, ThreeBooksGiveOneLineEachAndLandWhereTheyBelong) {
+  testing::writeFile(book(u"내 폴더/10000000401.kpub"), "old");
+  auto entries = firstTab();
+  entries.erase(entries.begin() + 2);  // 겨울 숲 is not chosen
+  TransferJob job(listener);
+  job.startDownload(entries, access, paths);
+  listener.waitFor([&] { return listener.ended; });
+  job.join();
+  EXPECT_EQ(listener.log, u"바람의 노래 완료.\r\n별빛 항해 완료.\r\n소리 이야기-1권 완료.\r\n완료 되었습니다.\r\n");
+  EXPECT_EQ(job.log(), listener.log);
+  EXPECT_EQ(listener.overall, std::make_pair(3, 3));
+  EXPECT_TRUE(listener.bytesSeen);
+  EXPECT_EQ(testing::readFile(book(u"기본책꽂이/10000000101.qzb")), tests::bookBytes("10000000101.qzb"));
+  EXPECT_EQ(testing::readFile(book(u"내 폴더/10000000401.kpub")), tests::bookBytes("10000000401.kpub"));
+  EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000401.kpub")));
+  EXPECT_EQ(testing::readFile(book(u"오디오북/10000000801.baud")), tests::bookBytes("10000000801.baud"));
+}
+
+// The first book's transfer hangs half-way; the stop cancels it at once:
+// no file under its name, no part file, no further book.
+TEST_F(Jobs, AStopCancelsTheBookUnderWayAndEndsTheJob) {
+  ASSERT_TRUE(store.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  auto entries = firstTab();
+  TransferJob job(listener);
+  job.startDownload(entries, access, paths);
+  listener.waitFor([&] { return listener.bytesSeen; });
+  job.stop();
+  listener.waitFor([&] { return listener.ended; });
+  job.join();
+  EXPECT_EQ(listener.log, u"바람의 노래 실패.\r\n중지 되었습니다.\r\n완료 되었습니다.\r\n");
+  EXPECT_EQ(listener.overall, std::make_pair(1, 4));
+  std::vector<std::filesystem::path> shelfFiles(std::filesystem::directory_iterator(book(u"기본책꽂이")), {});
+  EXPECT_TRUE(shelfFiles.empty());
+  EXPECT_EQ(store.simulator().requestsOf("shelf.book_file").size(), 1u);
+}
+
+TEST_F(Jobs, CopiesOwnFormatFilesOfDownloadedBooksToTheDevice) {
+  testing::ScratchFolder device;
+  tests::connectDevice(device.path() / "W618");
+  testing::writeFile(book(u"기본책꽂이/10000000101.qzb"), "book one");
+  auto entries = firstTab();  // only 바람의 노래 has a copy
+  shelf::W618Device binding(tests::buildProgramFolder());
+  ASSERT_EQ(binding.status(), shelf::kDeviceReady);
+  {
+    TransferJob job(listener, std::chrono::milliseconds(0));
+    job.startCopy(entries, binding);
+    job.join();
+  }
+  EXPECT_EQ(listener.log, u"바람의 노래 완료.\r\n완료 되었습니다.\r\n");
+  EXPECT_EQ(testing::readFile(device.path() / "W618" / "10000000101.qzb"), "book one");
+  EXPECT_EQ(listener.titles, std::vector<std::u16string>{u"바람의 노래"});
+
+  // The device goes away between the status check and the copy.
+  std::filesystem::remove_all(device.path() / "W618");
+  TransferJob again(listener, std::chrono::milliseconds(0));
+  again.startCopy(entries, binding);
+  again.join();
+  EXPECT_EQ(listener.log, u"바람의 노래 (단말기연결 오류) 실패.\r\n완료 되었습니다.\r\n");
+}
+
+}  // namespace
+}  // namespace lumeno::fetchery

@@ -1,0 +1,554 @@
+// The bulk downloader's panel (see downloader_panel.h).
+#include "downloader_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+
+#include "fetchery/local_books.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "ui/window_tasks.h"
+
+namespace lumeno::fetchery {
+namespace {
+
+QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+std::u16string u16(const QString& text) { return text.toStdU16String(); }
+
+// The tab strip, in panel coordinates (the window's (9, 51) below its
+// 26-pixel title strip and 1-pixel frame).
+constexpr int kTabLeft = 8;
+constexpr int kTabTop = 25;
+constexpr int kTabWidth = 86;
+constexpr int kTabPitch = 87;
+constexpr int kTabHeight = 23;
+
+const QColor kAccent(0x2b, 0x5c, 0x9e);
+
+QPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+// The job's reports, posted to the panel's thread.
+class DownloaderPanel::JobReports : public JobListener {
+ public:
+  explicit JobReports(DownloaderPanel& panel) : panel_(panel) {}
+
+  void bookStarted(const std::u16string& title) override {
+    post([this, text = qs(title)] { panel_.bookTitle_->setText(text); });
+  }
+  void bookProgress(int64_t total, int64_t done) override {
+    post([this, total, done] {
+      if (total > 0 && total != panel_.bookBar_->maximum()) panel_.bookBar_->setRange(0, static_cast<int>(total));
+      if (total == 0 && done == 0) panel_.bookBar_->setValue(0);
+      else panel_.bookBar_->setValue(static_cast<int>(std::min<int64_t>(done, panel_.bookBar_->maximum())));
+    });
+  }
+  void overallProgress(int done, int count) override {
+    post([this, done, count] {
+      panel_.overallBar_->setRange(0, std::max(count, 1));
+      panel_.overallBar_->setValue(done);
+    });
+  }
+  void logChanged(const std::u16string& log) override {
+    post([this, text = qs(log)] {
+      panel_.log_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      panel_.log_->verticalScrollBar()->setValue(panel_.log_->verticalScrollBar()->maximum());
+    });
+  }
+  void jobEnded() override {
+    post([this] { panel_.jobEnded(); });
+  }
+
+ private:
+  void post(std::function<void()> task) { ui::RunOnWindowThread(&panel_, std::move(task)); }
+  DownloaderPanel& panel_;
+};
+
+PanelHost DefaultPanelHost(QWidget* owner) {
+  return {[owner](const QString& caption, const QString& text) { QMessageBox::critical(owner, caption, text); },
+          [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }};
+}
+
+DownloaderPanel::DownloaderPanel(const DownloaderPaths& paths, PanelHost host, QWidget* parent)
+    : QWidget(parent),
+      paths_(paths),
+      host_(std::move(host)),
+      settings_(readLoginSettings()),
+      device_(paths.installFolder()),
+      reports_(std::make_unique<JobReports>(*this)) {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  createLoginControls();
+}
+
+DownloaderPanel::~DownloaderPanel() { shutdown(); }
+
+void DownloaderPanel::shutdown() {
+  if (job_) {
+    job_->stop();
+    job_->join();
+  }
+  if (request_.joinable()) request_.join();
+}
+
+QString DownloaderPanel::logText() const { return log_ ? log_->toPlainText() : QString(); }
+
+// ---- views -----------------------------------------------------------------
+
+void DownloaderPanel::createLoginControls() {
+  site_ = new QComboBox(this);
+  site_->addItem(QStringLiteral("vantiro"));
+  site_->setGeometry(181, 150, 200, 24);
+  userId_ = new QLineEdit(qs(settings_.lastId), this);
+  userId_->setProperty("controlId", 10010);
+  userId_->setGeometry(181, 182, 200, 24);
+  userId_->setPlaceholderText(QStringLiteral("아이디"));
+  password_ = new QLineEdit(this);
+  password_->setProperty("controlId", 10011);
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setGeometry(181, 214, 200, 24);
+  password_->setPlaceholderText(QStringLiteral("비밀번호"));
+  rememberId_ = new QCheckBox(QStringLiteral("아이디 저장"), this);
+  rememberId_->setChecked(settings_.rememberId);
+  rememberId_->setGeometry(181, 244, 200, 22);
+  loginButton_ = makeButton(this, QStringLiteral("로그인"), QRect(181, 272, 200, 30));
+  connect(userId_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
+  connect(password_, &QLineEdit::returnPressed, this, [this] { onAction(); });
+  connect(loginButton_, &QPushButton::clicked, this, [this] { onAction(); });
+}
+
+void DownloaderPanel::createListControls() {
+  unfinishedButton_ = makeButton(this, QStringLiteral("미완료 선택"), QRect(8, 54, 88, 26));
+  selectAllButton_ = makeButton(this, QStringLiteral("전체 선택"), QRect(100, 54, 80, 26));
+  const char* filterNames[] = {"전체", "전자책", "독점연재"};
+  const QRect filterPlaces[] = {{186, 56, 52, 22}, {240, 56, 64, 22}, {306, 56, 82, 22}};
+  for (int i = 0; i < 3; ++i) {
+    filters_[i] = new QRadioButton(QString::fromUtf8(filterNames[i]), this);
+    filters_[i]->setGeometry(filterPlaces[i]);
+    connect(filters_[i], &QRadioButton::clicked, this, [this, i] { onFilter(kFilterAll + i); });
+  }
+  filters_[0]->setChecked(true);
+  copyButton_ = makeButton(this, QStringLiteral("618복사"), QRect(390, 54, 74, 26));
+  downloadButton_ = makeButton(this, QStringLiteral("다운로드"), QRect(468, 54, 86, 26));
+  connect(unfinishedButton_, &QPushButton::clicked, this, [this] { selectUnfinished(); });
+  connect(selectAllButton_, &QPushButton::clicked, this, [this] { selectAll(); });
+  connect(copyButton_, &QPushButton::clicked, this, [this] { startCopy(); });
+  connect(downloadButton_, &QPushButton::clicked, this, [this] { onAction(); });
+
+  list_ = new QTreeWidget(this);
+  list_->setGeometry(8, 84, 546, 282);
+  list_->setRootIsDecorated(false);
+  list_->setAllColumnsShowFocus(true);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setHeaderLabels({QStringLiteral("구매일"), QStringLiteral("제목"), QStringLiteral("종류"),
+                          QStringLiteral("저자"), QStringLiteral("완료")});
+  const int widths[] = {104, 236, 48, 100, 38};
+  for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, widths[column]);
+  list_->header()->setSectionsClickable(true);
+  list_->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
+                                      "border-bottom: 1px solid #d8d8d8; }"));
+  connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { sortByColumn(column); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { onListDoubleClick(item); });
+
+  adultLink_ = new QLabel(QStringLiteral("<a href=\"adult\">[성인인증받기]</a>"), this);
+  adultLink_->setGeometry(438, 408, 116, 18);
+  connect(adultLink_, &QLabel::linkActivated, this, [this] {
+    const auto host = readRegistryString(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"WebHost");
+    host_.openUrl(QStringLiteral("https://%1/member/adult_check.asp")
+                      .arg(host ? qs(*host) : QStringLiteral("www.vantiro.co.kr")));
+  });
+}
+
+void DownloaderPanel::createProgressControls() {
+  bookTitle_ = new QLabel(this);
+  bookTitle_->setGeometry(8, 28, 546, 20);
+  bookBar_ = new QProgressBar(this);
+  bookBar_->setGeometry(8, 52, 546, 16);
+  bookBar_->setTextVisible(false);
+  overallBar_ = new QProgressBar(this);
+  overallBar_->setGeometry(8, 74, 546, 16);
+  overallBar_->setFormat(QStringLiteral("%v / %m"));
+  log_ = new QPlainTextEdit(this);
+  log_->setReadOnly(true);
+  log_->setGeometry(8, 98, 546, 284);
+  stopButton_ = makeButton(this, QStringLiteral("중지"), QRect(374, 392, 88, 28));
+  backButton_ = makeButton(this, QStringLiteral("목록으로"), QRect(466, 392, 88, 28));
+  connect(stopButton_, &QPushButton::clicked, this, [this] { onAction(); });
+  connect(backButton_, &QPushButton::clicked, this, [this] { onAction(); });
+}
+
+void DownloaderPanel::setView(PanelView view) {
+  view_ = view;
+  const bool login = view == PanelView::Login;
+  const bool list = view == PanelView::List;
+  const bool progress = !login && !list;
+  for (QWidget* control : std::initializer_list<QWidget*>{site_, userId_, password_, rememberId_, loginButton_})
+    control->setVisible(login);
+  if (list && !list_) createListControls();
+  if (progress && !log_) createProgressControls();
+  if (list_) {
+    for (QWidget* control : std::initializer_list<QWidget*>{unfinishedButton_, selectAllButton_, downloadButton_, list_})
+      control->setVisible(list);
+    refreshListControls();
+  }
+  if (log_) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{bookTitle_, bookBar_, overallBar_, log_, stopButton_, backButton_})
+      control->setVisible(progress);
+  }
+  update();
+}
+
+std::u16string DownloaderPanel::currentTabName() const {
+  if (store_.isDeviceTab(currentTab_)) return std::u16string(kDeviceTabName);
+  return store_.tabName(store_.shownTab(currentTab_));
+}
+
+// The device-copy button and the filters belong to some tabs only; the
+// adult link to some tabs for members without the adult check.
+void DownloaderPanel::refreshListControls() {
+  if (!list_) return;
+  const bool list = view_ == PanelView::List;
+  const std::u16string name = currentTabName();
+  const bool device = name == kDeviceTabName;
+  copyButton_->setVisible(list && (device || name == u"연재"));
+  for (QRadioButton* filter : filters_) filter->setVisible(list && device);
+  const bool adultTab = name == u"전자책" || name == u"대여" || device;
+  adultLink_->setVisible(list && adultTab && !store_.isAdult());
+}
+
+// ---- actions ---------------------------------------------------------------
+
+void DownloaderPanel::onAction() {
+  if (busy_) return;
+  switch (view_) {
+    case PanelView::Login:
+      login();
+      break;
+    case PanelView::List:
+      startDownload();
+      break;
+    case PanelView::Downloading:
+    case PanelView::Copying:
+      stop();
+      break;
+    case PanelView::Finished:
+      showListView();
+      break;
+  }
+}
+
+void DownloaderPanel::runRequest(std::function<std::function<void()>()> work) {
+  if (request_.joinable()) request_.join();
+  busy_ = true;
+  setCursor(Qt::WaitCursor);
+  update();
+  request_ = std::thread([this, work = std::move(work)] {
+    auto apply = work();
+    ui::RunOnWindowThread(this, [this, apply = std::move(apply)] {
+      busy_ = false;
+      unsetCursor();
+      apply();
+      update();
+    });
+  });
+}
+
+void DownloaderPanel::login() {
+  const std::u16string site = u16(site_->currentText());
+  const std::u16string id(trim(std::u16string_view(u16(userId_->text()))));
+  settings_.rememberId = rememberId_->isChecked();
+  settings_.lastId = settings_.rememberId ? id : std::u16string();
+  writeLoginSettings(settings_);
+  const std::u16string password = u16(password_->text());
+  if (id.empty() || password.empty()) {
+    host_.showError(QStringLiteral("로그인"), QStringLiteral("아이디 패스워드는 1자리 이상 입력해 주세요."));
+    return;
+  }
+  runRequest([this, site, id, password]() -> std::function<void()> {
+    const bool loggedIn = store_.login(site, id, password);
+    // The tab names are read once per log-in, here, off the window's thread.
+    if (loggedIn) store_.tabCount();
+    return [this, loggedIn] {
+      if (!loggedIn) {
+        password_->clear();
+        host_.showError(QStringLiteral("로그인"), QStringLiteral("로그인에 실패하였습니다."));
+        return;
+      }
+      currentTab_ = std::max(store_.storeTab(0), 0);
+      setView(PanelView::List);
+      rebuildList();
+    };
+  });
+}
+
+void DownloaderPanel::selectTab(int shown) {
+  const int tab = store_.storeTab(shown);
+  if (busy_ || tab < 0 || store_.shownTab(currentTab_) == shown) return;
+  currentTab_ = tab;
+  rebuildList();
+}
+
+void DownloaderPanel::onFilter(int filter) {
+  if (busy_) return;
+  merge_ = filter == kFilterAll;
+  if (filter == kFilterBooks && store_.deviceTab(0) >= 0) currentTab_ = store_.deviceTab(0);
+  if (filter == kFilterSerials && store_.deviceTab(1) >= 0) currentTab_ = store_.deviceTab(1);
+  filters_[filter - kFilterAll]->setChecked(true);
+  rebuildList();
+}
+
+// The products and the book folder's scan are read off the window's
+// thread; the list shows what they gave.
+void DownloaderPanel::rebuildList() {
+  list_->clear();
+  entries_.clear();
+  refreshListControls();
+  update();
+  if (store_.shownTabCount() == 0) return;
+  const int tab = currentTab_;
+  const bool merge = merge_;
+  const std::u16string root = paths_.bookRoot();
+  runRequest([this, tab, merge, root]() -> std::function<void()> {
+    const int count = store_.productCount(tab, merge);
+    std::vector<DruskProductRecord> records(static_cast<size_t>(std::max(count, 0)) + 1);
+    const int listed = count > 0 ? store_.productList(tab, records.data(), count + 1, merge) : 0;
+    const auto files = scanBookFiles(root);
+    std::vector<ProductEntry> entries;
+    for (int i = 0; i < listed; ++i) {
+      entries.push_back(makeProductEntry(records[static_cast<size_t>(i)]));
+      findLocalCopy(files, entries.back());
+    }
+    return [this, entries = std::move(entries)]() mutable { fillList(std::move(entries)); };
+  });
+}
+
+void DownloaderPanel::fillList(std::vector<ProductEntry> entries) {
+  entries_ = std::move(entries);
+  list_->clear();
+  sortColumn_ = -1;
+  QList<QTreeWidgetItem*> items;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const ProductEntry& entry = entries_[i];
+    // The narrow column shows the purchase's day; the whole time is its tip
+    // (and the sort key).
+    const QString orderTime = qs(fieldText(entry.record.orderTime));
+    auto* item = new QTreeWidgetItem({orderTime.left(10), qs(entry.title), qs(entry.kind),
+                                      qs(fieldText(entry.record.author)),
+                                      entry.hasLocalCopy() ? QStringLiteral("Y") : QStringLiteral("N")});
+    item->setToolTip(0, orderTime);
+    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    item->setCheckState(0, Qt::Unchecked);
+    item->setTextAlignment(kDoneColumn, Qt::AlignCenter);
+    items.append(item);
+  }
+  list_->addTopLevelItems(items);
+  refreshListControls();
+  update();
+}
+
+void DownloaderPanel::selectUnfinished() {
+  unfinishedFlag_ = !unfinishedFlag_;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list_->topLevelItem(i);
+    if (item->text(kDoneColumn) == QStringLiteral("N"))
+      item->setCheckState(0, unfinishedFlag_ ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void DownloaderPanel::selectAll() {
+  allFlag_ = !allFlag_;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    list_->topLevelItem(i)->setCheckState(0, allFlag_ ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<ProductEntry> DownloaderPanel::checkedEntries(bool downloadedOnly) const {
+  std::vector<ProductEntry> chosen;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list_->topLevelItem(i);
+    if (item->checkState(0) != Qt::Checked) continue;
+    if (downloadedOnly && item->text(kDoneColumn) != QStringLiteral("Y")) continue;
+    const size_t index = static_cast<size_t>(item->data(0, Qt::UserRole).toInt());
+    if (index < entries_.size()) chosen.push_back(entries_[index]);
+  }
+  return chosen;
+}
+
+void DownloaderPanel::startDownload() {
+  auto chosen = checkedEntries(false);
+  if (chosen.empty()) {
+    host_.showError(QStringLiteral("선택"), QStringLiteral("선택된 책이 없습니다."));
+    return;
+  }
+  beginJob(PanelView::Downloading).startDownload(std::move(chosen), store_, paths_);
+}
+
+void DownloaderPanel::startCopy() {
+  auto chosen = checkedEntries(true);
+  if (chosen.empty()) {
+    host_.showError(QStringLiteral("선택"), QStringLiteral("선택된 책이 없습니다."));
+    return;
+  }
+  const int status = device_.status();
+  if (status == shelf::kDeviceNoLibrary) {
+    host_.showError(QStringLiteral("W618"), QStringLiteral("qztW618.dll 로딩에 실패 하였습니다."));
+    return;
+  }
+  if (status == shelf::kDeviceNotConnected) {
+    host_.showError(QStringLiteral("W618"), QStringLiteral("W618 단말기와 PC가 연결되지 않았습니다."));
+    return;
+  }
+  beginJob(PanelView::Copying).startCopy(std::move(chosen), device_);
+}
+
+TransferJob& DownloaderPanel::beginJob(PanelView view) {
+  setView(view);
+  log_->clear();
+  bookTitle_->clear();
+  stopButton_->setEnabled(true);
+  backButton_->setEnabled(false);
+  job_ = std::make_unique<TransferJob>(*reports_);
+  return *job_;
+}
+
+void DownloaderPanel::stop() {
+  if (job_) job_->stop();
+}
+
+void DownloaderPanel::jobEnded() {
+  if (job_) job_->join();
+  setView(PanelView::Finished);
+  stopButton_->setEnabled(false);
+  backButton_->setEnabled(true);
+}
+
+void DownloaderPanel::showListView() {
+  setView(PanelView::List);
+  rebuildList();
+}
+
+void DownloaderPanel::onListDoubleClick(QTreeWidgetItem* item) {
+  if (!item || item->text(kDoneColumn) != QStringLiteral("Y")) return;
+  const size_t index = static_cast<size_t>(item->data(0, Qt::UserRole).toInt());
+  if (index >= entries_.size()) return;
+  const std::u16string path = bookPath(entries_[index]);
+  if (path.empty()) return;
+  if (path.ends_with(u".baud")) {
+    // Closing a running player may take a moment; the start waits for it
+    // off the window's thread.
+    std::thread([paths = paths_, path] { paths.openAudioBook(path); }).detach();
+  } else {
+    paths_.openBook(path);
+  }
+}
+
+void DownloaderPanel::sortByColumn(int column) {
+  sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+  sortColumn_ = column;
+  std::vector<QTreeWidgetItem*> items;
+  while (list_->topLevelItemCount() > 0) items.push_back(list_->takeTopLevelItem(0));
+  const bool ascending = sortAscending_;
+  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    return compareEntries(entries_[static_cast<size_t>(a->data(0, Qt::UserRole).toInt())],
+                          entries_[static_cast<size_t>(b->data(0, Qt::UserRole).toInt())], column, ascending) < 0;
+  });
+  for (QTreeWidgetItem* item : items) list_->addTopLevelItem(item);
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+QRect DownloaderPanel::tabRect(int shown) const {
+  return QRect(kTabLeft + shown * kTabPitch, kTabTop, kTabWidth, kTabHeight);
+}
+
+void DownloaderPanel::mousePressEvent(QMouseEvent* event) {
+  if (view_ == PanelView::List && event->button() == Qt::LeftButton) {
+    const int count = store_.shownTabCount();
+    for (int shown = 0; shown < count; ++shown)
+      if (tabRect(shown).contains(event->position().toPoint())) selectTab(shown);
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void DownloaderPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), Qt::white);
+  if (view_ == PanelView::Login) {
+    painter.setPen(kAccent);
+    QFont font = painter.font();
+    font.setPointSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 90, width(), 32), Qt::AlignCenter, QStringLiteral("Vantiro 도서 일괄 다운로드"));
+    return;
+  }
+  if (view_ != PanelView::List) {
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawText(QRect(8, 4, 546, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                     view_ == PanelView::Copying ? QStringLiteral("W-618 복사") : QStringLiteral("다운로드"));
+    return;
+  }
+  const int count = store_.shownTabCount();
+  const int current = store_.shownTab(currentTab_);
+  painter.setPen(QColor(0xb8, 0xc4, 0xd6));
+  painter.drawLine(kTabLeft, kTabTop + kTabHeight, width() - 8, kTabTop + kTabHeight);
+  for (int shown = 0; shown < count; ++shown) {
+    const QRect tab = tabRect(shown);
+    const bool selected = shown == current;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(tab).adjusted(0.5, 0.5, -0.5, 6), 4, 4);
+    painter.save();
+    painter.setClipRect(tab.adjusted(0, 0, 0, selected ? 1 : 0));
+    painter.fillPath(path, selected ? kAccent : QColor(0xee, 0xf2, 0xf8));
+    painter.setPen(selected ? kAccent : QColor(0xb8, 0xc4, 0xd6));
+    painter.drawPath(path);
+    painter.restore();
+    painter.setPen(selected ? Qt::white : QColor(0x33, 0x33, 0x33));
+    painter.drawText(tab, Qt::AlignCenter, qs(store_.tabName(shown)));
+  }
+  // Hints under the list, by the current tab's name.
+  const std::u16string name = currentTabName();
+  QStringList hints;
+  if (name == u"전자책" || name == u"대여")
+    hints << QStringLiteral("다운로드가 완료된 전자책/오디오북을 더블 클릭하면 Lumeno/오디오플레이어가 실행됩니다.");
+  if (name == u"연재")
+    hints << QStringLiteral("다운로드가 완료된 연재를 더블 클릭하면 Lumeno가 실행됩니다.")
+          << QStringLiteral("다운로드가 완료된 책만 W-618 복사가 가능합니다.");
+  if (name == kDeviceTabName) hints << QStringLiteral("다운로드가 완료된 책만 W-618 복사가 가능합니다.");
+  painter.setPen(QColor(0x55, 0x55, 0x55));
+  int y = 370;
+  for (const QString& hint : hints) {
+    painter.drawText(QRect(8, y, 546, 18), Qt::AlignLeft | Qt::AlignVCenter, hint);
+    y += 18;
+  }
+  if (adultLink_ && adultLink_->isVisible())
+    painter.drawText(QRect(8, 408, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("성인인증을 받지 않은 회원일 경우, 성인도서가 목록에 노출되지 않습니다. "));
+  if (busy_) painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, QStringLiteral("불러오는 중…"));
+}
+
+}  // namespace lumeno::fetchery

@@ -1,0 +1,17 @@
+// Fetchery, the bulk downloader: one instance per user (a second start ends
+// at once, unseen), one window until it is closed.
+#include <QApplication>
+
+#include "main_dlg.h"
+#include "platform/sync.h"
+#include "ui/interface_font.h"
+
+int main(int argc, char** argv) {
+  auto instance = lumeno::SingleInstance::acquire(u"Global\\Lumeno Fetchery");
+  if (!instance) return 0;
+  QApplication application(argc, argv);
+  lumeno::ui::UseInterfaceFont(application);
+  lumeno::fetchery::CMainDlg window;
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,83 @@
+// The bulk downloader's window (see main_dlg.h).
+#include "main_dlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace lumeno::fetchery {
+namespace {
+
+// Title-strip regions by x: drag up to 521, minimise between 522 and 542,
+// close beyond.
+constexpr int kDragRight = 521;
+constexpr int kMinimiseLeft = 522;
+constexpr int kCloseLeft = 542;
+
+}  // namespace
+
+CMainDlg::CMainDlg(PanelHost host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+  setWindowTitle(QString::fromUtf16(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  setFixedSize(kWindowWidth, kWindowHeight);
+  if (!host.showError) host = DefaultPanelHost(this);
+  panel_ = new DownloaderPanel(paths_, std::move(host), this);
+  panel_->setGeometry(1, kTitleStripHeight, kWindowWidth - 2, kWindowHeight - kTitleStripHeight - 1);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+CMainDlg::~CMainDlg() { panel_->shutdown(); }
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), Qt::white);
+  QLinearGradient strip(0, 0, 0, kTitleStripHeight);
+  strip.setColorAt(0, QColor(0x3a, 0x6e, 0xb4));
+  strip.setColorAt(1, QColor(0x2b, 0x5c, 0x9e));
+  painter.fillRect(QRect(0, 0, width(), kTitleStripHeight), strip);
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(10, 0, 300, kTitleStripHeight), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+  // The minimise and close boxes.
+  painter.setPen(QPen(Qt::white, 1.6));
+  const QRectF minimise(kMinimiseLeft + 4, 8, 12, 10), close(kCloseLeft + 4, 8, 10, 10);
+  painter.drawLine(QPointF(minimise.left(), minimise.bottom()), minimise.bottomRight());
+  painter.drawLine(close.topLeft(), close.bottomRight());
+  painter.drawLine(close.topRight(), close.bottomLeft());
+  painter.setPen(QColor(0x2b, 0x5c, 0x9e));
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CMainDlg::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() != Qt::LeftButton || at.y() >= kTitleStripHeight) return QWidget::mousePressEvent(event);
+  if (at.x() <= kDragRight) {
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  } else if (at.x() > kMinimiseLeft && at.x() < kCloseLeft) {
+    showMinimized();
+  } else if (at.x() > kCloseLeft) {
+    close();
+  }
+}
+
+void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void CMainDlg::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+// A running job is stopped (its transfer cancelled) and joined before the
+// window goes.
+void CMainDlg::closeEvent(QCloseEvent* event) {
+  panel_->shutdown();
+  event->accept();
+}
+
+}  // namespace lumeno::fetchery

@@ -1,0 +1,210 @@
+// The bulk downloader's window offscreen against the store simulator: the
+// log-in, the tab strip, the marks from a seeded book folder, a download
+// run with its log, a copy to a device folder and the start of the
+// audio-book player on a double-click.  With LUMENO_SCREENSHOT_DIR set, the
+// views are also written there as PNGs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "catalogue_fixture.h"
+#include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/running_player.h"
+#include "main_dlg.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "ui/interface_font.h"
+#include "ui/widget_png.h"
+
+namespace lumeno::fetchery {
+namespace {
+
+using tests::CatalogueStore;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "fetchery_window_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto* created = new QApplication(argc, argv);
+    ui::UseInterfaceFont(*created);
+    return created;
+  }();
+  return *app;
+}
+
+template <typename Ready>
+bool waitUntil(Ready ready) {
+  for (int i = 0; i < 3000 && !ready(); ++i) QTest::qWait(10);
+  return ready();
+}
+
+void screenshot(QWidget& window, const char* name) {
+  if (const char* folder = std::getenv("LUMENO_SCREENSHOT_DIR"))
+    ui::SaveWidgetPng(window, QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override { application(); }
+
+  std::unique_ptr<CMainDlg> makeWindow() {
+    PanelHost host{[this](const QString& caption, const QString& text) { messages.push_back(caption + ": " + text); },
+                   [this](const QString& url) { opened.push_back(url); }};
+    auto window = std::make_unique<CMainDlg>(host);
+    window->show();
+    return window;
+  }
+  void logIn(CMainDlg& window, const QString& id = "reader", const QString& password = "reader-pass") {
+    QList<QLineEdit*> fields = window.findChildren<QLineEdit*>();  // id, password
+    ASSERT_GE(fields.size(), 2);
+    fields[0]->setText(id);
+    fields[1]->setText(password);
+    window.panel().onAction();
+    ASSERT_TRUE(waitUntil([&] { return !window.panel().busy(); }));
+  }
+  QTreeWidget& list(CMainDlg& window) { return *window.panel().productList(); }
+  // title -> "Y"/"N"
+  std::vector<std::pair<QString, QString>> marks(CMainDlg& window) {
+    std::vector<std::pair<QString, QString>> result;
+    for (int i = 0; i < list(window).topLevelItemCount(); ++i)
+      result.emplace_back(list(window).topLevelItem(i)->text(1), list(window).topLevelItem(i)->text(kDoneColumn));
+    return result;
+  }
+  void check(CMainDlg& window, const QStringList& titles) {
+    for (int i = 0; i < list(window).topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list(window).topLevelItem(i);
+      item->setCheckState(0, titles.contains(item->text(1)) ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  void waitForList(CMainDlg& window) {
+    ASSERT_TRUE(waitUntil([&] { return !window.panel().busy() && window.panel().view() == PanelView::List; }));
+  }
+
+  std::vector<QString> messages;
+  std::vector<QString> opened;
+};
+
+TEST_F(Window, LogInSavesTheIdAndShowsTheTabsWithDeviceTabsMerged) {
+  CatalogueStore store;
+  auto window = makeWindow();
+  screenshot(*window, "login");
+  logIn(*window, "reader", "");
+  EXPECT_EQ(messages, std::vector<QString>{"로그인: 아이디 패스워드는 1자리 이상 입력해 주세요."});
+  logIn(*window, " reader ", "wrong");
+  EXPECT_EQ(messages.back(), "로그인: 로그인에 실패하였습니다.");
+  EXPECT_TRUE(window->findChildren<QLineEdit*>()[1]->text().isEmpty());
+  EXPECT_EQ(window->panel().view(), PanelView::Login);
+
+  logIn(*window);
+  waitForList(*window);
+  EXPECT_EQ(readRegistryString(RegistryRoot::CurrentUser, kSettingsKey, u"LastLoginId"), u"reader");
+  EXPECT_EQ(readRegistryString(RegistryRoot::CurrentUser, kSettingsKey, u"UsedLastId"), u"YES");
+  auto& access = window->panel().store();
+  ASSERT_EQ(access.shownTabCount(), 4);
+  EXPECT_EQ(access.tabName(1), u"W-618 전용");
+
+  // The shown tab "연재" fetches the store's "연재", past the two device tabs.
+  window->panel().selectTab(2);
+  waitForList(*window);
+  EXPECT_EQ(window->panel().currentTab(), 3);
+  EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{{"연재 소설-1화", "N"}}));
+  window->panel().selectTab(1);
+  waitForList(*window);
+  EXPECT_EQ(list(*window).topLevelItemCount(), 3);
+  screenshot(*window, "device-tab");
+
+  // A new window starts with the id remembered.
+  auto again = makeWindow();
+  EXPECT_EQ(again->findChildren<QLineEdit*>()[0]->text(), "reader");
+  EXPECT_TRUE(again->findChildren<QCheckBox*>()[0]->isChecked());
+}
+
+TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {
+  CatalogueStore store;
+  const auto root = store.documents() / "Book";
+  testing::writeFile(root / "기본책꽂이" / "10000000401.kpub", "old");
+  testing::writeFile(root / "1000000050.bpub", "a 10-character stem");
+  testing::writeFile(root / "10000000501.BPUB", "upper-case extension");
+  auto window = makeWindow();
+  logIn(*window);
+  waitForList(*window);
+  EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{
+                                {"바람의 노래", "N"}, {"별빛 항해", "Y"}, {"겨울 숲", "N"}, {"소리 이야기-1권", "N"}}));
+  screenshot(*window, "product-list");
+
+  window->panel().startDownload();
+  EXPECT_EQ(messages, std::vector<QString>{"선택: 선택된 책이 없습니다."});
+  window->panel().selectUnfinished();
+  check(*window, {"바람의 노래", "겨울 숲", "소리 이야기-1권"});
+  window->panel().onAction();
+  EXPECT_EQ(window->panel().view(), PanelView::Downloading);
+  ASSERT_TRUE(waitUntil([&] { return window->panel().logText().contains("겨울 숲"); }));
+  screenshot(*window, "download-log");
+  ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::Finished; }));
+  EXPECT_EQ(window->panel().logText(),
+            "바람의 노래 완료.\n겨울 숲 완료.\n소리 이야기-1권 완료.\n완료 되었습니다.\n");
+  screenshot(*window, "download-finished");
+  window->panel().onAction();  // 목록으로
+  waitForList(*window);
+  EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{
+                                {"바람의 노래", "Y"}, {"별빛 항해", "Y"}, {"겨울 숲", "Y"}, {"소리 이야기-1권", "Y"}}));
+}
+
+TEST_F(Window, CopiesDownloadedBooksToTheDeviceAndRefusesWithoutOne) {
+  CatalogueStore store;
+  testing::ScratchFolder device;
+  const auto root = store.documents() / "Book";
+  testing::writeFile(root / "연재" / "se0001001.qzb", "episode one");
+  auto window = makeWindow();
+  logIn(*window);
+  waitForList(*window);
+  window->panel().selectTab(1);  // W-618 전용: 바람의 노래, 연재 소설 1화 and 2화
+  waitForList(*window);
+  window->panel().selectAll();
+  window->panel().startCopy();
+  EXPECT_EQ(messages, std::vector<QString>{"W618: W618 단말기와 PC가 연결되지 않았습니다."});
+  EXPECT_EQ(window->panel().view(), PanelView::List);
+
+  tests::connectDevice(device.path());
+  window->panel().startCopy();
+  ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::Finished; }));
+  EXPECT_EQ(window->panel().logText(), "연재 소설-1화 완료.\n완료 되었습니다.\n");
+  EXPECT_EQ(testing::readFile(device.path() / "se0001001.qzb"), "episode one");
+}
+
+// The running player is asked to close and lets go of its lock; the new one
+// starts on the double-clicked book only then.
+TEST_F(Window, ADoubleClickedAudioBookOpensInANewPlayer) {
+  CatalogueStore store;  // started from the build's program folder
+  launcher::testing::LauncherFolder programs;
+  programs.addFakeTargets();
+  store.applySettings();
+  testing::writeFile(store.documents() / "Book" / "오디오북" / "10000000801.baud", "audio");
+  launcher::testing::RunningPlayer player;
+  ASSERT_TRUE(player.running());
+
+  auto window = makeWindow();
+  logIn(*window);
+  waitForList(*window);
+  window->panel().onListDoubleClick(list(*window).topLevelItem(0));  // "N": nothing
+  window->panel().onListDoubleClick(list(*window).topLevelItem(3));
+  auto started = programs.started("Sonaro");
+  player.stop();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(player.closeRequests(), 1);
+  EXPECT_TRUE(started->instanceFree);
+  const std::string path = (store.documents() / "Book" / "오디오북" / "10000000801.baud").string();
+  EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:\"" + path + "\""});
+  EXPECT_EQ(programs.startedNames(), std::vector<std::string>{"Sonaro"});
+}
+
+}  // namespace
+}  // namespace lumeno::fetchery
