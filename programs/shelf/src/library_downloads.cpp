@@ -6,12 +6,6 @@
 
 namespace lumeno::shelfapp {
 
-namespace {
-constexpr int32_t kSerialClass = 0x10000;
-constexpr int32_t kSeriesClass = 0x20000;
-constexpr int32_t kPackageClass = 0x30000;
-}  // namespace
-
 LibraryDownloads::LibraryDownloads(QWidget* mainWindow, FW::RefPtr<shelf::VantiroShelf> shelf,
                                    std::function<void(const QString&, int)> notice,
                                    std::function<void()> libraryChanged)
@@ -58,13 +52,13 @@ void LibraryDownloads::onDownloadDone(BookDTO& record) {
   // The group's own row counts as downloaded too.
   FW::RefPtr<BookDTO> group;
   switch (record.getItemClass()) {
-    case kSerialClass:
+    case DownloadDTO::kSerialGroup:
       group = library->selectBookBySerialNum(record.getSerialNum());
       break;
-    case kSeriesClass:
+    case DownloadDTO::kSeriesGroup:
       group = library->selectBookBySeriesNum(record.getSeriesNum());
       break;
-    case kPackageClass:
+    case DownloadDTO::kVolumeGroup:
       group = library->selectBookByBookNum(record.getBookNum());
       break;
     default:
