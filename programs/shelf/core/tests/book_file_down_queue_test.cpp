@@ -106,6 +106,7 @@ TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce)
   EXPECT_EQ(queue->state().jobCount, 2u);
   queue->cancel();
   loop.RunUntil([&] { return owner.finishedCount == 1; });
+  loop.RunPending();
   EXPECT_EQ(owner.trace, "finished;stopped;");
   EXPECT_FALSE(queue->state().paused);
   EXPECT_EQ(queue->state().jobCount, 0u);
