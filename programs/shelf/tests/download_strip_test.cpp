@@ -93,7 +93,6 @@ TEST_F(DownloadStrip, FetchesThreeBooksInOrder) {
   ASSERT_TRUE(strip->addJob(book(u"100000005", u"A", u"푸른 바다")));
   EXPECT_TRUE(strip->isVisible());
   EXPECT_EQ(strip->geometry(), QRect(220 + (1022 - 220 - 555) / 2, 753 - 1 - 50, 555, 50));
-  EXPECT_EQ(strip->lineOne(), QStringLiteral("1/3 다운로드 중입니다."));
   ASSERT_TRUE(waitFinished(1));
   EXPECT_EQ(owner.trace, "done 바람의 노래;done 작은 정원;done 푸른 바다;finished;");
   EXPECT_FALSE(strip->isVisible());
@@ -114,6 +113,7 @@ TEST_F(DownloadStrip, PauseStopsTheTransferAndResumeFetchesTheBookAgain) {
 
   strip->button(CBookFileDownDlg::kIdStop)->click();
   EXPECT_EQ(strip->lineTwoPrefix(), QStringLiteral("중지되었습니다."));
+  EXPECT_EQ(strip->lineOne(), QStringLiteral("1/1 다운로드 중입니다."));
   EXPECT_FALSE(strip->button(CBookFileDownDlg::kIdStop)->isVisible());
   EXPECT_TRUE(strip->button(CBookFileDownDlg::kIdResume)->isVisible());
   saveScreenshot(window, QStringLiteral("download_strip_paused"));
