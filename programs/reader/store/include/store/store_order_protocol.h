@@ -12,6 +12,7 @@
 // order; a missing element reads as an empty text or 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,6 +89,12 @@ std::u16string_view RecordText(const char16_t* field, size_t capacity);
 template <size_t N>
 std::u16string_view RecordText(const char16_t (&field)[N]) {
   return RecordText(field, N);
+}
+// Writes `value` into a fixed-width text field, cut to its width.
+template <size_t N>
+void SetRecordText(char16_t (&field)[N], std::u16string_view value) {
+  std::fill(field, field + N, u'\0');
+  value.copy(field, std::min(value.size(), N - 1));
 }
 
 }  // namespace Qorin
