@@ -81,6 +81,10 @@ OrderReply ParseOrderReply(std::u16string_view text);
 // The store's refusal as the user sees it: "<message>. (MID:<number>)".
 std::u16string OrderRefusalText(const OrderReply& reply);
 
+// The store's web page of the offered volume on `webHost`, for the user's
+// browser: by its serial number when it has one, else by its series.
+std::u16string DetailPageAddress(std::u16string_view webHost, const StoreBookInfo& sale);
+
 // The password is valid exactly when the row's `validate` is "Y".
 bool ParseValidatePasswordReply(std::u16string_view text);
 
