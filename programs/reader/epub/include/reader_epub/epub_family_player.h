@@ -54,7 +54,9 @@ class CEpubFamilyPlayer : public COstra {
   bool IsPageBookmarked() override;
   const std::vector<BookmarkItem>& GetBookmarkList() override;
   const std::vector<CScrap>& GetScrapList() override { return scraps_; }
-  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  const std::vector<StoreCoupon>& GetCouponList() override {
+    return GetStoreContext() ? GetStoreContext()->GetCouponList() : coupons_;
+  }
   void ReloadScrapList() override;
   void SetDC(HDC dc) override;
   void SetBaseFont(const LOGFONTW& font) override;

@@ -62,7 +62,9 @@ class FakePlayer : public COstra {
   bool IsPageBookmarked() override { return false; }
   const std::vector<BookmarkItem>& GetBookmarkList() override { return bookmarks_; }
   const std::vector<CScrap>& GetScrapList() override { return scraps_; }
-  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  const std::vector<StoreCoupon>& GetCouponList() override {
+    return GetStoreContext() ? GetStoreContext()->GetCouponList() : coupons_;
+  }
   void SetDC(HDC dc) override;
   void SetBookUrl(std::u16string_view url) override;
   void SetBaseFont(const LOGFONTW& font) override;
