@@ -15,7 +15,9 @@
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
 #include "store/store_order_protocol.h"
-#include "store_dialogs/purchase_dialogs.h"
+#include "store_dialogs/free_ticket_dlg.h"
+#include "store_dialogs/password_dlg.h"
+#include "store_dialogs/pay_dlg.h"
 
 namespace Qorin {
 namespace {
@@ -104,7 +106,9 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
       result = work();
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
+    // Books handed over by other programs wait until the work is done: the
+    // worker is using the current player's store context.
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
     worker.join();
     poll.stop();
     progress.reset();

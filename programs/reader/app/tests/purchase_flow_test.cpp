@@ -8,16 +8,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "platform/registry.h"
 #include "purchase_window.h"
 #include "reader/reader_host.h"
 #include "runenv/program_folder.h"
-#include "shelvane/shelvane.h"
-#include "store/store_order_protocol.h"
-#include "store_dialogs/purchase_dialogs.h"
+#include "store_dialogs/pay_dlg.h"
+#include "store_testing/series_on_sale.h"
 #include "testing/store_simulator.h"
 #include "ui/widget_png.h"
 #include "window_fixture.h"
@@ -41,34 +38,17 @@ class PurchasingDialogs : public RecordingDialogs {
   }
 };
 
-// The build's fixtures with volume 2 of the two-volume series for sale to
-// own only, at 2,500 won, not yet the member's.
-fs::path fixtures(const fs::path& folder) {
-  const fs::path source = lumeno::testing::StoreSimulatorProcess::defaultFixtures();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(source))
-    if (entry.path().filename() != "store.json") fs::create_directory_symlink(entry.path(), folder / entry.path().filename());
-  Json document = Json::parse(std::ifstream(source / "store.json"));
-  auto& files = document["files"];
-  for (auto row = files.begin(); row != files.end();)
-    row = row->value("book_num", "") == "100000012" ? files.erase(row) : row + 1;
-  for (auto& sale : document["sales"]) {
-    if (sale.value("book_num", "") != "100000012") continue;
-    sale["sell_yn"] = "N";
-    sale["rental_able_yn"] = sale["long_term_rental_able_yn"] = sale["free_ticket_use_yn"] = "N";
-    sale["own_price"] = "2500";
-    sale["password_view_yn"] = sale["password_input_yn"] = "N";
-  }
-  std::ofstream(folder / "store.json") << document.dump();
-  return folder;
-}
-
 class PurchaseFlowWindow : public WindowTest {
  protected:
   PurchaseFlowWindow() {
     lumeno::testing::StoreSimulatorOptions options;
     options.tls = true;
-    options.fixtures = fixtures(scratch.path() / "fixtures");
+    // Volume 2 is for sale to own only, at 2,500 won, without a password.
+    options.fixtures = FixturesWithSecondVolume(scratch.path() / "fixtures", [](Json& sale) {
+      sale["own_able_yn"] = "Y";
+      sale["own_price"] = "2500";
+      sale["password_view_yn"] = sale["password_input_yn"] = "N";
+    });
     simulator = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
     setenv("LUMENO_CA_FILE", simulator->certificateFile().c_str(), 1);
     lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
@@ -83,25 +63,6 @@ class PurchaseFlowWindow : public WindowTest {
     unsetenv("LUMENO_CA_FILE");
   }
 
-  // Volume 1 of the series, bought and downloaded by the shelf.
-  std::u16string RegisterOpenVolume() {
-    const std::u16string path = bookFolder + u"/10000001101.bpub";
-    std::ofstream(fs::path(path)) << "book";
-    ShelvaneBookInfo record{};
-    record.service_type = 1;
-    SetRecordText(record.user_num, u"1000001");
-    SetRecordText(record.book_num, u"100000011");
-    SetRecordText(record.split_num, u"01");
-    SetRecordText(record.file_type, u"A");
-    SetRecordText(record.series_num, u"200000001");
-    SetRecordText(record.file_name, path);
-    record.series_count = 1;
-    Shelvane_Tag* table = Shelvane_new();
-    table->registerDownload(table, &record);
-    table->release(table);
-    return path;
-  }
-
   lumeno::testing::ScratchFolder scratch;
   std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator;
   std::u16string bookFolder;
@@ -109,7 +70,7 @@ class PurchaseFlowWindow : public WindowTest {
 };
 
 TEST_F(PurchaseFlowWindow, RightAtTheLastPageBuysDownloadsAndOpensTheNextVolume) {
-  config->fileArg = RegisterOpenVolume();
+  config->fileArg = RegisterSeriesVolume(bookFolder, u"100000011", u"01", kFirstVolumeFile, 1);
   NextNumberedPlayer().pages = 5;
   window = std::make_unique<CLumenoDlg>(*host, purchasing);
   window->OnInitDialog();
@@ -136,7 +97,7 @@ TEST_F(PurchaseFlowWindow, RightAtTheLastPageBuysDownloadsAndOpensTheNextVolume)
   window->LastPage();
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   window->HandleReaderKey(&right);
-  const std::u16string next = bookFolder + u"/10000001202.bpub";
+  const std::u16string next = bookFolder + u"/" + kSecondVolumeFile;
   ASSERT_TRUE(WaitUntil([&] {
     return !host->IsOpening() && host->CurrentPlayer() && host->CurrentPlayer()->BookPath() == next;
   }));

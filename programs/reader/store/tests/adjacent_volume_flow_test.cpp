@@ -6,16 +6,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "reader_testing/fake_player.h"
-#include "record_fields.h"
 #include "runenv/program_folder.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
+#include "store_testing/series_on_sale.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
@@ -25,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-constexpr char16_t kOpenBook[] = u"10000001101.bpub";
-constexpr char16_t kNextBook[] = u"10000001202.bpub";
+using testing::kFirstVolumeFile;
+using testing::kSecondVolumeFile;
 
 // A user who answers every question with `answerYes` and whose dialogs do
 // what the scripts say; everything shown is kept in order.
@@ -55,36 +53,12 @@ struct ScriptedUser : AdjacentVolumeUi {
   void OpenVolume(std::u16string_view path) override { opened = path; }
 };
 
-// The build's fixture library with volume 2 of the series not yet the
-// member's, its sale changed by `change`.
-fs::path fixturesWith(const fs::path& folder, const std::function<void(Json&)>& change) {
-  const fs::path source = lumeno::testing::StoreSimulatorProcess::defaultFixtures();
-  fs::create_directories(folder);
-  for (const auto& entry : fs::directory_iterator(source)) {
-    if (entry.path().filename() != "store.json") fs::create_directory_symlink(entry.path(), folder / entry.path().filename());
-  }
-  Json document = Json::parse(std::ifstream(source / "store.json"));
-  auto& files = document["files"];
-  for (auto row = files.begin(); row != files.end();)
-    row = row->value("book_num", "") == "100000012" ? files.erase(row) : row + 1;
-  for (auto& sale : document["sales"]) {
-    if (sale.value("book_num", "") != "100000012") continue;
-    for (const char* flag : {"sell_yn", "sell_able_yn", "own_able_yn", "rental_able_yn", "long_term_rental_able_yn",
-                             "free_ticket_use_yn"})
-      sale[flag] = "N";
-    sale["use_able_free_ticket_count"] = "0";
-    change(sale);
-  }
-  std::ofstream(folder / "store.json") << document.dump();
-  return folder;
-}
-
 class AdjacentVolumeFlow : public ::testing::Test {
  protected:
   void Start(const std::function<void(Json&)>& change, std::vector<std::string> faults = {}) {
     lumeno::testing::StoreSimulatorOptions options;
     options.tls = true;
-    options.fixtures = fixturesWith(scratch_.path() / "fixtures", change);
+    options.fixtures = testing::FixturesWithSecondVolume(scratch_.path() / "fixtures", change);
     options.faults = std::move(faults);
     simulator_ = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
     setenv("LUMENO_CA_FILE", simulator_->certificateFile().c_str(), 1);
@@ -92,13 +66,13 @@ class AdjacentVolumeFlow : public ::testing::Test {
                                lumeno::RegistryValue::string(lumeno::utf8ToUtf16(simulator_->host())));
     bookFolder_ = lumeno::ProgramFolder().GetBookFolder();
     fs::create_directories(fs::path(bookFolder_));
-    Register(u"100000011", u"01", kOpenBook, 1);
+    Register(u"100000011", u"01", kFirstVolumeFile, 1);
     RegisterStoreContextMaker([this](std::u16string_view path, std::u16string_view member) {
       auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
       context->SetMessageSink([this](std::u16string_view text) { user_.ShowMessage(text); });
       return context;
     });
-    player_ = std::make_unique<testing::FakePlayer>(PathOf(kOpenBook));
+    player_ = std::make_unique<testing::FakePlayer>(PathOf(kFirstVolumeFile));
     ASSERT_TRUE(player_->BuildBook());
     ASSERT_TRUE(player_->IsStorePurchase());
   }
@@ -110,23 +84,8 @@ class AdjacentVolumeFlow : public ::testing::Test {
 
   std::u16string PathOf(std::u16string_view name) const { return bookFolder_ + u"/" + std::u16string(name); }
 
-  // A volume of the series as the shelf registers a download of it.
   void Register(std::u16string_view book, std::u16string_view split, std::u16string_view name, int32_t place) {
-    std::ofstream(fs::path(PathOf(name))) << "book";
-    ShelvaneBookInfo record{};
-    record.service_type = 1;
-    setField(record.user_num, u"1000001");
-    setField(record.book_num, book);
-    setField(record.split_num, split);
-    setField(record.file_type, u"A");
-    setField(record.series_num, u"200000001");
-    setField(record.file_name, PathOf(name));
-    setField(record.title, u"두 권 이야기");
-    record.series_count = place;
-    Shelvane_Tag* table = Shelvane_new();
-    ASSERT_NE(table, nullptr);
-    table->registerDownload(table, &record);
-    table->release(table);
+    testing::RegisterSeriesVolume(bookFolder_, book, split, name, place);
   }
 
   size_t Served(std::string_view route) const { return simulator_->requestsOf(route).size(); }
@@ -151,9 +110,9 @@ class AdjacentVolumeFlow : public ::testing::Test {
 
 TEST_F(AdjacentVolumeFlow, DownloadedNeighbourOpensWithoutAskingTheStore) {
   Start([](Json&) {});
-  Register(u"100000012", u"02", kNextBook, 2);
+  Register(u"100000012", u"02", kSecondVolumeFile, 2);
   OpenAdjacentVolume(player_.get(), user_, 1);
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
   EXPECT_TRUE(Has(u"? 이어지는 권이 있습니다. \n계속해서 보시겠습니까?"));
   for (const auto& route : simulator_->routesServed()) EXPECT_NE(route.rfind("order.", 0), 0u) << route;
 }
@@ -165,13 +124,13 @@ TEST_F(AdjacentVolumeFlow, FreeVolumeIsOrderedDownloadedRegisteredAndOpened) {
     sale["password_input_yn"] = "N";
   });
   OpenAdjacentVolume(player_.get(), user_, 1);
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
   EXPECT_EQ(Served("order.cart"), 1u);
   EXPECT_EQ(Served("order.process"), 1u);
   EXPECT_EQ(Served("shelf.certificate"), 1u);
   EXPECT_FALSE(Has(u"choice dialog"));
   // Registered: the library now names it as the volume after the open one.
-  EXPECT_EQ(player_->GetNextBookInfo(1), PathOf(kNextBook));
+  EXPECT_EQ(player_->GetNextBookInfo(1), PathOf(kSecondVolumeFile));
 }
 
 TEST_F(AdjacentVolumeFlow, SingleMatchingOfferGoesToCartAndPayment) {
@@ -185,7 +144,7 @@ TEST_F(AdjacentVolumeFlow, SingleMatchingOfferGoesToCartAndPayment) {
   EXPECT_TRUE(Has(u"pay dialog buy"));
   EXPECT_EQ(Served("order.cart"), 1u);
   EXPECT_EQ(Served("order.process"), 1u);
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
 }
 
 TEST_F(AdjacentVolumeFlow, SeveralOffersAskForAChoiceThenPay) {
@@ -207,7 +166,7 @@ TEST_F(AdjacentVolumeFlow, SeveralOffersAskForAChoiceThenPay) {
   const auto orders = simulator_->requestsOf("order.process");
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_NE(orders[0].find("\"service_type\":\"rental\""), std::string::npos) << orders[0];
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
 }
 
 TEST_F(AdjacentVolumeFlow, FreeTicketPlacesExactlyOneCartAndOneOrder) {
@@ -225,7 +184,7 @@ TEST_F(AdjacentVolumeFlow, FreeTicketPlacesExactlyOneCartAndOneOrder) {
   EXPECT_EQ(Served("order.cart"), 1u);
   EXPECT_EQ(Served("order.process"), 1u);
   EXPECT_FALSE(Has(u"pay dialog freeticket"));
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
 }
 
 TEST_F(AdjacentVolumeFlow, CancelAtPaymentOrdersNothing) {
@@ -238,7 +197,7 @@ TEST_F(AdjacentVolumeFlow, CancelAtPaymentOrdersNothing) {
   EXPECT_EQ(Served("order.process"), 0u);
   EXPECT_EQ(Served("shelf.certificate"), 0u);
   EXPECT_TRUE(user_.opened.empty());
-  EXPECT_FALSE(fs::exists(fs::path(PathOf(kNextBook))));
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile))));
 }
 
 TEST_F(AdjacentVolumeFlow, StoreRefusalIsShownAndTheBookStaysOpen) {
@@ -266,7 +225,7 @@ TEST_F(AdjacentVolumeFlow, ConfirmedPasswordTravelsWithTheOrder) {
            player_->PayOrder(sale.own_price, u"", u"N", u"", u"bookcash", service);
   };
   OpenAdjacentVolume(player_.get(), user_, 1);
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
   const auto orders = simulator_->requestsOf("order.process");
   ASSERT_EQ(orders.size(), 1u);
   // The log hides the values; the password is there.
@@ -284,12 +243,12 @@ TEST_F(AdjacentVolumeFlow, CutDownloadKeepsThePurchaseAndCanBeRetried) {
   OpenAdjacentVolume(player_.get(), user_, 1);
   EXPECT_TRUE(Has(u"box 책파일을 다운로드 받는데 실패했습니다. (MID:4)"));
   EXPECT_TRUE(user_.opened.empty());
-  EXPECT_FALSE(fs::exists(fs::path(PathOf(kNextBook))));
-  EXPECT_FALSE(fs::exists(fs::path(PathOf(kNextBook) + u".part")));
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile))));
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile) + u".part")));
 
   // The next try finds the volume bought and only downloads it.
   OpenAdjacentVolume(player_.get(), user_, 1);
-  EXPECT_EQ(user_.opened, PathOf(kNextBook));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
   EXPECT_EQ(Served("order.process"), 1u);
   EXPECT_EQ(Served("shelf.book_file"), 2u);
 }

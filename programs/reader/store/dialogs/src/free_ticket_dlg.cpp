@@ -1,4 +1,4 @@
-// The service-choice dialog: see purchase_dialogs.h.  For a free ticket or
+// The service-choice dialog: see free_ticket_dlg.h.  For a free ticket or
 // a free offer it places the order itself (cart, then an order of 0 won);
 // any other choice goes on to the payment dialog.
 #include <QAbstractButton>
@@ -6,7 +6,7 @@
 #include "platform/text.h"
 #include "purchase_controls.h"
 #include "store/store_offer.h"
-#include "store_dialogs/purchase_dialogs.h"
+#include "store_dialogs/free_ticket_dlg.h"
 
 namespace Qorin {
 namespace {

@@ -1,11 +1,10 @@
-// The password dialog: see purchase_dialogs.h.  It confirms the purchase
+// The password dialog: see password_dlg.h.  It confirms the purchase
 // password with the store apart from the payment; the payment dialog then
 // knows the password is confirmed.
 #include <QAbstractButton>
 
 #include "purchase_controls.h"
-#include "store_dialogs/purchase_dialogs.h"
-#include "ui/interface_font.h"
+#include "store_dialogs/password_dlg.h"
 
 namespace Qorin {
 
@@ -16,10 +15,7 @@ CPasswordDlg::CPasswordDlg(QWidget* owner, PurchaseDialogHost& host, CPayDlg& pa
   password_ = new QLineEdit(this);
   password_->setGeometry(27, 143, 253, 27);
   password_->setEchoMode(QLineEdit::Password);
-  QFont font(lumeno::ui::kInterfaceFontFamily);
-  font.setPixelSize(16);
-  font.setWeight(QFont::Black);
-  password_->setFont(font);
+  password_->setFont(PurchaseFont(16, 900));
   password_->setFocus();
   connect(close, &QAbstractButton::clicked, this, [this] { OnClose(); });
   connect(ok, &QAbstractButton::clicked, this, [this] { OnOk(); });

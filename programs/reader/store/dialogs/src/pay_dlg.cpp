@@ -1,4 +1,4 @@
-// The payment dialog: see purchase_dialogs.h.  It shows what the chosen
+// The payment dialog: see pay_dlg.h.  It shows what the chosen
 // service costs, the member's balances and coupons, takes the pay method,
 // a coupon and (when the store asks for one) the purchase password, and
 // places the paid order before it ends with OK.
@@ -9,8 +9,8 @@
 #include "platform/text.h"
 #include "purchase_controls.h"
 #include "store/store_offer.h"
-#include "store_dialogs/purchase_dialogs.h"
-#include "ui/interface_font.h"
+#include "store_dialogs/password_dlg.h"
+#include "store_dialogs/pay_dlg.h"
 
 namespace Qorin {
 namespace {
@@ -32,9 +32,7 @@ CPayDlg::CPayDlg(QWidget* owner, PurchaseDialogHost& host, int32_t direction)
   name_ = PurchaseText(this, {27, 170, 308, 20}, u"책제목", 12, 400, kDarkGrey, true);
   coupons_ = new QComboBox(this);
   coupons_->setGeometry(18, 235, 330, 30);
-  QFont couponFont(lumeno::ui::kInterfaceFontFamily);
-  couponFont.setPixelSize(12);
-  coupons_->setFont(couponFont);
+  coupons_->setFont(PurchaseFont(12, 400));
   couponCount_ = PurchaseText(this, {259, 213, 50, 11}, u"0장", 12, 400, kRedOrange);
   bookCash_ = PurchaseRadio(this, 18, 189, 8, 10);
   saveMoney_ = PurchaseRadio(this, 18, 205, 8, 10);
@@ -47,10 +45,7 @@ CPayDlg::CPayDlg(QWidget* owner, PurchaseDialogHost& host, int32_t direction)
   password_ = new QLineEdit(this);
   password_->setGeometry(28, 459, 311, 21);
   password_->setEchoMode(QLineEdit::Password);
-  QFont passwordFont(lumeno::ui::kInterfaceFontFamily);
-  passwordFont.setPixelSize(16);
-  passwordFont.setWeight(QFont::Black);
-  password_->setFont(passwordFont);
+  password_->setFont(PurchaseFont(16, 900));
   passwordHere_->hide();
   password_->hide();
 

@@ -13,14 +13,18 @@ int unitsToY(int units) { return units * 13 / 8; }
 
 }  // namespace
 
+QFont PurchaseFont(int pixelSize, int weight) {
+  QFont font(lumeno::ui::kInterfaceFontFamily);
+  font.setPixelSize(pixelSize);
+  font.setWeight(QFont::Weight(weight));
+  return font;
+}
+
 QLabel* PurchaseText(QWidget* parent, QRect rect, std::u16string_view text, int pixelSize, int weight, QRgb colour,
                      bool whiteBackground) {
   auto* label = new QLabel(ToQText(text), parent);
   label->setGeometry(rect);
-  QFont font(lumeno::ui::kInterfaceFontFamily);
-  font.setPixelSize(pixelSize);
-  font.setWeight(QFont::Weight(weight));
-  label->setFont(font);
+  label->setFont(PurchaseFont(pixelSize, weight));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(colour));
   if (whiteBackground) palette.setColor(QPalette::Window, Qt::white);

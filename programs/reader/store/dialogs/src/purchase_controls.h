@@ -3,6 +3,7 @@
 // the dialog units of the dialogs' 8-point templates, and Qt's texts.
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRect>
@@ -14,6 +15,8 @@ inline constexpr QRgb kRedOrange = qRgb(238, 85, 43);
 inline constexpr QRgb kDarkGrey = qRgb(61, 61, 61);
 inline constexpr QRgb kGrey = qRgb(102, 102, 102);
 
+// The interface face at a pixel size and weight.
+QFont PurchaseFont(int pixelSize, int weight);
 // A text at `rect` (client pixels) in `colour`, transparent unless
 // `whiteBackground`.
 QLabel* PurchaseText(QWidget* parent, QRect rect, std::u16string_view text, int pixelSize, int weight, QRgb colour,

@@ -8,7 +8,9 @@
 #include <QDir>
 
 #include "platform/text.h"
-#include "store_dialogs/purchase_dialogs.h"
+#include "store_dialogs/free_ticket_dlg.h"
+#include "store_dialogs/password_dlg.h"
+#include "store_dialogs/pay_dlg.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
 
