@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     images = readerSkin();
     std::vector<SkinImage> notes = readerNotesSkin();
     images.insert(images.end(), notes.begin(), notes.end());
+    std::vector<SkinImage> purchase = readerPurchaseSkin();
+    images.insert(images.end(), purchase.begin(), purchase.end());
   } else if (program == "shelf") {
     images = shelfSkin();
     std::vector<SkinImage> orders = shelfOrderSkin();

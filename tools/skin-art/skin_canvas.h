@@ -69,6 +69,8 @@ std::vector<SkinImage> shelfSkin();
 std::vector<SkinImage> shelfOrderSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The reader's purchase dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerPurchaseSkin();
 // The programs' desktop icons (not a program's skin: installed as icons).
 std::vector<SkinImage> desktopIconsSkin();
 

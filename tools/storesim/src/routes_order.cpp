@@ -169,6 +169,10 @@ Reply orderNext(const RouteRequest& request, StoreState& state) {
       std::string text = jsonText(value);
       if (member && name == "id") text = member->value("user_id", "");
       if (member && name == "member_name") text = member->value("name", "");
+      // A volume the member bought during the run is theirs from then on.
+      if (member && name == "sell_yn" &&
+          findBookFile(document, downloadKey(*offer), member->value("member_num", "")) != nullptr)
+        text = "Y";
       elements.emplace_back(name, text);
     }
     return xmlReply(elementReply(elements));

@@ -28,6 +28,7 @@
 #include "lumeno_dlg.h"
 #include "note_marks.h"
 #include "program_dialogs.h"
+#include "purchase_window.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
@@ -82,6 +83,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
+  RegisterPurchaseContexts();
   RegisterQzxPlayers();
   RegisterPdfPlayer();
   // Without the library module the books open without notes.

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "note_marks.h"
+#include "purchase_window.h"
 
 namespace Qorin {
 
@@ -39,5 +40,15 @@ void ProgramDialogs::RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t en
 void ProgramDialogs::AddHighlight(CLumenoDlg& window) { AddSelectionHighlight(window, *this); }
 
 void ProgramDialogs::ReapplyHighlightMarks(CLumenoDlg& window) { Qorin::ReapplyHighlightMarks(window); }
+
+// Unattended runs (screenshots, tests) answer every question No and must
+// not wait on a store: the check and the flow are left out there.
+void ProgramDialogs::CheckNextVolume(CLumenoDlg& window) {
+  if (!unattended_) RunNextVolumeCheck(window, *this);
+}
+
+void ProgramDialogs::OpenAdjacentVolume(CLumenoDlg& window, int32_t direction) {
+  if (!unattended_) RunAdjacentVolumeFlow(window, *this, direction);
+}
 
 }  // namespace Qorin

@@ -1,7 +1,7 @@
 // ProgramDialogs: the reader program's own answers to ReaderDialogs: real
 // message boxes (or, in unattended runs, the standard error), the desktop's
-// handler for web and mail links, and the highlights and memo dialog of the
-// notes module.
+// handler for web and mail links, the highlights and memo dialog of the
+// notes module, and the next-volume check and purchase flow.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,8 @@ class ProgramDialogs : public ReaderDialogs {
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;
   void AddHighlight(CLumenoDlg& window) override;
   void ReapplyHighlightMarks(CLumenoDlg& window) override;
+  void CheckNextVolume(CLumenoDlg& window) override;
+  void OpenAdjacentVolume(CLumenoDlg& window, int32_t direction) override;
 
  private:
   MessageBox showMessage_;

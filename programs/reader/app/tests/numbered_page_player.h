@@ -51,7 +51,7 @@ class NumberedPagePlayer : public FakePlayer {
   void ScrollBy(int32_t dx, int32_t dy) override;
   void SaveReadPosition() override { actions.push_back("SaveReadPosition"); }
   void SaveServerReadPage() override { actions.push_back("SaveServerReadPage"); }
-  bool IsStorePurchase() override { return storePurchase; }
+  bool IsStorePurchase() override { return storePurchase || FakePlayer::IsStorePurchase(); }
   const std::vector<CScrap>& GetScrapList() override { return scraps; }
   bool LoadBookRecord() override;
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) override;

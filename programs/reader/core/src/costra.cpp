@@ -1,5 +1,6 @@
 // The common part of every player: the book path split into folder, name
-// and extension, and the shared extension helper.
+// and extension, the shared extension helper, and the maker of store
+// contexts the program registered.
 #include "reader/costra.h"
 
 #include "platform/paths.h"
@@ -13,7 +14,18 @@ constexpr size_t kFolderLimit = 260;
 constexpr size_t kNameLimit = 256;
 constexpr size_t kExtensionLimit = 256;
 
+StoreContextMaker& storeContextMaker() {
+  static StoreContextMaker maker;
+  return maker;
+}
+
 }  // namespace
+
+void RegisterStoreContextMaker(StoreContextMaker maker) { storeContextMaker() = std::move(maker); }
+
+std::unique_ptr<StoreContext> MakeStoreContext(std::u16string_view bookPath, std::u16string_view memberNumber) {
+  return storeContextMaker() ? storeContextMaker()(bookPath, memberNumber) : nullptr;
+}
 
 std::u16string GetPathExtension(std::u16string_view path) {
   std::u16string_view name = lumeno::lastPathSegment(path);

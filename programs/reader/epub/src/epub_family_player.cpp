@@ -150,6 +150,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
   notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
+  AttachStoreContext(memberNumber_);
   ReloadScrapList();
   ReportProgress(90);
   return pageCount_ != 0;
@@ -176,6 +177,7 @@ int32_t CEpubFamilyPlayer::Paginate() {
 }
 
 void CEpubFamilyPlayer::CloseBook() {
+  DetachStoreContext();
   notes_.reset();
   scraps_.clear();
   engine_.reset();

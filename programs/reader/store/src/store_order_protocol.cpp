@@ -2,6 +2,7 @@
 // store_order_protocol.h.
 #include "store/store_order_protocol.h"
 
+#include "runenv/url_coding.h"
 #include "store/store_offer.h"
 #include "xmldom/xml_node.h"
 
@@ -259,6 +260,12 @@ OrderReply ParseOrderReply(std::u16string_view text) {
 
 std::u16string OrderRefusalText(const OrderReply& reply) {
   return reply.errorMessage + u". (MID:" + reply.errorNum + u")";
+}
+
+std::u16string DetailPageAddress(std::u16string_view webHost, const StoreBookInfo& sale) {
+  std::u16string address = u"https://" + std::u16string(webHost) + u"/mRoute.asp?page_type=detail&os=pc&login=N";
+  if (!sale.serial_num.empty()) return address + u"&site=talemoor&serial_num=" + lumeno::urlEncode(sale.serial_num);
+  return address + u"&site=vantiro&series_num=" + lumeno::urlEncode(sale.series_num);
 }
 
 bool ParseValidatePasswordReply(std::u16string_view text) {

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "platform/types.h"
 #include "reader/reading_notes.h"
 #include "reader/store_book_info.h"
+#include "reader/store_context.h"
 #include "shelvane/shelvane.h"
 
 namespace Qorin {
@@ -221,28 +223,52 @@ class COstra {
   virtual void RemoveScrapMark(int32_t, int32_t) {}
   virtual void ModifyScrap(const HighlightRecord&) {}
   virtual void AddScrap(const HighlightRecord&, bool) {}
-  virtual bool QueryAdjacentOrder(int32_t) { return false; }
-  virtual bool QueryCouponList(int32_t, std::u16string_view) { return false; }
-  virtual StoreBookInfo GetStoreBookInfo() { return storeInfo_; }
-  virtual bool LoadBookRecord() { return false; }
-  virtual ShelvaneBookInfo GetBookRecord() { return bookRecord_; }
-  virtual std::u16string GetDownloadedFilePath() { return emptyText_; }
-  virtual bool OrderWithoutPayment(std::u16string_view) { return false; }
-  virtual bool DownloadAndRegister(std::u16string_view) { return false; }
-  virtual bool AddToCart(std::u16string_view) { return false; }
+  // The store operations go to the book's store context when the player
+  // attached one (AttachStoreContext), else they answer the failure values.
+  virtual bool QueryAdjacentOrder(int32_t direction) {
+    return storeContext_ && storeContext_->QueryAdjacentOrder(direction);
+  }
+  virtual bool QueryCouponList(int32_t price, std::u16string_view service) {
+    return storeContext_ && storeContext_->QueryCouponList(price, service);
+  }
+  virtual StoreBookInfo GetStoreBookInfo() { return storeContext_ ? storeContext_->GetStoreBookInfo() : storeInfo_; }
+  virtual bool LoadBookRecord() { return storeContext_ && storeContext_->LoadBookRecord(); }
+  virtual ShelvaneBookInfo GetBookRecord() { return storeContext_ ? storeContext_->GetBookRecord() : bookRecord_; }
+  virtual std::u16string GetDownloadedFilePath() {
+    return storeContext_ ? storeContext_->GetDownloadedFilePath() : emptyText_;
+  }
+  virtual bool OrderWithoutPayment(std::u16string_view service) {
+    return storeContext_ && storeContext_->OrderWithoutPayment(service);
+  }
+  virtual bool DownloadAndRegister(std::u16string_view service) {
+    return storeContext_ && storeContext_->DownloadAndRegister(service);
+  }
+  virtual bool AddToCart(std::u16string_view service) { return storeContext_ && storeContext_->AddToCart(service); }
   virtual bool StoreOperationStub(int32_t, std::u16string_view, std::u16string_view, std::u16string_view,
                                   std::u16string_view) {
     return false;
   }
   // price, coupon number, password flag, password, pay method, service name
-  virtual bool PayOrder(int32_t, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
-                        std::u16string_view) {
-    return false;
+  virtual bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
+                        std::u16string_view password, std::u16string_view payMethod, std::u16string_view service) {
+    return storeContext_ && storeContext_->PayOrder(price, coupon, passwordFlag, password, payMethod, service);
   }
-  virtual bool ValidatePassword(std::u16string_view, std::u16string_view) { return false; }
+  virtual bool ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
+    return storeContext_ && storeContext_->ValidatePassword(password, passwordFlag);
+  }
+  StoreContext* GetStoreContext() const { return storeContext_.get(); }
   virtual bool GetSentenceAt(int32_t, int32_t, int32_t, EpubSentence&) { return false; }
 
  protected:
+  // Players call these when their book is built and when it closes.
+  void AttachStoreContext(std::u16string_view memberNumber) {
+    storeContext_ = MakeStoreContext(BookPath(), memberNumber);
+  }
+  void DetachStoreContext() { storeContext_.reset(); }
+  // The purchase rule every player shares: a book the store sold to keep.
+  bool StorePurchaseByRecord() const { return storeContext_ && storeContext_->IsStorePurchase(); }
+  bool StoreRentalByRecord() const { return storeContext_ && storeContext_->IsStoreRental(); }
+
   void ReportProgress(int32_t percent) const {
     if (progressCallback_) progressCallback_(percent);
   }
@@ -258,6 +284,7 @@ class COstra {
   std::u16string bookDetails_[8];
   StoreBookInfo storeInfo_;
   ShelvaneBookInfo bookRecord_{};
+  std::unique_ptr<StoreContext> storeContext_;
   ProgressCallback progressCallback_;
   MessageCallback messageCallback_;
   LogCallback logCallback_;

@@ -82,7 +82,11 @@ void FakePlayer::SetClientSize(int32_t width, int32_t height) {
 bool FakePlayer::IsReady() { return Step("IsReady", readyAnswer); }
 bool FakePlayer::PrepareBook() { return Step("PrepareBook", prepareAnswer); }
 bool FakePlayer::ReadBook() { return Step("ReadBook", readAnswer); }
-bool FakePlayer::BuildBook() { return Step("BuildBook", buildAnswer); }
+bool FakePlayer::BuildBook() {
+  if (!Step("BuildBook", buildAnswer)) return false;
+  AttachStoreContext(u"");
+  return true;
+}
 
 int32_t FakePlayer::Paginate() {
   int32_t pages = Step("Paginate", true) ? pageCountAnswer : 0;
@@ -113,6 +117,7 @@ void FakePlayer::SetZoom(double zoom) {
 
 void FakePlayer::CloseBook() {
   Record("CloseBook");
+  DetachStoreContext();
   std::lock_guard lock(mutex_);
   opened_ = false;
 }

@@ -36,20 +36,27 @@ class CEpubFamilyPlayer : public COstra {
   std::u16string GetSplitName() override { return splitName_; }
   // Store sales are known only through a store context, which these
   // players do not hold yet: every book counts as a local file.
-  bool IsStorePurchase() override { return false; }
-  bool IsStoreRental() override { return false; }
+  bool IsStorePurchase() override { return StorePurchaseByRecord(); }
+  bool IsStoreRental() override { return StoreRentalByRecord(); }
   bool IsAdult() override { return adult_; }
   bool CanCopyToDevice() override { return false; }
   std::u16string GetInfoText() override { return {}; }
   std::u16string GetBookKey() override { return {}; }
-  std::u16string GetNextBookInfo(int32_t) override { return nextBook_; }
+  // With a store context, the adjacent volume's local file from the
+  // library, which is what the next-volume flow opens; else the package's
+  // next-book number.
+  std::u16string GetNextBookInfo(int32_t which) override {
+    return GetStoreContext() ? GetStoreContext()->GetNextBookInfo(which) : nextBook_;
+  }
   std::u16string GetReadInfoPath() override { return {}; }
   int32_t GetPageCount() override { return pageCount_; }
   int32_t GetCurrentPage() override { return currentPage_; }
   bool IsPageBookmarked() override;
   const std::vector<BookmarkItem>& GetBookmarkList() override;
   const std::vector<CScrap>& GetScrapList() override { return scraps_; }
-  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  const std::vector<StoreCoupon>& GetCouponList() override {
+    return GetStoreContext() ? GetStoreContext()->GetCouponList() : coupons_;
+  }
   void ReloadScrapList() override;
   void SetDC(HDC dc) override;
   void SetBaseFont(const LOGFONTW& font) override;

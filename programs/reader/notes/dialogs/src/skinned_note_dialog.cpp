@@ -13,13 +13,20 @@ namespace {
 constexpr const char* kSkin = "reader";
 }
 
-SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
+SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset,
+                                     int dragWidth)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background), dragWidth_(dragWidth) {
   setModal(true);
   setFont(QFont(lumeno::ui::kInterfaceFontFamily, 9));
   const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-  setGeometry(origin.x() + 206, origin.y() + 99, width, height);
+  setGeometry(origin.x() + offset.x(), origin.y() + offset.y(), width, height);
   setFixedSize(width, height);
+}
+
+void SkinnedNoteDialog::SetBackground(int background, int width, int height) {
+  background_ = background;
+  setFixedSize(width, height);
+  update();
 }
 
 lumeno::ui::CBitmapButtonTrans* SkinnedNoteDialog::AddButton(int x, int y, int width, int height, int normal,
@@ -38,7 +45,7 @@ void SkinnedNoteDialog::paintEvent(QPaintEvent*) {
 
 void SkinnedNoteDialog::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= 287 && at.y() >= 1 && at.y() <= 45) {
+  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= dragWidth_ && at.y() >= 1 && at.y() <= 45) {
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - pos();
   }

@@ -12,6 +12,7 @@
 // order; a missing element reads as an empty text or 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,6 +81,10 @@ OrderReply ParseOrderReply(std::u16string_view text);
 // The store's refusal as the user sees it: "<message>. (MID:<number>)".
 std::u16string OrderRefusalText(const OrderReply& reply);
 
+// The store's web page of the offered volume on `webHost`, for the user's
+// browser: by its serial number when it has one, else by its series.
+std::u16string DetailPageAddress(std::u16string_view webHost, const StoreBookInfo& sale);
+
 // The password is valid exactly when the row's `validate` is "Y".
 bool ParseValidatePasswordReply(std::u16string_view text);
 
@@ -88,6 +93,12 @@ std::u16string_view RecordText(const char16_t* field, size_t capacity);
 template <size_t N>
 std::u16string_view RecordText(const char16_t (&field)[N]) {
   return RecordText(field, N);
+}
+// Writes `value` into a fixed-width text field, cut to its width.
+template <size_t N>
+void SetRecordText(char16_t (&field)[N], std::u16string_view value) {
+  std::fill(field, field + N, u'\0');
+  value.copy(field, std::min(value.size(), N - 1));
 }
 
 }  // namespace Qorin

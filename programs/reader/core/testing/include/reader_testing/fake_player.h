@@ -45,20 +45,26 @@ class FakePlayer : public COstra {
   std::u16string GetAuthor() override { return {}; }
   std::u16string GetPublisher() override { return {}; }
   std::u16string GetSplitName() override { return {}; }
-  bool IsStorePurchase() override { return false; }
-  bool IsStoreRental() override { return false; }
+  // A book the library lists as bought from the store is a store purchase
+  // once the program registered a store-context maker.
+  bool IsStorePurchase() override { return StorePurchaseByRecord(); }
+  bool IsStoreRental() override { return StoreRentalByRecord(); }
   bool IsAdult() override { return false; }
   bool CanCopyToDevice() override { return false; }
   std::u16string GetInfoText() override { return {}; }
   std::u16string GetBookKey() override { return {}; }
-  std::u16string GetNextBookInfo(int32_t) override { return {}; }
+  std::u16string GetNextBookInfo(int32_t which) override {
+    return GetStoreContext() ? GetStoreContext()->GetNextBookInfo(which) : std::u16string();
+  }
   std::u16string GetReadInfoPath() override { return {}; }
   int32_t GetPageCount() override;
   int32_t GetCurrentPage() override { return currentPage_; }
   bool IsPageBookmarked() override { return false; }
   const std::vector<BookmarkItem>& GetBookmarkList() override { return bookmarks_; }
   const std::vector<CScrap>& GetScrapList() override { return scraps_; }
-  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  const std::vector<StoreCoupon>& GetCouponList() override {
+    return GetStoreContext() ? GetStoreContext()->GetCouponList() : coupons_;
+  }
   void SetDC(HDC dc) override;
   void SetBookUrl(std::u16string_view url) override;
   void SetBaseFont(const LOGFONTW& font) override;

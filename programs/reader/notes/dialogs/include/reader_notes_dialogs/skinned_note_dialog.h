@@ -1,7 +1,8 @@
-// The frame the memo dialog and the note lists share: a frameless modal
-// dialog placed 206 pixels right of and 99 down from its owner's top-left
-// corner, painted with a background bitmap of the reader's skin, dragged by
-// its top band (1..287 × 1..45), with skinned image buttons.
+// The frame the reader's skinned dialogs share (the memo dialog, the note
+// lists, the purchase dialogs): a frameless modal dialog placed at an
+// offset from its owner's top-left corner (206 right and 99 down unless
+// told), painted with a background bitmap of the reader's skin, dragged by
+// its top band (1..287 × 1..45 unless told), with skinned image buttons.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +14,10 @@ namespace Qorin {
 
 class SkinnedNoteDialog : public QDialog {
  public:
-  SkinnedNoteDialog(QWidget* owner, int background, int width, int height);
+  SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset = QPoint(206, 99),
+                    int dragWidth = 287);
+  // Another background bitmap (and size) for the same dialog.
+  void SetBackground(int background, int width, int height);
 
   // A skinned button at (x, y) of the given size: normal, pressed and
   // focused images, then the hover image.
@@ -28,6 +32,7 @@ class SkinnedNoteDialog : public QDialog {
 
  private:
   int background_;
+  int dragWidth_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

@@ -1,0 +1,202 @@
+// The main window's side of the purchase flow; see purchase_window.h.
+#include "purchase_window.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "lumeno_dlg.h"
+#include "platform/registry.h"
+#include "reader_dialogs.h"
+#include "store/adjacent_volume_flow.h"
+#include "store/book_store_context.h"
+#include "store/store_order_protocol.h"
+#include "store_dialogs/free_ticket_dlg.h"
+#include "store_dialogs/password_dlg.h"
+#include "store_dialogs/pay_dlg.h"
+
+namespace Qorin {
+namespace {
+
+// What the store contexts report while work runs on a worker: messages for
+// the user and the download's progress; the progress dialog's cancel ends
+// a download at its next block.
+class StoreActivity {
+ public:
+  static StoreActivity& Get() {
+    static StoreActivity activity;
+    return activity;
+  }
+  void Begin() {
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+    received_ = total_ = 0;
+    cancelled_ = false;
+  }
+  void AddMessage(std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    messages_.emplace_back(text);
+  }
+  bool Transfer(int32_t received, int32_t total) {
+    received_ = received;
+    total_ = total;
+    return !cancelled_;
+  }
+  void Cancel() { cancelled_ = true; }
+  int32_t Received() const { return received_; }
+  int32_t Total() const { return total_; }
+  std::vector<std::u16string> TakeMessages() {
+    std::lock_guard lock(mutex_);
+    return std::move(messages_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::u16string> messages_;
+  std::atomic<int32_t> received_{0}, total_{0};
+  std::atomic<bool> cancelled_{false};
+};
+
+constexpr char16_t kDefaultWebHost[] = u"www.vantiro.co.kr";
+
+std::u16string webHost() {
+  const auto value =
+      lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"WebHost");
+  return value && !value->empty() ? *value : std::u16string(kDefaultWebHost);
+}
+
+// One run of the check or the flow over the window's current player.
+class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
+ public:
+  PurchaseWindow(CLumenoDlg& window, ReaderDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
+
+  COstra* Player() const { return window_.Host().CurrentPlayer(); }
+
+  // AdjacentVolumeUi
+  bool AskYesNo(std::u16string_view text) override { return dialogs_.AskYesNo(std::u16string(text)); }
+  void ShowAlert(std::u16string_view text) override { window_.ShowAlert(std::u16string(text)); }
+  void ShowMessage(std::u16string_view text) override { dialogs_.ShowMessageBox(std::u16string(text)); }
+
+  bool RunStoreWork(const std::function<bool()>& work) override {
+    StoreActivity& activity = StoreActivity::Get();
+    activity.Begin();
+    QProgressDialog progress(QStringLiteral("스토어와 통신하고 있습니다…"), QStringLiteral("취소"), 0, 0, &window_);
+    progress.setWindowTitle(QStringLiteral("Lumeno"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    // Shown at once: while it is up the window takes no input, so no page
+    // turn can start a second flow over the same store context.
+    progress.setMinimumDuration(0);
+    progress.show();
+    QObject::connect(&progress, &QProgressDialog::canceled, [&activity] { activity.Cancel(); });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (activity.Total() > 0) {
+        progress.setMaximum(activity.Total());
+        progress.setValue(std::min(activity.Received(), activity.Total()));
+      }
+    });
+    poll.start(100);
+    bool result = false;
+    std::thread worker([&] {
+      result = work();
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Books handed over by other programs wait until the work is done: the
+    // worker is using the current player's store context.
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    worker.join();
+    poll.stop();
+    progress.reset();
+    for (const std::u16string& message : activity.TakeMessages()) ShowMessage(message);
+    return result;
+  }
+
+  bool ChooseService(const StoreBookInfo& sale, int32_t direction, std::u16string& service,
+                     int32_t& price) override {
+    CFreeTicketDlg dialog(&window_, *this, direction);
+    dialog.SetBookInfo(sale);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    service = dialog.ChosenService();
+    price = dialog.ChosenPrice();
+    return true;
+  }
+
+  bool Pay(const StoreBookInfo& sale, std::u16string_view service, int32_t direction) override {
+    CPayDlg dialog(&window_, *this, direction);
+    dialog.SetServiceType(std::u16string(service));
+    dialog.SetBookInfo(sale);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  void OpenVolume(std::u16string_view path) override {
+    window_.SaveReadPosition();
+    window_.OpenBook(std::u16string(path), 1, u"");
+  }
+
+  // PurchaseDialogHost: the store operations of the current player, each
+  // off the window's thread.
+  bool AddToCart(std::u16string_view service) override {
+    return RunOnPlayer([&](COstra& player) { return player.AddToCart(service); });
+  }
+  bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view flag, std::u16string_view password,
+                std::u16string_view method, std::u16string_view service) override {
+    return RunOnPlayer(
+        [&](COstra& player) { return player.PayOrder(price, coupon, flag, password, method, service); });
+  }
+  bool QueryCouponList(int32_t price, std::u16string_view service) override {
+    return RunOnPlayer([&](COstra& player) { return player.QueryCouponList(price, service); });
+  }
+  std::vector<StoreCoupon> GetCouponList() override {
+    COstra* player = Player();
+    return player ? player->GetCouponList() : std::vector<StoreCoupon>();
+  }
+  bool ValidatePassword(std::u16string_view password, std::u16string_view flag) override {
+    return RunOnPlayer([&](COstra& player) { return player.ValidatePassword(password, flag); });
+  }
+  void OpenDetailPage(const StoreBookInfo& sale) override {
+    dialogs_.OpenWebLink(DetailPageAddress(webHost(), sale));
+  }
+
+ private:
+  bool RunOnPlayer(const std::function<bool(COstra&)>& operation) {
+    COstra* player = Player();
+    return player && RunStoreWork([&] { return operation(*player); });
+  }
+
+  CLumenoDlg& window_;
+  ReaderDialogs& dialogs_;
+};
+
+}  // namespace
+
+void RegisterPurchaseContexts() {
+  RegisterStoreContextMaker([](std::u16string_view path, std::u16string_view member) {
+    auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
+    context->SetMessageSink([](std::u16string_view text) { StoreActivity::Get().AddMessage(text); });
+    context->SetTransferObserver(
+        [](int32_t received, int32_t total) { return StoreActivity::Get().Transfer(received, total); });
+    return context;
+  });
+}
+
+void RunNextVolumeCheck(CLumenoDlg& window, ReaderDialogs& dialogs) {
+  PurchaseWindow purchase(window, dialogs);
+  COstra* player = purchase.Player();
+  window.SetNextVolumeAvailable(false);
+  if (!player || !player->IsStorePurchase()) return;
+  bool loggedIn = window.IsLoggedIn();
+  window.SetNextVolumeAvailable(CheckNextVolume(*player, purchase, loggedIn));
+  if (!loggedIn) window.ClearLoggedIn();
+}
+
+void RunAdjacentVolumeFlow(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t direction) {
+  PurchaseWindow purchase(window, dialogs);
+  OpenAdjacentVolume(purchase.Player(), purchase, direction);
+}
+
+}  // namespace Qorin

@@ -1,0 +1,275 @@
+// The adjacent-volume flow against the store simulator, with a scripted
+// user in place of the windows: the open book is volume 1 of a two-volume
+// series in the library, and each case sets how the store offers volume 2.
+// The request log shows what was ordered; the book folder what was saved.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "reader_testing/fake_player.h"
+#include "runenv/program_folder.h"
+#include "store/adjacent_volume_flow.h"
+#include "store/book_store_context.h"
+#include "store_testing/series_on_sale.h"
+#include "testing/scratch.h"
+#include "testing/store_simulator.h"
+
+namespace Qorin {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+using testing::kFirstVolumeFile;
+using testing::kSecondVolumeFile;
+
+// A user who answers every question with `answerYes` and whose dialogs do
+// what the scripts say; everything shown is kept in order.
+struct ScriptedUser : AdjacentVolumeUi {
+  bool answerYes = true;
+  std::function<bool(const StoreBookInfo&, std::u16string&, int32_t&)> choose;
+  std::function<bool(const StoreBookInfo&, std::u16string_view)> pay;
+  std::vector<std::u16string> shown;
+  std::u16string opened;
+
+  bool AskYesNo(std::u16string_view text) override {
+    shown.push_back(u"? " + std::u16string(text));
+    return answerYes;
+  }
+  void ShowAlert(std::u16string_view text) override { shown.push_back(u"alert " + std::u16string(text)); }
+  void ShowMessage(std::u16string_view text) override { shown.push_back(u"box " + std::u16string(text)); }
+  bool RunStoreWork(const std::function<bool()>& work) override { return work(); }
+  bool ChooseService(const StoreBookInfo& sale, int32_t, std::u16string& service, int32_t& price) override {
+    shown.push_back(u"choice dialog");
+    return choose && choose(sale, service, price);
+  }
+  bool Pay(const StoreBookInfo& sale, std::u16string_view service, int32_t) override {
+    shown.push_back(u"pay dialog " + std::u16string(service));
+    return pay && pay(sale, service);
+  }
+  void OpenVolume(std::u16string_view path) override { opened = path; }
+};
+
+class AdjacentVolumeFlow : public ::testing::Test {
+ protected:
+  void Start(const std::function<void(Json&)>& change, std::vector<std::string> faults = {}) {
+    lumeno::testing::StoreSimulatorOptions options;
+    options.tls = true;
+    options.fixtures = testing::FixturesWithSecondVolume(scratch_.path() / "fixtures", change);
+    options.faults = std::move(faults);
+    simulator_ = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
+    setenv("LUMENO_CA_FILE", simulator_->certificateFile().c_str(), 1);
+    lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                               lumeno::RegistryValue::string(lumeno::utf8ToUtf16(simulator_->host())));
+    bookFolder_ = lumeno::ProgramFolder().GetBookFolder();
+    fs::create_directories(fs::path(bookFolder_));
+    Register(u"100000011", u"01", kFirstVolumeFile, 1);
+    RegisterStoreContextMaker([this](std::u16string_view path, std::u16string_view member) {
+      auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
+      context->SetMessageSink([this](std::u16string_view text) { user_.ShowMessage(text); });
+      return context;
+    });
+    player_ = std::make_unique<testing::FakePlayer>(PathOf(kFirstVolumeFile));
+    ASSERT_TRUE(player_->BuildBook());
+    ASSERT_TRUE(player_->IsStorePurchase());
+  }
+  void TearDown() override {
+    player_.reset();
+    RegisterStoreContextMaker(nullptr);
+    unsetenv("LUMENO_CA_FILE");
+  }
+
+  std::u16string PathOf(std::u16string_view name) const { return bookFolder_ + u"/" + std::u16string(name); }
+
+  void Register(std::u16string_view book, std::u16string_view split, std::u16string_view name, int32_t place) {
+    testing::RegisterSeriesVolume(bookFolder_, book, split, name, place);
+  }
+
+  size_t Served(std::string_view route) const { return simulator_->requestsOf(route).size(); }
+  bool Has(std::u16string_view text) const {
+    return std::find(user_.shown.begin(), user_.shown.end(), text) != user_.shown.end();
+  }
+  // The member pays with book cash, as the purchase dialog does by default.
+  void PayWithBookCash() {
+    user_.pay = [this](const StoreBookInfo& sale, std::u16string_view service) {
+      const int32_t price = service == u"rental" ? sale.rental_price : sale.own_price;
+      return player_->PayOrder(price, u"", u"N", u"", u"bookcash", service);
+    };
+  }
+
+  lumeno::testing::TemporaryHome home_;
+  lumeno::testing::ScratchFolder scratch_;
+  std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator_;
+  std::u16string bookFolder_;
+  std::unique_ptr<testing::FakePlayer> player_;
+  ScriptedUser user_;
+};
+
+TEST_F(AdjacentVolumeFlow, DownloadedNeighbourOpensWithoutAskingTheStore) {
+  Start([](Json&) {});
+  Register(u"100000012", u"02", kSecondVolumeFile, 2);
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+  EXPECT_TRUE(Has(u"? 이어지는 권이 있습니다. \n계속해서 보시겠습니까?"));
+  for (const auto& route : simulator_->routesServed()) EXPECT_NE(route.rfind("order.", 0), 0u) << route;
+}
+
+TEST_F(AdjacentVolumeFlow, FreeVolumeIsOrderedDownloadedRegisteredAndOpened) {
+  Start([](Json& sale) {
+    sale["sell_able_yn"] = "Y";
+    sale["price"] = "0";
+    sale["password_input_yn"] = "N";
+  });
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+  EXPECT_EQ(Served("order.cart"), 1u);
+  EXPECT_EQ(Served("order.process"), 1u);
+  EXPECT_EQ(Served("shelf.certificate"), 1u);
+  EXPECT_FALSE(Has(u"choice dialog"));
+  // Registered: the library now names it as the volume after the open one.
+  EXPECT_EQ(player_->GetNextBookInfo(1), PathOf(kSecondVolumeFile));
+}
+
+TEST_F(AdjacentVolumeFlow, SingleMatchingOfferGoesToCartAndPayment) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  PayWithBookCash();
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_FALSE(Has(u"choice dialog"));
+  EXPECT_TRUE(Has(u"pay dialog buy"));
+  EXPECT_EQ(Served("order.cart"), 1u);
+  EXPECT_EQ(Served("order.process"), 1u);
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+}
+
+TEST_F(AdjacentVolumeFlow, SeveralOffersAskForAChoiceThenPay) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+    sale["rental_able_yn"] = "Y";
+    sale["rental_price"] = "1000";
+  });
+  user_.choose = [](const StoreBookInfo& sale, std::u16string& service, int32_t& price) {
+    service = u"rental";
+    price = sale.rental_price;
+    return true;
+  };
+  PayWithBookCash();
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_TRUE(Has(u"choice dialog"));
+  EXPECT_TRUE(Has(u"pay dialog rental"));
+  const auto orders = simulator_->requestsOf("order.process");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_NE(orders[0].find("\"service_type\":\"rental\""), std::string::npos) << orders[0];
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+}
+
+TEST_F(AdjacentVolumeFlow, FreeTicketPlacesExactlyOneCartAndOneOrder) {
+  Start([](Json& sale) {
+    sale["free_ticket_use_yn"] = "Y";
+    sale["use_able_free_ticket_count"] = "2";
+  });
+  // As the service-choice dialog does for a free ticket.
+  user_.choose = [this](const StoreBookInfo&, std::u16string& service, int32_t& price) {
+    service = u"freeticket";
+    price = 0;
+    return player_->AddToCart(service) && player_->PayOrder(0, u"", u"", u"", u"", service);
+  };
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(Served("order.cart"), 1u);
+  EXPECT_EQ(Served("order.process"), 1u);
+  EXPECT_FALSE(Has(u"pay dialog freeticket"));
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+}
+
+TEST_F(AdjacentVolumeFlow, CancelAtPaymentOrdersNothing) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  user_.pay = [](const StoreBookInfo&, std::u16string_view) { return false; };
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(Served("order.process"), 0u);
+  EXPECT_EQ(Served("shelf.certificate"), 0u);
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile))));
+}
+
+TEST_F(AdjacentVolumeFlow, StoreRefusalIsShownAndTheBookStaysOpen) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  user_.pay = [this](const StoreBookInfo& sale, std::u16string_view service) {
+    return player_->PayOrder(sale.own_price, u"", u"Y", u"wrong&price=0", u"bookcash", service);
+  };
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_TRUE(Has(u"box 결제 비밀번호가 일치하지 않습니다.. (MID:-301)"));
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_EQ(Served("shelf.certificate"), 0u);
+}
+
+TEST_F(AdjacentVolumeFlow, ConfirmedPasswordTravelsWithTheOrder) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  // The password dialog confirms, then the purchase dialog sends no password.
+  user_.pay = [this](const StoreBookInfo& sale, std::u16string_view service) {
+    return player_->ValidatePassword(u"reader-pass", u"N") &&
+           player_->PayOrder(sale.own_price, u"", u"N", u"", u"bookcash", service);
+  };
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+  const auto orders = simulator_->requestsOf("order.process");
+  ASSERT_EQ(orders.size(), 1u);
+  // The log hides the values; the password is there.
+  EXPECT_NE(orders[0].find("\"password\":"), std::string::npos) << orders[0];
+}
+
+TEST_F(AdjacentVolumeFlow, CutDownloadKeepsThePurchaseAndCanBeRetried) {
+  Start(
+      [](Json& sale) {
+        sale["own_able_yn"] = "Y";
+        sale["own_price"] = "2500";
+      },
+      {"cut:shelf.book_file*1"});
+  PayWithBookCash();
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_TRUE(Has(u"box 책파일을 다운로드 받는데 실패했습니다. (MID:4)"));
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile))));
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile) + u".part")));
+
+  // The next try finds the volume bought and only downloads it.
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_EQ(user_.opened, PathOf(kSecondVolumeFile));
+  EXPECT_EQ(Served("order.process"), 1u);
+  EXPECT_EQ(Served("shelf.book_file"), 2u);
+}
+
+TEST_F(AdjacentVolumeFlow, NoOfferAndClosedSalesAreAlerted) {
+  Start([](Json&) {});
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  EXPECT_TRUE(Has(u"alert 구매 불가능한 권입니다."));
+  OpenAdjacentVolume(player_.get(), user_, 0);
+  EXPECT_TRUE(Has(u"alert 이전 권이 없습니다."));
+}
+
+TEST_F(AdjacentVolumeFlow, NextVolumeCheckFollowsTheOffer) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  bool loggedIn = true;
+  EXPECT_TRUE(CheckNextVolume(*player_, user_, loggedIn));
+  EXPECT_TRUE(loggedIn);
+}
+
+}  // namespace
+}  // namespace Qorin
