@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     images = readerSkin();
     std::vector<SkinImage> notes = readerNotesSkin();
     images.insert(images.end(), notes.begin(), notes.end());
+    std::vector<SkinImage> dialogs = readerDialogsSkin();
+    images.insert(images.end(), dialogs.begin(), dialogs.end());
   } else if (program == "shelf") {
     images = shelfSkin();
   } else {

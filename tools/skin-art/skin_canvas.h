@@ -67,5 +67,7 @@ std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The reader's contents and search dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerDialogsSkin();
 
 }  // namespace lumeno::skinart

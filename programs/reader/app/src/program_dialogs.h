@@ -1,14 +1,19 @@
 // ProgramDialogs: the reader program's own answers to ReaderDialogs: real
 // message boxes (or, in unattended runs, the standard error), the desktop's
-// handler for web and mail links, and the highlights and memo dialog of the
-// notes module.
+// handler for web and mail links, the highlights and memo dialog of the
+// notes module, and the full-size picture viewer and clip player of the
+// reading dialogs (each made once, as a child of the main window).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "reader_dialogs.h"
 
 namespace Qorin {
+
+class CImgDlg;
+class CMp3Dlg;
 
 class ProgramDialogs : public ReaderDialogs {
  public:
@@ -23,10 +28,14 @@ class ProgramDialogs : public ReaderDialogs {
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;
   void AddHighlight(CLumenoDlg& window) override;
   void ReapplyHighlightMarks(CLumenoDlg& window) override;
+  void ShowFullSizeImage(CLumenoDlg& window, const std::u16string& name, const std::vector<uint8_t>& bytes) override;
+  bool PlayAudioClip(CLumenoDlg& window, const std::u16string& path) override;
 
  private:
   MessageBox showMessage_;
   bool unattended_;
+  QPointer<CImgDlg> imageViewer_;
+  QPointer<CMp3Dlg> clipPlayer_;
 };
 
 }  // namespace Qorin

@@ -242,6 +242,12 @@ class COstra {
   virtual bool ValidatePassword(std::u16string_view, std::u16string_view) { return false; }
   virtual bool GetSentenceAt(int32_t, int32_t, int32_t, EpubSentence&) { return false; }
 
+  // One of the eight book-details texts, counting from 0 (see bookDetails_);
+  // empty outside 0..7.
+  const std::u16string& GetBookDetail(int32_t index) const {
+    return index >= 0 && index < 8 ? bookDetails_[index] : emptyText_;
+  }
+
  protected:
   void ReportProgress(int32_t percent) const {
     if (progressCallback_) progressCallback_(percent);

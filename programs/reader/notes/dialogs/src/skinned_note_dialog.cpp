@@ -13,12 +13,13 @@ namespace {
 constexpr const char* kSkin = "reader";
 }
 
-SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
+SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset,
+                                     int dragRight)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background), dragRight_(dragRight) {
   setModal(true);
   setFont(QFont(lumeno::ui::kInterfaceFontFamily, 9));
   const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-  setGeometry(origin.x() + 206, origin.y() + 99, width, height);
+  setGeometry(origin.x() + offset.x(), origin.y() + offset.y(), width, height);
   setFixedSize(width, height);
 }
 
@@ -34,11 +35,17 @@ lumeno::ui::CBitmapButtonTrans* SkinnedNoteDialog::AddButton(int x, int y, int w
 void SkinnedNoteDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, lumeno::ui::SkinPixmap(kSkin, background_));
+  if (frame_.isValid()) {
+    QPen pen(frame_, 3);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+  }
 }
 
 void SkinnedNoteDialog::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= 287 && at.y() >= 1 && at.y() <= 45) {
+  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= dragRight_ && at.y() >= 1 && at.y() <= 45) {
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - pos();
   }

@@ -1,9 +1,12 @@
-// The frame the memo dialog and the note lists share: a frameless modal
-// dialog placed 206 pixels right of and 99 down from its owner's top-left
-// corner, painted with a background bitmap of the reader's skin, dragged by
-// its top band (1..287 × 1..45), with skinned image buttons.
+// The frame the reader's small dialogs share (the memo dialog, the note
+// lists, the contents and search dialogs): a frameless modal dialog placed
+// 206 pixels right of and 99 down from its owner's top-left corner (or by
+// another offset), painted with a background bitmap of the reader's skin,
+// dragged by its top band (1..287 × 1..45, or up to another right edge),
+// optionally edged with a 3-pixel frame, with skinned image buttons.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QPoint>
 
@@ -13,7 +16,11 @@ namespace Qorin {
 
 class SkinnedNoteDialog : public QDialog {
  public:
-  SkinnedNoteDialog(QWidget* owner, int background, int width, int height);
+  SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset = QPoint(206, 99),
+                    int dragRight = 287);
+
+  // Draws a 3-pixel frame of `colour` around the background.
+  void SetFrameColour(QColor colour) { frame_ = colour; }
 
   // A skinned button at (x, y) of the given size: normal, pressed and
   // focused images, then the hover image.
@@ -28,6 +35,8 @@ class SkinnedNoteDialog : public QDialog {
 
  private:
   int background_;
+  int dragRight_;
+  QColor frame_;  // invalid: no frame
   bool dragging_ = false;
   QPoint dragOffset_;
 };
