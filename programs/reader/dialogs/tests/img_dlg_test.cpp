@@ -17,7 +17,8 @@ std::vector<uint8_t> Png(int width, int height) {
   image.fill(QColor(0x30, 0x60, 0xC0));
   QPainter painter(&image);
   painter.fillRect(20, 20, width - 40, height - 40, QColor(0xF0, 0xC0, 0x40));
-  painter.fillRect(0, 0, 30, 30, Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(0, 0, 30, 30, Qt::transparent);  // shown white
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -92,6 +93,9 @@ TEST_F(ImageViewer, SmallPictureDoesNotScrollAndBrokenOneShowsNothing) {
   EXPECT_EQ(viewer.size(), QSize(240, 160));
   Drag(viewer, {200, 150}, {10, 10});
   EXPECT_EQ(viewer.ScrollPosition(), QPoint(0, 0));
+  const QImage shown = viewer.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(100, 80), QColor(0xF0, 0xC0, 0x40));
   testing::SaveShot(viewer, "image_viewer.png");
 
   viewer.SetPicture(u"/nonexistent/picture.png", {});
