@@ -188,6 +188,10 @@ TEST_F(ContentsDialogs, PlayersRunTheInstalledDialogsOverTheirBooks) {
   qzx->ShowSearch(u"ignored");
   SetReadingDialogRunners({});
   EXPECT_EQ(shown, (std::vector<std::string>{"5 entries", "search 서재", "3 entries", "search "}));
+  // The details card's texts: title, author, publisher, ISBN and list price.
+  EXPECT_EQ(epub->GetBookDetail(0), u"루메노 견본책");
+  EXPECT_EQ(qzx->GetBookDetail(0), u"차례 있는 책");
+  EXPECT_EQ(qzx->GetBookDetail(2), u"루메노");
 }
 
 }  // namespace
