@@ -155,7 +155,8 @@ void CPopupDlg::DoubleClickRow(int row) {
 }
 
 CContentsViewDlg::CContentsViewDlg(QWidget* owner, BookDetails details)
-    : SkinnedNoteDialog(owner, 212, 366, 446, QPoint(226, 100), 329), details_(std::move(details)) {
+    : SkinnedNoteDialog(owner, 212, 366, 446, QPoint(226, 100)), details_(std::move(details)) {
+  SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(332, 14, 16, 16, 138, 335, 336, 336);
   connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
 }

@@ -19,7 +19,7 @@ constexpr int kPostPageIndex = -12;
 
 CSearchQzxDlg::CSearchQzxDlg(QWidget* owner, ReadingDialogHost& host)
     : SearchDialogBase(owner, host, Layout{1104, 1067, 1068, 1069, 1105, 108, 315, 316}) {
-  SetFrameColour(QColor(0x46, 0x47, 0x4B));
+  SetEdgeFrame(QColor(0x46, 0x47, 0x4B), 3);
   disconnect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
   connect(close_, &QAbstractButton::clicked, this, [this] { OnCloseButton(); });
 }

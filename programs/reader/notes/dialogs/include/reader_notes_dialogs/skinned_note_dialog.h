@@ -1,14 +1,15 @@
-// The frame the reader's small dialogs share (the memo dialog, the note
-// lists, the contents and search dialogs): a frameless modal dialog placed
-// 206 pixels right of and 99 down from its owner's top-left corner (or by
-// another offset), painted with a background bitmap of the reader's skin,
-// dragged by its top band (1..287 × 1..45, or up to another right edge),
-// optionally edged with a 3-pixel frame, with skinned image buttons.
+// The frame the memo dialog, the note lists and the settings dialogs share:
+// a frameless modal dialog placed 206 pixels right of and 99 down from its
+// owner's top-left corner, painted with a background bitmap of the reader's
+// skin, dragged by its top band (1..287 × 1..45 unless set otherwise), with
+// skinned image buttons.
 #pragma once
 
 #include <QColor>
 #include <QDialog>
 #include <QPoint>
+#include <QRect>
+#include <optional>
 
 #include "ui/bitmap_button_trans.h"
 
@@ -16,16 +17,17 @@ namespace Qorin {
 
 class SkinnedNoteDialog : public QDialog {
  public:
-  SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset = QPoint(206, 99),
-                    int dragRight = 287);
-
-  // Draws a 3-pixel frame of `colour` around the background.
-  void SetFrameColour(QColor colour) { frame_ = colour; }
+  // The contents dialogs and the details card sit at another `offset`.
+  SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset = QPoint(206, 99));
 
   // A skinned button at (x, y) of the given size: normal, pressed and
   // focused images, then the hover image.
   lumeno::ui::CBitmapButtonTrans* AddButton(int x, int y, int width, int height, int normal, int pressed,
                                             int focused, int hover);
+  // The band (inclusive corners) by which the dialog is dragged.
+  void SetDragBand(QRect band) { dragBand_ = band; }
+  // A frame of `width` pixels along the window's edge, over the background.
+  void SetEdgeFrame(QColor colour, int width) { edgeFrame_ = {colour, width}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,8 +37,8 @@ class SkinnedNoteDialog : public QDialog {
 
  private:
   int background_;
-  int dragRight_;
-  QColor frame_;  // invalid: no frame
+  QRect dragBand_{QPoint(1, 1), QPoint(287, 45)};
+  std::optional<std::pair<QColor, int>> edgeFrame_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };
