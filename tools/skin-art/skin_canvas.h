@@ -69,5 +69,7 @@ std::vector<SkinImage> shelfSkin();
 std::vector<SkinImage> readerNotesSkin();
 // The reader's contents and search dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerDialogsSkin();
+// The programs' desktop icons (not a program's skin: installed as icons).
+std::vector<SkinImage> desktopIconsSkin();
 
 }  // namespace lumeno::skinart
