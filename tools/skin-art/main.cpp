@@ -1,10 +1,12 @@
 // skin-art PROGRAM OUT_FOLDER
 //
 // Writes a program's skin bitmaps as "<OUT_FOLDER>/<resource id>.png".
-// Exit status 0 when every image was written, 1 when one was not, 2 for a
-// wrong command line or an unknown program.
+// Exit status 0 when every image was written, 1 when one was not (or two
+// tables name one bitmap), 2 for a wrong command line or an unknown program.
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/image_codec.h"
@@ -17,26 +19,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string program = argv[1];
-  std::vector<SkinImage> images;
-  if (program == "sonaro") {
-    images = sonaroSkin();
-  } else if (program == "launcher") {
-    images = launcherSkin();
-  } else if (program == "reader") {
-    images = readerSkin();
-    std::vector<SkinImage> notes = readerNotesSkin();
-    images.insert(images.end(), notes.begin(), notes.end());
-    std::vector<SkinImage> purchase = readerPurchaseSkin();
-    images.insert(images.end(), purchase.begin(), purchase.end());
-  } else if (program == "shelf") {
-    images = shelfSkin();
-    std::vector<SkinImage> orders = shelfOrderSkin();
-    images.insert(images.end(), orders.begin(), orders.end());
-  } else if (program == "desktop-icons") {
-    images = desktopIconsSkin();
-  } else {
+  // Several tables may draw into one program's skin; together they must not
+  // name one resource twice, or one bitmap would silently replace another.
+  using Table = std::vector<SkinImage> (*)();
+  const std::map<std::string, std::vector<Table>> skins = {
+      {"sonaro", {sonaroSkin}},
+      {"launcher", {launcherSkin}},
+      {"reader", {readerSkin, readerNotesSkin, readerPurchaseSkin, readerDialogsSkin}},
+      {"shelf", {shelfSkin, shelfOrderSkin}},
+      {"desktop-icons", {desktopIconsSkin}},
+  };
+  const auto skin = skins.find(program);
+  if (skin == skins.end()) {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;
+  }
+  std::vector<SkinImage> images;
+  std::set<int> ids;
+  for (Table table : skin->second) {
+    for (SkinImage& image : table()) {
+      if (!ids.insert(image.id).second) {
+        std::fprintf(stderr, "skin-art: %s names bitmap %d twice\n", program.c_str(), image.id);
+        return 1;
+      }
+      images.push_back(std::move(image));
+    }
   }
   const std::filesystem::path folder = argv[2];
   std::error_code error;

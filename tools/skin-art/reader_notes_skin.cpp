@@ -5,49 +5,21 @@
 // highlights 201/202/237; the second of each is also the selected look),
 // edit 205/206/238, delete 352-354, select all 355-357, and the rows' kind
 // images (bookmark 332, highlight 333, memo 286).  Magenta is transparent.
-#include "skin_canvas.h"
+#include "reader_dialog_art.h"
 
 namespace lumeno::skinart {
 namespace {
 
-constexpr uint32_t kTransparent = 0xFF00FF;
-constexpr uint32_t kPanel = 0xFFFFFF;
-constexpr uint32_t kBand = 0x3B5B8C;
-constexpr uint32_t kFrame = 0x9AA7B8;
-constexpr uint32_t kTitle = 0xFFFFFF;
-constexpr uint32_t kFace = 0xFFFFFF;
-constexpr uint32_t kHover = 0xEEF3FA;
-constexpr uint32_t kSelected = 0x3B5B8C;
-constexpr uint32_t kLine = 0xC8C8C8;
-constexpr uint32_t kText = 0x333333;
+constexpr uint32_t kTransparent = kDialogTransparent;
+constexpr uint32_t kPanel = kDialogPanel;
+constexpr uint32_t kBand = kDialogBand;
+constexpr uint32_t kTitle = kDialogTitle;
+constexpr uint32_t kLine = kDialogLine;
 constexpr uint32_t kHighlight = 0xFCF9AA;
 constexpr uint32_t kMemo = 0xFDD3AF;
 constexpr uint32_t kRibbon = 0xD9534F;
 
-enum class Look { Normal, Pressed, Hover };
-
-// A dialog background: white panel, framed, with a coloured title band.
-SkinImage background(int id, int width, int height, std::u16string title) {
-  return {id, width, height, kPanel, [=](Canvas& canvas) {
-            canvas.rect(0, 0, width, height, kFrame);
-            canvas.rect(1, 1, width - 1, height - 1, kPanel);
-            canvas.rect(1, 1, width - 1, 46, kBand);
-            canvas.label(title, 16, 1, width - 40, 46, 15, true, kTitle);
-          }};
-}
-
-// A labelled button standing on the white panel; pressed is also the
-// selected look of a filter.
-SkinImage button(int id, int width, int height, std::u16string text, Look look) {
-  return {id, width, height, kTransparent, [=](Canvas& canvas) {
-            canvas.setKeyEdge(kTransparent, kPanel);
-            const uint32_t face = look == Look::Pressed ? kSelected : look == Look::Hover ? kHover : kFace;
-            canvas.roundRect(0, 0, width, height, 4, look == Look::Pressed ? kSelected : kLine);
-            canvas.roundRect(1, 1, width - 1, height - 1, 3, face);
-            canvas.label(text, 1, 1, width - 1, height - 1, 12, look == Look::Pressed,
-                         look == Look::Pressed ? kTitle : kText);
-          }};
-}
+using Look = DialogLook;
 
 // The "X" of the close button on the title band.
 SkinImage closeButton(int id, Look look) {
@@ -73,20 +45,13 @@ SkinImage rowImage(int id, uint32_t colour, bool ribbon) {
           }};
 }
 
-void addButton(std::vector<SkinImage>& images, int normal, int pressed, int hover, int width, int height,
-               const std::u16string& text) {
-  images.push_back(button(normal, width, height, text, Look::Normal));
-  images.push_back(button(pressed, width, height, text, Look::Pressed));
-  images.push_back(button(hover, width, height, text, Look::Hover));
-}
-
 }  // namespace
 
 std::vector<SkinImage> readerNotesSkin() {
   std::vector<SkinImage> images = {
-      background(348, 306, 317, u"메모"),
-      background(196, 326, 559, u"독서노트"),
-      background(320, 326, 559, u"책갈피"),
+      dialogBackground(348, 306, 317, u"메모"),
+      dialogBackground(196, 326, 559, u"독서노트"),
+      dialogBackground(320, 326, 559, u"책갈피"),
       closeButton(138, Look::Normal),
       closeButton(335, Look::Pressed),
       closeButton(336, Look::Hover),
@@ -94,16 +59,16 @@ std::vector<SkinImage> readerNotesSkin() {
       rowImage(333, kHighlight, false),
       rowImage(286, kMemo, false),
   };
-  addButton(images, 163, 269, 270, 55, 30, u"취소");
-  addButton(images, 342, 343, 344, 55, 30, u"저장");
-  addButton(images, 345, 346, 347, 55, 30, u"수정");
-  addButton(images, 203, 204, 240, 72, 30, u"전체");
-  addButton(images, 197, 198, 239, 72, 30, u"책갈피");
-  addButton(images, 201, 202, 237, 72, 30, u"형광펜");
-  addButton(images, 199, 200, 236, 74, 30, u"메모");
-  addButton(images, 205, 206, 238, 189, 30, u"편집");
-  addButton(images, 352, 353, 354, 55, 30, u"삭제");
-  addButton(images, 355, 356, 357, 65, 30, u"전체선택");
+  addDialogButton(images, 163, 269, 270, 55, 30, u"취소");
+  addDialogButton(images, 342, 343, 344, 55, 30, u"저장");
+  addDialogButton(images, 345, 346, 347, 55, 30, u"수정");
+  addDialogButton(images, 203, 204, 240, 72, 30, u"전체");
+  addDialogButton(images, 197, 198, 239, 72, 30, u"책갈피");
+  addDialogButton(images, 201, 202, 237, 72, 30, u"형광펜");
+  addDialogButton(images, 199, 200, 236, 74, 30, u"메모");
+  addDialogButton(images, 205, 206, 238, 189, 30, u"편집");
+  addDialogButton(images, 352, 353, 354, 55, 30, u"삭제");
+  addDialogButton(images, 355, 356, 357, 65, 30, u"전체선택");
   return images;
 }
 

@@ -71,6 +71,8 @@ std::vector<SkinImage> shelfOrderSkin();
 std::vector<SkinImage> readerNotesSkin();
 // The reader's purchase dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerPurchaseSkin();
+// The reader's contents and search dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerDialogsSkin();
 // The programs' desktop icons (not a program's skin: installed as icons).
 std::vector<SkinImage> desktopIconsSkin();
 

@@ -29,6 +29,8 @@
 #include "note_marks.h"
 #include "program_dialogs.h"
 #include "purchase_window.h"
+#include "reading_dialog_window_host.h"
+#include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
@@ -146,6 +148,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   SetNoteListRunner([shown = window.get(), &dialogs](const NoteListRequest& request) {
     RunNoteListDialog(*shown, dialogs, request);
   });
+  ReadingDialogWindowHost readingHost(*window, dialogs);
+  SetReadingDialogRunners(MakeReadingDialogRunners(window.get(), readingHost));
   if (!screenshot.empty()) {
     // The first page drawn is written to the file and the run ends, once
     // that paint has reached the window.
@@ -166,6 +170,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   // The window lets go of the host first; the host's workers end before
   // the players they use are freed.
   SetNoteListRunner({});
+  SetReadingDialogRunners({});
   window.reset();
   host.reset();
   FreePlayerCache();

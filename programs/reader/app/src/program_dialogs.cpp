@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "lumeno_dlg.h"
 #include "note_marks.h"
 #include "purchase_window.h"
+#include "reading_dialogs/img_dlg.h"
+#include "reading_dialogs/mp3_dlg.h"
 
 namespace Qorin {
 
@@ -49,6 +52,22 @@ void ProgramDialogs::CheckNextVolume(CLumenoDlg& window) {
 
 void ProgramDialogs::OpenAdjacentVolume(CLumenoDlg& window, int32_t direction) {
   if (!unattended_) RunAdjacentVolumeFlow(window, *this, direction);
+}
+
+void ProgramDialogs::ShowFullSizeImage(CLumenoDlg& window, const std::u16string& name,
+                                       const std::vector<uint8_t>& bytes) {
+  if (!imageViewer_) imageViewer_ = new CImgDlg(&window);
+  imageViewer_->SetPicture(name, bytes);
+  imageViewer_->show();
+  imageViewer_->raise();
+}
+
+bool ProgramDialogs::PlayAudioClip(CLumenoDlg& window, const std::u16string& path) {
+  if (!clipPlayer_) clipPlayer_ = new CMp3Dlg(&window);
+  if (!clipPlayer_->Play(path)) return false;
+  clipPlayer_->show();
+  clipPlayer_->raise();
+  return true;
 }
 
 }  // namespace Qorin

@@ -1,14 +1,20 @@
 // ProgramDialogs: the reader program's own answers to ReaderDialogs: real
 // message boxes (or, in unattended runs, the standard error), the desktop's
 // handler for web and mail links, the highlights and memo dialog of the
-// notes module, and the next-volume check and purchase flow.
+// notes module, the next-volume check and purchase flow, and the full-size
+// picture viewer and clip player of the reading dialogs (each made once, as
+// a child of the main window).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "reader_dialogs.h"
 
 namespace Qorin {
+
+class CImgDlg;
+class CMp3Dlg;
 
 class ProgramDialogs : public ReaderDialogs {
  public:
@@ -25,10 +31,14 @@ class ProgramDialogs : public ReaderDialogs {
   void ReapplyHighlightMarks(CLumenoDlg& window) override;
   void CheckNextVolume(CLumenoDlg& window) override;
   void OpenAdjacentVolume(CLumenoDlg& window, int32_t direction) override;
+  void ShowFullSizeImage(CLumenoDlg& window, const std::u16string& name, const std::vector<uint8_t>& bytes) override;
+  bool PlayAudioClip(CLumenoDlg& window, const std::u16string& path) override;
 
  private:
   MessageBox showMessage_;
   bool unattended_;
+  QPointer<CImgDlg> imageViewer_;
+  QPointer<CMp3Dlg> clipPlayer_;
 };
 
 }  // namespace Qorin

@@ -10,6 +10,7 @@
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
 #include "reader/note_list_runner.h"
+#include "reader/reading_dialog_runners.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -450,6 +451,16 @@ void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
   const std::vector<BookmarkItem> bookmarks = notes_->LoadBookmarks();
   for (const BookmarkItem& bookmark : bookmarks)
     if (bookmark.position >= from && bookmark.position < to) notes_->DeleteBookmark(bookmark);
+}
+
+void CEpubFamilyPlayer::ShowContents() {
+  const auto& run = InstalledReadingDialogs().contents;
+  if (engine_ && run) run(*engine_);
+}
+
+void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
+  const auto& run = InstalledReadingDialogs().search;
+  if (engine_ && run) run(*engine_, word);
 }
 
 void CEpubFamilyPlayer::ShowScrapList() {

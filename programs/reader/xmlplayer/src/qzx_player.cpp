@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
+#include "reader/reading_dialog_runners.h"
 #include "reader_xml/qzx_cache_files.h"
 #include "xmlbook/qzx_package.h"
 
@@ -28,6 +29,7 @@ CQzxPlayer::CQzxPlayer(std::u16string bookPath, std::unique_ptr<QzxMeasureContex
     : COstra(std::move(bookPath)), bookType_(GetBookTypeFromPath(BookPath())), measure_(std::move(measure)) {
   if (!measure_) measure_ = CreateInstalledFontMeasureContext();
   ReadMetadata();
+  FillBookDetails();
   // Books named "se" followed by digits carry a number in their last three.
   const std::u16string& name = BookName();
   if (name.size() >= 3 && name.substr(0, 2) == u"se")
@@ -70,6 +72,24 @@ void CQzxPlayer::ReadMetadata() {
   if (bookType_ == kBookQzb) nextBook_ = text(u"Next_book_num");
   isbn_ = text(u"isbn");
   fixedPrice_ = text(u"fixed_price");
+}
+
+void CQzxPlayer::FillBookDetails() {
+  bookDetails_[0] = title_;
+  bookDetails_[2] = author_;
+  bookDetails_[4] = publisher_;
+  bookDetails_[6] = isbn_;
+  bookDetails_[7] = fixedPrice_;
+}
+
+void CQzxPlayer::ShowContents() {
+  const auto& run = InstalledReadingDialogs().qzxContents;
+  if (book_ && run) run(*book_);
+}
+
+void CQzxPlayer::ShowSearch(std::u16string_view) {
+  const auto& run = InstalledReadingDialogs().qzxSearch;
+  if (book_ && run) run(*book_);
 }
 
 std::u16string CQzxPlayer::GetReadInfoPath() {

@@ -259,6 +259,12 @@ class COstra {
   StoreContext* GetStoreContext() const { return storeContext_.get(); }
   virtual bool GetSentenceAt(int32_t, int32_t, int32_t, EpubSentence&) { return false; }
 
+  // One of the eight book-details texts, counting from 0 (see bookDetails_);
+  // empty outside 0..7.
+  const std::u16string& GetBookDetail(int32_t index) const {
+    return index >= 0 && index < 8 ? bookDetails_[index] : emptyText_;
+  }
+
  protected:
   // Players call these when their book is built and when it closes.
   void AttachStoreContext(std::u16string_view memberNumber) {

@@ -90,14 +90,15 @@ class CEpubFamilyPlayer : public COstra {
   bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) override;
   bool ClickLink(POINT point, LinkTarget& link) override;
   void ClickObject(POINT) override {}
-  // The contents, note-list and search dialogs belong to the window side.
-  void ShowContents() override {}
+  // The contents, note-list and search dialogs belong to the window side,
+  // which runs them over the engine wrapper.
+  void ShowContents() override;
   void ShowScrapList() override;
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;
   void RemoveBookmarks(int32_t value) override;
-  void ShowSearch(std::u16string_view) override {}
+  void ShowSearch(std::u16string_view word) override;
   void ReservedC() override {}
   void CloseBook() override;
   void SaveReadPosition() override;

@@ -13,9 +13,8 @@ namespace {
 constexpr const char* kSkin = "reader";
 }
 
-SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset,
-                                     int dragWidth)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background), dragWidth_(dragWidth) {
+SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
   setModal(true);
   setFont(QFont(lumeno::ui::kInterfaceFontFamily, 9));
   const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
@@ -41,11 +40,17 @@ lumeno::ui::CBitmapButtonTrans* SkinnedNoteDialog::AddButton(int x, int y, int w
 void SkinnedNoteDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, lumeno::ui::SkinPixmap(kSkin, background_));
+  if (edgeFrame_) {
+    const auto& [colour, width] = *edgeFrame_;
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+  }
 }
 
 void SkinnedNoteDialog::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= dragWidth_ && at.y() >= 1 && at.y() <= 45) {
+  if (event->button() == Qt::LeftButton && dragBand_.contains(at)) {
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - pos();
   }

@@ -5,31 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/text.h"
 #include "reader_notes_dialogs/note_dialog_host.h"
-#include "ui/interface_font.h"
-#include "ui/widget_png.h"
+#include "ui_testing/dialog_test_app.h"
 
 namespace Qorin::testing {
 
-inline QApplication& DialogApplication() {
-  static QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "reader_notes_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);
-    lumeno::ui::UseInterfaceFont(*app);
-    return app;
-  }();
-  return *application;
-}
+inline QApplication& DialogApplication() { return lumeno::ui::testing::OffscreenDialogApplication(); }
 
 inline CScrap Note(int32_t kind, int32_t start, int32_t end, std::u16string percent, std::u16string text = {},
                    std::u16string memo = {}) {
@@ -75,8 +60,7 @@ class RecordingHost : public NoteDialogHost {
 
 // Saves a dialog's picture for a person to look at.
 inline void SaveShot(QWidget& widget, const char* name) {
-  QDir().mkpath(LUMENO_SHOT_DIR);
-  EXPECT_TRUE(lumeno::ui::SaveWidgetPng(widget, QString(LUMENO_SHOT_DIR "/") + name));
+  EXPECT_TRUE(lumeno::ui::testing::SaveShot(widget, LUMENO_SHOT_DIR, name));
 }
 
 }  // namespace Qorin::testing

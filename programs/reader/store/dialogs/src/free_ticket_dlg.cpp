@@ -17,9 +17,10 @@ constexpr const char16_t* kServiceNames[4] = {u"freeticket", u"buy", u"rental_10
 }  // namespace
 
 CFreeTicketDlg::CFreeTicketDlg(QWidget* owner, PurchaseDialogHost& host, int32_t direction)
-    : SkinnedNoteDialog(owner, IDB_FREETICKET_BG, 366, 457, QPoint(366, 200), 329),
+    : SkinnedNoteDialog(owner, IDB_FREETICKET_BG, 366, 457, QPoint(366, 200)),
       host_(host),
       direction_(direction) {
+  SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(332, 14, 16, 16, IDB_PURCHASE_CLOSE, IDB_PURCHASE_CLOSE + 1, 0, IDB_PURCHASE_CLOSE + 2);
   auto* detail = AddButton(281, 133, 66, 14, IDB_PURCHASE_DETAIL, IDB_PURCHASE_DETAIL + 1, 0, IDB_PURCHASE_DETAIL + 2);
   auto* ok = AddButton(125, 404, 55, 30, IDB_PURCHASE_OK, IDB_PURCHASE_OK + 1, 0, IDB_PURCHASE_OK + 2);

@@ -9,7 +9,8 @@
 namespace Qorin {
 
 CPasswordDlg::CPasswordDlg(QWidget* owner, PurchaseDialogHost& host, CPayDlg& payDialog)
-    : SkinnedNoteDialog(owner, IDB_PASSWORD_BG, 306, 245, QPoint(30, 300), 329), host_(host), payDialog_(payDialog) {
+    : SkinnedNoteDialog(owner, IDB_PASSWORD_BG, 306, 245, QPoint(30, 300)), host_(host), payDialog_(payDialog) {
+  SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(273, 14, 16, 16, IDB_PURCHASE_CLOSE, IDB_PURCHASE_CLOSE + 1, 0, IDB_PURCHASE_CLOSE + 2);
   auto* ok = AddButton(126, 192, 55, 30, IDB_PURCHASE_OK, IDB_PURCHASE_OK + 1, 0, IDB_PURCHASE_OK + 2);
   password_ = new QLineEdit(this);

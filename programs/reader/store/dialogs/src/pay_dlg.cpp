@@ -20,7 +20,8 @@ std::u16string won(int32_t amount) { return lumeno::u16format(u"%s 원", FormatT
 }  // namespace
 
 CPayDlg::CPayDlg(QWidget* owner, PurchaseDialogHost& host, int32_t direction)
-    : SkinnedNoteDialog(owner, IDB_PAY_BG, 366, 538, QPoint(326, 100), 329), host_(host), direction_(direction) {
+    : SkinnedNoteDialog(owner, IDB_PAY_BG, 366, 538, QPoint(326, 100)), host_(host), direction_(direction) {
+  SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(332, 14, 16, 16, IDB_PURCHASE_CLOSE, IDB_PURCHASE_CLOSE + 1, 0, IDB_PURCHASE_CLOSE + 2);
   auto* detail = AddButton(282, 134, 69, 16, IDB_PURCHASE_DETAIL, IDB_PURCHASE_DETAIL + 1, 0, IDB_PURCHASE_DETAIL + 2);
   pay_ = AddButton(125, 461, 55, 30, IDB_PURCHASE_PAY, IDB_PURCHASE_PAY + 1, 0, IDB_PURCHASE_PAY + 2);

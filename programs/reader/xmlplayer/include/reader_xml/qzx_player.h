@@ -121,13 +121,14 @@ class CQzxPlayer : public COstra {
   // The contents, bookmark-list, search and footnote windows belong to the
   // window side, which reads the model, the bookmark rows and the footnote
   // layout from here.
-  void ShowContents() override {}
+  void ShowContents() override;
   void ShowScrapList() override {}
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;
   void RemoveBookmarks(int32_t key) override;
-  void ShowSearch(std::u16string_view) override {}
+  // The word is not used: the search dialog starts empty.
+  void ShowSearch(std::u16string_view) override;
   void ReservedC() override {}
   void CloseBook() override;
   void SaveReadPosition() override {}
@@ -153,6 +154,9 @@ class CQzxPlayer : public COstra {
 
  private:
   void ReadMetadata();
+  // The details the contents dialogs show: title, author, publisher, ISBN
+  // and list price in their places of the details list.
+  void FillBookDetails();
   void ConfigureOpener();
   void WriteReadPosition();
   int32_t FirstObjectOfPage(int32_t page) const;

@@ -1,0 +1,30 @@
+// The main window's side of the reading dialogs; see
+// reading_dialog_window_host.h.
+#include "reading_dialog_window_host.h"
+
+#include "lumeno_dlg.h"
+#include "reader_dialogs.h"
+#include "reader_events.h"
+
+namespace Qorin {
+
+void ReadingDialogWindowHost::PostNavigate(int32_t code, int32_t value) {
+  PostReaderMessage(&window_, WM_PLAYER_NAVIGATE, code, value);
+}
+
+void ReadingDialogWindowHost::PostHideToolTip() { PostReaderMessage(&window_, WM_HIDE_TOOLTIP); }
+
+void ReadingDialogWindowHost::ShowMessageBox(const std::u16string& text) { dialogs_.ShowMessageBox(text); }
+
+void ReadingDialogWindowHost::OpenAddress(const std::u16string& address) { dialogs_.OpenWebLink(address); }
+
+BookDetails ReadingDialogWindowHost::CurrentBookDetails() {
+  const COstra* player = window_.Host().CurrentPlayer();
+  if (!player) return {};
+  // The details list holds title, description, author, contributor,
+  // publisher, a further text, ISBN and list price.
+  return BookDetails{player->GetBookDetail(0), player->GetBookDetail(2), player->GetBookDetail(4),
+                     player->GetBookDetail(6), player->GetBookDetail(7)};
+}
+
+}  // namespace Qorin

@@ -1,0 +1,175 @@
+// The contents dialogs; see contents_dlg.h.
+#include "reading_dialogs/contents_dlg.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include "ui/interface_font.h"
+#include "xmlbook/qzx_book.h"
+
+namespace Qorin {
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kPostPageIndex = -12;  // the position codes the main window is posted
+constexpr int kPostPosition = -5;
+
+QFont InterfaceFont(int pixels, int weight) {
+  QFont font(lumeno::ui::kInterfaceFontFamily);
+  font.setPixelSize(pixels);
+  font.setWeight(QFont::Weight(weight));
+  return font;
+}
+
+// Draws `text` word-wrapped in the rectangle (left, top)-(right, bottom).
+void DrawWrapped(QPainter& painter, int left, int top, int right, int bottom, const QString& text) {
+  painter.drawText(QRect(left, top, right - left, bottom - top), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap |
+                                                                     Qt::TextExpandTabs, text);
+}
+
+}  // namespace
+
+ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, const char16_t* column)
+    : SkinnedNoteDialog(owner, 207, 326, 626, QPoint(106, 99)), host_(host) {
+  close_ = AddButton(292, 14, 16, 16, 138, 335, 336, 336);
+  details_ = AddButton(3, 593, 320, 30, 209, 210, 235, 235);
+  list_ = new QTreeWidget(this);
+  list_->setGeometry(3, 117, 318, 473);
+  list_->setRootIsDecorated(false);
+  list_->setIndentation(0);
+  list_->setColumnCount(1);
+  list_->setHeaderLabels({ToQString(column)});
+  list_->setColumnWidth(0, 290);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
+  connect(details_, &QAbstractButton::clicked, this, [this] { ShowDetails(); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { DoubleClickRow(list_->indexOfTopLevelItem(item)); });
+}
+
+void ContentsListBase::BeginFill() {
+  list_->clear();
+  empty_ = true;
+}
+
+void ContentsListBase::AddRow(const QString& text, const QVariant& data) {
+  auto* item = new QTreeWidgetItem(QStringList{text});
+  item->setData(0, kDataRole, data);
+  list_->addTopLevelItem(item);
+  empty_ = false;
+}
+
+void ContentsListBase::FinishFill() {
+  if (empty_) list_->addTopLevelItem(new QTreeWidgetItem(QStringList{ToQString(kNoContentsText)}));
+  if (list_->topLevelItemCount() > 1) {
+    list_->setCurrentItem(list_->topLevelItem(0));
+    list_->setFocus();
+  }
+}
+
+bool ContentsListBase::IsEntryRow(int row) const { return !empty_ && row >= 0 && row < list_->topLevelItemCount(); }
+
+void ContentsListBase::ShowDetails() {
+  CContentsViewDlg card(this, host_.CurrentBookDetails());
+  card.exec();
+}
+
+void ContentsListBase::paintEvent(QPaintEvent* event) {
+  SkinnedNoteDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setFont(InterfaceFont(18, 900));
+  DrawWrapped(painter, 11, 60, 301, 99, ToQString(host_.CurrentBookDetails().title));
+}
+
+void ContentsListBase::keyPressEvent(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (event->key() == Qt::Key_Escape || (control && event->key() == Qt::Key_M)) {
+    reject();
+  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter goes to the chosen entry, as a double-click would.
+    if (QTreeWidgetItem* item = list_->currentItem()) DoubleClickRow(list_->indexOfTopLevelItem(item));
+  } else {
+    SkinnedNoteDialog::keyPressEvent(event);
+  }
+}
+
+CContentsListDlg::CContentsListDlg(QWidget* owner, ReadingDialogHost& host)
+    : ContentsListBase(owner, host, u"목차") {}
+
+void CContentsListDlg::SetEngine(COstraNav* engine) {
+  engine_ = engine;
+  Fill();
+}
+
+void CContentsListDlg::Fill() {
+  if (!engine_) return;
+  BeginFill();
+  for (const CTocItem& entry : engine_->GetToc().Items()) {
+    QString text;
+    for (int32_t level = 1; level < entry.depth; ++level) text += QStringLiteral("    ");
+    AddRow(text + ToQString(entry.label), ToQString(entry.target));
+  }
+  FinishFill();
+}
+
+void CContentsListDlg::DoubleClickRow(int row) {
+  if (!engine_ || !IsEntryRow(row)) return;
+  const std::u16string target = list_->topLevelItem(row)->data(0, kDataRole).toString().toStdU16String();
+  if (target.empty()) return;
+  const size_t hash = target.find(u'#');
+  const std::u16string file = target.substr(0, hash);
+  const std::u16string anchor = hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1);
+  const int32_t page = engine_->GetLink(file, anchor);
+  if (page != -1) host_.PostNavigate(kPostPageIndex, page);
+}
+
+CPopupDlg::CPopupDlg(QWidget* owner, ReadingDialogHost& host) : ContentsListBase(owner, host, u"목차리스트") {}
+
+void CPopupDlg::SetBook(QzxBook* book) { book_ = book; }
+
+void CPopupDlg::showEvent(QShowEvent* event) {
+  ContentsListBase::showEvent(event);
+  Fill();
+}
+
+void CPopupDlg::Fill() {
+  BeginFill();
+  // The contents are the links that start inside the book's contents range.
+  if (book_ && book_->tocStart != -1 && book_->tocStart != book_->tocEnd) {
+    for (const QzxLink& link : book_->links) {
+      if (link.firstObject < book_->tocStart || link.firstObject > book_->tocEnd) continue;
+      AddRow(ToQString(book_->GetLinkText(link.firstObject)), book_->FindAnchor(link.target));
+    }
+  }
+  FinishFill();
+}
+
+void CPopupDlg::DoubleClickRow(int row) {
+  if (!IsEntryRow(row)) return;
+  const int32_t position = list_->topLevelItem(row)->data(0, kDataRole).toInt();
+  // An entry whose anchor the book lacks leads nowhere.
+  if (position >= 0) host_.PostNavigate(kPostPosition, position);
+}
+
+CContentsViewDlg::CContentsViewDlg(QWidget* owner, BookDetails details)
+    : SkinnedNoteDialog(owner, 212, 366, 446, QPoint(226, 100)), details_(std::move(details)) {
+  SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
+  auto* close = AddButton(332, 14, 16, 16, 138, 335, 336, 336);
+  connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+void CContentsViewDlg::paintEvent(QPaintEvent* event) {
+  SkinnedNoteDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setFont(InterfaceFont(14, QFont::Normal));
+  DrawWrapped(painter, 38, 120, 330, 296, ToQString(details_.title));
+  DrawWrapped(painter, 38, 216, 330, 233, ToQString(details_.author));
+  DrawWrapped(painter, 38, 296, 330, 312, ToQString(details_.publisher));
+  DrawWrapped(painter, 38, 376, 157, 389, ToQString(details_.isbn));
+  DrawWrapped(painter, 207, 376, 296, 391, ToQString(details_.listPrice + u"원"));
+}
+
+}  // namespace Qorin

@@ -1,0 +1,49 @@
+// The search dialogs' shared word check and look-up addresses; see
+// search_word.h.
+#include "reading_dialogs/search_word.h"
+
+#include "webbit/webbit.h"
+
+namespace Qorin {
+
+namespace {
+
+// The services' hosts.
+constexpr char16_t kKoreanDictionaryHost[] = u"krdic.naver.com";
+constexpr char16_t kEnglishDictionaryHost[] = u"endic.naver.com";
+constexpr char16_t kEncyclopediaHost[] = u"ko.wikipedia.org";
+
+}  // namespace
+
+CheckedSearchWord CheckSearchWord(const QString& typed) {
+  CheckedSearchWord checked{CheckedSearchWord::kOk, typed.trimmed()};
+  if (checked.word.isEmpty()) {
+    checked.verdict = CheckedSearchWord::kEmpty;
+  } else if (checked.word.size() > kMaxSearchWordLength) {
+    checked.verdict = CheckedSearchWord::kTooLong;
+    qsizetype keep = kMaxSearchWordLength;
+    if (checked.word.at(keep - 1).isHighSurrogate()) --keep;
+    checked.word.truncate(keep);
+  }
+  return checked;
+}
+
+std::u16string TooLongWordMessage() {
+  return QStringLiteral("검색어는 최대 %1자까지 입력 가능합니다.").arg(kMaxSearchWordLength).toStdU16String();
+}
+
+std::u16string WebLookupAddress(WebLookup service, const std::u16string& word) {
+  const std::u16string encoded = QuvoWebbit_urlEncoding(word.c_str(), u"utf-8");
+  switch (service) {
+    case WebLookup::KoreanDictionary:
+      return std::u16string(u"http://") + kKoreanDictionaryHost + u"/search.nhn?kind=all&query=" + encoded;
+    case WebLookup::EnglishDictionary:
+      return std::u16string(u"http://") + kEnglishDictionaryHost + u"/search.nhn?sLn=kr&isOnlyViewEE=N&query=" +
+             encoded;
+    case WebLookup::Encyclopedia:
+      return std::u16string(u"https://") + kEncyclopediaHost + u"/w/index.php?search=" + encoded;
+  }
+  return {};
+}
+
+}  // namespace Qorin

@@ -1,0 +1,198 @@
+// The contents dialogs over real books: the EPUB sample's table of contents
+// (nested entries indented) and an own-format book's contents range, the
+// navigation codes they post (the first page included), the
+// entries that lead nowhere, the keys, and the book-details card.
+#include "reading_dialogs/contents_dlg.h"
+
+#include "reading_dialogs/reading_dialog_runners.h"
+#include "reading_dialogs/search_qzx_dlg.h"
+
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+#include "dialog_bench.h"
+#include "dialog_books.h"
+#include "testing/scratch.h"
+#include "xmlbook/qzx_book.h"
+
+namespace Qorin {
+namespace {
+
+using testing::RecordingHost;
+
+std::vector<std::u16string> Rows(const ContentsListBase& dialog) {
+  std::vector<std::u16string> rows;
+  for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+    rows.push_back(dialog.List()->topLevelItem(row)->text(0).toStdU16String());
+  return rows;
+}
+
+class ContentsDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner.resize(1000, 800);
+    host.details = BookDetails{u"루메노 견본책", u"루메노 개발팀", u"루메노 출판", u"9791100000001", u""};
+  }
+
+  QApplication& application = testing::DialogApplication();  // before any widget
+  RecordingHost host;
+  QWidget owner;
+  lumeno::testing::ScratchFolder folder;
+  testing::SampleBooks books{folder.path()};
+};
+
+TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
+  std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
+  ASSERT_TRUE(player);
+  COstraNav& engine = *player->Engine();
+  CContentsListDlg dialog(&owner, host);
+  dialog.SetEngine(&engine);
+  dialog.show();
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"1장 봄날의 서재", u"    아침", u"2장 그림 속의 길",
+                                                        u"    그림", u"3장 헌책방"}));
+  EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(0));
+  EXPECT_EQ(dialog.geometry().topLeft() - owner.mapToGlobal(QPoint(0, 0)), QPoint(106, 99));
+  EXPECT_EQ(dialog.size(), QSize(326, 626));
+
+  // The first chapter is page 0; a chapter further on is a later page.
+  dialog.DoubleClickRow(0);
+  dialog.DoubleClickRow(4);
+  dialog.DoubleClickRow(5);  // past the end
+  const int32_t third = engine.GetLink(u"chapter3.xhtml", u"");
+  EXPECT_GT(third, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 0", "navigate -12 " + std::to_string(third)}));
+  EXPECT_TRUE(dialog.isVisible());  // the list stays open
+
+  // Enter goes to the chosen entry, as a double-click does.
+  host.calls.clear();
+  dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
+  testing::PressKey(dialog, Qt::Key_Return);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 " +
+                                                   std::to_string(engine.GetLink(u"chapter1.xhtml", u"morning"))}));
+  testing::SaveShot(dialog, "contents_list_epub.png");
+}
+
+TEST_F(ContentsDialogs, EntriesThatLeadNowherePostNothing) {
+  std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
+  ASSERT_TRUE(player);
+  COstraNav& engine = *player->Engine();
+  CToc& toc = engine.GetToc();
+  const struct {
+    std::vector<std::pair<std::u16string, int32_t>> entries;  // target, depth
+    std::vector<std::u16string> rows;
+    bool selected;
+    std::vector<std::string> posted;  // double-clicking every row
+  } cases[] = {
+      {{}, {kNoContentsText}, false, {}},
+      {{{u"chapter2.xhtml", 1}}, {u"하나"}, false, {"navigate -12 " + std::to_string(engine.GetLink(u"chapter2.xhtml", u""))}},
+      {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}}, {u"하나", u"", u"    하나"}, true,
+       {"navigate -12 0"}},
+  };
+  for (const auto& c : cases) {
+    toc.Clear();
+    for (const auto& [target, depth] : c.entries) {
+      CTocItem item(u"k", target.empty() ? u"" : u"하나");
+      item.target = target;
+      item.depth = depth;
+      toc.Append(item);
+    }
+    host.calls.clear();
+    CContentsListDlg dialog(&owner, host);
+    dialog.SetEngine(&engine);
+    EXPECT_EQ(Rows(dialog), c.rows);
+    EXPECT_EQ(dialog.List()->currentItem() != nullptr, c.selected);
+    for (int row = 0; row < int(c.rows.size()); ++row) dialog.DoubleClickRow(row);
+    EXPECT_EQ(host.calls, c.posted);
+  }
+}
+
+TEST_F(ContentsDialogs, EscapeAndCtrlMCloseTheList) {
+  std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
+  ASSERT_TRUE(player);
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_M, Qt::ControlModifier}}) {
+    CContentsListDlg dialog(&owner, host);
+    dialog.SetEngine(player->Engine());
+    dialog.show();
+    testing::PressKey(dialog, key, modifiers);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ContentsDialogs, OwnFormatContentsListTheLinksOfTheContentsRange) {
+  std::unique_ptr<CQzxPlayer> player = books.OpenQzx();
+  ASSERT_TRUE(player);
+  QzxBook& book = *player->Book();
+  CPopupDlg dialog(&owner, host);
+  dialog.SetBook(&book);
+  dialog.show();
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"처음으로", u"첫째 마당", u"둘째 마당"}));
+  EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(0));
+  for (int row = 0; row < 4; ++row) dialog.DoubleClickRow(row);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -5 " + std::to_string(book.FindAnchor(u"top")),
+                                                   "navigate -5 " + std::to_string(book.FindAnchor(u"ch1")),
+                                                   "navigate -5 " + std::to_string(book.FindAnchor(u"ch2"))}));
+  EXPECT_LT(book.FindAnchor(u"top"), book.FindAnchor(u"ch1"));
+  EXPECT_LT(book.FindAnchor(u"ch1"), book.FindAnchor(u"ch2"));
+  testing::SaveShot(dialog, "contents_list_qzx.png");
+
+  // Shown again over a book without contents: the empty text, which leads nowhere.
+  dialog.hide();
+  book.tocStart = book.tocEnd = -1;
+  dialog.show();
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{kNoContentsText}));
+  host.calls.clear();
+  dialog.DoubleClickRow(0);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ContentsDialogs, DetailsButtonShowsTheCurrentBooksCard) {
+  CPopupDlg list(&owner, host);
+  BookDetails shown;
+  QSize size;
+  testing::AnswerNextModal([&](QWidget* modal) {
+    auto* card = dynamic_cast<CContentsViewDlg*>(modal);
+    ASSERT_TRUE(card);
+    shown = card->Details();
+    size = card->size();
+    testing::SaveShot(*card, "contents_view.png");
+    card->reject();
+  });
+  list.DetailsButton()->click();
+  EXPECT_EQ(shown.title, u"루메노 견본책");
+  EXPECT_EQ(shown.isbn, u"9791100000001");
+  EXPECT_EQ(size, QSize(366, 446));
+}
+
+TEST_F(ContentsDialogs, PlayersRunTheInstalledDialogsOverTheirBooks) {
+  std::unique_ptr<CEpubPlayer> epub = books.OpenEpub();
+  std::unique_ptr<CQzxPlayer> qzx = books.OpenQzx();
+  ASSERT_TRUE(epub && qzx);
+  epub->ShowContents();  // nothing installed: nothing runs
+  SetReadingDialogRunners(MakeReadingDialogRunners(&owner, host));
+  std::vector<std::string> shown;
+  auto record = [&](QWidget* modal) {
+    if (auto* list = dynamic_cast<ContentsListBase*>(modal))
+      shown.push_back(std::to_string(list->List()->topLevelItemCount()) + " entries");
+    if (auto* search = dynamic_cast<SearchDialogBase*>(modal)) shown.push_back("search " + search->Word().toStdString());
+    static_cast<QDialog*>(modal)->reject();
+  };
+  testing::AnswerNextModal(record);
+  epub->ShowContents();
+  testing::AnswerNextModal(record);
+  epub->ShowSearch(u"서재");
+  testing::AnswerNextModal(record);
+  qzx->ShowContents();
+  testing::AnswerNextModal(record);
+  qzx->ShowSearch(u"ignored");
+  SetReadingDialogRunners({});
+  EXPECT_EQ(shown, (std::vector<std::string>{"5 entries", "search 서재", "3 entries", "search "}));
+  // The details card's texts: title, author, publisher, ISBN and list price.
+  EXPECT_EQ(epub->GetBookDetail(0), u"루메노 견본책");
+  EXPECT_EQ(qzx->GetBookDetail(0), u"차례 있는 책");
+  EXPECT_EQ(qzx->GetBookDetail(2), u"루메노");
+}
+
+}  // namespace
+}  // namespace Qorin

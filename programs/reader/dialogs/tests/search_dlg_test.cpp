@@ -1,0 +1,109 @@
+// The EPUB family's search dialog over the sample book: hits listed newest
+// first with book pages that agree with the positions they post, the word
+// checks and their messages, Enter and the same word again, a dialog
+// without a book, and the web look-ups' addresses.
+#include "reading_dialogs/search_dlg.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "dialog_bench.h"
+#include "reader_epub/iepub_reader.h"
+#include "dialog_books.h"
+#include "testing/scratch.h"
+
+namespace Qorin {
+namespace {
+
+using testing::RecordingHost;
+
+class SearchDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { owner.resize(1000, 800); }
+
+  QApplication& application = testing::DialogApplication();  // before any widget
+  RecordingHost host;
+  QWidget owner;
+  lumeno::testing::ScratchFolder folder;
+  testing::SampleBooks books{folder.path()};
+};
+
+TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
+  std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
+  ASSERT_TRUE(player);
+  IEpubReader& engine = *player->Engine();
+  CSearchDlg dialog(&owner, host);
+  dialog.SetEngine(&engine);
+  dialog.SetWord(QStringLiteral("  헌책방 "));
+  dialog.show();  // a word given by the caller is searched at once
+  EXPECT_EQ(dialog.WordBox()->text(), QStringLiteral("  헌책방 "));
+  EXPECT_EQ(dialog.Word(), QStringLiteral("헌책방"));
+  QTreeWidget& hits = *dialog.HitList();
+  // Chapter 2 twice, chapter 3 four times (its heading, text and list).
+  ASSERT_GE(hits.topLevelItemCount(), 4);
+  int32_t previousPosition = INT32_MAX;
+  for (int row = 0; row < hits.topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = hits.topLevelItem(row);
+    host.calls.clear();
+    dialog.DoubleClickRow(row);
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0], "hideToolTip");
+    const int32_t position = std::stoi(host.calls[1].substr(std::string("navigate -5 ").size()));
+    // The page shown is the page of the position posted.
+    EXPECT_EQ(item->text(0), QStringLiteral("P %1").arg(engine.GetPageMarkPosition(position))) << row;
+    EXPECT_TRUE(item->text(1).contains(QStringLiteral("헌책방"))) << row;
+    EXPECT_LT(position, previousPosition);
+    previousPosition = position;
+  }
+  EXPECT_TRUE(dialog.WordBox()->hasSelectedText());
+  testing::SaveShot(dialog, "search_epub.png");
+
+  // The same word again keeps the list; Enter searches another word.
+  const int count = hits.topLevelItemCount();
+  dialog.SearchButton()->click();
+  EXPECT_EQ(hits.topLevelItemCount(), count);
+  dialog.WordBox()->setText(QStringLiteral("Minseo"));
+  testing::PressKey(dialog, Qt::Key_Return);
+  EXPECT_EQ(hits.topLevelItemCount(), 2);
+  for (int row = 0; row < 4; ++row) dialog.DoubleClickRow(row);
+  EXPECT_EQ(host.calls.size(), 2u + 4u);  // two rows, two messages each
+}
+
+TEST_F(SearchDialog, RefusesEmptyAndLongWordsAndEndsWithoutABook) {
+  CSearchDlg dialog(&owner, host);
+  dialog.show();
+  const QString thirtyOne = QString(31, u'가');
+  const struct {
+    QString typed;
+    std::string message;
+    QString boxAfter;
+  } cases[] = {
+      {QStringLiteral("   "), "box 검색어를 1자이상 입력해주세요. (MID:67)", QStringLiteral("   ")},
+      {thirtyOne, "box 검색어는 최대 30자까지 입력 가능합니다.", QString(30, u'가')},
+      {QString(30, u'나'), "box 열려진 책이 없습니다. (MID:67)", QString(30, u'나')},
+  };
+  for (const auto& c : cases) {
+    host.calls.clear();
+    dialog.WordBox()->setText(c.typed);
+    dialog.SearchButton()->click();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(dialog.WordBox()->text(), c.boxAfter);
+  }
+  EXPECT_FALSE(dialog.isVisible());  // no book: the dialog ended
+  EXPECT_EQ(dialog.HitList()->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchDialog, WebLookupsOpenTheEncodedWord) {
+  CSearchDlg dialog(&owner, host);
+  dialog.SetWord(QStringLiteral("봄 날"));
+  dialog.LookupButton(WebLookup::KoreanDictionary)->click();
+  dialog.LookupButton(WebLookup::EnglishDictionary)->click();
+  dialog.LookupButton(WebLookup::Encyclopedia)->click();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{
+                            "open http://krdic.naver.com/search.nhn?kind=all&query=%EB%B4%84%20%EB%82%A0",
+                            "open http://endic.naver.com/search.nhn?sLn=kr&isOnlyViewEE=N&query=%EB%B4%84%20%EB%82%A0",
+                            "open https://ko.wikipedia.org/w/index.php?search=%EB%B4%84%20%EB%82%A0"}));
+}
+
+}  // namespace
+}  // namespace Qorin
