@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 
 #include "library_list.h"
+#include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
 #include "option_dlg.h"
@@ -78,7 +79,7 @@ bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
           [this] { showMenu(2, QPoint(width() - 166, kTopBarHeight + 50)); });
 
   content_ = new QStackedWidget(this);
-  libraryView_ = new LibraryList(content_, shelf_);
+  libraryView_ = new CSub1Dlg(content_, this, shelf_);
   content_->addWidget(libraryView_);
   content_->setCurrentWidget(libraryView_);
   layoutControls();

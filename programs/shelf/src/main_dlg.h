@@ -34,7 +34,7 @@ namespace lumeno::shelfapp {
 
 class CLoginDlg;
 class CToast;
-class LibraryList;
+class CSub1Dlg;
 class OrderListArea;
 
 enum MainControl : int {
@@ -82,6 +82,8 @@ class CMainDlg : public QWidget {
   bool openAudioBookFile(std::u16string_view path) { return launcher_.startAudioBookWithFile(path); }
   bool openBookUrl(std::u16string_view address) { return launcher_.startReaderWithOpen(address); }
   bool openAudioBookUrl(std::u16string_view address) { return launcher_.startAudioBookWithOpen(address); }
+  // Opens a store page ("/mRoute.asp?…") in the web browser.
+  void openWebPage(std::u16string_view path);
   void switchView(int view, int listIndex);
   int currentView() const { return currentView_; }
 
@@ -101,7 +103,7 @@ class CMainDlg : public QWidget {
 
   LoginTokens& loginTokens() { return loginTokens_; }
   CToast* toast() const { return toast_; }
-  LibraryList* libraryView() const { return libraryView_; }
+  CSub1Dlg* libraryView() const { return libraryView_; }
   OrderListArea* orderView() const { return orderView_; }
   ui::StripButton* tabButton(int view) const { return view == kOrderView ? orderTab_ : libraryTab_; }
   ui::StripButton* settingsButton() const { return settingsButton_; }
@@ -124,7 +126,6 @@ class CMainDlg : public QWidget {
   void onListReady();
   void onTabButton(int id);
   void showMenu(int menuKind, QPoint clientPoint);
-  void openWebPage(std::u16string_view path);
   void getFreeBooks();
   void openLocalFile();
   void updateTabImages();
@@ -147,7 +148,7 @@ class CMainDlg : public QWidget {
   ui::StripButton* settingsButton_ = nullptr;
   ui::StripButton* portalButton_ = nullptr;
   QStackedWidget* content_ = nullptr;
-  LibraryList* libraryView_ = nullptr;
+  CSub1Dlg* libraryView_ = nullptr;
   OrderListArea* orderView_ = nullptr;
   int currentView_ = kLibraryView;
 
