@@ -65,6 +65,8 @@ std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
 std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
+// The shelf's order list and download strip.
+std::vector<SkinImage> shelfOrderSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
 

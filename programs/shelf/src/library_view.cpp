@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "framed_dialog.h"
-#include "library_downloads.h"
+#include "book_file_down_dlg.h"
 #include "list_buttons.h"
 #include "main_dlg.h"
 #include "shelf_list_ctrl.h"
@@ -40,14 +40,6 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
   adultView_ = shelf_->getRegistry()->isAdultView();
-  downloads_ = new LibraryDownloads(this, shelf_->getRegistry()->getBookFolder());
-  connect(downloads_, &LibraryDownloads::jobEnded, this, [this](const LibraryDownloads::Outcome& outcome) {
-    if (!outcome.cancelled)
-      onDownloadEnded(*outcome.entry, outcome.path, outcome.completed, outcome.errorCode, outcome.errorMessage);
-  });
-  connect(downloads_, &LibraryDownloads::queueFinished, this, [this] { onQueueFinished(); });
-  connect(downloads_, &LibraryDownloads::queueCancelled, this, [this] { onDownloadStopped(); });
-
   shelfList_ = new CShelfListCtrl(this);
   bookList_ = new CBookListCtrl(this);
   grid_ = new CThumnailListCtrl(this);
@@ -132,7 +124,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   resetView(1);
 }
 
-CSub1Dlg::~CSub1Dlg() = default;
+CSub1Dlg::~CSub1Dlg() { closeDownloads(); }
 
 void CSub1Dlg::resetView(int shelfRow) {
   if (shelfRow != -1) selectedShelfRow_ = shelfRow;

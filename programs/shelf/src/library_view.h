@@ -22,6 +22,7 @@
 #include "book_list_ctrl.h"
 #include "db/bookshelf.h"
 #include "shelf/vantiro_shelf.h"
+#include "shelfapp/book_file_down_queue.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,15 +33,15 @@ class StripButton;
 
 namespace lumeno::shelfapp {
 
+class CBookFileDownDlg;
 class CGoListBtn;
 class CMainDlg;
 class CShelfListCtrl;
 class CThumnailListCtrl;
 class CToast;
 class FramedDialog;
-class LibraryDownloads;
 
-class CSub1Dlg : public QWidget {
+class CSub1Dlg : public QWidget, public BookFileDownOwner {
   Q_OBJECT
  public:
   // Runs a dialog of the view modally; its result.  exec() unless a test
@@ -81,7 +82,17 @@ class CSub1Dlg : public QWidget {
   // Double-click on the entry at `index` of the shown list.
   void onEntryDoubleClicked(int index);
   // Queues the entries' files (store links and order lists hand them here).
-  void downloadBooks(const std::vector<FW::RefPtr<BookDTO>>& entries);
+  void downloadBooks(const DTOList<BookDTO>& entries);
+  // Cancels the download queue and joins its worker (the main window, before
+  // the data object goes).
+  void closeDownloads();
+
+  // The download queue's results, on the window thread.
+  void onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message,
+                       std::u16string_view userId) override;
+  void onDownloadDone(BookDTO& entry) override;
+  void onDownloadStopped() override;
+  void onQueueFinished() override;
 
   // What tests and screenshots look at.
   const EntryList& items() const { return items_; }
@@ -99,7 +110,8 @@ class CSub1Dlg : public QWidget {
   QLabel* noBooksPicture() const { return noBooks_; }
   QLineEdit* searchEdit() const { return searchEdit_; }
   CToast* toast() const { return toast_; }
-  LibraryDownloads* downloads() const { return downloads_; }
+  // The download strip, once a download made it.
+  CBookFileDownDlg* downloadDialog() const { return downloadDialog_; }
   // The top-bar controls shown now, by their captions.
   QStringList shownTopBarControls() const;
 
@@ -127,10 +139,7 @@ class CSub1Dlg : public QWidget {
   bool requestDownload(const FW::RefPtr<BookDTO>& entry);
   void refreshEntry(const BookDTO& entry);
   void repaintEntry(int index);
-  void onDownloadEnded(BookDTO& entry, const std::u16string& path, bool completed, int32_t code,
-                       const std::u16string& message);
-  void onDownloadStopped();
-  void onQueueFinished();
+  bool addDownloadJob(const FW::RefPtr<BookDTO>& entry);
   void openEntry(const BookDTO& entry, bool pending);
   bool confirm(const QString& message);
 
@@ -177,7 +186,8 @@ class CSub1Dlg : public QWidget {
   ui::StripButton* shelfEditCancelButton_;
   ui::StripButton* adultSwitch_;
   CToast* toast_ = nullptr;
-  LibraryDownloads* downloads_;
+  // A child of the main window, made on first use.
+  CBookFileDownDlg* downloadDialog_ = nullptr;
 };
 
 }  // namespace lumeno::shelfapp

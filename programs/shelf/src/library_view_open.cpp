@@ -5,7 +5,7 @@
 // completed file is recorded, a failure resets the entry and its message is
 // collected, and when the queue has run empty the last entry that asked to
 // be opened is opened and the collected messages are shown together.
-#include "library_downloads.h"
+#include "book_file_down_dlg.h"
 #include "library_view.h"
 #include "main_dlg.h"
 #include "shelf/shelf_time.h"
@@ -54,20 +54,34 @@ void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
   }
 }
 
+bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
+  if (!downloadDialog_) {
+    QWidget* strip = owner_ ? static_cast<QWidget*>(owner_) : window();
+    downloadDialog_ = new CBookFileDownDlg(strip);
+  }
+  downloadDialog_->setOwner(this, shelf_);
+  return downloadDialog_->addJob(entry);
+}
+
 bool CSub1Dlg::requestDownload(const FW::RefPtr<BookDTO>& entry) {
   if (isDownloaded(*entry)) return false;
-  if (!downloads_->addJob(entry)) return false;
+  if (!addDownloadJob(entry)) return false;
   entry->setDownloadState(1);
   return true;
 }
 
-void CSub1Dlg::downloadBooks(const std::vector<FW::RefPtr<BookDTO>>& entries) {
+void CSub1Dlg::downloadBooks(const DTOList<BookDTO>& entries) {
   for (const auto& entry : entries) {
-    if (!entry) continue;
+    if (!entry || isDownloaded(*entry)) continue;
+    if (!addDownloadJob(entry)) continue;
     entry->setDownloadState(1);
-    downloads_->addJob(entry);
     refreshEntry(*entry);
   }
+}
+
+void CSub1Dlg::closeDownloads() {
+  delete downloadDialog_;
+  downloadDialog_ = nullptr;
 }
 
 void CSub1Dlg::repaintEntry(int index) {
@@ -92,23 +106,21 @@ void CSub1Dlg::refreshEntry(const BookDTO& entry) {
   }
 }
 
-void CSub1Dlg::onDownloadEnded(BookDTO& entry, const std::u16string& path, bool completed, int32_t code,
-                               const std::u16string& message) {
+void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message, std::u16string_view) {
+  entry.setDownloadTime(0);
+  entry.setDownloadState(0);
+  entry.setFileName({});
+  shelf_->getLibrary()->updateDownloadFile(&entry);
+  refreshEntry(entry);
+  if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
+  errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
+                    .arg(QString::fromStdU16String(entry.getTitle()))
+                    .arg(code)
+                    .arg(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   Shelvane& library = *shelf_->getLibrary();
-  if (!completed) {
-    entry.setDownloadTime(0);
-    entry.setDownloadState(0);
-    entry.setFileName({});
-    library.updateDownloadFile(&entry);
-    refreshEntry(entry);
-    if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
-    errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
-                      .arg(QString::fromStdU16String(entry.getTitle()))
-                      .arg(code)
-                      .arg(QString::fromStdU16String(message));
-    return;
-  }
-  entry.setFileName(path);
   entry.setDownloadState(2);
   entry.setDownloadTime(shelf::currentTime64());
   library.updateDownloadFile(&entry);

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,7 @@ namespace lumeno::shelfapp {
 class CLoginDlg;
 class CToast;
 class CSub1Dlg;
-class OrderListArea;
+class CSub2Dlg;
 
 enum MainControl : int {
   kIdLibraryTab = 1023,
@@ -85,6 +86,9 @@ class CMainDlg : public QWidget {
   // Opens a store page ("/mRoute.asp?…") in the web browser.
   void openWebPage(std::u16string_view path);
   void switchView(int view, int listIndex);
+  // Shows the library view and queues the records handed over by the
+  // order list for download.
+  void switchView(int view, int listIndex, const DTOList<BookDTO>& records);
   int currentView() const { return currentView_; }
 
   // A command line another program handed over.
@@ -104,7 +108,7 @@ class CMainDlg : public QWidget {
   LoginTokens& loginTokens() { return loginTokens_; }
   CToast* toast() const { return toast_; }
   CSub1Dlg* libraryView() const { return libraryView_; }
-  OrderListArea* orderView() const { return orderView_; }
+  CSub2Dlg* orderView() const { return orderView_; }
   ui::StripButton* tabButton(int view) const { return view == kOrderView ? orderTab_ : libraryTab_; }
   ui::StripButton* settingsButton() const { return settingsButton_; }
   ui::StripButton* portalButton() const { return portalButton_; }
@@ -149,9 +153,11 @@ class CMainDlg : public QWidget {
   ui::StripButton* portalButton_ = nullptr;
   QStackedWidget* content_ = nullptr;
   CSub1Dlg* libraryView_ = nullptr;
-  OrderListArea* orderView_ = nullptr;
+  CSub2Dlg* orderView_ = nullptr;
   int currentView_ = kLibraryView;
 
+  // Stopped when the window closes: ends the list downloads' requests.
+  std::stop_source closing_;
   std::mutex listMutex_;
   std::vector<std::thread> listThreads_;
   std::vector<FW::RefPtr<DownloadDTO>> pendingDownloads_;

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "db/vantiro_registry.h"
-#include "library_downloads.h"
+#include "book_file_down_dlg.h"
 #include "library_fixture.h"
 #include "library_view.h"
 #include "main_dlg.h"
@@ -361,13 +361,14 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   view().onEntryDoubleClicked(book);
   EXPECT_EQ(entry->getDownloadState(), 1);
   view().onEntryDoubleClicked(book);
-  EXPECT_EQ(view().downloads()->pendingCount(), 1) << "queued once";
+  ASSERT_TRUE(view().downloadDialog());
+  EXPECT_EQ(view().downloadDialog()->state().jobCount, 1u) << "queued once";
   testing::saveScreenshot(*window_, QStringLiteral("library-list-queued"));
   ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
   EXPECT_NE(entry->getDownloadTime(), 0);
   const std::string path = utf16ToUtf8(entry->getFileName());
   EXPECT_TRUE(path.ends_with("10000000501A.bpub")) << path;
-  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
   auto stored = library().selectBookByBookFile(u"100000005", u"01", u"A");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->getFileName(), entry->getFileName()) << "the download is recorded";
@@ -383,6 +384,7 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   const FW::RefPtr<BookDTO> volume = view().items()[0];
   view().onEntryDoubleClicked(0);
   ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
   view().onEntryDoubleClicked(0);
   ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
   EXPECT_TRUE(firstArgOf("Sonaro").ends_with(".baud\"")) << firstArgOf("Sonaro");

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "db/vantiro_registry.h"
-#include "library_list.h"
 #include "library_view.h"
 #include "login_dlg.h"
 #include "main_dlg.h"

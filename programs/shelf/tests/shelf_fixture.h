@@ -19,8 +19,8 @@ QApplication& shelfApplication();
 
 class ShelfSurroundings {
  public:
-  // `fixtures`: the simulator's fixture folder; empty for the build's.
-  explicit ShelfSurroundings(std::filesystem::path fixtures = {});
+  // `fixtures`: the simulator's fixture library; empty, the build's.
+  explicit ShelfSurroundings(const std::filesystem::path& fixtures = {});
   ~ShelfSurroundings();
   lumeno::testing::StoreSimulatorProcess& simulator() { return simulator_; }
   const std::filesystem::path& home() const { return home_.path(); }

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <thread>
 
-#include "library_list.h"
 #include "library_view.h"
 #include "main_dlg.h"
 #include "platform/known_folders.h"
