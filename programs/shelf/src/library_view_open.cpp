@@ -5,9 +5,12 @@
 // completed file is recorded, a failure resets the entry and its message is
 // collected, and when the queue has run empty the last entry that asked to
 // be opened is opened and the collected messages are shown together.
+#include <filesystem>
+
 #include "book_file_down_dlg.h"
 #include "library_view.h"
 #include "main_dlg.h"
+#include "platform/paths.h"
 #include "shelf/shelf_time.h"
 #include "shelfapp/library_rules.h"
 #include "thumbnail_list_ctrl.h"
@@ -59,6 +62,9 @@ bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
     QWidget* strip = owner_ ? static_cast<QWidget*>(owner_) : window();
     downloadDialog_ = new CBookFileDownDlg(strip);
   }
+  // A fresh installation has no book folder yet: files could not be saved.
+  std::error_code error;
+  std::filesystem::create_directories(toNativePath(shelf_->getRegistry()->getBookFolder()), error);
   downloadDialog_->setOwner(this, shelf_);
   return downloadDialog_->addJob(entry);
 }

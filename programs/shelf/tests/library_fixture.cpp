@@ -18,6 +18,9 @@ GeneratedLibrary makeLibraryFixture(const std::filesystem::path& folder, int tot
   }
   nlohmann::json store;
   std::ifstream(source / "store.json") >> store;
+  // The serial's episodes carry their numbers, so episode orders show.
+  for (auto& file : store["files"])
+    if (file.value("serial_num", "") == "se0001") file["serialcount"] = std::to_string(std::stoi(file.value("split_num", "0")));
   auto& orders = store["orders"];
   GeneratedLibrary made;
   for (const auto& order : orders) {

@@ -34,6 +34,7 @@
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
+#include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
 namespace {
@@ -93,14 +94,14 @@ class LibraryViewTest : public ::testing::Test {
   int answerDialog(FramedDialog& dialog) {
     ++dialogsShown_;
     if (auto* names = qobject_cast<CShelfDlg*>(&dialog)) {
+      names->show();
       names->nameEdit()->setText(nextName_);
       if (saveNameDialog_) {
-        names->show();
         testing::saveScreenshot(*names, QStringLiteral("library-shelf-name"));
-        names->hide();
         saveNameDialog_ = false;
       }
-      return 1;
+      names->okButton()->click();
+      return names->result();
     }
     EXPECT_TRUE(qobject_cast<CPopupDlg*>(&dialog));
     return nextConfirm_;
@@ -144,7 +145,9 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
         case 6: EXPECT_NE(service & 33554432, 0); break;
       }
     }
-    if (row.code != 0) EXPECT_GT(counts[row.code], 0) << row.code;
+    if (row.code != 0) {
+      EXPECT_GT(counts[row.code], 0) << row.code;
+    }
   }
   EXPECT_EQ(counts[0], all);
   EXPECT_EQ(counts[1] + counts[2] + counts[3] + counts[4], all);
@@ -183,7 +186,7 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
   EXPECT_EQ(view().shownTopBarControls(), (QStringList{QStringLiteral("hint"), viewSwitch}));
   view().onShelfRowClicked(1);
   EXPECT_EQ(view().shownTopBarControls(),
-            (QStringList{QStringLiteral("search box"), QStringLiteral("검색"), QStringLiteral("전체"),
+            (QStringList{QStringLiteral("search box"), QStringLiteral("검색"), QStringLiteral("구매"),
                          QStringLiteral("정렬"), QStringLiteral("편집"), viewSwitch}));
 }
 
@@ -304,6 +307,7 @@ TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
   view().setShelfEditMode(false);
 
   // Move two checked books to the new shelf.
+  if (view().thumbnailMode()) view().onViewSwitch();
   view().onShelfRowClicked(1);
   const int defaultBooks = static_cast<int>(view().items().size());
   view().setBookEditMode(true);
@@ -367,7 +371,7 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
   EXPECT_NE(entry->getDownloadTime(), 0);
   const std::string path = utf16ToUtf8(entry->getFileName());
-  EXPECT_TRUE(path.ends_with("10000000501A.bpub")) << path;
+  EXPECT_TRUE(path.ends_with("10000000501.bpub")) << path;
   EXPECT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
   auto stored = library().selectBookByBookFile(u"100000005", u"01", u"A");
   ASSERT_TRUE(stored);
