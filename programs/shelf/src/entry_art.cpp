@@ -47,8 +47,8 @@ void drawCover(QPainter& painter, const QRect& rect, CoverCache& covers, const s
 
 void drawCoverMarks(QPainter& painter, const QRect& coverRect, const BookDTO& entry) {
   if (!isDownloaded(entry))
-    painter.drawPixmap(coverRect, ShelfBitmap(entry.getDownloadState() == 1 ? kQueuedBadge : kDownloadBadge));
-  if (entry.getLastReadTime() == 0) painter.drawPixmap(coverRect.topLeft(), ShelfBitmap(kNewMark));
+    painter.drawPixmap(coverRect, ShelfKeyedBitmap(entry.getDownloadState() == 1 ? kQueuedBadge : kDownloadBadge));
+  if (entry.getLastReadTime() == 0) painter.drawPixmap(coverRect.topLeft(), ShelfKeyedBitmap(kNewMark));
 }
 
 void drawCheckBox(QPainter& painter, QPoint at, bool checked) {

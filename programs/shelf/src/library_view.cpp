@@ -429,7 +429,9 @@ void CSub1Dlg::layoutControls() {
   else place(editButton_, 50);
   place(sortButton_, 50);
   for (ui::StripButton* button : filterButtons_) button->setGeometry(right - 85, 10, 85, 30);
-  right -= 85 + 7;
+  // The filter's place is kept only where the filter shows (not in a group,
+  // whose store button stands there).
+  if (!groupView_) right -= 85 + 7;
   thumbButton_->setGeometry(right - 35, 10, 35, 30);
   listButton_->setGeometry(right - 35, 10, 35, 30);
   if (bookEditMode_) editCancelButton_->setGeometry(w - 15 - 65, 10, 65, 30);

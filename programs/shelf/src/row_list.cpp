@@ -76,6 +76,11 @@ void RowListArea::resizeEvent(QResizeEvent* event) {
   updateScrollRange();
 }
 
+void RowListArea::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  updateScrollRange();
+}
+
 void RowListArea::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   const int row = rowAt(point);

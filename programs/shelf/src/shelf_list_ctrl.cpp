@@ -75,7 +75,7 @@ void CShelfListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(186, 186, 186));
   QRect text(rect.left() + 19, rect.top() + 12, textWidth(), 13);
   if (isSpecialRow(row)) {
-    painter.drawPixmap(text.left(), rect.top() + 12, ShelfBitmap(kSpecialIcon));
+    painter.drawPixmap(text.left(), rect.top() + 12, ShelfKeyedBitmap(kSpecialIcon));
     text.setLeft(text.left() + 12 + kIconIndent);
   }
   painter.setFont(row == selectedRow_ ? boldFont_ : regularFont_);
