@@ -99,6 +99,10 @@ void COrderListCtrl::resizeEvent(QResizeEvent* event) {
   updateScrollRange();
 }
 
+// What stays in view moves on the screen; only the strip that comes into
+// view is drawn.
+void COrderListCtrl::scrollContentsBy(int, int dy) { viewport()->scroll(0, dy); }
+
 QRect COrderListCtrl::rowRect(int row) const {
   return {0, row * kRowHeight - verticalScrollBar()->value(), viewport()->width(), kRowHeight};
 }

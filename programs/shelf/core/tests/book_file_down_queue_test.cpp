@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,55 +18,13 @@
 #include "platform/registry.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scratch.h"
+#include "testing/window_queue.h"
 
 namespace lumeno::shelfapp {
 namespace {
 
 using namespace std::chrono_literals;
 using lumeno::testing::RawReplyServer;
-
-// The window thread of the test: tasks posted from any thread, run when
-// the test says.
-class TaskLoop {
- public:
-  BookFileDownQueue::Poster poster() {
-    return [this](std::function<void()> task) {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    };
-  }
-  void runPending() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-  // Runs tasks until `done`, or fails after a generous bound.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      runPending();
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
-  // What a destroyed window does with tasks still queued for it.
-  void drop() {
-    std::lock_guard lock(mutex_);
-    tasks_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 class RecordingOwner : public BookFileDownOwner {
  public:
@@ -102,9 +59,9 @@ class BookFileDownQueueTest : public ::testing::Test {
     writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
                        RegistryValue::string(address.substr(address.find(u"//") + 2)));
   }
-  std::unique_ptr<BookFileDownQueue> makeQueue() {
+  std::unique_ptr<BookFileDownQueue> makeQueue(lumeno::testing::WindowQueue& loop) {
     auto queue = std::make_unique<BookFileDownQueue>(
-        loop.poster(), [] {}, [this] { ++hidden; });
+        [&loop](std::function<void()> task) { loop.Post(std::move(task)); }, [] {}, [this] { ++hidden; });
     queue->setOwner(&owner, fromNativePath(folder.path()));
     return queue;
   }
@@ -112,13 +69,13 @@ class BookFileDownQueueTest : public ::testing::Test {
   lumeno::testing::TemporaryHome home;
   lumeno::testing::ScratchFolder folder;
   RawReplyServer server{[](RawReplyServer::Connection& connection) { connection.pause(10min); }};
-  TaskLoop loop;
+  lumeno::testing::WindowQueue loop;
   RecordingOwner owner;
   int hidden = 0;
 };
 
 TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
-  auto queue = makeQueue();
+  auto queue = makeQueue(loop);
   EXPECT_TRUE(queue->addJob(book(1)));
   EXPECT_TRUE(queue->addJob(book(2)));
   EXPECT_FALSE(queue->addJob(book(1)));
@@ -129,7 +86,7 @@ TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
   // Cancel during the hanging request: stopped at once, finished when the
   // request has ended (at once too, through the cancel).
   queue->cancel();
-  ASSERT_TRUE(loop.runUntil([&] { return owner.finishedCount == 1; }));
+  loop.RunUntil([&] { return owner.finishedCount == 1; });
   EXPECT_EQ(owner.trace, "stopped;finished;");
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(queue->state().jobCount, 0u);
@@ -138,7 +95,7 @@ TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
 }
 
 TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce) {
-  auto queue = makeQueue();
+  auto queue = makeQueue(loop);
   queue->resume();  // nothing taken yet: nothing happens
   EXPECT_FALSE(queue->state().paused);
   ASSERT_TRUE(queue->addJob(book(1)));
@@ -148,7 +105,8 @@ TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce)
   ASSERT_TRUE(queue->addJob(book(2)));  // counted, not run
   EXPECT_EQ(queue->state().jobCount, 2u);
   queue->cancel();
-  loop.runUntil([&] { return owner.finishedCount == 1; });
+  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  loop.RunPending();
   EXPECT_EQ(owner.trace, "finished;stopped;");
   EXPECT_FALSE(queue->state().paused);
   EXPECT_EQ(queue->state().jobCount, 0u);
@@ -156,7 +114,9 @@ TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce)
 
 TEST_F(BookFileDownQueueTest, JobsAddedPausedAndCancelledWhileTheWorkerRunsAndTheWindowCloses) {
   for (int round = 0; round < 12; ++round) {
-    auto queue = makeQueue();
+    // Each round's window: destroyed after the queue, unrun tasks and all.
+    lumeno::testing::WindowQueue window;
+    auto queue = makeQueue(window);
     for (int id = 1; id <= 3; ++id) queue->addJob(book(round * 10 + id));
     std::thread poker([&] {
       // Another thread reads the state the whole time, as painting does.
@@ -166,13 +126,12 @@ TEST_F(BookFileDownQueueTest, JobsAddedPausedAndCancelledWhileTheWorkerRunsAndTh
     if (round % 3 == 1) queue->cancel();
     queue->addJob(book(round * 10 + 4));
     queue->resume();
-    loop.runPending();
+    window.RunPending();
     if (round % 2 == 0) queue->cancel();
     poker.join();
     // The window goes with a request under way: the queue cancels it and
     // joins its worker; what it posted is dropped with the window.
     queue.reset();
-    loop.drop();
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
