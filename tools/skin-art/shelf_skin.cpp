@@ -3,7 +3,11 @@
 // window's buttons and picture; the settings window's check box and folder
 // buttons; the popup's buttons; and the back-to-list arrows.  Buttons are
 // strips of equally wide images: normal, pressed, hover (and a fourth,
-// ticked-and-hovered, for the check box).
+// ticked-and-hovered, for the check box).  The library view's buttons, its
+// filter buttons and adult switch, the book cards' marks (download and
+// queued badges, new mark, band, tag, the card without a cover), the
+// special shelves' icon and the empty shelf's picture.  Magenta is
+// transparent.
 #include <string>
 
 #include "skin_canvas.h"
@@ -96,6 +100,89 @@ SkinImage checkStrip(int id, int size, int images, uint32_t background) {
           }};
 }
 
+constexpr uint32_t kKey = 0xFF00FF;
+
+// A round badge in the middle of a cover-sized transparent image.
+SkinImage coverBadge(int id, uint32_t face, const std::u16string& text) {
+  return {id, 120, 169, kKey, [=](Canvas& canvas) {
+            canvas.setKeyEdge(kKey, 0x808080);
+            canvas.disc(60, 84, 27, kWhite);
+            canvas.disc(60, 84, 25, face);
+            canvas.label(text, 30, 70, 90, 98, 13, true, kWhite);
+          }};
+}
+
+std::vector<SkinImage> libraryViewSkin() {
+  const std::vector<std::pair<uint32_t, uint32_t>> plain = {{kWhite, kInk}, {0xE4E4EA, kInk}, {0xF4F4F8, kAccent}};
+  std::vector<SkinImage> images = {
+      labelStrip(270, 42, 30, u"검색", 12, plain, 0xFAFAFA),
+      labelStrip(271, 50, 30, u"정렬", 12, plain, 0xFAFAFA),
+      labelStrip(272, 50, 30, u"편집", 12, plain, 0xFAFAFA),
+      labelStrip(273, 65, 30, u"편집취소", 12, plain, 0xFAFAFA),
+      labelStrip(274, 35, 30, u"THUM", 10, plain, 0xFAFAFA),
+      labelStrip(275, 35, 30, u"리스트", 10, plain, 0xFAFAFA),
+      labelStrip(276, 105, 30, u"구매하러가기", 12, {{kAccent, kWhite}, {kAccentDark, kWhite}, {0xF59A78, kWhite}},
+                 0xFAFAFA),
+      labelStrip(277, 50, 30, u"이동", 12, plain, 0xFAFAFA),
+      labelStrip(278, 50, 30, u"삭제", 12, plain, 0xFAFAFA),
+      labelStrip(279, 50, 30, u"추가", 12, plain, 0xFAFAFA),
+      labelStrip(280, 50, 30, u"책장편집", 11, plain, 0xFAFAFA),
+      labelStrip(281, 50, 30, u"편집취소", 11, plain, 0xFAFAFA),
+      // The adult switch: off, on.
+      {282, 136, 38, 0xFAFAFA,
+       [](Canvas& canvas) {
+         for (int i = 0; i < 2; ++i) {
+           const double left = i * 68;
+           canvas.label(u"성인", left, 0, left + 32, 38, 12, true, kInk);
+           canvas.roundRect(left + 32, 11, left + 64, 27, 8, i ? kAccent : 0xC8C8CC);
+           canvas.disc(i ? left + 56 : left + 40, 19, 6.5, kWhite);
+         }
+       }},
+      coverBadge(314, 0x2F3A4C, u"받기"),
+      coverBadge(315, kAccent, u"대기"),
+      {316, 91, 29, 0x5B6B84, [](Canvas&) {}},
+      {317, 120, 45, 0x3C4250, [](Canvas&) {}},
+      {323, 30, 19, kKey,
+       [](Canvas& canvas) {
+         canvas.setKeyEdge(kKey, kWhite);
+         canvas.roundRect(0, 0, 30, 19, 3, kAccent);
+         canvas.label(u"NEW", 0, 0, 30, 19, 9, true, kWhite);
+       }},
+      {326, 120, 169, 0xE6E6EA,
+       [](Canvas& canvas) {
+         canvas.rect(0, 0, 120, 1, 0xCFCFD4);
+         canvas.rect(0, 168, 120, 169, 0xCFCFD4);
+         canvas.rect(0, 0, 1, 169, 0xCFCFD4);
+         canvas.rect(119, 0, 120, 169, 0xCFCFD4);
+         canvas.roundRect(40, 52, 80, 100, 3, 0xC4C4CC);
+         canvas.rect(47, 62, 73, 64, kWhite);
+         canvas.rect(47, 70, 73, 72, kWhite);
+         canvas.label(u"표지 없음", 0, 112, 120, 132, 12, true, 0x8A8A92);
+       }},
+      // The special shelves' icon.
+      {357, 12, 12, kKey,
+       [](Canvas& canvas) {
+         canvas.setKeyEdge(kKey, 0xECECEC);
+         canvas.roundRect(0, 1, 12, 11, 2, kAccent);
+         canvas.rect(5.5, 3, 6.5, 9, kWhite);
+       }},
+      // The picture of a shelf with no book to show.
+      {358, 240, 150, 0xFAFAFA,
+       [](Canvas& canvas) {
+         canvas.roundRect(90, 10, 150, 92, 5, 0xDADADF);
+         canvas.rect(100, 28, 140, 31, kWhite);
+         canvas.rect(100, 40, 140, 43, kWhite);
+         canvas.rect(100, 52, 128, 55, kWhite);
+         canvas.label(u"표시할 책이 없습니다.", 0, 108, 240, 132, 14, true, 0x8A8A92);
+       }},
+  };
+  // The filter buttons, one per code, carrying their text.
+  const char16_t* filters[] = {u"전체", u"구매", u"10년 소장", u"대여/정액", u"웹소설", u"동기화", u"비동기화"};
+  for (int code = 0; code < 7; ++code)
+    images.push_back(labelStrip(350 + code, 85, 30, std::u16string(filters[code]) + u" ▼", 12, plain, 0xFAFAFA));
+  return images;
+}
+
 }  // namespace
 
 std::vector<SkinImage> shelfSkin() {
@@ -178,6 +265,7 @@ std::vector<SkinImage> shelfSkin() {
          }
        }},
   };
+  for (auto& image : libraryViewSkin()) images.push_back(std::move(image));
   // The window icon.
   images.push_back({128, 32, 32, kBar, [](Canvas& canvas) {
                       canvas.roundRect(4, 4, 28, 28, 5, kAccent);

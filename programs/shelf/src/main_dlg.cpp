@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "library_downloads.h"
-#include "library_list.h"
+#include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
 #include "option_dlg.h"
@@ -50,7 +49,7 @@ CMainDlg::~CMainDlg() {
   waitForListDownloads();
   // The download strip's transfer and the order list's query are
   // cancelled and their workers joined before the data object goes.
-  downloads_.reset();
+  if (libraryView_) libraryView_->closeDownloads();
   delete orderView_;
   orderView_ = nullptr;
   freeBookTasks_.clear();
@@ -87,7 +86,7 @@ bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
           [this] { showMenu(2, QPoint(width() - 166, kTopBarHeight + 50)); });
 
   content_ = new QStackedWidget(this);
-  libraryView_ = new LibraryList(content_, shelf_);
+  libraryView_ = new CSub1Dlg(content_, this, shelf_);
   content_->addWidget(libraryView_);
   content_->setCurrentWidget(libraryView_);
   layoutControls();
@@ -284,15 +283,9 @@ void CMainDlg::switchView(int view, int /*listIndex*/) {
 
 void CMainDlg::switchView(int view, int listIndex, const DTOList<BookDTO>& records) {
   switchView(view, listIndex);
-  if (!downloads_) {
-    downloads_ = std::make_unique<LibraryDownloads>(
-        this, shelf_, [this](const QString& text, int milliseconds) { showToast(text, milliseconds); },
-        [this] {
-          if (libraryView_) libraryView_->resetView();
-        });
-  }
-  if (libraryView_) libraryView_->resetView();
-  downloads_->downloadBooks(records);
+  if (!libraryView_) return;
+  libraryView_->resetView();
+  libraryView_->downloadBooks(records);
 }
 
 void CMainDlg::updateTabImages() {

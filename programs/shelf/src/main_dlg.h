@@ -35,9 +35,8 @@ namespace lumeno::shelfapp {
 
 class CLoginDlg;
 class CToast;
+class CSub1Dlg;
 class CSub2Dlg;
-class LibraryDownloads;
-class LibraryList;
 
 enum MainControl : int {
   kIdLibraryTab = 1023,
@@ -84,6 +83,8 @@ class CMainDlg : public QWidget {
   bool openAudioBookFile(std::u16string_view path) { return launcher_.startAudioBookWithFile(path); }
   bool openBookUrl(std::u16string_view address) { return launcher_.startReaderWithOpen(address); }
   bool openAudioBookUrl(std::u16string_view address) { return launcher_.startAudioBookWithOpen(address); }
+  // Opens a store page ("/mRoute.asp?…") in the web browser.
+  void openWebPage(std::u16string_view path);
   void switchView(int view, int listIndex);
   // Shows the library view and queues the records handed over by the
   // order list for download.
@@ -106,9 +107,8 @@ class CMainDlg : public QWidget {
 
   LoginTokens& loginTokens() { return loginTokens_; }
   CToast* toast() const { return toast_; }
-  LibraryList* libraryView() const { return libraryView_; }
+  CSub1Dlg* libraryView() const { return libraryView_; }
   CSub2Dlg* orderView() const { return orderView_; }
-  LibraryDownloads* downloads() const { return downloads_.get(); }
   ui::StripButton* tabButton(int view) const { return view == kOrderView ? orderTab_ : libraryTab_; }
   ui::StripButton* settingsButton() const { return settingsButton_; }
   ui::StripButton* portalButton() const { return portalButton_; }
@@ -130,7 +130,6 @@ class CMainDlg : public QWidget {
   void onListReady();
   void onTabButton(int id);
   void showMenu(int menuKind, QPoint clientPoint);
-  void openWebPage(std::u16string_view path);
   void getFreeBooks();
   void openLocalFile();
   void updateTabImages();
@@ -153,9 +152,8 @@ class CMainDlg : public QWidget {
   ui::StripButton* settingsButton_ = nullptr;
   ui::StripButton* portalButton_ = nullptr;
   QStackedWidget* content_ = nullptr;
-  LibraryList* libraryView_ = nullptr;
+  CSub1Dlg* libraryView_ = nullptr;
   CSub2Dlg* orderView_ = nullptr;
-  std::unique_ptr<LibraryDownloads> downloads_;
   int currentView_ = kLibraryView;
 
   // Stopped when the window closes: ends the list downloads' requests.

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "db/vantiro_registry.h"
-#include "library_list.h"
+#include "library_view.h"
 #include "login_dlg.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
@@ -50,13 +50,13 @@ TEST_F(MainDlgTest, HomePageAndForeignAddressesDoNothing) {
 }
 
 TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {
-  EXPECT_EQ(window_->libraryView()->count(), 0);
+  EXPECT_EQ(window_->libraryView()->items().size(), 0u);
   handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001"));
   ASSERT_TRUE(window_->toast());
   EXPECT_EQ(window_->toast()->lines(), std::vector<std::u16string>{u"책파일 다운로드 중입니다."});
   EXPECT_EQ(window_->toast()->duration(), 2500);
   window_->waitForListDownloads();
-  ASSERT_TRUE(testing::waitUntil([&] { return window_->libraryView()->count() > 0; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return window_->libraryView()->items().size() > 0; }));
   EXPECT_EQ(listRequests(), 1u);
   EXPECT_EQ(window_->pendingDownloadCount(), 0u) << "the window took the new rows";
   // A later line without `url` does not fetch the list again.
@@ -161,11 +161,11 @@ TEST_F(MainDlgTest, OpeningALocalEpubAddsItOnce) {
   const auto pdf = surroundings_.home() / "문서.pdf";
   lumeno::testing::writeFile(pdf, samples::makeSampleEpub());
   window_->importLocalFile(fromNativePath(pdf));
-  EXPECT_EQ(window_->libraryView()->count(), 0) << "only EPUB files are added";
+  EXPECT_EQ(window_->libraryView()->items().size(), 0u) << "only EPUB files are added";
   window_->importLocalFile(fromNativePath(book));
   window_->importLocalFile(fromNativePath(book));
-  ASSERT_EQ(window_->libraryView()->count(), 1);
-  EXPECT_TRUE(window_->libraryView()->item(0)->text().startsWith(QStringLiteral("루메노 견본책")));
+  ASSERT_EQ(window_->libraryView()->items().size(), 1u);
+  EXPECT_TRUE(QString::fromStdU16String(window_->libraryView()->items()[0]->getTitle()).startsWith(QStringLiteral("루메노 견본책")));
 }
 
 TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <thread>
 
-#include "library_list.h"
+#include "library_view.h"
 #include "main_dlg.h"
 #include "platform/known_folders.h"
 #include "platform/text.h"
@@ -148,7 +148,7 @@ TEST_F(ShelfProgram, CommandLinesOverTheSocketActOnTheWindow) {
   EXPECT_EQ(send(u"/vantiroshelf /url:http://" + host + u"/mRoute.asp?site=vantiro&os=pc&login=N"), 1u);
   EXPECT_EQ(send(u"/vantiroshelf /url:" + utf8ToUtf16(listAddress())), 1u);
   window.waitForListDownloads();
-  ASSERT_TRUE(testing::waitUntil([&] { return window.libraryView()->count() > 0; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return window.libraryView()->items().size() > 0; }));
   EXPECT_EQ(listRequests(), 1u);
   const std::u16string callback = window.loginTokens().issue(kOrderListCommandAddress);
   EXPECT_EQ(send(u"/vantiroshelf /url:" + callback + u"&member_num=1000001&adult_yn=True"), 1u);

@@ -1,0 +1,193 @@
+// `CSub1Dlg`: the library tab of the shelf.  On the left the bookshelves of
+// the local library, headed by the recently read books; on the right the
+// chosen shelf's books as a cover grid or a detailed list, with a filter, a
+// sort order, a search over every shelf, a group view that opens a serial,
+// a series or a package into its volumes, and the adult switch.
+//
+// The view's state and how it loads and lays out its lists live in
+// library_view.cpp; the commands that change books and shelves in
+// library_view_commands.cpp; double-clicks, downloads and opening in
+// library_view_open.cpp.  Everything runs on the window thread: download
+// results reach it as posted events.
+//
+// Deleting a shelf that holds books, or several books at once, asks first:
+// the books' files go with them.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "book_list_ctrl.h"
+#include "db/bookshelf.h"
+#include "shelf/vantiro_shelf.h"
+#include "shelfapp/book_file_down_queue.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace lumeno::ui {
+class StripButton;
+}
+
+namespace lumeno::shelfapp {
+
+class CBookFileDownDlg;
+class CGoListBtn;
+class CMainDlg;
+class CShelfListCtrl;
+class CThumnailListCtrl;
+class CToast;
+class FramedDialog;
+
+class CSub1Dlg : public QWidget, public BookFileDownOwner {
+  Q_OBJECT
+ public:
+  // Runs a dialog of the view modally; its result.  exec() unless a test
+  // replaces it.
+  using DialogRunner = std::function<int(FramedDialog&)>;
+
+  CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroShelf> shelf);
+  ~CSub1Dlg() override;
+
+  // Shows the library from the start: `shelfRow` selected (-1 keeps the
+  // row), filter "전체", download order, no edit mode, no group.
+  void resetView(int shelfRow = -1);
+  void setDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+
+  // Commands (the buttons and menus call these).
+  void onFilterCommand(int command);
+  void onSortCommand(int command);
+  // The sort menu's commands in the current view.
+  std::vector<int> sortMenuCommands() const;
+  void onSearch(const QString& text);
+  void onShelfRowClicked(int row, QPoint inRow = {});
+  void onViewSwitch();
+  void onAdultSwitch();
+  void setBookEditMode(bool on);
+  void onCheckAll(bool checked);
+  void onEntryClicked(int index, QPoint inRow = {});
+  void onMoveCommand(int command);
+  void onDeleteBooks();
+  void onAddShelf();
+  void setShelfEditMode(bool on);
+  void onRenameShelf(int row);
+  void onDeleteShelf(int row);
+  void onDetailPage();
+  void leaveGroup();
+  // The move menu's entries: the stored shelves' names, command 40000 + i.
+  std::vector<std::pair<int, QString>> moveMenuEntries() const;
+
+  // Double-click on the entry at `index` of the shown list.
+  void onEntryDoubleClicked(int index);
+  // Queues the entries' files (store links and order lists hand them here).
+  void downloadBooks(const DTOList<BookDTO>& entries);
+  // Cancels the download queue and joins its worker (the main window, before
+  // the data object goes).
+  void closeDownloads();
+
+  // The download queue's results, on the window thread.
+  void onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message,
+                       std::u16string_view userId) override;
+  void onDownloadDone(BookDTO& entry) override;
+  void onDownloadStopped() override;
+  void onQueueFinished() override;
+
+  // What tests and screenshots look at.
+  const EntryList& items() const { return items_; }
+  bool thumbnailMode() const { return thumbnailMode_; }
+  bool adultView() const { return adultView_; }
+  bool groupView() const { return groupView_; }
+  bool bookEditMode() const { return bookEditMode_; }
+  int filter() const { return filter_; }
+  int sortRowIndex() const { return sortRow_; }
+  const std::u16string& searchText() const { return searchText_; }
+  int selectedShelfRow() const { return selectedShelfRow_; }
+  CShelfListCtrl* shelfList() const { return shelfList_; }
+  CBookListCtrl* bookList() const { return bookList_; }
+  CThumnailListCtrl* grid() const { return grid_; }
+  QLabel* noBooksPicture() const { return noBooks_; }
+  QLineEdit* searchEdit() const { return searchEdit_; }
+  CToast* toast() const { return toast_; }
+  // The download strip, once a download made it.
+  CBookFileDownDlg* downloadDialog() const { return downloadDialog_; }
+  // The top-bar controls shown now, by their captions.
+  QStringList shownTopBarControls() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Loading.
+  void reloadShelves();
+  void refreshShelfCounts();
+  void reloadBooks();
+  void refresh();
+  void enterGroup();
+  void fillBookControls();
+  void updateControls();
+  void layoutControls();
+  void showToast(const QString& text, int milliseconds);
+  void showBusy();
+  int32_t selectedShelfId() const;
+  void showMenu(int kind, QPoint at);
+
+  // Downloads and opening.
+  bool requestDownload(const FW::RefPtr<BookDTO>& entry);
+  void refreshEntry(const BookDTO& entry);
+  void repaintEntry(int index);
+  bool addDownloadJob(const FW::RefPtr<BookDTO>& entry);
+  void openEntry(const BookDTO& entry, bool pending);
+  bool confirm(const QString& message);
+
+  CMainDlg* owner_;
+  FW::RefPtr<shelf::VantiroShelf> shelf_;
+  DialogRunner runDialog_;
+
+  int selectedShelfRow_ = 1;
+  bool thumbnailMode_ = false;
+  int filter_ = 0;
+  int sortRow_ = 1;
+  std::u16string searchText_;
+  bool bookEditMode_ = false;
+  bool shelfEditMode_ = false;
+  bool groupView_ = false;
+  int lastSelectedItem_ = -1;
+  bool adultView_ = false;
+  bool busy_ = false;
+  EntryList items_;
+  FW::RefPtr<BookDTO> groupEntry_;
+  FW::RefPtr<BookDTO> pendingOpen_;
+  QString errorText_;
+
+  CShelfListCtrl* shelfList_;
+  CBookListCtrl* bookList_;
+  CThumnailListCtrl* grid_;
+  QLabel* noBooks_;
+  QLabel* hint_;
+  QLineEdit* searchEdit_;
+  ui::StripButton* searchButton_;
+  std::array<ui::StripButton*, 7> filterButtons_{};
+  ui::StripButton* sortButton_;
+  ui::StripButton* editButton_;
+  ui::StripButton* editCancelButton_;
+  ui::StripButton* thumbButton_;
+  ui::StripButton* listButton_;
+  CGoListBtn* backButton_;
+  ui::StripButton* buyButton_;
+  ui::StripButton* checkAll_;
+  ui::StripButton* moveButton_;
+  ui::StripButton* deleteButton_;
+  ui::StripButton* addShelfButton_;
+  ui::StripButton* shelfEditButton_;
+  ui::StripButton* shelfEditCancelButton_;
+  ui::StripButton* adultSwitch_;
+  CToast* toast_ = nullptr;
+  // A child of the main window, made on first use.
+  CBookFileDownDlg* downloadDialog_ = nullptr;
+};
+
+}  // namespace lumeno::shelfapp

@@ -1,0 +1,174 @@
+// The library view's commands that change books and shelves: book edit
+// mode with check marks, moving and deleting checked books, adding,
+// renaming and deleting shelves, and the group's detail page in the store.
+#include "library_view.h"
+#include "main_dlg.h"
+#include "popup_dlg.h"
+#include "shelf_list_ctrl.h"
+#include "shelf_name_dlg.h"
+#include "shelfapp/library_rules.h"
+#include "thumbnail_list_ctrl.h"
+#include "ui/strip_button.h"
+
+namespace lumeno::shelfapp {
+
+namespace {
+
+constexpr int kMoveCommandBase = 40000;
+const QString kEmptyShelfName = QStringLiteral("책장 이름을 입력해 주시기 바랍니다.");
+const QString kDuplicateShelfName = QStringLiteral("이미 등록된 책장 입니다.");
+
+}  // namespace
+
+bool CSub1Dlg::confirm(const QString& message) {
+  CPopupDlg popup(this);
+  popup.setTitle(QStringLiteral("삭제 확인"));
+  popup.setMessage(message);
+  return runDialog_(popup) == 1;
+}
+
+void CSub1Dlg::setBookEditMode(bool on) {
+  if (busy_) return showBusy();
+  if (!on) {
+    checkAll_->setChecked(false);
+    for (const auto& entry : items_) entry->setSelected(false);
+  }
+  bookEditMode_ = on;
+  updateControls();
+  bookList_->setEditMode(on);
+  grid_->setEditMode(on);
+}
+
+void CSub1Dlg::onCheckAll(bool checked) {
+  if (busy_) return showBusy();
+  for (const auto& entry : items_) entry->setSelected(checked);
+  bookList_->viewport()->update();
+  grid_->viewport()->update();
+}
+
+void CSub1Dlg::onEntryClicked(int index, QPoint inRow) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  if (busy_) return showBusy();
+  lastSelectedItem_ = index;
+  if (!thumbnailMode_) {
+    bookList_->setSelectedRow(index);
+    if (!bookEditMode_ || !CBookListCtrl::kCheckBox.contains(inRow)) return;
+  } else if (!bookEditMode_ || inRow != QPoint(-1, -1)) {
+    return;
+  }
+  items_[index]->setSelected(!items_[index]->isSelected());
+  repaintEntry(index);
+}
+
+std::vector<std::pair<int, QString>> CSub1Dlg::moveMenuEntries() const {
+  std::vector<std::pair<int, QString>> entries;
+  const auto& rows = shelfList_->rows();
+  for (size_t i = 1; i < rows.size(); ++i)
+    entries.emplace_back(kMoveCommandBase + static_cast<int>(i) - 1, QString::fromStdU16String(rows[i]->getName()));
+  return entries;
+}
+
+void CSub1Dlg::onMoveCommand(int command) {
+  if (busy_) return showBusy();
+  const auto& rows = shelfList_->rows();
+  const int row = command - kMoveCommandBase + 1;
+  if (row < 1 || row >= static_cast<int>(rows.size())) return;
+  busy_ = true;
+  checkAll_->setChecked(false);
+  std::vector<int32_t> ids;
+  for (const auto& entry : items_)
+    if (entry->isSelected()) ids.push_back(entry->getDownloadId());
+  shelf_->getLibrary()->moveBooksToBookshelf(rows[row]->getId(), ids);
+  busy_ = false;
+  reloadShelves();
+  reloadBooks();
+}
+
+void CSub1Dlg::onDeleteBooks() {
+  if (busy_) return showBusy();
+  DTOList<DownloadDTO> checked;
+  for (const auto& entry : items_)
+    if (entry->isSelected()) checked.push_back(FW::RefPtr<DownloadDTO>(entry.get()));
+  if (checked.size() > 1 &&
+      !confirm(QStringLiteral("선택한 책 %1권과 그 파일을 삭제합니다.\n삭제하시겠습니까?").arg(checked.size())))
+    return;
+  busy_ = true;
+  checkAll_->setChecked(false);
+  shelf_->getLibrary()->deleteBookList(checked);
+  busy_ = false;
+  reloadShelves();
+  reloadBooks();
+}
+
+void CSub1Dlg::onAddShelf() {
+  if (busy_) return showBusy();
+  CShelfDlg dialog(window());
+  dialog.setCaption(QStringLiteral("책장 추가"));
+  dialog.setName(QString());
+  if (runDialog_(dialog) != 1) return;
+  const std::u16string name = dialog.getName().toStdU16String();
+  Shelvane& library = *shelf_->getLibrary();
+  if (name.empty()) return showToast(kEmptyShelfName, 1000);
+  if (library.selectBookshelfByName(name)) return showToast(kDuplicateShelfName, 1000);
+  auto shelf = BookshelfDTO::create();
+  shelf->setName(name);
+  shelf->setSort(library.getBookshelfCount() + 1);
+  library.insertBookshelf(shelf.get());
+  reloadShelves();
+}
+
+void CSub1Dlg::setShelfEditMode(bool on) {
+  if (busy_) return showBusy();
+  shelfEditMode_ = on;
+  shelfList_->setEditMode(on);
+  shelfList_->setSelectedRow(on ? -1 : selectedShelfRow_);
+  updateControls();
+}
+
+void CSub1Dlg::onRenameShelf(int row) {
+  const auto& rows = shelfList_->rows();
+  if (row <= 1 || row >= static_cast<int>(rows.size())) return;
+  const FW::RefPtr<BookshelfDTO> shelf = rows[row];
+  busy_ = true;
+  CShelfDlg dialog(window());
+  dialog.setCaption(QStringLiteral("책장 편집"));
+  dialog.setName(QString::fromStdU16String(shelf->getName()));
+  const int result = runDialog_(dialog);
+  busy_ = false;
+  if (result != 1) return;
+  const std::u16string name = dialog.getName().toStdU16String();
+  Shelvane& library = *shelf_->getLibrary();
+  if (name.empty()) return showToast(kEmptyShelfName, 1000);
+  if (name == shelf->getName()) return;
+  if (library.selectBookshelfByName(name)) return showToast(kDuplicateShelfName, 1000);
+  shelf->setName(name);
+  library.updateBookshelf(shelf.get());
+  reloadShelves();
+}
+
+void CSub1Dlg::onDeleteShelf(int row) {
+  const auto& rows = shelfList_->rows();
+  if (row <= 1 || row >= static_cast<int>(rows.size())) return;
+  const FW::RefPtr<BookshelfDTO> shelf = rows[row];
+  Shelvane& library = *shelf_->getLibrary();
+  // Every book of the shelf counts here, adult ones included: they go too.
+  const int32_t books = library.getBookCount(shelf->getId(), true);
+  if (books > 0 && !confirm(QStringLiteral("'%1' 책장의 책 %2권과 그 파일이 함께 삭제됩니다.\n삭제하시겠습니까?")
+                                .arg(QString::fromStdU16String(shelf->getName()))
+                                .arg(books)))
+    return;
+  busy_ = true;
+  if (row == selectedShelfRow_) selectedShelfRow_ = 1;
+  library.deleteBookshelf(shelf.get());
+  busy_ = false;
+  reloadShelves();
+  refresh();
+}
+
+void CSub1Dlg::onDetailPage() {
+  if (!groupEntry_) return;
+  const std::u16string path = detailPagePath(*groupEntry_);
+  if (!path.empty()) owner_->openWebPage(path);
+}
+
+}  // namespace lumeno::shelfapp

@@ -1,0 +1,171 @@
+// What the library view does with a double-clicked entry: a group opens
+// into its volumes, a book not yet downloaded is queued, an expired rental
+// is removed, and a downloaded book opens in the reader or the audio-book
+// player.  Download outcomes come back here on the window thread: a
+// completed file is recorded, a failure resets the entry and its message is
+// collected, and when the queue has run empty the last entry that asked to
+// be opened is opened and the collected messages are shown together.
+#include <filesystem>
+
+#include "book_file_down_dlg.h"
+#include "library_view.h"
+#include "main_dlg.h"
+#include "platform/paths.h"
+#include "shelf/shelf_time.h"
+#include "shelfapp/library_rules.h"
+#include "thumbnail_list_ctrl.h"
+#include "ui/window_tasks.h"
+
+namespace lumeno::shelfapp {
+
+void CSub1Dlg::onEntryDoubleClicked(int index) {
+  if (busy_) return showBusy();
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  lastSelectedItem_ = index;
+  if (!thumbnailMode_) bookList_->setSelectedRow(index);
+  if (bookEditMode_) return;
+  const FW::RefPtr<BookDTO> entry = items_[index];
+  if (!groupView_ && opensAsGroup(*entry)) {
+    groupEntry_ = entry;
+    enterGroup();
+    return;
+  }
+  if (requestDownload(entry)) repaintEntry(index);
+  if (!isDownloaded(*entry)) return;
+  if (hasExpired(*entry, shelf::currentTime64())) {
+    shelf_->getLibrary()->deleteBook(entry.get());
+    showToast(QStringLiteral("기간 만료되었습니다."), 1000);
+    reloadShelves();
+    reloadBooks();
+    return;
+  }
+  openEntry(*entry, false);
+}
+
+void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
+  switch (openerOf(entry.getFileType())) {
+    case Opener::Reader:
+      owner_->openBookFile(entry.getFileName());
+      break;
+    case Opener::AudioBookPlayer:
+      owner_->openAudioBookFile(entry.getFileName());
+      break;
+    case Opener::None:
+      // Only the reader's and the player's own types are handed on.
+      if (!pending) showToast(QStringLiteral("이 파일 형식은 열 수 없습니다."), 1000);
+      break;
+  }
+}
+
+bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
+  if (!downloadDialog_) {
+    QWidget* strip = owner_ ? static_cast<QWidget*>(owner_) : window();
+    downloadDialog_ = new CBookFileDownDlg(strip);
+  }
+  // A fresh installation has no book folder yet: files could not be saved.
+  std::error_code error;
+  std::filesystem::create_directories(toNativePath(shelf_->getRegistry()->getBookFolder()), error);
+  downloadDialog_->setOwner(this, shelf_);
+  return downloadDialog_->addJob(entry);
+}
+
+bool CSub1Dlg::requestDownload(const FW::RefPtr<BookDTO>& entry) {
+  if (isDownloaded(*entry)) return false;
+  if (!addDownloadJob(entry)) return false;
+  entry->setDownloadState(1);
+  return true;
+}
+
+void CSub1Dlg::downloadBooks(const DTOList<BookDTO>& entries) {
+  for (const auto& entry : entries) {
+    if (!entry || isDownloaded(*entry)) continue;
+    if (!addDownloadJob(entry)) continue;
+    entry->setDownloadState(1);
+    refreshEntry(*entry);
+  }
+}
+
+void CSub1Dlg::closeDownloads() {
+  delete downloadDialog_;
+  downloadDialog_ = nullptr;
+}
+
+void CSub1Dlg::repaintEntry(int index) {
+  if (thumbnailMode_) grid_->repaintEntry(index);
+  else bookList_->repaintRow(index);
+}
+
+void CSub1Dlg::refreshEntry(const BookDTO& entry) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    BookDTO& item = *items_[i];
+    const bool same = (entry.getDownloadId() != 0 && item.getDownloadId() == entry.getDownloadId()) ||
+                      (item.getBookNum() == entry.getBookNum() && item.getSplitNum() == entry.getSplitNum() &&
+                       item.getFileType() == entry.getFileType());
+    if (!same) continue;
+    if (&item != &entry) {
+      item.setFileName(entry.getFileName());
+      item.setDownloadTime(entry.getDownloadTime());
+      item.setDownloadState(entry.getDownloadState());
+    }
+    repaintEntry(static_cast<int>(i));
+    return;
+  }
+}
+
+void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message, std::u16string_view) {
+  entry.setDownloadTime(0);
+  entry.setDownloadState(0);
+  entry.setFileName({});
+  shelf_->getLibrary()->updateDownloadFile(&entry);
+  refreshEntry(entry);
+  if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
+  errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
+                    .arg(QString::fromStdU16String(entry.getTitle()))
+                    .arg(code)
+                    .arg(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+void CSub1Dlg::onDownloadDone(BookDTO& entry) {
+  Shelvane& library = *shelf_->getLibrary();
+  entry.setDownloadState(2);
+  entry.setDownloadTime(shelf::currentTime64());
+  library.updateDownloadFile(&entry);
+  refreshEntry(entry);
+  // The group's own row shows it holds a downloaded volume.
+  FW::RefPtr<BookDTO> head;
+  switch (entry.getItemClass()) {
+    case DownloadDTO::kSerialGroup: head = library.selectBookBySerialNum(entry.getSerialNum()); break;
+    case DownloadDTO::kSeriesGroup: head = library.selectBookBySeriesNum(entry.getSeriesNum()); break;
+    case DownloadDTO::kVolumeGroup: head = library.selectBookByBookNum(entry.getBookNum()); break;
+    default: break;
+  }
+  if (head && head->getDownloadId() != entry.getDownloadId()) {
+    head->setDownloadTime(entry.getDownloadTime());
+    library.updateDownloadFile(head.get());
+  }
+  if (entry.isViewFlag()) pendingOpen_ = FW::RefPtr<BookDTO>(&entry);
+}
+
+void CSub1Dlg::onDownloadStopped() {
+  pendingOpen_ = {};
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i]->getDownloadState() != 1) continue;
+    items_[i]->setDownloadState(0);
+    repaintEntry(static_cast<int>(i));
+  }
+}
+
+void CSub1Dlg::onQueueFinished() {
+  if (pendingOpen_) {
+    const FW::RefPtr<BookDTO> entry = std::move(pendingOpen_);
+    openEntry(*entry, true);
+  }
+  if (errorText_.isEmpty()) return;
+  ui::RunOnWindowThread(this, [this] {
+    if (errorText_.isEmpty()) return;
+    showToast(errorText_, 5000);
+    errorText_.clear();
+  });
+}
+
+}  // namespace lumeno::shelfapp

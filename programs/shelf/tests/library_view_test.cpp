@@ -1,0 +1,414 @@
+// The library view over a library of 200 books merged through the shelf
+// services from the store simulator: filters, sorts, the adult switch and
+// search; group views; list and grid at widths from 100 to 2,000 pixels;
+// shelves added, renamed, moved between and deleted with confirmation; and
+// double-clicks that queue a download, open the reader or the audio-book
+// player (stand-ins that record their arguments) and remove an expired
+// rental.  Screenshots go to build/screens/shelf.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "db/vantiro_registry.h"
+#include "book_file_down_dlg.h"
+#include "library_fixture.h"
+#include "library_view.h"
+#include "main_dlg.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "popup_dlg.h"
+#include "shelf/book_shelf.h"
+#include "shelf/library_merge.h"
+#include "shelf/order_list.h"
+#include "shelf/store_login.h"
+#include "shelf_fixture.h"
+#include "shelf_list_ctrl.h"
+#include "shelf_name_dlg.h"
+#include "shelfapp/library_rules.h"
+#include "testing/scratch.h"
+#include "thumbnail_list_ctrl.h"
+#include "toast.h"
+#include "ui/strip_button.h"
+
+namespace lumeno::shelfapp {
+namespace {
+
+constexpr int kLibraryBooks = 200;
+
+// A stand-in program that writes its arguments, one a line, beside itself.
+void writeStandIn(const std::filesystem::path& folder, const std::string& name) {
+  const auto path = folder / name;
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/" << name
+                      << ".tmp\"\nmv \"$(dirname \"$0\")/" << name << ".tmp\" \"$(dirname \"$0\")/" << name
+                      << ".args\"\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+class LibraryViewTest : public ::testing::Test {
+ protected:
+  LibraryViewTest()
+      : library_(testing::makeLibraryFixture(fixtures_.path() / "store", kLibraryBooks)),
+        surroundings_(fixtures_.path() / "store") {
+    surroundings_.markMigrated();
+    writeStandIn(install_.path(), "Lumeno");
+    writeStandIn(install_.path(), "Sonaro");
+    writeRegistryValue(RegistryRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumeno",
+                       u"InstallLocation", RegistryValue::string(fromNativePath(install_.path())));
+    window_ = std::make_unique<CMainDlg>();
+    window_->onInitDialog(false, false);
+    window_->setMinimumSize(0, 0);
+    window_->resize(1022, 753);
+    window_->show();
+    auto user = shelf::requestLogin(u"reader", u"reader-pass");
+    EXPECT_TRUE(user);
+    shelf::BookShelf merge(window_->getShelf()->getLibraryRef(), shelf::fetchSeriesBookList);
+    EXPECT_TRUE(shelf::mergeMemberLibrary(merge, *user, u"all", shelf::VantiroShelf::defaultBookshelfId));
+    view().resetView(1);
+    view().setDialogRunner([this](FramedDialog& dialog) { return answerDialog(dialog); });
+  }
+
+  CSub1Dlg& view() { return *window_->libraryView(); }
+  Shelvane& library() { return *window_->getShelf()->getLibrary(); }
+  int indexOf(std::u16string_view title) {
+    const auto& items = view().items();
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]->getTitle() == title) return static_cast<int>(i);
+    return -1;
+  }
+  std::vector<std::u16string> toastLines() { return view().toast() ? view().toast()->lines() : std::vector<std::u16string>{}; }
+  std::filesystem::path argsOf(const std::string& program) { return install_.path() / (program + ".args"); }
+  std::string firstArgOf(const std::string& program) {
+    std::ifstream in(argsOf(program));
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+  // The shelf-name dialog gets `nextName_`, the confirmation `nextConfirm_`.
+  int answerDialog(FramedDialog& dialog) {
+    ++dialogsShown_;
+    if (auto* names = qobject_cast<CShelfDlg*>(&dialog)) {
+      names->show();
+      names->nameEdit()->setText(nextName_);
+      if (saveNameDialog_) {
+        testing::saveScreenshot(*names, QStringLiteral("library-shelf-name"));
+        saveNameDialog_ = false;
+      }
+      names->okButton()->click();
+      return names->result();
+    }
+    EXPECT_TRUE(qobject_cast<CPopupDlg*>(&dialog));
+    return nextConfirm_;
+  }
+
+  lumeno::testing::ScratchFolder fixtures_;
+  lumeno::testing::ScratchFolder install_;
+  testing::GeneratedLibrary library_;
+  testing::ShelfSurroundings surroundings_;
+  std::unique_ptr<CMainDlg> window_;
+  QString nextName_;
+  int nextConfirm_ = 1;
+  int dialogsShown_ = 0;
+  bool saveNameDialog_ = false;
+};
+
+TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
+  if (view().adultView()) view().onAdultSwitch();
+  ASSERT_FALSE(view().adultView());
+  EXPECT_EQ(static_cast<int>(view().items().size()), library_.books - library_.adultBooks);
+  view().onAdultSwitch();
+  EXPECT_TRUE(VantiroRegistry::create()->isAdultView()) << "the switch is stored";
+  const int all = static_cast<int>(view().items().size());
+  EXPECT_EQ(all, library_.books);
+
+  // Each filter keeps exactly its books; the kinds part the library.
+  std::map<int, int> counts;
+  for (const FilterRow& row : filterTable()) {
+    view().onFilterCommand(row.command);
+    EXPECT_EQ(view().filter(), row.code);
+    counts[row.code] = static_cast<int>(view().items().size());
+    for (const auto& entry : view().items()) {
+      const int32_t type = entry->getBookType();
+      const int32_t service = entry->getServiceType();
+      switch (row.code) {
+        case 1: EXPECT_TRUE(type == 1 || type == 5 || type == 9 || type == 13) << type; break;
+        case 2: EXPECT_TRUE(type == 8 || type == 9 || type == 12 || type == 13) << type; break;
+        case 3: EXPECT_TRUE(type == 4 || type == 5 || type == 12 || type == 13) << type; break;
+        case 4: EXPECT_EQ(type, 2); break;
+        case 5: EXPECT_NE(service & 16777216, 0); break;
+        case 6: EXPECT_NE(service & 33554432, 0); break;
+      }
+    }
+    if (row.code != 0) {
+      EXPECT_GT(counts[row.code], 0) << row.code;
+    }
+  }
+  EXPECT_EQ(counts[0], all);
+  EXPECT_EQ(counts[1] + counts[2] + counts[3] + counts[4], all);
+  EXPECT_EQ(counts[5] + counts[6], all);
+
+  // Search covers every shelf, ignores the filter and finds adult books
+  // with the switch off; quotes, wildcards and Hangul are found as typed.
+  view().onAdultSwitch();
+  view().onFilterCommand(32811);
+  struct Search {
+    const char16_t* text;
+    int found;
+  };
+  const Search searches[] = {{u"It's", library_.apostropheTitles}, {u"바람", 1}, {u"%", 1}, {u"어른", 1}, {u"_", 0}};
+  for (const Search& search : searches) {
+    view().onSearch(QString::fromStdU16String(search.text));
+    EXPECT_EQ(static_cast<int>(view().items().size()), search.found) << QString::fromStdU16String(search.text).toStdString();
+    for (const auto& entry : view().items()) {
+      const std::u16string_view text = search.text;
+      EXPECT_TRUE(entry->getTitle().find(text) != std::u16string::npos ||
+                  entry->getAuthor().find(text) != std::u16string::npos ||
+                  entry->getPublisher().find(text) != std::u16string::npos);
+    }
+  }
+  EXPECT_TRUE(view().noBooksPicture()->isVisibleTo(&view())) << "nothing found: the picture";
+  testing::saveScreenshot(*window_, QStringLiteral("library-nothing-found"));
+  view().onSearch(QString());
+  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"검색어를 입력해 주세요."});
+  view().onShelfRowClicked(1);
+  EXPECT_TRUE(view().searchText().empty()) << "a shelf row click ends the search";
+
+  // The recent-reads row: only the hint and the view switch, at most ten books.
+  const QString viewSwitch = view().thumbnailMode() ? QStringLiteral("리스트") : QStringLiteral("THUM");
+  view().onShelfRowClicked(0);
+  EXPECT_LE(view().items().size(), 10u);
+  EXPECT_EQ(view().shownTopBarControls(), (QStringList{QStringLiteral("hint"), viewSwitch}));
+  view().onShelfRowClicked(1);
+  EXPECT_EQ(view().shownTopBarControls(),
+            (QStringList{QStringLiteral("search box"), QStringLiteral("검색"), QStringLiteral("구매"),
+                         QStringLiteral("정렬"), QStringLiteral("편집"), viewSwitch}));
+}
+
+TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
+  EXPECT_EQ(view().sortMenuCommands(), (std::vector<int>{32820, 32821, 32822, 32823, 32824}));
+  struct Order {
+    int command;
+    std::function<std::u16string(const BookDTO&)> key;
+  };
+  const Order orders[] = {{32822, [](const BookDTO& b) { return b.getTitle(); }},
+                          {32823, [](const BookDTO& b) { return b.getAuthor(); }},
+                          {32824, [](const BookDTO& b) { return b.getPublisher(); }}};
+  for (const Order& order : orders) {
+    view().onSortCommand(order.command);
+    const auto& items = view().items();
+    ASSERT_FALSE(items.empty());
+    for (size_t i = 1; i < items.size(); ++i) EXPECT_LE(order.key(*items[i - 1]), order.key(*items[i])) << order.command;
+  }
+  EXPECT_EQ(VantiroRegistry::create()->getListSort().getIndex(), 5) << "the list order is stored";
+  view().onSortCommand(32820);
+  for (size_t i = 1; i < view().items().size(); ++i)
+    EXPECT_GE(view().items()[i - 1]->getDownloadTime(), view().items()[i]->getDownloadTime());
+
+  // A serial group sorts its episodes by their count.
+  const int serial = indexOf(u"연재 소설");
+  ASSERT_GE(serial, 0);
+  view().onEntryDoubleClicked(serial);
+  ASSERT_TRUE(view().groupView());
+  EXPECT_EQ(view().sortMenuCommands(), (std::vector<int>{32820, 32821, 32822, 32825, 32826, 32827, 32828, 32829}));
+  view().onSortCommand(32825);
+  EXPECT_EQ(view().sortRowIndex(), 6);
+  ASSERT_EQ(view().items().size(), 3u);
+  EXPECT_LT(static_cast<SerialDTO&>(*view().items()[0]).getSerialCount(),
+            static_cast<SerialDTO&>(*view().items()[2]).getSerialCount());
+  view().onSortCommand(32826);
+  EXPECT_EQ(view().sortRowIndex(), 7);
+  EXPECT_GT(static_cast<SerialDTO&>(*view().items()[0]).getSerialCount(),
+            static_cast<SerialDTO&>(*view().items()[2]).getSerialCount());
+  testing::saveScreenshot(*window_, QStringLiteral("library-group"));
+
+  // Leaving and entering a series: the descending count becomes the series'.
+  view().leaveGroup();
+  const int series = indexOf(u"두 권 이야기");
+  ASSERT_GE(series, 0);
+  view().onEntryDoubleClicked(series);
+  EXPECT_EQ(view().sortRowIndex(), 10);
+  EXPECT_EQ(view().items().size(), 2u);
+  EXPECT_TRUE(view().shownTopBarControls().contains(QStringLiteral("구매하러가기")));
+}
+
+TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
+  if (!view().adultView()) view().onAdultSwitch();
+  for (const bool thumbnails : {true, false}) {
+    if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
+    EXPECT_EQ(VantiroRegistry::create()->isThumbnailView(), thumbnails) << "the choice is stored";
+    for (const int bookAreaWidth : {100, 160, 254, 255, 602, 603, 1000, 2000}) {
+      SCOPED_TRACE(bookAreaWidth);
+      window_->resize(bookAreaWidth + 221, 700);
+      QCoreApplication::processEvents();
+      RowListArea* shown = thumbnails ? static_cast<RowListArea*>(view().grid()) : view().bookList();
+      ASSERT_TRUE(shown->isVisible());
+      if (thumbnails) {
+        EXPECT_EQ(view().grid()->getColumnCount(), gridColumnCount(shown->viewport()->width()));
+        EXPECT_GE(view().grid()->getColumnCount(), 1);
+      }
+      // Painted at the top and scrolled to the end.
+      EXPECT_FALSE(window_->grab().isNull());
+      shown->scrollToRow(1000);
+      EXPECT_FALSE(shown->viewport()->grab().isNull());
+      shown->scrollToRow(0);
+      if (bookAreaWidth == 100 || bookAreaWidth == 603 || bookAreaWidth == 1000)
+        testing::saveScreenshot(*window_, QStringLiteral("library-%1-%2").arg(thumbnails ? "grid" : "list").arg(bookAreaWidth));
+    }
+  }
+  // With three columns the eighth entry is the second card of the third row.
+  if (!view().thumbnailMode()) view().onViewSwitch();
+  window_->resize(221 + 603 + view().grid()->width() - view().grid()->viewport()->width(), 700);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view().grid()->getColumnCount(), 3);
+  const auto hit = view().grid()->hitTest(2, QPoint(41 + 174 + 28 + 5, 35 + 5));
+  EXPECT_EQ(hit.index, 7);
+  EXPECT_EQ(hit.part, CThumnailListCtrl::CardHit::Cover);
+  EXPECT_EQ(view().grid()->hitTest(2, QPoint(41 + 174 + 20, 35 + 5)).index, -1) << "between check box and cover";
+}
+
+TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
+  const auto shelfCount = [&] { return static_cast<int>(view().shelfList()->rows().size()); };
+  const int before = shelfCount();
+  nextName_ = QStringLiteral("새 책장");
+  saveNameDialog_ = true;
+  view().onAddShelf();
+  ASSERT_EQ(shelfCount(), before + 1);
+  EXPECT_EQ(view().shelfList()->rows().back()->getName(), u"새 책장");
+  EXPECT_EQ(view().shelfList()->rows().back()->getSort(), before) << "listed last";
+  view().onAddShelf();
+  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"이미 등록된 책장 입니다."});
+  nextName_.clear();
+  view().onAddShelf();
+  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"책장 이름을 입력해 주시기 바랍니다."});
+  EXPECT_EQ(shelfCount(), before + 1);
+
+  // Rename: to another shelf's name refused, to a new one stored.
+  const int added = shelfCount() - 1;
+  nextName_ = QStringLiteral("기본책장");
+  view().onRenameShelf(added);
+  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"이미 등록된 책장 입니다."});
+  nextName_ = QStringLiteral("소설 '모음'");
+  view().onRenameShelf(added);
+  EXPECT_EQ(view().shelfList()->rows()[added]->getName(), u"소설 '모음'");
+  EXPECT_TRUE(library().selectBookshelfByName(u"소설 '모음'"));
+  // The special rows are never edited.
+  view().setShelfEditMode(true);
+  EXPECT_TRUE(view().shelfList()->isSpecialRow(0));
+  EXPECT_TRUE(view().shelfList()->isSpecialRow(1));
+  view().onShelfRowClicked(1, QPoint(view().shelfList()->viewport()->width() - 10, 18));
+  EXPECT_EQ(shelfCount(), before + 1);
+  testing::saveScreenshot(*window_, QStringLiteral("library-shelf-edit"));
+  view().setShelfEditMode(false);
+
+  // Move two checked books to the new shelf.
+  if (view().thumbnailMode()) view().onViewSwitch();
+  view().onShelfRowClicked(1);
+  const int defaultBooks = static_cast<int>(view().items().size());
+  view().setBookEditMode(true);
+  view().onEntryClicked(0, QPoint(45, 40));
+  view().onEntryClicked(1, QPoint(100, 60));  // the cover: selected, not checked
+  view().onEntryClicked(2, QPoint(45, 40));
+  EXPECT_TRUE(view().items()[0]->isSelected());
+  EXPECT_FALSE(view().items()[1]->isSelected());
+  testing::saveScreenshot(*window_, QStringLiteral("library-list-edit"));
+  view().onMoveCommand(40000 + added - 1);
+  EXPECT_EQ(static_cast<int>(view().items().size()), defaultBooks - 2);
+  EXPECT_EQ(view().shelfList()->rows()[added]->getBookCount(), 2);
+
+  // Deleting several books asks first.
+  view().onEntryClicked(0, QPoint(45, 40));
+  view().onEntryClicked(1, QPoint(45, 40));
+  nextConfirm_ = 2;
+  view().onDeleteBooks();
+  EXPECT_EQ(static_cast<int>(view().items().size()), defaultBooks - 2) << "cancelled";
+  nextConfirm_ = 1;
+  view().onDeleteBooks();
+  EXPECT_EQ(static_cast<int>(view().items().size()), defaultBooks - 4);
+  view().setBookEditMode(false);
+
+  // Deleting the selected shelf with its books asks, then selects row 1.
+  view().onShelfRowClicked(added);
+  ASSERT_EQ(view().items().size(), 2u);
+  const int dialogs = dialogsShown_;
+  nextConfirm_ = 2;
+  view().onDeleteShelf(added);
+  EXPECT_EQ(dialogsShown_, dialogs + 1);
+  EXPECT_EQ(shelfCount(), before + 1);
+  nextConfirm_ = 1;
+  view().onDeleteShelf(added);
+  EXPECT_EQ(shelfCount(), before);
+  EXPECT_EQ(view().selectedShelfRow(), 1);
+  EXPECT_EQ(static_cast<int>(view().items().size()), defaultBooks - 4);
+  EXPECT_EQ(library().getAllBookCount(), library_.books - 4);
+  // An empty shelf goes without a question.
+  nextName_ = QStringLiteral("빈 책장");
+  view().onAddShelf();
+  const int asked = dialogsShown_;
+  view().onDeleteShelf(shelfCount() - 1);
+  EXPECT_EQ(dialogsShown_, asked);
+  EXPECT_EQ(shelfCount(), before);
+}
+
+TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
+  if (!view().adultView()) view().onAdultSwitch();
+  // A book not downloaded is queued once and downloaded; once downloaded a
+  // double-click opens it in the reader.
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  const FW::RefPtr<BookDTO> entry = view().items()[book];
+  view().onEntryDoubleClicked(book);
+  EXPECT_EQ(entry->getDownloadState(), 1);
+  view().onEntryDoubleClicked(book);
+  ASSERT_TRUE(view().downloadDialog());
+  EXPECT_EQ(view().downloadDialog()->state().jobCount, 1u) << "queued once";
+  testing::saveScreenshot(*window_, QStringLiteral("library-list-queued"));
+  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  EXPECT_NE(entry->getDownloadTime(), 0);
+  const std::string path = utf16ToUtf8(entry->getFileName());
+  EXPECT_TRUE(path.ends_with("10000000501.bpub")) << path;
+  EXPECT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
+  auto stored = library().selectBookByBookFile(u"100000005", u"01", u"A");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->getFileName(), entry->getFileName()) << "the download is recorded";
+  EXPECT_FALSE(std::filesystem::exists(argsOf("Lumeno")));
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Lumeno")); }));
+  EXPECT_EQ(firstArgOf("Lumeno"), "/file:\"" + path + "\"");
+
+  // An audio book's volume downloads, then opens in the player.
+  view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
+  ASSERT_TRUE(view().groupView());
+  ASSERT_FALSE(view().items().empty());
+  const FW::RefPtr<BookDTO> volume = view().items()[0];
+  view().onEntryDoubleClicked(0);
+  ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  view().onEntryDoubleClicked(0);
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
+  EXPECT_TRUE(firstArgOf("Sonaro").ends_with(".baud\"")) << firstArgOf("Sonaro");
+  view().leaveGroup();
+
+  // A downloaded rental whose time is over is removed with its entry.
+  const int expired = indexOf(testing::kExpiredRentalTitle);
+  ASSERT_GE(expired, 0);
+  const FW::RefPtr<BookDTO> rental = view().items()[expired];
+  rental->setDownloadTime(1);
+  rental->setFileName(u"/nonexistent/300000011019.kpub");
+  library().updateDownloadFile(rental.get());
+  view().resetView(1);
+  const size_t shown = view().items().size();
+  view().onEntryDoubleClicked(indexOf(testing::kExpiredRentalTitle));
+  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"기간 만료되었습니다."});
+  EXPECT_EQ(view().items().size(), shown - 1);
+  EXPECT_EQ(indexOf(testing::kExpiredRentalTitle), -1);
+  EXPECT_EQ(library().getAllBookCount(), library_.books - 1);
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp
