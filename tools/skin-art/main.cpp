@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     images = launcherSkin();
   } else if (program == "reader") {
     images = readerSkin();
-    std::vector<SkinImage> notes = readerNotesSkin();
-    images.insert(images.end(), notes.begin(), notes.end());
+    for (auto part : {readerNotesSkin, readerToolbarSkin, readerSettingsSkin}) {
+      std::vector<SkinImage> more = part();
+      images.insert(images.end(), more.begin(), more.end());
+    }
   } else if (program == "shelf") {
     images = shelfSkin();
   } else {

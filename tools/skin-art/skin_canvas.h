@@ -67,5 +67,8 @@ std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The reader's toolbar and its settings dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerToolbarSkin();
+std::vector<SkinImage> readerSettingsSkin();
 
 }  // namespace lumeno::skinart

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "lumeno_dlg.h"
 #include "note_marks.h"
+#include "reader_settings/show_settings.h"
 
 namespace Qorin {
 
@@ -30,6 +32,11 @@ void ProgramDialogs::OpenWebLink(const std::u16string& target) {
     return;
   }
   if (!unattended_) QDesktopServices::openUrl(url);
+}
+
+void ProgramDialogs::ShowSettings(CLumenoDlg& window) {
+  ShowSettingsDialogs(&window, window.Host(), [&window] { window.ApplyPendingAfterZoom(); },
+                      [this](const std::u16string& question) { return AskYesNo(question); });
 }
 
 void ProgramDialogs::RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) {

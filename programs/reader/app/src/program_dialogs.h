@@ -1,7 +1,7 @@
 // ProgramDialogs: the reader program's own answers to ReaderDialogs: real
 // message boxes (or, in unattended runs, the standard error), the desktop's
-// handler for web and mail links, and the highlights and memo dialog of the
-// notes module.
+// handler for web and mail links, the settings dialogs, and the highlights
+// and memo dialog of the notes module.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,7 @@ class ProgramDialogs : public ReaderDialogs {
   void ShowMessageBox(const std::u16string& text) override;
   bool AskYesNo(const std::u16string& text) override;
   void OpenWebLink(const std::u16string& target) override;
+  void ShowSettings(CLumenoDlg& window) override;
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;
   void AddHighlight(CLumenoDlg& window) override;
   void ReapplyHighlightMarks(CLumenoDlg& window) override;

@@ -34,11 +34,17 @@ lumeno::ui::CBitmapButtonTrans* SkinnedNoteDialog::AddButton(int x, int y, int w
 void SkinnedNoteDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, lumeno::ui::SkinPixmap(kSkin, background_));
+  if (edgeFrame_) {
+    const auto& [colour, width] = *edgeFrame_;
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+  }
 }
 
 void SkinnedNoteDialog::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && at.x() >= 1 && at.x() <= 287 && at.y() >= 1 && at.y() <= 45) {
+  if (event->button() == Qt::LeftButton && dragBand_.contains(at)) {
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - pos();
   }

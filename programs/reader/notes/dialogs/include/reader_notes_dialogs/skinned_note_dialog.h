@@ -1,11 +1,15 @@
-// The frame the memo dialog and the note lists share: a frameless modal
-// dialog placed 206 pixels right of and 99 down from its owner's top-left
-// corner, painted with a background bitmap of the reader's skin, dragged by
-// its top band (1..287 × 1..45), with skinned image buttons.
+// The frame the memo dialog, the note lists and the settings dialogs share:
+// a frameless modal dialog placed 206 pixels right of and 99 down from its
+// owner's top-left corner, painted with a background bitmap of the reader's
+// skin, dragged by its top band (1..287 × 1..45 unless set otherwise), with
+// skinned image buttons.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QPoint>
+#include <QRect>
+#include <optional>
 
 #include "ui/bitmap_button_trans.h"
 
@@ -19,6 +23,10 @@ class SkinnedNoteDialog : public QDialog {
   // focused images, then the hover image.
   lumeno::ui::CBitmapButtonTrans* AddButton(int x, int y, int width, int height, int normal, int pressed,
                                             int focused, int hover);
+  // The band (inclusive corners) by which the dialog is dragged.
+  void SetDragBand(QRect band) { dragBand_ = band; }
+  // A frame of `width` pixels along the window's edge, over the background.
+  void SetEdgeFrame(QColor colour, int width) { edgeFrame_ = {colour, width}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,6 +36,8 @@ class SkinnedNoteDialog : public QDialog {
 
  private:
   int background_;
+  QRect dragBand_{QPoint(1, 1), QPoint(287, 45)};
+  std::optional<std::pair<QColor, int>> edgeFrame_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

@@ -1,0 +1,28 @@
+// The settings dialogs' bitmaps in the reader's skin.
+#pragma once
+
+namespace Qorin {
+
+enum SettingsSkinId : int {
+  IDB_SETTINGS_BACKGROUND = 900,
+  IDB_SETTINGS_OWN_TEXT_BACKGROUND = 901,
+  IDB_SETTINGS_KPC_BACKGROUND = 902,
+  IDB_SETTINGS_PDF_BACKGROUND = 903,
+  // Buttons: normal, then pressed and hover at +1 and +2.
+  IDB_SETTINGS_CLOSE = 904,
+  IDB_SETTINGS_OK = 907,
+  IDB_SETTINGS_CANCEL = 910,
+  IDB_SETTINGS_RESET = 913,
+  IDB_SETTINGS_MINUS = 916,
+  IDB_SETTINGS_PLUS = 919,
+  IDB_SETTINGS_NARROWER = 922,
+  IDB_SETTINGS_WIDER = 925,
+  IDB_SETTINGS_SMALLER = 928,
+  IDB_SETTINGS_LARGER = 931,
+  IDB_SETTINGS_ALIGN_DEFAULT = 934,
+  IDB_SETTINGS_ALIGN_JUSTIFIED = 937,
+  // Theme swatches, one image each.
+  IDB_SETTINGS_THEME_WHITE = 940,
+};
+
+}  // namespace Qorin
