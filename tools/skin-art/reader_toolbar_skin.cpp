@@ -86,13 +86,14 @@ SkinImage iconButton(int id, Look look, std::function<void(Canvas&, uint32_t ink
           }};
 }
 
-// Four corner arrows pointing outwards: the page fills the screen.
-void wideIcon(Canvas& canvas, uint32_t ink, uint32_t) {
+// A page with corner arrows pointing outwards: the page fills the screen.
+void wideIcon(Canvas& canvas, uint32_t ink, uint32_t face) {
   canvas.polygon({{6, 6}, {13, 6}, {6, 13}}, ink);
   canvas.polygon({{24, 6}, {24, 13}, {17, 6}}, ink);
   canvas.polygon({{6, 24}, {6, 17}, {13, 24}}, ink);
   canvas.polygon({{24, 24}, {17, 24}, {24, 17}}, ink);
-  canvas.rect(11, 11, 19, 19, ink);
+  canvas.rect(8, 8, 22, 22, ink);
+  canvas.rect(10, 10, 20, 20, face);
 }
 
 void searchIcon(Canvas& canvas, uint32_t ink, uint32_t face) {

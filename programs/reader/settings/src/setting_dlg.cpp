@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kWidth = 645, kHeight = 436;
 
-struct ButtonPlace {
-  int id, x, y, width, height, bitmap;
-};
-
-constexpr ButtonPlace kButtons[] = {
+constexpr SettingsButtonPlace kButtons[] = {
     {IDC_SET_CLOSE, 613, 14, 16, 16, IDB_SETTINGS_CLOSE},
     {IDC_SET_OK, 229, 385, 55, 30, IDB_SETTINGS_OK},
     {IDC_SET_CANCEL, 291, 385, 55, 30, IDB_SETTINGS_CANCEL},
@@ -67,9 +63,8 @@ CSettingDlg::CSettingDlg(QWidget* owner, ReaderHost& host, AskYesNo ask,
   const int32_t bookType = player ? player->GetBookType() : 0;
   const int32_t viewKind = host.GetViewKind();
 
-  for (const ButtonPlace& place : kButtons) {
-    auto* button = AddButton(place.x, place.y, place.width, place.height, place.bitmap, place.bitmap + 1,
-                             place.bitmap, place.bitmap + 2);
+  for (const SettingsButtonPlace& place : kButtons) {
+    auto* button = AddSettingsButton(*this, place);
     connect(button, &QAbstractButton::clicked, this, [this, id = place.id] { OnCommand(id); });
     controls_[place.id] = button;
   }

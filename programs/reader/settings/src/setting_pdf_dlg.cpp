@@ -12,11 +12,7 @@ namespace {
 
 constexpr int kWidth = 326, kHeight = 267;
 
-struct ButtonPlace {
-  int id, x, y, width, height, bitmap;
-};
-
-constexpr ButtonPlace kButtons[] = {
+constexpr SettingsButtonPlace kButtons[] = {
     {IDC_PDF_CLOSE, 292, 14, 16, 16, IDB_SETTINGS_CLOSE},
     {IDC_PDF_OK, 105, 215, 55, 30, IDB_SETTINGS_OK},
     {IDC_PDF_CANCEL, 167, 215, 55, 30, IDB_SETTINGS_CANCEL},
@@ -36,9 +32,8 @@ CSettingPdfDlg::CSettingPdfDlg(QWidget* owner, ReaderHost& host, std::function<v
   SetEdgeFrame(QColor(70, 71, 75), 3);
   // Beside where a dialog would stand, so the page it zooms stays in view.
   move(pos() + QPoint(kWidth - 206, 0));
-  for (const ButtonPlace& place : kButtons) {
-    auto* button = AddButton(place.x, place.y, place.width, place.height, place.bitmap, place.bitmap + 1,
-                             place.bitmap, place.bitmap + 2);
+  for (const SettingsButtonPlace& place : kButtons) {
+    auto* button = AddSettingsButton(*this, place);
     connect(button, &QAbstractButton::clicked, this, [this, id = place.id] {
       OnCommand(id, QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     });

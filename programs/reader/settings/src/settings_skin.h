@@ -1,5 +1,8 @@
-// The settings dialogs' bitmaps in the reader's skin.
+// The settings dialogs' bitmaps in the reader's skin, and their skinned
+// push buttons.
 #pragma once
+
+#include "reader_notes_dialogs/skinned_note_dialog.h"
 
 namespace Qorin {
 
@@ -24,5 +27,16 @@ enum SettingsSkinId : int {
   // Theme swatches, one image each.
   IDB_SETTINGS_THEME_WHITE = 940,
 };
+
+// A push button of a settings dialog: its id, place and first bitmap.
+struct SettingsButtonPlace {
+  int id, x, y, width, height, bitmap;
+};
+
+// The button with its normal (also focused), pressed and hover bitmaps.
+inline lumeno::ui::CBitmapButtonTrans* AddSettingsButton(SkinnedNoteDialog& dialog, const SettingsButtonPlace& place) {
+  return dialog.AddButton(place.x, place.y, place.width, place.height, place.bitmap, place.bitmap + 1, place.bitmap,
+                          place.bitmap + 2);
+}
 
 }  // namespace Qorin
