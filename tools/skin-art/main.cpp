@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::vector<Table>> skins = {
       {"sonaro", {sonaroSkin}},
       {"launcher", {launcherSkin}},
-      {"reader", {readerSkin, readerNotesSkin, readerPurchaseSkin, readerDialogsSkin}},
+      {"reader", {readerSkin, readerNotesSkin, readerPurchaseSkin, readerDialogsSkin, readerToolbarSkin,
+                  readerSettingsSkin}},
       {"shelf", {shelfSkin, shelfOrderSkin}},
       {"desktop-icons", {desktopIconsSkin}},
   };

@@ -75,5 +75,8 @@ std::vector<SkinImage> readerPurchaseSkin();
 std::vector<SkinImage> readerDialogsSkin();
 // The programs' desktop icons (not a program's skin: installed as icons).
 std::vector<SkinImage> desktopIconsSkin();
+// The reader's toolbar and its settings dialogs, drawn into the reader's skin.
+std::vector<SkinImage> readerToolbarSkin();
+std::vector<SkinImage> readerSettingsSkin();
 
 }  // namespace lumeno::skinart

@@ -22,6 +22,7 @@
 #include "page_slider.h"
 #include "platform/text.h"
 #include "reader_events.h"
+#include "reader_toolbar/child_dlg.h"
 #include "reader_skin.h"
 #include "tool_tip_dlg.h"
 
@@ -77,6 +78,8 @@ void CLumenoDlg::OnInitDialog() {
   mark_->hide();
   leftArrow_ = makePicture(this, IDB_LEFT_ARROW);
   rightArrow_ = makePicture(this, IDB_RIGHT_ARROW);
+  toolbar_ = new CChildDlg(*this);
+  toolbar_->OnInitDialog();
   PlaceControls(initial.width(), initial.height());
 
   twoPage_ = wideView_ = false;
@@ -105,6 +108,9 @@ void CLumenoDlg::PlaceControls(int w, int h) {
   mark_->setGeometry(w - 46, wideView_ ? 1 : 89, 32, 63);
   leftArrow_->setGeometry(24, h / 2, 16, 34);
   rightArrow_->setGeometry(w - 40, h / 2, 16, 34);
+  toolbar_->PlaceInWindow(w);
+  // The narrowest window gets the toolbar's narrow buttons.
+  toolbar_->SetCompact(w == kCompactWindowWidth);
 }
 
 QRect CLumenoDlg::PageArea() const {
@@ -222,6 +228,7 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
       update();
     }
     ApplySliderColours();
+    toolbar_->UpdateForPlayer();
     if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
     bookOpened_ = true;
     if (bookShown_) bookShown_();
@@ -325,6 +332,16 @@ void CLumenoDlg::ShowSettings() {
   dialogs_.ShowSettings(*this);
 }
 
+void CLumenoDlg::ApplyPendingAfterZoom() {
+  if (!host_.CommitSettingsChanged()) return;
+  toolTip_->hide();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  host_.ApplySettings();
+  UpdatePageControls();
+  QGuiApplication::restoreOverrideCursor();
+  update();
+}
+
 void CLumenoDlg::ShowSearch() {
   if (COstra* player = host_.CurrentPlayer()) {
     player->ShowSearch(u"");
@@ -364,7 +381,9 @@ void CLumenoDlg::RunMemoDialog(int32_t start, int32_t end) { dialogs_.RunMemoDia
 void CLumenoDlg::SetSinglePage(bool onePage) {
   toolTip_->hide();
   twoPage_ = !onePage;
-  if (host_.GetViewKind() == kViewPdf) {
+  // Image books and PDF keep their own two-page setting.
+  const int32_t kind = host_.GetViewKind();
+  if (kind == kViewPdf || kind == kViewQzxImage) {
     host_.pending.imageTwoPageView = twoPage_;
   } else {
     host_.pending.twoPageView = twoPage_;
@@ -387,6 +406,7 @@ void CLumenoDlg::ToggleMaximise() {
     setGeometry(work.left(), work.top(), work.width() - 1, work.height() - 1);
     maximised_ = true;
   }
+  toolbar_->SetMaximisedLook(maximised_);
   host_.SetClientSize(width(), height());
   UpdatePageControls();
 }

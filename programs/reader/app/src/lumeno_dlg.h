@@ -29,6 +29,7 @@
 #include "main_window_geometry.h"
 #include "reader/reader_host.h"
 #include "reader_dialogs.h"
+#include "reader_toolbar/toolbar_owner.h"
 
 class QLabel;
 class QProgressBar;
@@ -36,6 +37,7 @@ class QProgressBar;
 namespace Qorin {
 
 class CAlertDlg;
+class CChildDlg;
 class CToolTipDlg;
 class PageSlider;
 
@@ -44,7 +46,7 @@ inline constexpr int TIMER_PRESS = 215;
 inline constexpr int kPressTickMs = 100;
 inline constexpr int kAlertMs = 1500;
 
-class CLumenoDlg : public QWidget {
+class CLumenoDlg : public QWidget, public ToolbarOwner {
  public:
   CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs);
   ~CLumenoDlg() override;
@@ -62,17 +64,21 @@ class CLumenoDlg : public QWidget {
   void ZoomIn();
   void ZoomOut();
   void ScrollView(int32_t horizontal, int32_t vertical);
-  void UpdatePageControls();
+  void UpdatePageControls() override;
 
   // Commands of the toolbar and the tool-tip.
-  void ShowSettings();
-  void ShowSearch();
-  void ShowContents();
-  void AddBookmarkHere();
-  void SetSinglePage(bool onePage);
-  void ToggleMaximise();
-  void ToggleWideView();
+  void ShowSettings() override;
+  void ShowSearch() override;
+  void ShowContents() override;
+  void AddBookmarkHere() override;
+  void SetSinglePage(bool onePage) override;
+  void ToggleMaximise() override;
+  void ToggleWideView() override;
   void SearchSelectedText();
+  // Commits the pending settings and, when any changed, lays out and shows
+  // the page again (after a settings dialog or a zoom from one).
+  void ApplyPendingAfterZoom();
+  void ShowMarkForPage() override;
   void RunMemoDialog(int32_t start, int32_t end);
 
   // The toast: shows `text` over the bottom edge for 1.5 seconds while
@@ -80,7 +86,7 @@ class CLumenoDlg : public QWidget {
   void ShowAlert(const std::u16string& text);
 
   // Notes and store gates.
-  bool RequireLogin();
+  bool RequireLogin() override;
   void SaveReadPosition();
   void AddHighlight();
   // The store found the member unknown: notes and saved positions stop for
@@ -89,24 +95,24 @@ class CLumenoDlg : public QWidget {
   void SetNextVolumeAvailable(bool available) { nextVolumeAvailable_ = available; }
 
   // Keys and the wheel from any of the reader's windows; yes when consumed.
-  bool HandleReaderKey(QEvent* event);
+  bool HandleReaderKey(QEvent* event) override;
   // The progress of an open: 0..100, 100 when the book became current, -1
   // when the open failed.
   void OnOpenProgress(int32_t percent);
   // Saves the positions and closes the book; runs once.
   void OnClosing();
   // Ends the reader: OnClosing, then the window closes.
-  void OnCancel();
+  void OnCancel() override;
 
   // Called each time an opened book has been drawn and shown.
   void SetBookShownFunction(std::function<void()> shown) { bookShown_ = std::move(shown); }
 
-  ReaderHost& Host() { return host_; }
-  bool BookOpened() const { return bookOpened_; }
+  ReaderHost& Host() override { return host_; }
+  bool BookOpened() const override { return bookOpened_; }
   bool IsReversed() const { return reversed_; }
   bool IsLoggedIn() const { return loggedIn_; }
-  bool IsWideView() const { return wideView_; }
-  bool IsMaximised() const { return maximised_; }
+  bool IsWideView() const override { return wideView_; }
+  bool IsMaximised() const override { return maximised_; }
   bool IsTwoPage() const { return twoPage_; }
   int ExitCode() const { return exitCode_; }
   int32_t SelectionStart() const { return selectionStart_; }
@@ -116,7 +122,13 @@ class CLumenoDlg : public QWidget {
   // The page image's place in the client area.
   QRect PageArea() const;
 
+  // The toolbar's view of the window.
+  QWidget* OwnerWindow() override { return this; }
+  void ShowMessageBox(const std::u16string& text) override { dialogs_.ShowMessageBox(text); }
+  void ToolbarMouseMove(QPoint point, bool leftHeld) override { OnMouseMove(point, leftHeld); }
+
   // The child windows, for the toolbar and tests.
+  CChildDlg* Toolbar() const { return toolbar_; }
   CToolTipDlg* ToolTip() const { return toolTip_; }
   CAlertDlg* Alert() const { return alert_; }
   PageSlider* Slider() const { return slider_; }
@@ -144,7 +156,6 @@ class CLumenoDlg : public QWidget {
   void OnPlayerNavigate(int32_t code, int32_t position);
   void OnServerPageFound();
   void OnSliderClicked(int windowX);
-  void ShowMarkForPage();
   void ApplySliderColours();
   QRect ScreenWorkArea() const;
 
@@ -172,6 +183,7 @@ class CLumenoDlg : public QWidget {
 
   ReaderHost& host_;
   ReaderDialogs& dialogs_;
+  CChildDlg* toolbar_ = nullptr;
   PageSlider* slider_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* mark_ = nullptr;

@@ -16,6 +16,7 @@
 #include "page_slider.h"
 #include "platform/text.h"
 #include "reader_skin.h"
+#include "reader_toolbar/child_dlg.h"
 #include "tool_tip_dlg.h"
 
 namespace Qorin {
@@ -266,7 +267,10 @@ void CLumenoDlg::OnMouseMove(QPoint point, bool leftHeld) {
     slider_->hide();
   }
   if (wideView_) {
-    mark_->setPixmap(ReaderSkin(zones.WideToolbarStrip(point) ? IDB_BOOKMARK_MARK_FAINT : IDB_BOOKMARK_MARK));
+    // The wide view's toolbar comes down while the mouse is at the top.
+    const bool strip = zones.WideToolbarStrip(point);
+    mark_->setPixmap(ReaderSkin(strip ? IDB_BOOKMARK_MARK_FAINT : IDB_BOOKMARK_MARK));
+    toolbar_->setVisible(strip);
   }
   lastMousePoint_ = point;
 }

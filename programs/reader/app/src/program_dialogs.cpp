@@ -8,6 +8,7 @@
 #include "lumeno_dlg.h"
 #include "note_marks.h"
 #include "purchase_window.h"
+#include "reader_settings/show_settings.h"
 #include "reading_dialogs/img_dlg.h"
 #include "reading_dialogs/mp3_dlg.h"
 
@@ -34,6 +35,11 @@ void ProgramDialogs::OpenWebLink(const std::u16string& target) {
     return;
   }
   if (!unattended_) QDesktopServices::openUrl(url);
+}
+
+void ProgramDialogs::ShowSettings(CLumenoDlg& window) {
+  ShowSettingsDialogs(&window, window.Host(), [&window] { window.ApplyPendingAfterZoom(); },
+                      [this](const std::u16string& question) { return AskYesNo(question); });
 }
 
 void ProgramDialogs::RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) {

@@ -1,9 +1,9 @@
 // ProgramDialogs: the reader program's own answers to ReaderDialogs: real
 // message boxes (or, in unattended runs, the standard error), the desktop's
-// handler for web and mail links, the highlights and memo dialog of the
-// notes module, the next-volume check and purchase flow, and the full-size
-// picture viewer and clip player of the reading dialogs (each made once, as
-// a child of the main window).
+// handler for web and mail links, the settings dialogs, the highlights and
+// memo dialog of the notes module, the next-volume check and purchase flow,
+// and the full-size picture viewer and clip player of the reading dialogs
+// (each made once, as a child of the main window).
 #pragma once
 
 #include <QPointer>
@@ -26,6 +26,7 @@ class ProgramDialogs : public ReaderDialogs {
   void ShowMessageBox(const std::u16string& text) override;
   bool AskYesNo(const std::u16string& text) override;
   void OpenWebLink(const std::u16string& target) override;
+  void ShowSettings(CLumenoDlg& window) override;
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;
   void AddHighlight(CLumenoDlg& window) override;
   void ReapplyHighlightMarks(CLumenoDlg& window) override;

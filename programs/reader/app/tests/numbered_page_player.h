@@ -30,6 +30,7 @@ class NumberedPagePlayer : public FakePlayer {
   bool zoomedIn = false;
   bool bookmarked = false;
   bool storePurchase = false;
+  bool canCopyToDevice = false;
   char16_t readerType = u'N';
   std::vector<std::string> actions;
 
@@ -52,6 +53,9 @@ class NumberedPagePlayer : public FakePlayer {
   void SaveReadPosition() override { actions.push_back("SaveReadPosition"); }
   void SaveServerReadPage() override { actions.push_back("SaveServerReadPage"); }
   bool IsStorePurchase() override { return storePurchase || FakePlayer::IsStorePurchase(); }
+  bool CanCopyToDevice() override { return canCopyToDevice; }
+  void ShowScrapList() override { actions.push_back("ShowScrapList"); }
+  void HideFlash() override { actions.push_back("HideFlash"); }
   const std::vector<CScrap>& GetScrapList() override { return scraps; }
   bool LoadBookRecord() override;
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) override;

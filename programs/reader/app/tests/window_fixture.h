@@ -63,6 +63,7 @@ class RecordingDialogs : public ReaderDialogs {
     return answerYes;
   }
   void OpenWebLink(const std::u16string& target) override { calls.push_back("Web " + lumeno::utf16ToUtf8(target)); }
+  void ShowSettings(CLumenoDlg&) override { calls.push_back("Settings"); }
   void RunMemoDialog(CLumenoDlg&, int32_t start, int32_t end) override {
     calls.push_back("Memo " + std::to_string(start) + "-" + std::to_string(end));
   }

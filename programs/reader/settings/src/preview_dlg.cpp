@@ -1,0 +1,56 @@
+// The settings preview (preview_dlg.h).
+#include "reader_settings/preview_dlg.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "tavik/tavik.h"
+
+namespace Qorin {
+
+CPreviewDlg::CPreviewDlg(QWidget* parent, int32_t bookType, int32_t viewKind)
+    : QWidget(parent), bookType_(bookType), viewKind_(viewKind) {
+  resize(kPreviewWidth, kPreviewHeight);
+  bitmap_ = lumeno::Bitmap::create(kPreviewWidth, kPreviewHeight);
+  dc_.selectBitmap(bitmap_.get());
+  fonts_ = TavikFactory_new(&dc_);
+}
+
+CPreviewDlg::~CPreviewDlg() { TavikFactory_free(&fonts_); }
+
+void CPreviewDlg::SetBackgroundName(const std::u16string& name) {
+  backgroundName_ = name;
+  update();
+}
+
+void CPreviewDlg::ApplyFont(const std::u16string& face, int32_t size, int32_t spacing, int32_t widthMargin,
+                            int32_t heightMargin) {
+  face_ = face;
+  // Points to pixels at the display's resolution, rounded as MulDiv does.
+  const int dpi = logicalDpiY();
+  pixelHeight_ = int32_t((int64_t(size) * dpi + 36) / 72);
+  line1_ = QRect(20 + widthMargin, 20 + heightMargin, 500, pixelHeight_ + 2);
+  line2_ = line1_.translated(0, std::max(spacing, pixelHeight_));
+  update();
+}
+
+QImage CPreviewDlg::Render() {
+  const PreviewColours colours = Colours();
+  dc_.fillRect(RECT{0, 0, kPreviewWidth, kPreviewHeight}, colours.paper);
+  dc_.setTextColor(colours.ink);
+  if (ITavik* font = TavikFactory_getTavik(fonts_, face_.c_str(), -pixelHeight_, 400, 0); font && pixelHeight_ > 0) {
+    for (const QRect& line : {line1_, line2_}) {
+      RECT place{line.left(), line.top(), line.left() + line.width(), line.top() + line.height()};
+      Tavik_draw(font, kPreviewText.data(), int32_t(kPreviewText.size()), &dc_, &place, DT_LEFT);
+    }
+  }
+  return QImage(reinterpret_cast<const uchar*>(bitmap_->bits()), kPreviewWidth, kPreviewHeight, bitmap_->stride(),
+                QImage::Format_ARGB32_Premultiplied);
+}
+
+void CPreviewDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, Render());
+}
+
+}  // namespace Qorin
