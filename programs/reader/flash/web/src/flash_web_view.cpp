@@ -27,6 +27,10 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+// The page is a resource of this static library, which the linker keeps
+// only when something names it (and the macro works outside namespaces).
+static void initFlashPageResource() { Q_INIT_RESOURCE(flash_player); }
+
 namespace Qorin {
 namespace {
 
@@ -106,7 +110,7 @@ class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
 // and stays on the player page.
 class FlashPlayerPage : public QWebEnginePage {
  public:
-  FlashPlayerPage(QWebEngineProfile* profile, FlashWebView* view) : QWebEnginePage(profile, view), view_(view) {}
+  FlashPlayerPage(QWebEngineProfile* profile, FlashWebView* view) : QWebEnginePage(profile), view_(view) {}
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
@@ -125,8 +129,9 @@ void RegisterFlashScheme() {
   if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme) return;
   QWebEngineUrlScheme scheme(kScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                  QWebEngineUrlScheme::CorsEnabled);
+  // Not a local scheme: the engine treats those like files, which the
+  // page may not reach.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -136,36 +141,41 @@ bool FlashWebEngineCanStart() {
   return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--no-sandbox"));
 }
 
-FlashWebView::FlashWebView(const QString& ruffleFolder, QWidget* parent)
-    : QWidget(parent), scheme_(std::make_unique<FlashSchemeHandler>(ruffleFolder)) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
-  setCursor(Qt::PointingHandCursor);
+FlashWebView::FlashWebView(const QString& ruffleFolder, QWidget* mainWindow, std::function<QPoint()> pageOrigin)
+    : scheme_(std::make_unique<FlashSchemeHandler>(ruffleFolder)),
+      mainWindow_(mainWindow),
+      pageOrigin_(std::move(pageOrigin)),
+      window_(new QWidget(mainWindow)) {
+  window_->setCursor(Qt::PointingHandCursor);
+  window_->hide();
+  initFlashPageResource();
   time_.start();
-  hide();
 }
 
 FlashWebView::~FlashWebView() {
-  // The page goes before its profile and the profile's scheme handler.
-  if (web_) {
-    QWebEnginePage* page = web_->page();
-    delete web_;
-    delete page;
-  }
+  // The view and its page go before the profile (a child of this object)
+  // and the profile's scheme handler.
+  delete window_;
+  delete page_;
 }
 
 void FlashWebView::PlaceWindow(const RECT& rect) {
-  setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (!window_) return;
+  const QPoint origin = pageOrigin_ ? pageOrigin_() : QPoint();
+  window_->setGeometry(origin.x() + rect.left, origin.y() + rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void FlashWebView::ShowWindow(bool show) {
-  setVisible(show);
-  if (show) raise();
+  if (!window_) return;
+  window_->setVisible(show);
+  if (show) window_->raise();
 }
 
-bool FlashWebView::IsWindowVisible() const { return isVisible(); }
+bool FlashWebView::IsWindowVisible() const { return window_ && window_->isVisible(); }
 
 bool FlashWebView::CreateControl(const RECT& rect) {
   if (web_) return true;
+  if (!window_) return false;
   // A private profile: nothing of the movies is kept on disk.
   auto* profile = new QWebEngineProfile(this);
   profile->installUrlSchemeHandler(kScheme, scheme_.get());
@@ -182,14 +192,15 @@ bool FlashWebView::CreateControl(const RECT& rect) {
   settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-  web_ = new QWebEngineView(this);
-  web_->setPage(new FlashPlayerPage(profile, this));
+  web_ = new QWebEngineView(window_);
+  page_ = new FlashPlayerPage(profile, this);
+  web_->setPage(page_);
   web_->setContextMenuPolicy(Qt::NoContextMenu);
   web_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   connect(web_, &QWebEngineView::loadFinished, this, [this](bool ok) {
     pageReady_ = ok;
     if (!ok) return;
-    for (const QString& script : std::exchange(pendingScripts_, {})) web_->page()->runJavaScript(script);
+    for (const QString& script : std::exchange(pendingScripts_, {})) page_->runJavaScript(script);
   });
   web_->load(QUrl(kPageUrl));
   web_->show();
@@ -240,7 +251,7 @@ void FlashWebView::PutFrameNum(int32_t frame) {
 }
 
 void FlashWebView::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != seekTimer_) return QWidget::timerEvent(event);
+  if (event->timerId() != seekTimer_) return QObject::timerEvent(event);
   killTimer(std::exchange(seekTimer_, 0));
   StopPlay();
 }
@@ -262,7 +273,10 @@ void FlashWebView::StopPlay() {
 
 bool FlashWebView::IsPlaying() { return clock_.Playing(); }
 
-QImage FlashWebView::GrabMovie() { return (web_ ? static_cast<QWidget*>(web_) : this)->grab().toImage(); }
+QImage FlashWebView::GrabMovie() {
+  QWidget* shown = web_ ? static_cast<QWidget*>(web_) : window_.data();
+  return shown ? shown->grab().toImage() : QImage();
+}
 
 void FlashWebView::PageMessage(const QString& message) {
   const qsizetype space = message.indexOf(u' ');
@@ -274,9 +288,9 @@ void FlashWebView::PageMessage(const QString& message) {
 }
 
 void FlashWebView::RunScript(const QString& script) {
-  if (!web_) return;
+  if (!page_) return;
   if (pageReady_)
-    web_->page()->runJavaScript(script);
+    page_->runJavaScript(script);
   else
     pendingScripts_.append(script);
 }
@@ -294,13 +308,13 @@ bool FlashWebView::eventFilter(QObject* watched, QEvent* event) {
     return true;
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     // The main window hears it as a release with no position.
-    if (QWidget* main = parentWidget()) {
-      QCoreApplication::postEvent(main, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(0, 0),
+    if (mainWindow_) {
+      QCoreApplication::postEvent(mainWindow_, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(0, 0),
                                                         Qt::RightButton, Qt::NoButton, Qt::NoModifier));
     }
     return true;
   }
-  return QWidget::eventFilter(watched, event);
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace Qorin

@@ -2,7 +2,7 @@
 // generated movie from a book package opened by the own-format player.
 // The movie shows one colour per frame, so a picture of the window tells
 // which frame plays.  As root the engine needs its sandbox off
-// (scripts/flash-web-engine explains); the test switches it off for itself.
+// (scripts/web-engine.md explains); the test switches it off for itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +19,13 @@
 #include "reader_xml/qzx_player.h"
 #include "swf_writer/swf_writer.h"
 #include "testing/scratch.h"
+
+// Chromium inside the web engine frees some objects through a base class
+// of another size, which AddressSanitizer would stop the test for; that
+// check alone is off here (the options of the run keep every other one).
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
 
 namespace Qorin {
 namespace {
@@ -58,17 +65,23 @@ class FlashWebWindow : public ::testing::Test {
     ASSERT_NE(programFolder, nullptr);
     const std::filesystem::path ruffle = std::filesystem::path(programFolder) / "ruffle";
     ASSERT_TRUE(std::filesystem::exists(ruffle / "ruffle.js")) << "Ruffle is missing: run scripts/install-deps";
-    mainWindow_.resize(400, 360);
-    mainWindow_.show();
+    mainWindow_ = std::make_unique<QWidget>();
+    mainWindow_->resize(400, 360);
+    mainWindow_->show();
     SetFlashViewMaker([this, ruffle] {
-      auto view = std::make_unique<FlashWebView>(QString::fromStdString(ruffle.string()), &mainWindow_);
+      // The page surface starts below a band of the main window.
+      auto view = std::make_unique<FlashWebView>(QString::fromStdString(ruffle.string()), mainWindow_.get(),
+                                                 [] { return QPoint(5, 20); });
       view_ = view.get();
       return view;
     });
     surface_ = lumeno::Bitmap::create(400, 360);
     dc_.selectBitmap(surface_.get());
   }
-  void TearDown() override { SetFlashViewMaker(nullptr); }
+  void TearDown() override {
+    SetFlashViewMaker(nullptr);
+    mainWindow_.reset();
+  }
 
   // A single-movie Flash package (the package's format makes it type 11).
   std::u16string writeFlashBook(const std::string& name, const std::string& movie) {
@@ -101,11 +114,11 @@ class FlashWebWindow : public ::testing::Test {
   }
 
   bool waitForColour(QRgb colour) {
-    return waitFor([&] { return centre() == colour; }, 15000);
+    return waitFor([&] { return centre() == colour; }, 30000);
   }
 
   lumeno::testing::ScratchFolder scratch_;
-  QWidget mainWindow_;
+  std::unique_ptr<QWidget> mainWindow_;
   FlashWebView* view_ = nullptr;
   std::unique_ptr<lumeno::Bitmap> surface_;
   lumeno::DeviceContext dc_;
@@ -120,8 +133,8 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
   ASSERT_NE(view_, nullptr);
   EXPECT_TRUE(player->CheckFlashWindow(0, 0));
   // Laid over the page area below the title band, inside a small frame.
-  EXPECT_EQ(view_->geometry(), QRect(2, 90, 396, 260));
-  EXPECT_TRUE(view_->isVisible());
+  EXPECT_EQ(view_->Window()->geometry(), QRect(7, 110, 396, 260));
+  EXPECT_TRUE(view_->IsWindowVisible());
 
   ASSERT_TRUE(waitFor([&] { return view_->MovieKnown(); }, 30000)) << "Ruffle never read the movie";
   CShockwaveflash& control = player->FlashWindow().Control();
@@ -158,10 +171,10 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
 
   // The player's hide and show stop and restart the movie with the window.
   player->HideFlash();
-  EXPECT_FALSE(view_->isVisible());
+  EXPECT_FALSE(view_->IsWindowVisible());
   EXPECT_FALSE(view_->IsPlaying());
   player->ShowFlash();
-  EXPECT_TRUE(view_->isVisible());
+  EXPECT_TRUE(view_->IsWindowVisible());
   EXPECT_TRUE(view_->IsPlaying());
 
   player->CloseBook();

@@ -17,6 +17,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "reader_flash/flash_frame_clock.h"
 #include "reader_flash/flash_view.h"
 
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace Qorin {
@@ -40,12 +44,16 @@ void RegisterFlashScheme();
 // QTWEBENGINE_CHROMIUM_FLAGS), as Chromium refuses to run otherwise.
 bool FlashWebEngineCanStart();
 
-class FlashWebView : public QWidget, public FlashView {
+// The window is a child of the main window, which may be destroyed first:
+// then the movie simply has no window any more.
+class FlashWebView : public QObject, public FlashView {
   Q_OBJECT
 
  public:
-  // `ruffleFolder` holds Ruffle's files; `parent` is the main window.
-  FlashWebView(const QString& ruffleFolder, QWidget* parent);
+  // `ruffleFolder` holds Ruffle's files; `mainWindow` is the window the
+  // movie lies over, and `pageOrigin` where its page surface starts in it
+  // (the rectangles the player gives are on that surface).
+  FlashWebView(const QString& ruffleFolder, QWidget* mainWindow, std::function<QPoint()> pageOrigin = {});
   ~FlashWebView() override;
 
   void PlaceWindow(const RECT& rect) override;
@@ -69,6 +77,8 @@ class FlashWebView : public QWidget, public FlashView {
   QImage GrabMovie();
   // Whether Ruffle has read the current movie's header.
   bool MovieKnown() const { return movieKnown_; }
+  // The window (null once the main window is gone).
+  QWidget* Window() const { return window_; }
 
  private:
   friend class FlashPlayerPage;
@@ -78,7 +88,11 @@ class FlashWebView : public QWidget, public FlashView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
-  QWebEngineView* web_ = nullptr;
+  QPointer<QWidget> mainWindow_;
+  std::function<QPoint()> pageOrigin_;
+  QPointer<QWidget> window_;
+  QPointer<QWebEngineView> web_;
+  QWebEnginePage* page_ = nullptr;
   std::unique_ptr<FlashSchemeHandler> scheme_;
   bool pageReady_ = false;
   QStringList pendingScripts_;
