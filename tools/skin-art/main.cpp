@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     images.insert(images.end(), notes.begin(), notes.end());
   } else if (program == "shelf") {
     images = shelfSkin();
+    std::vector<SkinImage> orders = shelfOrderSkin();
+    images.insert(images.end(), orders.begin(), orders.end());
+  } else if (program == "desktop-icons") {
+    images = desktopIconsSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

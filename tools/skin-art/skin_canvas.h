@@ -65,7 +65,11 @@ std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
 std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
+// The shelf's order list and download strip.
+std::vector<SkinImage> shelfOrderSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The programs' desktop icons (not a program's skin: installed as icons).
+std::vector<SkinImage> desktopIconsSkin();
 
 }  // namespace lumeno::skinart

@@ -2,6 +2,7 @@
 #include "shelf/book_file_download.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 
 #include "db/shelvane.h"
@@ -115,6 +116,10 @@ void BookFileDownload::run(const BookFileJob& job) {
     return;
   }
   if (callback) callback->onFileName(*record, path);
+  // A book folder chosen in the settings, or the default on a first
+  // download, may not exist yet.
+  std::error_code error;
+  std::filesystem::create_directories(lumeno::toNativePath(folder_), error);
   downloadFile(info.downloadUrl, path, callback);
 }
 

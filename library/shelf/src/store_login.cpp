@@ -6,9 +6,10 @@
 
 namespace shelf {
 
-FW::RefPtr<User> requestLogin(std::u16string_view id, std::u16string_view password) {
+FW::RefPtr<User> requestLogin(std::u16string_view id, std::u16string_view password, std::stop_token stop) {
   const TextReply reply = requestText(storeAddress(u"/xml/shelvane_login.asp"), u"UTF-8",
-                                      {{u"id", std::u16string(id)}, {u"password", std::u16string(password)}}, true);
+                                      {{u"id", std::u16string(id)}, {u"password", std::u16string(password)}}, true,
+                                      std::move(stop));
   if (!reply.text) return {};
   const auto row = replyRoot(*reply.text).findChild(u"row");
   const std::u16string memberNum = attributeText(row, u"member_num");

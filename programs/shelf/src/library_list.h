@@ -21,19 +21,4 @@ class LibraryList : public QListWidget {
   FW::RefPtr<shelf::VantiroShelf> shelf_;
 };
 
-// The order-list area: the signed-in member's purchases come here.
-class OrderListArea : public QWidget {
-  Q_OBJECT
- public:
-  OrderListArea(QWidget* parent, FW::RefPtr<shelf::VantiroShelf> shelf);
-  void selectTab();
-  QString memberText() const;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  FW::RefPtr<shelf::VantiroShelf> shelf_;
-};
-
 }  // namespace lumeno::shelfapp

@@ -62,6 +62,7 @@ CLoginDlg::CLoginDlg(QWidget* owner) : FramedDialog(owner, LoginFrameLook()) {
 }
 
 CLoginDlg::~CLoginDlg() {
+  loginStop_.request_stop();
   if (loginThread_.joinable()) loginThread_.join();
 }
 
@@ -145,12 +146,13 @@ void CLoginDlg::submit() {
   setInputsEnabled(false);
   showToast(QStringLiteral("로그인 중입니다.\r\n잠시만 기다려 주세요."), 2000);
   if (loginThread_.joinable()) loginThread_.join();
-  loginThread_ = std::thread([this, shelf = shelf_, id = id_, password = password_, autoLogin = autoLogin_] {
+  loginThread_ = std::thread([this, shelf = shelf_, id = id_, password = password_, autoLogin = autoLogin_,
+                              stop = loginStop_.get_token()] {
     VantiroRegistry* registry = shelf->getRegistry();
     // The choice and the id are kept whatever the outcome; the password
     // only once the store has accepted it.
     registry->saveAutoLogin(autoLogin, id, u"");
-    FW::RefPtr<shelf::User> user = shelf::requestLogin(id, password);
+    FW::RefPtr<shelf::User> user = shelf::requestLogin(id, password, stop);
     if (user) {
       if (autoLogin) registry->saveAutoLogin(true, id, password);
       shelf->setUser(user);

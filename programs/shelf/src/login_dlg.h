@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 #include "db/ref_count.h"
@@ -86,6 +87,8 @@ class CLoginDlg : public FramedDialog {
   std::u16string id_;
   std::u16string password_;
   bool autoLogin_ = true;
+  // Stopped when the window goes: the log-in request in flight ends then.
+  std::stop_source loginStop_;
   std::thread loginThread_;
 };
 

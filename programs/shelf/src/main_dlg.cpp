@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "library_downloads.h"
 #include "library_list.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
@@ -19,6 +20,7 @@
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
+#include "sub2_dlg.h"
 #include "shelfapp/epub_import.h"
 #include "toast.h"
 #include "ui/strip_button.h"
@@ -43,7 +45,14 @@ CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
 
 CMainDlg::~CMainDlg() {
   relay_.reset();
+  // A list request in flight ends now rather than at the store's time-out.
+  closing_.request_stop();
   waitForListDownloads();
+  // The download strip's transfer and the order list's query are
+  // cancelled and their workers joined before the data object goes.
+  downloads_.reset();
+  delete orderView_;
+  orderView_ = nullptr;
   freeBookTasks_.clear();
   loginDialog_.reset();
 }
@@ -173,7 +182,7 @@ void CMainDlg::applyLoginResult(std::u16string_view url) {
   user->setMemberNum(getUrlParam(url, u"member_num"));
   user->setAdult(equalsIgnoreCase(getUrlParam(url, u"adult_yn"), u"True"));
   shelf_->setUser(user);
-  if (orderView_) orderView_->update();
+  if (orderView_ && currentView_ == kOrderView) orderView_->selectTab(-1);
 }
 
 void CMainDlg::startListDownload(std::u16string address) {
@@ -182,7 +191,7 @@ void CMainDlg::startListDownload(std::u16string address) {
 }
 
 void CMainDlg::listDownloadThread(const std::u16string& address) {
-  shelf::OrderList orders;
+  shelf::OrderList orders({}, closing_.get_token());
   const DTOListPtr<OrderDTO> rows = orders.getListAt(address);
   if (!rows) return;
   shelf::BookShelf merge(shelf_->getLibraryRef());
@@ -260,13 +269,30 @@ void CMainDlg::switchView(int view, int /*listIndex*/) {
     content_->setCurrentWidget(libraryView_);
   } else {
     if (!orderView_) {
-      orderView_ = new OrderListArea(content_, shelf_);
+      orderView_ = new CSub2Dlg(content_, shelf_, [this](const DTOList<BookDTO>& records) {
+        switchView(kLibraryView, 1, records);
+      });
       content_->addWidget(orderView_);
+      orderView_->selectTab(0);
+    } else {
+      orderView_->selectTab(-1);
     }
-    orderView_->selectTab();
     content_->setCurrentWidget(orderView_);
   }
   updateTabImages();
+}
+
+void CMainDlg::switchView(int view, int listIndex, const DTOList<BookDTO>& records) {
+  switchView(view, listIndex);
+  if (!downloads_) {
+    downloads_ = std::make_unique<LibraryDownloads>(
+        this, shelf_, [this](const QString& text, int milliseconds) { showToast(text, milliseconds); },
+        [this] {
+          if (libraryView_) libraryView_->resetView();
+        });
+  }
+  if (libraryView_) libraryView_->resetView();
+  downloads_->downloadBooks(records);
 }
 
 void CMainDlg::updateTabImages() {

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,9 @@ namespace lumeno::shelfapp {
 
 class CLoginDlg;
 class CToast;
+class CSub2Dlg;
+class LibraryDownloads;
 class LibraryList;
-class OrderListArea;
 
 enum MainControl : int {
   kIdLibraryTab = 1023,
@@ -83,6 +85,9 @@ class CMainDlg : public QWidget {
   bool openBookUrl(std::u16string_view address) { return launcher_.startReaderWithOpen(address); }
   bool openAudioBookUrl(std::u16string_view address) { return launcher_.startAudioBookWithOpen(address); }
   void switchView(int view, int listIndex);
+  // Shows the library view and queues the records handed over by the
+  // order list for download.
+  void switchView(int view, int listIndex, const DTOList<BookDTO>& records);
   int currentView() const { return currentView_; }
 
   // A command line another program handed over.
@@ -102,7 +107,8 @@ class CMainDlg : public QWidget {
   LoginTokens& loginTokens() { return loginTokens_; }
   CToast* toast() const { return toast_; }
   LibraryList* libraryView() const { return libraryView_; }
-  OrderListArea* orderView() const { return orderView_; }
+  CSub2Dlg* orderView() const { return orderView_; }
+  LibraryDownloads* downloads() const { return downloads_.get(); }
   ui::StripButton* tabButton(int view) const { return view == kOrderView ? orderTab_ : libraryTab_; }
   ui::StripButton* settingsButton() const { return settingsButton_; }
   ui::StripButton* portalButton() const { return portalButton_; }
@@ -148,9 +154,12 @@ class CMainDlg : public QWidget {
   ui::StripButton* portalButton_ = nullptr;
   QStackedWidget* content_ = nullptr;
   LibraryList* libraryView_ = nullptr;
-  OrderListArea* orderView_ = nullptr;
+  CSub2Dlg* orderView_ = nullptr;
+  std::unique_ptr<LibraryDownloads> downloads_;
   int currentView_ = kLibraryView;
 
+  // Stopped when the window closes: ends the list downloads' requests.
+  std::stop_source closing_;
   std::mutex listMutex_;
   std::vector<std::thread> listThreads_;
   std::vector<FW::RefPtr<DownloadDTO>> pendingDownloads_;

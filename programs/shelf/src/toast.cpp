@@ -51,7 +51,12 @@ void CToast::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(21, top, 300, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
   }
   // The notice stays its duration after the last time it was seen drawn.
-  timer_.start(duration_);
+  // A negative duration keeps it up until it is hidden (a busy notice).
+  if (duration_ >= 0) {
+    timer_.start(duration_);
+  } else {
+    timer_.stop();
+  }
 }
 
 void CToast::expire() {

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shelf_fixture.h"
+#include "testing/scoped_environment.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 
@@ -89,6 +90,23 @@ TEST_F(LoginTest, AFailedLogInShowsTheToastAndStoresNoPassword) {
   EXPECT_EQ(stored->getId(), u"reader");
   EXPECT_EQ(stored->getPassword(), u"");
   testing::saveScreenshot(dialog, QStringLiteral("login-failed"));
+}
+
+TEST_F(LoginTest, ClosingEndsALogInInFlight) {
+  // The store holds its reply for ten minutes and the client would wait as
+  // long: only the close's cancel lets the dialog go.
+  lumeno::testing::ScopedEnvironment patient("LUMENO_HTTP_STALL_MS", "600000");
+  ASSERT_TRUE(surroundings_.simulator().setFault("delay", "shelf.login", 600000, 1));
+  {
+    CLoginDlg dialog(nullptr);
+    dialog.setShelf(shelf_);
+    ASSERT_TRUE(dialog.onInitDialog());
+    dialog.show();
+    typeLogin(dialog, QStringLiteral("reader"), QStringLiteral("reader-pass"));
+    dialog.submit();
+    EXPECT_FALSE(dialog.loginButton()->isEnabled());
+  }
+  EXPECT_FALSE(shelf_->getUser());
 }
 
 TEST_F(LoginTest, EmptyFieldsAreAskedForAndNothingIsSent) {

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
 #include "shelf_fixture.h"
+#include "testing/scoped_environment.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 
@@ -63,6 +64,17 @@ TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {
   window_->waitForListDownloads();
   EXPECT_EQ(listRequests(), 1u);
   testing::saveScreenshot(*window_, QStringLiteral("main-logged-out-full"));
+}
+
+TEST_F(MainDlgTest, ClosingEndsAListDownloadInFlight) {
+  // The store holds its reply for ten minutes and the client would wait as
+  // long: only the close's cancel lets the window go.
+  lumeno::testing::ScopedEnvironment patient("LUMENO_HTTP_STALL_MS", "600000");
+  ASSERT_TRUE(surroundings_.simulator().setFault("delay", "shelf.list", 600000, 1));
+  handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001"));
+  window_.reset();
+  auto library = shelf::VantiroShelf::create();
+  EXPECT_EQ(library->getLibrary()->getAllBookCount(), 0);
 }
 
 TEST_F(MainDlgTest, AWebLogInCountsOnlyWithThisShelfsToken) {

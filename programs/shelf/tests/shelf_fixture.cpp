@@ -18,9 +18,10 @@ namespace lumeno::shelfapp::testing {
 
 namespace {
 
-lumeno::testing::StoreSimulatorOptions overTls() {
+lumeno::testing::StoreSimulatorOptions overTls(const std::filesystem::path& fixtures) {
   lumeno::testing::StoreSimulatorOptions options;
   options.tls = true;
+  options.fixtures = fixtures;
   return options;
 }
 
@@ -39,7 +40,7 @@ QApplication& shelfApplication() {
   return *application;
 }
 
-ShelfSurroundings::ShelfSurroundings() : simulator_(overTls()) {
+ShelfSurroundings::ShelfSurroundings(const std::filesystem::path& fixtures) : simulator_(overTls(fixtures)) {
   shelfApplication();
   // The data object learns the default bookshelf's id once per process (a
   // program has one library); each test has a library of its own.

@@ -19,7 +19,8 @@ QApplication& shelfApplication();
 
 class ShelfSurroundings {
  public:
-  ShelfSurroundings();
+  // `fixtures`: the simulator's fixture library; empty, the build's.
+  explicit ShelfSurroundings(const std::filesystem::path& fixtures = {});
   ~ShelfSurroundings();
   lumeno::testing::StoreSimulatorProcess& simulator() { return simulator_; }
   const std::filesystem::path& home() const { return home_.path(); }

@@ -5,6 +5,7 @@
 // logged or kept here.
 #pragma once
 
+#include <stop_token>
 #include <string_view>
 
 #include "db/ref_count.h"
@@ -13,7 +14,8 @@
 namespace shelf {
 
 // The member the store signed in, or null when the store refused the log-in,
-// could not be reached or did not answer with its XML.
-FW::RefPtr<User> requestLogin(std::u16string_view id, std::u16string_view password);
+// could not be reached or did not answer with its XML.  Stopping `stop`
+// ends the request at once (no user then).
+FW::RefPtr<User> requestLogin(std::u16string_view id, std::u16string_view password, std::stop_token stop = {});
 
 }  // namespace shelf

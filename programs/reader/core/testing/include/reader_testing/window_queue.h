@@ -1,53 +1,8 @@
-// The window thread of the reader's tests: tasks the host posts wait in a
-// queue until the test runs them on its own thread, as a window's event
-// loop would.
+// The reader's tests know the shared test window queue by this name.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include "testing/window_queue.h"
 
 namespace Qorin::testing {
-
-class WindowQueue {
- public:
-  void Post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    ready_.notify_all();
-  }
-  // Runs posted tasks, waiting for more, until `done` answers yes.
-  void RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !tasks_.empty(); });
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-  // Runs what is queued now.
-  void RunPending() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-};
-
+using WindowQueue = lumeno::testing::WindowQueue;
 }  // namespace Qorin::testing

@@ -1,0 +1,63 @@
+// `ListQuery`: the work of the list query dialog, without its window.  It
+// merges the chosen purchase rows into the library one by one (a row that
+// groups several files is first expanded into its files by asking the
+// store), queues each cover image and collects the library records never
+// downloaded, which the order list then hands on for download.
+//
+// `run` is for a worker thread.  It reports each step through the callback
+// (on the worker) and looks at the stop token before every row or file; a
+// stop also cancels the store request under way.  Records merged before a
+// stop stay merged and collected.
+#pragma once
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "db/dto_list.h"
+#include "db/library_records.h"
+#include "db/order_record.h"
+#include "db/ref_count.h"
+#include "shelf/book_shelf.h"
+#include "shelf/vantiro_shelf.h"
+
+namespace lumeno::shelfapp {
+
+class ListQuery {
+ public:
+  struct Progress {
+    int done = 0;
+    int total = 0;
+    std::u16string text;
+  };
+  using Report = std::function<void(const Progress&)>;
+
+  // `expand`: rows that list files are replaced by their files, asked of
+  // the store with `item`.
+  ListQuery(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> rows, bool expand, std::u16string item);
+
+  // Merges every row; true when all were merged, false when stopped.
+  bool run(std::stop_token stop, const Report& report);
+  const DTOList<BookDTO>& getCollected() const { return collected_; }
+
+ private:
+  void mergeRow(const OrderDTO& row, std::stop_token stop, const Report& report);
+  bool expandRow(const OrderDTO& row, std::stop_token stop, const Report& report);
+  void addBookRow(const OrderDTO& row, const Report& report);
+  void addSeriesRow(const OrderDTO& row, const Report& report);
+  void addSerialRow(const OrderDTO& row, const Report& report);
+  void step(std::u16string text, const Report& report);
+
+  FW::RefPtr<shelf::VantiroShelf> shelf_;
+  DTOList<OrderDTO> rows_;
+  bool expand_;
+  std::u16string item_;
+  std::u16string memberNum_;
+  shelf::BookShelf merger_;
+  DTOList<BookDTO> collected_;
+  int total_ = 0;
+  int done_ = 0;
+};
+
+}  // namespace lumeno::shelfapp

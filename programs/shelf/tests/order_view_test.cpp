@@ -1,0 +1,244 @@
+// The order list against the store simulator with 120 purchases: paging,
+// categories, searches with "&", "%", "_" and Hangul, an item's file list,
+// ticked and whole-category downloads merged into a temporary library (no
+// duplicates on a second run), and the list query dialog cancelled half
+// way.  Screenshots of the list and of the dialog mid-progress.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "download_dlg.h"
+#include "list_buttons.h"
+#include "order_fixture.h"
+#include "order_list_ctrl.h"
+#include "page_btn.h"
+#include "shelf/vantiro_shelf.h"
+#include "shelf_fixture.h"
+#include "sub2_dlg.h"
+#include "tab_list_ctrl.h"
+#include "toast.h"
+#include "ui/strip_button.h"
+
+namespace lumeno::shelfapp::testing {
+namespace {
+
+class OrderView : public ::testing::Test {
+ protected:
+  OrderView() : surroundings(makeOrderFixtures(scratch.path())) {
+    surroundings.markMigrated();
+    shelf = shelf::VantiroShelf::create();
+    auto user = shelf::User::create();
+    user->setMemberNum(u"1000001");
+    shelf->setUser(user);
+    view = std::make_unique<CSub2Dlg>(nullptr, shelf, [this](const DTOList<BookDTO>& records) {
+      ++handOvers;
+      handed = records;
+    });
+    view->resize(1022, 666);
+    view->show();
+  }
+  ~OrderView() override { view.reset(); }
+
+  bool idle() { return waitUntil([&] { return !view->isBusy(); }); }
+  void showCategory(int index) {
+    view->tabList()->setCurrentRow(index);
+    ASSERT_TRUE(idle());
+  }
+  int visiblePageButtons() const {
+    int count = 0;
+    for (int i = 0; i < 10; ++i) count += view->pageButton(i)->isVisible() ? 1 : 0;
+    return count;
+  }
+  int rowOf(const std::u16string& title) const {
+    const auto& rows = view->mainList()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->getTitle() == title) return static_cast<int>(i);
+    return -1;
+  }
+  void tick(bool subList, int row) { view->onListClick(subList, row, QPoint(20, 45)); }
+  int libraryRows() { return shelf->getLibrary()->getAllBookCount(); }
+
+  lumeno::testing::ScratchFolder scratch;
+  ShelfSurroundings surroundings;
+  FW::RefPtr<shelf::VantiroShelf> shelf;
+  std::unique_ptr<CSub2Dlg> view;
+  int handOvers = 0;
+  DTOList<BookDTO> handed;
+};
+
+TEST_F(OrderView, PagesOfFiftyCategoriesAndTheEmptyNotice) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(view->totalCount(), kOwnedCount);
+  EXPECT_EQ(view->pageCount(), 2);
+  EXPECT_EQ(view->mainList()->rowCount(), 50);
+  EXPECT_EQ(visiblePageButtons(), 2);
+  EXPECT_TRUE(view->pageButton(0)->isSelected());
+  EXPECT_FALSE(view->control(CSub2Dlg::kIdPrevious)->isVisible());
+  EXPECT_FALSE(view->control(CSub2Dlg::kIdNext)->isVisible());
+  EXPECT_FALSE(view->emptyNotice()->isVisible());
+  saveScreenshot(*view, QStringLiteral("order_list"));
+
+  view->pageButton(1)->click();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(view->currentPage(), 2);
+  EXPECT_EQ(view->mainList()->rowCount(), kOwnedCount - 50);
+  EXPECT_TRUE(view->pageButton(1)->isSelected());
+  EXPECT_FALSE(view->pageButton(0)->isSelected());
+
+  struct Case {
+    int category;
+    int count;
+  };
+  for (const Case& test : {Case{1, kTenYearCount}, Case{3, kWebNovelCount}, Case{0, kOwnedCount}}) {
+    showCategory(test.category);
+    EXPECT_EQ(view->tabIndex(), test.category);
+    EXPECT_EQ(view->totalCount(), test.count);
+    EXPECT_EQ(view->currentPage(), 1);
+  }
+  showCategory(3);
+  saveScreenshot(*view, QStringLiteral("order_list_web_novels"));
+
+  view->searchEdit()->setText(QStringLiteral("어디에도 없는 책"));
+  view->onSearch();
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(view->emptyNotice()->isVisible());
+  EXPECT_EQ(visiblePageButtons(), 0);
+  EXPECT_EQ(view->mainList()->height(), 0);
+}
+
+TEST_F(OrderView, SearchSendsSpecialCharactersAndHangulIntact) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  struct Case {
+    const char16_t* search;
+    const char16_t* title;
+  };
+  const Case cases[] = {{u"&", u"톰&제리의 모험"},
+                        {u"%", u"100% 순수"},
+                        {u"_", u"snake_case 연구"},
+                        {u"한글", u"한글날 특집"},
+                        {u"&제리", u"톰&제리의 모험"}};
+  for (const Case& test : cases) {
+    view->searchEdit()->setText(QString::fromUtf16(test.search));
+    view->onSearch();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(view->totalCount(), 1) << QString::fromUtf16(test.search).toStdString();
+    ASSERT_EQ(view->mainList()->rowCount(), 1);
+    EXPECT_EQ(view->mainList()->rows()[0]->getTitle(), test.title);
+  }
+  // An empty search asks nothing.
+  view->searchEdit()->clear();
+  view->onSearch();
+  EXPECT_FALSE(view->isBusy());
+  ASSERT_NE(view->toast(), nullptr);
+  EXPECT_EQ(view->toast()->lines().front(), u"검색어를 입력해 주세요.");
+}
+
+TEST_F(OrderView, TickedFilesOfAnOpenedSeriesAreMergedWithoutExpanding) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  const int series = rowOf(u"별의 시리즈");
+  ASSERT_EQ(series, kSeriesRow);
+  const QRect more = COrderListCtrl::moreRect(QRect(0, 0, view->mainList()->viewport()->width(), 101));
+  view->onListClick(false, series, more.center());
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(view->subMode(), 1);
+  EXPECT_TRUE(view->backButton()->isVisible());
+  EXPECT_EQ(view->backButton()->text(), QStringLiteral("별의 시리즈"));
+  ASSERT_EQ(view->subList()->rowCount(), 2);
+  saveScreenshot(*view, QStringLiteral("order_list_files"));
+
+  tick(true, 1);
+  EXPECT_TRUE(view->subList()->rows()[1]->isChecked());
+  view->downloadChecked();
+  EXPECT_EQ(handOvers, 1);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0]->getBookNum(), u"100000012");
+  EXPECT_TRUE(shelf->getLibrary()->selectDownloadByBookNum(u"100000012", u"02", u"A"));
+  EXPECT_FALSE(shelf->getLibrary()->selectDownloadByBookNum(u"100000011", u"01", u"A"));
+
+  // Back to the list as it was, the search box emptied.
+  view->closeSubList();
+  EXPECT_EQ(view->subMode(), 0);
+  EXPECT_EQ(view->mainList()->rowCount(), 50);
+  EXPECT_TRUE(view->searchEdit()->text().isEmpty());
+
+  // Nothing ticked: a notice, no dialog, nothing handed over.
+  view->downloadChecked();
+  EXPECT_EQ(handOvers, 1);
+  EXPECT_EQ(view->toast()->lines().front(), u"다운로드할 도서를 선택해 주세요.");
+}
+
+TEST_F(OrderView, WholeCategoryDownloadTwiceAddsNoDuplicatesAndLocksTheRows) {
+  showCategory(1);
+  view->downloadAll();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(handOvers, 1);
+  EXPECT_EQ(handed.size(), size_t(kTenYearCount));
+  const int rows = libraryRows();
+  EXPECT_GE(rows, kTenYearCount);
+
+  view->downloadAll();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(libraryRows(), rows);
+
+  // Every item's file is in the library now: locked, and ticking all
+  // leaves them unticked.
+  view->selectTab(-1);
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(view->mainList()->rowCount(), kTenYearCount);
+  view->onCheckAll(true);
+  for (const auto& row : view->mainList()->rows()) {
+    EXPECT_TRUE(row->isLocked());
+    EXPECT_FALSE(row->isChecked());
+  }
+}
+
+TEST_F(OrderView, ExpandedSeriesAndSerialAreMergedFileByFile) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  tick(false, 0);
+  tick(false, kSeriesRow);
+  view->downloadChecked();
+  // The book and both volumes of the series.
+  EXPECT_EQ(handed.size(), 3u);
+
+  showCategory(3);
+  tick(false, 0);  // the serial with three episodes
+  view->downloadChecked();
+  EXPECT_EQ(handed.size(), 3u);
+  for (const auto& record : handed) EXPECT_EQ(record->getSerialNum(), u"se0001");
+  view->selectTab(-1);
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(view->mainList()->rows()[0]->isLocked());
+}
+
+TEST_F(OrderView, CancellingTheListQueryDialogKeepsWhatWasMerged) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  tick(false, 0);
+  tick(false, kSeriesRow);
+  tick(false, 1);
+  // The series' file list hangs: the dialog waits on it after the first book.
+  ASSERT_TRUE(surroundings.simulator().setFault("delay", "shelf.file_list", 20000, 1));
+  bool shot = false;
+  whenShown<CDownloadDlg>([](CDownloadDlg& dialog) { return dialog.progressBar()->value() >= 1; },
+                          [&](CDownloadDlg& dialog) {
+                            saveScreenshot(dialog, QStringLiteral("list_query_dialog"));
+                            shot = true;
+                            dialog.cancelButton()->click();
+                          });
+  int result = 0;
+  view->setDialogRunner([&](CDownloadDlg& dialog) { return result = dialog.exec(); });
+  view->downloadChecked();
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(result, 2);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0]->getBookNum(), u"100000001");
+}
+
+}  // namespace
+}  // namespace lumeno::shelfapp::testing
