@@ -35,6 +35,8 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_install_deliverables)
 
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/skin ${CMAKE_BINARY_DIR}/bin/msg DESTINATION ${LUMENO_PROGRAM_DIR})
+# Ruffle, the reader's Flash player (present once scripts/install-deps ran).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/ruffle DESTINATION ${LUMENO_PROGRAM_DIR} OPTIONAL)
 
 # Desktop entries name the programs by absolute path in the installed folder,
 # so they are written at install time, when the prefix is known (cmake

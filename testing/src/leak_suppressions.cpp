@@ -1,7 +1,9 @@
 // Leaks inside system libraries that LeakSanitizer should not report, built
 // into every test program and every tool (the sanitizer looks the hook up in
 // the program; without a sanitizer nothing calls it).
-// fontconfig 2.14 loses a few bytes while parsing its configuration files.
+// fontconfig 2.14 loses a few bytes while parsing its configuration files;
+// Qt WebEngine 6.4 (Chromium) keeps a few objects to the end of the process.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:libQt6WebEngineCore.so\n";
 }

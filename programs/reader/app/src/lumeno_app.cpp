@@ -22,6 +22,7 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
+#include "reader_flash_web/flash_web_view.h"
 #include "reader_xml/qzx_player.h"
 #include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
@@ -82,6 +83,7 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
+  RegisterFlashScheme();
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   RegisterEpubFamilyPlayers();
@@ -161,9 +163,18 @@ int CLumenoApp::Run(int argc, char** argv) {
       });
     });
   }
+  // Movies play over the page where the web engine can start (as root only
+  // with its sandbox switched off); elsewhere their pages show no movie.
+  if (FlashWebEngineCanStart()) {
+    CLumenoDlg* shown = window.get();
+    SetFlashViewMaker([shown, ruffle = qs(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"ruffle"))] {
+      return std::make_unique<FlashWebView>(ruffle, shown, [shown] { return shown->PageArea().topLeft(); });
+    });
+  }
   window->OnInitDialog();
   window->show();
   application.exec();
+  SetFlashViewMaker(nullptr);
   int exitCode = window->ExitCode();
   SetAnnotationWindowRunner(nullptr);
 

@@ -177,7 +177,9 @@ bool QzxBookOpener::BuildBook() {
   if (!built) return false;
 
   QzxBook& book = *book_;
-  if (book.type == 11 || book.type == 13) book.kind = kQzxFlashBook;
+  // Every movie book (a movie file, a document naming one, a package of
+  // one or several) is shown as its movie, never paged as text.
+  if (book.type >= 10 && book.type <= 13) book.kind = kQzxFlashBook;
   if (book.type == 15) {
     book.kind = kQzxImageBookKind;
     book.imageBook = imageBookFactory ? imageBookFactory() : nullptr;

@@ -166,7 +166,9 @@ int32_t QzxLineWalker::Draw(const QzxObject& object, int32_t advance) {
     painter_.DrawText(dc_, QzxObjectFont(book_, object, useSameFont_), std::u16string_view(&object.character, 1), x_,
                       baseline_);
   } else {
-    DrawQzxObject(dc_, painter_, book_, object, RECT{x_, baseline_ - object.size.cy, x_ + advance, baseline_});
+    const RECT box{x_, baseline_ - object.size.cy, x_ + advance, baseline_};
+    const bool playing = object.kind == kQzxFlash && startFlash_ && *startFlash_ && (*startFlash_)(object, box);
+    if (!playing) DrawQzxObject(dc_, painter_, book_, object, box);
   }
   x_ += advance + share_;
   if (extra_ > 0) {
@@ -262,6 +264,7 @@ void CBookRender::DrawLine(HDC dc, const Line& line, int32_t& y, int32_t left, c
   const int32_t gaps = line.last - line.first;
   QzxLineWalker walker(dc, painter_, *book_, options.useSameFont, x, y, spread ? freeWidth / gaps : 0,
                        spread ? freeWidth % gaps : 0);
+  walker.SetFlashStarter(&options.startFlash);
   for (int32_t i = line.first; i <= line.last; ++i) {
     const QzxObject& object = book_->objects[size_t(i)];
     if (isHidden(object)) continue;

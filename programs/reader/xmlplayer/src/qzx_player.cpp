@@ -250,10 +250,19 @@ void CQzxPlayer::WriteReadPosition() {
   readInfo_->Save();
 }
 
+void CQzxPlayer::HideFlash() {
+  if (book_) flash_.HideFlash();
+}
+
+void CQzxPlayer::ShowFlash() {
+  if (book_) flash_.ShowFlash();
+}
+
 void CQzxPlayer::CloseBook() {
   // A model that failed to open never showed a position, so the position
   // the file holds stays as it was.
   if (std::unique_ptr<QzxBook> partial = opener_.TakeBook()) partial->Close();
+  flash_.Destroy();
   if (book_) {
     WriteReadPosition();
     book_->Close();

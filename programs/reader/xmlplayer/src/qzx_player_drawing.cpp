@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/file_bytes.h"
 #include "platform/text.h"
+#include "reader_flash/flash_movies.h"
 #include "reader_xml/qzx_player.h"
 
 namespace Qorin {
@@ -72,9 +73,15 @@ void CQzxPlayer::DrawTextPages(HDC dc) {
   // Regions describe the last drawing only, also when a spread starts
   // with no left page.
   render_.ClearRegions();
+  if (book_->kind == kQzxFlashBook) return DrawFlashBook(dc);
   if (book_->kind != kQzxTextBook) return;
   const QzxPageGeometry geometry = QzxPageGeometry::Of(pageRect_, widthMargin_, heightMargin_, widePageView_);
-  const CBookRender::Options options{useSameFont_};
+  // A new page hides the movie of the page before; its own first movie
+  // starts again while it is drawn.
+  flash_.Hide();
+  pageFlashCount_ = 0;
+  const CBookRender::Options options{
+      useSameFont_, [this](const QzxObject& object, const RECT& box) { return StartPageFlash(object, box); }};
   const int32_t current = book_->currentTextPage;
   if (twoPageView_) {
     const int32_t left = current % 2 == 0 ? current - 1 : current;
@@ -87,6 +94,30 @@ void CQzxPlayer::DrawTextPages(HDC dc) {
   DrawFooters(dc, geometry);
   shownPageCount_ = book_->PageCount();
   shownPage_ = current;
+}
+
+// A movie book's page: the window's background colour with the movie laid
+// over it, inside a small frame and below the title band.
+void CQzxPlayer::DrawFlashBook(HDC dc) {
+  dc->fillRect(pageRect_, RGB(252, 250, 242));
+  const RECT area{pageRect_.left + 2, pageRect_.top + 90, pageRect_.right - 2, pageRect_.bottom - 10};
+  ShowFlashBook(book_.get(), &flash_, area);
+  shownPageCount_ = 1;
+  shownPage_ = 1;
+}
+
+bool CQzxPlayer::StartPageFlash(const QzxObject& object, const RECT& box) {
+  if (pageFlashCount_ >= 1 || !object.media) return false;
+  if (book_->type >= 4 && book_->type <= 8) {
+    std::optional<std::string> bytes = book_->package ? book_->package->ReadEntry(object.media->path) : std::nullopt;
+    if (!bytes) return false;
+    PlayFlashBytes(&flash_, *bytes, box, object.media->path);
+    flash_.ShowFlash();
+  } else {
+    if (!PlayFlashFileOfBook(*book_, &flash_, object.media->path, box)) return false;
+  }
+  ++pageFlashCount_;
+  return true;
 }
 
 // "page / count", with the reading position in percent after it when

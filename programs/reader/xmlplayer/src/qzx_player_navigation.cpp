@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
 
 namespace Qorin {
@@ -49,7 +50,7 @@ bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
   if (!IsOpened() || !book_) return false;
   if (book_->kind != kQzxTextBook) {
     anchorObject_.reset();
-    return book_->kind == kQzxFlashBook;
+    return book_->kind == kQzxFlashBook && GoToPosition(code, value) == 1;
   }
   // The relayout codes keep the place shown before: its first object.
   const bool relayout = code == kGoRelayoutFont || code == kGoRelayoutMargins || code == kGoRelayoutFontAndMargins;
@@ -80,7 +81,30 @@ bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
 
 int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   if (!book_) return 0;
-  if (book_->kind == kQzxFlashBook) return 1;
+  if (book_->kind == kQzxFlashBook) {
+    // A movie book has no pages: the page keys move the movie.
+    CShockwaveflash& control = flash_.Control();
+    switch (code) {
+      case kGoFirstPage:
+        if (control.Created()) {
+          control.Rewind();
+          control.Play();
+        }
+        break;
+      case kGoNextPage:
+        control.StepForward();
+        break;
+      case kGoPreviousPage:
+        control.StepBack();
+        break;
+      case kGoLastPage:
+        control.GoToEnd();
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
   const int32_t count = book_->PageCount();
   const int32_t current = book_->currentTextPage;
   const int32_t previous = current - (twoPageView_ ? 2 : 1);

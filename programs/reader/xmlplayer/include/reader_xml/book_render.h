@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,8 @@ class QzxLineWalker {
   // the object started.
   int32_t Draw(const QzxObject& object, int32_t advance);
   int32_t x() const { return x_; }
+  // Flash objects start their movie through `startFlash` when it is set.
+  void SetFlashStarter(const std::function<bool(const QzxObject&, const RECT&)>* startFlash) { startFlash_ = startFlash; }
 
  private:
   HDC dc_;
@@ -98,6 +101,7 @@ class QzxLineWalker {
   bool useSameFont_;
   int32_t x_, baseline_, share_, extra_;
   bool inLinkRun_ = false;
+  const std::function<bool(const QzxObject&, const RECT&)>* startFlash_ = nullptr;
   COLORREF previousColour_;
   int previousMode_;
 };
@@ -108,6 +112,9 @@ class CBookRender {
   // face and height when `useSameFont` is set.
   struct Options {
     bool useSameFont = false;
+    // Starts the movie of a page's Flash object in `box`; answers whether
+    // it plays there.  A movie that does not is framed instead.
+    std::function<bool(const QzxObject& object, const RECT& box)> startFlash;
   };
 
   // Lays out and draws page `page` (1-based) of `book` into `area`.  The

@@ -11,9 +11,10 @@
 // the window thread.  Messages of the model's readers go to this player's
 // own message callback, never to another player.
 //
-// Image books and movie books need their own models and windows, which
-// plug in later: image-book descriptions do not open yet, and a book whose
-// content is a movie shows an empty page.
+// Movies (Flash books, and a page's first Flash object) play in the
+// player's Flash window (reader_flash), which the program gives a real
+// form; without one they show nothing.  Image books need their own model,
+// which plugs in later: image-book descriptions do not open yet.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "reader_xml/qzx_bookmarks.h"
 #include "reader_xml/qzx_page_layout.h"
 #include "reader_xml/read_info_file.h"
+#include "reader_flash/flash_window.h"
 #include "xmlbook/qzx_book.h"
 #include "xmlbook/qzx_book_opener.h"
 #include "xmlbook/qzx_measure_context.h"
@@ -133,6 +135,9 @@ class CQzxPlayer : public COstra {
   void CloseBook() override;
   void SaveReadPosition() override {}
   void DeleteBookFiles() override;
+  void HideFlash() override;
+  void ShowFlash() override;
+  bool CheckFlashWindow(int32_t, int32_t) override { return flash_.Exists(); }
 
   // The navigation core: 1 when a page was shown, 0 when nothing could be.
   int32_t GoToPosition(int32_t code, int32_t value);
@@ -142,6 +147,7 @@ class CQzxPlayer : public COstra {
 
   // For the window side and the tests.
   QzxBook* Book() const { return book_.get(); }
+  CFlashDlg& FlashWindow() { return flash_; }
   QzxBookmarkList& Bookmarks() { return bookmarks_; }
   const CBookRender& Renderer() const { return render_; }
   // The footnote the last click on a footnote mark chose, laid out by the
@@ -172,6 +178,9 @@ class CQzxPlayer : public COstra {
   void DrawTextPages(HDC dc);
   void DrawFooters(HDC dc, const QzxPageGeometry& geometry);
   std::u16string FooterText(int32_t page, bool withPercent) const;
+  void DrawFlashBook(HDC dc);
+  // Starts the movie of a page's Flash object; only the first of a drawing plays.
+  bool StartPageFlash(const QzxObject& object, const RECT& box);
 
   int32_t bookType_ = 0;
   std::u16string bookUrl_, title_, author_, publisher_, splitName_, nextBook_, isbn_, fixedPrice_;
@@ -205,6 +214,8 @@ class CQzxPlayer : public COstra {
   CBookRender render_;
   QzxPageLayout footnote_;
   bool footnoteChosen_ = false;
+  CFlashDlg flash_;
+  int32_t pageFlashCount_ = 0;
   std::vector<BookmarkItem> bookmarkItems_;
   std::vector<CScrap> scraps_;
   std::vector<StoreCoupon> coupons_;

@@ -1,0 +1,202 @@
+// The Flash window for real: Ruffle in the web engine, offscreen, playing a
+// generated movie from a book package opened by the own-format player.
+// The movie shows one colour per frame, so a picture of the window tells
+// which frame plays.  As root the engine needs its sandbox off
+// (scripts/web-engine.md explains); the test switches it off for itself.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "bookpackage/package_writer.h"
+#include "platform/device_context.h"
+#include "platform/paths.h"
+#include "reader_flash_web/flash_web_view.h"
+#include "reader_xml/qzx_player.h"
+#include "swf_writer/swf_writer.h"
+#include "testing/scratch.h"
+
+// Chromium inside the web engine frees some objects through a base class
+// of another size, which AddressSanitizer would stop the test for; that
+// check alone is off here (the options of the run keep every other one).
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+
+namespace Qorin {
+namespace {
+
+constexpr QRgb kRed = 0xffff0000, kGreen = 0xff00c000, kBlue = 0xff0000ff, kYellow = 0xffffc000, kWhite = 0xffffffff;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "reader_flash_web_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    RegisterFlashScheme();
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void settle(int milliseconds) { waitFor([] { return false; }, milliseconds); }
+
+class FlashWebWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    const char* programFolder = std::getenv("LUMENO_PROGRAM_FOLDER");
+    ASSERT_NE(programFolder, nullptr);
+    const std::filesystem::path ruffle = std::filesystem::path(programFolder) / "ruffle";
+    ASSERT_TRUE(std::filesystem::exists(ruffle / "ruffle.js")) << "Ruffle is missing: run scripts/install-deps";
+    mainWindow_ = std::make_unique<QWidget>();
+    mainWindow_->resize(400, 360);
+    mainWindow_->show();
+    SetFlashViewMaker([this, ruffle] {
+      // The page surface starts below a band of the main window.
+      auto view = std::make_unique<FlashWebView>(QString::fromStdString(ruffle.string()), mainWindow_.get(),
+                                                 [] { return QPoint(5, 20); });
+      view_ = view.get();
+      return view;
+    });
+    surface_ = lumeno::Bitmap::create(400, 360);
+    dc_.selectBitmap(surface_.get());
+  }
+  void TearDown() override {
+    SetFlashViewMaker(nullptr);
+    mainWindow_.reset();
+  }
+
+  // A single-movie Flash package (the package's format makes it type 11).
+  std::u16string writeFlashBook(const std::string& name, const std::string& movie) {
+    const std::filesystem::path file = scratch_.path() / name;
+    std::string error;
+    EXPECT_TRUE(lumeno::bookpackage::writeBookPackage(
+        file,
+        {{"book.xml",
+          "<book><dc:title>영화</dc:title><dc:format>application/x-shockwave-flash</dc:format>"
+          "<fig uri=\"movies/colours.swf\" sizex=\"160\" sizey=\"120\"/></book>"},
+         {"movies/colours.swf", movie}},
+        {{"title", "영화"}}, &error))
+        << error;
+    return lumeno::fromNativePath(file);
+  }
+
+  std::unique_ptr<CQzxPlayer> openAndDraw(const std::u16string& path) {
+    auto player = std::make_unique<CQzxPlayer>(path);
+    player->SetDC(&dc_);
+    player->SetClientSize(400, 360);
+    if (!player->IsReady() || !player->PrepareBook() || !player->ReadBook() || !player->BuildBook()) return nullptr;
+    player->Paginate();
+    player->DrawPage(&dc_, RECT{0, 0, 400, 360});
+    return player;
+  }
+
+  QRgb centre() {
+    const QImage picture = view_->GrabMovie();
+    return picture.isNull() ? 0 : picture.pixel(picture.width() / 2, picture.height() / 2);
+  }
+
+  bool waitForColour(QRgb colour) {
+    return waitFor([&] { return centre() == colour; }, 30000);
+  }
+
+  lumeno::testing::ScratchFolder scratch_;
+  std::unique_ptr<QWidget> mainWindow_;
+  FlashWebView* view_ = nullptr;
+  std::unique_ptr<lumeno::Bitmap> surface_;
+  lumeno::DeviceContext dc_;
+};
+
+TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFrame) {
+  lumeno::swf::MovieSpec spec;
+  spec.framesPerSecond = 2;
+  spec.frameColours = {0xff0000, 0x00c000, 0x0000ff, 0xffc000};
+  auto player = openAndDraw(writeFlashBook("colours.qzz", lumeno::swf::WriteColourMovie(spec)));
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(view_, nullptr);
+  EXPECT_TRUE(player->CheckFlashWindow(0, 0));
+  // Laid over the page area below the title band, inside a small frame.
+  EXPECT_EQ(view_->Window()->geometry(), QRect(7, 110, 396, 260));
+  EXPECT_TRUE(view_->IsWindowVisible());
+
+  ASSERT_TRUE(waitFor([&] { return view_->MovieKnown(); }, 30000)) << "Ruffle never read the movie";
+  CShockwaveflash& control = player->FlashWindow().Control();
+  EXPECT_EQ(view_->TotalFrames(), 4);
+
+  // Stopped and rewound: the first frame, and it stays.
+  control.StopPlay();
+  control.Rewind();
+  EXPECT_EQ(view_->FrameNum(), 1);
+  EXPECT_FALSE(view_->IsPlaying());
+  ASSERT_TRUE(waitForColour(kRed)) << std::hex << centre();
+  settle(1200);
+  EXPECT_EQ(centre(), kRed);
+
+  // Playing moves on to the next frames' colours.
+  control.Play();
+  ASSERT_TRUE(waitFor([&] { return centre() != kRed; }, 15000));
+  const QRgb moved = centre();
+  EXPECT_TRUE(moved == kGreen || moved == kBlue || moved == kYellow) << std::hex << moved;
+
+  // Stopped, the colour holds.
+  control.StopPlay();
+  settle(300);
+  const QRgb held = centre();
+  settle(1200);
+  EXPECT_EQ(centre(), held);
+
+  // The first-page key rewinds and plays again from red.
+  EXPECT_TRUE(player->GoTo(kGoFirstPage, 0, u""));
+  EXPECT_TRUE(view_->IsPlaying());
+  control.StopPlay();
+  control.Rewind();
+  ASSERT_TRUE(waitForColour(kRed)) << std::hex << centre();
+
+  // The player's hide and show stop and restart the movie with the window.
+  player->HideFlash();
+  EXPECT_FALSE(view_->IsWindowVisible());
+  EXPECT_FALSE(view_->IsPlaying());
+  player->ShowFlash();
+  EXPECT_TRUE(view_->IsWindowVisible());
+  EXPECT_TRUE(view_->IsPlaying());
+
+  player->CloseBook();
+  EXPECT_FALSE(player->CheckFlashWindow(0, 0));
+}
+
+TEST_F(FlashWebWindow, DamagedMovieShowsAnEmptyWindowAndTheNextBookPlays) {
+  auto damaged = openAndDraw(writeFlashBook("damaged.qzz", "FWS\x08 this is no movie, only a few words"));
+  ASSERT_NE(damaged, nullptr);
+  ASSERT_NE(view_, nullptr);
+  settle(3000);
+  EXPECT_FALSE(view_->MovieKnown());
+  EXPECT_EQ(centre(), kWhite);
+  damaged->CloseBook();
+
+  lumeno::swf::MovieSpec spec;
+  spec.frameColours = {0x0000ff};
+  auto good = openAndDraw(writeFlashBook("blue.qzz", lumeno::swf::WriteColourMovie(spec)));
+  ASSERT_NE(good, nullptr);
+  ASSERT_TRUE(waitForColour(kBlue)) << std::hex << centre();
+  EXPECT_EQ(view_->TotalFrames(), 1);
+}
+
+}  // namespace
+}  // namespace Qorin
