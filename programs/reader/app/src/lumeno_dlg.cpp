@@ -51,6 +51,9 @@ CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), 
   pressTimer_.setInterval(kPressTickMs);
   pressTimer_.setObjectName(QStringLiteral("TIMER_PRESS"));
   connect(&pressTimer_, &QTimer::timeout, this, [this] { ++pressTicks_; });
+  layoutTimer_.setSingleShot(true);
+  layoutTimer_.setInterval(0);
+  connect(&layoutTimer_, &QTimer::timeout, this, &CLumenoDlg::ContinueLayout);
 }
 
 CLumenoDlg::~CLumenoDlg() {
@@ -128,9 +131,21 @@ void CLumenoDlg::paintEvent(QPaintEvent*) {
 
 void CLumenoDlg::resizeEvent(QResizeEvent*) {
   host_.CommitSettings();
-  host_.SetClientSize(width(), height());
+  ResizePages();
   PlaceControls(width(), height());
   if (alert_) alert_->SetMainSize(width(), height());
+  update();
+}
+
+void CLumenoDlg::ResizePages() {
+  host_.SetClientSize(width(), height());
+  layoutTimer_.start();
+}
+
+void CLumenoDlg::ContinueLayout() {
+  if (closed_ || host_.IsOpening()) return;
+  if (host_.ContinueLayout()) layoutTimer_.start();
+  UpdateSlider();
   update();
 }
 
@@ -243,6 +258,13 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
 // ---- Page controls ----------------------------------------------------------
 
 void CLumenoDlg::UpdatePageControls() {
+  UpdateSlider();
+  toolTip_->hide();
+  update();
+  ShowEndOfBookHint();
+}
+
+void CLumenoDlg::UpdateSlider() {
   if (COstra* player = host_.CurrentPlayer()) {
     pageCount_ = player->GetPageCount();
     currentPage_ = player->GetCurrentPage();
@@ -254,9 +276,6 @@ void CLumenoDlg::UpdatePageControls() {
     slider_->setValue(reversed_ ? pageCount_ - currentPage_ : currentPage_);
     lastSliderPage_ = currentPage_;
   }
-  toolTip_->hide();
-  update();
-  ShowEndOfBookHint();
 }
 
 void CLumenoDlg::ShowMarkForPage() {
@@ -387,7 +406,7 @@ void CLumenoDlg::ToggleMaximise() {
     setGeometry(work.left(), work.top(), work.width() - 1, work.height() - 1);
     maximised_ = true;
   }
-  host_.SetClientSize(width(), height());
+  ResizePages();
   UpdatePageControls();
 }
 
@@ -407,7 +426,7 @@ void CLumenoDlg::ToggleWideView() {
     setGeometry(work);
   }
   PlaceControls(width(), height());
-  host_.SetClientSize(width(), height());
+  ResizePages();
   UpdatePageControls();
 }
 
@@ -434,6 +453,7 @@ void CLumenoDlg::OnClosing() {
   SaveReadPosition();
   host_.CloseCurrentBook();
   pressTimer_.stop();
+  layoutTimer_.stop();
 }
 
 void CLumenoDlg::OnCancel() {
