@@ -65,6 +65,7 @@ std::vector<SkinImage> sonaroSkin();
 std::vector<SkinImage> launcherSkin();
 std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
+std::vector<SkinImage> fetcherySkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
 

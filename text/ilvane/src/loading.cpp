@@ -88,11 +88,16 @@ size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
   return reader.items.empty() ? 0 : reader.items.size() - 1;
 }
 
-// Lays a stale item's document out again at the current page size.
+// Lays a stale item's document out again at the current page size.  A
+// document the engine no longer holds is left as it is, unmarked.
 void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
   const std::u16string path = item.path;  // item may be any of the path's items
-  EpubRender_relayoutDocument(reader.engine, path.c_str());
-  setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
+  if (EpubRender_relayoutDocument(reader.engine, path.c_str())) {
+    setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
+    return;
+  }
+  for (EpubSpineItem& same : reader.items)
+    if (same.path == path) same.stale = false;
 }
 
 // The stale item nearest to the item at index, the later one first on a
