@@ -83,12 +83,14 @@ TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeB
     highlighted = player->Engine()->GetScrapText(from + 2, from + 12);
     memoText = player->Engine()->GetScrapText(from + 20, from + 30);
     ASSERT_FALSE(highlighted.empty());
+    // The book's module object sends them while the book is open.
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 3); }));
     player->CloseBook();
   }
-  ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 3); }));
   EXPECT_EQ(storeNotes(kBook).size(), 3u);
 
   // Reopened in a smaller window: the notes are drawn at the same text.
+  const size_t listsBefore = answeredRequests("notes.list");
   auto player = Open(600, 500);
   EXPECT_EQ(player->GetBookmarkList().size(), 1u);
   const CScrap* highlight = NoteOfKind(*player, kNoteHighlight);
@@ -98,8 +100,9 @@ TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeB
   EXPECT_EQ(player->Engine()->GetScrapText(highlight->start, highlight->end), highlighted);
   EXPECT_EQ(player->Engine()->GetScrapText(memoNote->start, memoNote->end), memoText);
   EXPECT_EQ(memoNote->memo, memo);
-  // Opening the book again asked the store for its notes; nothing was sent twice.
-  ASSERT_TRUE(shelvane_tests::eventually([&] { return answeredRequests("notes.list") >= 2; }));
+  // Opening the book again synchronised it (pending notes first, then the
+  // store's list): nothing was sent twice.
+  ASSERT_TRUE(shelvane_tests::eventually([&] { return answeredRequests("notes.list") > listsBefore; }));
   EXPECT_EQ(answeredRequests("notes.upload"), 3u);
   EXPECT_EQ(storeNotes(kBook).size(), 3u);
 }
