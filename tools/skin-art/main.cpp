@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     images = shelfSkin();
   } else if (program == "fetchery") {
     images = fetcherySkin();
+  } else if (program == "desktop-icons") {
+    images = desktopIconsSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

@@ -68,5 +68,7 @@ std::vector<SkinImage> shelfSkin();
 std::vector<SkinImage> fetcherySkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The programs' desktop icons (not a program's skin: installed as icons).
+std::vector<SkinImage> desktopIconsSkin();
 
 }  // namespace lumeno::skinart
