@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
       {"reader", {readerSkin, readerNotesSkin, readerPurchaseSkin, readerDialogsSkin, readerToolbarSkin,
                   readerSettingsSkin}},
       {"shelf", {shelfSkin, shelfOrderSkin}},
+      {"fetchery", {fetcherySkin}},
       {"desktop-icons", {desktopIconsSkin}},
   };
   const auto skin = skins.find(program);

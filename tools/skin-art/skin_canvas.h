@@ -67,6 +67,7 @@ std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
 // The shelf's order list and download strip.
 std::vector<SkinImage> shelfOrderSkin();
+std::vector<SkinImage> fetcherySkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
 // The reader's purchase dialogs, drawn into the reader's skin.

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "db/vantiro_registry.h"
-#include "sync_fixture.h"
+#include "shelvane_testing/sync_fixture.h"
 
 namespace shelvane_tests {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "reader_walk.h"
-#include "sync_fixture.h"
+#include "shelvane_testing/sync_fixture.h"
 #include "testing/scratch.h"
 
 namespace {

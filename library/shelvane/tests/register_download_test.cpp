@@ -4,7 +4,7 @@
 // nothing.  The store simulator serves the covers that get queued.
 #include <string>
 
-#include "sync_fixture.h"
+#include "shelvane_testing/sync_fixture.h"
 
 namespace shelvane_tests {
 namespace {

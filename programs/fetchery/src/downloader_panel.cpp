@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include <algorithm>
 
 #include "fetchery/local_books.h"
+#include "fetchery_skin.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "ui/window_tasks.h"
@@ -38,8 +38,6 @@ constexpr int kTabTop = 25;
 constexpr int kTabWidth = 86;
 constexpr int kTabPitch = 87;
 constexpr int kTabHeight = 23;
-
-const QColor kAccent(0x2b, 0x5c, 0x9e);
 
 QPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry) {
   auto* button = new QPushButton(text, parent);
@@ -495,15 +493,10 @@ void DownloaderPanel::mousePressEvent(QMouseEvent* event) {
 
 void DownloaderPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), Qt::white);
+  const QPixmap& skin = FetcherySkin();
   if (view_ == PanelView::Login) {
-    painter.setPen(kAccent);
-    QFont font = painter.font();
-    font.setPointSize(14);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 90, width(), 32), Qt::AlignCenter, QStringLiteral("Vantiro 도서 일괄 다운로드"));
+    painter.drawPixmap(QPoint((width() - kSkinLoginBanner.width()) / 2, 90), skin, kSkinLoginBanner);
     return;
   }
   if (view_ != PanelView::List) {
@@ -519,14 +512,7 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
   for (int shown = 0; shown < count; ++shown) {
     const QRect tab = tabRect(shown);
     const bool selected = shown == current;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(tab).adjusted(0.5, 0.5, -0.5, 6), 4, 4);
-    painter.save();
-    painter.setClipRect(tab.adjusted(0, 0, 0, selected ? 1 : 0));
-    painter.fillPath(path, selected ? kAccent : QColor(0xee, 0xf2, 0xf8));
-    painter.setPen(selected ? kAccent : QColor(0xb8, 0xc4, 0xd6));
-    painter.drawPath(path);
-    painter.restore();
+    painter.drawPixmap(tab.topLeft(), skin, selected ? kSkinCurrentTab : kSkinTab);
     painter.setPen(selected ? Qt::white : QColor(0x33, 0x33, 0x33));
     painter.drawText(tab, Qt::AlignCenter, qs(store_.tabName(shown)));
   }

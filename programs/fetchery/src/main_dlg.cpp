@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "fetchery_skin.h"
+
 namespace lumeno::fetchery {
 namespace {
 
@@ -21,6 +23,7 @@ constexpr int kCloseLeft = 542;
 CMainDlg::CMainDlg(PanelHost host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setWindowTitle(QString::fromUtf16(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
   setFixedSize(kWindowWidth, kWindowHeight);
+  setWindowIcon(FetcheryIcon());
   if (!host.showError) host = DefaultPanelHost(this);
   panel_ = new DownloaderPanel(paths_, std::move(host), this);
   panel_->setGeometry(1, kTitleStripHeight, kWindowWidth - 2, kWindowHeight - kTitleStripHeight - 1);
@@ -32,25 +35,10 @@ CMainDlg::~CMainDlg() { panel_->shutdown(); }
 
 void CMainDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), Qt::white);
-  QLinearGradient strip(0, 0, 0, kTitleStripHeight);
-  strip.setColorAt(0, QColor(0x3a, 0x6e, 0xb4));
-  strip.setColorAt(1, QColor(0x2b, 0x5c, 0x9e));
-  painter.fillRect(QRect(0, 0, width(), kTitleStripHeight), strip);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRect(10, 0, 300, kTitleStripHeight), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-  // The minimise and close boxes.
-  painter.setPen(QPen(Qt::white, 1.6));
-  const QRectF minimise(kMinimiseLeft + 4, 8, 12, 10), close(kCloseLeft + 4, 8, 10, 10);
-  painter.drawLine(QPointF(minimise.left(), minimise.bottom()), minimise.bottomRight());
-  painter.drawLine(close.topLeft(), close.bottomRight());
-  painter.drawLine(close.topRight(), close.bottomLeft());
+  // The title strip, with the caption and the two boxes, is the skin's.
+  painter.drawPixmap(QPoint(0, 0), FetcherySkin(), kSkinTitleStrip);
   painter.setPen(QColor(0x2b, 0x5c, 0x9e));
-  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -16,6 +16,7 @@
 #include "catalogue_fixture.h"
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/testing/running_player.h"
+#include "fetchery_skin.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -125,6 +126,24 @@ TEST_F(Window, LogInSavesTheIdAndShowsTheTabsWithDeviceTabsMerged) {
   auto again = makeWindow();
   EXPECT_EQ(again->findChildren<QLineEdit*>()[0]->text(), "reader");
   EXPECT_TRUE(again->findChildren<QCheckBox*>()[0]->isChecked());
+}
+
+TEST_F(Window, TheTitleStripTheTabsAndTheIconsComeFromTheSkin) {
+  const QImage skin = FetcherySkin().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(skin.size(), QSize(564, 58)) << "the skin was not drawn";
+  CatalogueStore store;
+  auto window = makeWindow();
+  EXPECT_TRUE(window->windowIcon().availableSizes() == (QList<QSize>{{32, 32}, {16, 16}}));
+  logIn(*window);
+  waitForList(*window);
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Inside the one-pixel frame.
+  EXPECT_TRUE(shot.copy(1, 1, 562, 25) == skin.copy(kSkinTitleStrip.adjusted(1, 1, -1, 0)));
+  // The tabs' left edges (their names are written over the middle); the
+  // first tab is the current one.
+  const QRect edge(0, 0, 4, 23);
+  EXPECT_TRUE(shot.copy(edge.translated(9, 51)) == skin.copy(edge.translated(kSkinCurrentTab.topLeft())));
+  EXPECT_TRUE(shot.copy(edge.translated(9 + 87, 51)) == skin.copy(edge.translated(kSkinTab.topLeft())));
 }
 
 TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {

@@ -114,6 +114,10 @@ LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, ui
   return guarded(render, false, [&](EpubRender& r) { return page && r.changePageSize(*page, relayout != 0); });
 }
 
+LUMENO_API bool EpubRender_relayoutDocument(EpubRender* render, const char16_t* name) {
+  return guarded(render, false, [&](EpubRender& r) { return r.relayoutDocument(text(name)); });
+}
+
 LUMENO_API bool EpubRender_changeFontAndClientSize(EpubRender* render, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t userSizesOnly, const SIZE* page,
                                                    uint8_t relayout) {

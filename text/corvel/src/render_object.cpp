@@ -222,6 +222,13 @@ bool EpubRender::changePageSize(const SIZE& page, bool relayout) {
   return true;
 }
 
+bool EpubRender::relayoutDocument(const std::u16string& name) {
+  LoadedDocument* loaded = findLoaded(name);
+  if (!loaded) return false;
+  layOut(*loaded);
+  return true;
+}
+
 int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
                            EpubSearchHitCallback hit, void* userData) {
   // A flag left by an earlier cancelled load must not turn this search

@@ -79,6 +79,9 @@ struct EpubRender final : public Qorin::IRenderServices {
   bool changeFont(const char16_t* family, const char16_t* size, const char16_t* lineHeight, bool userSizesOnly,
                   const SIZE* page, bool relayout);
   bool changePageSize(const SIZE& page, bool relayout);
+  // Lays one loaded document out again with the current settings; false
+  // when none of that name is loaded.
+  bool relayoutDocument(const std::u16string& name);
   int32_t search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
                  EpubSearchHitCallback hit, void* userData);
 

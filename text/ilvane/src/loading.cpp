@@ -10,6 +10,8 @@
 // The reader therefore watches the host's answers through its own progress
 // function: a cancelled item is dropped again and stays not loaded, and the
 // load reports false, so no book is shown with silently missing pages.
+#include <algorithm>
+
 #include "platform/export_boundary.h"
 #include "reader.h"
 
@@ -33,6 +35,7 @@ void setDocumentState(EpubReader& reader, const std::u16string& path, bool loade
     if (item.path != path) continue;
     item.loaded = loaded;
     item.pageCount = pageCount;
+    item.stale = false;
   }
 }
 
@@ -66,8 +69,52 @@ void recountPages(EpubReader& reader) {
 
 // After a whole-book relayout every item's pages come from the engine again.
 void recountLaidOutPages(EpubReader& reader) {
-  for (EpubSpineItem& item : reader.items) item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
+  for (EpubSpineItem& item : reader.items) {
+    item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
+    item.stale = false;
+  }
   recountPages(reader);
+}
+
+// The index of the item holding a book object position; the last item for a
+// position past the end.
+size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
+  uint32_t remaining = uint32_t(std::max(position, 0));
+  for (size_t i = 0; i < reader.items.size(); ++i) {
+    const uint32_t objects = uint32_t(objectCountOf(reader, reader.items[i]));
+    if (remaining < objects) return i;
+    remaining -= objects;
+  }
+  return reader.items.empty() ? 0 : reader.items.size() - 1;
+}
+
+// Lays a stale item's document out again at the current page size.  A
+// document the engine no longer holds is left as it is, unmarked.
+void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
+  const std::u16string path = item.path;  // item may be any of the path's items
+  if (EpubRender_relayoutDocument(reader.engine, path.c_str())) {
+    setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
+    return;
+  }
+  for (EpubSpineItem& same : reader.items)
+    if (same.path == path) same.stale = false;
+}
+
+// The stale item nearest to the item at index, the later one first on a
+// tie (reading goes forwards); null when none is stale.
+EpubSpineItem* nearestStale(EpubReader& reader, size_t index) {
+  const size_t count = reader.items.size();
+  for (size_t distance = 0; distance < count; ++distance) {
+    if (index + distance < count && reader.items[index + distance].stale) return &reader.items[index + distance];
+    if (distance <= index && reader.items[index - distance].stale) return &reader.items[index - distance];
+  }
+  return nullptr;
+}
+
+int32_t staleCount(const EpubReader& reader) {
+  int32_t stale = 0;
+  for (const EpubSpineItem& item : reader.items) stale += item.stale ? 1 : 0;
+  return stale;
 }
 
 // Drops the item's document when it is loaded and reads it again with the
@@ -130,7 +177,10 @@ LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* hre
     EpubSpineItem* item = r.package ? findItem(r, href) : nullptr;
     if (!item) return false;
     for (EpubSpineItem& same : r.items) {
-      if (same.path == item->path) same.loaded = false;  // page counts stay as they were
+      if (same.path == item->path) {
+        same.loaded = false;  // page counts stay as they were
+        same.stale = false;   // a later load lays it out at the current size
+      }
     }
     EpubRender_deleteXhtml(r.engine, item->path.c_str());
     if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
@@ -152,6 +202,41 @@ LUMENO_API bool EpubReader_changeClientSize(EpubReader* reader, const SIZE* page
     bool changed = EpubRender_calcPageSize(r.engine, page, true);
     recountLaidOutPages(r);
     return changed;
+  });
+}
+
+LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t position) {
+  return underLock(reader, [&](EpubReader& r) {
+    if (!page || r.items.empty()) return false;
+    const size_t holding = itemHoldingPosition(r, position);
+    const bool changed = EpubRender_calcPageSize(r.engine, page, false);
+    for (EpubSpineItem& item : r.items) item.stale = item.stale || item.loaded;
+    if (r.items[holding].stale) relayoutStale(r, r.items[holding]);
+    recountPages(r);
+    return changed;
+  });
+}
+
+LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, int32_t count) {
+  if (!reader) return 0;
+  return lumeno::guarded(0, [&] {
+    std::lock_guard guard(reader->lock);
+    if (reader->items.empty()) return 0;
+    const size_t holding = itemHoldingPosition(*reader, position);
+    for (int32_t done = 0; count <= 0 || done < count; ++done) {
+      EpubSpineItem* item = nearestStale(*reader, holding);
+      if (!item) break;
+      relayoutStale(*reader, *item);
+    }
+    recountPages(*reader);
+    return staleCount(*reader);
+  });
+}
+
+LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page) {
+  return underLock(reader, [&](EpubReader& r) {
+    PageLocation location;
+    return locatePage(r, page, location) && r.items[location.item].stale;
   });
 }
 

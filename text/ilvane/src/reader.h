@@ -19,6 +19,10 @@ struct EpubSpineItem {
   int32_t pageCount = 0;  // 0 until loaded; kept when the document is dropped
   std::u16string path;
   bool loaded = false;
+  // Laid out at an earlier page size: its page count and layout still agree
+  // with each other, so positions in it stay right, but its pages are not
+  // yet those of the current size.
+  bool stale = false;
 };
 
 // The records handed to the host, pointing into the package model.

@@ -105,6 +105,55 @@ TEST_F(ThreeItemBook, RelaysOutOneItemOrTheWholeBook) {
   EXPECT_FALSE(EpubReader_changeContentClientSize(reader(), u"b.xhtml", &page)) << "the host refuses it";
 }
 
+TEST_F(ThreeItemBook, ANewPageSizeLaysOutTheItemAtThePositionFirstAndTheRestNearestFirst) {
+  SIZE taller{600, 200};
+  // Object 40 lies in c.xhtml (a.xhtml holds objects 0 to 24).
+  EXPECT_TRUE(EpubReader_changeClientSizeAround(reader(), &taller, 40));
+  EXPECT_EQ(fake_engine::calls(),
+            (std::vector<std::string>{"calcPageSize(600x200,0)", "relayoutDocument(OEBPS/Text/c.xhtml)"}));
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"Text/c.xhtml"), 3);
+  EXPECT_EQ(EpubReader_getContentPageCount(reader(), u"a.xhtml"), 3) << "its earlier pages stand until laid out";
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 3 + 3);
+  EXPECT_TRUE(EpubReader_isPageStale(reader(), 2));
+  EXPECT_FALSE(EpubReader_isPageStale(reader(), 3));
+  EXPECT_FALSE(EpubReader_isPageStale(reader(), 6)) << "past the end";
+  // Positions hold while a.xhtml is stale: object 40 is on c.xhtml's first page.
+  EXPECT_EQ(EpubReader_getPageMarkPosition(reader(), 40), 3);
+  EXPECT_EQ(EpubReader_getMarkablePosition(reader(), 3), 25);
+
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_layOutStale(reader(), 40, 1), 0);
+  EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"relayoutDocument(OEBPS/a.xhtml)"});
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 2 + 3);
+  EXPECT_EQ(EpubReader_getPageMarkPosition(reader(), 40), 2);
+  EXPECT_FALSE(EpubReader_isPageStale(reader(), 0));
+  EXPECT_EQ(EpubReader_layOutStale(reader(), 40, 0), 0) << "nothing left";
+
+  // A whole-book change clears the marks; so does dropping the item.
+  SIZE page{600, 100};
+  EXPECT_TRUE(EpubReader_changeClientSizeAround(reader(), &page, 0));
+  EXPECT_TRUE(EpubReader_isPageStale(reader(), 3));
+  EXPECT_TRUE(EpubReader_changeClientSize(reader(), &taller));
+  EXPECT_FALSE(EpubReader_isPageStale(reader(), 2));
+  EXPECT_TRUE(EpubReader_changeClientSizeAround(reader(), &page, 0));
+  EpubReader_deleteContent(reader(), u"Text/c.xhtml");
+  EXPECT_FALSE(EpubReader_isPageStale(reader(), 3));
+  EXPECT_EQ(EpubReader_layOutStale(reader(), 0, 0), 0);
+}
+
+TEST(StaleItems, ManyItemsAreLaidOutOutwardsFromThePositionTheLaterFirst) {
+  TestBook book{{{u"0.xhtml", objects(10)}, {u"1.xhtml", objects(10)}, {u"2.xhtml", objects(10)},
+                 {u"3.xhtml", objects(10)}, {u"4.xhtml", objects(10)}}};
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  SIZE taller{600, 200};
+  EXPECT_TRUE(EpubReader_changeClientSizeAround(book.reader(), &taller, 25));
+  fake_engine::calls().clear();
+  for (int32_t left : {3, 2, 1, 0}) EXPECT_EQ(EpubReader_layOutStale(book.reader(), 25, 1), left);
+  EXPECT_EQ(fake_engine::calls(),
+            (std::vector<std::string>{"relayoutDocument(OEBPS/3.xhtml)", "relayoutDocument(OEBPS/1.xhtml)",
+                                      "relayoutDocument(OEBPS/4.xhtml)", "relayoutDocument(OEBPS/0.xhtml)"}));
+}
+
 TEST_F(ThreeItemBook, ReportsScrapRangesAsBookIndexesWhileDrawing) {
   EpubReader_addScrap(reader(), 0, 30, 35, 0x00FF00, 80);
   EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"addScrap(OEBPS/Text/c.xhtml,0,5,10)"});

@@ -5,7 +5,10 @@
 //             at the end of the book); the 99th percentile and the median
 //             of the turns as counters;
 //   Resize    the window resized between two sizes and repainted, which
-//             lays the whole book out again.
+//             lays out the chapter being read at once; the rest of the book
+//             is laid out in idle steps afterwards (untimed, its total as
+//             the counter rest_ms), and a page turn right after the resize
+//             (turn_after_resize_ms, the slowest of the runs).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -104,12 +107,25 @@ BENCHMARK(PageTurn)->Iterations(500)->Unit(benchmark::kMillisecond);
 void Resize(benchmark::State& state) {
   Reader& r = reader();
   bool wide = false;
+  double rest = 0, turnAfter = 0;
   for (auto _ : state) {
     wide = !wide;
     r.window->resize(wide ? 900 : 750, 1033);
     r.window->repaint();
+    state.PauseTiming();
+    auto start = Clock::now();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(r.window.get(), &right);
+    r.window->repaint();
+    turnAfter = std::max(turnAfter, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    start = Clock::now();
+    while (r.window->LayingOut()) QApplication::processEvents();
+    rest += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.ResumeTiming();
   }
   state.counters["pages"] = r.host->CurrentPlayer()->GetPageCount();
+  state.counters["rest_ms"] = rest / double(state.iterations());
+  state.counters["turn_after_resize_ms"] = turnAfter;
 }
 BENCHMARK(Resize)->Iterations(4)->Unit(benchmark::kMillisecond);
 

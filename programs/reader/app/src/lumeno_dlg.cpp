@@ -52,6 +52,9 @@ CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), 
   pressTimer_.setInterval(kPressTickMs);
   pressTimer_.setObjectName(QStringLiteral("TIMER_PRESS"));
   connect(&pressTimer_, &QTimer::timeout, this, [this] { ++pressTicks_; });
+  layoutTimer_.setSingleShot(true);
+  layoutTimer_.setInterval(0);
+  connect(&layoutTimer_, &QTimer::timeout, this, &CLumenoDlg::ContinueLayout);
 }
 
 CLumenoDlg::~CLumenoDlg() {
@@ -134,9 +137,21 @@ void CLumenoDlg::paintEvent(QPaintEvent*) {
 
 void CLumenoDlg::resizeEvent(QResizeEvent*) {
   host_.CommitSettings();
-  host_.SetClientSize(width(), height());
+  ResizePages();
   PlaceControls(width(), height());
   if (alert_) alert_->SetMainSize(width(), height());
+  update();
+}
+
+void CLumenoDlg::ResizePages() {
+  host_.SetClientSize(width(), height());
+  layoutTimer_.start();
+}
+
+void CLumenoDlg::ContinueLayout() {
+  if (closed_ || host_.IsOpening()) return;
+  if (host_.ContinueLayout()) layoutTimer_.start();
+  UpdateSlider();
   update();
 }
 
@@ -250,6 +265,13 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
 // ---- Page controls ----------------------------------------------------------
 
 void CLumenoDlg::UpdatePageControls() {
+  UpdateSlider();
+  toolTip_->hide();
+  update();
+  ShowEndOfBookHint();
+}
+
+void CLumenoDlg::UpdateSlider() {
   if (COstra* player = host_.CurrentPlayer()) {
     pageCount_ = player->GetPageCount();
     currentPage_ = player->GetCurrentPage();
@@ -261,9 +283,6 @@ void CLumenoDlg::UpdatePageControls() {
     slider_->setValue(reversed_ ? pageCount_ - currentPage_ : currentPage_);
     lastSliderPage_ = currentPage_;
   }
-  toolTip_->hide();
-  update();
-  ShowEndOfBookHint();
 }
 
 void CLumenoDlg::ShowMarkForPage() {
@@ -407,7 +426,7 @@ void CLumenoDlg::ToggleMaximise() {
     maximised_ = true;
   }
   toolbar_->SetMaximisedLook(maximised_);
-  host_.SetClientSize(width(), height());
+  ResizePages();
   UpdatePageControls();
 }
 
@@ -427,7 +446,7 @@ void CLumenoDlg::ToggleWideView() {
     setGeometry(work);
   }
   PlaceControls(width(), height());
-  host_.SetClientSize(width(), height());
+  ResizePages();
   UpdatePageControls();
 }
 
@@ -454,6 +473,7 @@ void CLumenoDlg::OnClosing() {
   SaveReadPosition();
   host_.CloseCurrentBook();
   pressTimer_.stop();
+  layoutTimer_.stop();
 }
 
 void CLumenoDlg::OnCancel() {

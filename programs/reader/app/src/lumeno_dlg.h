@@ -65,6 +65,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ZoomOut();
   void ScrollView(int32_t horizontal, int32_t vertical);
   void UpdatePageControls() override;
+  // Whether the resized book is still being laid out in idle steps.
+  bool LayingOut() const { return layoutTimer_.isActive(); }
 
   // Commands of the toolbar and the tool-tip.
   void ShowSettings() override;
@@ -157,6 +159,11 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void OnServerPageFound();
   void OnSliderClicked(int windowX);
   void ApplySliderColours();
+  // The page area takes the window's new size: the page shown is laid out
+  // at once, the rest of the book in idle steps.
+  void ResizePages();
+  void ContinueLayout();
+  void UpdateSlider();
   QRect ScreenWorkArea() const;
 
   // Input (lumeno_dlg_input.cpp).
@@ -192,6 +199,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   CToolTipDlg* toolTip_ = nullptr;
   CAlertDlg* alert_ = nullptr;
   QTimer pressTimer_;
+  // Runs the steps of a resized book's layout while the window is idle.
+  QTimer layoutTimer_;
 
   int pressTicks_ = 0;
   bool bookOpened_ = false, everOpened_ = false;

@@ -189,6 +189,14 @@ bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
   return true;
 }
 
+bool ReaderHost::ContinueLayout() {
+  if (!currentPlayer_ || IsOpening()) return false;
+  const bool more = currentPlayer_->ContinueLayout();
+  pageCount_ = currentPlayer_->GetPageCount();
+  Redraw();
+  return more;
+}
+
 void ReaderHost::Redraw() {
   if (currentPlayer_ && surfaceDc_) currentPlayer_->DrawPage(surfaceDc_.get(), pageRect_);
 }

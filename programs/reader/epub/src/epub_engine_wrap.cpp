@@ -91,6 +91,22 @@ int32_t CEpubEngineWrap::ChangeClientSize(SIZE pageSize) {
   return pageCount_ = api_.getPageCount(reader_);
 }
 
+int32_t CEpubEngineWrap::ChangeClientSizeAround(SIZE pageSize, int32_t position) {
+  if (!reader_) return 0;
+  layout_.pageSize = pageSize;
+  api_.changeClientSizeAround(reader_, &layout_.pageSize, position);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
+  if (!reader_) return 0;
+  const int32_t left = api_.layOutStale(reader_, position, count);
+  pageCount_ = api_.getPageCount(reader_);
+  return left;
+}
+
+bool CEpubEngineWrap::IsPageStale(int32_t page) { return reader_ && api_.isPageStale(reader_, page); }
+
 int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   if (!reader_) return 0;
   takeFont(layout);

@@ -139,6 +139,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
   currentPage_ = 0;
+  layoutLeft_ = false;
   ApplyBackground();
   ApplyTextAlign();
   relayoutPending_ = false;
@@ -165,16 +166,63 @@ void CEpubFamilyPlayer::RecountPages() {
 int32_t CEpubFamilyPlayer::Paginate() {
   if (!opened_ || !engine_) return 0;
   if (resizePending_) {
-    const int32_t saved = engine_->GetMarkablePosition(currentPage_);
-    // The same page width as the first layout, so sizing the window away
-    // and back paginates the book as it was.
-    engine_->ChangeClientSize(TextArea());
-    RecountPages();
     resizePending_ = false;
-    currentPage_ = engine_->GetPageMarkPosition(saved);
-    Align();
+    ResizeAround(engine_->GetMarkablePosition(currentPage_));
   }
   return engine_->GetPageCount();
+}
+
+// Laying a large book out again takes seconds; the reader should see the
+// page again at once, so only the content file being read is laid out now.
+void CEpubFamilyPlayer::ResizeAround(int32_t position) {
+  // The same page width as the first layout, so sizing the window away
+  // and back paginates the book as it was.
+  engine_->ChangeClientSizeAround(TextArea(), position);
+  layoutLeft_ = true;
+  RecountPages();
+  currentPage_ = engine_->GetPageMarkPosition(position);
+  Align();
+  LayOutShownPages(position);
+}
+
+bool CEpubFamilyPlayer::ContinueLayout() {
+  if (!engine_ || !layoutLeft_) return false;
+  const int32_t saved = engine_->GetMarkablePosition(currentPage_);
+  layoutLeft_ = engine_->LayOutStale(saved, 1) > 0;
+  RecountPages();
+  currentPage_ = engine_->GetPageMarkPosition(saved);
+  Align();
+  LayOutShownPages(saved);
+  return layoutLeft_;
+}
+
+void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, int32_t anchor) {
+  while (layoutLeft_) {
+    int32_t stale = -1;
+    for (int32_t page = std::max(0, currentPage_ + from); page <= std::min(pageCount_ - 1, currentPage_ + to); ++page) {
+      if (engine_->IsPageStale(page)) {
+        stale = page;
+        break;
+      }
+    }
+    if (stale < 0) return;
+    layoutLeft_ = engine_->LayOutStale(engine_->GetMarkablePosition(stale), 1) > 0;
+    RecountPages();
+    currentPage_ = engine_->GetPageMarkPosition(anchor);
+    Align();
+  }
+}
+
+void CEpubFamilyPlayer::LayOutShownPages(int32_t anchor) { LayOutPagesAround(0, view_.twoPageView ? 1 : 0, anchor); }
+
+void CEpubFamilyPlayer::FinishLayout() {
+  if (!layoutLeft_) return;
+  const int32_t saved = engine_->GetMarkablePosition(currentPage_);
+  engine_->LayOutStale(saved, 0);
+  layoutLeft_ = false;
+  RecountPages();
+  currentPage_ = engine_->GetPageMarkPosition(saved);
+  Align();
 }
 
 void CEpubFamilyPlayer::CloseBook() {
@@ -227,30 +275,37 @@ void CEpubFamilyPlayer::Align() {
 void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
   if (relayoutPending_) {
     const int32_t saved = engine_->GetMarkablePosition(currentPage_);
-    const LayoutRequest layout = LayoutFor(TextArea());
-    switch (kind) {
-      case Relayout::Font:
-        engine_->ChangeFont(layout);
-        break;
-      case Relayout::ClientSize:
-        engine_->ChangeClientSize(layout.pageSize);
-        break;
-      case Relayout::FontAndClientSize:
-        engine_->ChangeFontAndClientSize(layout);
-        break;
-    }
-    RecountPages();
     relayoutPending_ = false;
+    if (kind == Relayout::ClientSize) {
+      ResizeAround(saved);
+      return;
+    }
+    const LayoutRequest layout = LayoutFor(TextArea());
+    // A new font changes every content file at once.
+    if (kind == Relayout::Font)
+      engine_->ChangeFont(layout);
+    else
+      engine_->ChangeFontAndClientSize(layout);
+    layoutLeft_ = false;
+    RecountPages();
     currentPage_ = engine_->GetPageMarkPosition(saved);
+    Align();
   } else if (position != kStayPosition) {
     currentPage_ = engine_->GetPageMarkPosition(position);
+    Align();
+    LayOutShownPages(position);
   }
-  Align();
 }
 
 bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !engine_) return false;
   const int32_t step = view_.twoPageView ? 2 : 1;
+  const int32_t spread = view_.twoPageView ? 1 : 0;
+  // Moves by page number need exact numbers; a page turn needs only the
+  // pages it turns to (see ResizeAround).
+  if (code == kGoFirstPage || code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
+  if (code == kGoNextPage) LayOutPagesAround(step, step + spread, engine_->GetMarkablePosition(currentPage_));
+  if (code == kGoPreviousPage) LayOutPagesAround(-step, -step + spread, engine_->GetMarkablePosition(currentPage_));
   // The last page, or in a spread the left page of the last spread.
   const int32_t lastShown = std::max(0, view_.twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
   switch (code) {
@@ -263,10 +318,13 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
     case kGoPreviousPage:
       currentPage_ = std::max(currentPage_ - step, 0);
       break;
-    case kGoLastRead:
-      currentPage_ = engine_->GetPageMarkPosition(notes_ ? notes_->LoadLastReadPage() : 0);
+    case kGoLastRead: {
+      const int32_t saved = notes_ ? notes_->LoadLastReadPage() : 0;
+      currentPage_ = engine_->GetPageMarkPosition(saved);
       Align();
+      LayOutShownPages(saved);
       break;
+    }
     case kGoRelayoutFont:
       RelayoutKeepingPosition(Relayout::Font, position);
       break;
@@ -284,6 +342,7 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
     case kGoPosition:
       currentPage_ = engine_->GetPageMarkPosition(position);
       Align();
+      LayOutShownPages(position);
       break;
     case kGoLastPage:
       currentPage_ = lastShown;

@@ -202,6 +202,13 @@ bool changeFontAndClientSize(EpubReader* reader, const char16_t* family, const c
   return true;
 }
 
+// The scripted book lays itself out whole: nothing is ever left stale.
+bool changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t) { return changeClientSize(reader, page); }
+
+int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
+
+bool isPageStale(EpubReader*, int32_t) { return false; }
+
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
   fakeLog().drawOnly = enable != 0;
@@ -383,6 +390,9 @@ const EpubReaderApi& fakeApi() {
       changeFont,
       changeClientSize,
       changeFontAndClientSize,
+      changeClientSizeAround,
+      layOutStale,
+      isPageStale,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,
       draw,

@@ -1,7 +1,8 @@
 // The EPUB and KPC players over the real package reader, layout engine and
 // fonts: the project's sample EPUB and a KPC book made from it open, lay out
 // the same pages after the window is sized away and back, and draw one- and
-// two-page spreads with their footers and memo icons.
+// two-page spreads with their footers and memo icons; a resized book shows
+// the page being read at once and ends up paginated as a fresh layout.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,9 +51,9 @@ class RealBooks : public ::testing::Test {
     SetReadInfoContextMaker({});
   }
 
-  bool open(COstra& player) {
+  bool open(COstra& player, int32_t width = kWidth, int32_t height = kHeight) {
     player.SetDC(&dc);
-    player.SetClientSize(kWidth, kHeight);
+    player.SetClientSize(width, height);
     player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
     player.SetLineSpace(27);
     player.SetBackground(u"white");
@@ -83,9 +84,14 @@ class RealBooks : public ::testing::Test {
     const std::vector<int32_t> first = pagePositions(player);
     // A small window lays the chapters out over more pages.
     player.SetClientSize(600, 500);
-    EXPECT_GT(player.Paginate(), int32_t(first.size()) - 1);
+    player.Paginate();
+    while (player.ContinueLayout()) {
+    }
+    EXPECT_GT(player.GetPageCount(), int32_t(first.size()) - 1);
     player.SetClientSize(kWidth, kHeight);
     player.Paginate();
+    while (player.ContinueLayout()) {
+    }
     EXPECT_EQ(pagePositions(player), first);
 
     player.AddScrap(HighlightRecord{kNoteMemo, 2, 30, 0x00FFFF, 100, u""}, false);
@@ -113,6 +119,51 @@ TEST_F(RealBooks, TheSampleEpubOpensPaginatesAndDraws) {
   CEpubPlayer player((scratch.path() / "sample.epub").u16string());
   EXPECT_EQ(player.GetTitle(), u"sample");
   checkPlayer(player);
+}
+
+TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFreshLayout) {
+  const auto path = scratch.path() / "chapters.epub";
+  std::ofstream(path, std::ios::binary) << lumeno::samples::makeLargeEpub(5, 10);
+  CEpubPlayer fresh(path.u16string());
+  ASSERT_TRUE(open(fresh, 600, 500));
+  const std::vector<int32_t> expected = pagePositions(fresh);
+
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(open(player));
+  CEpubEngineWrap& engine = *player.Engine();
+  std::vector<int32_t> chapterStarts;
+  for (int32_t page = 0; page < player.GetPageCount(); ++page)
+    if (page == 0 || engine.GetContentByPage(page) != engine.GetContentByPage(page - 1)) chapterStarts.push_back(page);
+  ASSERT_EQ(chapterStarts.size(), 5u);
+  // A page into the fourth chapter: chapters on both sides are left.
+  ASSERT_GT(chapterStarts[4] - chapterStarts[3], 2);
+  player.GoTo(kGoPageIndex, chapterStarts[3] + 1, u"");
+  const int32_t reading = engine.GetMarkablePosition(player.GetShownPage());
+  const int32_t chapter = engine.GetMarkablePosition(chapterStarts[3]);
+  auto holds = [&](int32_t position) {
+    const int32_t shown = player.GetShownPage();
+    return engine.GetMarkablePosition(shown) <= position && position < engine.GetMarkablePosition(shown + 1);
+  };
+
+  player.SetClientSize(600, 500);
+  player.Paginate();
+  EXPECT_TRUE(holds(reading));
+  EXPECT_FALSE(engine.IsPageStale(player.GetShownPage()));
+  EXPECT_TRUE(engine.IsPageStale(0)) << "the first chapter waits";
+  // A turn back from the chapter's first page lands on the last page of the
+  // waiting chapter before it.
+  player.GoTo(kGoPosition, chapter, u"");
+  player.GoTo(kGoPreviousPage, 0, u"");
+  EXPECT_FALSE(engine.IsPageStale(player.GetShownPage()));
+  EXPECT_EQ(player.GetShownPage() + 1, engine.GetPageMarkPosition(chapter));
+  player.GoTo(kGoPosition, reading, u"");
+  EXPECT_TRUE(holds(reading));
+
+  int32_t steps = 0;
+  while (player.ContinueLayout()) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_TRUE(holds(reading));
+  EXPECT_EQ(pagePositions(player), expected);
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

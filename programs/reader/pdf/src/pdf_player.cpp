@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "reader/note_list_runner.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -366,6 +367,11 @@ void CPdfPlayer::RemoveBookmarks(int32_t) {
   const std::vector<BookmarkItem> bookmarks = readInfo_->LoadBookmarks();
   for (const BookmarkItem& bookmark : bookmarks)
     if (IsShown(bookmark.position)) readInfo_->DeleteBookmark(bookmark);
+}
+
+void CPdfPlayer::ShowScrapList() {
+  if (!wrap_) return;
+  RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});
 }
 
 void CPdfPlayer::SaveReadPosition() {

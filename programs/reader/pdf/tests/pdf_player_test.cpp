@@ -18,6 +18,7 @@
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
 #include "reader/book_types.h"
+#include "reader/note_list_runner.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -260,6 +261,22 @@ TEST_F(PdfPlayerTest, ASpreadIsBookmarkedByItsShownRightPageInBothDirections) {
     EXPECT_FALSE(player.AddBookmark(0));
     EXPECT_TRUE(notes->bookmarks.empty());
   }
+}
+
+TEST_F(PdfPlayerTest, TheNoteListShowsThisBooksBookmarksOnlyAtTheShownSpread) {
+  std::vector<NoteListRequest> requests;
+  SetNoteListRunner([&](const NoteListRequest& request) { requests.push_back(request); });
+  CPdfPlayer player(Book("note-list.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {.twoPages = true}));
+  player.GoTo(kGoPageIndex, 4, u"");
+  player.ShowScrapList();
+  SetNoteListRunner({});
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].engine, player.Wrap());
+  EXPECT_EQ(requests[0].notes, notes);
+  EXPECT_EQ(requests[0].currentPage, player.GetShownPage());
+  EXPECT_TRUE(requests[0].twoPage);
+  EXPECT_TRUE(requests[0].bookmarksOnly);
 }
 
 TEST_F(PdfPlayerTest, WithoutReadingNotesABookmarkReportsTheMissingLibrary) {

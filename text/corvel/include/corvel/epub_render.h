@@ -196,6 +196,12 @@ LUMENO_API bool EpubRender_changeFont(EpubRender* render, const char16_t* family
 // New page size (not checked against 150 x 80).  False for a NULL handle or page.
 LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, uint8_t relayout);
 
+// Lays the document name out again at the engine's page size, without
+// reading it anew: the per-document step of a page-size change made without
+// relayout, for hosts that lay the documents out one at a time.  False for a
+// NULL handle or a name not loaded.
+LUMENO_API bool EpubRender_relayoutDocument(EpubRender* render, const char16_t* name);
+
 // The font change and the page size at once, with one relayout.
 LUMENO_API bool EpubRender_changeFontAndClientSize(EpubRender* render, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t userSizesOnly, const SIZE* page,

@@ -179,6 +179,24 @@ LUMENO_API bool EpubReader_changeClientSize(EpubReader* reader, const SIZE* page
 LUMENO_API bool EpubReader_changeFontAndClientSize(EpubReader* reader, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t userSizesOnly, const SIZE* page);
 
+// A new page size with only what is needed to show the book at once: the
+// item holding the book object position is laid out again now, every other
+// loaded item is marked stale and keeps its earlier pages (and page count)
+// until EpubReader_layOutStale reaches it.  Positions stay right throughout;
+// page numbers past the first stale item are estimates until then.  A whole
+// book change or a load clears the marks.  The engine's answer; false for a
+// NULL handle or page or a book without items.
+LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t position);
+
+// Lays out up to count stale items (all when count is 0 or below), nearest
+// to the item holding the book object position first, and recounts the
+// pages.  Answers the stale items left; 0 for a NULL handle.
+LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, int32_t count);
+
+// Whether book page lies in a stale item; false for a NULL handle or a page
+// outside the book.
+LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page);
+
 // New font or page size, with only the item of href laid out again (read
 // anew through the read-file callback).  True when the item was loaded again;
 // the book's total is not recounted.

@@ -249,6 +249,14 @@ LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, ui
   return relayoutNow ? relayout(render) : true;
 }
 
+LUMENO_API bool EpubRender_relayoutDocument(EpubRender* render, const char16_t* name) {
+  FakeDocument* document = find(render, name);
+  if (!document) return false;
+  record("relayoutDocument(" + text(name) + ")");
+  paginate(*render, *document, nullptr, nullptr);
+  return true;
+}
+
 LUMENO_API bool EpubRender_changeFontAndClientSize(EpubRender* render, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t, const SIZE* page,
                                                    uint8_t relayoutNow) {

@@ -179,6 +179,11 @@ class COstra {
     clientHeight_ = height;
   }
   virtual int32_t Paginate() = 0;  // the page count, 0 on failure
+  // A player that lays a resized book out around the reading position first
+  // finishes the rest in small steps here, one per call on the window
+  // thread while it is idle; true while more is left.  Page counts may
+  // change with each step; the reading position stays.
+  virtual bool ContinueLayout() { return false; }
   virtual int32_t GetShownPage() = 0;
   virtual bool CanGoForward() = 0;
   virtual bool CanGoBack() = 0;

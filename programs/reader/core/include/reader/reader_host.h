@@ -88,6 +88,9 @@ class ReaderHost {
   void CreatePageSurface();
   bool SetClientSize(int32_t width, int32_t height);
   void Redraw();
+  // One step of the current player's layout left from a resize (see
+  // COstra::ContinueLayout), redrawn; true while more is left.
+  bool ContinueLayout();
   lumeno::DeviceContext* Surface() const { return surfaceDc_.get(); }
   const lumeno::Bitmap* SurfaceBitmap() const { return surface_.get(); }
   const RECT& PageRect() const { return pageRect_; }

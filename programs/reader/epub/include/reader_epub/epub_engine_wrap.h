@@ -87,6 +87,15 @@ class CEpubEngineWrap : public IEpubReader {
   int32_t ChangeFont(const LayoutRequest& layout);
   int32_t ChangeClientSize(SIZE pageSize);
   int32_t ChangeFontAndClientSize(const LayoutRequest& layout);
+  // A new page size with only the content file holding the reading position
+  // laid out now; the others keep their earlier pages until LayOutStale
+  // reaches them (positions stay right, later page numbers are estimates).
+  // The page count now.
+  int32_t ChangeClientSizeAround(SIZE pageSize, int32_t position);
+  // Lays out up to `count` content files left from ChangeClientSizeAround
+  // (all for 0), nearest to the reading position first; the files left.
+  int32_t LayOutStale(int32_t position, int32_t count);
+  bool IsPageStale(int32_t page);
   // Draws a page into `rect` and keeps the highlight rectangles it reports.
   void Draw(int32_t page, HDC dc, const RECT& rect);
   const std::vector<DrawRecord>& DrawRecords() const { return drawRecords_; }

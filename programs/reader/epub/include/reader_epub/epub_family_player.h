@@ -81,6 +81,7 @@ class CEpubFamilyPlayer : public COstra {
   QzxImageBook* GetImageBook() override { return nullptr; }
   void SetClientSize(int32_t width, int32_t height) override;
   int32_t Paginate() override;
+  bool ContinueLayout() override;
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override;
   bool CanGoBack() override { return engine_ && currentPage_ > 0; }
@@ -150,6 +151,18 @@ class CEpubFamilyPlayer : public COstra {
   void Align();
   void RecountPages();
   void RelayoutKeepingPosition(Relayout kind, int32_t position);
+  // A new text area laid out around the reading position: the content
+  // file holding it now, the others by ContinueLayout (or on demand).
+  void ResizeAround(int32_t position);
+  // Lays out the content files left from a resize until every page from
+  // `from` to `to` pages past the current one is at the current size; the
+  // current page follows `anchor` (a reading position) as earlier files
+  // change their page counts.
+  void LayOutPagesAround(int32_t from, int32_t to, int32_t anchor);
+  // The pages shown now (both of a spread) laid out at the current size.
+  void LayOutShownPages(int32_t anchor);
+  // Lays out every content file left, so page numbers are exact again.
+  void FinishLayout();
   // The hit box holding a client point (0 left or only, 1 right), with the
   // point made relative to it; -1 outside every box.
   int32_t HitBox(POINT point, POINT& local) const;
@@ -171,6 +184,7 @@ class CEpubFamilyPlayer : public COstra {
   bool showPosPercent_ = false;
   bool relayoutPending_ = false;
   bool resizePending_ = false;
+  bool layoutLeft_ = false;  // content files still laid out at an earlier size
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   int32_t totalPositions_ = 0;

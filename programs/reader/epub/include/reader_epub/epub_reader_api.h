@@ -21,6 +21,9 @@ struct EpubReaderApi {
   decltype(&EpubReader_changeFont) changeFont;
   decltype(&EpubReader_changeClientSize) changeClientSize;
   decltype(&EpubReader_changeFontAndClientSize) changeFontAndClientSize;
+  decltype(&EpubReader_changeClientSizeAround) changeClientSizeAround;
+  decltype(&EpubReader_layOutStale) layOutStale;
+  decltype(&EpubReader_isPageStale) isPageStale;
   decltype(&EpubReader_setDrawOnlyThisColor) setDrawOnlyThisColor;
   decltype(&EpubReader_setUseOnlyThisTextAlign) setUseOnlyThisTextAlign;
   decltype(&EpubReader_draw) draw;

@@ -81,9 +81,10 @@ class CPdfPlayer : public COstra {
   bool HitTestContent(POINT, std::u16string&, std::vector<uint8_t>&) override { return false; }
   bool ClickLink(POINT, LinkTarget&) override { return false; }
   void ClickObject(POINT) override {}
-  // The contents and bookmark dialogs belong to the window side.
+  // The contents dialog belongs to the window side.
   void ShowContents() override {}
-  void ShowScrapList() override {}
+  // Runs the program's note list over this book's bookmarks only.
+  void ShowScrapList() override;
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;

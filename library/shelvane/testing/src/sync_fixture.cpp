@@ -1,5 +1,5 @@
 // The note-synchronisation tests' fixture; see sync_fixture.h.
-#include "sync_fixture.h"
+#include "shelvane_testing/sync_fixture.h"
 
 #include <cstdlib>
 #include <thread>

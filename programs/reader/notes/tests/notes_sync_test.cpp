@@ -1,0 +1,132 @@
+// Notes made in a real EPUB book, as the reader makes them (the EPUB player
+// over the real package reader and layout engine, its note context over the
+// library module loaded from the program folder), reach the store simulator
+// through the library's synchronisation: each note once, and notes made
+// while the store is down are kept and sent when the book is opened again
+// with the store back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "reader/reader_host.h"
+#include "reader_epub/epub_player.h"
+#include "reader_font.h"
+#include "reader_notes/shelvane_library.h"
+#include "reader_notes/shelvane_read_info_context.h"
+#include "sample_books/sample_epub.h"
+#include "shelvane_testing/sync_fixture.h"
+
+namespace Qorin {
+namespace {
+
+using shelvane_tests::kBook;
+using shelvane_tests::kMember;
+
+class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
+ protected:
+  void SetUp() override {
+    const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    newTable = LoadShelvaneFromFolder(lumeno::utf8ToUtf16(folder));
+    ASSERT_NE(newTable, nullptr);
+    // The store's book file "100000001", volume "01", type "A", read by the
+    // fixture member.
+    SetReadInfoContextMaker([this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
+      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, kMember);
+    });
+    std::ofstream(bookPath, std::ios::binary) << lumeno::samples::makeSampleEpub();
+    surface = lumeno::Bitmap::create(1024, 755);
+    dc.selectBitmap(surface.get());
+  }
+  void TearDown() override {
+    dc.selectBitmap(nullptr);
+    SetReadInfoContextMaker({});
+  }
+
+  std::unique_ptr<CEpubPlayer> Open(int32_t width, int32_t height) {
+    auto player = std::make_unique<CEpubPlayer>(bookPath.u16string());
+    player->SetDC(&dc);
+    player->SetClientSize(width, height);
+    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
+    player->SetLineSpace(27);
+    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
+    return player;
+  }
+
+  const CScrap* NoteOfKind(CEpubPlayer& player, int32_t kind) {
+    for (const CScrap& note : player.GetScrapList())
+      if (note.kind == kind) return &note;
+    return nullptr;
+  }
+
+  std::filesystem::path bookPath = home.path() / "10000000101.bpub";
+  ShelvaneNewFunction newTable = nullptr;
+  std::unique_ptr<lumeno::Bitmap> surface;
+  lumeno::DeviceContext dc;
+};
+
+TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeBackAtTheSameText) {
+  const std::u16string memo = u"생각 & 느낌 = 좋음";
+  std::u16string highlighted, memoText;
+  {
+    auto player = Open(1024, 755);
+    player->GoTo(kGoPageIndex, 1, u"");
+    ASSERT_TRUE(player->AddBookmark(0));
+    const int32_t from = player->Engine()->GetMarkablePosition(player->GetShownPage());
+    player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
+    player->AddScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, memo}, true);
+    highlighted = player->Engine()->GetScrapText(from + 2, from + 12);
+    memoText = player->Engine()->GetScrapText(from + 20, from + 30);
+    ASSERT_FALSE(highlighted.empty());
+    // The book's module object sends them while the book is open.
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 3); }));
+    player->CloseBook();
+  }
+  EXPECT_EQ(storeNotes(kBook).size(), 3u);
+
+  // Reopened in a smaller window: the notes are drawn at the same text.
+  const size_t listsBefore = answeredRequests("notes.list");
+  auto player = Open(600, 500);
+  EXPECT_EQ(player->GetBookmarkList().size(), 1u);
+  const CScrap* highlight = NoteOfKind(*player, kNoteHighlight);
+  const CScrap* memoNote = NoteOfKind(*player, kNoteMemo);
+  ASSERT_NE(highlight, nullptr);
+  ASSERT_NE(memoNote, nullptr);
+  EXPECT_EQ(player->Engine()->GetScrapText(highlight->start, highlight->end), highlighted);
+  EXPECT_EQ(player->Engine()->GetScrapText(memoNote->start, memoNote->end), memoText);
+  EXPECT_EQ(memoNote->memo, memo);
+  // Opening the book again synchronised it (pending notes first, then the
+  // store's list): nothing was sent twice.
+  ASSERT_TRUE(shelvane_tests::eventually([&] { return answeredRequests("notes.list") > listsBefore; }));
+  EXPECT_EQ(answeredRequests("notes.upload"), 3u);
+  EXPECT_EQ(storeNotes(kBook).size(), 3u);
+}
+
+TEST_F(ReaderNotesSyncTest, ANoteMadeWhileTheStoreIsDownIsKeptAndSentWhenTheBookOpensWithTheStoreBack) {
+  ASSERT_TRUE(store.setFault("status_500", "notes"));
+  {
+    auto player = Open(1024, 755);
+    const int32_t from = player->Engine()->GetMarkablePosition(0);
+    player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return !requests("notes.upload").empty(); }));
+    player->CloseBook();
+  }
+  const auto kept = rows(kBook);
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ(kept->front()->getUploadedYn(), u"N");
+
+  ASSERT_TRUE(store.clearFaults());
+  auto player = Open(1024, 755);
+  ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+  EXPECT_EQ(answeredRequests("notes.upload"), 1u);
+  EXPECT_EQ(storeNotes(kBook).size(), 1u);
+  EXPECT_NE(NoteOfKind(*player, kNoteHighlight), nullptr);
+}
+
+}  // namespace
+}  // namespace Qorin
