@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "reader/note_list_runner.h"
 #include "reader_xml/qzx_player.h"
 
 namespace Qorin {
@@ -32,21 +33,34 @@ std::u16string CQzxPlayer::PageText(int32_t firstObject) const {
 
 int32_t CQzxPlayer::GetShownPage() {
   if (!book_) return 0;
+  if (book_->kind == kQzxImageBookKind) return book_->currentImagePage;
   return book_->kind == kQzxTextBook ? book_->currentTextPage : 1;
 }
 
 bool CQzxPlayer::CanGoForward() {
   if (!book_) return false;
+  if (const QzxImageBook* images = GetImageBook()) return book_->currentImagePage < images->PageCount();
   return book_->kind != kQzxTextBook || book_->currentTextPage < book_->PageCount();
 }
 
 bool CQzxPlayer::CanGoBack() {
   if (!book_) return false;
+  if (GetImageBook()) return book_->currentImagePage >= (imageTwoPageView_ ? 3 : 2);
   return book_->kind != kQzxTextBook || book_->currentTextPage >= (twoPageView_ ? 3 : 2);
 }
 
 bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
   if (!IsOpened() || !book_) return false;
+  if (book_->kind == kQzxImageBookKind) {
+    anchorObject_.reset();
+    if (code == kGoPageIndexToo) code = value;
+    // Settings applied or the layout redone: the shown image stays and the
+    // window draws it again.
+    const bool stay = code == kGoRelayoutFont || code == kGoAfterPaginate || code == kGoRelayoutMargins ||
+                      code == kGoRelayoutFontAndMargins;
+    if (stay && (value == 0 || value == kStayPosition)) return true;
+    return GoToPosition(code, value) == 1;
+  }
   if (book_->kind != kQzxTextBook) {
     anchorObject_.reset();
     return book_->kind == kQzxFlashBook;
@@ -81,6 +95,7 @@ bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
 int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   if (!book_) return 0;
   if (book_->kind == kQzxFlashBook) return 1;
+  if (book_->kind == kQzxImageBookKind) return GoToImage(code, value);
   const int32_t count = book_->PageCount();
   const int32_t current = book_->currentTextPage;
   const int32_t previous = current - (twoPageView_ ? 2 : 1);
@@ -109,8 +124,55 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   }
 }
 
+int32_t CQzxPlayer::GoToImage(int32_t code, int32_t value) {
+  const QzxImageBook* images = GetImageBook();
+  if (!images) return 0;
+  const int32_t count = images->PageCount();
+  const int32_t current = book_->currentImagePage;
+  const int32_t previous = current - (imageTwoPageView_ ? 2 : 1);
+  const int32_t next = imageTwoPageView_ ? std::min(count, current + 2) : current + 1;
+  switch (code) {
+    case kGoFirstPage:
+      return ShowPage(1);
+    case kGoNextPage:
+      return current == count ? 0 : ShowPage(next);
+    case kGoPreviousPage:
+      return ShowPage(previous);
+    case kGoLastRead:
+    case kGoNothing:
+      // An image the book no longer has (a shorter edition) opens the first.
+      return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
+    case kGoRelayoutFont:
+      return ShowPage(images->ImageIndexOfPage(book_->PaperPageOfObject(value)));
+    case kGoPageIndex:
+      return ShowPage(images->ImageIndexOfPage(value));
+    case kGoPosition:
+      if (value < 0 || value >= bookmarks_.Count()) return 0;
+      return ShowPage(images->ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(value)].page));
+    case kGoLastPage:
+      return ShowPage(count);
+    default:
+      return code <= 0 ? ShowPage(1) : ShowPage(std::min(count, code));
+  }
+}
+
+int32_t CQzxPlayer::LastReadImage() const {
+  if (!readInfo_) return 1;
+  const int32_t image = readInfo_->GetInt(u"ReadInfo", u"LastReadInfoI", -1);
+  if (image != -1) return std::max(1, image);
+  const int32_t last = readInfo_->GetInt(u"ReadInfo", u"LastReadInfo", -1);
+  if (readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxImageBookKind && last != -1) return std::max(1, last);
+  return 1;
+}
+
 int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {
   if (!book_ || page <= 0) return 0;
+  if (const QzxImageBook* images = GetImageBook()) {
+    if (page > images->PageCount()) return 0;
+    imageRefitPending_ = true;
+    book_->currentTextPage = book_->currentImagePage = page;
+    return 1;
+  }
   if (book_->kind != kQzxTextBook) return 1;
   if (page > book_->PageCount()) return 0;
   // In a spread the current page is its right-hand (even) page.
@@ -221,7 +283,7 @@ bool CQzxPlayer::AddBookmark(int32_t) {
 }
 
 void CQzxPlayer::RemoveBookmarks(int32_t key) {
-  if (!book_ || book_->currentTextPage < 1) return;
+  if (!book_ || book_->kind != kQzxTextBook || book_->currentTextPage < 1) return;
   const auto [from, to] = ShownRange();
   for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
     const int32_t object = bookmarks_.Bookmarks()[size_t(i)].firstObject;
@@ -230,11 +292,21 @@ void CQzxPlayer::RemoveBookmarks(int32_t key) {
 }
 
 bool CQzxPlayer::IsPageBookmarked() {
-  if (!book_ || book_->currentTextPage < 1 || bookmarks_.Count() == 0) return false;
+  if (!book_ || book_->kind != kQzxTextBook || book_->currentTextPage < 1 || bookmarks_.Count() == 0) return false;
   const auto [from, to] = ShownRange();
   for (const QzxBookmark& bookmark : bookmarks_.Bookmarks())
     if (bookmark.firstObject >= from && bookmark.firstObject < to) return true;
   return false;
+}
+
+void CQzxPlayer::ShowScrapList() {
+  if (!book_) return;
+  NoteListRequest request;
+  request.qzxBookmarks = &bookmarks_;
+  const QzxImageBook* images = GetImageBook();
+  request.imageCount = images ? images->PageCount() : 0;
+  request.imageView = images != nullptr;
+  RunNoteList(request);
 }
 
 const std::vector<BookmarkItem>& CQzxPlayer::GetBookmarkList() {

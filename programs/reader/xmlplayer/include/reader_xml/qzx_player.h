@@ -11,17 +11,27 @@
 // the window thread.  Messages of the model's readers go to this player's
 // own message callback, never to another player.
 //
-// Image books and movie books need their own models and windows, which
-// plug in later: image-book descriptions do not open yet, and a book whose
-// content is a movie shows an empty page.
+// Image books (descriptions of pictures on the store's image server, or
+// pictures inside a book package) open through the image-book model and
+// are drawn by the image page drawing.  Their pages download on the
+// model's own thread; the window thread never waits for one: a missing
+// page is drawn as "loading", and when it arrives the player asks its
+// window, through the redraw callback, to draw the page again.  The image
+// drawing keeps its view state in the ".bri" section "iBook" itself, so the
+// player's copy of the file leaves that section to it.
+//
+// A book whose content is a movie shows an empty page.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "imagebook/image_page_drawing.h"
+#include "imagebook/qzx_image_book.h"
 #include "reader/costra.h"
 #include "reader_xml/book_render.h"
 #include "reader_xml/qzx_bookmarks.h"
@@ -107,7 +117,7 @@ class CQzxPlayer : public COstra {
   bool IsTextBook() override { return book_ && book_->kind == kQzxTextBook; }
   bool GetImageBookKind() override;
   int32_t GetViewKind() override { return book_ ? book_->kind : kViewNone; }
-  QzxImageBook* GetImageBook() override { return nullptr; }
+  QzxImageBook* GetImageBook() override;
   int32_t Paginate() override;
   int32_t GetShownPage() override;
   bool CanGoForward() override;
@@ -120,15 +130,21 @@ class CQzxPlayer : public COstra {
   void ClickObject(POINT point) override;
   // The contents, bookmark-list, search and footnote windows belong to the
   // window side, which reads the model, the bookmark rows and the footnote
-  // layout from here.
+  // layout from here.  The bookmark list runs through the program's note
+  // list runner.
   void ShowContents() override {}
-  void ShowScrapList() override {}
+  void ShowScrapList() override;
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;
   void RemoveBookmarks(int32_t key) override;
   void ShowSearch(std::u16string_view) override {}
   void ReservedC() override {}
+  // The image book's display ratio (0: fitted) and source offsets.
+  double GetZoom() override;
+  void SetZoom(double ratio) override;
+  bool IsZoomedIn() override;
+  void ScrollBy(int32_t dx, int32_t dy) override;
   void CloseBook() override;
   void SaveReadPosition() override {}
   void DeleteBookFiles() override;
@@ -160,6 +176,13 @@ class CQzxPlayer : public COstra {
   int32_t GoToLastRead(bool variant);
   int32_t GoToPaperPage(int32_t paperPage);
   int32_t GoToBookmark(int32_t index);
+  int32_t GoToImage(int32_t code, int32_t value);
+  // The image number of the last reading position ("LastReadInfoI", or an
+  // image book's "LastReadInfo"); 1 when the file names none.
+  int32_t LastReadImage() const;
+  void DrawImagePages(HDC dc);
+  // On the downloader thread: a page's file arrived or failed.
+  void OnImagePageDone(int32_t page);
   std::u16string PageText(int32_t firstObject) const;
   // The half-open range of first objects the shown page or spread covers.
   std::pair<int32_t, int32_t> ShownRange() const;
@@ -201,6 +224,11 @@ class CQzxPlayer : public COstra {
   CBookRender render_;
   QzxPageLayout footnote_;
   bool footnoteChosen_ = false;
+  std::unique_ptr<QzxImagePageDrawing> imageDrawing_;
+  bool imageRefitPending_ = false;
+  // The pages of the shown spread still on their way (0: none), shared
+  // with the downloader thread's page callback.
+  std::atomic<int32_t> awaitedLeft_{0}, awaitedRight_{0};
   std::vector<BookmarkItem> bookmarkItems_;
   std::vector<CScrap> scraps_;
   std::vector<StoreCoupon> coupons_;
