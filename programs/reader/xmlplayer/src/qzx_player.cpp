@@ -86,7 +86,9 @@ bool CQzxPlayer::GetImageBookKind() {
   return false;
 }
 
-QzxImageBook* CQzxPlayer::GetImageBook() {
+QzxImageBook* CQzxPlayer::GetImageBook() { return ImageModel(); }
+
+QzxImageBook* CQzxPlayer::ImageModel() const {
   if (!book_ || book_->kind != kQzxImageBookKind) return nullptr;
   return dynamic_cast<QzxImageBook*>(book_->imageBook.get());
 }

@@ -252,6 +252,12 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
 // ---- Bookmarks -----------------------------------------------------------------
 
 std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
+  if (const QzxImageBook* images = ImageModel()) {
+    // The text two-page option, as the bookmarks of image books always had.
+    const int32_t current = book_->currentImagePage;
+    const int32_t first = twoPageView_ ? std::max(1, current - 1) : current;
+    return {images->PageOfImageIndex(first), images->PageOfImageIndex(current) + 1};
+  }
   const int32_t current = book_->currentTextPage;
   const int32_t firstPage = twoPageView_ ? std::max(1, current - 1) : current;
   const int32_t from = FirstObjectOfPage(firstPage);
@@ -260,12 +266,28 @@ std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
   return {from, to};
 }
 
+int32_t CQzxPlayer::BookmarkKey(const QzxBookmark& bookmark) const {
+  return ImageModel() ? bookmark.page : bookmark.firstObject;
+}
+
+bool CQzxPlayer::HasShownPage() const {
+  if (!book_) return false;
+  if (ImageModel()) return book_->currentImagePage >= 1;
+  return book_->kind == kQzxTextBook && book_->currentTextPage >= 1;
+}
+
 bool CQzxPlayer::AddBookmark(int32_t) {
-  if (!book_ || !readInfo_ || !bookmarks_.HasFile()) return false;
-  if (book_->kind != kQzxTextBook || book_->currentTextPage < 1) return false;
+  if (!readInfo_ || !bookmarks_.HasFile() || !HasShownPage()) return false;
   const int32_t objectCount = int32_t(book_->objects.size());
-  const int32_t first = FirstObjectOfCurrentPage();
-  QzxBookmark bookmark{objectCount, first, book_->currentTextPage, PageText(first)};
+  QzxBookmark bookmark{objectCount, 0, 0, {}};
+  if (const QzxImageBook* images = ImageModel()) {
+    // An image book's bookmark names its page number.
+    bookmark.page = images->PageOfImageIndex(book_->currentImagePage);
+  } else {
+    bookmark.firstObject = FirstObjectOfCurrentPage();
+    bookmark.page = book_->currentTextPage;
+    bookmark.text = PageText(bookmark.firstObject);
+  }
   switch (bookmarks_.Add(FormatQzxBookmark(bookmark))) {
     case QzxBookmarkList::kAdded:
       return true;
@@ -283,19 +305,19 @@ bool CQzxPlayer::AddBookmark(int32_t) {
 }
 
 void CQzxPlayer::RemoveBookmarks(int32_t key) {
-  if (!book_ || book_->kind != kQzxTextBook || book_->currentTextPage < 1) return;
+  if (!HasShownPage()) return;
   const auto [from, to] = ShownRange();
   for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
-    const int32_t object = bookmarks_.Bookmarks()[size_t(i)].firstObject;
-    if ((key > 0 && object == key) || (object >= from && object < to)) bookmarks_.Remove(i);
+    const int32_t shown = BookmarkKey(bookmarks_.Bookmarks()[size_t(i)]);
+    if ((key > 0 && shown == key) || (shown >= from && shown < to)) bookmarks_.Remove(i);
   }
 }
 
 bool CQzxPlayer::IsPageBookmarked() {
-  if (!book_ || book_->kind != kQzxTextBook || book_->currentTextPage < 1 || bookmarks_.Count() == 0) return false;
+  if (!HasShownPage() || bookmarks_.Count() == 0) return false;
   const auto [from, to] = ShownRange();
   for (const QzxBookmark& bookmark : bookmarks_.Bookmarks())
-    if (bookmark.firstObject >= from && bookmark.firstObject < to) return true;
+    if (BookmarkKey(bookmark) >= from && BookmarkKey(bookmark) < to) return true;
   return false;
 }
 
@@ -303,7 +325,7 @@ void CQzxPlayer::ShowScrapList() {
   if (!book_) return;
   NoteListRequest request;
   request.qzxBookmarks = &bookmarks_;
-  const QzxImageBook* images = GetImageBook();
+  const QzxImageBook* images = ImageModel();
   request.imageCount = images ? images->PageCount() : 0;
   request.imageView = images != nullptr;
   RunNoteList(request);

@@ -2,9 +2,10 @@
 // eight-page book through the player factory and the reading host, its
 // first page drawn as "loading" while the page is on its way and drawn
 // again when the downloader's page callback asks the window to, page
-// turns, closing with the image written to the ".bri" beside the view
-// state the drawing wrote, and reopening from disk, without the address
-// the store gave, at the same image with the cached pages kept.
+// turns and a bookmark, closing with the image written to the ".bri"
+// beside the view state the drawing wrote, and reopening from disk,
+// without the address the store gave, at the same image with the cached
+// pages kept.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,6 +133,15 @@ TEST_F(ImageBookHostTest, LoadsDrawsTurnsClosesAndReopensFromTheCacheAtTheSamePa
   EXPECT_TRUE(player->CanGoForward());
   EXPECT_TRUE(player->CanGoBack());
 
+  // A bookmark names the page; going to it from elsewhere comes back here.
+  ASSERT_TRUE(player->AddBookmark(0));
+  EXPECT_TRUE(player->IsPageBookmarked());
+  EXPECT_EQ(player->Bookmarks().Bookmarks()[0].page, 7);
+  ASSERT_TRUE(host->GoTo(kGoFirstPage, 0));
+  EXPECT_FALSE(player->IsPageBookmarked());
+  ASSERT_TRUE(host->GoTo(kGoPosition, 0));
+  EXPECT_EQ(player->GetShownPage(), 7);
+
   host->CloseCurrentBook();
   const std::filesystem::path bri = ReadInfo();
   EXPECT_EQ(lumeno::getPrivateProfileInt(u"ReadInfo", u"BookOpenType", -1, bri), 1);
@@ -150,6 +160,10 @@ TEST_F(ImageBookHostTest, LoadsDrawsTurnsClosesAndReopensFromTheCacheAtTheSamePa
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(images->ImageFolderAddress(), simulator.url16("/ibook/100000002"));
   EXPECT_EQ(player->GetShownPage(), 7);
+  EXPECT_TRUE(player->IsPageBookmarked());
+  // Adding the bookmark the page carries takes it away.
+  EXPECT_FALSE(player->AddBookmark(0));
+  EXPECT_EQ(player->Bookmarks().Count(), 0);
   host->Redraw();
   if (MiddleColour() == QzxImagePageDrawing::kLoadingColor) WaitForRedraw();
   EXPECT_NE(MiddleColour(), QzxImagePageDrawing::kLoadingColor);

@@ -184,8 +184,14 @@ class CQzxPlayer : public COstra {
   // On the downloader thread: a page's file arrived or failed.
   void OnImagePageDone(int32_t page);
   std::u16string PageText(int32_t firstObject) const;
-  // The half-open range of first objects the shown page or spread covers.
+  // The image-book model of an open image book; null otherwise.
+  QzxImageBook* ImageModel() const;
+  // The half-open range of bookmark keys the shown page or spread covers:
+  // first objects in text books, page numbers in image books.
   std::pair<int32_t, int32_t> ShownRange() const;
+  int32_t BookmarkKey(const QzxBookmark& bookmark) const;
+  // A text page or an image is current.
+  bool HasShownPage() const;
   POINT SurfacePoint(POINT point) const;
   const QzxLink* LinkOfObject(int32_t object) const;
   void DrawTextPages(HDC dc);
