@@ -253,9 +253,10 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
 
 std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
   if (const QzxImageBook* images = ImageModel()) {
-    // The text two-page option, as the bookmarks of image books always had.
+    // The spread the image view shows, so a bookmark on its left page
+    // counts too.
     const int32_t current = book_->currentImagePage;
-    const int32_t first = twoPageView_ ? std::max(1, current - 1) : current;
+    const int32_t first = imageTwoPageView_ ? std::max(1, current - 1) : current;
     return {images->PageOfImageIndex(first), images->PageOfImageIndex(current) + 1};
   }
   const int32_t current = book_->currentTextPage;
