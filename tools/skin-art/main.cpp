@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     images.insert(images.end(), notes.begin(), notes.end());
   } else if (program == "shelf") {
     images = shelfSkin();
+  } else if (program == "desktop-icons") {
+    images = desktopIconsSkin();
   } else {
     std::fprintf(stderr, "skin-art: no skin for %s\n", program.c_str());
     return 2;

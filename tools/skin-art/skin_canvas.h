@@ -67,5 +67,7 @@ std::vector<SkinImage> readerSkin();
 std::vector<SkinImage> shelfSkin();
 // The reader's note dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerNotesSkin();
+// The programs' desktop icons (not a program's skin: installed as icons).
+std::vector<SkinImage> desktopIconsSkin();
 
 }  // namespace lumeno::skinart

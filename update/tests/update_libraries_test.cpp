@@ -238,12 +238,16 @@ TEST_F(UpdateLibraries, CutAndStalledDownloadsReplaceNothing) {
   serve({{"product", "Lumeno", kNew, "new reader"}});
   install("Lumeno", kOld, "old reader");
   const std::string old = readFile(program / "Lumeno");
-  ScopedVariable stall("LUMENO_HTTP_STALL_MS", "300");
   for (const char* fault : {"cut", "stall"}) {
     ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
     ASSERT_NE(handle, nullptr);
     ASSERT_TRUE(simulator->setFault(fault, "update.file", 60000, 1));
-    EXPECT_EQ(ParvoUpdate_process(handle, 0, nullptr), 0) << fault;
+    {
+      // Short only for the faulted file: the manifest's request must not
+      // time out on a busy machine.
+      ScopedVariable stall("LUMENO_HTTP_STALL_MS", "300");
+      EXPECT_EQ(ParvoUpdate_process(handle, 0, nullptr), 0) << fault;
+    }
     ParvoUpdate_free(&handle);
     EXPECT_EQ(readFile(program / "Lumeno"), old) << fault;
     EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno")) << fault;

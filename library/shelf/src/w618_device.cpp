@@ -1,8 +1,6 @@
 // The e-reader binding over the device library, and the path functions.
 #include "shelf/w618_device.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -44,11 +42,6 @@ PathParts splitPath(std::u16string_view path) {
   return parts;
 }
 
-template <class Fn>
-Fn entryPoint(void* module, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(module, name));
-}
-
 }  // namespace
 
 std::u16string pathFileTitle(std::u16string_view path) {
@@ -71,19 +64,19 @@ W618Device::W618Device(std::u16string_view programFolder)
 
 W618Device::W618Device(LibraryFile library) : libraryPath_(std::move(library.path)) {
   const fs::path native = lumeno::toNativePath(libraryPath_);
-  module_ = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module_) {
-    // dlopen leaves no error number, only a text; the two causes a user can
-    // act on are told apart here.
+  module_ = lumeno::LoadedLibrary(libraryPath_);
+  if (!module_.loaded()) {
+    // The loader leaves no error number, only a text; the two causes a user
+    // can act on are told apart here.
     std::error_code error;
     loadError_ = fs::exists(native, error) ? ENOEXEC : ENOENT;
     return;
   }
-  init_ = entryPoint<InitFn>(module_, "NprInit");
-  getDeviceInfo_ = entryPoint<GetInfoFn>(module_, "NprGetDeviceInfo");
-  getValue_ = entryPoint<GetValueFn>(module_, "NprGetValue");
-  loadDeviceInfo_ = entryPoint<LoadInfoFn>(module_, "NprLoadDeviceInfo");
-  connectedCount_ = entryPoint<CountFn>(module_, "NprGetConnectedCount");
+  init_ = module_.entry<InitFn>("NprInit");
+  getDeviceInfo_ = module_.entry<GetInfoFn>("NprGetDeviceInfo");
+  getValue_ = module_.entry<GetValueFn>("NprGetValue");
+  loadDeviceInfo_ = module_.entry<LoadInfoFn>("NprLoadDeviceInfo");
+  connectedCount_ = module_.entry<CountFn>("NprGetConnectedCount");
   // A library that lacks any of the five is not the device library: it is
   // not kept, so no call reaches a half-bound library.
   if (!init_ || !getDeviceInfo_ || !getValue_ || !loadDeviceInfo_ || !connectedCount_) unload();
@@ -92,8 +85,7 @@ W618Device::W618Device(LibraryFile library) : libraryPath_(std::move(library.pat
 W618Device::~W618Device() { unload(); }
 
 void W618Device::unload() {
-  if (module_) dlclose(module_);
-  module_ = nullptr;
+  module_.unload();
   init_ = nullptr;
   getDeviceInfo_ = nullptr;
   getValue_ = nullptr;

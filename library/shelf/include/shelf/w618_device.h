@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/loaded_library.h"
+
 namespace shelf {
 
 inline constexpr char16_t kDeviceLibraryName[] = u"libqztW618.so";
@@ -67,7 +69,7 @@ class W618Device {
   // was then refused for lacking an entry point.
   int loadError() const { return loadError_; }
   // Whether the library is bound: loaded with all five entry points.
-  bool complete() const { return module_ != nullptr; }
+  bool complete() const { return module_.loaded(); }
   // The devices counted by the last status().
   int connectedCount() const { return count_; }
   // The book folder of device `index`; none when the library cannot select
@@ -81,7 +83,7 @@ class W618Device {
   using GetInfoFn = void (*)(void*);
   using GetValueFn = int (*)();
 
-  void* module_ = nullptr;
+  lumeno::LoadedLibrary module_;
   int loadError_ = 0;
   std::u16string libraryPath_;
   InitFn init_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include "launcher/skin.h"
@@ -100,6 +101,14 @@ void CMainDlg::onUpdateChecked() {
     messages_.showMessage(u"", kUpdateStartFailedMessage);
   if (fadeTimer_) killTimer(fadeTimer_);
   fadeTimer_ = 0;
+  if (check_.folderReadOnly) {
+    // Left readable for a moment, then the start goes on without an update.
+    setWindowOpacity(1.0);
+    text_ = QString::fromStdU16String(std::u16string(kReadOnlyFolderText));
+    update();
+    QTimer::singleShot(kReadOnlyNoticeMs, this, [this] { done(0); });
+    return;
+  }
   done(check_.result);
 }
 

@@ -1,6 +1,9 @@
 // The splash: it fades in while the update run waits on the server, and
 // the run's end closes it whatever the fade has reached.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "launcher/main_dlg.h"
 #include "launcher/testing/launcher_fixture.h"
@@ -49,6 +52,24 @@ INSTANTIATE_TEST_SUITE_P(Launcher, Splash,
                                         255,
                                         "업데이트 정보 확인 중..."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A package-managed install: the folder is not the user's to change, so no
+// update library is even loaded and the splash says why before it ends.
+TEST(SplashInAReadOnlyInstall, SaysSoAndStartsWithoutAnUpdate) {
+  if (geteuid() == 0) GTEST_SKIP() << "every folder is writable for the superuser";
+  testing::launcherApplication();
+  testing::LauncherFolder folder;
+  folder.addStubPreparo();
+  folder.writeScenario({"preparo = changed"});
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  AppRunEnv env(u"");
+  testing::RecordingDesktop desktop;
+  CMainDlg splash(env, desktop);
+  EXPECT_EQ(splash.exec(), 0);
+  EXPECT_EQ(splash.text(), QString::fromStdU16String(std::u16string(kReadOnlyFolderText)));
+  EXPECT_TRUE(desktop.messages.empty());
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
 
 }  // namespace
 }  // namespace lumeno::launcher

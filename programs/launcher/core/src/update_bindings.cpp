@@ -2,30 +2,16 @@
 // folder (see update_bindings.h).
 #include "launcher/update_bindings.h"
 
-#include <dlfcn.h>
-
 #include "platform/paths.h"
 
 namespace lumeno::launcher {
-
-LoadedLibrary::LoadedLibrary(const std::u16string& path) {
-  // A relative path would make dlopen search: only an absolute one will do.
-  if (path.empty() || path.front() != u'/') return;
-  handle_ = dlopen(toNativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-LoadedLibrary::~LoadedLibrary() {
-  if (handle_) dlclose(handle_);
-}
-
-void* LoadedLibrary::entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 template <typename Handle>
 UpdateLibraryBinding<Handle>::UpdateLibraryBinding(std::u16string_view programFolder, std::u16string_view libraryName,
                                                    const char* newName, const char* freeName)
     : library(joinPath(programFolder, libraryName)) {
-  newFunction = entry<decltype(newFunction)>(newName);
-  freeFunction = entry<decltype(freeFunction)>(freeName);
+  newFunction = library.entry<decltype(newFunction)>(newName);
+  freeFunction = library.entry<decltype(freeFunction)>(freeName);
 }
 
 template class UpdateLibraryBinding<PreparoHandle>;
@@ -33,18 +19,18 @@ template class UpdateLibraryBinding<ParvoUpdateHandle>;
 
 PreparoBinding::PreparoBinding(std::u16string_view programFolder)
     : UpdateLibraryBinding(programFolder, kPreparoLibrary, "Preparo_new", "Preparo_free") {
-  isChangedFunction = entry<AskFunction>("Preparo_isChanged");
-  processFunction = entry<AskFunction>("Preparo_process");
+  isChangedFunction = library.entry<AskFunction>("Preparo_isChanged");
+  processFunction = library.entry<AskFunction>("Preparo_process");
 }
 
 ParvoUpdateBinding::ParvoUpdateBinding(std::u16string_view programFolder)
     : UpdateLibraryBinding(programFolder, kParvoUpdateLibrary, "ParvoUpdate_new", "ParvoUpdate_free") {
-  isChangedFunction = entry<AskFunction>("ParvoUpdate_isChanged");
-  noticeUrlFunction = entry<decltype(noticeUrlFunction)>("ParvoUpdate_getNoticeUrl");
-  countFunction = entry<AskFunction>("ParvoUpdate_getCount");
-  fileNameFunction = entry<decltype(fileNameFunction)>("ParvoUpdate_getFileName");
-  processFunction = entry<decltype(processFunction)>("ParvoUpdate_process");
-  needAfterServiceFunction = entry<AskFunction>("ParvoUpdate_needAfterService");
+  isChangedFunction = library.entry<AskFunction>("ParvoUpdate_isChanged");
+  noticeUrlFunction = library.entry<decltype(noticeUrlFunction)>("ParvoUpdate_getNoticeUrl");
+  countFunction = library.entry<AskFunction>("ParvoUpdate_getCount");
+  fileNameFunction = library.entry<decltype(fileNameFunction)>("ParvoUpdate_getFileName");
+  processFunction = library.entry<decltype(processFunction)>("ParvoUpdate_process");
+  needAfterServiceFunction = library.entry<AskFunction>("ParvoUpdate_needAfterService");
 }
 
 std::u16string ParvoUpdateBinding::getNoticeUrl() const {

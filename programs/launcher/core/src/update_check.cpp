@@ -1,6 +1,8 @@
 // The splash's update run (see update_check.h).
 #include "launcher/update_check.h"
 
+#include <unistd.h>
+
 #include "platform/paths.h"
 
 namespace lumeno::launcher {
@@ -23,8 +25,16 @@ void OpenProductUpdate(std::u16string_view programFolder, UpdateCheckResult& che
   check.result = check.binding->isChanged() ? 1 : 0;
 }
 
+bool CanUpdateInPlace(std::u16string_view programFolder) {
+  return !programFolder.empty() && access(toNativePath(programFolder).c_str(), W_OK | X_OK) == 0;
+}
+
 UpdateCheckResult RunUpdateCheck(std::u16string_view programFolder) {
   UpdateCheckResult check;
+  if (!CanUpdateInPlace(programFolder)) {
+    check.folderReadOnly = true;
+    return check;
+  }
   if (RunPreparation(programFolder, check)) OpenProductUpdate(programFolder, check);
   return check;
 }

@@ -120,11 +120,17 @@ TEST_F(MainWindowTest, LaterOpenSwapsBooksOnTheWindowThread) {
 
 TEST_F(MainWindowTest, RightToLeftBookIsAnnouncedAndReversesTheSlider) {
   NextNumberedPlayer().readerType = u'R';
+  // Watched while the window opens: a slow machine must not decide whether
+  // the moment of looking falls inside the alert's 1.5 seconds.
   QString alert;
-  QTimer::singleShot(500, [&] {
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
     if (window && window->Alert()->isVisible()) alert = window->Alert()->Text();
   });
+  watch.start(10);
   StartWindow("manga.epub", 20);
+  WaitUntil([&] { return !alert.isEmpty(); });
+  watch.stop();
   EXPECT_EQ(alert, QStringLiteral("이 책은 반대 방향(←)으로 보는 책입니다."));
   EXPECT_TRUE(window->IsReversed());
   EXPECT_EQ(config->pageDirection, 1);

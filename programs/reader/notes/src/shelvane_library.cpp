@@ -2,8 +2,7 @@
 // shelvane_library.h).
 #include "reader_notes/shelvane_library.h"
 
-#include <dlfcn.h>
-
+#include "platform/loaded_library.h"
 #include "platform/paths.h"
 #include "reader_notes/shelvane_read_info_context.h"
 
@@ -17,15 +16,15 @@ ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable) {
 }
 
 ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder) {
-  // A relative path would make dlopen search the library path: only the
-  // program folder's own copy will do.
+  // Only the program folder's own copy will do, never one found on the
+  // library path.
   if (programFolder.empty() || programFolder.front() != u'/') return nullptr;
-  const std::u16string path = lumeno::joinPath(programFolder, u"libShelvane.so");
+  lumeno::LoadedLibrary library(lumeno::joinPath(programFolder, u"libShelvane.so"));
+  const auto newTable = library.entry<ShelvaneNewFunction>("Shelvane_new");
   // The library stays loaded for the program's life: tables handed out
   // live until their books close, which may be at exit.
-  void* handle = dlopen(lumeno::toNativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  return reinterpret_cast<ShelvaneNewFunction>(dlsym(handle, "Shelvane_new"));
+  if (newTable) library.keepLoadedForProcessLife();
+  return newTable;
 }
 
 bool InstallShelvaneNoteContexts(std::u16string_view programFolder) {

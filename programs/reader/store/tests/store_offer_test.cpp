@@ -49,28 +49,6 @@ TEST(IsOrderable, NeedsAnOpenWayWithAPriceOrAFreeTicket) {
   }
 }
 
-TEST(ParseBookFileName, TakesKeysByLengthAndTheLetterByExtension) {
-  struct Case {
-    std::u16string path;
-    std::u16string key, volume, letter;
-  };
-  const Case cases[] = {
-      {u"/books/SE1234003.kpub", u"SE1234", u"003", u"9"},
-      {u"C:\\books\\123456789.BPDF", u"123456", u"789", u"B"},
-      {u"/b/12345678901.bpub", u"123456789", u"01", u"A"},
-      {u"01234501.bpub", u"", u"", u"A"},
-      {u"123456789.baud", u"123456", u"789", u"D"},
-      {u"123456789.epub", u"123456", u"789", u""},
-      {u"/b.x/123456789", u"", u"", u""},
-  };
-  for (const Case& c : cases) {
-    const BookFileKeys keys = ParseBookFileName(c.path);
-    EXPECT_EQ(keys.keyNumber, c.key);
-    EXPECT_EQ(keys.volumeNumber, c.volume);
-    EXPECT_EQ(keys.typeLetter, c.letter);
-  }
-}
-
 TEST(FormatThousands, PutsCommasFromOneThousandOnly) {
   struct Case {
     int32_t value;

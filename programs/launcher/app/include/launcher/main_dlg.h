@@ -27,6 +27,8 @@ class CMainDlg : public QDialog {
   static constexpr int kUpdateTimer = 1428;
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 211;
+  // How long the splash says that a read-only install is not updated.
+  static constexpr int kReadOnlyNoticeMs = 1500;
   // Pixels of this colour in the picture are see-through.
   static constexpr QRgb kColourKey = qRgb(8, 80, 160);
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/loaded_library.h"
+
 namespace lumeno::launcher {
 
 // The libraries' file names in the program folder.
@@ -24,22 +26,6 @@ inline constexpr std::u16string_view kParvoUpdateLibrary = u"libParvoUpdate.so";
 // file, -1 without a length; bytes written in this step).  It answers
 // non-zero to go on and 0 to stop the transfer.
 using UpdateProgressFunction = int32_t (*)(int32_t total, int32_t bytesThisStep);
-
-// dlopen by absolute path; closed when destroyed.
-class LoadedLibrary {
- public:
-  explicit LoadedLibrary(const std::u16string& path);
-  ~LoadedLibrary();
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-  bool loaded() const { return handle_ != nullptr; }
-  // The entry point of that name, or null.
-  void* entry(const char* name) const;
-
- private:
-  void* handle_ = nullptr;
-};
 
 // What both bindings share: the library, its new and free entry points and
 // the one handle they make.  `open` is true when a handle exists already or
@@ -68,14 +54,10 @@ class UpdateLibraryBinding {
   UpdateLibraryBinding(const UpdateLibraryBinding&) = delete;
   UpdateLibraryBinding& operator=(const UpdateLibraryBinding&) = delete;
 
-  template <typename Function>
-  Function entry(const char* name) const {
-    return reinterpret_cast<Function>(library.entry(name));
-  }
   // The answer of an entry point that asks the handle a yes-or-no question.
   bool ask(AskFunction function) const { return handle && function && function(handle) != 0; }
 
-  LoadedLibrary library;
+  lumeno::LoadedLibrary library;
   Handle* handle = nullptr;
 
  private:

@@ -12,8 +12,8 @@
 
 #include <memory>
 
+#include "reader/book_file_keys.h"
 #include "reader/read_info_context.h"
-#include "reader_notes/book_note_keys.h"
 #include "shelvane/shelvane.h"
 
 namespace Qorin {
@@ -44,7 +44,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   // The record that stores (or finds) a bookmark of the item's page.
   ShelvaneReadInfo MakeBookmarkRecord(const BookmarkItem& item);
-  const BookNoteKeys& Keys() const { return keys_; }
+  const BookFileKeys& Keys() const { return keys_; }
   Shelvane_Tag* Table() { return table_; }
 
  private:
@@ -58,7 +58,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   COstraNav& engine_;
   std::u16string memberNumber_;
-  BookNoteKeys keys_;
+  BookFileKeys keys_;
   ShelvaneReadInfo lastRead_{};
   ShelvaneReadInfo serverRead_{};
   Shelvane_Tag* table_ = nullptr;

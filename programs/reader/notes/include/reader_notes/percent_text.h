@@ -1,0 +1,13 @@
+// The percent text stored with every note: how far into the book it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Qorin {
+
+// page / pageCount * 100 as "%4.1f" without surrounding blanks; "0.0"
+// for a book without pages.
+std::u16string PercentText(int32_t page, int32_t pageCount);
+
+}  // namespace Qorin
