@@ -61,6 +61,7 @@ CLumenoDlg::~CLumenoDlg() {
   // The host outlives the window: nothing it calls back may reach it.
   host_.SetProgressFunction(nullptr);
   host_.SetServerPageFunction(nullptr);
+  host_.SetPageRedrawnFunction(nullptr);
 }
 
 void CLumenoDlg::OnInitDialog() {
@@ -90,6 +91,8 @@ void CLumenoDlg::OnInitDialog() {
   host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
   // The question goes to this window only, never to another reader's.
   host_.SetServerPageFunction([this] { PostReaderMessage(this, WM_SERVER_PAGE_FOUND); });
+  // An image page that arrived after it was drawn as "loading".
+  host_.SetPageRedrawnFunction([this] { update(); });
   host_.SetClientSize(initial.width(), initial.height());
 
   toolTip_ = new CToolTipDlg(*this);

@@ -7,6 +7,7 @@
 #include "reader_notes/highlight_overlap.h"
 #include "reader_notes_dialogs/memo_dlg.h"
 #include "reader_notes_dialogs/note_list_dlg.h"
+#include "reader_xml_dialogs/scrap_qzx_dlg.h"
 
 namespace Qorin {
 
@@ -86,7 +87,10 @@ void RunMemoDialog(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, in
 void RunNoteListDialog(CLumenoDlg& window, ReaderDialogs& dialogs, const NoteListRequest& request) {
   MainWindowNoteHost host(window, dialogs);
   const NoteListSetup setup{request.engine, request.twoPage, request.currentPage, request.notes};
-  if (request.bookmarksOnly) {
+  if (request.qzxBookmarks) {
+    CScrapQzxDlg dialog(&window, host, *request.qzxBookmarks, request.imageCount, request.imageView);
+    dialog.exec();
+  } else if (request.bookmarksOnly) {
     CScrapPdfDlg dialog(&window, host, setup);
     dialog.exec();
   } else {

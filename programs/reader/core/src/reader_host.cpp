@@ -250,6 +250,18 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
       if (auto self = host.lock()) (*self)->config_.messages.ShowMessage(extra, id);
     });
   });
+  // A page that arrives later is drawn only while its player is the one
+  // shown: a book closed or replaced in between draws nothing.
+  COstra* asking = &player;
+  player.SetRedrawCallback([host, post, asking] {
+    if (!post) return;
+    post([host, asking] {
+      auto self = host.lock();
+      if (!self || (*self)->currentPlayer_ != asking) return;
+      (*self)->Redraw();
+      if ((*self)->pageRedrawn_) (*self)->pageRedrawn_();
+    });
+  });
   player.SetLogCallback([host](std::u16string_view text) {
     if (auto self = host.lock()) (*self)->log_.Write(text);
   });

@@ -252,6 +252,26 @@ TEST_F(ReaderHostTest, SurfaceGrowsOnlyWhenNeededAndRelaysOut) {
   EXPECT_TRUE(Has(player->Calls(), "HitTestPage 30,40"));
 }
 
+// A player asks from its own thread; the window draws only the book it
+// shows, never one that was replaced in between.
+TEST_F(ReaderHostTest, RedrawAskedByAPlayerReachesTheWindowOnlyWhileItIsShown) {
+  int32_t redrawn = 0;
+  host->SetPageRedrawnFunction([&] { ++redrawn; });
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  FakePlayer* first = Fake(u"/b/a.epub");
+  first->pageColour = RGB(200, 0, 0);
+  std::thread([first] { first->AskForRedraw(); }).join();
+  queue.RunUntil([&] { return redrawn == 1; });
+  EXPECT_EQ(host->SurfaceBitmap()->pixel(5, 5), lumeno::pixelOf(RGB(200, 0, 0)));
+
+  ASSERT_EQ(Open(u"/b/b.epub"), 100);
+  host->Redraw();
+  first->AskForRedraw();
+  queue.RunPending();
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_EQ(host->SurfaceBitmap()->pixel(5, 5), lumeno::pixelOf(RGB(10, 20, 30)));
+}
+
 TEST_F(ReaderHostTest, ServerPageQuestionReachesTheWindow) {
   Fake(u"/b/a.epub")->serverReadPage = true;
   bool asked = false;

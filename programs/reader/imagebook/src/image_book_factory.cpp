@@ -5,8 +5,14 @@
 
 namespace Qorin {
 
-QzxBookOpener::ImageBookFactory QzxImageBookFactory(QzxBookOpener& opener) {
-  return [&opener]() -> std::unique_ptr<QzxImageBookModel> { return std::make_unique<QzxImageBook>(opener.book()); };
+QzxBookOpener::ImageBookFactory QzxImageBookFactory(QzxBookOpener& opener, std::u16string readInfoPath,
+                                                    QzxImageBook::PageCallback onPage) {
+  return [&opener, readInfoPath = std::move(readInfoPath),
+          onPage = std::move(onPage)]() -> std::unique_ptr<QzxImageBookModel> {
+    auto book = std::make_unique<QzxImageBook>(opener.book(), readInfoPath);
+    book->SetPageCallback(onPage);
+    return book;
+  };
 }
 
 }  // namespace Qorin

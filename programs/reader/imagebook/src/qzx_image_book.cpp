@@ -54,14 +54,8 @@ int64_t NumberOfName(std::u16string_view name) {
 
 }  // namespace
 
-std::u16string ImageBookReadInfoPath(std::u16string_view bookPath, int32_t bookType) {
-  if (bookPath.empty()) return {};
-  if ((bookType == 7 || bookType == 8) && bookPath.size() > 4)
-    return std::u16string(bookPath.substr(0, bookPath.size() - 4)) + u".qzb.bri";
-  return std::u16string(bookPath) + u".bri";
-}
-
-QzxImageBook::QzxImageBook(const QzxBook* bookModel) : bookModel_(bookModel) {}
+QzxImageBook::QzxImageBook(const QzxBook* bookModel, std::u16string readInfoPath)
+    : bookModel_(bookModel), readInfoPath_(std::move(readInfoPath)) {}
 
 QzxImageBook::~QzxImageBook() { Clear(); }
 
@@ -80,7 +74,6 @@ bool QzxImageBook::Open() { return bookModel_ && Open(*bookModel_); }
 bool QzxImageBook::Open(const QzxBook& bookModel) {
   if (!pages_.empty() || pageCount_ > 0 || source_.size() <= 3) return false;
   bookType_ = bookModel.type;
-  readInfoPath_ = ImageBookReadInfoPath(bookModel.bookPath, bookModel.type);
   if (lumeno::equalsIgnoreCase(source_, kLocalSource)) return OpenLocal(bookModel);
   return OpenDescription(bookModel);
 }

@@ -28,7 +28,9 @@ inline std::string DescriptionText(const Description& d) {
                                                 d.paperPageOne.c_str(), d.bodyStart.c_str()));
 }
 
-// A book model of `type` over a description file `fileName` in `folder`.
+// A book model of `type` over a description file `fileName` in `folder`,
+// with the reading-position file the player gives such a book: a
+// description shares "<name>.qzb.bri" with its package.
 struct DescribedBook {
   QzxBook model;
   std::unique_ptr<QzxImageBook> book;
@@ -40,7 +42,9 @@ struct DescribedBook {
     model.type = type;
     model.bookPath = lumeno::fromNativePath(file);
     model.imageBookLocation = imageAddress;
-    book = std::make_unique<QzxImageBook>(&model);
+    std::filesystem::path readInfo = file;
+    readInfo.replace_extension(type == 9 ? file.extension().string() + ".bri" : ".qzb.bri");
+    book = std::make_unique<QzxImageBook>(&model, lumeno::fromNativePath(readInfo));
   }
   bool Open() { return book->SetSource(model.bookPath) && book->Open(); }
 };

@@ -25,7 +25,8 @@ TEST(ImageBookOpenTest, TheOpenStepsListThePagesAndStartTheDownloader) {
     opener.bookPath = lumeno::fromNativePath(books.path() / "12345678901.bbi");
     opener.imageBookLocation = address;
     opener.measureContext = &measure;
-    opener.imageBookFactory = QzxImageBookFactory(opener);
+    opener.imageBookFactory =
+        QzxImageBookFactory(opener, lumeno::fromNativePath(books.path() / "12345678901.qzb.bri"));
     // Opened again without an address, the book finds the one it had.
     ASSERT_TRUE(opener.PrepareBook() && opener.ReadBook() && opener.BuildBook());
     auto* images = dynamic_cast<QzxImageBook*>(opener.book()->imageBook.get());

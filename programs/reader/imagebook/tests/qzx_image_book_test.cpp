@@ -182,12 +182,5 @@ TEST_F(QzxImageBookTest, ViewSettingsAndTheImageAddressComeBackFromTheReadingPos
   EXPECT_EQ(again.book->cropY, 12);
 }
 
-TEST(ImageBookReadInfoPathTest, DescriptionsShareThePackagesFile) {
-  EXPECT_EQ(ImageBookReadInfoPath(u"/b/12345678901.bbi", 8), u"/b/12345678901.qzb.bri");
-  EXPECT_EQ(ImageBookReadInfoPath(u"/b/12345678901.bii", 7), u"/b/12345678901.qzb.bri");
-  EXPECT_EQ(ImageBookReadInfoPath(u"/b/12345678901.bpi", 9), u"/b/12345678901.bpi.bri");
-  EXPECT_EQ(ImageBookReadInfoPath(u"", 8), u"");
-}
-
 }  // namespace
 }  // namespace Qorin

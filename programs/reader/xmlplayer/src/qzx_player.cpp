@@ -3,8 +3,10 @@
 // qzx_player_navigation.cpp, drawing and hit tests in qzx_player_drawing.cpp.
 #include "reader_xml/qzx_player.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "imagebook/image_book_factory.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -104,6 +106,34 @@ bool CQzxPlayer::GetImageBookKind() {
   return false;
 }
 
+QzxImageBook* CQzxPlayer::GetImageBook() { return ImageModel(); }
+
+QzxImageBook* CQzxPlayer::ImageModel() const {
+  if (!book_ || book_->kind != kQzxImageBookKind) return nullptr;
+  return dynamic_cast<QzxImageBook*>(book_->imageBook.get());
+}
+
+double CQzxPlayer::GetZoom() {
+  const QzxImageBook* images = GetImageBook();
+  return images ? images->showRatio : 1.0;
+}
+
+void CQzxPlayer::SetZoom(double ratio) {
+  if (QzxImageBook* images = GetImageBook()) images->showRatio = std::max(0.0, ratio);
+}
+
+bool CQzxPlayer::IsZoomedIn() {
+  const QzxImageBook* images = GetImageBook();
+  return images && images->enlarged;
+}
+
+void CQzxPlayer::ScrollBy(int32_t dx, int32_t dy) {
+  if (QzxImageBook* images = GetImageBook()) {
+    images->cropX += dx;
+    images->cropY += dy;
+  }
+}
+
 // ---- View settings ------------------------------------------------------------
 
 void CQzxPlayer::SetDC(HDC dc) {
@@ -178,6 +208,8 @@ void CQzxPlayer::ConfigureOpener() {
     ReportMessage(message, extra);
   };
   opener_.logCallback = [this](const std::u16string& text) { WriteLog(text); };
+  opener_.imageBookFactory =
+      QzxImageBookFactory(opener_, GetReadInfoPath(), [this](int32_t page, int32_t) { OnImagePageDone(page); });
 }
 
 bool CQzxPlayer::PrepareBook() {
@@ -192,9 +224,12 @@ bool CQzxPlayer::BuildBook() {
   if (!opener_.BuildBook()) return false;
   book_ = opener_.TakeBook();
   restylePending_ = false;
+  if (book_->kind == kQzxImageBookKind) imageDrawing_ = std::make_unique<QzxImagePageDrawing>();
   const std::u16string path = GetReadInfoPath();
   if (!path.empty()) {
     readInfo_ = std::make_unique<ReadInfoFile>(lumeno::toNativePath(path));
+    // The image page drawing writes its view state there while the book is open.
+    readInfo_->KeepSectionOnDisk(u"iBook");
     readInfo_->Load();
     setAsideReadInfo_ = readInfo_->SetAside();
     if (!setAsideReadInfo_.empty())
@@ -214,6 +249,7 @@ int32_t CQzxPlayer::Paginate() {
   const int32_t columnHeight = ClientHeight() - (3 * heightMargin_ + band + 145);
   if (book_->kind != kQzxTextBook) {
     restylePending_ = relayoutPending_ = imageRelayoutPending_ = false;
+    if (book_->kind == kQzxImageBookKind) return GetImageBook() ? GetImageBook()->PageCount() : 0;
     return book_->PageCount();
   }
   const int32_t current = book_->currentTextPage;
@@ -247,6 +283,9 @@ void CQzxPlayer::WriteReadPosition() {
     readInfo_->SetInt(u"ReadInfo", u"LastReadInfoX", std::max(0, FirstObjectOfCurrentPage()));
     readInfo_->SetInt(u"ReadInfo", u"LastReadInfoI", currentPaperPage_);
   }
+  const QzxImageBook* images = GetImageBook();
+  if (images && book_->currentImagePage >= 1 && book_->currentImagePage <= images->PageCount())
+    readInfo_->SetInt(u"ReadInfo", u"LastReadInfoI", book_->currentImagePage);
   readInfo_->Save();
 }
 
@@ -272,6 +311,9 @@ void CQzxPlayer::CloseBook() {
   readInfo_.reset();
   footnote_.ClearObjects();
   footnoteChosen_ = false;
+  imageDrawing_.reset();
+  imageRefitPending_ = false;
+  awaitedLeft_ = awaitedRight_ = 0;
   render_.ClearRegions();
   anchorObject_.reset();
   currentPaperPage_ = 0;

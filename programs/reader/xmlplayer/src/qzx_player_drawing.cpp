@@ -1,6 +1,6 @@
 // The own-format player's drawing and hit tests: the text page or spread
-// with its gutter and footers, and the questions the window asks about
-// points on it.  Window points are taken back to the surface, where the
+// with its gutter and footers, an image book's page or spread, and the
+// questions the window asks about points on a text page.  Window points are taken back to the surface, where the
 // hit regions were recorded.
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +64,46 @@ QzxPageGeometry QzxPageGeometry::Of(const RECT& r, int32_t widthMargin, int32_t 
 
 void CQzxPlayer::DrawPage(HDC dc, const RECT& pageRect) {
   pageRect_ = pageRect;
-  if (dc) DrawTextPages(dc);
+  if (!dc) return;
+  if (GetImageBook())
+    DrawImagePages(dc);
+  else
+    DrawTextPages(dc);
+}
+
+void CQzxPlayer::DrawImagePages(HDC dc) {
+  QzxImageBook* images = GetImageBook();
+  render_.ClearRegions();
+  if (!imageDrawing_) return;
+  const SIZE client{pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top};
+  const ImageViewOptions options{imageTwoPageView_, widePageView_, showImageRatio_, showImagePage_, nextPageScale_,
+                                 nextPageFocus_};
+  if (imageRefitPending_) imageDrawing_->RequestRefit();
+  imageRefitPending_ = false;
+  // The pages of the spread not there before drawing are the ones a
+  // "loading" page waits for.  They are remembered before their states are
+  // looked at again, so a page arriving meanwhile is never missed: either
+  // the page callback sees it awaited, or the check below sees it arrived.
+  const ImageSpread spread = SpreadOfImage(book_->currentImagePage, images->PageCount(), imageTwoPageView_);
+  const auto arrived = [images](int32_t image) {
+    const int32_t state = images->PageState(image);
+    return state == kPageOnDisk || state == kPageFailed;
+  };
+  const bool leftMissing = spread.left != 0 && !arrived(spread.left);
+  const bool rightMissing = spread.right != 0 && !arrived(spread.right);
+  const int32_t drawn = imageDrawing_->DrawImagePage(images, book_->currentImagePage, client, options);
+  if (const lumeno::Bitmap* page = imageDrawing_->PageBitmap())
+    dc->bitBlt(pageRect_.left, pageRect_.top, client.cx, client.cy, *page, 0, 0);
+  shownPageCount_ = images->PageCount();
+  shownPage_ = book_->currentImagePage;
+  const bool loading = drawn == QzxImagePageDrawing::kLoading;
+  awaitedLeft_ = loading && leftMissing ? spread.left : 0;
+  awaitedRight_ = loading && rightMissing ? spread.right : 0;
+  if ((awaitedLeft_ && arrived(awaitedLeft_)) || (awaitedRight_ && arrived(awaitedRight_))) RequestRedraw();
+}
+
+void CQzxPlayer::OnImagePageDone(int32_t page) {
+  if (page != 0 && (page == awaitedLeft_.load() || page == awaitedRight_.load())) RequestRedraw();
 }
 
 void CQzxPlayer::DrawTextPages(HDC dc) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "reader/note_list_runner.h"
 #include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
 
@@ -33,21 +34,34 @@ std::u16string CQzxPlayer::PageText(int32_t firstObject) const {
 
 int32_t CQzxPlayer::GetShownPage() {
   if (!book_) return 0;
+  if (book_->kind == kQzxImageBookKind) return book_->currentImagePage;
   return book_->kind == kQzxTextBook ? book_->currentTextPage : 1;
 }
 
 bool CQzxPlayer::CanGoForward() {
   if (!book_) return false;
+  if (const QzxImageBook* images = GetImageBook()) return book_->currentImagePage < images->PageCount();
   return book_->kind != kQzxTextBook || book_->currentTextPage < book_->PageCount();
 }
 
 bool CQzxPlayer::CanGoBack() {
   if (!book_) return false;
+  if (GetImageBook()) return book_->currentImagePage >= (imageTwoPageView_ ? 3 : 2);
   return book_->kind != kQzxTextBook || book_->currentTextPage >= (twoPageView_ ? 3 : 2);
 }
 
 bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
   if (!IsOpened() || !book_) return false;
+  if (book_->kind == kQzxImageBookKind) {
+    anchorObject_.reset();
+    if (code == kGoPageIndexToo) code = value;
+    // Settings applied or the layout redone: the shown image stays and the
+    // window draws it again.
+    const bool stay = code == kGoRelayoutFont || code == kGoAfterPaginate || code == kGoRelayoutMargins ||
+                      code == kGoRelayoutFontAndMargins;
+    if (stay && (value == 0 || value == kStayPosition)) return true;
+    return GoToPosition(code, value) == 1;
+  }
   if (book_->kind != kQzxTextBook) {
     anchorObject_.reset();
     return book_->kind == kQzxFlashBook && GoToPosition(code, value) == 1;
@@ -105,6 +119,7 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
     }
     return 1;
   }
+  if (book_->kind == kQzxImageBookKind) return GoToImage(code, value);
   const int32_t count = book_->PageCount();
   const int32_t current = book_->currentTextPage;
   const int32_t previous = current - (twoPageView_ ? 2 : 1);
@@ -133,8 +148,55 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   }
 }
 
+int32_t CQzxPlayer::GoToImage(int32_t code, int32_t value) {
+  const QzxImageBook* images = GetImageBook();
+  if (!images) return 0;
+  const int32_t count = images->PageCount();
+  const int32_t current = book_->currentImagePage;
+  const int32_t previous = current - (imageTwoPageView_ ? 2 : 1);
+  const int32_t next = imageTwoPageView_ ? std::min(count, current + 2) : current + 1;
+  switch (code) {
+    case kGoFirstPage:
+      return ShowPage(1);
+    case kGoNextPage:
+      return current == count ? 0 : ShowPage(next);
+    case kGoPreviousPage:
+      return ShowPage(previous);
+    case kGoLastRead:
+    case kGoNothing:
+      // An image the book no longer has (a shorter edition) opens the first.
+      return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
+    case kGoRelayoutFont:
+      return ShowPage(images->ImageIndexOfPage(book_->PaperPageOfObject(value)));
+    case kGoPageIndex:
+      return ShowPage(images->ImageIndexOfPage(value));
+    case kGoPosition:
+      if (value < 0 || value >= bookmarks_.Count()) return 0;
+      return ShowPage(images->ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(value)].page));
+    case kGoLastPage:
+      return ShowPage(count);
+    default:
+      return code <= 0 ? ShowPage(1) : ShowPage(std::min(count, code));
+  }
+}
+
+int32_t CQzxPlayer::LastReadImage() const {
+  if (!readInfo_) return 1;
+  const int32_t image = readInfo_->GetInt(u"ReadInfo", u"LastReadInfoI", -1);
+  if (image != -1) return std::max(1, image);
+  const int32_t last = readInfo_->GetInt(u"ReadInfo", u"LastReadInfo", -1);
+  if (readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxImageBookKind && last != -1) return std::max(1, last);
+  return 1;
+}
+
 int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {
   if (!book_ || page <= 0) return 0;
+  if (const QzxImageBook* images = GetImageBook()) {
+    if (page > images->PageCount()) return 0;
+    imageRefitPending_ = true;
+    book_->currentTextPage = book_->currentImagePage = page;
+    return 1;
+  }
   if (book_->kind != kQzxTextBook) return 1;
   if (page > book_->PageCount()) return 0;
   // In a spread the current page is its right-hand (even) page.
@@ -214,6 +276,13 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
 // ---- Bookmarks -----------------------------------------------------------------
 
 std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
+  if (const QzxImageBook* images = ImageModel()) {
+    // The spread the image view shows, so a bookmark on its left page
+    // counts too.
+    const int32_t current = book_->currentImagePage;
+    const int32_t first = imageTwoPageView_ ? std::max(1, current - 1) : current;
+    return {images->PageOfImageIndex(first), images->PageOfImageIndex(current) + 1};
+  }
   const int32_t current = book_->currentTextPage;
   const int32_t firstPage = twoPageView_ ? std::max(1, current - 1) : current;
   const int32_t from = FirstObjectOfPage(firstPage);
@@ -222,12 +291,28 @@ std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
   return {from, to};
 }
 
+int32_t CQzxPlayer::BookmarkKey(const QzxBookmark& bookmark) const {
+  return ImageModel() ? bookmark.page : bookmark.firstObject;
+}
+
+bool CQzxPlayer::HasShownPage() const {
+  if (!book_) return false;
+  if (ImageModel()) return book_->currentImagePage >= 1;
+  return book_->kind == kQzxTextBook && book_->currentTextPage >= 1;
+}
+
 bool CQzxPlayer::AddBookmark(int32_t) {
-  if (!book_ || !readInfo_ || !bookmarks_.HasFile()) return false;
-  if (book_->kind != kQzxTextBook || book_->currentTextPage < 1) return false;
+  if (!readInfo_ || !bookmarks_.HasFile() || !HasShownPage()) return false;
   const int32_t objectCount = int32_t(book_->objects.size());
-  const int32_t first = FirstObjectOfCurrentPage();
-  QzxBookmark bookmark{objectCount, first, book_->currentTextPage, PageText(first)};
+  QzxBookmark bookmark{objectCount, 0, 0, {}};
+  if (const QzxImageBook* images = ImageModel()) {
+    // An image book's bookmark names its page number.
+    bookmark.page = images->PageOfImageIndex(book_->currentImagePage);
+  } else {
+    bookmark.firstObject = FirstObjectOfCurrentPage();
+    bookmark.page = book_->currentTextPage;
+    bookmark.text = PageText(bookmark.firstObject);
+  }
   switch (bookmarks_.Add(FormatQzxBookmark(bookmark))) {
     case QzxBookmarkList::kAdded:
       return true;
@@ -245,20 +330,30 @@ bool CQzxPlayer::AddBookmark(int32_t) {
 }
 
 void CQzxPlayer::RemoveBookmarks(int32_t key) {
-  if (!book_ || book_->currentTextPage < 1) return;
+  if (!HasShownPage()) return;
   const auto [from, to] = ShownRange();
   for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
-    const int32_t object = bookmarks_.Bookmarks()[size_t(i)].firstObject;
-    if ((key > 0 && object == key) || (object >= from && object < to)) bookmarks_.Remove(i);
+    const int32_t shown = BookmarkKey(bookmarks_.Bookmarks()[size_t(i)]);
+    if ((key > 0 && shown == key) || (shown >= from && shown < to)) bookmarks_.Remove(i);
   }
 }
 
 bool CQzxPlayer::IsPageBookmarked() {
-  if (!book_ || book_->currentTextPage < 1 || bookmarks_.Count() == 0) return false;
+  if (!HasShownPage() || bookmarks_.Count() == 0) return false;
   const auto [from, to] = ShownRange();
   for (const QzxBookmark& bookmark : bookmarks_.Bookmarks())
-    if (bookmark.firstObject >= from && bookmark.firstObject < to) return true;
+    if (BookmarkKey(bookmark) >= from && BookmarkKey(bookmark) < to) return true;
   return false;
+}
+
+void CQzxPlayer::ShowScrapList() {
+  if (!book_) return;
+  NoteListRequest request;
+  request.qzxBookmarks = &bookmarks_;
+  const QzxImageBook* images = ImageModel();
+  request.imageCount = images ? images->PageCount() : 0;
+  request.imageView = images != nullptr;
+  RunNoteList(request);
 }
 
 const std::vector<BookmarkItem>& CQzxPlayer::GetBookmarkList() {

@@ -85,14 +85,22 @@ bool ReadInfoFile::Load() {
     MoveAside();
     return true;
   }
-  for (const std::u16string& name : lumeno::getPrivateProfileSectionNames(path_)) {
-    if (FindSection(name)) continue;
-    Section section{name, {}};
-    for (const std::u16string& key : lumeno::getPrivateProfileKeyNames(name, path_))
-      section.values.emplace_back(key, lumeno::getPrivateProfileString(name, key, u"", path_));
-    sections_.push_back(std::move(section));
-  }
+  for (const std::u16string& name : lumeno::getPrivateProfileSectionNames(path_))
+    if (!FindSection(name)) sections_.push_back(SectionOnDisk(name));
   return true;
+}
+
+ReadInfoFile::Section ReadInfoFile::SectionOnDisk(std::u16string_view name) const {
+  Section section{std::u16string(name), {}};
+  for (const std::u16string& key : lumeno::getPrivateProfileKeyNames(name, path_))
+    section.values.emplace_back(key, lumeno::getPrivateProfileString(name, key, u"", path_));
+  return section;
+}
+
+bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {
+  for (const std::u16string& kept : keptOnDisk_)
+    if (lumeno::equalsIgnoreCase(kept, section)) return true;
+  return false;
 }
 
 // Keeps the damaged file under a name no other file has (mkstemp makes it),
@@ -113,10 +121,16 @@ void ReadInfoFile::MoveAside() {
 
 bool ReadInfoFile::Save() const {
   std::string text;
-  for (const Section& section : sections_) {
+  const auto write = [&text](const Section& section) {
     text += "[" + lumeno::utf16ToUtf8(section.name) + "]\n";
     for (const auto& [key, value] : section.values)
       text += lumeno::utf16ToUtf8(key) + "=" + lumeno::utf16ToUtf8(value) + "\n";
+  };
+  for (const Section& section : sections_) write(IsKeptOnDisk(section.name) ? SectionOnDisk(section.name) : section);
+  for (const std::u16string& kept : keptOnDisk_) {
+    if (FindSection(kept)) continue;
+    const Section section = SectionOnDisk(kept);
+    if (!section.values.empty()) write(section);
   }
   return lumeno::writeFileAtomically(path_, text, 0600);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -39,6 +40,7 @@ TEST(ReadInfoPath, FollowsTheBookFilesOwnTypeAndName) {
       {u"/b/a.bbi", u"/b/a.qzb.bri"},
       {u"/b/a.bii", u"/b/a.qzb.bri"},
       {u"/b/a.pdi", u"/b/a.qzb.bri"},
+      {u"/b/a.bpi", u"/b/a.bpi.bri"},
       {u"/b/a.qzz", appData + u"/Lumeno/bri/a.qzz.bri"},
       {u"", u""},
   };
@@ -85,6 +87,31 @@ TEST(ReadInfoFile, ReadsWritesAndKeepsDamagedFilesAside) {
     EXPECT_TRUE(again.SetAside().empty());
     EXPECT_EQ(again.GetInt(u"ReadInfo", u"LastReadInfoX", -1), 44);
     EXPECT_EQ(again.GetString(u"BookMark", u"Data"), u"1,2,3,가나다;");
+  }
+}
+
+// The image drawing writes "iBook" straight to the file while the book is
+// open; the player's saves keep what it wrote, whether or not the file had
+// that section when it was loaded.
+TEST(ReadInfoFile, LeavesASectionKeptOnDiskToItsOtherWriter) {
+  lumeno::testing::ScratchFolder scratch;
+  for (const bool sectionAtLoad : {true, false}) {
+    SCOPED_TRACE(sectionAtLoad);
+    const std::filesystem::path path = scratch.path() / (sectionAtLoad ? "a.qzb.bri" : "b.qzb.bri");
+    std::ofstream(path, std::ios::binary) << (sectionAtLoad ? "[ReadInfo]\nLastReadInfoI=3\n[iBook]\nShowRatio=50%\n"
+                                                            : "[ReadInfo]\nLastReadInfoI=3\n");
+    ReadInfoFile file(path);
+    ASSERT_TRUE(file.Load());
+    file.KeepSectionOnDisk(u"iBook");
+    ASSERT_TRUE(lumeno::writePrivateProfileString(u"iBook", u"ShowRatio", u"75%", path));
+    ASSERT_TRUE(lumeno::writePrivateProfileString(u"iBook", u"SrcCutPtX", u"12", path));
+    file.SetInt(u"ReadInfo", u"LastReadInfoI", 5);
+    ASSERT_TRUE(file.Save());
+    ReadInfoFile again(path);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetInt(u"ReadInfo", u"LastReadInfoI", -1), 5);
+    EXPECT_EQ(again.GetString(u"iBook", u"ShowRatio"), u"75%");
+    EXPECT_EQ(again.GetString(u"iBook", u"SrcCutPtX"), u"12");
   }
 }
 

@@ -91,6 +91,9 @@ struct LinkTarget {
 using ProgressCallback = std::function<void(int32_t percent)>;
 using MessageCallback = std::function<void(int32_t messageId, int32_t extra)>;
 using LogCallback = std::function<void(std::u16string_view text)>;
+// Asks for the shown page to be drawn again (a page that was drawn as
+// "loading" has arrived); called on any thread.
+using RedrawCallback = std::function<void()>;
 // Fills the paper-book page range of a page; the reader installs none.
 using PaperPageCallback = std::function<bool(int32_t page, std::u16string& first, std::u16string& last)>;
 
@@ -161,6 +164,8 @@ class COstra {
   virtual void SetProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
   virtual void SetMessageCallback(MessageCallback callback) { messageCallback_ = std::move(callback); }
   virtual void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
+  // Set before the open steps; never changed while the book is open.
+  virtual void SetRedrawCallback(RedrawCallback callback) { redrawCallback_ = std::move(callback); }
   virtual int32_t GetStateValue() { return 0; }
   virtual bool IsOpened() = 0;
   virtual bool IsReady() = 0;
@@ -289,6 +294,9 @@ class COstra {
   void WriteLog(std::u16string_view text) const {
     if (logCallback_) logCallback_(text);
   }
+  void RequestRedraw() const {
+    if (redrawCallback_) redrawCallback_();
+  }
 
   // title, description, author, contributor, publisher, a further text,
   // ISBN, list price; filled when the book is built.
@@ -299,6 +307,7 @@ class COstra {
   ProgressCallback progressCallback_;
   MessageCallback messageCallback_;
   LogCallback logCallback_;
+  RedrawCallback redrawCallback_;
   PaperPageCallback paperPageCallback_;
 
  private:

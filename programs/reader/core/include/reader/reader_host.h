@@ -76,6 +76,9 @@ class ReaderHost {
   // Called on the window thread when the new book's reading notes hold a
   // position read on another device.
   void SetServerPageFunction(std::function<void()> found) { serverPageFound_ = std::move(found); }
+  // Called on the window thread after the current player asked for its
+  // page to be drawn again and the surface was redrawn, so the window shows it.
+  void SetPageRedrawnFunction(std::function<void()> redrawn) { pageRedrawn_ = std::move(redrawn); }
 
   // Settings.
   void LoadPendingSettings();
@@ -160,6 +163,7 @@ class ReaderHost {
   std::unique_ptr<lumeno::Bitmap> surface_;
   std::function<void(int32_t)> progress_;
   std::function<void()> serverPageFound_;
+  std::function<void()> pageRedrawn_;
 };
 
 }  // namespace Qorin

@@ -67,7 +67,9 @@ class QzxImageBook final : public QzxImageBookModel {
   using PageCallback = std::function<void(int32_t page, int32_t state)>;
 
   // `bookModel`, when given, must outlive this object's open life.
-  explicit QzxImageBook(const QzxBook* bookModel = nullptr);
+  // `readInfoPath` is the book's reading-position file, which keeps the view
+  // state and the image address; empty keeps neither.
+  explicit QzxImageBook(const QzxBook* bookModel = nullptr, std::u16string readInfoPath = {});
   ~QzxImageBook() override;
   QzxImageBook(const QzxImageBook&) = delete;
   QzxImageBook& operator=(const QzxImageBook&) = delete;
@@ -190,9 +192,5 @@ class QzxImageBook final : public QzxImageBookModel {
   FreeSpaceFunction freeSpace_;
   PageCallback pageCallback_;
 };
-
-// The reading-position file of an image book: "<path less its extension>.qzb.bri"
-// for descriptions ".bii", ".bbi", ".pdi" (types 7, 8), "<path>.bri" otherwise.
-std::u16string ImageBookReadInfoPath(std::u16string_view bookPath, int32_t bookType);
 
 }  // namespace Qorin

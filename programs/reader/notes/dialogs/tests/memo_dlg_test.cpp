@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "recording_host.h"
+#include "reader_notes_dialogs_testing/recording_host.h"
 
 namespace Qorin {
 namespace {

@@ -7,7 +7,7 @@
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/fake_book_nav.h"
 #include "reader_notes_testing/fake_shelvane.h"
-#include "recording_host.h"
+#include "reader_notes_dialogs_testing/recording_host.h"
 
 namespace Qorin {
 namespace {

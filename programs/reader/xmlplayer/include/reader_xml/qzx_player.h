@@ -11,18 +11,29 @@
 // the window thread.  Messages of the model's readers go to this player's
 // own message callback, never to another player.
 //
+// Image books (descriptions of pictures on the store's image server, or
+// pictures inside a book package) open through the image-book model and
+// are drawn by the image page drawing.  Their pages download on the
+// model's own thread; the window thread never waits for one: a missing
+// page is drawn as "loading", and when it arrives the player asks its
+// window, through the redraw callback, to draw the page again.  The image
+// drawing keeps its view state in the ".bri" section "iBook" itself, so the
+// player's copy of the file leaves that section to it.
+//
 // Movies (Flash books, and a page's first Flash object) play in the
 // player's Flash window (reader_flash), which the program gives a real
-// form; without one they show nothing.  Image books need their own model,
-// which plugs in later: image-book descriptions do not open yet.
+// form; without one they show nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "imagebook/image_page_drawing.h"
+#include "imagebook/qzx_image_book.h"
 #include "reader/costra.h"
 #include "reader_xml/book_render.h"
 #include "reader_xml/qzx_bookmarks.h"
@@ -109,7 +120,7 @@ class CQzxPlayer : public COstra {
   bool IsTextBook() override { return book_ && book_->kind == kQzxTextBook; }
   bool GetImageBookKind() override;
   int32_t GetViewKind() override { return book_ ? book_->kind : kViewNone; }
-  QzxImageBook* GetImageBook() override { return nullptr; }
+  QzxImageBook* GetImageBook() override;
   int32_t Paginate() override;
   int32_t GetShownPage() override;
   bool CanGoForward() override;
@@ -122,9 +133,10 @@ class CQzxPlayer : public COstra {
   void ClickObject(POINT point) override;
   // The contents, bookmark-list, search and footnote windows belong to the
   // window side, which reads the model, the bookmark rows and the footnote
-  // layout from here.
+  // layout from here.  The bookmark list runs through the program's note
+  // list runner.
   void ShowContents() override;
-  void ShowScrapList() override {}
+  void ShowScrapList() override;
   void CloseContentsList() override {}
   void CloseBookmarkList() override {}
   bool AddBookmark(int32_t value) override;
@@ -132,6 +144,11 @@ class CQzxPlayer : public COstra {
   // The word is not used: the search dialog starts empty.
   void ShowSearch(std::u16string_view) override;
   void ReservedC() override {}
+  // The image book's display ratio (0: fitted) and source offsets.
+  double GetZoom() override;
+  void SetZoom(double ratio) override;
+  bool IsZoomedIn() override;
+  void ScrollBy(int32_t dx, int32_t dy) override;
   void CloseBook() override;
   void SaveReadPosition() override {}
   void DeleteBookFiles() override;
@@ -170,9 +187,22 @@ class CQzxPlayer : public COstra {
   int32_t GoToLastRead(bool variant);
   int32_t GoToPaperPage(int32_t paperPage);
   int32_t GoToBookmark(int32_t index);
+  int32_t GoToImage(int32_t code, int32_t value);
+  // The image number of the last reading position ("LastReadInfoI", or an
+  // image book's "LastReadInfo"); 1 when the file names none.
+  int32_t LastReadImage() const;
+  void DrawImagePages(HDC dc);
+  // On the downloader thread: a page's file arrived or failed.
+  void OnImagePageDone(int32_t page);
   std::u16string PageText(int32_t firstObject) const;
-  // The half-open range of first objects the shown page or spread covers.
+  // The image-book model of an open image book; null otherwise.
+  QzxImageBook* ImageModel() const;
+  // The half-open range of bookmark keys the shown page or spread covers:
+  // first objects in text books, page numbers in image books.
   std::pair<int32_t, int32_t> ShownRange() const;
+  int32_t BookmarkKey(const QzxBookmark& bookmark) const;
+  // A text page or an image is current.
+  bool HasShownPage() const;
   POINT SurfacePoint(POINT point) const;
   const QzxLink* LinkOfObject(int32_t object) const;
   void DrawTextPages(HDC dc);
@@ -216,6 +246,11 @@ class CQzxPlayer : public COstra {
   bool footnoteChosen_ = false;
   CFlashDlg flash_;
   int32_t pageFlashCount_ = 0;
+  std::unique_ptr<QzxImagePageDrawing> imageDrawing_;
+  bool imageRefitPending_ = false;
+  // The pages of the shown spread still on their way (0: none), shared
+  // with the downloader thread's page callback.
+  std::atomic<int32_t> awaitedLeft_{0}, awaitedRight_{0};
   std::vector<BookmarkItem> bookmarkItems_;
   std::vector<CScrap> scraps_;
   std::vector<StoreCoupon> coupons_;

@@ -45,6 +45,11 @@ class ReadInfoFile {
   // Writes every section at once, atomically; false when the file could
   // not be replaced (it then stays as it was).
   bool Save() const;
+  // Hands a section to another writer while the book is open (the image
+  // page drawing keeps its view state in "iBook" itself): Save then writes
+  // that section as the file holds it at that moment, never the copy read
+  // at Load, so it cannot undo what the other writer wrote.
+  void KeepSectionOnDisk(std::u16string_view section) { keptOnDisk_.emplace_back(section); }
 
   // A value's text; `fallback` when the section or key is missing.
   std::u16string GetString(std::u16string_view section, std::u16string_view key,
@@ -66,10 +71,14 @@ class ReadInfoFile {
   Section* FindSection(std::u16string_view name);
   const Section* FindSection(std::u16string_view name) const;
   void MoveAside();
+  bool IsKeptOnDisk(std::u16string_view section) const;
+  // The section as the file holds it now; empty values when it has none.
+  Section SectionOnDisk(std::u16string_view name) const;
 
   std::filesystem::path path_;
   std::filesystem::path setAside_;
   std::vector<Section> sections_;
+  std::vector<std::u16string> keptOnDisk_;
 };
 
 }  // namespace Qorin

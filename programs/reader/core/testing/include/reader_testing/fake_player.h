@@ -37,6 +37,8 @@ class FakePlayer : public COstra {
   // Makes the named open step wait at a gate until ReleaseStep; WaitAtGate
   // answers once the step has reached it.
   void HoldStep(const std::string& step);
+  // Asks the window to draw the page again, as a page arriving later does.
+  void AskForRedraw() const { RequestRedraw(); }
   void WaitAtGate();
   void ReleaseStep();
 

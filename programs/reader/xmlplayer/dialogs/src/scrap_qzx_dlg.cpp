@@ -1,0 +1,126 @@
+// The own-format bookmark list; see scrap_qzx_dlg.h.
+#include "reader_xml_dialogs/scrap_qzx_dlg.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+
+#include "reader/costra.h"
+#include "ui/skin_pixmap.h"
+
+namespace Qorin {
+
+namespace {
+
+constexpr int kBookmarkRole = Qt::UserRole;
+constexpr int kBookmarkImage = 332;
+constexpr int kBackground = 320;
+constexpr int kCheckRoom = 28;
+
+}  // namespace
+
+CScrapQzxDlg::CScrapQzxDlg(QWidget* owner, NoteDialogHost& host, QzxBookmarkList& bookmarks, int32_t imageCount,
+                           bool imageView)
+    : SkinnedNoteDialog(owner, kBackground, 326, 559),
+      host_(host),
+      bookmarks_(bookmarks),
+      imageCount_(imageCount),
+      imageView_(imageView) {
+  close_ = AddButton(295, 17, 16, 16, 138, 335, 336, 336);
+  edit_ = AddButton(72, 510, 189, 30, 205, 206, 238, 238);
+  selectAll_ = AddButton(69, 507, 65, 30, 355, 356, 357, 357);
+  delete_ = AddButton(141, 507, 55, 30, 352, 353, 354, 354);
+  cancel_ = AddButton(203, 507, 55, 30, 163, 269, 270, 270);
+  for (QWidget* hidden : {static_cast<QWidget*>(selectAll_), static_cast<QWidget*>(delete_),
+                          static_cast<QWidget*>(cancel_)})
+    hidden->hide();
+
+  list_ = new QTreeWidget(this);
+  list_->setGeometry(3, 49, 320, 442);
+  list_->setHeaderHidden(true);
+  list_->setRootIsDecorated(false);
+  list_->setIndentation(0);
+  list_->setIconSize(QSize(18, 24));
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setColumnCount(2);
+  list_->setColumnWidth(0, 70);
+  list_->setColumnWidth(1, 240);
+
+  connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
+  connect(edit_, &QAbstractButton::clicked, this, [this] { SetEditMode(true); });
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { SetEditMode(false); });
+  connect(selectAll_, &QAbstractButton::clicked, this, [this] { SelectAll(); });
+  connect(delete_, &QAbstractButton::clicked, this, [this] { DeleteTicked(); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { DoubleClickRow(list_->indexOfTopLevelItem(item)); });
+}
+
+void CScrapQzxDlg::showEvent(QShowEvent* event) {
+  SkinnedNoteDialog::showEvent(event);
+  FillList();
+  update();
+}
+
+void CScrapQzxDlg::FillList() {
+  list_->clear();
+  const QIcon image(lumeno::ui::SkinPixmap("reader", kBookmarkImage, lumeno::ui::kSkinKeyColour));
+  for (const QzxBookmarkRow& row : BookmarkRowsOf(bookmarks_, imageCount_, imageView_)) {
+    auto* item = new QTreeWidgetItem(QStringList{ToQString(row.position), ToQString(row.text)});
+    item->setIcon(0, image);
+    item->setData(0, kBookmarkRole, row.bookmark);
+    if (editing_) item->setCheckState(0, Qt::Unchecked);
+    list_->addTopLevelItem(item);
+  }
+  if (list_->topLevelItemCount() > 0) {
+    list_->setCurrentItem(list_->topLevelItem(0));
+    list_->setFocus();
+  }
+}
+
+void CScrapQzxDlg::SetEditMode(bool editing) {
+  if (editing != editing_) {
+    // The check box takes room in the first column; the second gives it.
+    const int room = editing ? kCheckRoom : -kCheckRoom;
+    list_->setColumnWidth(0, list_->columnWidth(0) + room);
+    list_->setColumnWidth(1, list_->columnWidth(1) - room);
+  }
+  editing_ = editing;
+  list_->setSelectionMode(editing ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+  edit_->setVisible(!editing);
+  selectAll_->setVisible(editing);
+  delete_->setVisible(editing);
+  cancel_->setVisible(editing);
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = list_->topLevelItem(row);
+    if (editing)
+      item->setCheckState(0, Qt::Unchecked);
+    else
+      item->setData(0, Qt::CheckStateRole, QVariant());
+  }
+}
+
+void CScrapQzxDlg::SelectAll() {
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) list_->topLevelItem(row)->setCheckState(0, Qt::Checked);
+}
+
+void CScrapQzxDlg::DeleteTicked() {
+  std::vector<int32_t> ticked;
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    if (item->checkState(0) == Qt::Checked) ticked.push_back(item->data(0, kBookmarkRole).toInt());
+  }
+  if (list_->topLevelItemCount() == 0 || !DeleteTickedBookmarks(bookmarks_, std::move(ticked))) {
+    host_.ShowMessageBox(kNothingToDeleteMessage);
+    return;
+  }
+  FillList();
+  host_.PostNotesChanged(false);
+}
+
+void CScrapQzxDlg::DoubleClickRow(int row) {
+  if (row >= 0 && row < list_->topLevelItemCount())
+    host_.PostNavigate(kGoPosition, list_->topLevelItem(row)->data(0, kBookmarkRole).toInt());
+  reject();
+}
+
+}  // namespace Qorin
