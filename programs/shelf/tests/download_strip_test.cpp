@@ -2,8 +2,7 @@
 // after another into the book folder; a transfer paused (the strip says
 // so), resumed from the start and finished; a queue cancelled half way; a
 // 404, a cut body and a stalled body each reported as that book's failure
-// with any earlier file of the book kept; and the library view's side
-// (LibraryDownloads) recording the results and showing the failure message.
+// with any earlier file of the book kept.
 // Screenshots of the strip running and paused.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,12 +13,10 @@
 
 #include "book_file_down_dlg.h"
 #include "db/vantiro_registry.h"
-#include "library_downloads.h"
 #include "platform/paths.h"
 #include "shelf/book_shelf.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
-#include "toast.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp::testing {
@@ -168,22 +165,6 @@ TEST_F(DownloadStrip, FailedTransfersKeepTheEarlierFile) {
     EXPECT_FALSE(partFilesLeft());
   }
   unsetenv("LUMENO_HTTP_STALL_MS");
-}
-
-TEST_F(DownloadStrip, LibraryRecordsResultsAndShowsFailures) {
-  QString notice;
-  int reloads = 0;
-  LibraryDownloads downloads(
-      &window, shelf, [&](const QString& text, int) { notice = text; }, [&] { ++reloads; });
-  auto good = book(u"100000001", u"0", u"바람의 노래");
-  auto missing = book(u"999999999", u"0", u"없는 책");
-  EXPECT_EQ(downloads.downloadBooks({good, missing}), 2);
-  ASSERT_TRUE(waitUntil([&] { return reloads == 1; }));
-  EXPECT_NE(shelf->getLibrary()->selectDownloadByBookNum(u"100000001", u"01", u"0")->getDownloadTime(), 0);
-  EXPECT_EQ(shelf->getLibrary()->selectDownloadByBookNum(u"999999999", u"01", u"0")->getDownloadTime(), 0);
-  EXPECT_EQ(notice, QStringLiteral("없는 책 오류가 발생 하였습니다.\n오류코드:-2 구매 정보가 없습니다."));
-  // A downloaded record is not queued again.
-  EXPECT_EQ(downloads.downloadBooks({good}), 0);
 }
 
 }  // namespace

@@ -355,6 +355,27 @@ TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
   EXPECT_EQ(shelfCount(), before);
 }
 
+// A download the store refuses is reported in the toast, and its entry is
+// left not downloaded, so a later double-click tries again.
+TEST_F(LibraryViewTest, ARefusedDownloadIsReportedAndLeftToTryAgain) {
+  auto row = OrderDTO::create();
+  row->setUserNum(u"1000001");
+  row->setBookNum(u"999999999");
+  row->setSplitNum(u"01");
+  row->setFileType(u"0");
+  row->setTitle(u"없는 책");
+  row->setServiceType(u"buy");
+  shelf::BookShelf merge(window_->getShelf()->getLibraryRef());
+  DTOList<BookDTO> missing = merge.addBook(u"1000001", *row, shelf::VantiroShelf::defaultBookshelfId);
+  ASSERT_EQ(missing.size(), 1u);
+  view().downloadBooks(missing);
+  ASSERT_TRUE(testing::waitUntil([&] { return !toastLines().empty(); }));
+  EXPECT_EQ(toastLines(),
+            (std::vector<std::u16string>{u"없는 책 오류가 발생 하였습니다.\n", u"오류코드:-2 구매 정보가 없습니다."}));
+  EXPECT_EQ(missing.front()->getDownloadState(), 0);
+  EXPECT_EQ(library().selectDownloadByBookNum(u"999999999", u"01", u"0")->getDownloadTime(), 0);
+}
+
 TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   if (!view().adultView()) view().onAdultSwitch();
   // A book not downloaded is queued once and downloaded; once downloaded a
