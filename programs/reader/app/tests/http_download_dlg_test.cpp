@@ -14,7 +14,7 @@
 #include "platform/paths.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
-#include "ui/interface_font.h"
+#include "ui_testing/dialog_test_app.h"
 #include "ui/widget_png.h"
 
 namespace Qorin {
@@ -24,14 +24,9 @@ using lumeno::testing::readFile;
 
 class HttpDownloadDlgTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "http_download_dlg_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    lumeno::ui::UseInterfaceFont(application);
-  }
+  // The application lives to the process's end: the program links the web
+  // engine, whose clean-up cannot run once the exit handlers have begun.
+  static void SetUpTestSuite() { lumeno::ui::testing::OffscreenDialogApplication(); }
 
   std::u16string Target() const { return lumeno::fromNativePath(folder.path() / "book.bpub"); }
 
