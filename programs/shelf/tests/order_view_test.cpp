@@ -219,10 +219,11 @@ TEST_F(OrderView, ExpandedSeriesAndSerialAreMergedFileByFile) {
 TEST_F(OrderView, CancellingTheListQueryDialogKeepsWhatWasMerged) {
   view->selectTab(0);
   ASSERT_TRUE(idle());
+  // One book, then the series whose file list hangs: the dialog waits on it
+  // after the book.  (A second book between them could be merged before the
+  // cancel lands, however quickly it is clicked.)
   tick(false, 0);
   tick(false, kSeriesRow);
-  tick(false, 1);
-  // The series' file list hangs: the dialog waits on it after the first book.
   ASSERT_TRUE(surroundings.simulator().setFault("delay", "shelf.file_list", 20000, 1));
   bool shot = false;
   whenShown<CDownloadDlg>([](CDownloadDlg& dialog) { return dialog.progressBar()->value() >= 1; },
