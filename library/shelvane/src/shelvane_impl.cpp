@@ -5,18 +5,11 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
 
 namespace {
-
-// Copies as much of `text` as fits, always zero-terminated.
-template <std::size_t Width>
-void copyText(char16_t (&target)[Width], std::u16string_view text) {
-  const std::size_t length = std::min(text.size(), Width - 1);
-  std::copy_n(text.data(), length, target);
-  target[length] = u'\0';
-}
 
 std::u16string textOf(const char16_t* text, std::size_t width) {
   return std::u16string(text, std::find(text, text + width, u'\0'));
@@ -78,10 +71,10 @@ std::u16string_view fallbackFileType(std::u16string_view letter) {
 
 template <class Row>
 void copyVolume(const Row& row, ShelvaneVolumeRef& out) {
-  copyText(out.book_num, row.getBookNum());
-  copyText(out.split_num, row.getSplitNum());
-  copyText(out.file_type, row.getFileType());
-  copyText(out.file_name, row.getFileName());
+  lumeno::copyTruncated(out.book_num, row.getBookNum());
+  lumeno::copyTruncated(out.split_num, row.getSplitNum());
+  lumeno::copyTruncated(out.file_type, row.getFileType());
+  lumeno::copyTruncated(out.file_name, row.getFileName());
 }
 
 bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <= ReadInfoDTO::kMemo; }
@@ -98,14 +91,14 @@ void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo&
     record.info_type = row.getInfoType();
   record.id = row.getId();
   record.mark_time = row.getMarkTime();
-  copyText(record.mark_time_text, shelf::formatLocalTime(row.getMarkTime()));
-  copyText(record.content, row.getContent());
+  lumeno::copyTruncated(record.mark_time_text, shelf::formatLocalTime(row.getMarkTime()));
+  lumeno::copyTruncated(record.content, row.getContent());
   record.mark_position = row.getMarkPosition();
   record.mark_position_end = row.getMarkPositionEnd();
-  copyText(record.mark_progress, row.getMarkProgress());
-  copyText(record.mark_string, row.getMarkString());
+  lumeno::copyTruncated(record.mark_progress, row.getMarkProgress());
+  lumeno::copyTruncated(record.mark_string, row.getMarkString());
   record.color = row.getColor();
-  copyText(record.memo, row.getMemo());
+  lumeno::copyTruncated(record.memo, row.getMemo());
 }
 
 FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
@@ -359,18 +352,18 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   out.service_type = download->getServiceType() & DownloadDTO::kServiceKindMask;
   out.order_num = download->getOrderNum();
   const std::u16string& user = download->getUserNum();
-  copyText(out.user_num, user.size() == 36 ? u"{" + user + u"}" : user);
-  copyText(out.book_num, download->getBookNum());
-  copyText(out.serial_num, download->getSerialNum());
-  copyText(out.series_num, download->getSeriesNum());
-  copyText(out.split_num, download->getSplitNum());
-  copyText(out.file_type, download->getFileType());
-  copyText(out.file_name, download->getFileName());
-  copyText(out.reader_type, download->getReaderType());
+  lumeno::copyTruncated(out.user_num, user.size() == 36 ? u"{" + user + u"}" : user);
+  lumeno::copyTruncated(out.book_num, download->getBookNum());
+  lumeno::copyTruncated(out.serial_num, download->getSerialNum());
+  lumeno::copyTruncated(out.series_num, download->getSeriesNum());
+  lumeno::copyTruncated(out.split_num, download->getSplitNum());
+  lumeno::copyTruncated(out.file_type, download->getFileType());
+  lumeno::copyTruncated(out.file_name, download->getFileName());
+  lumeno::copyTruncated(out.reader_type, download->getReaderType());
   out.download_state = download->getDownloadState();
   out.download_time = download->getDownloadTime();
   out.last_read_time = download->getLastReadTime();
-  copyText(out.read_progress, download->getReadProgress());
+  lumeno::copyTruncated(out.read_progress, download->getReadProgress());
   out.adult = download->getAdult() == u"Y" ? 1 : 0;
   out.before_series_num[0] = u'\0';
 
@@ -388,10 +381,10 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   }
   if (!entry) return false;
   out.book_type = entry->getBookType();
-  copyText(out.title, entry->getTitle());
-  copyText(out.split_name, entry->getSplitName());
-  copyText(out.author, entry->getAuthor());
-  copyText(out.publisher, entry->getPublisher());
+  lumeno::copyTruncated(out.title, entry->getTitle());
+  lumeno::copyTruncated(out.split_name, entry->getSplitName());
+  lumeno::copyTruncated(out.author, entry->getAuthor());
+  lumeno::copyTruncated(out.publisher, entry->getPublisher());
   out.order_time = entry->getOrderTime();
   out.expire_time = entry->getExpireTime();
   return true;

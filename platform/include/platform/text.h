@@ -5,7 +5,9 @@
 // this file depends on the locale.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -88,5 +90,14 @@ struct PercentEncoding {
 // byte becomes "%" and two hexadecimal digits (blanks and escapes as `how`
 // says).
 std::u16string percentEncoded(std::string_view bytes, PercentEncoding how);
+
+// Copies as much of `text` as fits into a fixed-size record field, always
+// zero-terminated (the library's records hold their texts in such fields).
+template <std::size_t Width>
+void copyTruncated(char16_t (&field)[Width], std::u16string_view text) {
+  const std::size_t length = std::min(text.size(), Width - 1);
+  std::copy_n(text.data(), length, field);
+  field[length] = u'\0';
+}
 
 }  // namespace lumeno

@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make-swf OUT [FRAMES_PER_SECOND [RRGGBB...]]\n");
     return 2;
   }
-  lumeno::swf::MovieSpec spec;
-  if (argc > 2) spec.framesPerSecond = std::atoi(argv[2]);
+  lumeno::swf::ColourMoviePlan plan;
+  if (argc > 2) plan.framesPerSecond = std::atoi(argv[2]);
   if (argc > 3) {
-    spec.frameColours.clear();
-    for (int i = 3; i < argc; ++i) spec.frameColours.push_back(uint32_t(std::strtoul(argv[i], nullptr, 16)));
+    plan.frameColours.clear();
+    for (int i = 3; i < argc; ++i) plan.frameColours.push_back(uint32_t(std::strtoul(argv[i], nullptr, 16)));
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  const std::string movie = lumeno::swf::WriteColourMovie(spec);
+  const std::string movie = lumeno::swf::WriteColourMovie(plan);
   out.write(movie.data(), std::streamsize(movie.size()));
   if (!out.flush()) {
     std::fprintf(stderr, "make-swf: cannot write %s\n", argv[1]);

@@ -150,18 +150,18 @@ std::string placeObject(uint16_t id) {
 
 }  // namespace
 
-std::string WriteColourMovie(const MovieSpec& spec) {
-  const int32_t width = spec.width * kTwipsPerPixel;
-  const int32_t height = spec.height * kTwipsPerPixel;
+std::string WriteColourMovie(const ColourMoviePlan& plan) {
+  const int32_t width = plan.width * kTwipsPerPixel;
+  const int32_t height = plan.height * kTwipsPerPixel;
   std::string tags;
   putTag(tags, kSetBackgroundColor, [&] {
     std::string body;
-    putRgb(body, spec.frameColours.empty() ? 0xffffff : spec.frameColours.front());
+    putRgb(body, plan.frameColours.empty() ? 0xffffff : plan.frameColours.front());
     return body;
   }());
-  for (size_t frame = 0; frame < spec.frameColours.size(); ++frame) {
+  for (size_t frame = 0; frame < plan.frameColours.size(); ++frame) {
     const uint16_t id = uint16_t(frame + 1);
-    putTag(tags, kDefineShape, defineShape(id, width, height, spec.frameColours[frame]));
+    putTag(tags, kDefineShape, defineShape(id, width, height, plan.frameColours[frame]));
     if (frame > 0) {
       std::string depth;
       putU16(depth, kDepth);
@@ -176,8 +176,8 @@ std::string WriteColourMovie(const MovieSpec& spec) {
   movie.push_back(8);  // version
   std::string header = rect(width, height);
   header.push_back(0);  // frame rate, 8.8 fixed point: fraction, then whole frames
-  header.push_back(char(std::clamp(spec.framesPerSecond, 1, 255)));
-  putU16(header, uint32_t(spec.frameColours.size()));
+  header.push_back(char(std::clamp(plan.framesPerSecond, 1, 255)));
+  putU16(header, uint32_t(plan.frameColours.size()));
   putU32(movie, uint32_t(8 + header.size() + tags.size()));
   movie += header;
   movie += tags;

@@ -11,29 +11,19 @@
 #include "xmldom/xml_node.h"
 
 namespace shelvane_tests {
-namespace {
-
-template <std::size_t Width>
-void setText(char16_t (&target)[Width], std::u16string_view text) {
-  const std::size_t length = std::min(text.size(), Width - 1);
-  std::copy_n(text.data(), length, target);
-  target[length] = u'\0';
-}
-
-}  // namespace
 
 ShelvaneReadInfo makeNote(int32_t type, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo,
                           int32_t color) {
   ShelvaneReadInfo note{};
   note.info_type = type;
   note.mark_time = 1790000000 + start;
-  setText(note.content, u"OEBPS/chapter3.xhtml");
+  lumeno::copyTruncated(note.content, u"OEBPS/chapter3.xhtml");
   note.mark_position = start;
   note.mark_position_end = end;
-  setText(note.mark_progress, u"37.5");
-  setText(note.mark_string, text);
+  lumeno::copyTruncated(note.mark_progress, u"37.5");
+  lumeno::copyTruncated(note.mark_string, text);
   note.color = color;
-  setText(note.memo, memo);
+  lumeno::copyTruncated(note.memo, memo);
   return note;
 }
 

@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/text.h"
 #include "reader_notes/percent_text.h"
 
 namespace Qorin {
 
 namespace {
-
-// Copies a text into a record field, cut to leave room for the terminator.
-template <size_t N>
-void CopyText(char16_t (&field)[N], std::u16string_view text) {
-  const size_t length = std::min(text.size(), N - 1);
-  std::copy_n(text.data(), length, field);
-  field[length] = u'\0';
-}
 
 template <size_t N>
 std::u16string TextOf(const char16_t (&field)[N]) {
@@ -63,9 +56,9 @@ void ShelvaneReadInfoContext::SaveLastReadPage(int32_t page) {
   const std::u16string content = engine_.GetContentByPage(page);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
-  CopyText(lastRead_.content, content);
+  lumeno::copyTruncated(lastRead_.content, content);
   lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
-  CopyText(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
+  lumeno::copyTruncated(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
   table_->saveLastPosition(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
                            &lastRead_);
 }
@@ -137,10 +130,10 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   const int32_t page = item.page != 0 ? item.page : engine_.GetPageMarkPosition(item.position);
   const std::u16string content = engine_.GetContentByPage(page);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
-  CopyText(record.content, content);
+  lumeno::copyTruncated(record.content, content);
   record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
-  CopyText(record.mark_string, engine_.GetMarkableString(page));
-  CopyText(record.mark_progress, PercentText(page, engine_.GetPageCount()));
+  lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
+  lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
   return record;
 }
 
@@ -167,7 +160,7 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   // Offsets are stored per content file: the range is made relative to the
   // file's first position before it is turned into UTF-8 offsets.
   const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content));
-  CopyText(record->content, content);
+  lumeno::copyTruncated(record->content, content);
   record->mark_position = engine_.ConvertObjectIndexUTF8(content, start - first);
   record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, end - first);
   return record;
@@ -178,9 +171,9 @@ void ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
-  CopyText(record->mark_string, text);
-  CopyText(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
-  CopyText(record->memo, memo);
+  lumeno::copyTruncated(record->mark_string, text);
+  lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->memo, memo);
   table_->addReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
                       record.get());
 }
@@ -195,7 +188,7 @@ void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t e
 void ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
-  CopyText(record->memo, memo);
+  lumeno::copyTruncated(record->memo, memo);
   table_->updateMemo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
                      record.get());
 }

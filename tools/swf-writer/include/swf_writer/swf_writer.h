@@ -12,7 +12,7 @@
 
 namespace lumeno::swf {
 
-struct MovieSpec {
+struct ColourMoviePlan {
   int32_t width = 160;   // stage size in pixels
   int32_t height = 120;
   int32_t framesPerSecond = 2;
@@ -21,6 +21,6 @@ struct MovieSpec {
 };
 
 // The bytes of the movie.
-std::string WriteColourMovie(const MovieSpec& spec);
+std::string WriteColourMovie(const ColourMoviePlan& plan);
 
 }  // namespace lumeno::swf

@@ -125,10 +125,10 @@ class FlashWebWindow : public ::testing::Test {
 };
 
 TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFrame) {
-  lumeno::swf::MovieSpec spec;
-  spec.framesPerSecond = 2;
-  spec.frameColours = {0xff0000, 0x00c000, 0x0000ff, 0xffc000};
-  auto player = openAndDraw(writeFlashBook("colours.qzz", lumeno::swf::WriteColourMovie(spec)));
+  lumeno::swf::ColourMoviePlan plan;
+  plan.framesPerSecond = 2;
+  plan.frameColours = {0xff0000, 0x00c000, 0x0000ff, 0xffc000};
+  auto player = openAndDraw(writeFlashBook("colours.qzz", lumeno::swf::WriteColourMovie(plan)));
   ASSERT_NE(player, nullptr);
   ASSERT_NE(view_, nullptr);
   EXPECT_TRUE(player->CheckFlashWindow(0, 0));
@@ -190,9 +190,9 @@ TEST_F(FlashWebWindow, DamagedMovieShowsAnEmptyWindowAndTheNextBookPlays) {
   EXPECT_EQ(centre(), kWhite);
   damaged->CloseBook();
 
-  lumeno::swf::MovieSpec spec;
-  spec.frameColours = {0x0000ff};
-  auto good = openAndDraw(writeFlashBook("blue.qzz", lumeno::swf::WriteColourMovie(spec)));
+  lumeno::swf::ColourMoviePlan plan;
+  plan.frameColours = {0x0000ff};
+  auto good = openAndDraw(writeFlashBook("blue.qzz", lumeno::swf::WriteColourMovie(plan)));
   ASSERT_NE(good, nullptr);
   ASSERT_TRUE(waitForColour(kBlue)) << std::hex << centre();
   EXPECT_EQ(view_->TotalFrames(), 1);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/text.h"
+
 namespace Qorin::fakes {
 
 namespace {
@@ -17,13 +19,6 @@ struct FakeTable {
 
 FakeTable& Of(Shelvane_Tag* table) { return *reinterpret_cast<FakeTable*>(table); }
 FakeShelvaneStore& StoreOf(Shelvane_Tag* table) { return *Of(table).store; }
-
-template <size_t N>
-void Copy(char16_t (&field)[N], std::u16string_view text) {
-  const size_t length = std::min(text.size(), N - 1);
-  std::copy_n(text.data(), length, field);
-  field[length] = u'\0';
-}
 
 std::u16string_view View(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
@@ -116,7 +111,7 @@ const Shelvane_Tag kEntries = [] {
     store.calls.push_back("addReadInfo " + std::to_string(record->info_type));
     if (FindNote(store, *record, true) != store.notes.end()) return 0;
     ShelvaneReadInfo stored = *record;
-    Copy(stored.mark_time_text, u"2026-12-12 10:00:00");
+    lumeno::copyTruncated(stored.mark_time_text, u"2026-12-12 10:00:00");
     store.notes.push_back(stored);
     return 1;
   };
@@ -151,12 +146,12 @@ ShelvaneReadInfo MakeRecord(int32_t kind, std::u16string_view content, int32_t f
                             std::u16string_view text, std::u16string_view memo) {
   ShelvaneReadInfo record{};
   record.info_type = kind;
-  Copy(record.content, content);
+  lumeno::copyTruncated(record.content, content);
   record.mark_position = from;
   record.mark_position_end = to;
-  Copy(record.mark_string, text);
-  Copy(record.memo, memo);
-  Copy(record.mark_time_text, u"2026-12-12 10:00:00");
+  lumeno::copyTruncated(record.mark_string, text);
+  lumeno::copyTruncated(record.memo, memo);
+  lumeno::copyTruncated(record.mark_time_text, u"2026-12-12 10:00:00");
   return record;
 }
 
