@@ -35,6 +35,7 @@
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
 #include "ui/interface_font.h"
+#include "ui/web_engine_start.h"
 #include "ui/widget_png.h"
 #include "ui/window_tasks.h"
 
@@ -165,7 +166,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   }
   // Movies play over the page where the web engine can start (as root only
   // with its sandbox switched off); elsewhere their pages show no movie.
-  if (FlashWebEngineCanStart()) {
+  if (lumeno::ui::WebEngineCanStart()) {
     CLumenoDlg* shown = window.get();
     SetFlashViewMaker([shown, ruffle = qs(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"ruffle"))] {
       return std::make_unique<FlashWebView>(ruffle, shown, [shown] { return shown->PageArea().topLeft(); });
