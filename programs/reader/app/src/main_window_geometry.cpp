@@ -9,8 +9,16 @@ namespace Qorin {
 
 RECT ComputeInitialRect(RECT saved, RECT virtualScreen, RECT workArea) {
   RECT rect = saved;
-  // Never saved (the first start): the default size.
-  if (rect.right <= rect.left || rect.bottom <= rect.top) rect = RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
+  // Never saved (the first start): the default size, or the work area where
+  // that is smaller, in the middle of the work area.
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    const int32_t width = std::min(kDefaultWindowWidth, workArea.right - workArea.left);
+    const int32_t height = std::min(kDefaultWindowHeight, workArea.bottom - workArea.top);
+    rect.left = workArea.left + (workArea.right - workArea.left - width) / 2;
+    rect.top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
+    rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
+  }
   if (rect.left < 0) {
     rect.right -= rect.left;
     rect.left = 0;
