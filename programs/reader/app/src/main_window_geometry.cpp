@@ -9,15 +9,13 @@ namespace Qorin {
 
 RECT ComputeInitialRect(RECT saved, RECT virtualScreen, RECT workArea) {
   RECT rect = saved;
-  // Never saved (the first start): the default size, or the work area where
-  // that is smaller, in the middle of the work area.
+  // Never saved (the first start): the default size in the middle of the
+  // work area, or at its top-left corner where the work area is smaller.
   if (rect.right <= rect.left || rect.bottom <= rect.top) {
-    const int32_t width = std::min(kDefaultWindowWidth, workArea.right - workArea.left);
-    const int32_t height = std::min(kDefaultWindowHeight, workArea.bottom - workArea.top);
-    rect.left = workArea.left + (workArea.right - workArea.left - width) / 2;
-    rect.top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
-    rect.right = rect.left + width;
-    rect.bottom = rect.top + height;
+    rect.left = workArea.left + std::max(0, (workArea.right - workArea.left - kDefaultWindowWidth) / 2);
+    rect.top = workArea.top + std::max(0, (workArea.bottom - workArea.top - kDefaultWindowHeight) / 2);
+    rect.right = rect.left + kDefaultWindowWidth;
+    rect.bottom = rect.top + kDefaultWindowHeight;
   }
   if (rect.left < 0) {
     rect.right -= rect.left;
