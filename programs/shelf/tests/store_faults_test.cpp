@@ -14,6 +14,7 @@
 #include <set>
 #include <tuple>
 
+#include "db/sort_order.h"
 #include "db/vantiro_registry.h"
 #include "library_view.h"
 #include "login_dlg.h"
@@ -49,13 +50,17 @@ void setXmlHost(const std::u16string& host) {
   writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost", RegistryValue::string(host));
 }
 
-// The library's rows by what identifies a stored file, to tell a lost or a
-// doubled row from an unchanged library.
-std::multiset<std::tuple<std::u16string, std::u16string, std::u16string, std::u16string>> libraryRows(CSub1Dlg& view) {
-  view.resetView(1);
-  std::multiset<std::tuple<std::u16string, std::u16string, std::u16string, std::u16string>> rows;
-  for (const auto& item : view.items())
-    rows.emplace(item->getBookNum(), item->getSerialNum(), item->getSplitNum(), item->getFileType());
+// The default shelf's books by what identifies a stored file, read from the
+// library itself, to tell a lost or a doubled row from an unchanged library.
+using LibraryRows = std::multiset<std::tuple<std::u16string, std::u16string, std::u16string, std::u16string>>;
+LibraryRows libraryRows(Shelvane& library) {
+  const int32_t shelf = shelf::VantiroShelf::defaultBookshelfId;
+  LibraryRows rows;
+  const auto books = library.selectBookList(shelf, 0, true, sortOptionTable()[0], SortDirection(u"asc", 1), 0,
+                                            library.getBookCount(shelf, true));
+  if (books)
+    for (const auto& book : *books)
+      rows.emplace(book->getBookNum(), book->getSerialNum(), book->getSplitNum(), book->getFileType());
   return rows;
 }
 
@@ -107,7 +112,7 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
     SCOPED_TRACE(c.what);
     VantiroRegistry::create()->saveAutoLogin(true, u"reader", u"reader-pass");
     openWindowOverTheLibrary();
-    const auto before = libraryRows(view());
+    const auto before = libraryRows(library());
     ASSERT_FALSE(before.empty());
     window_->getShelf()->setUser({});
     const size_t loginsBefore = surroundings_.simulator().requestsOf("shelf.login").size();
@@ -133,7 +138,7 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
     EXPECT_EQ(window_->currentView(), kLibraryView);
     EXPECT_TRUE(view().isVisible());
     EXPECT_FALSE(window_->getShelf()->getUser());
-    EXPECT_EQ(libraryRows(view()), before);
+    EXPECT_EQ(libraryRows(library()), before);
     EXPECT_EQ(surroundings_.simulator().requestsOf("shelf.login").size(), loginsBefore + (c.unreachable ? 0 : 1));
     const FW::RefPtr<VantiroRegistry> stored = VantiroRegistry::create();
     EXPECT_TRUE(stored->isAutoLogin());
@@ -151,7 +156,7 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
     EXPECT_EQ(window_->getShelf()->getUser()->getMemberNum(), u"1000001");
     EXPECT_EQ(VantiroRegistry::create()->getPassword(), u"reader-pass");
     window_->tabButton(kLibraryView)->click();
-    EXPECT_EQ(libraryRows(view()), before);
+    EXPECT_EQ(libraryRows(library()), before);
     window_.reset();
   }
 }
@@ -162,12 +167,15 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
 TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   openWindowOverTheLibrary();
   if (!view().adultView()) view().onAdultSwitch();
-  const auto before = libraryRows(view());
+  const auto before = libraryRows(library());
   const int32_t booksBefore = library().getAllBookCount();
+  // The shown list may fill in page by page: wait for the book's entry.
   int index = -1;
-  for (size_t i = 0; i < view().items().size(); ++i)
-    if (view().items()[i]->getBookNum() == u"100000001") index = static_cast<int>(i);
-  ASSERT_GE(index, 0);
+  ASSERT_TRUE(testing::waitUntil([&] {
+    for (size_t i = 0; i < view().items().size(); ++i)
+      if (view().items()[i] && view().items()[i]->getBookNum() == u"100000001") index = static_cast<int>(i);
+    return index >= 0;
+  }));
   const FW::RefPtr<BookDTO> entry = view().items()[index];
   ASSERT_EQ(entry->getDownloadTime(), 0);
   const std::u16string title = entry->getTitle();
@@ -202,7 +210,7 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   EXPECT_EQ(toNativePath(stored->getFileName()), finished);
   EXPECT_EQ(stored->getDownloadId(), entry->getDownloadId()) << "the same row, not a second one";
   EXPECT_EQ(library().getAllBookCount(), booksBefore);
-  EXPECT_EQ(libraryRows(view()), before);
+  EXPECT_EQ(libraryRows(library()), before);
   EXPECT_EQ(surroundings_.simulator().requestsOf("shelf.book_file").size(), 2u);
 }
 
@@ -221,7 +229,7 @@ TEST_F(StoreFaults, AnHtmlPageForTheListChangesNothingAndTheNextMergeAddsEachBoo
   own->setServiceType(u"buy");
   shelf::BookShelf merge(window_->getShelf()->getLibraryRef());
   ASSERT_EQ(merge.addBook(u"1000001", *own, shelf::VantiroShelf::defaultBookshelfId).size(), 1u);
-  const auto before = libraryRows(view());
+  const auto before = libraryRows(library());
   ASSERT_EQ(before.size(), 1u);
 
   const std::u16string link = u"/vantiroshelf /url:http://" + utf8ToUtf16(surroundings_.simulator().host()) +
@@ -234,13 +242,13 @@ TEST_F(StoreFaults, AnHtmlPageForTheListChangesNothingAndTheNextMergeAddsEachBoo
   window_->waitForListDownloads();
   QApplication::processEvents();
   EXPECT_EQ(surroundings_.simulator().requestsOf("shelf.list").size(), 1u);
-  EXPECT_EQ(libraryRows(view()), before);
+  EXPECT_EQ(libraryRows(library()), before);
   EXPECT_EQ(window_->pendingDownloadCount(), 0u);
 
   window_->onCopyData(link);
   window_->waitForListDownloads();
-  ASSERT_TRUE(testing::waitUntil([&] { return libraryRows(view()).size() > 1; }));
-  const auto merged = libraryRows(view());
+  ASSERT_TRUE(testing::waitUntil([&] { return libraryRows(library()).size() > 1; }));
+  const auto merged = libraryRows(library());
   EXPECT_EQ(merged.count(*before.begin()), 1u) << "the user's own book stays";
   EXPECT_EQ(std::set(merged.begin(), merged.end()).size(), merged.size()) << "no row twice";
   const int32_t books = library().getAllBookCount();
@@ -248,7 +256,7 @@ TEST_F(StoreFaults, AnHtmlPageForTheListChangesNothingAndTheNextMergeAddsEachBoo
   window_->onCopyData(link);
   window_->waitForListDownloads();
   QApplication::processEvents();
-  EXPECT_EQ(libraryRows(view()), merged);
+  EXPECT_EQ(libraryRows(library()), merged);
   EXPECT_EQ(library().getAllBookCount(), books);
   EXPECT_EQ(surroundings_.simulator().requestsOf("shelf.list").size(), 3u);
 }
