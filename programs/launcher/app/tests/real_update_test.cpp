@@ -52,6 +52,12 @@ class RealUpdate : public ::testing::Test {
   void install(const std::string& name, const std::string& payload) {
     update::testing::writeStampedFile(folder->path() / name, kOld, payload);
   }
+  // The next update dialog's result line, as it stands when the dialog closes.
+  static void recordResultLineAtClose(QString& resultLine) {
+    testing::whenUpdateDialog([](CUpdateDlg&) { return true; }, [&resultLine](CUpdateDlg& dialog) {
+      QObject::connect(&dialog, &QDialog::finished, [&resultLine, &dialog] { resultLine = dialog.resultLine()->text(); });
+    });
+  }
   // Every ".part" file left anywhere in the program folder.
   std::vector<std::string> partFiles() const {
     std::vector<std::string> found;
@@ -169,11 +175,7 @@ TEST_F(RealUpdate, AStalledFileFailsTheUpdateAndTheNextRunInstallsTheSet) {
   lumeno::testing::ScopedEnvironment shortStall("LUMENO_HTTP_STALL_MS", "2000");
   ASSERT_TRUE(simulator->setFault("stall", "update.file", 60000, 1));
   QString resultLine;
-  testing::whenUpdateDialog([](CUpdateDlg&) { return true; },
-                            [&](CUpdateDlg& dialog) {
-                              QObject::connect(&dialog, &QDialog::finished,
-                                               [&] { resultLine = dialog.resultLine()->text(); });
-                            });
+  recordResultLineAtClose(resultLine);
   EXPECT_EQ(run(u"/fetchery"), 1);
   EXPECT_EQ(resultLine.toStdU16String(), kUpdateFailedText);
   EXPECT_TRUE(desktop.messages.empty());
@@ -183,11 +185,7 @@ TEST_F(RealUpdate, AStalledFileFailsTheUpdateAndTheNextRunInstallsTheSet) {
   EXPECT_TRUE(partFiles().empty()) << partFiles().front();
 
   std::filesystem::remove(folder->path() / "started-Fetchery.txt");
-  testing::whenUpdateDialog([](CUpdateDlg&) { return true; },
-                            [&](CUpdateDlg& dialog) {
-                              QObject::connect(&dialog, &QDialog::finished,
-                                               [&] { resultLine = dialog.resultLine()->text(); });
-                            });
+  recordResultLineAtClose(resultLine);
   EXPECT_EQ(run(u"/fetchery"), 1);
   EXPECT_EQ(resultLine.toStdU16String(), kUpdateDoneText);
   EXPECT_TRUE(folder->started("Fetchery"));
