@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -73,7 +74,12 @@ class LibraryViewTest : public ::testing::Test {
     view().setDialogRunner([this](FramedDialog& dialog) { return answerDialog(dialog); });
   }
 
-  CSub1Dlg& view() { return *window_->libraryView(); }
+  // The view, once the pages of its shown list have all arrived.
+  CSub1Dlg& view() {
+    CSub1Dlg& shown = *window_->libraryView();
+    EXPECT_TRUE(testing::waitUntil([&] { return !shown.listLoading(); }));
+    return shown;
+  }
   Shelvane& library() { return *window_->getShelf()->getLibrary(); }
   int indexOf(std::u16string_view title) {
     const auto& items = view().items();
@@ -188,6 +194,48 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
   EXPECT_EQ(view().shownTopBarControls(),
             (QStringList{QStringLiteral("search box"), QStringLiteral("검색"), QStringLiteral("구매"),
                          QStringLiteral("정렬"), QStringLiteral("편집"), viewSwitch}));
+}
+
+// The shown list arrives a page at a time (its first screen at once), yet
+// ends up exactly as a full read lists it, for every filter and sort, with
+// and without adult books, in both modes, and for a search.
+TEST_F(LibraryViewTest, PagedListsEqualAFullRead) {
+  const auto ids = [](const auto& books) {
+    std::vector<int32_t> list;
+    for (const auto& book : books) list.push_back(book->getBookId());
+    return list;
+  };
+  constexpr int32_t kEverything = 1 << 30;
+  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
+  int pagedLists = 0;
+  for (const bool thumbnails : {false, true}) {
+    if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
+    for (const bool adult : {false, true}) {
+      if (view().adultView() != adult) view().onAdultSwitch();
+      for (const FilterRow& filter : filterTable()) {
+        view().onFilterCommand(filter.command);
+        for (const int command : view().sortMenuCommands()) {
+          CSub1Dlg& shown = *window_->libraryView();
+          shown.onSortCommand(command);
+          // Nothing more arrives before the window's events run.
+          if (shown.listLoading()) ++pagedLists;
+          const int32_t row = view().sortRowIndex();
+          const auto full = library().selectBookList(shelfId, filter.code, adult, sortRow(row),
+                                                     sortDirectionFor(row, false), 0, kEverything);
+          ASSERT_TRUE(full);
+          EXPECT_EQ(ids(view().items()), ids(*full)) << filter.code << " " << row << " " << adult << thumbnails;
+          EXPECT_EQ(view().listCount(), full->size());
+        }
+      }
+    }
+  }
+  EXPECT_GT(pagedLists, 30) << "most lists outgrow their first screen";
+  view().onSortCommand(32822);
+  view().onSearch(QStringLiteral("책"));
+  const auto found = library().searchBookList(u"책", sortRow(3), sortDirectionFor(3, false), 0, kEverything);
+  ASSERT_TRUE(found);
+  EXPECT_GT(found->size(), 100u);
+  EXPECT_EQ(ids(view().items()), ids(*found));
 }
 
 TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
@@ -353,6 +401,22 @@ TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
   view().onDeleteShelf(shelfCount() - 1);
   EXPECT_EQ(dialogsShown_, asked);
   EXPECT_EQ(shelfCount(), before);
+
+  // The shelf list's bar shows exactly while its rows overflow, from the
+  // moment they are set.
+  QScrollBar* bar = view().shelfList()->verticalScrollBar();
+  EXPECT_FALSE(bar->isVisible());
+  std::vector<FW::RefPtr<BookshelfDTO>> many;
+  for (int i = 0; i < 30; ++i) {
+    many.push_back(BookshelfDTO::create());
+    many.back()->setName(lumeno::u16format(u"책장 %d", i));
+    library().insertBookshelf(many.back().get());
+  }
+  view().resetView(-1);
+  EXPECT_TRUE(bar->isVisible());
+  for (const auto& shelf : many) library().deleteBookshelf(shelf.get());
+  view().resetView(-1);
+  EXPECT_FALSE(bar->isVisible());
 }
 
 // A download the store refuses is reported in the toast, and its entry is
