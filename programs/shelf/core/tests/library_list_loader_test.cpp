@@ -131,9 +131,10 @@ TEST_F(LibraryListLoaderTest, PagesTogetherEqualAFullReadForEveryFilterSortAndSe
       EXPECT_GT(expected.size(), 2 * LibraryListLoader::kPageSize) << "several pages: " << name;
   }
   // The one-volume series show as their volume in the pages too.
-  LibraryListQuery series = shelfQuery(0, 0, false, 3);
-  series.searchText = u"한 권 시리즈";
-  EXPECT_EQ(loadAll(loader, series).size(), size_t(kBooks / 50));
+  int volumes = 0;
+  for (const auto& book : loadAll(loader, shelfQuery(shelves_.firstShelfId, 0, true, 3)))
+    volumes += book->getTitle().starts_with(u"한 권 시리즈") && book->getSplitName() == u"1권";
+  EXPECT_EQ(volumes, 21) << "every 50th book, less those on the second shelf";
 }
 
 TEST_F(LibraryListLoaderTest, AListStartedWhileAnotherLoadsGetsNoneOfItsPages) {
