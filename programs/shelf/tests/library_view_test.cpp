@@ -7,6 +7,7 @@
 // rental.  Screenshots go to build/screens/shelf.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -287,6 +288,14 @@ TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
 
 TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
   if (!view().adultView()) view().onAdultSwitch();
+  // The first books get covers, framed by the four frame bitmaps.
+  const std::filesystem::path covers = utf16ToUtf8(shelf::VantiroShelf::getImageFolder());
+  std::filesystem::create_directories(covers);
+  for (size_t i = 0; i < 3; ++i) {
+    QImage cover(240, 338, QImage::Format_RGB32);
+    cover.fill(QColor(60 + 60 * int(i), 110, 170));
+    ASSERT_TRUE(cover.save(QString::fromStdString((covers / (utf16ToUtf8(view().items()[i]->getBookNum()) + ".jpg")).string())));
+  }
   for (const bool thumbnails : {true, false}) {
     if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
     EXPECT_EQ(VantiroRegistry::create()->isThumbnailView(), thumbnails) << "the choice is stored";
@@ -309,6 +318,13 @@ TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
         testing::saveScreenshot(*window_, QStringLiteral("library-%1-%2").arg(thumbnails ? "grid" : "list").arg(bookAreaWidth));
     }
   }
+  // The first card's cover is framed: its left edge line stands one pixel
+  // left of the cover, its bottom edge one pixel below.
+  const QImage grid = view().grid()->viewport()->grab().toImage();
+  const QPoint cover(kGridFirstCard + CThumnailListCtrl::kCover.left(), CThumnailListCtrl::kCover.top());
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(-1, 60)), QColor(0xC4, 0xC4, 0xCA));
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(60, CThumnailListCtrl::kCover.height())), QColor(0xC4, 0xC4, 0xCA));
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(-2, 60)), QColor(250, 250, 250)) << "the rest of the bitmap is clear";
   // With three columns the eighth entry is the second card of the third row.
   if (!view().thumbnailMode()) view().onViewSwitch();
   window_->resize(221 + 603 + view().grid()->width() - view().grid()->viewport()->width(), 700);
