@@ -43,6 +43,11 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   shelfList_ = new CShelfListCtrl(this);
   bookList_ = new CBookListCtrl(this);
   grid_ = new CThumnailListCtrl(this);
+  // Names the test driver finds them by.
+  setObjectName(QStringLiteral("libraryView"));
+  shelfList_->setObjectName(QStringLiteral("shelfList"));
+  bookList_->setObjectName(QStringLiteral("bookList"));
+  grid_->setObjectName(QStringLiteral("bookGrid"));
   bookList_->setItems(&items_);
   grid_->setItems(&items_);
   bookList_->hide();
@@ -56,6 +61,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   hint_->setStyleSheet(QStringLiteral("QLabel { background: white; color: #666666; }"));
   hint_->hide();
   searchEdit_ = new QLineEdit(this);
+  searchEdit_->setObjectName(QStringLiteral("searchEdit"));
   searchEdit_->setFont(ShelfFont(13, false));
   searchEdit_->installEventFilter(this);
   searchEdit_->hide();
