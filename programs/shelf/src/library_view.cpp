@@ -67,6 +67,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   searchEdit_->hide();
 
   searchButton_ = makeButton(this, 270, 3, QStringLiteral("검색"));
+  searchButton_->setObjectName(QStringLiteral("searchButton"));
   for (const FilterRow& row : filterTable())
     filterButtons_[row.code] = makeButton(this, 350 + row.code, 3, QString::fromUtf16(row.text.data(), row.text.size()));
   sortButton_ = makeButton(this, 271, 3, QStringLiteral("정렬"));
