@@ -35,23 +35,25 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TemporaryHome::TemporaryHome() {
-  const std::filesystem::path home = scratch_.path();
-  const std::pair<const char*, std::filesystem::path> variables[] = {
+TemporaryHome::TemporaryHome(const std::filesystem::path& folder, bool ownRuntimeFolder)
+    : path_(folder.empty() ? scratch_.path() : folder) {
+  const std::filesystem::path& home = path_;
+  std::vector<std::pair<const char*, std::filesystem::path>> variables = {
       {"HOME", home},
       {"XDG_DATA_HOME", home / ".local/share"},
       {"XDG_CONFIG_HOME", home / ".config"},
-      {"XDG_RUNTIME_DIR", home / "run"},
+      {"XDG_CACHE_HOME", home / ".cache"},
       {"XDG_DOCUMENTS_DIR", home / "Documents"},
       {"LUMENO_MACHINE_DIR", home / "machine"},
   };
+  if (ownRuntimeFolder) variables.emplace_back("XDG_RUNTIME_DIR", home / "run");
   for (const auto& [name, value] : variables) {
     const char* old = std::getenv(name);
     saved_.emplace_back(name, old ? old : kUnset);
     std::filesystem::create_directories(value);
     setenv(name, value.c_str(), 1);
   }
-  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+  if (ownRuntimeFolder) std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
 }
 
 TemporaryHome::~TemporaryHome() {

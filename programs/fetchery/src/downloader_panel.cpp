@@ -118,13 +118,16 @@ QString DownloaderPanel::logText() const { return log_ ? log_->toPlainText() : Q
 
 void DownloaderPanel::createLoginControls() {
   site_ = new QComboBox(this);
+  site_->setObjectName(QStringLiteral("site"));
   site_->addItem(QStringLiteral("vantiro"));
   site_->setGeometry(181, 150, 200, 24);
   userId_ = new QLineEdit(qs(settings_.lastId), this);
+  userId_->setObjectName(QStringLiteral("userId"));
   userId_->setProperty("controlId", 10010);
   userId_->setGeometry(181, 182, 200, 24);
   userId_->setPlaceholderText(QStringLiteral("아이디"));
   password_ = new QLineEdit(this);
+  password_->setObjectName(QStringLiteral("password"));
   password_->setProperty("controlId", 10011);
   password_->setEchoMode(QLineEdit::Password);
   password_->setGeometry(181, 214, 200, 24);
@@ -133,6 +136,7 @@ void DownloaderPanel::createLoginControls() {
   rememberId_->setChecked(settings_.rememberId);
   rememberId_->setGeometry(181, 244, 200, 22);
   loginButton_ = makeButton(this, QStringLiteral("로그인"), QRect(181, 272, 200, 30));
+  loginButton_->setObjectName(QStringLiteral("loginButton"));
   connect(userId_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, [this] { onAction(); });
   connect(loginButton_, &QPushButton::clicked, this, [this] { onAction(); });
@@ -141,6 +145,7 @@ void DownloaderPanel::createLoginControls() {
 void DownloaderPanel::createListControls() {
   unfinishedButton_ = makeButton(this, QStringLiteral("미완료 선택"), QRect(8, 54, 88, 26));
   selectAllButton_ = makeButton(this, QStringLiteral("전체 선택"), QRect(100, 54, 80, 26));
+  selectAllButton_->setObjectName(QStringLiteral("selectAllButton"));
   const char* filterNames[] = {"전체", "전자책", "독점연재"};
   const QRect filterPlaces[] = {{186, 56, 52, 22}, {240, 56, 64, 22}, {306, 56, 82, 22}};
   for (int i = 0; i < 3; ++i) {
@@ -151,12 +156,14 @@ void DownloaderPanel::createListControls() {
   filters_[0]->setChecked(true);
   copyButton_ = makeButton(this, QStringLiteral("618복사"), QRect(390, 54, 74, 26));
   downloadButton_ = makeButton(this, QStringLiteral("다운로드"), QRect(468, 54, 86, 26));
+  downloadButton_->setObjectName(QStringLiteral("downloadButton"));
   connect(unfinishedButton_, &QPushButton::clicked, this, [this] { selectUnfinished(); });
   connect(selectAllButton_, &QPushButton::clicked, this, [this] { selectAll(); });
   connect(copyButton_, &QPushButton::clicked, this, [this] { startCopy(); });
   connect(downloadButton_, &QPushButton::clicked, this, [this] { onAction(); });
 
   list_ = new QTreeWidget(this);
+  list_->setObjectName(QStringLiteral("productList"));
   list_->setGeometry(8, 84, 546, 282);
   list_->setRootIsDecorated(false);
   list_->setAllColumnsShowFocus(true);
@@ -185,13 +192,16 @@ void DownloaderPanel::createProgressControls() {
   bookBar_->setGeometry(8, 52, 546, 16);
   bookBar_->setTextVisible(false);
   overallBar_ = new QProgressBar(this);
+  overallBar_->setObjectName(QStringLiteral("overallBar"));
   overallBar_->setGeometry(8, 74, 546, 16);
   overallBar_->setFormat(QStringLiteral("%v / %m"));
   log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("jobLog"));
   log_->setReadOnly(true);
   log_->setGeometry(8, 98, 546, 284);
   stopButton_ = makeButton(this, QStringLiteral("중지"), QRect(374, 392, 88, 28));
   backButton_ = makeButton(this, QStringLiteral("목록으로"), QRect(466, 392, 88, 28));
+  backButton_->setObjectName(QStringLiteral("backButton"));
   connect(stopButton_, &QPushButton::clicked, this, [this] { onAction(); });
   connect(backButton_, &QPushButton::clicked, this, [this] { onAction(); });
 }

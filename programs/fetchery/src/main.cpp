@@ -4,6 +4,7 @@
 
 #include "main_dlg.h"
 #include "platform/sync.h"
+#include "ui/automation.h"
 #include "ui/interface_font.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (!instance) return 0;
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
+  lumeno::ui::StartAutomationIfRequested();
   lumeno::fetchery::CMainDlg window;
   window.show();
   return application.exec();

@@ -22,6 +22,7 @@ constexpr int kCloseLeft = 542;
 
 CMainDlg::CMainDlg(PanelHost host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setWindowTitle(QString::fromUtf16(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  setObjectName(QStringLiteral("fetchery"));
   setFixedSize(kWindowWidth, kWindowHeight);
   setWindowIcon(FetcheryIcon());
   if (!host.showError) host = DefaultPanelHost(this);

@@ -8,6 +8,7 @@
 #include "main_dlg.h"
 #include "platform/command_line.h"
 #include "platform/text.h"
+#include "ui/automation.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   QApplication application(qtArgumentCount, argv);
   application.setFont(QFont(QStringLiteral("NanumGothic"), 9));
   application.setQuitOnLastWindowClosed(false);
+  lumeno::ui::StartAutomationIfRequested();
 
   SystemLinkHandlerHost host;
   linkhandler::CMainDlg window(link, host, StoreHosts::fromSettings());

@@ -27,6 +27,7 @@ QString ellipsized(const QFontMetrics& metrics, const QString& text, int width) 
 
 CBookFileDownDlg::CBookFileDownDlg(QWidget* mainWindow) : QWidget(mainWindow), font_(ShelfFont(13, true)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setObjectName(QStringLiteral("downloads"));
   stop_ = new ui::StripButton(this, kSkinProgram, kDownStopStrip, 3);
   resume_ = new ui::StripButton(this, kSkinProgram, kDownResumeStrip, 3);
   cancel_ = new ui::StripButton(this, kSkinProgram, kDownCancelStrip, 3);

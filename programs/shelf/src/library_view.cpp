@@ -47,6 +47,11 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   shelfList_ = new CShelfListCtrl(this);
   bookList_ = new CBookListCtrl(this);
   grid_ = new CThumnailListCtrl(this);
+  // Names the test driver finds them by.
+  setObjectName(QStringLiteral("libraryView"));
+  shelfList_->setObjectName(QStringLiteral("shelfList"));
+  bookList_->setObjectName(QStringLiteral("bookList"));
+  grid_->setObjectName(QStringLiteral("bookGrid"));
   bookList_->setItems(&items_, 0);
   grid_->setItems(&items_, 0);
   bookList_->hide();
@@ -60,11 +65,13 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   hint_->setStyleSheet(QStringLiteral("QLabel { background: white; color: #666666; }"));
   hint_->hide();
   searchEdit_ = new QLineEdit(this);
+  searchEdit_->setObjectName(QStringLiteral("searchEdit"));
   searchEdit_->setFont(ShelfFont(13, false));
   searchEdit_->installEventFilter(this);
   searchEdit_->hide();
 
   searchButton_ = makeButton(this, 270, 3, QStringLiteral("검색"));
+  searchButton_->setObjectName(QStringLiteral("searchButton"));
   for (const FilterRow& row : filterTable())
     filterButtons_[row.code] = makeButton(this, 350 + row.code, 3, QString::fromUtf16(row.text.data(), row.text.size()));
   sortButton_ = makeButton(this, 271, 3, QStringLiteral("정렬"));

@@ -26,6 +26,7 @@ std::u16string trimmed(const QString& text) { return text.trimmed().toStdU16Stri
 
 CLoginDlg::CLoginDlg(QWidget* owner) : FramedDialog(owner, LoginFrameLook()) {
   setWindowTitle(QStringLiteral("로그인"));
+  setObjectName(QStringLiteral("login"));
   idEdit_ = new QLineEdit(this);
   passwordEdit_ = new QLineEdit(this);
   for (QLineEdit* edit : {idEdit_, passwordEdit_}) {

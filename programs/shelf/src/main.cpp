@@ -16,6 +16,7 @@
 #include "platform/window_messages.h"
 #include "runenv/app_run_env.h"
 #include "runenv/running_programs.h"
+#include "ui/automation.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   ui::UseInterfaceFont(application);
+  ui::StartAutomationIfRequested();
 
   AppRunEnv runEnv(commandLine);
   std::u16string value;

@@ -38,6 +38,7 @@ const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중�
 
 CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
   setWindowTitle(QString::fromStdU16String(std::u16string(kShelfCaption)));
+  setObjectName(QStringLiteral("shelf"));
   setWindowIcon(QIcon(ShelfBitmap(128)));
   runLoginDialog_ = [](CLoginDlg& dialog) { return dialog.exec(); };
 }
@@ -72,8 +73,10 @@ bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
 
   libraryTab_ = new ui::StripButton(this, kSkinProgram, 243, 3);
   libraryTab_->setText(QStringLiteral("내서재"));
+  libraryTab_->setObjectName(QStringLiteral("libraryTab"));
   orderTab_ = new ui::StripButton(this, kSkinProgram, 244, 3);
   orderTab_->setText(QStringLiteral("구매목록"));
+  orderTab_->setObjectName(QStringLiteral("orderTab"));
   settingsButton_ = new ui::StripButton(this, kSkinProgram, 245, 3);
   settingsButton_->setText(QStringLiteral("설정"));
   portalButton_ = new ui::StripButton(this, kSkinProgram, 246, 3);
@@ -275,6 +278,7 @@ void CMainDlg::switchView(int view, int /*listIndex*/) {
       orderView_ = new CSub2Dlg(content_, shelf_, [this](const DTOList<BookDTO>& records) {
         switchView(kLibraryView, 1, records);
       });
+      orderView_->setObjectName(QStringLiteral("orderView"));
       content_->addWidget(orderView_);
       orderView_->selectTab(0);
     } else {

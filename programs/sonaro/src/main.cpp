@@ -14,11 +14,13 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "sonaro/player_instance.h"
+#include "ui/automation.h"
 
 using namespace lumeno;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  ui::StartAutomationIfRequested();
   auto instance = sonaro::TakeOverPlayerInstance();
   if (!instance) return 0;
 

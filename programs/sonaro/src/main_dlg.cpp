@@ -92,6 +92,7 @@ PlayerHost DefaultPlayerHost() {
 
 CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(std::move(host)) {
   setWindowTitle(qs(kPlayerCaption));
+  setObjectName(QStringLiteral("player"));
   setWindowIcon(QIcon(SkinBitmap(128, true)));
   setFont(interfaceFont(11, false));
 

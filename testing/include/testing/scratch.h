@@ -21,19 +21,22 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR,
-// XDG_DOCUMENTS_DIR and LUMENO_MACHINE_DIR into a scratch folder for the
-// object's lifetime, restoring the earlier values afterwards.
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_RUNTIME_DIR, XDG_DOCUMENTS_DIR and LUMENO_MACHINE_DIR into a scratch
+// folder (or `folder`, which stays) for the object's lifetime, restoring the
+// earlier values afterwards.  Without `ownRuntimeFolder` the session's
+// runtime folder stays, where a desktop's display socket lies.
 class TemporaryHome {
  public:
-  TemporaryHome();
+  explicit TemporaryHome(const std::filesystem::path& folder = {}, bool ownRuntimeFolder = true);
   ~TemporaryHome();
   TemporaryHome(const TemporaryHome&) = delete;
   TemporaryHome& operator=(const TemporaryHome&) = delete;
-  const std::filesystem::path& path() const { return scratch_.path(); }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   ScratchFolder scratch_;
+  std::filesystem::path path_;
   std::vector<std::pair<std::string, std::string>> saved_;  // name, old value ("\x01" = unset)
 };
 

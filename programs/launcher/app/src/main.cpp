@@ -6,6 +6,7 @@
 #include "platform/command_line.h"
 #include "runenv/system_info.h"
 #include "runenv/url_schemes.h"
+#include "ui/automation.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   const std::u16string commandLine = lumeno::commandLineFromArgv(argc, argv);
   QApplication app(argc, argv);
+  lumeno::ui::StartAutomationIfRequested();
   lumeno::XdgMime mime;
   QtMessageBoxes messages;
   lumeno::launcher::LauncherDesktop desktop{mime, messages, lumeno::launcher::usableNoticeViewKind()};

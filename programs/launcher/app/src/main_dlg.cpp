@@ -26,6 +26,7 @@ const QEvent::Type kUpdateCheckedEvent = static_cast<QEvent::Type>(QEvent::regis
 
 CMainDlg::CMainDlg(const AppRunEnv& env, MessageBoxPresenter& messages, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), env_(env), messages_(messages) {
+  setObjectName(QStringLiteral("splash"));
   picture_ = loadSkinImage(IDB_SPLASH);
   // The picture's key colour is cut out of the window's shape.
   if (!picture_.isNull()) setMask(QBitmap::fromImage(picture_.createMaskFromColor(kColourKey, Qt::MaskOutColor)));

@@ -43,6 +43,7 @@ CUpdateDlg::CUpdateDlg(const AppRunEnv& env, ParvoUpdateBinding& binding, Notice
       binding_(binding),
       worker_(binding, *this) {
   setWindowTitle(QStringLiteral("Lumeno 업데이트 프로그램"));
+  setObjectName(QStringLiteral("update"));
   setWindowIcon(QIcon(QPixmap::fromImage(loadSkinImage(IDI_LAUNCHER))));
   QFont font(QStringLiteral("NanumGothic"));
   font.setPointSize(9);

@@ -34,6 +34,7 @@
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
+#include "ui/automation.h"
 #include "ui/interface_font.h"
 #include "ui/web_engine_start.h"
 #include "ui/widget_png.h"
@@ -87,6 +88,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   RegisterFlashScheme();
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
+  lumeno::ui::StartAutomationIfRequested();
   RegisterEpubFamilyPlayers();
   RegisterPurchaseContexts();
   RegisterQzxPlayers();

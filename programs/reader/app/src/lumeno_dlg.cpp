@@ -43,6 +43,7 @@ QLabel* makePicture(QWidget* parent, int bitmap) {
 
 CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), dialogs_(dialogs) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+  setObjectName(QStringLiteral("reader"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -72,6 +73,7 @@ void CLumenoDlg::OnInitDialog() {
   setGeometry(initial);
 
   slider_ = new PageSlider(this, [this](int x) { OnSliderClicked(x); });
+  slider_->setObjectName(QStringLiteral("pageSlider"));
   slider_->setAutoFillBackground(true);
   slider_->hide();
   progress_ = new QProgressBar(this);

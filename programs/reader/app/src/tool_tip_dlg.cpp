@@ -11,8 +11,10 @@
 namespace Qorin {
 namespace {
 
-lumeno::ui::CBitmapButtonTrans* makeButton(QWidget* parent, int firstBitmap, int y, const QString& name) {
+lumeno::ui::CBitmapButtonTrans* makeButton(QWidget* parent, int firstBitmap, int y, const QString& name,
+                                           const QString& objectName) {
   auto* button = new lumeno::ui::CBitmapButtonTrans(parent, kReaderSkin);
+  button->setObjectName(objectName);
   button->LoadBitmaps(firstBitmap, firstBitmap + 1);
   button->SetHoverBitmap(firstBitmap + 2);
   button->setAccessibleName(name);
@@ -25,9 +27,10 @@ lumeno::ui::CBitmapButtonTrans* makeButton(QWidget* parent, int firstBitmap, int
 CToolTipDlg::CToolTipDlg(CLumenoDlg& main) : QWidget(&main), main_(main) {
   setFocusPolicy(Qt::NoFocus);
   setGeometry(500, 500, 100, 89);
-  highlight_ = makeButton(this, IDB_TOOLTIP_HIGHLIGHT, 1, QStringLiteral("형광펜"));
-  memo_ = makeButton(this, IDB_TOOLTIP_MEMO, 30, QStringLiteral("메모"));
-  search_ = makeButton(this, IDB_TOOLTIP_SEARCH, 59, QStringLiteral("검색"));
+  setObjectName(QStringLiteral("noteTip"));
+  highlight_ = makeButton(this, IDB_TOOLTIP_HIGHLIGHT, 1, QStringLiteral("형광펜"), QStringLiteral("tipHighlight"));
+  memo_ = makeButton(this, IDB_TOOLTIP_MEMO, 30, QStringLiteral("메모"), QStringLiteral("tipMemo"));
+  search_ = makeButton(this, IDB_TOOLTIP_SEARCH, 59, QStringLiteral("검색"), QStringLiteral("tipSearch"));
   connect(highlight_, &QAbstractButton::clicked, this, [this] { OnHighlight(); });
   connect(memo_, &QAbstractButton::clicked, this, [this] { OnMemo(); });
   connect(search_, &QAbstractButton::clicked, this, [this] { OnSearch(); });

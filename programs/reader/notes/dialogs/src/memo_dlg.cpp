@@ -12,6 +12,10 @@ CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t 
   cancel_ = AddButton(157, 254, 55, 30, 163, 269, 270, 270);
   save_ = AddButton(94, 254, 55, 30, 342, 343, 344, 344);
   editor_ = new QPlainTextEdit(this);
+  // Names the test driver finds them by.
+  setObjectName(QStringLiteral("memoDialog"));
+  editor_->setObjectName(QStringLiteral("memoText"));
+  save_->setObjectName(QStringLiteral("memoSave"));
   editor_->setGeometry(18, 75, 271, 162);
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   editor_->setFrameShape(QFrame::Box);

@@ -1,0 +1,79 @@
+// The whole road across the six programs, as one scenario: the CI test
+// (tests/road) and the headless demo (scripts/run, through the tool `road`)
+// both run it.
+//
+// It starts the store simulator on loopback over a copy of the build's
+// fixture library whose update server offers one signed file, makes a fresh
+// home with the host settings pointed at the simulator and the member's
+// auto-login stored, makes a writable program folder of links to the built
+// programs, and then drives the real programs through their test driver
+// (ui/automation.h), the way a user does: a store link reaches the link
+// handler, the launcher takes the signed update and starts the shelf with
+// the link's list, the shelf merges the member's library and logs in with
+// the remembered account, finds a book with its search, downloads it and
+// opens it in the reader; the bulk downloader logs in and fetches two
+// books.  Each step prints its time and, with a shot
+// folder, writes the windows it passes through.
+//
+// Fault runs set a simulator switch before a step and expect that step to
+// end in a message instead (RoadFault); the road stops after such a step.
+// Runs that share `home` continue one user's data, for a clean run after a
+// fault.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumeno::road {
+
+// A fault switched on before a step.
+struct RoadFault {
+  std::string step;             // the step's name (RoadStepNames)
+  std::string name;             // the simulator's switch, e.g. "down"
+  std::string route = "*";      // the route it applies to
+  long value = 0;
+  int count = -1;               // how many requests it hits; -1: until cleared
+  std::string expectedMessage;  // a text one of the step's windows must show
+};
+
+struct RoadOptions {
+  // The built program folder (build/bin); empty: this program's own.
+  std::filesystem::path programs;
+  // Where each step's window is written as a PNG; empty: nowhere.
+  std::filesystem::path shots;
+  // The home the programs run in; empty: a scratch folder removed at the end.
+  std::filesystem::path home;
+  std::vector<RoadFault> faults;
+  // Where the road reports its progress (step lines, times, failures).
+  std::function<void(const std::string&)> report;
+};
+
+struct RoadStepResult {
+  std::string name;
+  bool passed = false;
+  std::chrono::milliseconds time{0};
+  std::string failure;  // why it did not pass
+  std::vector<std::filesystem::path> shots;
+};
+
+struct RoadResult {
+  bool passed = false;
+  std::vector<RoadStepResult> steps;
+};
+
+// The names of the road's steps, in order.
+const std::vector<std::string>& RoadStepNames();
+
+// Runs the road once; a failed step ends it.
+RoadResult RunRoad(const RoadOptions& options);
+
+// The same stage on the user's display: the simulator, the home and the
+// settings, and the shelf started for a person to use; returns the shelf's
+// exit status once it ends.
+int RunDesktopShelf(const RoadOptions& options);
+
+}  // namespace lumeno::road

@@ -1,0 +1,92 @@
+// What the road's steps share: the simulator, the driver's hub, the
+// program folder and home the programs run in, and the helpers a step uses
+// to start a program, wait for its window, write a shot and fail.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "road/road_scenario.h"
+#include "testing/automation_hub.h"
+#include "testing/store_simulator.h"
+
+namespace lumeno::road {
+
+using namespace std::chrono_literals;
+
+// A step that did not reach its end.
+struct RoadFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The member whose library the road reads, and the store link it starts with.
+inline constexpr const char* kMemberId = "reader";
+inline constexpr const char* kMemberPassword = "reader-pass";
+inline constexpr const char* kMemberNumber = "1000001";
+
+// How long a program may take to come up or a store transfer to end in the
+// sanitizer build on a busy machine; the road does not wait longer for
+// anything.
+inline constexpr std::chrono::milliseconds kProgramStart = 60s;
+inline constexpr std::chrono::milliseconds kStepWait = 60s;
+
+struct RoadContext {
+  const RoadOptions& options;
+  std::filesystem::path programs;  // the writable program folder the programs run from
+  std::filesystem::path home;
+  testing::StoreSimulatorProcess& store;
+  testing::AutomationHub* hub;  // none on the user's display
+  std::filesystem::path log{};     // the programs' output; empty: the road's own
+  RoadStepResult* step = nullptr;
+  int shotCount = 0;
+  std::vector<pid_t> started{};
+  // The latest session of each program.
+  std::map<std::string, testing::AutomationSession*> sessions{};
+
+  // Starts a program of the program folder with these arguments.
+  pid_t start(const std::string& program, const std::vector<std::string>& arguments);
+  // Waits for the exit of a program the road started; its exit status, or
+  // -1 when it did not end in time.
+  int waitExit(pid_t pid, std::chrono::milliseconds timeout);
+  // The next session of `program` (a new start of it).
+  testing::AutomationSession& connect(const std::string& program, std::chrono::milliseconds timeout = kProgramStart);
+  // The latest session of `program`.
+  testing::AutomationSession& session(const std::string& program);
+  // Sends a command that must be answered ok; its reply.
+  testing::AutomationReply must(testing::AutomationSession& session, const std::string& command);
+  void waitVisible(testing::AutomationSession& session, const std::string& target,
+                   std::chrono::milliseconds timeout = kStepWait);
+  // Waits until `done` holds, asking again every 100 ms; fails with `what`.
+  void waitUntil(const std::function<bool()>& done, const std::string& what,
+                 std::chrono::milliseconds timeout = kStepWait);
+  // Writes `target` of `session` as the step's next shot (with a shot folder).
+  void shot(testing::AutomationSession& session, const std::string& target, const std::string& name);
+  // Whether a visible window of `session` shows `text` (its caption or a
+  // widget's text).
+  bool showsText(testing::AutomationSession& session, const std::string& text);
+  // Reports every window of every program driven and writes the visible
+  // ones (with a shot folder).
+  void shotWindows(const std::string& name);
+  // Whether a window of any program the road drove shows `text`.
+  bool anyShows(const std::string& text);
+  // Ends the programs still running.
+  void stopPrograms();
+  void require(bool condition, const std::string& what) {
+    if (!condition) throw RoadFailure(what);
+  }
+};
+
+// The steps, in the road's order.
+struct RoadStep {
+  std::string name;
+  void (*run)(RoadContext&);
+};
+const std::vector<RoadStep>& RoadSteps();
+
+}  // namespace lumeno::road

@@ -1,0 +1,367 @@
+// The road's stage and its runner (road_scenario.h): the simulator over a
+// fixture library with the road's update, the home, the program folder,
+// the environment every program inherits, and the timing and shots of the
+// steps.  The steps themselves are in road_steps.cpp.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include "db/vantiro_registry.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "road_context.h"
+#include "testing/scratch.h"
+#include "update/testing/stamped_file.h"
+#include "updateset/update_set.h"
+
+extern char** environ;
+
+namespace lumeno::road {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The build's fixture library with its update server replaced by one that
+// offers a single new file: the road's update must not swap the real
+// programs for the fixture's stand-ins.
+fs::path makeFixtures(const fs::path& programs, const fs::path& folder) {
+  const fs::path source = programs.parent_path() / "storesim-fixtures";
+  const fs::path fixtures = folder / "fixtures";
+  fs::create_directories(fixtures);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+    const fs::path target = fixtures / fs::relative(entry.path(), source);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      fs::create_symlink(entry.path(), target);
+    }
+  }
+  fs::remove_all(fixtures / "update");
+  const fs::path files = folder / "update-source";
+  update::testing::writeStampedFile(files / "lumeno" / "road-update", update::VersionNumbers{{1, 0, 0, 3}},
+                                    "Lumeno road update 1.0.0.3\n");
+  const fs::path key = source / "update" / "signing-key.pem";
+  const std::string error =
+      updateset::writeUpdateSet({files, fixtures / "update", "{server}/pc", "{server}/pc/lumeno/notice.htm", key});
+  if (!error.empty()) throw RoadFailure("cannot make the road's update: " + error);
+  fs::copy_file(key, fixtures / "update" / "signing-key.pem");
+  std::ofstream(fixtures / "update" / "lumeno" / "notice.htm")
+      << "<html><head><meta charset=\"utf-8\"><title>업데이트</title></head><body><p>루메노를 업데이트하는 "
+         "중입니다.</p></body></html>\n";
+  return fixtures;
+}
+
+// A program folder the launcher may update: links to every built file,
+// which the update replaces or joins without touching the build.
+void makeProgramFolder(const fs::path& built, const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(built)) fs::create_symlink(entry.path(), folder / entry.path().filename());
+}
+
+// On the user's display the display's authority file stays the user's:
+// the home the programs see is the demo's.
+void keepDisplayAuthority() {
+  const char* home = std::getenv("HOME");
+  if (!home || std::getenv("XAUTHORITY")) return;
+  const fs::path authority = fs::path(home) / ".Xauthority";
+  if (fs::exists(authority)) setenv("XAUTHORITY", authority.c_str(), 1);
+}
+
+// The public half of the update server's signing key, as the launcher's
+// settings hold it: the key's DER form in base64.
+std::string publicKeyOf(const fs::path& privateKey) {
+  const std::string pem = readText(privateKey);
+  std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      in ? PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+  unsigned char* der = nullptr;
+  const int length = key ? i2d_PUBKEY(key.get(), &der) : -1;
+  if (length <= 0) throw RoadFailure("cannot read the update signing key");
+  std::string text(4 * ((length + 2) / 3) + 1, '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der, length);
+  OPENSSL_free(der);
+  text.resize(static_cast<size_t>(written));
+  return text;
+}
+
+// The settings a user pointing the system at this store would make: the
+// store's hosts, the update server with its key, and the remembered log-in.
+void writeSettings(const testing::StoreSimulatorProcess& store, const fs::path& fixtures) {
+  const std::u16string host = utf8ToUtf16(store.host());
+  for (const char16_t* name : {u"WebHost", u"XmlHost", u"BookImageHost", u"SerialImageHost"})
+    writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name, RegistryValue::string(host));
+  const fs::path settings = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumeno" / "setinfo.ini";
+  fs::create_directories(settings.parent_path());
+  std::ofstream(settings) << "[Updater]\nServer=" << store.host()
+                          << "\nPublicKey=" << publicKeyOf(fixtures / "update" / "signing-key.pem") << "\n";
+  FW::RefPtr<VantiroRegistry> shelfSettings = VantiroRegistry::create();
+  shelfSettings->saveLoginId(true, utf8ToUtf16(kMemberId));
+  shelfSettings->saveAutoLogin(true, utf8ToUtf16(kMemberId), utf8ToUtf16(kMemberPassword));
+  // The list view: one row per book, which the road picks by place.
+  shelfSettings->setThumbnailView(false);
+}
+
+// The last lines the programs wrote, for a road that failed.
+void reportLogEnd(const fs::path& log, const std::function<void(const std::string&)>& report) {
+  std::istringstream text(readText(log));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  constexpr size_t kShown = 40;
+  report("the programs' output (" + log.string() + "), its end:");
+  for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i) report("  " + lines[i]);
+}
+
+}  // namespace
+
+pid_t RoadContext::start(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string path = (programs / program).string();
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  // The programs' own output (and that of the programs they start) goes to
+  // the log, which a failed road shows the end of.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw RoadFailure("cannot start " + program);
+  started.push_back(pid);
+  return pid;
+}
+
+int RoadContext::waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (ended < 0 || Clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+testing::AutomationSession& RoadContext::connect(const std::string& program, std::chrono::milliseconds timeout) {
+  testing::AutomationSession* found = hub ? hub->waitForProgram(program, timeout) : nullptr;
+  if (!found) throw RoadFailure(program + " did not start");
+  sessions[program] = found;
+  return *found;
+}
+
+testing::AutomationSession& RoadContext::session(const std::string& program) {
+  const auto found = sessions.find(program);
+  if (found == sessions.end()) throw RoadFailure(program + " is not running");
+  return *found->second;
+}
+
+testing::AutomationReply RoadContext::must(testing::AutomationSession& session, const std::string& command) {
+  testing::AutomationReply reply = session.command(command);
+  if (!reply.ok) throw RoadFailure(session.program() + ": \"" + command + "\" failed: " + reply.status);
+  return reply;
+}
+
+void RoadContext::waitVisible(testing::AutomationSession& session, const std::string& target,
+                              std::chrono::milliseconds timeout) {
+  if (!session.waitVisible(target, timeout)) throw RoadFailure(session.program() + " never showed " + target);
+}
+
+void RoadContext::waitUntil(const std::function<bool()>& done, const std::string& what,
+                            std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() >= deadline) throw RoadFailure("timed out waiting for " + what);
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+void RoadContext::shot(testing::AutomationSession& session, const std::string& target, const std::string& name) {
+  if (options.shots.empty()) return;
+  char number[8];
+  std::snprintf(number, sizeof number, "%02d-", ++shotCount);
+  const fs::path file = options.shots / (number + name + ".png");
+  must(session, "grab " + target + " " + file.string());
+  step->shots.push_back(file);
+}
+
+bool RoadContext::showsText(testing::AutomationSession& session, const std::string& text) {
+  const testing::AutomationReply windows = session.command("windows");
+  for (const std::string& line : windows.lines) {
+    // "window CLASS NAME VISIBLE X Y W H CAPTION"
+    std::istringstream words(line);
+    std::string word, className, name, visible;
+    words >> word >> className >> name >> visible;
+    if (visible != "1") continue;
+    if (line.find(text) != std::string::npos) return true;
+    const testing::AutomationReply tree = session.command("tree " + name);
+    for (const std::string& entry : tree.lines)
+      if (entry.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void RoadContext::shotWindows(const std::string& name) {
+  for (const auto& [program, session] : sessions) {
+    const testing::AutomationReply windows = session->command("windows", 5s);
+    for (const std::string& line : windows.lines) {
+      std::istringstream words(line);
+      std::string word, className, objectName, visible;
+      words >> word >> className >> objectName >> visible;
+      if (options.report) options.report(program + ": " + line);
+      if (visible == "1") {
+        const std::string target = objectName != "-" ? objectName : "." + className;
+        try {
+          shot(*session, target, name + "-" + program + "-" + (objectName != "-" ? objectName : className));
+        } catch (const RoadFailure&) {
+        }
+      }
+    }
+  }
+}
+
+bool RoadContext::anyShows(const std::string& text) {
+  for (const auto& [program, session] : sessions)
+    if (showsText(*session, text)) return true;
+  return false;
+}
+
+void RoadContext::stopPrograms() {
+  // What is left running (the shelf, or a program of a failed step) is
+  // ended here; the programs the started ones started are known by their
+  // driver sessions.
+  std::vector<pid_t> all = started;
+  for (const auto& [program, session] : sessions) all.push_back(session->pid());
+  for (pid_t pid : all) {
+    if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
+  }
+  for (pid_t pid : started) waitExit(pid, 10s);
+}
+
+const std::vector<std::string>& RoadStepNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const RoadStep& step : RoadSteps()) list.push_back(step.name);
+    return list;
+  }();
+  return names;
+}
+
+namespace {
+
+// What both runs set up: the home, the simulator over the road's fixture
+// library with the settings pointed at it, and the writable program folder.
+struct Stage {
+  explicit Stage(const RoadOptions& options, bool offscreen) {
+    built = fs::absolute(options.programs.empty() ? programFolder() : options.programs);
+    if (!offscreen) keepDisplayAuthority();
+    home = std::make_unique<testing::TemporaryHome>(options.home, offscreen);
+    if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path fixtures = makeFixtures(built, scratch.path());
+    testing::StoreSimulatorOptions storeOptions;
+    storeOptions.fixtures = fixtures;
+    storeOptions.tls = true;
+    store = std::make_unique<testing::StoreSimulatorProcess>(storeOptions);
+    setenv("LUMENO_CA_FILE", store->certificateFile().c_str(), 1);
+    writeSettings(*store, fixtures);
+    programs = scratch.path() / "programs";
+    makeProgramFolder(built, programs);
+    setenv("LUMENO_PROGRAM_FOLDER", programs.c_str(), 1);
+  }
+
+  testing::ScratchFolder scratch;
+  fs::path built, programs;
+  std::unique_ptr<testing::TemporaryHome> home;
+  std::unique_ptr<testing::StoreSimulatorProcess> store;
+};
+
+}  // namespace
+
+RoadResult RunRoad(const RoadOptions& options) {
+  const auto report = [&](const std::string& line) {
+    if (options.report) options.report(line);
+  };
+  if (!options.shots.empty()) fs::create_directories(options.shots);
+  Stage stage(options, true);
+  testing::StoreSimulatorProcess& store = *stage.store;
+  testing::AutomationHub hub(stage.scratch.path());
+  setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
+  report("store simulator: " + store.address() + ", home: " + stage.home->path().string());
+
+  RoadResult result;
+  RoadContext context{options, stage.programs, stage.home->path(), store, &hub};
+  context.log = stage.scratch.path() / "programs.log";
+  result.passed = true;
+  for (const RoadStep& step : RoadSteps()) {
+    RoadStepResult& outcome = result.steps.emplace_back();
+    outcome.name = step.name;
+    context.step = &outcome;
+    const RoadFault* fault = nullptr;
+    for (const RoadFault& candidate : options.faults)
+      if (candidate.step == step.name) fault = &candidate;
+    const auto began = Clock::now();
+    try {
+      if (fault && !store.setFault(fault->name, fault->route, fault->value, fault->count))
+        throw RoadFailure("the simulator refused the fault " + fault->name);
+      step.run(context);
+      outcome.passed = true;
+    } catch (const RoadFailure& failure) {
+      outcome.failure = failure.what();
+    }
+    // A fault's step passes when it ends in the fault's message instead.
+    if (fault) {
+      outcome.passed = !fault->expectedMessage.empty() && context.anyShows(fault->expectedMessage);
+      if (!outcome.passed) outcome.failure = "no window shows \"" + fault->expectedMessage + "\" (" + outcome.failure + ")";
+    }
+    outcome.time = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+    report(step.name + ": " + std::to_string(outcome.time.count()) + " ms" +
+           (outcome.passed ? "" : " - FAILED: " + outcome.failure));
+    if (!outcome.passed || fault) {
+      result.passed = outcome.passed;
+      if (!outcome.passed) {
+        reportLogEnd(context.log, report);
+        std::string routes;
+        for (const std::string& line : store.logLines()) routes += "\n  " + line.substr(0, 300);
+        report("the store's requests:" + routes);
+        context.shotWindows("failed");
+      }
+      break;
+    }
+  }
+  context.stopPrograms();
+  return result;
+}
+
+int RunDesktopShelf(const RoadOptions& options) {
+  Stage stage(options, false);
+  if (options.report) options.report("store simulator: " + stage.store->address() + ", home: " + stage.home->path().string());
+  RoadContext context{options, stage.programs, stage.home->path(), *stage.store, nullptr};
+  const pid_t shelf = context.start("VantiroShelf", {});
+  return context.waitExit(shelf, std::chrono::hours(24 * 365));
+}
+
+}  // namespace lumeno::road
