@@ -12,6 +12,7 @@
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 #include "update/manifest_source.h"
+#include "update/testing/update_fixture.h"
 
 namespace lumeno::update {
 namespace {
@@ -69,6 +70,7 @@ class SecureUpdateServer : public ::testing::Test {
     setenv("LUMENO_CA_FILE", simulator.certificateFile().c_str(), 1);
     settings = UpdateServerSettings::defaults();
     settings.host = utf8ToUtf16(simulator.host());
+    settings.publicKey = update::testing::testPublicKey();
   }
   ~SecureUpdateServer() override { unsetenv("LUMENO_CA_FILE"); }
 
