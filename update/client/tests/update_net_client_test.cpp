@@ -107,6 +107,8 @@ TEST_F(SecureUpdateServer, RefusesWhatCannotBeTrusted) {
   const Case cases[] = {
       {"plain http", u"http://" + settings.host, settings.publicKey},
       {"another key", settings.host, "MCowBQYDK2VwAyEA1RA2rEWA4Ytyuw0x6CiOXBjI6Wr1cMGH7k4EEvnQHpc="},
+      // The test key's private half is in the tree: a default install must not trust it.
+      {"the default key", settings.host, UpdateServerSettings::defaults().publicKey},
       {"no key", settings.host, ""},
       {"not a key", settings.host, "bm90IGEga2V5"},
   };
