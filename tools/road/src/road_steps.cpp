@@ -132,16 +132,25 @@ void fetcheryFetchesTwoBooks(RoadContext& road) {
   // The check boxes of the list's first two books.
   for (const char* box : {"12 24", "12 39"}) road.must(fetchery, std::string("click productList ") + box);
   road.shot(fetchery, "fetchery", "fetchery-list");
+  const auto clicked = fs::file_time_type::clock::now();
   road.must(fetchery, "click downloadButton");
   road.waitVisible(fetchery, "backButton");
-  const fs::path folder = road.home / "Documents" / "Book" / "기본책꽂이";
+  // Each book goes to the folder of an earlier copy (the shelf may have
+  // fetched it already), else to the default shelf: a fetched book is a
+  // whole file of that book written under the book folder since the click.
+  const fs::path books = road.home / "Documents" / "Book";
   const auto fetched = [&](const std::string& item) {
     std::error_code error;
-    for (auto entry = fs::directory_iterator(folder, error); !error && entry != fs::directory_iterator(); ++entry)
-      if (entry->path().filename().string().starts_with(item) && entry->path().extension() != ".part") return true;
+    for (auto entry = fs::recursive_directory_iterator(books, error); !error && entry != fs::recursive_directory_iterator();
+         entry.increment(error)) {
+      const fs::path& path = entry->path();
+      if (path.filename().string().starts_with(item) && path.extension() != ".part" && entry->is_regular_file() &&
+          entry->last_write_time() >= clicked)
+        return true;
+    }
     return false;
   };
-  road.waitUntil([&] { return fetched("100000001") && fetched("100000002"); }, "the two books in the book folder");
+  road.waitUntil([&] { return fetched("100000001") && fetched("100000002"); }, "the two books under the book folder");
   road.shot(fetchery, "fetchery", "fetchery-done");
   closeAndWait(road, fetchery, "fetchery");
 }
