@@ -3,7 +3,7 @@
 //
 // A binary body is streamed once from the wire; each piece libcurl hands
 // over is one step.  When the body is complete a last step of 0 bytes is
-// reported, the file is moved into place, and only then does the context
+// reported (not for an empty body), the file is moved into place, and only then does the context
 // form report completion (total equal to bytes so far) - the shelf's
 // download code tells progress from completion by that call.  A text body
 // is in memory and is written whole.
@@ -100,6 +100,10 @@ bool QuvoWebbitConnection::saveToFileWithContext(std::u16string_view path, QuvoW
       path,
       [&](int32_t written) {
         bytesSoFar += written;
+        // An empty body's closing step would read (0, 0), which is the
+        // completion call: it would come twice, the first time before the
+        // file is in place.  Such a body has only the completion.
+        if (bytesSoFar == 0) return true;
         return !progress || progress(context, 0, clamped(bytesSoFar));
       },
       [&](int64_t total) {

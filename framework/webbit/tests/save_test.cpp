@@ -136,7 +136,8 @@ TEST_F(SaveTest, ReportsExactSequencesForAOnePieceBody) {
     ASSERT_TRUE(QuvoWebbit_connect(client));
     Recorder recorder;
     ASSERT_TRUE(QuvoWebbit_saveResponseFileCallBack2(client, target("c.bin").c_str(), recordRunningTotal, &recorder));
-    EXPECT_EQ(recorder.calls, (std::vector<Call>{{0, 0}, {0, 0}}));
+    // Only the completion, and only once: (0, 0) is what completion reads as.
+    EXPECT_EQ(recorder.calls, (std::vector<Call>{{0, 0}}));
     EXPECT_TRUE(exists("c.bin"));
     EXPECT_EQ(contents("c.bin"), "");
   }

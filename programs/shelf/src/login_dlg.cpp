@@ -150,9 +150,12 @@ void CLoginDlg::submit() {
   loginThread_ = std::thread([this, shelf = shelf_, id = id_, password = password_, autoLogin = autoLogin_,
                               stop = loginStop_.get_token()] {
     VantiroRegistry* registry = shelf->getRegistry();
-    // The choice and the id are kept whatever the outcome; the password
-    // only once the store has accepted it.
-    registry->saveAutoLogin(autoLogin, id, u"");
+    // The choice and the id are kept whatever the outcome; a new password
+    // only once the store has accepted it.  A failed attempt leaves the
+    // stored one alone: a store that is down at one start must not cost
+    // the next start its automatic log-in.
+    const std::u16string kept = autoLogin && registry->getId() == id ? registry->getPassword() : std::u16string();
+    registry->saveAutoLogin(autoLogin, id, kept);
     FW::RefPtr<shelf::User> user = shelf::requestLogin(id, password, stop);
     if (user) {
       if (autoLogin) registry->saveAutoLogin(true, id, password);

@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "testing/scoped_environment.h"
 #include "testing/store_simulator.h"
 #include "update/testing/stamped_file.h"
 #include "update/testing/update_fixture.h"
@@ -50,6 +51,19 @@ class RealUpdate : public ::testing::Test {
 
   void install(const std::string& name, const std::string& payload) {
     update::testing::writeStampedFile(folder->path() / name, kOld, payload);
+  }
+  // The next update dialog's result line, as it stands when the dialog closes.
+  static void recordResultLineAtClose(QString& resultLine) {
+    testing::whenUpdateDialog([](CUpdateDlg&) { return true; }, [&resultLine](CUpdateDlg& dialog) {
+      QObject::connect(&dialog, &QDialog::finished, [&resultLine, &dialog] { resultLine = dialog.resultLine()->text(); });
+    });
+  }
+  // Every ".part" file left anywhere in the program folder.
+  std::vector<std::string> partFiles() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder->path()))
+      if (entry.path().extension() == ".part") found.push_back(entry.path().string());
+    return found;
   }
   std::string served(const std::string& group, const std::string& uri) {
     return readFile(fixtures.path() / "update" / "files" / group / uri);
@@ -145,6 +159,65 @@ TEST_F(RealUpdate, ExitDuringAStalledDownloadEndsTheUpdate) {
   EXPECT_EQ(readFile(folder->path() / "Lumeno"), old);
   EXPECT_FALSE(std::filesystem::exists(folder->path() / "update" / "Lumeno.part"));
   EXPECT_TRUE(folder->started("Fetchery"));
+}
+
+// The update server stalls half way through the first file of the set: the
+// client gives up after its stall time-out, the dialog says the update
+// failed and, with auto-run on, closes; the target starts; nothing half
+// written is left in the program folder.  The next run installs the whole
+// set.
+TEST_F(RealUpdate, AStalledFileFailsTheUpdateAndTheNextRunInstallsTheSet) {
+  serve({{"product", "Lumeno", kNew, std::string(200000, 'n')}, {"product", "Sonaro", kNew, "new player"}});
+  install("Lumeno", "old reader");
+  install("Sonaro", "old player");
+  const std::string oldReader = readFile(folder->path() / "Lumeno");
+  const std::string oldPlayer = readFile(folder->path() / "Sonaro");
+  lumeno::testing::ScopedEnvironment shortStall("LUMENO_HTTP_STALL_MS", "2000");
+  ASSERT_TRUE(simulator->setFault("stall", "update.file", 60000, 1));
+  QString resultLine;
+  recordResultLineAtClose(resultLine);
+  EXPECT_EQ(run(u"/fetchery"), 1);
+  EXPECT_EQ(resultLine.toStdU16String(), kUpdateFailedText);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(folder->started("Fetchery"));
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), oldReader);
+  EXPECT_EQ(readFile(folder->path() / "Sonaro"), oldPlayer);
+  EXPECT_TRUE(partFiles().empty()) << partFiles().front();
+
+  std::filesystem::remove(folder->path() / "started-Fetchery.txt");
+  recordResultLineAtClose(resultLine);
+  EXPECT_EQ(run(u"/fetchery"), 1);
+  EXPECT_EQ(resultLine.toStdU16String(), kUpdateDoneText);
+  EXPECT_TRUE(folder->started("Fetchery"));
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), served("product", "Lumeno"));
+  EXPECT_EQ(readFile(folder->path() / "Sonaro"), served("product", "Sonaro"));
+  EXPECT_TRUE(partFiles().empty());
+  EXPECT_EQ(simulator->requestsOf("update.file").size(), 3u);
+}
+
+// A manifest that stalls: the update server counts as unreachable, so the
+// start goes on without an update and without a message, and nothing is
+// touched; the next run updates.
+TEST_F(RealUpdate, AStalledManifestStartsWithoutAnUpdateAndTheNextRunUpdates) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", "old reader");
+  const std::string old = readFile(folder->path() / "Lumeno");
+  {
+    lumeno::testing::ScopedEnvironment shortStall("LUMENO_HTTP_STALL_MS", "1000");
+    ASSERT_TRUE(simulator->setFault("stall", "update.manifest", 60000));
+    EXPECT_EQ(run(u"/fetchery"), 0);
+  }
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(folder->started("Fetchery"));
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), old);
+  EXPECT_TRUE(partFiles().empty());
+
+  ASSERT_TRUE(simulator->clearFaults());
+  std::filesystem::remove(folder->path() / "started-Fetchery.txt");
+  EXPECT_EQ(run(u"/fetchery"), 1);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_TRUE(folder->started("Fetchery"));
+  EXPECT_EQ(readFile(folder->path() / "Lumeno"), served("product", "Lumeno"));
 }
 
 }  // namespace
