@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: the book cannot be opened\n", argv[1]);
       return 1;
     }
+    // As the reading host does: the first page (or spread) laid out and shown.
+    player->GoTo(Qorin::kGoFirstPage, 0, u"");
     player->AddScrap(Qorin::HighlightRecord{Qorin::kNoteMemo, memo.start, memo.end, 0x80FFFF, 100, u""}, false);
     for (const char16_t* background : {u"white", u"black"}) {
       player->SetBackground(background);

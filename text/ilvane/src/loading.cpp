@@ -10,7 +10,16 @@
 // The reader therefore watches the host's answers through its own progress
 // function: a cancelled item is dropped again and stays not loaded, and the
 // load reports false, so no book is shown with silently missing pages.
+//
+// An open need not lay out the whole book before its first page is shown:
+// EpubReader_loadAround loads the items up to the one being read and leaves
+// the others pending (stale and not loaded), with page and object counts
+// estimated from the bytes of the items laid out, until EpubReader_layOutStale
+// reaches them.  Every query naming an item, from a position to a page or
+// over a scrap's range first loads the pending items up to its own, so the
+// places notes and bookmarks keep are never estimates.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/export_boundary.h"
 #include "reader.h"
@@ -36,6 +45,7 @@ void setDocumentState(EpubReader& reader, const std::u16string& path, bool loade
     item.loaded = loaded;
     item.pageCount = pageCount;
     item.stale = false;
+    item.estimatedObjects = 0;
   }
 }
 
@@ -67,9 +77,11 @@ void recountPages(EpubReader& reader) {
   for (const EpubSpineItem& item : reader.items) reader.totalPageCount += item.pageCount;
 }
 
-// After a whole-book relayout every item's pages come from the engine again.
+// After a whole-book relayout every item's pages come from the engine again;
+// pending items keep their estimates, as the engine does not hold them yet.
 void recountLaidOutPages(EpubReader& reader) {
   for (EpubSpineItem& item : reader.items) {
+    if (isPending(item)) continue;
     item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
     item.stale = false;
   }
@@ -88,9 +100,14 @@ size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
   return reader.items.empty() ? 0 : reader.items.size() - 1;
 }
 
-// Lays a stale item's document out again at the current page size.  A
-// document the engine no longer holds is left as it is, unmarked.
+// Lays a stale item's document out again at the current page size, or for
+// the first time when it is pending.  A document the engine no longer holds
+// is left as it is, unmarked.
 void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
+  if (isPending(item)) {
+    loadItem(reader, item, nullptr, nullptr);
+    return;
+  }
   const std::u16string path = item.path;  // item may be any of the path's items
   if (EpubRender_relayoutDocument(reader.engine, path.c_str())) {
     setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
@@ -117,6 +134,30 @@ int32_t staleCount(const EpubReader& reader) {
   return stale;
 }
 
+// Gives each pending item page and object counts in proportion to its bytes,
+// at the pages per byte and objects per page of the items laid out; at least
+// one page each, so a page turn into it finds it stale and lays it out.
+void estimatePending(EpubReader& reader) {
+  double bytes = 0, pages = 0, objects = 0;
+  for (const EpubSpineItem& item : reader.items) {
+    const uint8_t* data;
+    uint32_t size;
+    if (!item.loaded || item.pageCount <= 0 || !readHostFile(reader, item.path, &data, &size)) continue;
+    bytes += size;
+    pages += item.pageCount;
+    objects += objectCountOf(reader, item);
+  }
+  for (EpubSpineItem& item : reader.items) {
+    if (!isPending(item)) continue;
+    const uint8_t* data;
+    uint32_t size = 0;
+    readHostFile(reader, item.path, &data, &size);
+    const double itemPages = bytes > 0 ? std::max(1.0, std::round(size * pages / bytes)) : 1.0;
+    item.pageCount = int32_t(std::min(itemPages, 1e6));
+    item.estimatedObjects = std::max(1, int32_t(pages > 0 ? std::round(item.pageCount * objects / pages) : 1));
+  }
+}
+
 // Drops the item's document when it is loaded and reads it again with the
 // settings the engine has just recorded.
 bool reloadItem(EpubReader& reader, const char16_t* href) {
@@ -139,9 +180,70 @@ bool underLock(EpubReader* reader, Body&& body) {
 }
 
 }  // namespace
+
+void loadPendingThroughItem(EpubReader& reader, size_t index) {
+  std::lock_guard guard(reader.lock);
+  bool loaded = false;
+  for (size_t i = 0; i <= index && i < reader.items.size(); ++i) {
+    if (!isPending(reader.items[i])) continue;
+    loadItem(reader, reader.items[i], nullptr, nullptr);
+    loaded = true;
+  }
+  if (loaded) recountPages(reader);
+}
+
+void loadPendingThroughPosition(EpubReader& reader, int32_t position) {
+  std::lock_guard guard(reader.lock);
+  uint32_t remaining = uint32_t(std::max(position, 0));
+  bool loaded = false;
+  for (EpubSpineItem& item : reader.items) {
+    if (isPending(item)) {
+      loadItem(reader, item, nullptr, nullptr);
+      loaded = true;
+    }
+    const uint32_t objects = uint32_t(objectCountOf(reader, item));
+    if (remaining < objects) break;
+    remaining -= objects;
+  }
+  if (loaded) recountPages(reader);
+}
+
 }  // namespace ilvane
 
 using namespace ilvane;
+
+LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, EpubProgressCallback progress,
+                                      void* userData) {
+  return underLock(reader, [&](EpubReader& r) {
+    if (!r.package) return false;
+    // The items in spine order until the one holding the position: their
+    // object counts are what place it.
+    bool cancelled = false, refused = false, found = false;
+    uint32_t remaining = uint32_t(std::max(position, 0));
+    const int32_t count = int32_t(r.items.size());
+    size_t i = 0;
+    for (; i < r.items.size() && !cancelled && !found; ++i) {
+      EpubSpineItem& item = r.items[i];
+      if (!item.loaded) {
+        const LoadResult result = loadItem(r, item, progress, userData);
+        cancelled = result == LoadResult::Cancelled;
+        refused = refused || result == LoadResult::Refused;
+      }
+      if (progress && !cancelled) progress(userData, count, int32_t(i + 1));
+      const uint32_t objects = uint32_t(objectCountOf(r, item));
+      if (remaining < objects) found = true;
+      remaining -= std::min(remaining, objects);
+    }
+    if (!cancelled) {
+      // Only items never tried wait: one the host refused stays out.
+      for (; i < r.items.size(); ++i) r.items[i].stale = r.items[i].stale || !r.items[i].loaded;
+      estimatePending(r);
+      if (progress) progress(userData, count, count);
+    }
+    recountPages(r);
+    return !cancelled && !refused;
+  });
+}
 
 LUMENO_API bool EpubReader_loadAll(EpubReader* reader, EpubProgressCallback progress, void* userData) {
   return underLock(reader, [&](EpubReader& r) {

@@ -33,7 +33,7 @@ template <typename Result, typename Query>
 Result onItemPage(EpubReader* reader, const char16_t* href, int32_t page, Result failure, Query&& query) {
   if (!reader || page < 0) return failure;
   return lumeno::guarded(failure, [&] {
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item || page >= item->pageCount) return failure;
     return query(*reader, *item);
   });
@@ -63,7 +63,7 @@ LUMENO_API int32_t EpubReader_getPageCount(EpubReader* reader) { return reader ?
 LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char16_t* href) {
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     return item ? item->pageCount : 0;
   });
 }
@@ -71,7 +71,7 @@ LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char
 LUMENO_API int32_t EpubReader_getTotalPageBeforeContent(EpubReader* reader, const char16_t* href) {
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
-    EpubSpineItem* target = findItem(*reader, href);
+    EpubSpineItem* target = findCountedItem(*reader, href);
     int32_t pages = 0;
     for (const EpubSpineItem& item : reader->items) {
       if (&item == target) break;
@@ -119,7 +119,7 @@ LUMENO_API void EpubReader_drawContent(EpubReader* reader, const char16_t* href,
 LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, const char16_t* anchor) {
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
-    EpubSpineItem* target = findItem(*reader, href);
+    EpubSpineItem* target = findCountedItem(*reader, href);
     if (!target) return -1;
     int32_t pages = 0;
     for (const EpubSpineItem& item : reader->items) {
@@ -134,7 +134,7 @@ LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, 
 LUMENO_API int32_t EpubReader_getContentLink(EpubReader* reader, const char16_t* href, const char16_t* anchor) {
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     return item ? EpubRender_getLink(reader->engine, item->path.c_str(), anchor) : -1;
   });
 }

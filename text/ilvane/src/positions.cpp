@@ -32,7 +32,7 @@ int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
 int32_t itemPosition(EpubReader* reader, const char16_t* href, int32_t page, EnginePageQuery query) {
   if (!reader || page < 0) return 0;
   return lumeno::guarded(0, [&] {
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item || page >= item->pageCount) return 0;
     return query(reader->engine, item->path.c_str(), page);
   });
@@ -78,6 +78,7 @@ LUMENO_API int32_t EpubReader_getContentObjectCountUTF8(EpubReader* reader, cons
 LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t objectIndex) {
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
+    loadPendingThroughPosition(*reader, objectIndex);
     uint32_t remaining = uint32_t(objectIndex);
     int32_t pages = 0;
     for (const EpubSpineItem& item : reader->items) {
@@ -99,7 +100,7 @@ LUMENO_API int32_t EpubReader_getContentPageMarkPosition(EpubReader* reader, con
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
     if (reader->items.empty()) return 0;
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item) return -1;
     return pageHolding(*reader, *item, uint32_t(objectIndex), EpubRender_getObjectIndex);
   });
@@ -109,7 +110,7 @@ LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const 
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
     if (reader->items.empty()) return 0;
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item) return -1;
     return pageHolding(*reader, *item, uint32_t(offset), EpubRender_getObjectIndexUTF8);
   });
@@ -118,7 +119,7 @@ LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const 
 LUMENO_API int32_t EpubReader_convertObjectIndexUTF8(EpubReader* reader, const char16_t* href, int32_t objectIndex) {
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     return item ? EpubRender_convertObjectIndexUTF8(reader->engine, item->path.c_str(), objectIndex) : 0;
   });
 }
@@ -126,7 +127,7 @@ LUMENO_API int32_t EpubReader_convertObjectIndexUTF8(EpubReader* reader, const c
 LUMENO_API int32_t EpubReader_convertObjectIndexUTF16(EpubReader* reader, const char16_t* href, int32_t offset) {
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
-    EpubSpineItem* target = findItem(*reader, href);
+    EpubSpineItem* target = findCountedItem(*reader, href);
     int32_t objects = 0;
     for (const EpubSpineItem& item : reader->items) {
       if (&item == target) {

@@ -63,12 +63,19 @@ EpubSpineItem* findItem(EpubReader& reader, const char16_t* href) {
   return itemWithPath(reader, resolvePackagePath(u"", href));
 }
 
+EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href) {
+  EpubSpineItem* item = findItem(reader, href);
+  if (item) loadPendingThroughItem(reader, size_t(item - reader.items.data()));
+  return item;
+}
+
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href) {
-  if (const EpubSpineItem* item = findItem(reader, href)) return item->path;
+  if (const EpubSpineItem* item = findCountedItem(reader, href)) return item->path;
   return resolvePackagePath(reader.packageFolder, href);
 }
 
 int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item) {
+  if (isPending(item)) return item.estimatedObjects;
   return EpubRender_getObjectIndex(reader.engine, item.path.c_str(), item.pageCount);
 }
 

@@ -21,8 +21,10 @@ struct EpubSpineItem {
   bool loaded = false;
   // Laid out at an earlier page size: its page count and layout still agree
   // with each other, so positions in it stay right, but its pages are not
-  // yet those of the current size.
+  // yet those of the current size.  A stale item that is not loaded is one
+  // an open left for later: its page count and object count are estimates.
   bool stale = false;
+  int32_t estimatedObjects = 0;  // the object count of a stale item not loaded yet
 };
 
 // The records handed to the host, pointing into the package model.
@@ -93,8 +95,13 @@ bool readHostFile(const EpubReader& reader, const std::u16string& path, const ui
 // else the first whose path is href itself taken from the package root;
 // null when none.
 EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
-// The path of findItem's item, or href resolved against the package folder
-// when no item has it; href must not be null.
+// findItem's item, with the items up to it that still wait since an open
+// (EpubReader_loadAround) loaded first, so its pages and objects, and those
+// before it, are counted, not estimated.  Every query naming an item by
+// href goes through it.
+EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href);
+// The path of findCountedItem's item, or href resolved against the package
+// folder when no item has it; href must not be null.
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href);
 
 // The index moved back by count.  Indexes come from the host and are compared
@@ -103,6 +110,16 @@ inline int32_t shiftIndex(int32_t index, int32_t count) { return int32_t(uint32_
 
 // The item's object count: the index just after its last object in the engine.
 int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item);
+
+// Whether the item waits for its first load (left by EpubReader_loadAround):
+// its counts are estimates until EpubReader_layOutStale reaches it.
+inline bool isPending(const EpubSpineItem& item) { return item.stale && !item.loaded; }
+
+// Loads the pending items before the item holding the book object position,
+// and that item too, so the position and the pages up to it are exact.
+void loadPendingThroughPosition(EpubReader& reader, int32_t position);
+// Loads the pending items up to and including the item at index.
+void loadPendingThroughItem(EpubReader& reader, size_t index);
 
 // The item holding book page (page minus the pages before it is below its
 // page count); false when none does.

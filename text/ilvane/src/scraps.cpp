@@ -16,6 +16,8 @@ template <typename Result, typename Operation>
 Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failure, Operation&& operation) {
   if (!reader) return failure;
   return lumeno::guarded(failure, [&] {
+    // Ranges past items that wait since the open are placed exactly.
+    loadPendingThroughPosition(*reader, first);
     for (const EpubSpineItem& item : reader->items) {
       int32_t objects = objectCountOf(*reader, item);
       if (uint32_t(first) < uint32_t(objects)) return operation(item.path.c_str(), first, end);

@@ -37,7 +37,7 @@ LUMENO_API bool EpubReader_getContentSentence(EpubReader* reader, const char16_t
   return lumeno::guarded(false, [&] {
     // The record keeps the name pointer it is given, so it must be the item's
     // own path; a path that is no item's is no document of the engine either.
-    EpubSpineItem* item = findItem(*reader, href);
+    EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item) return false;
     return EpubRender_getSentence(reader->engine, item->path.c_str(), page, objectIndex, reserved, sentence);
   });

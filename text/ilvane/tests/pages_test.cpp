@@ -154,6 +154,83 @@ TEST(StaleItems, ManyItemsAreLaidOutOutwardsFromThePositionTheLaterFirst) {
                                       "relayoutDocument(OEBPS/4.xhtml)", "relayoutDocument(OEBPS/0.xhtml)"}));
 }
 
+// Items of 2, 3, 1, 4 and 5 pages; object 25 lies in the second.
+TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
+  const std::vector<SpineEntry> spine{{u"0.xhtml", objects(20)},
+                                      {u"1.xhtml", objects(30)},
+                                      {u"2.xhtml", objects(10)},
+                                      {u"3.xhtml", objects(40)},
+                                      {u"4.xhtml", objects(50)}};
+  TestBook full{spine};
+  ASSERT_TRUE(EpubReader_loadAll(full.reader(), nullptr, nullptr));
+  std::vector<int32_t> fullPositions;
+  for (int32_t page = 0; page <= 15; ++page) fullPositions.push_back(EpubReader_getMarkablePosition(full.reader(), page));
+
+  TestBook book{spine};
+  fake_engine::calls().clear();
+  std::vector<std::pair<int32_t, int32_t>> reports;
+  auto report = [](void* userData, int32_t total, int32_t done) {
+    static_cast<std::vector<std::pair<int32_t, int32_t>>*>(userData)->emplace_back(total, done);
+    return true;
+  };
+  ASSERT_TRUE(EpubReader_loadAround(book.reader(), 25, report, &reports));
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/0.xhtml)", "xhtml(OEBPS/1.xhtml)"}));
+  EXPECT_EQ(reports.back(), std::make_pair(5, 5));
+  // The waiting items are estimated from their bytes at the pages per byte
+  // of the two laid out, which here is exact.
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 15);
+  EXPECT_FALSE(EpubReader_isPageStale(book.reader(), 4));
+  EXPECT_TRUE(EpubReader_isPageStale(book.reader(), 5));
+  EXPECT_EQ(EpubReader_getPageMarkPosition(book.reader(), 25), 2);
+  EXPECT_EQ(fake_engine::calls().size(), 2u) << "a position in a laid-out item loads nothing";
+
+  // A position past waiting items loads them first, in order, and no more.
+  EXPECT_EQ(EpubReader_getPageMarkPosition(book.reader(), 75), 7);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/0.xhtml)", "xhtml(OEBPS/1.xhtml)",
+                                                            "xhtml(OEBPS/2.xhtml)", "xhtml(OEBPS/3.xhtml)"}));
+  EXPECT_TRUE(EpubReader_isPageStale(book.reader(), 14));
+  // A link into a waiting item loads it before counting its pages.
+  EXPECT_NE(EpubReader_getLink(book.reader(), u"4.xhtml", u""), -1);
+  EXPECT_TRUE(logged("xhtml(OEBPS/4.xhtml)"));
+  EXPECT_EQ(EpubReader_layOutStale(book.reader(), 25, 0), 0);
+  for (int32_t page = 0; page <= 15; ++page)
+    EXPECT_EQ(EpubReader_getMarkablePosition(book.reader(), page), fullPositions[size_t(page)]) << page;
+}
+
+TEST(PendingItems, WaitingItemsAreLaidOutNearestFirstAndSurviveAWholeBookChange) {
+  TestBook book{{{u"0.xhtml", objects(10)}, {u"1.xhtml", ""}, {u"2.xhtml", objects(10)}, {u"3.xhtml", objects(20)}}};
+  EXPECT_TRUE(EpubReader_loadAround(book.reader(), 0, nullptr, nullptr)) << "nothing refused yet";
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 1 + 1 + 1 + 2);
+  SIZE taller{600, 200};
+  EXPECT_TRUE(EpubReader_changeClientSize(book.reader(), &taller));
+  EXPECT_TRUE(EpubReader_isPageStale(book.reader(), 1)) << "a whole-book change leaves waiting items waiting";
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_layOutStale(book.reader(), 0, 1), 2);
+  EXPECT_EQ(EpubReader_layOutStale(book.reader(), 0, 0), 0);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/2.xhtml)", "xhtml(OEBPS/3.xhtml)"}))
+      << "the refused item is asked for, not laid out";
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 1 + 0 + 1 + 1);
+}
+
+TEST(PendingItems, ItemQueriesAndNoteRangesLoadTheWaitingItemsUpToTheirsFirst) {
+  const std::vector<SpineEntry> spine{
+      {u"0.xhtml", objects(10)}, {u"1.xhtml", ""}, {u"2.xhtml", objects(10)}, {u"3.xhtml", objects(20)}};
+  {
+    TestBook book{spine};
+    ASSERT_TRUE(EpubReader_loadAround(book.reader(), 0, nullptr, nullptr));
+    fake_engine::calls().clear();
+    // Object 15 is the sixth of 2.xhtml once the refused item counts none,
+    // though the refused item was estimated at a page of 10 objects.
+    EpubReader_addScrap(book.reader(), 0, 15, 16, 0x00FF00, 80);
+    EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/2.xhtml)", "addScrap(OEBPS/2.xhtml,0,5,6)"}));
+  }
+  TestBook book{spine};
+  ASSERT_TRUE(EpubReader_loadAround(book.reader(), 0, nullptr, nullptr));
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_getTotalPageBeforeContent(book.reader(), u"3.xhtml"), 2);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/2.xhtml)", "xhtml(OEBPS/3.xhtml)"}));
+}
+
 TEST_F(ThreeItemBook, ReportsScrapRangesAsBookIndexesWhileDrawing) {
   EpubReader_addScrap(reader(), 0, 30, 35, 0x00FF00, 80);
   EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"addScrap(OEBPS/Text/c.xhtml,0,5,10)"});

@@ -44,6 +44,7 @@ TEST(ReaderHandle, AnswersEveryExportWithItsFailureValueForNullHandle) {
       {"changeContentFont", [&] { return value(EpubReader_changeContentFont(none, u"a", u"f", u"1px", u"1px", 0)); },
        0},
       {"changeClientSizeAround", [&] { return value(EpubReader_changeClientSizeAround(none, &page, 0)); }, 0},
+      {"loadAround", [&] { return value(EpubReader_loadAround(none, 0, nullptr, nullptr)); }, 0},
       {"layOutStale", [&] { return value(EpubReader_layOutStale(none, 0, 0)); }, 0},
       {"isPageStale", [&] { return value(EpubReader_isPageStale(none, 0)); }, 0},
       {"changeContentClientSize", [&] { return value(EpubReader_changeContentClientSize(none, u"a", &page)); }, 0},

@@ -250,6 +250,9 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     ApplySliderColours();
     toolbar_->UpdateForPlayer();
     if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    // A book is shown before all of it is laid out; the rest follows in
+    // idle steps.
+    layoutTimer_.start();
     bookOpened_ = true;
     if (bookShown_) bookShown_();
     return;

@@ -1,14 +1,17 @@
 // The EPUB player on a large generated book (about 3,000 pages at 600 x 800
 // with a 17-pixel font) against MuPDF laying out the same book at the same
 // page and font size:
-//   OpenAgainstMupdf  the player's open steps, which lay out the whole book,
-//                     up to the first page drawn, and `mutool run` with
-//                     Document.layout and countPages, each in a fresh child
-//                     process, side by side; times and peak memory (the
-//                     children's maximum resident sizes) as counters;
-//   PageTurn          the next page drawn into the host's surface, with the
-//                     median of all turns as a counter.
+//   OpenAgainstMupdf  the player's open steps up to the first page drawn,
+//                     and on to the whole book laid out by the idle steps
+//                     that follow, and `mutool run` with Document.layout and
+//                     countPages, each in a fresh child process, side by
+//                     side; times and peak memory (the children's maximum
+//                     resident sizes) as counters;
+//   PageTurn          the next page drawn into the host's surface once the
+//                     book is laid out, with the median of all turns as a
+//                     counter.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +61,8 @@ struct Surface {
   ~Surface() { dc.selectBitmap(nullptr); }
 };
 
-// Opens the book as the reading host does; the player is left on its first page.
+// Opens the book as the reading host does (the place read last, here the
+// first page, drawn); the rest of the book is left to ContinueLayout.
 std::unique_ptr<Qorin::CEpubPlayer> openBook(Surface& surface) {
   auto player = std::make_unique<Qorin::CEpubPlayer>((bookFolder() / "large.epub").u16string());
   player->SetDC(&surface.dc);
@@ -71,19 +75,25 @@ std::unique_ptr<Qorin::CEpubPlayer> openBook(Surface& surface) {
   player->SetLineSpace(27);
   player->SetShowBookPage(true);
   if (!(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0)) return nullptr;
-  player->GoTo(Qorin::kGoFirstPage, 0, u"");
+  player->GoTo(Qorin::kGoLastRead, 0, u"");
   player->DrawPage(&surface.dc, RECT{0, 0, kClientWidth, kClientHeight});
   return player;
 }
 
+// The idle steps after an open, each drawing the page again as the window does.
+void finishLayout(Qorin::CEpubPlayer& player, Surface& surface) {
+  while (player.ContinueLayout()) player.DrawPage(&surface.dc, RECT{0, 0, kClientWidth, kClientHeight});
+}
+
 struct ChildRun {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system: what a loaded machine does not inflate
   double peakMegabytes = 0;
   int status = -1;
 };
 
 // Runs `work` in a child process (or `argv` as its program) and measures
-// its wall time and its peak resident size.
+// its wall time, processor time and peak resident size.
 template <typename Work>
 ChildRun runChild(Work work, char* const* argv = nullptr) {
   ChildRun run;
@@ -100,6 +110,8 @@ ChildRun runChild(Work work, char* const* argv = nullptr) {
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -112,27 +124,52 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
   std::string mutool = "mutool", run = "run";
   char* mutoolArgv[] = {mutool.data(), run.data(), const_cast<char*>(script.c_str()), const_cast<char*>(book.c_str()),
                         nullptr};
-  ChildRun ours, mupdf;
+  // The child that lays out the whole book notes when its first page was
+  // drawn, from the fork on, in a page it shares with the parent.
+  auto* firstPageSeconds = static_cast<double*>(
+      mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (firstPageSeconds == MAP_FAILED) {
+    state.SkipWithError("no shared page");
+    return;
+  }
+  ChildRun first, whole, mupdf;
   for (auto _ : state) {
-    ours = runChild([] {
+    first = runChild([] {
       Surface surface;
       return openBook(surface) ? 0 : 1;
     });
+    const auto start = Clock::now();
+    whole = runChild([firstPageSeconds, start] {
+      Surface surface;
+      auto player = openBook(surface);
+      *firstPageSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (player) finishLayout(*player, surface);
+      return player ? 0 : 1;
+    });
     mupdf = runChild([] { return 0; }, mutoolArgv);
-    if (ours.status != 0 || mupdf.status != 0) {
+    if (first.status != 0 || whole.status != 0 || mupdf.status != 0) {
       state.SkipWithError("an open failed (is mupdf-tools installed?)");
+      munmap(firstPageSeconds, sizeof(double));
       return;
     }
-    state.SetIterationTime(ours.seconds);
+    state.SetIterationTime(first.seconds);
   }
   Surface surface;
   auto player = openBook(surface);
+  if (player) finishLayout(*player, surface);
   state.counters["pages"] = player ? player->GetPageCount() : 0;
-  state.counters["player_ms"] = ours.seconds * 1000;
+  state.counters["first_page_ms"] = first.seconds * 1000;
+  state.counters["first_page_in_whole_run_ms"] = *firstPageSeconds * 1000;
+  state.counters["whole_book_ms"] = whole.seconds * 1000;
   state.counters["mupdf_ms"] = mupdf.seconds * 1000;
-  state.counters["mupdf_over_player"] = ours.seconds > 0 ? mupdf.seconds / ours.seconds : 0;
-  state.counters["player_peak_MB"] = ours.peakMegabytes;
+  state.counters["mupdf_over_first_page"] = first.seconds > 0 ? mupdf.seconds / first.seconds : 0;
+  state.counters["first_page_cpu_ms"] = first.cpuSeconds * 1000;
+  state.counters["whole_book_cpu_ms"] = whole.cpuSeconds * 1000;
+  state.counters["mupdf_cpu_ms"] = mupdf.cpuSeconds * 1000;
+  state.counters["first_page_peak_MB"] = first.peakMegabytes;
+  state.counters["whole_book_peak_MB"] = whole.peakMegabytes;
   state.counters["mupdf_peak_MB"] = mupdf.peakMegabytes;
+  munmap(firstPageSeconds, sizeof(double));
 }
 BENCHMARK(BM_OpenAgainstMupdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -143,6 +180,7 @@ void BM_PageTurn(benchmark::State& state) {
     state.SkipWithError("open failed");
     return;
   }
+  finishLayout(*player, surface);
   std::vector<double> turns;
   for (auto _ : state) {
     const auto start = Clock::now();

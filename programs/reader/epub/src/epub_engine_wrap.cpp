@@ -64,9 +64,17 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   }
   FillToc(toc_, api_.getNavMap(reader_));
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
-  api_.loadAll(reader_, &LoadProgressRelay::relay, &progress_);
+  // Laying out a large book takes seconds; the reader sees the first page
+  // after one content file, and the rest follows in idle steps.
+  api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_);
   pageCount_ = api_.getPageCount(reader_);
   return pageCount_;
+}
+
+int32_t CEpubEngineWrap::LoadAround(int32_t position) {
+  if (!reader_) return 0;
+  api_.loadAround(reader_, position, nullptr, nullptr);
+  return pageCount_ = api_.getPageCount(reader_);
 }
 
 void CEpubEngineWrap::takeFont(const LayoutRequest& layout) {

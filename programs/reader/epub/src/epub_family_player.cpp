@@ -136,10 +136,12 @@ bool CEpubFamilyPlayer::BuildBook() {
   ReportProgress(20);
   LoadProgressRelay relay;
   relay.report = progressCallback_;
+  // Only the first content file is laid out here, so a large book shows at
+  // once; the files up to the place read last follow below, the others in
+  // ContinueLayout's idle steps (or when a move needs them).
   pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
-  totalPositions_ = engine_->GetMarkablePosition(pageCount_);
   currentPage_ = 0;
-  layoutLeft_ = false;
+  layoutLeft_ = true;
   ApplyBackground();
   ApplyTextAlign();
   relayoutPending_ = false;
@@ -152,12 +154,16 @@ bool CEpubFamilyPlayer::BuildBook() {
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
   notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
+  if (notes_) engine_->LoadAround(notes_->LoadLastReadPage());
+  RecountPages();
   AttachStoreContext(memberNumber_);
   ReloadScrapList();
   ReportProgress(90);
   return pageCount_ != 0;
 }
 
+// While content files wait for their layout the page count is an estimate,
+// and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
   pageCount_ = engine_->GetPageCount();
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
@@ -286,7 +292,8 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
       engine_->ChangeFont(layout);
     else
       engine_->ChangeFontAndClientSize(layout);
-    layoutLeft_ = false;
+    // Content files still waiting since the open keep waiting.
+    layoutLeft_ = true;
     RecountPages();
     currentPage_ = engine_->GetPageMarkPosition(saved);
     Align();
@@ -301,9 +308,9 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
   if (!opened_ || !engine_) return false;
   const int32_t step = view_.twoPageView ? 2 : 1;
   const int32_t spread = view_.twoPageView ? 1 : 0;
-  // Moves by page number need exact numbers; a page turn needs only the
-  // pages it turns to (see ResizeAround).
-  if (code == kGoFirstPage || code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
+  // Moves by page number need exact numbers (the first page's always is); a
+  // page turn needs only the pages it turns to (see ResizeAround).
+  if (code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
   if (code == kGoNextPage) LayOutPagesAround(step, step + spread, engine_->GetMarkablePosition(currentPage_));
   if (code == kGoPreviousPage) LayOutPagesAround(-step, -step + spread, engine_->GetMarkablePosition(currentPage_));
   // The last page, or in a spread the left page of the last spread.
@@ -311,6 +318,7 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
   switch (code) {
     case kGoFirstPage:
       currentPage_ = 0;
+      LayOutShownPages(engine_->GetMarkablePosition(0));
       break;
     case kGoNextPage:
       currentPage_ = std::min(currentPage_ + step, lastShown);

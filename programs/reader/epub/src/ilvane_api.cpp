@@ -10,7 +10,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_readContainer,
       EpubReader_getNavMap,
       EpubReader_getSpine,
-      EpubReader_loadAll,
+      EpubReader_loadAround,
       EpubReader_getPageCount,
       EpubReader_getPublicationMetadata,
       EpubReader_changeFont,

@@ -151,8 +151,9 @@ const EpubSpineList* getSpine(EpubReader*) {
   return nullptr;
 }
 
-bool loadAll(EpubReader* reader, EpubProgressCallback progress, void* userData) {
-  note("loadAll");
+// The scripted book lays itself out whole, wherever the reading position is.
+bool loadAround(EpubReader* reader, int32_t, EpubProgressCallback progress, void* userData) {
+  note("loadAround");
   FakeReader& r = *fake(reader);
   if (!r.opened) return false;
   const int32_t total = int32_t(r.book.items.size());
@@ -384,7 +385,7 @@ const EpubReaderApi& fakeApi() {
       readContainer,
       getNavMap,
       getSpine,
-      loadAll,
+      loadAround,
       getPageCount,
       getPublicationMetadata,
       changeFont,

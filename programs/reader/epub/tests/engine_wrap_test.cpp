@@ -56,7 +56,7 @@ TEST_F(EngineWrap, OpensLaysOutAndFillsTheTableOfContentsInOrder) {
   // 10 x 10 objects a page: 10 + 5 + 1 pages.
   EXPECT_EQ(wrap.OpenEngine(layout(), {}), 16);
   EXPECT_EQ(wrap.GetPageCount(), 16);
-  EXPECT_EQ(fakeLog().calls, (std::vector<std::string>{"new", "readContainer", "getSpine", "loadAll"}));
+  EXPECT_EQ(fakeLog().calls, (std::vector<std::string>{"new", "readContainer", "getSpine", "loadAround"}));
 
   struct Expected {
     std::u16string key, label, target;
@@ -168,7 +168,7 @@ TEST_F(EngineWrap, KpcOpensWithoutAskingTheSpineAndLooksEntriesUpByExactName) {
   ASSERT_TRUE(wrap.ReadContent());
   fakes::setFakeBook(threeItemBook());
   EXPECT_EQ(wrap.Open(layout(), {}), 16);
-  EXPECT_EQ(fakeLog().calls, (std::vector<std::string>{"new", "readContainer", "loadAll"}));
+  EXPECT_EQ(fakeLog().calls, (std::vector<std::string>{"new", "readContainer", "loadAround"}));
   ASSERT_NE(wrap.Entries(), nullptr);
   EXPECT_TRUE(wrap.Entries()->entry(u"OEBPS/dot.png"));
   EXPECT_FALSE(wrap.Entries()->entry(u"OEBPS/DOT.png"));

@@ -1,11 +1,14 @@
 // The EPUB and KPC players over the real package reader, layout engine and
 // fonts: the project's sample EPUB and a KPC book made from it open, lay out
 // the same pages after the window is sized away and back, and draw one- and
-// two-page spreads with their footers and memo icons; a resized book shows
-// the page being read at once and ends up paginated as a fresh layout.
+// two-page spreads with their footers and memo icons; an opened or resized
+// book shows the page being read at once and ends up paginated as a whole
+// layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "fake_read_info_context.h"
 #include "platform/bitmap.h"
@@ -62,6 +65,26 @@ class RealBooks : public ::testing::Test {
     return player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0;
   }
 
+  // Opens the book and lays all of it out, as the window's idle steps do.
+  bool openWhole(COstra& player, int32_t width = kWidth, int32_t height = kHeight) {
+    if (!open(player, width, height)) return false;
+    while (player.ContinueLayout()) {
+    }
+    return true;
+  }
+
+  // The large generated book of five chapters, and its page positions when
+  // laid out at once at 600 x 500.
+  std::filesystem::path writeChapters(std::vector<int32_t>& wholeLayout) {
+    const auto path = scratch.path() / "chapters.epub";
+    std::ofstream(path, std::ios::binary) << lumeno::samples::makeLargeEpub(5, 10);
+    CEpubPlayer whole(path.u16string());
+    EXPECT_TRUE(open(whole, 600, 500));
+    whole.GoTo(kGoLastPage, 0, u"");
+    wholeLayout = pagePositions(whole);
+    return path;
+  }
+
   std::vector<int32_t> pagePositions(CEpubFamilyPlayer& player) {
     std::vector<int32_t> positions;
     for (int32_t page = 0; page <= player.GetPageCount(); ++page)
@@ -79,7 +102,7 @@ class RealBooks : public ::testing::Test {
   }
 
   void checkPlayer(CEpubFamilyPlayer& player) {
-    ASSERT_TRUE(open(player));
+    ASSERT_TRUE(openWhole(player));
     EXPECT_GE(player.GetPageCount(), 3);
     const std::vector<int32_t> first = pagePositions(player);
     // A small window lays the chapters out over more pages.
@@ -122,14 +145,11 @@ TEST_F(RealBooks, TheSampleEpubOpensPaginatesAndDraws) {
 }
 
 TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFreshLayout) {
-  const auto path = scratch.path() / "chapters.epub";
-  std::ofstream(path, std::ios::binary) << lumeno::samples::makeLargeEpub(5, 10);
-  CEpubPlayer fresh(path.u16string());
-  ASSERT_TRUE(open(fresh, 600, 500));
-  const std::vector<int32_t> expected = pagePositions(fresh);
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
 
   CEpubPlayer player(path.u16string());
-  ASSERT_TRUE(open(player));
+  ASSERT_TRUE(openWhole(player));
   CEpubEngineWrap& engine = *player.Engine();
   std::vector<int32_t> chapterStarts;
   for (int32_t page = 0; page < player.GetPageCount(); ++page)
@@ -164,6 +184,45 @@ TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFre
   EXPECT_GT(steps, 0);
   EXPECT_TRUE(holds(reading));
   EXPECT_EQ(pagePositions(player), expected);
+}
+
+TEST_F(RealBooks, AnOpenShowsThePlaceReadAfterItsChaptersAndEndsPaginatedAsAWholeLayout) {
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
+  const int32_t pages = int32_t(expected.size()) - 1;
+  // A page in the third chapter was read last.
+  const int32_t readPage = pages / 2;
+  notesTemplate.lastRead = expected[size_t(readPage)] + 1;
+
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(open(player, 600, 500));
+  CEpubEngineWrap& engine = *player.Engine();
+  EXPECT_TRUE(engine.IsPageStale(player.GetPageCount() - 1)) << "the last chapter waits";
+  player.GoTo(kGoLastRead, 0, u"");
+  EXPECT_EQ(player.GetShownPage(), readPage);
+  EXPECT_FALSE(engine.IsPageStale(readPage));
+  EXPECT_FALSE(engine.IsPageStale(0)) << "the chapters before it place the position";
+  for (int32_t page = 0; page <= readPage; ++page) EXPECT_EQ(engine.GetMarkablePosition(page), expected[size_t(page)]);
+
+  int32_t steps = 0;
+  while (player.ContinueLayout()) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(player.GetShownPage(), readPage);
+  EXPECT_EQ(pagePositions(player), expected);
+}
+
+TEST_F(RealBooks, AMoveByPageNumberRightAfterTheOpenLaysOutTheWholeBookFirst) {
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
+  const int32_t last = int32_t(expected.size()) - 2;
+  for (const auto& [code, page] : {std::pair{kGoPageIndex, last}, std::pair{kGoLastPage, 0}}) {
+    CEpubPlayer player(path.u16string());
+    ASSERT_TRUE(open(player, 600, 500));
+    player.GoTo(code, page, u"");
+    EXPECT_EQ(player.GetShownPage(), last);
+    EXPECT_FALSE(player.ContinueLayout()) << "nothing left";
+    EXPECT_EQ(pagePositions(player), expected);
+  }
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

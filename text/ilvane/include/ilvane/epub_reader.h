@@ -162,6 +162,20 @@ LUMENO_API const EpubNavMap* EpubReader_getNavMap(EpubReader* reader);
 // loaded and the result is false.  False also before a book was opened.
 LUMENO_API bool EpubReader_loadAll(EpubReader* reader, EpubProgressCallback progress, void* userData);
 
+// Loads only what showing the book at the book object position needs: the
+// items in spine order up to the one holding it (their object counts place
+// it).  Every later item not loaded yet is left pending: stale, with page and
+// object counts estimated from its size until EpubReader_layOutStale (or a
+// query that needs it) loads it.  A query naming an item by href, one from
+// a book object position to a page and a scrap's book range first load the
+// pending items up to theirs, so they are exact (a book's notes are placed
+// by these); book pages and positions past a pending item are estimates.  progress
+// as for EpubReader_loadAll (items, items done), ending at (items, items).
+// False when the load was cancelled or an item refused, or before a book was
+// opened.
+LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, EpubProgressCallback progress,
+                                      void* userData);
+
 // Loads one item; true when it was loaded now (false when already loaded,
 // unknown, refused by the host or cancelled).  The book's total is not recounted.
 LUMENO_API bool EpubReader_loadContent(EpubReader* reader, const char16_t* href, EpubProgressCallback progress,
@@ -190,7 +204,7 @@ LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE
 
 // Lays out up to count stale items (all when count is 0 or below), nearest
 // to the item holding the book object position first, and recounts the
-// pages.  Answers the stale items left; 0 for a NULL handle.
+// pages; a pending item is loaded.  Answers the stale items left; 0 for a NULL handle.
 LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, int32_t count);
 
 // Whether book page lies in a stale item; false for a NULL handle or a page

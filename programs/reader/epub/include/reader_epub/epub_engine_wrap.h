@@ -81,8 +81,13 @@ class CEpubEngineWrap : public IEpubReader {
   void ClearSearchDatas() override;
   bool GetSentence(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) override;
 
-  // Lays the book out; the page count, 0 when the book cannot be read.
+  // Opens the book and lays out its first content file only; the others
+  // wait for LoadAround or LayOutStale, with estimated pages meanwhile.  The
+  // page count, 0 when the book cannot be read.
   int32_t OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress);
+  // Lays out the content files up to the one holding the reading position
+  // that are still waiting since the open; the page count now.
+  int32_t LoadAround(int32_t position);
   // Whole-book relayouts; the new page count (0 without a reader).
   int32_t ChangeFont(const LayoutRequest& layout);
   int32_t ChangeClientSize(SIZE pageSize);
@@ -93,7 +98,8 @@ class CEpubEngineWrap : public IEpubReader {
   // The page count now.
   int32_t ChangeClientSizeAround(SIZE pageSize, int32_t position);
   // Lays out up to `count` content files left from ChangeClientSizeAround
-  // (all for 0), nearest to the reading position first; the files left.
+  // or the open (all for 0), nearest to the reading position first; the
+  // files left.
   int32_t LayOutStale(int32_t position, int32_t count);
   bool IsPageStale(int32_t page);
   // Draws a page into `rect` and keeps the highlight rectangles it reports.

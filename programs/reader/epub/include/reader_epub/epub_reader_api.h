@@ -15,7 +15,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_readContainer) readContainer;
   decltype(&EpubReader_getNavMap) getNavMap;
   decltype(&EpubReader_getSpine) getSpine;
-  decltype(&EpubReader_loadAll) loadAll;
+  decltype(&EpubReader_loadAround) loadAround;
   decltype(&EpubReader_getPageCount) getPageCount;
   decltype(&EpubReader_getPublicationMetadata) getPublicationMetadata;
   decltype(&EpubReader_changeFont) changeFont;
