@@ -4,16 +4,10 @@
 #include <charconv>
 
 #include "platform/text.h"
-
-#include "platform/registry.h"
+#include "runenv/store_hosts.h"
 
 namespace shelf {
 namespace {
-
-std::u16string hostSetting(const char16_t* name, const char16_t* fallback) {
-  auto host = lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name);
-  return host && !host->empty() ? *host : std::u16string(fallback);
-}
 
 std::u16string httpsAddress(const std::u16string& host, std::u16string_view path) {
   return u"https://" + host + std::u16string(path);
@@ -22,15 +16,15 @@ std::u16string httpsAddress(const std::u16string& host, std::u16string_view path
 }  // namespace
 
 std::u16string storeAddress(std::u16string_view path) {
-  return httpsAddress(hostSetting(u"XmlHost", kDefaultStoreXmlHost), path);
+  return httpsAddress(lumeno::storeXmlHost(), path);
 }
 
 std::u16string bookImageAddress(std::u16string_view path) {
-  return httpsAddress(hostSetting(u"BookImageHost", kDefaultBookImageHost), path);
+  return httpsAddress(lumeno::storeHostSetting(u"BookImageHost", kDefaultBookImageHost), path);
 }
 
 std::u16string serialImageAddress(std::u16string_view path) {
-  return httpsAddress(hostSetting(u"SerialImageHost", kDefaultSerialImageHost), path);
+  return httpsAddress(lumeno::storeHostSetting(u"SerialImageHost", kDefaultSerialImageHost), path);
 }
 
 WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bool post, std::stop_token stop) {

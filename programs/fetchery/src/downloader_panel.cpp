@@ -21,8 +21,8 @@
 
 #include "fetchery/local_books.h"
 #include "fetchery_skin.h"
-#include "platform/registry.h"
 #include "platform/text.h"
+#include "runenv/store_hosts.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::fetchery {
@@ -181,9 +181,7 @@ void DownloaderPanel::createListControls() {
   adultLink_ = new QLabel(QStringLiteral("<a href=\"adult\">[성인인증받기]</a>"), this);
   adultLink_->setGeometry(438, 408, 116, 18);
   connect(adultLink_, &QLabel::linkActivated, this, [this] {
-    const auto host = readRegistryString(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"WebHost");
-    host_.openUrl(QStringLiteral("https://%1/member/adult_check.asp")
-                      .arg(host ? qs(*host) : QStringLiteral("www.vantiro.co.kr")));
+    host_.openUrl(QStringLiteral("https://%1/member/adult_check.asp").arg(qs(storeWebHost())));
   });
 }
 

@@ -9,7 +9,6 @@
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "test_media.h"
-#include "testing/store_simulator.h"
 
 namespace lumeno::sonaro::testing {
 
@@ -65,18 +64,6 @@ PlayerFixture::PlayerFixture() : books_(home_.path() / "books"), sweep_(home_.pa
                                       nullptr);
     if (!ok) throw std::runtime_error("cannot write the test books");
   }
-}
-
-fs::path PlayerFixture::makeStoreLibrary() const {
-  const fs::path library = home_.path() / "store";
-  fs::copy(lumeno::testing::StoreSimulatorProcess::defaultFixtures(), library, fs::copy_options::recursive);
-  const std::string sound = audio::testing::fileBytes(sweep_);
-  for (const auto& [name, volume] : {std::pair{"10000000801D", "1권"}, std::pair{"10000001602D", "2권"}}) {
-    if (!audio::testing::makeAudioBook(library / "books" / (std::string(name) + ".baud"), sound, {},
-                                       {{"title", "소리 이야기"}, {"split_name", volume}}))
-      throw std::runtime_error("cannot write the store's test books");
-  }
-  return library;
 }
 
 std::u16string PlayerFixture::volume(int number) const {

@@ -37,9 +37,6 @@ class PlayerFixture {
   const std::filesystem::path& books() const { return books_; }
   std::u16string volume(int number) const;
   const std::filesystem::path& sweep() const { return sweep_; }
-  // A copy of the store simulator's library whose audio series ("소리 이야기",
-  // 10000000801D and 10000001602D) holds books of this fixture.
-  std::filesystem::path makeStoreLibrary() const;
   // Runs the event loop until `ready` holds (a guard of 20 s against a hung
   // engine); false when it never did.
   template <typename Ready>

@@ -47,11 +47,9 @@ class SeriesVolumes : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::ensureApplication();
-    // The simulator's library, with the two volumes of its audio series
-    // ("소리 이야기", 10000000801D and 10000001602D) as books of this test.
-    lumeno::testing::StoreSimulatorOptions options = storeOptions();
-    options.fixtures = fixture.makeStoreLibrary();
-    store = std::make_unique<lumeno::testing::StoreSimulatorProcess>(options);
+    // The simulator's library, whose audio series ("소리 이야기") has the
+    // volumes 10000000801D and 10000001602D.
+    store = std::make_unique<lumeno::testing::StoreSimulatorProcess>(storeOptions());
 
     // The player starts on the first volume, beside its ".hul" companion,
     // which names the series list on the simulator.

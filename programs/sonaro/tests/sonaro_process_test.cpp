@@ -1,19 +1,22 @@
 // The Sonaro program itself: a second start closes the running player and
 // takes its place; a book given by its address is downloaded before the
-// window opens.
+// window opens and plays through the sound device.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/known_folders.h"
 #include "platform/window_messages.h"
 #include "player_fixture.h"
 #include "sonaro/player_instance.h"
+#include "test_media.h"
 #include "testing/store_simulator.h"
 
 extern char** environ;
@@ -91,13 +94,39 @@ TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
   EXPECT_EQ(second.waitExit(), std::optional<int>(2));
 }
 
-TEST_F(SonaroProgram, ARemoteBookIsDownloadedFirst) {
-  lumeno::testing::StoreSimulatorProcess store({fixture.makeStoreLibrary(), false, {}});
-  SonaroProcess player("/burl:" + store.url("/files/10000001602D.baud"));
-  ASSERT_TRUE(waitForPlayerWindow());
-  EXPECT_TRUE(fs::exists(documentsFolder() / "Book" / "오디오북" / "10000001602D.baud"));
-  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
-  EXPECT_EQ(player.waitExit(), std::optional<int>(2));
+// The loudest sample of the first second of a capture (s16le, 44100 Hz,
+// stereo); 0 while less than a second was captured.
+int peakOfFirstSecond(const fs::path& capture) {
+  constexpr size_t kSecondBytes = 44100 * 2 * 2;
+  std::error_code error;
+  if (fs::file_size(capture, error) < kSecondBytes || error) return 0;
+  const std::string bytes = audio::testing::fileBytes(capture).substr(0, kSecondBytes);
+  int peak = 0;
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    const auto sample = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8);
+    peak = std::max(peak, std::abs(int(sample)));
+  }
+  return peak;
+}
+
+// Both volumes of the store's audio series, downloaded by their address and
+// played as they come from the simulator: a second of sound reaches the
+// device.
+TEST_F(SonaroProgram, TheStoresAudioBooksAreDownloadedFirstAndPlay) {
+  lumeno::testing::StoreSimulatorProcess store;
+  for (const char* name : {"10000000801D.baud", "10000001602D.baud"}) {
+    SCOPED_TRACE(name);
+    const fs::path capture = fs::path(std::getenv("HOME")) / (std::string(name) + ".raw");
+    setenv("LUMENO_PCM_DEVICE", ("file:FILE=" + capture.string() + ",FORMAT=raw").c_str(), 1);
+    SonaroProcess player("/burl:" + store.url(std::string("/files/") + name));
+    ASSERT_TRUE(waitForPlayerWindow());
+    EXPECT_TRUE(fs::exists(documentsFolder() / "Book" / "오디오북" / name));
+    EXPECT_TRUE(testing::pumpEventsUntil([&] { return peakOfFirstSecond(capture) > 0; }))
+        << "a second of its recording was played";
+    EXPECT_GT(peakOfFirstSecond(capture), 1000) << "the tone, not silence";
+    ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+    EXPECT_EQ(player.waitExit(), std::optional<int>(2));
+  }
 }
 
 }  // namespace

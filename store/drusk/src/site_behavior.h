@@ -58,8 +58,9 @@ class IXmlBehavior {
   virtual void getLastError(std::u16string& /*error*/) const {}
 };
 
-// The store's own site.  Its host is the setting storeXmlHost() read when
-// the behaviour is made.
+// The store's own site.  Its host is the "XmlHost" setting
+// (lumeno::storeXmlHost, runenv/store_hosts.h) read when the behaviour is
+// made.
 class CVantiroBehaviorImpl : public IBehavior {
  public:
   explicit CVantiroBehaviorImpl(std::u16string host);
@@ -104,10 +105,5 @@ struct CatalogueSite {
 // "vantiro" (exactly) gets the store's behaviour and reader; any other name
 // the do-nothing pair.
 CatalogueSite makeCatalogueSite(std::u16string_view siteName);
-
-// The store's catalogue host ("host" or "host:port"): the user setting
-// HKCU\Software\Lumeno\Store "XmlHost", else kDefaultStoreXmlHost.
-inline constexpr char16_t kDefaultStoreXmlHost[] = u"xml.vantiro.co.kr";
-std::u16string storeXmlHost();
 
 }  // namespace lumeno::drusk

@@ -1,5 +1,5 @@
 // The store site's requests: fixed paths on the catalogue host, over HTTPS.
-#include "platform/registry.h"
+#include "runenv/store_hosts.h"
 #include "site_behavior.h"
 
 namespace lumeno::drusk {
@@ -28,14 +28,9 @@ void CVantiroBehaviorImpl::getDownloadParameter(std::u16string& parameter) const
 void CVantiroBehaviorImpl::getUserKey(std::u16string& key) const { key = u"user_num"; }
 void CVantiroBehaviorImpl::getBookKey(std::u16string& key) const { key = u"booknum"; }
 
-std::u16string storeXmlHost() {
-  auto host = readRegistryString(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost");
-  return host && !host->empty() ? *host : std::u16string(kDefaultStoreXmlHost);
-}
-
 CatalogueSite makeCatalogueSite(std::u16string_view siteName) {
   if (siteName == u"vantiro")
-    return {std::make_unique<CVantiroBehaviorImpl>(storeXmlHost()), std::make_unique<CVantiroUsedXmlParser>()};
+    return {std::make_unique<CVantiroBehaviorImpl>(lumeno::storeXmlHost()), std::make_unique<CVantiroUsedXmlParser>()};
   return {std::make_unique<IBehavior>(), std::make_unique<IXmlBehavior>()};
 }
 

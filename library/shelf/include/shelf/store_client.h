@@ -4,10 +4,11 @@
 // a parameter, so the client encodes it; nothing from the user or a reply is
 // pasted into an address.
 //
-// Hosts are settings under HKCU "Software\Lumeno\Store": "XmlHost" (the
-// store's XML and download services), "BookImageHost" and "SerialImageHost"
-// (the cover servers).  A value may be "host:port"; requests always use
-// HTTPS.  Tests point all three at the store simulator.
+// Hosts are settings under HKCU "Software\Lumeno\Store", read through
+// runenv/store_hosts.h: "XmlHost" (the store's XML and download services),
+// "BookImageHost" and "SerialImageHost" (the cover servers).  A value may be
+// "host:port"; requests always use HTTPS.  Tests point all three at the
+// store simulator.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,6 @@
 
 namespace shelf {
 
-inline constexpr char16_t kDefaultStoreXmlHost[] = u"xml.vantiro.co.kr";
 inline constexpr char16_t kDefaultBookImageHost[] = u"img.vantiro.co.kr";
 inline constexpr char16_t kDefaultSerialImageHost[] = u"serialimg.vantiro.co.kr";
 

@@ -1,8 +1,6 @@
 // The update dialog's notice page (see notice_view.h).
 #include "launcher/notice_view.h"
 
-#include <unistd.h>
-
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +12,7 @@
 #include <QWebEngineView>
 
 #include "platform/process.h"
+#include "ui/web_engine_start.h"
 
 namespace lumeno::launcher {
 
@@ -25,11 +24,6 @@ QString authority(const QUrl& url) {
 }
 
 QString normalisedHost(const QString& updateHost) { return authority(QUrl(QStringLiteral("https://") + updateHost)); }
-
-bool sandboxDisabled() {
-  if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return true;
-  return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--no-sandbox"));
-}
 
 // Links leaving the update server go to the desktop's browser, never into
 // the dialog; only web addresses are handed on.
@@ -83,8 +77,7 @@ class ConfinedPage : public QWebEnginePage {
 }  // namespace
 
 NoticeViewKind usableNoticeViewKind() {
-  if (geteuid() == 0 && !sandboxDisabled()) return NoticeViewKind::Link;
-  return NoticeViewKind::WebPage;
+  return lumeno::ui::WebEngineCanStart() ? NoticeViewKind::WebPage : NoticeViewKind::Link;
 }
 
 bool isUpdateServerPage(const QUrl& url, const QString& updateHost) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/registry.h"
 #include "platform/text.h"
+#include "runenv/store_hosts.h"
 
 namespace lumeno {
 namespace {
@@ -13,12 +13,9 @@ constexpr std::u16string_view kShelfScheme = u"vantiroshelf";
 constexpr std::u16string_view kSecureShelfScheme = u"vantiroshelfs";
 constexpr std::u16string_view kShelfCommandHost = u"vantiroshelf";
 
-constexpr std::u16string_view kSettingsKey = u"Software\\Lumeno\\Store";
-constexpr std::u16string_view kWebHostValues[] = {u"WebHost", u"WebHost2", u"WebHost3"};
-constexpr std::u16string_view kDefaultWebHosts[] = {u"www.vantiro.co.kr", u"dev.vantiro.co.kr", u"test.vantiro.co.kr"};
-// The same setting the catalogue client reads for the store's XML services.
-constexpr std::u16string_view kXmlHostValue = u"XmlHost";
-constexpr std::u16string_view kDefaultXmlHost = u"xml.vantiro.co.kr";
+// The store's development web hosts, beside its own ("WebHost").
+constexpr std::u16string_view kDevelopmentWebHostValues[] = {u"WebHost2", u"WebHost3"};
+constexpr std::u16string_view kDefaultDevelopmentWebHosts[] = {u"dev.vantiro.co.kr", u"test.vantiro.co.kr"};
 
 // The scheme of a link (the text before "://"), or nothing.
 std::optional<std::u16string_view> schemeOf(std::u16string_view link) {
@@ -56,13 +53,10 @@ void StoreHosts::add(const std::u16string& text, bool web) {
 }
 
 StoreHosts StoreHosts::fromSettings() {
-  const auto setting = [](std::u16string_view name, std::u16string_view fallback) {
-    const auto value = readRegistryString(RegistryRoot::CurrentUser, kSettingsKey, name);
-    return std::u16string(value && !trim(*value).empty() ? trim(*value) : fallback);
-  };
-  std::vector<std::u16string> webHosts;
-  for (size_t i = 0; i < std::size(kWebHostValues); ++i) webHosts.push_back(setting(kWebHostValues[i], kDefaultWebHosts[i]));
-  return StoreHosts(webHosts, {setting(kXmlHostValue, kDefaultXmlHost)});
+  std::vector<std::u16string> webHosts = {storeWebHost()};
+  for (size_t i = 0; i < std::size(kDevelopmentWebHostValues); ++i)
+    webHosts.push_back(storeHostSetting(kDevelopmentWebHostValues[i], kDefaultDevelopmentWebHosts[i]));
+  return StoreHosts(webHosts, {storeXmlHost()});
 }
 
 bool StoreHosts::matches(const HttpDownUrl& address, bool webOnly) const {

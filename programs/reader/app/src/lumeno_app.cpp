@@ -36,6 +36,7 @@
 #include "runenv/app_run_env.h"
 #include "ui/automation.h"
 #include "ui/interface_font.h"
+#include "ui/web_engine_start.h"
 #include "ui/widget_png.h"
 #include "ui/window_tasks.h"
 
@@ -167,7 +168,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   }
   // Movies play over the page where the web engine can start (as root only
   // with its sandbox switched off); elsewhere their pages show no movie.
-  if (FlashWebEngineCanStart()) {
+  if (lumeno::ui::WebEngineCanStart()) {
     CLumenoDlg* shown = window.get();
     SetFlashViewMaker([shown, ruffle = qs(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"ruffle"))] {
       return std::make_unique<FlashWebView>(ruffle, shown, [shown] { return shown->PageArea().topLeft(); });

@@ -9,8 +9,14 @@ namespace Qorin {
 
 RECT ComputeInitialRect(RECT saved, RECT virtualScreen, RECT workArea) {
   RECT rect = saved;
-  // Never saved (the first start): the default size.
-  if (rect.right <= rect.left || rect.bottom <= rect.top) rect = RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
+  // Never saved (the first start): the default size in the middle of the
+  // work area, or at its top-left corner where the work area is smaller.
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    rect.left = workArea.left + std::max(0, (workArea.right - workArea.left - kDefaultWindowWidth) / 2);
+    rect.top = workArea.top + std::max(0, (workArea.bottom - workArea.top - kDefaultWindowHeight) / 2);
+    rect.right = rect.left + kDefaultWindowWidth;
+    rect.bottom = rect.top + kDefaultWindowHeight;
+  }
   if (rect.left < 0) {
     rect.right -= rect.left;
     rect.left = 0;

@@ -21,8 +21,8 @@ inline constexpr int32_t kMaxWindowWidth = 2000, kMaxWindowHeight = 1200;
 // The band across the top of the client area that belongs to the toolbar.
 inline constexpr int32_t kToolbarBand = 88;
 
-// The window's first rectangle from the saved one (the default size when
-// none was saved yet): moved back on screen,
+// The window's first rectangle from the saved one (the default size centred
+// in the work area when none was saved yet): moved back on screen,
 // given the default size where it lay off the virtual screen, limited to
 // the window's size range, and one pixel smaller than a work area it would
 // exactly fill (which would make it look maximised).

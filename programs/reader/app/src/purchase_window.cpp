@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lumeno_dlg.h"
-#include "platform/registry.h"
 #include "reader_dialogs.h"
+#include "runenv/store_hosts.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
 #include "store/store_order_protocol.h"
@@ -60,14 +60,6 @@ class StoreActivity {
   std::atomic<int32_t> received_{0}, total_{0};
   std::atomic<bool> cancelled_{false};
 };
-
-constexpr char16_t kDefaultWebHost[] = u"www.vantiro.co.kr";
-
-std::u16string webHost() {
-  const auto value =
-      lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"WebHost");
-  return value && !value->empty() ? *value : std::u16string(kDefaultWebHost);
-}
 
 // One run of the check or the flow over the window's current player.
 class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
@@ -159,7 +151,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
     return RunOnPlayer([&](COstra& player) { return player.ValidatePassword(password, flag); });
   }
   void OpenDetailPage(const StoreBookInfo& sale) override {
-    dialogs_.OpenWebLink(DetailPageAddress(webHost(), sale));
+    dialogs_.OpenWebLink(DetailPageAddress(lumeno::storeWebHost(), sale));
   }
 
  private:

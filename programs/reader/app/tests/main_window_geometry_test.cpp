@@ -26,13 +26,17 @@ TEST(ComputeInitialRect, MovesOnScreenLimitsAndAvoidsFillingTheWorkArea) {
       {{-2000, 50, -900, 805}, {0, 50, 1100, 805}},       // entirely off to the left: left 0, width kept
       {{2500, 50, 3300, 805}, {0, 50, 1024, 805}},        // beyond the right edge
       {{100, 1500, 1124, 2000}, {100, 0, 1124, 755}},     // below the screen: default height
-      {{0, 0, 0, 0}, {0, 0, 1024, 755}},                  // nothing saved yet: the default size
+      {{0, 0, 0, 0}, {448, 142, 1472, 897}},              // nothing saved yet: the default size, centred
       {{10, 10, 2510, 1510}, {10, 10, 2010, 1210}},       // too big: 2000 x 1200
       {{10, 10, 400, 200}, {10, 10, 675, 344}},           // too small: 665 x 334
       {{0, 0, 1920, 1040}, {0, 0, 1919, 1039}},           // exactly the work area
   };
   for (const Case& c : cases)
     EXPECT_EQ(toQRect(ComputeInitialRect(c.saved, screen, work)), toQRect(c.expected)) << c.saved.left;
+  // A first start on a work area smaller than the default size (below a
+  // top panel) starts at the work area's corner.
+  const RECT small{0, 30, 900, 700};
+  EXPECT_EQ(toQRect(ComputeInitialRect({0, 0, 0, 0}, {0, 0, 900, 700}, small)), QRect(0, 30, 1024, 755));
 }
 
 TEST(SliderTargetPage, StaysWithinTheBooksPages) {

@@ -107,12 +107,15 @@ void ReaderHost::CommitSettings() {
 
 bool ReaderHost::CommitSettingsChanged() {
   CommitSettings();
-  return initialChange_ || layoutChanged_ || textOptionsChanged_ || imageOptionsChanged_ || fontChanged_ ||
-         marginsChanged_;
+  return layoutChanged_ || textOptionsChanged_ || imageOptionsChanged_ || fontChanged_ || marginsChanged_;
 }
 
 void ReaderHost::ApplySettings() {
-  auto clearFlags = [&] { layoutChanged_ = textOptionsChanged_ = fontChanged_ = marginsChanged_ = false; };
+  // Once applied a change is done with: the next apply sends only what
+  // changed after it.
+  auto clearFlags = [&] {
+    layoutChanged_ = textOptionsChanged_ = imageOptionsChanged_ = fontChanged_ = marginsChanged_ = false;
+  };
   COstra* player = currentPlayer_;
   if (!player) {
     clearFlags();

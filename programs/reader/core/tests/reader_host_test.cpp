@@ -180,25 +180,31 @@ TEST_F(ReaderHostTest, OpenStopReopenLoop) {
   queue.RunPending();
 }
 
-TEST_F(ReaderHostTest, CommitSetsFlagsAndApplyChoosesThePositionCode) {
+TEST_F(ReaderHostTest, CommitAnswersWhetherAnythingChangedAndApplyChoosesThePositionCode) {
   ASSERT_EQ(Open(u"/b/a.epub"), 100);
   FakePlayer* player = Fake(u"/b/a.epub");
   struct Case {
     std::function<void(PendingSettings&)> change;
-    std::string code;
+    std::string code;  // empty: nothing changed, so nothing is laid out or drawn
   } cases[] = {
-      {[](PendingSettings&) {}, "GoTo -5 -1 ''"},
+      {[](PendingSettings&) {}, ""},
       {[](PendingSettings& p) { p.widthMargin += 5; }, "GoTo -13 -1 ''"},
       {[](PendingSettings& p) { p.lineSpace += 2; }, "GoTo -5 -1 ''"},
       {[](PendingSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "GoTo -14 -1 ''"},
       {[](PendingSettings& p) { p.twoPageView = !p.twoPageView; }, "GoTo -8 -1 ''"},
+      {[](PendingSettings& p) { p.showImgRatio = !p.showImgRatio; }, "GoTo -5 -1 ''"},
+      {[](PendingSettings&) {}, ""},  // what was applied is not applied again
   };
   for (const Case& c : cases) {
     player->ClearCalls();
     c.change(host->pending);
-    EXPECT_TRUE(host->CommitSettingsChanged());  // the first change flag is never cleared
-    host->ApplySettings();
+    // As the settings dialog's OK does.
+    if (host->CommitSettingsChanged()) host->ApplySettings();
     std::vector<std::string> calls = player->Calls();
+    if (c.code.empty()) {
+      EXPECT_TRUE(calls.empty()) << calls.front();
+      continue;
+    }
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], c.code);
     EXPECT_EQ(calls.back(), "DrawPage 1024x755");
@@ -211,6 +217,26 @@ TEST_F(ReaderHostTest, CommitSetsFlagsAndApplyChoosesThePositionCode) {
   host->pending.lineSpace = 99;
   host->LoadPendingSettings();
   EXPECT_EQ(host->pending.lineSpace, config->lineSpace);
+}
+
+TEST_F(ReaderHostTest, ImageOptionsGoToThePlayerOnlyInTheApplyAfterTheyChanged) {
+  ASSERT_EQ(Open(u"/b/a.bpdf"), 100);
+  FakePlayer* player = Fake(u"/b/a.bpdf");
+  const auto sentImageOptions = [&] {
+    const std::vector<std::string> calls = player->Calls();
+    return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("SetShowImageRatio"); });
+  };
+  player->ClearCalls();
+  host->pending.showIBPage = !host->pending.showIBPage;
+  ASSERT_TRUE(host->CommitSettingsChanged());
+  host->ApplySettings();
+  EXPECT_TRUE(sentImageOptions());
+  player->ClearCalls();
+  host->pending.lineSpace += 2;
+  ASSERT_TRUE(host->CommitSettingsChanged());
+  host->ApplySettings();
+  EXPECT_TRUE(Has(player->Calls(), "SetLineSpace " + std::to_string(config->lineSpace)));
+  EXPECT_FALSE(sentImageOptions());
 }
 
 TEST_F(ReaderHostTest, ZoomClampsAndSnapsForImageAndPdfViewsOnly) {

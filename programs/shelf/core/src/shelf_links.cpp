@@ -3,25 +3,16 @@
 
 #include <openssl/rand.h>
 
-#include "platform/registry.h"
+#include "runenv/store_hosts.h"
 
 namespace lumeno::shelfapp {
 
 namespace {
 
-constexpr std::u16string_view kDefaultWebHost = u"www.vantiro.co.kr";
-
-std::u16string webHost() {
-  const std::optional<std::u16string> value =
-      readRegistryString(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"WebHost");
-  if (value && !value->empty()) return *value;
-  return std::u16string(kDefaultWebHost);
-}
-
 bool isHomePage(std::u16string_view url) {
   // The link handler hands store pages over as http addresses; the shelf
   // itself names them over https.
-  const std::u16string hostAndPath = webHost() + std::u16string(kHomePagePath);
+  const std::u16string hostAndPath = storeWebHost() + std::u16string(kHomePagePath);
   return url == u"http://" + hostAndPath || url == u"https://" + hostAndPath;
 }
 
@@ -39,7 +30,7 @@ std::u16string randomToken() {
 
 }  // namespace
 
-std::u16string storeWebPage(std::u16string_view path) { return u"https://" + webHost() + std::u16string(path); }
+std::u16string storeWebPage(std::u16string_view path) { return u"https://" + storeWebHost() + std::u16string(path); }
 
 std::u16string getUrlParam(std::u16string_view url, std::u16string_view key) {
   const std::u16string pattern = std::u16string(key) + u"=";

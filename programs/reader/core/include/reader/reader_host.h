@@ -83,6 +83,8 @@ class ReaderHost {
   // Settings.
   void LoadPendingSettings();
   void CommitSettings();
+  // CommitSettings, then whether a committed setting changed since the last
+  // ApplySettings, that is whether the book needs applying and drawing again.
   bool CommitSettingsChanged();
   void ApplySettings();
   PendingSettings pending;
@@ -147,8 +149,8 @@ class ReaderHost {
   PostToWindow post_;
   std::shared_ptr<ReaderHost*> alive_;  // posted tasks run only while the host lives
   std::u16string openAnchor_;
-  bool initialChange_ = true, layoutChanged_ = false, textOptionsChanged_ = false;
-  bool imageOptionsChanged_ = false, fontChanged_ = false, marginsChanged_ = false;
+  bool layoutChanged_ = false, textOptionsChanged_ = false, imageOptionsChanged_ = false;
+  bool fontChanged_ = false, marginsChanged_ = false;
   RECT windowRect_{};
   int32_t pageWidth_ = 1024, pageHeight_ = 755;
   RECT pageRect_{0, 0, 1024, 755};

@@ -2,7 +2,6 @@
 // flash_web_view.h.
 #include "reader_flash_web/flash_web_view.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -133,12 +132,6 @@ void RegisterFlashScheme() {
   // page may not reach.
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
   QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-bool FlashWebEngineCanStart() {
-  if (geteuid() != 0) return true;
-  if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return true;
-  return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--no-sandbox"));
 }
 
 FlashWebView::FlashWebView(const QString& ruffleFolder, QWidget* mainWindow, std::function<QPoint()> pageOrigin)

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "reader_notes_dialogs/list_edit_mode.h"
 #include "ui/skin_pixmap.h"
 
 namespace Qorin {
@@ -74,33 +75,16 @@ void NoteListDlg::AddRow(size_t note, const QStringList& columns, int image) {
 }
 
 void NoteListDlg::SetEditMode(bool editing) {
-  // The check box takes room in the first column; the last one gives it.
-  const int checkRoom = editing == editing_ ? 0 : editing ? 28 : -28;
-  const int last = list_->columnCount() - 1;
-  list_->setColumnWidth(0, list_->columnWidth(0) + checkRoom);
-  list_->setColumnWidth(last, list_->columnWidth(last) - checkRoom);
+  ShowListEditMode(*list_, {edit_, selectAll_, delete_, endEdit_}, editing_, editing);
   editing_ = editing;
-  list_->setSelectionMode(editing ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
-  edit_->setVisible(!editing);
-  selectAll_->setVisible(editing);
-  delete_->setVisible(editing);
-  endEdit_->setVisible(editing);
   if (RefillOnModeChange()) {
     Fill();
     return;
   }
-  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-    QTreeWidgetItem* item = list_->topLevelItem(row);
-    if (editing)
-      item->setCheckState(0, Qt::Unchecked);
-    else
-      item->setData(0, Qt::CheckStateRole, QVariant());
-  }
+  SetRowChecks(*list_, editing);
 }
 
-void NoteListDlg::CheckAll() {
-  for (int row = 0; row < list_->topLevelItemCount(); ++row) list_->topLevelItem(row)->setCheckState(0, Qt::Checked);
-}
+void NoteListDlg::CheckAll() { CheckAllRows(*list_); }
 
 void NoteListDlg::DeleteChecked() {
   if (!setup_.notes) return;

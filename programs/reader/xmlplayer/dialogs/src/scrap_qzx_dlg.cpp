@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "reader/costra.h"
+#include "reader_notes_dialogs/list_edit_mode.h"
 #include "ui/skin_pixmap.h"
 
 namespace Qorin {
@@ -14,7 +15,6 @@ namespace {
 constexpr int kBookmarkRole = Qt::UserRole;
 constexpr int kBookmarkImage = 332;
 constexpr int kBackground = 320;
-constexpr int kCheckRoom = 28;
 
 }  // namespace
 
@@ -78,30 +78,12 @@ void CScrapQzxDlg::FillList() {
 }
 
 void CScrapQzxDlg::SetEditMode(bool editing) {
-  if (editing != editing_) {
-    // The check box takes room in the first column; the second gives it.
-    const int room = editing ? kCheckRoom : -kCheckRoom;
-    list_->setColumnWidth(0, list_->columnWidth(0) + room);
-    list_->setColumnWidth(1, list_->columnWidth(1) - room);
-  }
+  ShowListEditMode(*list_, {edit_, selectAll_, delete_, cancel_}, editing_, editing);
   editing_ = editing;
-  list_->setSelectionMode(editing ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
-  edit_->setVisible(!editing);
-  selectAll_->setVisible(editing);
-  delete_->setVisible(editing);
-  cancel_->setVisible(editing);
-  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-    QTreeWidgetItem* item = list_->topLevelItem(row);
-    if (editing)
-      item->setCheckState(0, Qt::Unchecked);
-    else
-      item->setData(0, Qt::CheckStateRole, QVariant());
-  }
+  SetRowChecks(*list_, editing);
 }
 
-void CScrapQzxDlg::SelectAll() {
-  for (int row = 0; row < list_->topLevelItemCount(); ++row) list_->topLevelItem(row)->setCheckState(0, Qt::Checked);
-}
+void CScrapQzxDlg::SelectAll() { CheckAllRows(*list_); }
 
 void CScrapQzxDlg::DeleteTicked() {
   std::vector<int32_t> ticked;

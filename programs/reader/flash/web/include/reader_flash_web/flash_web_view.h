@@ -39,11 +39,6 @@ class FlashSchemeHandler;
 // QApplication (the web engine requires that order).
 void RegisterFlashScheme();
 
-// Whether the web engine may start in this process: as root only with its
-// sandbox switched off (QTWEBENGINE_DISABLE_SANDBOX=1 or --no-sandbox in
-// QTWEBENGINE_CHROMIUM_FLAGS), as Chromium refuses to run otherwise.
-bool FlashWebEngineCanStart();
-
 // The window is a child of the main window, which may be destroyed first:
 // then the movie simply has no window any more.
 class FlashWebView : public QObject, public FlashView {
