@@ -20,6 +20,7 @@ CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHi
 }
 
 void CToast::setToastText(const QString& text) {
+  text_ = text;
   lines_ = splitToastLines(text.toStdU16String());
   resize(kToastWidth, toastHeight(lines_.size()));
   update();
