@@ -126,10 +126,11 @@ TEST_F(RoadFaults, StoreDownAtTheLogInKeepsTheLibraryAndTheLogInForTheNextRun) {
   EXPECT_EQ(failed.id, u"reader");
   EXPECT_EQ(failed.password, u"reader-pass") << "the next run logs in by itself";
 
+  // The list merge the fault run was stopped in may have had more to add.
   expectPassedThrough(run({}, "log-in", "login-rerun"), "log-in");
   const HomeState rerun = homeState();
-  EXPECT_EQ(rerun.rows, failed.rows);
-  EXPECT_EQ(rerun.books, failed.books);
+  expectEachBookOnce(rerun.rows);
+  for (const auto& row : failed.rows) EXPECT_EQ(rerun.rows.count(row), 1u) << "a book of the library was lost";
 }
 
 TEST_F(RoadFaults, ACutBookDownloadLeavesNoFileAndTheNextRunDownloadsItOnTheSameRow) {

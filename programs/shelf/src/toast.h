@@ -13,9 +13,6 @@ namespace lumeno::shelfapp {
 
 class CToast : public QWidget {
   Q_OBJECT
-  // What the box says, for the test driver, which reads a widget's "text".
-  Q_PROPERTY(QString text READ text)
-
  public:
   static constexpr int kDefaultDuration = 1000;
 
@@ -27,7 +24,6 @@ class CToast : public QWidget {
   // Splits the text into lines and sizes the box to them.
   void setToastText(const QString& text);
   const std::vector<std::u16string>& lines() const { return lines_; }
-  QString text() const { return text_; }
   bool timerActive() const { return timer_.isActive(); }
   int timerRemaining() const { return timer_.remainingTime(); }
 
@@ -41,7 +37,6 @@ class CToast : public QWidget {
  private:
   void expire();
 
-  QString text_;
   std::vector<std::u16string> lines_;
   int duration_ = kDefaultDuration;
   QTimer timer_;

@@ -225,7 +225,8 @@ bool RoadContext::showsText(testing::AutomationSession& session, const std::stri
     words >> word >> className >> name >> visible;
     if (visible != "1") continue;
     if (line.find(text) != std::string::npos) return true;
-    const testing::AutomationReply tree = session.command("tree " + name);
+    // A window without an objectName (a toast) is found by its class.
+    const testing::AutomationReply tree = session.command("tree " + (name != "-" ? name : "." + className));
     for (const std::string& entry : tree.lines)
       if (entry.find(text) != std::string::npos) return true;
   }
