@@ -5,7 +5,8 @@
 // strips of equally wide images: normal, pressed, hover (and a fourth,
 // ticked-and-hovered, for the check box).  The library view's buttons, its
 // filter buttons and adult switch, the book cards' marks (download and
-// queued badges, new mark, band, tag, the card without a cover), the
+// queued badges, new mark, band, tag, the cover's frame, the card without
+// a cover), the
 // special shelves' icon and the empty shelf's picture.  Magenta is
 // transparent.
 #include <string>
@@ -25,6 +26,9 @@ constexpr uint32_t kInk = 0x3C3C3C;
 constexpr uint32_t kGrey = 0x9D9D9D;
 constexpr uint32_t kFace = 0xF6F6F6;
 constexpr uint32_t kFrameDark = 0x46474B;
+constexpr uint32_t kCoverEdge = 0xC4C4CA;
+constexpr uint32_t kCoverShadow = 0xDDDDE2;
+constexpr uint32_t kCoverShadowFaint = 0xEBEBEE;
 
 // A strip of `count` labelled buttons, each `width` wide: the faces of the
 // normal, pressed and hover images.
@@ -137,6 +141,24 @@ std::vector<SkinImage> libraryViewSkin() {
            canvas.roundRect(left + 32, 11, left + 64, 27, 8, i ? kAccent : 0xC8C8CC);
            canvas.disc(i ? left + 56 : left + 40, 19, 6.5, kWhite);
          }
+       }},
+      // The cover's frame, drawn after the cover in this order: the bottom
+      // edge with its shadow, the top edge, the left edge, and the right
+      // edge with its shadow.  Each lies just outside a 120 x 169 cover;
+      // the list stretches them along its smaller covers.
+      {318, 124, 3, kKey,
+       [](Canvas& canvas) {
+         canvas.rect(1, 0, 123, 1, kCoverEdge);
+         canvas.rect(123, 0, 124, 1, kCoverShadow);
+         canvas.rect(3, 1, 124, 2, kCoverShadow);
+         canvas.rect(3, 2, 124, 3, kCoverShadowFaint);
+       }},
+      {321, 124, 1, kKey, [](Canvas& canvas) { canvas.rect(1, 0, 123, 1, kCoverEdge); }},
+      {319, 2, 170, kKey, [](Canvas& canvas) { canvas.rect(1, 0, 2, 170, kCoverEdge); }},
+      {320, 2, 169, kKey,
+       [](Canvas& canvas) {
+         canvas.rect(0, 0, 1, 169, kCoverEdge);
+         canvas.rect(1, 2, 2, 169, kCoverShadow);
        }},
       coverBadge(314, 0x2F3A4C, u"받기"),
       coverBadge(315, kAccent, u"대기"),

@@ -71,6 +71,7 @@ class UpdateLibraries : public ::testing::Test {
     std::filesystem::create_directories(settings.parent_path());
     ASSERT_TRUE(
         writePrivateProfileString(u"Updater", u"Server", hostPrefix + utf8ToUtf16(simulator->host()), settings));
+    ASSERT_TRUE(writePrivateProfileString(u"Updater", u"PublicKey", utf8ToUtf16(testing::testPublicKey()), settings));
   }
 
   void install(const std::string& name, std::optional<VersionNumbers> version, const std::string& payload) {

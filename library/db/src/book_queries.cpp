@@ -1,8 +1,12 @@
 // Table book of download.db: the shelf entries of items, always read joined
 // with their download rows.  Besides inserts, updates and deletes it gives
 // the shelf its paged, filtered and sorted lists, its counts and its title,
-// author and publisher search.
+// author and publisher search.  A long list can also be read as its ids in
+// order (one narrow query) and then the books of any run of those ids, so a
+// window shows the first screen at once and reads the rest later, all of it
+// from the one ordering the narrow query fixed.
 #include <array>
+#include <unordered_map>
 
 #include "binder.h"
 #include "db/download_dao.h"
@@ -22,8 +26,12 @@ constexpr char16_t kBookColumns[] =
     u"b.file_count ";
 constexpr char16_t kJoin[] = u"from book b, download d where b.download_id = d.id ";
 constexpr char16_t kNotAdult[] = u" and d.adult = 'N' ";
-constexpr char16_t kTitleTieBreak[] = u"title COLLATE strcmp";
-constexpr char16_t kSearchTieBreak[] = u"title,author,publisher COLLATE strcmp";
+// The row id ends every list order, so equal sort keys still come in one
+// fixed order and pages of a list never overlap or leave a book out.
+constexpr char16_t kTitleTieBreak[] = u"title COLLATE strcmp, b.id";
+constexpr char16_t kSearchTieBreak[] = u"title,author,publisher COLLATE strcmp, b.id";
+// Ids bound into one statement when books are read by id.
+constexpr size_t kIdsPerStatement = 500;
 constexpr int32_t kTitleSortIndex = 3;
 
 // Filter texts by filter code; any other code shows every book.
@@ -51,6 +59,11 @@ std::u16string pageQuery(std::u16string_view condition, std::u16string_view orde
                    std::u16string(order) + u" limit ? offset ?) " + std::u16string(order));
 }
 
+// The ids of a list, in its order.
+std::u16string idQuery(std::u16string_view condition, std::u16string_view order) {
+  return u"select b.id " + std::u16string(kJoin) + std::u16string(condition) + std::u16string(order);
+}
+
 // Title, author or publisher containing the text; three patterns to bind.
 constexpr char16_t kSearchCondition[] =
     u"title like ? escape '\\' or author like ? escape '\\' or publisher like ? escape '\\'";
@@ -58,6 +71,36 @@ constexpr char16_t kSearchCondition[] =
 void bindSearch(Binder& binder, std::u16string_view text) {
   const std::u16string pattern = query_text::containsPattern(text);
   binder.text(pattern).text(pattern).text(pattern);
+}
+
+// A list's condition (its values bound by the caller) and order.  The page
+// query and the id query of one list are built from the same shape, so
+// they list the same books in the same order.
+struct ListShape {
+  std::u16string condition;
+  std::u16string order;
+};
+
+// A shelf's books; the condition binds the shelf id.
+ListShape shelfShape(int32_t filter, bool adultAllowed, const SortOption& sort, const SortDirection& direction) {
+  ListShape shape{u"and bookshelf_id = ? ", {}};
+  if (filter >= 0 && size_t(filter) < kFilters.size()) shape.condition += kFilters[size_t(filter)];
+  if (!adultAllowed) shape.condition += kNotAdult;
+  shape.order = u"order by " + query_text::sortExpression(sort, u"b") + u" " +
+                std::u16string(query_text::directionText(direction)) + u" , " + kTitleTieBreak;
+  return shape;
+}
+
+// Books of every shelf found by the text (none to bind when it is empty).
+ListShape searchShape(std::u16string_view text, const SortOption& sort, const SortDirection& direction) {
+  ListShape shape;
+  if (!text.empty()) shape.condition = std::u16string(u" and (") + kSearchCondition + u") ";
+  // The title order is the tie-break itself, so it ignores the direction.
+  shape.order = sort.getIndex() == kTitleSortIndex
+                    ? std::u16string(u"order by ") + kSearchTieBreak
+                    : u"order by " + query_text::sortExpression(sort, u"b") + u" " +
+                          std::u16string(query_text::directionText(direction)) + u", " + kSearchTieBreak;
+  return shape;
 }
 
 void bindBook(Binder& binder, const BookDTO& book) {
@@ -245,13 +288,54 @@ DTOListPtr<BookDTO> DownloadDAO::selectAllBookList(const SortOption& sort, const
 DTOListPtr<BookDTO> DownloadDAO::selectBookList(int32_t shelfId, int32_t filter, bool adultAllowed,
                                                 const SortOption& sort, const SortDirection& direction, int32_t offset,
                                                 int32_t limit) {
-  std::u16string condition = u"and bookshelf_id = ? ";
-  if (filter >= 0 && size_t(filter) < kFilters.size()) condition += kFilters[size_t(filter)];
-  if (!adultAllowed) condition += kNotAdult;
-  const std::u16string order = u"order by " + query_text::sortExpression(sort, u"b") + u" " +
-                               std::u16string(query_text::directionText(direction)) + u" , " + kTitleTieBreak;
-  return selectBooks(pageQuery(condition, order), [&](SQLiteStatement& statement) {
+  const ListShape shape = shelfShape(filter, adultAllowed, sort, direction);
+  return selectBooks(pageQuery(shape.condition, shape.order), [&](SQLiteStatement& statement) {
     Binder(statement).integer(shelfId).integer(query_text::pageLimit(limit)).integer(query_text::pageOffset(offset));
+  });
+}
+
+std::vector<int32_t> DownloadDAO::selectBookIdList(int32_t shelfId, int32_t filter, bool adultAllowed,
+                                                   const SortOption& sort, const SortDirection& direction) {
+  const ListShape shape = shelfShape(filter, adultAllowed, sort, direction);
+  return selectIds(idQuery(shape.condition, shape.order),
+                   [&](SQLiteStatement& statement) { Binder(statement).integer(shelfId); });
+}
+
+DTOListPtr<BookDTO> DownloadDAO::selectBooksByIds(std::span<const int32_t> bookIds) {
+  if (bookIds.empty()) return {};
+  std::unordered_map<int32_t, FW::RefPtr<BookDTO>> found;
+  run([&](SQLiteDatabase& db) {
+    for (size_t first = 0; first < bookIds.size(); first += kIdsPerStatement) {
+      const std::span<const int32_t> part = bookIds.subspan(first, std::min(kIdsPerStatement, bookIds.size() - first));
+      std::u16string marks = u"?";
+      for (size_t i = 1; i < part.size(); ++i) marks += u",?";
+      const DTOListPtr<BookDTO> rows = selectBooks(db, bookQuery(u"and b.id in (" + marks + u")"), [&](SQLiteStatement& statement) {
+        Binder binder(statement);
+        for (const int32_t id : part) binder.integer(id);
+      });
+      if (!rows) continue;
+      for (const auto& book : *rows) found.emplace(book->getBookId(), book);
+    }
+  });
+  DTOListPtr<BookDTO> books;
+  for (const int32_t id : bookIds) {
+    const auto book = found.find(id);
+    if (book == found.end()) continue;
+    if (!books) books = std::make_unique<DTOList<BookDTO>>();
+    books->push_back(book->second);
+  }
+  return books;
+}
+
+std::vector<int32_t> DownloadDAO::selectIds(std::u16string_view sql, const BindValues& bind) {
+  return run([&](SQLiteDatabase& db) {
+    std::vector<int32_t> ids;
+    SQLiteStatement* statement = db.compileStatement(sql);
+    bind(*statement);
+    SQLiteResultSet& rows = *statement->query();
+    for (bool more = rows.moveToFirst(); more; more = rows.moveToNext()) ids.push_back(rows.getInt(0));
+    rows.close();
+    return ids;
   });
 }
 
@@ -274,17 +358,20 @@ int32_t DownloadDAO::getSearchCount(std::u16string_view text) {
 
 DTOListPtr<BookDTO> DownloadDAO::searchBookList(std::u16string_view text, const SortOption& sort,
                                                 const SortDirection& direction, int32_t offset, int32_t limit) {
-  std::u16string condition;
-  if (!text.empty()) condition = std::u16string(u" and (") + kSearchCondition + u") ";
-  // The title order is the tie-break itself, so it ignores the direction.
-  const std::u16string order = sort.getIndex() == kTitleSortIndex
-                                   ? std::u16string(u"order by ") + kSearchTieBreak
-                                   : u"order by " + query_text::sortExpression(sort, u"b") + u" " +
-                                         std::u16string(query_text::directionText(direction)) + u", " + kSearchTieBreak;
-  return selectBooks(pageQuery(condition, order), [&](SQLiteStatement& statement) {
+  const ListShape shape = searchShape(text, sort, direction);
+  return selectBooks(pageQuery(shape.condition, shape.order), [&](SQLiteStatement& statement) {
     Binder binder(statement);
     if (!text.empty()) bindSearch(binder, text);
     binder.integer(query_text::pageLimit(limit)).integer(query_text::pageOffset(offset));
+  });
+}
+
+std::vector<int32_t> DownloadDAO::searchBookIdList(std::u16string_view text, const SortOption& sort,
+                                                   const SortDirection& direction) {
+  const ListShape shape = searchShape(text, sort, direction);
+  return selectIds(idQuery(shape.condition, shape.order), [&](SQLiteStatement& statement) {
+    Binder binder(statement);
+    if (!text.empty()) bindSearch(binder, text);
   });
 }
 

@@ -235,6 +235,12 @@ DTOListPtr<BookDTO> Shelvane::searchBookList(std::u16string_view text, const Sor
   return books;
 }
 
+DTOListPtr<BookDTO> Shelvane::selectBooksByIds(std::span<const int32_t> bookIds) {
+  auto books = download_->selectBooksByIds(bookIds);
+  if (books) showSingleVolumes(*books);
+  return books;
+}
+
 void Shelvane::deleteSerial(SerialDTO* entry) {
   if (!entry) return;
   deleteOwnFiles(*entry);

@@ -1,7 +1,9 @@
-// The library view over a library of 20,000 books: the first screen after a
-// filter or sort change (the list read again, then the view drawn), and one
-// step of scrolling the cover grid (the rows in sight drawn again).  The
-// counters give the median and the 99th percentile in milliseconds.
+// The library view over a shelf of 20,000 books: the first screen after a
+// filter, sort or search change (the list's order and first screen read,
+// then the view drawn; the whole list's arrival is given too),
+// and one step of scrolling the cover grid or the list (the rows in sight
+// drawn again), each in grid and list mode.  The counters give the median
+// and the 99th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,9 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "db/shelvane.h"
+#include "../core/tests/synthetic_library.h"
 #include "library_view.h"
-#include "platform/text.h"
 #include "shelf/vantiro_shelf.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
@@ -22,7 +23,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kBooks = 20000;
+// 20,000 of them on the shown shelf.
+constexpr int kBooks = 22500;
 
 struct BenchView {
   BenchView() {
@@ -30,35 +32,8 @@ struct BenchView {
     application = std::make_unique<QApplication>(argc, argv);
     lumeno::ui::UseInterfaceFont(*application);
     shelf = shelf::VantiroShelf::create(false);
-    Shelvane& library = *shelf->getLibrary();
-    static constexpr const char16_t* kTypes[] = {u"A", u"B", u"9", u"0", u"6", u"1", u"D"};
-    static constexpr int32_t kBookTypes[] = {1, 4, 8, 5, 2, 9, 12};
-    DTOList<DownloadDTO> rows;
-    for (int i = 0; i < kBooks; ++i) {
-      auto row = DownloadDTO::create();
-      row->setServiceType((i % 2 ? DownloadDTO::kPackageFormat : DownloadDTO::kOtherFormat) | 1);
-      row->setUserNum(u"1000001");
-      row->setBookNum(lumeno::u16format(u"3%08d", i));
-      row->setSplitNum(u"01");
-      row->setFileType(kTypes[i % 7]);
-      row->setDownloadTime(i % 3 ? 1600000000 + i : 0);
-      rows.push_back(row);
-    }
-    library.insertDownloadList(rows);
-    DTOList<BookDTO> books;
-    for (int i = 0; i < kBooks; ++i) {
-      auto book = BookDTO::create();
-      book->setDownloadId(rows[size_t(i)]->getId());
-      book->setBookshelfId(shelf::VantiroShelf::defaultBookshelfId);
-      book->addBookType(kBookTypes[i % 7]);
-      book->setTitle(lumeno::u16format(u"책 제목 %05d 이야기", (i * 104729) % kBooks));
-      book->setAuthor(lumeno::u16format(u"작가 %03d", i % 500));
-      book->setPublisher(lumeno::u16format(u"출판사 %02d", i % 60));
-      book->setFileCount(1);
-      book->setOrderTime(1500000000 + i);
-      books.push_back(book);
-    }
-    library.insertBookList(books);
+    lumeno::shelfapp::testing::fillSyntheticLibrary(*shelf->getLibrary(), shelf::VantiroShelf::defaultBookshelfId,
+                                                    kBooks);
     view = std::make_unique<lumeno::shelfapp::CSub1Dlg>(nullptr, nullptr, shelf);
     view->resize(1022, 666);
     view->show();
@@ -79,54 +54,76 @@ BenchView& bench() {
   return *shared;
 }
 
+// Lets the pages of the shown list arrive.
+void waitForWholeList(BenchView& b) {
+  while (b.view->listLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void report(benchmark::State& state, std::vector<double>& times) {
   std::sort(times.begin(), times.end());
   state.counters["p99_ms"] = times[std::min(times.size() - 1, size_t(times.size() * 0.99))];
   state.counters["median_ms"] = times[times.size() / 2];
 }
 
-// Args: the two commands the view switches between.
-void FirstScreenAfter(benchmark::State& state, bool sort) {
+enum class Change { Filter, Sort, Search };
+
+// Arg: grid (1) or list (0).  Each step switches between two filters, two
+// sorts or two searches.
+void FirstScreenAfter(benchmark::State& state, Change change) {
   BenchView& b = bench();
   if (b.view->thumbnailMode() != (state.range(0) != 0)) b.view->onViewSwitch();
   std::vector<double> times;
+  std::vector<double> wholeList;
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
     const auto start = Clock::now();
-    if (sort) b.view->onSortCommand(flip ? 32822 : 32823);
-    else b.view->onFilterCommand(flip ? 32811 : 32810);
+    switch (change) {
+      case Change::Filter: b.view->onFilterCommand(flip ? 32811 : 32810); break;
+      case Change::Sort: b.view->onSortCommand(flip ? 32822 : 32823); break;
+      case Change::Search: b.view->onSearch(flip ? QStringLiteral("이야기") : QStringLiteral("작가")); break;
+    }
     b.view->repaint();
     QWidget* shown = b.view->thumbnailMode() ? static_cast<QWidget*>(b.view->grid()) : b.view->bookList();
     static_cast<QAbstractScrollArea*>(shown)->viewport()->repaint();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    waitForWholeList(b);
+    wholeList.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   state.counters["books"] = static_cast<double>(b.view->items().size());
+  std::sort(wholeList.begin(), wholeList.end());
+  state.counters["whole_list_median_ms"] = wholeList[wholeList.size() / 2];
   report(state, times);
 }
 
-void FilterChange(benchmark::State& state) { FirstScreenAfter(state, false); }
-void SortChange(benchmark::State& state) { FirstScreenAfter(state, true); }
+void FilterChange(benchmark::State& state) { FirstScreenAfter(state, Change::Filter); }
+void SortChange(benchmark::State& state) { FirstScreenAfter(state, Change::Sort); }
+void SearchChange(benchmark::State& state) { FirstScreenAfter(state, Change::Search); }
 BENCHMARK(FilterChange)->Arg(1)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortChange)->Arg(1)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchChange)->Arg(1)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-void GridScroll(benchmark::State& state) {
+// Arg: grid (1) or list (0).  One scroll step of the whole shelf, the rows
+// in sight drawn again.
+void Scroll(benchmark::State& state) {
   BenchView& b = bench();
-  if (!b.view->thumbnailMode()) b.view->onViewSwitch();
+  if (b.view->thumbnailMode() != (state.range(0) != 0)) b.view->onViewSwitch();
   b.view->onFilterCommand(32810);
-  QScrollBar* bar = b.view->grid()->verticalScrollBar();
+  waitForWholeList(b);
+  QAbstractScrollArea* shown = b.view->thumbnailMode() ? static_cast<QAbstractScrollArea*>(b.view->grid())
+                                                       : static_cast<QAbstractScrollArea*>(b.view->bookList());
+  QScrollBar* bar = shown->verticalScrollBar();
   std::vector<double> times;
   int position = 0;
   for (auto _ : state) {
     position = (position + 90) % std::max(1, bar->maximum());
     const auto start = Clock::now();
     bar->setValue(position);
-    b.view->grid()->viewport()->repaint();
+    shown->viewport()->repaint();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   report(state, times);
 }
-BENCHMARK(GridScroll)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scroll)->Arg(1)->Arg(0)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -42,11 +42,17 @@ void CBookListCtrl::setEditMode(bool on) {
   viewport()->update();
 }
 
-void CBookListCtrl::setItems(const EntryList* items) {
+void CBookListCtrl::setItems(const EntryList* items, size_t count) {
   items_ = items;
+  count_ = count;
   selectedRow_ = -1;
   covers_.clear();
   rowsChanged();
+}
+
+void CBookListCtrl::entriesArrived(size_t from, size_t count) {
+  count_ = count;
+  rowsArrived(static_cast<int>(from));
 }
 
 void CBookListCtrl::setSelectedRow(int row) {
@@ -56,10 +62,10 @@ void CBookListCtrl::setSelectedRow(int row) {
   if (row >= 0) repaintRow(row);
 }
 
-int CBookListCtrl::rowCount() const { return items_ ? static_cast<int>(items_->size()) : 0; }
+int CBookListCtrl::rowCount() const { return static_cast<int>(count_); }
 
 QRect CBookListCtrl::titleArea(int row) const {
-  if (row < 0 || row >= rowCount()) return {};
+  if (!items_ || row < 0 || row >= static_cast<int>(items_->size())) return {};
   const EntryLook look = describeEntry(*(*items_)[row], shelf::formatLocalTime);
   const int limit = viewport()->width() - 65 - 211;
   const int textWidth = QFontMetrics(titleFont_).horizontalAdvance(QString::fromStdU16String(look.listTitle));
@@ -67,8 +73,10 @@ QRect CBookListCtrl::titleArea(int row) const {
 }
 
 void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
-  const BookDTO& entry = *(*items_)[row];
   painter.fillRect(rect, row == selectedRow_ ? QColor(237, 237, 237) : QColor(250, 250, 250));
+  // An entry still to come is an empty row for now.
+  if (!items_ || row >= static_cast<int>(items_->size())) return;
+  const BookDTO& entry = *(*items_)[row];
   painter.translate(rect.topLeft());
   const int width = rect.width();
   if (editMode_) drawCheckBox(painter, kCheckBox.topLeft(), entry.isSelected());

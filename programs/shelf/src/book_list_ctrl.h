@@ -23,8 +23,11 @@ class CBookListCtrl : public RowListArea {
 
   explicit CBookListCtrl(QWidget* parent);
   void setEditMode(bool on);
-  // The entries to show (the view's list, not owned).
-  void setItems(const EntryList* items);
+  // The entries to show (the view's list, not owned) and the list's whole
+  // length: entries not yet in `items` draw as empty rows until they arrive.
+  void setItems(const EntryList* items, size_t count);
+  // More of the list arrived from index `from` on; `count` its length now.
+  void entriesArrived(size_t from, size_t count);
   void setSelectedRow(int row);
   int selectedRow() const { return selectedRow_; }
   // The title line's hit area in a row of the current width.
@@ -36,6 +39,7 @@ class CBookListCtrl : public RowListArea {
 
  private:
   const EntryList* items_ = nullptr;
+  size_t count_ = 0;
   bool editMode_ = false;
   int selectedRow_ = -1;
   CoverCache covers_{QSize(91, 129)};

@@ -40,9 +40,16 @@ void drawCover(QPainter& painter, const QRect& rect, CoverCache& covers, const s
     return;
   }
   painter.drawPixmap(rect.topLeft(), cover);
-  painter.setPen(QColor(200, 200, 204));
-  painter.drawRect(rect.adjusted(-1, -1, 0, 0));
-  painter.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 2), QColor(222, 222, 226));
+  // The frame images keep their thickness and run along the cover: at
+  // their own size around a grid cover, stretched around a list cover.
+  const QPixmap& bottom = ShelfKeyedBitmap(kCoverFrameBottom);
+  const QPixmap& top = ShelfKeyedBitmap(kCoverFrameTop);
+  const QPixmap& left = ShelfKeyedBitmap(kCoverFrameLeft);
+  const QPixmap& right = ShelfKeyedBitmap(kCoverFrameRight);
+  painter.drawPixmap(QRect(rect.left() - 2, rect.bottom() + 1, rect.width() + 4, bottom.height()), bottom);
+  painter.drawPixmap(QRect(rect.left() - 2, rect.top() - 1, rect.width() + 4, top.height()), top);
+  painter.drawPixmap(QRect(rect.left() - 2, rect.top() - 1, left.width(), rect.height() + 1), left);
+  painter.drawPixmap(QRect(rect.right() + 1, rect.top(), right.width(), rect.height()), right);
 }
 
 void drawCoverMarks(QPainter& painter, const QRect& coverRect, const BookDTO& entry) {

@@ -23,6 +23,10 @@ enum EntryBitmap : int {
   kQueuedBadge = 315,
   kTagBackground = 316,
   kBandBackground = 317,
+  kCoverFrameBottom = 318,
+  kCoverFrameLeft = 319,
+  kCoverFrameRight = 320,
+  kCoverFrameTop = 321,
   kNewMark = 323,
   kNoCover = 326,
 };
@@ -44,7 +48,8 @@ class CoverCache {
   QHash<QString, Entry> covers_;
 };
 
-// Draws the cover (with a thin frame) or the no-cover card into `rect`.
+// Draws the cover with its frame images around it, or the no-cover card,
+// into `rect`.
 void drawCover(QPainter& painter, const QRect& rect, CoverCache& covers, const std::u16string& number);
 // The download or queued badge over a not downloaded entry's cover and the
 // new mark of an entry never read.

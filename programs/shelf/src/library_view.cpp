@@ -17,6 +17,7 @@
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
 #include "ui/strip_button.h"
+#include "ui/window_tasks.h"
 
 namespace lumeno::shelfapp {
 
@@ -36,7 +37,10 @@ ui::StripButton* makeButton(QWidget* parent, int strip, int images, const QStrin
 }  // namespace
 
 CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroShelf> shelf)
-    : QWidget(parent), owner_(owner), shelf_(std::move(shelf)) {
+    : QWidget(parent),
+      owner_(owner),
+      shelf_(std::move(shelf)),
+      listLoader_(std::make_unique<LibraryListLoader>(shelf_->getLibraryRef(), ui::WindowPoster(this))) {
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
   adultView_ = shelf_->getRegistry()->isAdultView();
@@ -48,8 +52,8 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   shelfList_->setObjectName(QStringLiteral("shelfList"));
   bookList_->setObjectName(QStringLiteral("bookList"));
   grid_->setObjectName(QStringLiteral("bookGrid"));
-  bookList_->setItems(&items_);
-  grid_->setItems(&items_);
+  bookList_->setItems(&items_, 0);
+  grid_->setItems(&items_, 0);
   bookList_->hide();
   grid_->hide();
   noBooks_ = new QLabel(this);
@@ -108,7 +112,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   connect(buyButton_, &QAbstractButton::clicked, this, [this] { onDetailPage(); });
   connect(checkAll_, &QAbstractButton::clicked, this, [this](bool checked) { onCheckAll(checked); });
   connect(moveButton_, &QAbstractButton::clicked, this, [this] {
-    if (busy_) return showBusy();
+    if (busy_ || listLoading()) return showBusy();
     showMenu(2, QPoint(288, 50));
   });
   connect(deleteButton_, &QAbstractButton::clicked, this, [this] { onDeleteBooks(); });
@@ -188,6 +192,7 @@ void CSub1Dlg::reloadBooks() {
   grid_->setEditMode(bookEditMode_);
   items_.clear();
   lastSelectedItem_ = -1;
+  listLoader_->cancel();
   Shelvane& library = *shelf_->getLibrary();
   const SortOption& sort = sortRow(sortRow_);
   const SortDirection& direction = sortDirectionFor(sortRow_, groupView_);
@@ -201,30 +206,68 @@ void CSub1Dlg::reloadBooks() {
     else if (itemClass == DownloadDTO::kSeriesGroup)
       take(library.selectSeriesList(groupEntry_->getSeriesNum(), sort, direction));
     else take(library.selectSeriesListByBookNum(groupEntry_->getBookNum(), sort, direction));
+    listCount_ = items_.size();
   } else if (selectedShelfId() == 0 && searchText_.empty()) {
     // Recent reads are shelf records of every kind; the list shows the book-like ones.
     if (const auto recent = library.selectRecentReadList(library.getRecentReadCount(10, adultView_), adultView_)) {
       for (const auto& record : *recent)
         if (record->getKind() != DownloadDTO::kDownload) items_.push_back(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
     }
-  } else if (searchText_.empty()) {
-    const int32_t shelfId = selectedShelfId();
-    take(library.selectBookList(shelfId, filter_, adultView_, sort, direction, 0, library.getBookCount(shelfId, adultView_)));
+    listCount_ = items_.size();
   } else {
-    take(library.searchBookList(searchText_, sort, direction, 0, library.getSearchCount(searchText_)));
+    // A shelf or a search can hold tens of thousands of books: the first
+    // screen now, the rest as its pages arrive.
+    LibraryListQuery query;
+    query.shelfId = selectedShelfId();
+    query.filter = filter_;
+    query.adultAllowed = adultView_;
+    query.searchText = searchText_;
+    query.sort = sort;
+    query.direction = direction;
+    const DTOList<BookDTO> first =
+        listLoader_->start(query, firstScreenSize(), [this](size_t from, DTOList<BookDTO> page, size_t count, bool) {
+          takePage(from, std::move(page), count);
+        });
+    take(&first);
+    listCount_ = items_.size();
   }
   fillBookControls();
   busy_ = false;
+}
+
+size_t CSub1Dlg::firstScreenSize() const {
+  // Before the view is laid out, a tall screen's worth.
+  const int areaHeight = height() > kTopBarHeight + 1 ? height() - kTopBarHeight - 1 : 1200;
+  if (!thumbnailMode_) return size_t(areaHeight / CBookListCtrl::kRowHeight + 2);
+  const int columns = std::max(grid_->getColumnCount(), gridColumnCount(width() - kLeftPaneWidth - 1));
+  return size_t((areaHeight / CThumnailListCtrl::kRowHeight + 2) * columns);
+}
+
+void CSub1Dlg::takePage(size_t from, DTOList<BookDTO> page, size_t count) {
+  // Entries from `from` on are given again when the library changed under
+  // the first screen.
+  if (from < items_.size()) items_.resize(from);
+  // "Check all" in edit mode covers the books still arriving.
+  const bool checked = bookEditMode_ && checkAll_->isChecked();
+  for (const auto& entry : page) {
+    if (checked) entry->setSelected(true);
+    items_.push_back(entry);
+  }
+  const bool wasEmpty = listCount_ == 0;
+  listCount_ = count;
+  if (wasEmpty != (count == 0)) return fillBookControls();
+  bookList_->entriesArrived(from, count);
+  grid_->entriesArrived(from, count);
 }
 
 void CSub1Dlg::fillBookControls() {
   RowListArea* shown = thumbnailMode_ ? static_cast<RowListArea*>(grid_) : bookList_;
   RowListArea* hidden = thumbnailMode_ ? static_cast<RowListArea*>(bookList_) : grid_;
   hidden->hide();
-  bookList_->setItems(&items_);
-  grid_->setItems(&items_);
-  shown->setVisible(!items_.empty());
-  noBooks_->setVisible(items_.empty());
+  bookList_->setItems(&items_, listCount_);
+  grid_->setItems(&items_, listCount_);
+  shown->setVisible(listCount_ > 0);
+  noBooks_->setVisible(listCount_ == 0);
 }
 
 void CSub1Dlg::refresh() {

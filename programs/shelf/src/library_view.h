@@ -8,7 +8,13 @@
 // library_view.cpp; the commands that change books and shelves in
 // library_view_commands.cpp; double-clicks, downloads and opening in
 // library_view_open.cpp.  Everything runs on the window thread: download
-// results reach it as posted events.
+// results and the pages of a long list reach it as posted events.
+//
+// A shelf's books and a search's results are read in pages: the first
+// screen at once, the rest on a worker while the list already shows and
+// scrolls (entries still to come draw empty).  A change of list meanwhile
+// drops the old list's pages; moving or deleting books waits until the
+// whole list is there.
 //
 // Deleting a shelf that holds books, or several books at once, asks first:
 // the books' files go with them.
@@ -17,12 +23,14 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "book_list_ctrl.h"
 #include "db/bookshelf.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelfapp/book_file_down_queue.h"
+#include "shelfapp/library_list_loader.h"
 
 class QLabel;
 class QLineEdit;
@@ -96,6 +104,10 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
 
   // What tests and screenshots look at.
   const EntryList& items() const { return items_; }
+  // The shown list's length, entries still to come included.
+  size_t listCount() const { return listCount_; }
+  // Whether pages of the shown list are still to come.
+  bool listLoading() const { return listLoader_->loading(); }
   bool thumbnailMode() const { return thumbnailMode_; }
   bool adultView() const { return adultView_; }
   bool groupView() const { return groupView_; }
@@ -125,6 +137,11 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void reloadShelves();
   void refreshShelfCounts();
   void reloadBooks();
+  // Books read at once for a long list: what the shown control holds in
+  // sight, and a row more.
+  size_t firstScreenSize() const;
+  // The shown long list's next page (see LibraryListLoader::PageSink).
+  void takePage(size_t from, DTOList<BookDTO> page, size_t count);
   void refresh();
   void enterGroup();
   void fillBookControls();
@@ -159,6 +176,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   bool adultView_ = false;
   bool busy_ = false;
   EntryList items_;
+  size_t listCount_ = 0;
+  std::unique_ptr<LibraryListLoader> listLoader_;
   FW::RefPtr<BookDTO> groupEntry_;
   FW::RefPtr<BookDTO> pendingOpen_;
   QString errorText_;

@@ -69,7 +69,8 @@ std::vector<std::pair<int, QString>> CSub1Dlg::moveMenuEntries() const {
 }
 
 void CSub1Dlg::onMoveCommand(int command) {
-  if (busy_) return showBusy();
+  // Checked books may still be arriving ("check all"): the whole list first.
+  if (busy_ || listLoading()) return showBusy();
   const auto& rows = shelfList_->rows();
   const int row = command - kMoveCommandBase + 1;
   if (row < 1 || row >= static_cast<int>(rows.size())) return;
@@ -85,7 +86,7 @@ void CSub1Dlg::onMoveCommand(int command) {
 }
 
 void CSub1Dlg::onDeleteBooks() {
-  if (busy_) return showBusy();
+  if (busy_ || listLoading()) return showBusy();
   DTOList<DownloadDTO> checked;
   for (const auto& entry : items_)
     if (entry->isSelected()) checked.push_back(FW::RefPtr<DownloadDTO>(entry.get()));

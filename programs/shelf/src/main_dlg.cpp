@@ -198,7 +198,7 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
   if (!rows) return;
   shelf::BookShelf merge(shelf_->getLibraryRef());
   const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
-  std::vector<FW::RefPtr<DownloadDTO>> added;
+  DTOList<BookDTO> added;
   for (const auto& row : *rows) {
     const std::u16string& preview = row->getPreviewUrl();
     if (!preview.empty()) {
@@ -241,12 +241,16 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
 }
 
 void CMainDlg::onListReady() {
-  std::vector<FW::RefPtr<DownloadDTO>> taken;
+  DTOList<BookDTO> taken;
   {
     std::lock_guard lock(listMutex_);
     taken.swap(pendingDownloads_);
   }
-  if (libraryView_) libraryView_->resetView();
+  if (!libraryView_) return;
+  libraryView_->resetView();
+  // The linked books are fetched at once (those already downloaded are
+  // left as they are).
+  if (!taken.empty()) libraryView_->downloadBooks(taken);
 }
 
 void CMainDlg::waitForListDownloads() {

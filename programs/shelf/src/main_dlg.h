@@ -160,7 +160,8 @@ class CMainDlg : public QWidget {
   std::stop_source closing_;
   std::mutex listMutex_;
   std::vector<std::thread> listThreads_;
-  std::vector<FW::RefPtr<DownloadDTO>> pendingDownloads_;
+  // What the list downloads merged, for the library view to download.
+  DTOList<BookDTO> pendingDownloads_;
 };
 
 }  // namespace lumeno::shelfapp

@@ -33,6 +33,12 @@ void RowListArea::rowsChanged(bool keepPosition) {
 
 void RowListArea::repaintRow(int row) { viewport()->update(rowRect(row)); }
 
+void RowListArea::rowsArrived(int firstRow) {
+  updateScrollRange();
+  const int lastInSight = (verticalScrollBar()->value() + viewport()->height()) / rowHeight_;
+  if (firstRow <= lastInSight) viewport()->update();
+}
+
 void RowListArea::scrollToRow(int row) {
   const int top = row * rowHeight_;
   QScrollBar* bar = verticalScrollBar();
@@ -41,9 +47,23 @@ void RowListArea::scrollToRow(int row) {
 }
 
 void RowListArea::updateScrollRange() {
-  const int total = rowCount() * rowHeight_;
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+  const int height = viewport()->height();
+  // The bar shows exactly when the rows overflow, decided here and now:
+  // left to the scroll area it would follow a queued signal, so a list
+  // could first show with a bar its rows do not need.  The bar changes the
+  // rows' width, and with it (in the grid) the row count.
+  const Qt::ScrollBarPolicy wanted = rowCount() * rowHeight_ > height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+  if (verticalScrollBarPolicy() != wanted) setVerticalScrollBarPolicy(wanted);
+  noteWidth();
+  verticalScrollBar()->setPageStep(height);
+  verticalScrollBar()->setRange(0, std::max(0, rowCount() * rowHeight_ - height));
+}
+
+void RowListArea::noteWidth() {
+  const int width = viewport()->width();
+  if (width <= 0 || width == lastWidth_) return;
+  lastWidth_ = width;
+  widthChanged(width);
 }
 
 void RowListArea::paintRows(QPainter& painter, const QRect& area) {
@@ -68,12 +88,13 @@ void RowListArea::paintEvent(QPaintEvent* event) {
 
 void RowListArea::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  const int width = viewport()->width();
-  if (width > 0 && width != lastWidth_) {
-    lastWidth_ = width;
-    widthChanged(width);
-  }
+  noteWidth();
   updateScrollRange();
+}
+
+bool RowListArea::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) noteWidth();
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void RowListArea::showEvent(QShowEvent* event) {

@@ -24,6 +24,10 @@ class RowListArea : public QAbstractScrollArea {
   // position when `keepPosition`, else goes to the top.
   void rowsChanged(bool keepPosition = false);
   void repaintRow(int row);
+  // Rows from `firstRow` on got their content (the row count may have
+  // changed too): the scroll range follows, and the rows in sight are
+  // painted again when any of them is among those rows.
+  void rowsArrived(int firstRow);
   void scrollToRow(int row);
   // Paints every row in sight into `painter` (the viewport's picture).
   void paintRows(QPainter& painter, const QRect& area);
@@ -44,9 +48,12 @@ class RowListArea : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void updateScrollRange();
+  // Calls widthChanged when the viewport's width is new.
+  void noteWidth();
 
   int rowHeight_;
   int lastWidth_ = -1;

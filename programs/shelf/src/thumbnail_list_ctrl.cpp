@@ -17,10 +17,16 @@ void CThumnailListCtrl::setEditMode(bool on) {
   viewport()->update();
 }
 
-void CThumnailListCtrl::setItems(const EntryList* items) {
+void CThumnailListCtrl::setItems(const EntryList* items, size_t count) {
   items_ = items;
+  count_ = count;
   covers_.clear();
   rowsChanged();
+}
+
+void CThumnailListCtrl::entriesArrived(size_t from, size_t count) {
+  count_ = count;
+  rowsArrived(static_cast<int>(from) / columns_);
 }
 
 void CThumnailListCtrl::widthChanged(int width) {
@@ -28,10 +34,7 @@ void CThumnailListCtrl::widthChanged(int width) {
   rowsChanged(true);
 }
 
-int CThumnailListCtrl::rowCount() const {
-  const int count = items_ ? static_cast<int>(items_->size()) : 0;
-  return (count + columns_ - 1) / columns_;
-}
+int CThumnailListCtrl::rowCount() const { return (static_cast<int>(count_) + columns_ - 1) / columns_; }
 
 CThumnailListCtrl::Hit CThumnailListCtrl::hitTest(int row, QPoint inRow) const {
   if (row < 0) return {};
@@ -50,7 +53,8 @@ CThumnailListCtrl::Hit CThumnailListCtrl::hitTest(int row, QPoint inRow) const {
 
 void CThumnailListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   painter.fillRect(rect, QColor(250, 250, 250));
-  const int count = static_cast<int>(items_->size());
+  // Only the entries already read; the cards of those to come stay empty.
+  const int count = items_ ? static_cast<int>(items_->size()) : 0;
   for (int column = 0; column < columns_; ++column) {
     const int index = row * columns_ + column;
     if (index >= count) break;

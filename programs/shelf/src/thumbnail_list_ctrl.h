@@ -24,7 +24,9 @@ class CThumnailListCtrl : public RowListArea {
 
   explicit CThumnailListCtrl(QWidget* parent);
   void setEditMode(bool on);
-  void setItems(const EntryList* items);
+  // As the list's: entries not yet in `items` leave their cards empty.
+  void setItems(const EntryList* items, size_t count);
+  void entriesArrived(size_t from, size_t count);
   int getColumnCount() const { return columns_; }
   // What a point of a row (row coordinates) hits: a card's check box or
   // cover, or nothing.
@@ -40,6 +42,7 @@ class CThumnailListCtrl : public RowListArea {
   void paintCard(QPainter& painter, const BookDTO& entry);
 
   const EntryList* items_ = nullptr;
+  size_t count_ = 0;
   bool editMode_ = false;
   int columns_ = 1;
   CoverCache covers_{QSize(120, 169)};

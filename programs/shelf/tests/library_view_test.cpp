@@ -7,8 +7,10 @@
 // rental.  Screenshots go to build/screens/shelf.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -73,7 +75,12 @@ class LibraryViewTest : public ::testing::Test {
     view().setDialogRunner([this](FramedDialog& dialog) { return answerDialog(dialog); });
   }
 
-  CSub1Dlg& view() { return *window_->libraryView(); }
+  // The view, once the pages of its shown list have all arrived.
+  CSub1Dlg& view() {
+    CSub1Dlg& shown = *window_->libraryView();
+    EXPECT_TRUE(testing::waitUntil([&] { return !shown.listLoading(); }));
+    return shown;
+  }
   Shelvane& library() { return *window_->getShelf()->getLibrary(); }
   int indexOf(std::u16string_view title) {
     const auto& items = view().items();
@@ -190,6 +197,48 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
                          QStringLiteral("정렬"), QStringLiteral("편집"), viewSwitch}));
 }
 
+// The shown list arrives a page at a time (its first screen at once), yet
+// ends up exactly as a full read lists it, for every filter and sort, with
+// and without adult books, in both modes, and for a search.
+TEST_F(LibraryViewTest, PagedListsEqualAFullRead) {
+  const auto ids = [](const auto& books) {
+    std::vector<int32_t> list;
+    for (const auto& book : books) list.push_back(book->getBookId());
+    return list;
+  };
+  constexpr int32_t kEverything = 1 << 30;
+  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
+  int pagedLists = 0;
+  for (const bool thumbnails : {false, true}) {
+    if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
+    for (const bool adult : {false, true}) {
+      if (view().adultView() != adult) view().onAdultSwitch();
+      for (const FilterRow& filter : filterTable()) {
+        view().onFilterCommand(filter.command);
+        for (const int command : view().sortMenuCommands()) {
+          CSub1Dlg& shown = *window_->libraryView();
+          shown.onSortCommand(command);
+          // Nothing more arrives before the window's events run.
+          if (shown.listLoading()) ++pagedLists;
+          const int32_t row = view().sortRowIndex();
+          const auto full = library().selectBookList(shelfId, filter.code, adult, sortRow(row),
+                                                     sortDirectionFor(row, false), 0, kEverything);
+          ASSERT_TRUE(full);
+          EXPECT_EQ(ids(view().items()), ids(*full)) << filter.code << " " << row << " " << adult << thumbnails;
+          EXPECT_EQ(view().listCount(), full->size());
+        }
+      }
+    }
+  }
+  EXPECT_GT(pagedLists, 30) << "most lists outgrow their first screen";
+  view().onSortCommand(32822);
+  view().onSearch(QStringLiteral("책"));
+  const auto found = library().searchBookList(u"책", sortRow(3), sortDirectionFor(3, false), 0, kEverything);
+  ASSERT_TRUE(found);
+  EXPECT_GT(found->size(), 100u);
+  EXPECT_EQ(ids(view().items()), ids(*found));
+}
+
 TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
   EXPECT_EQ(view().sortMenuCommands(), (std::vector<int>{32820, 32821, 32822, 32823, 32824}));
   struct Order {
@@ -239,6 +288,14 @@ TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
 
 TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
   if (!view().adultView()) view().onAdultSwitch();
+  // The first books get covers, framed by the four frame bitmaps.
+  const std::filesystem::path covers = utf16ToUtf8(shelf::VantiroShelf::getImageFolder());
+  std::filesystem::create_directories(covers);
+  for (size_t i = 0; i < 3; ++i) {
+    QImage cover(240, 338, QImage::Format_RGB32);
+    cover.fill(QColor(60 + 60 * int(i), 110, 170));
+    ASSERT_TRUE(cover.save(QString::fromStdString((covers / (utf16ToUtf8(view().items()[i]->getBookNum()) + ".jpg")).string())));
+  }
   for (const bool thumbnails : {true, false}) {
     if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
     EXPECT_EQ(VantiroRegistry::create()->isThumbnailView(), thumbnails) << "the choice is stored";
@@ -261,6 +318,13 @@ TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
         testing::saveScreenshot(*window_, QStringLiteral("library-%1-%2").arg(thumbnails ? "grid" : "list").arg(bookAreaWidth));
     }
   }
+  // The first card's cover is framed: its left edge line stands one pixel
+  // left of the cover, its bottom edge one pixel below.
+  const QImage grid = view().grid()->viewport()->grab().toImage();
+  const QPoint cover(kGridFirstCard + CThumnailListCtrl::kCover.left(), CThumnailListCtrl::kCover.top());
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(-1, 60)), QColor(0xC4, 0xC4, 0xCA));
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(60, CThumnailListCtrl::kCover.height())), QColor(0xC4, 0xC4, 0xCA));
+  EXPECT_EQ(grid.pixelColor(cover + QPoint(-2, 60)), QColor(250, 250, 250)) << "the rest of the bitmap is clear";
   // With three columns the eighth entry is the second card of the third row.
   if (!view().thumbnailMode()) view().onViewSwitch();
   window_->resize(221 + 603 + view().grid()->width() - view().grid()->viewport()->width(), 700);
@@ -353,6 +417,22 @@ TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
   view().onDeleteShelf(shelfCount() - 1);
   EXPECT_EQ(dialogsShown_, asked);
   EXPECT_EQ(shelfCount(), before);
+
+  // The shelf list's bar shows exactly while its rows overflow, from the
+  // moment they are set.
+  QScrollBar* bar = view().shelfList()->verticalScrollBar();
+  EXPECT_FALSE(bar->isVisible());
+  std::vector<FW::RefPtr<BookshelfDTO>> many;
+  for (int i = 0; i < 30; ++i) {
+    many.push_back(BookshelfDTO::create());
+    many.back()->setName(lumeno::u16format(u"책장 %d", i));
+    library().insertBookshelf(many.back().get());
+  }
+  view().resetView(-1);
+  EXPECT_TRUE(bar->isVisible());
+  for (const auto& shelf : many) library().deleteBookshelf(shelf.get());
+  view().resetView(-1);
+  EXPECT_FALSE(bar->isVisible());
 }
 
 // A download the store refuses is reported in the toast, and its entry is

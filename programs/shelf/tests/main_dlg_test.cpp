@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include "book_file_down_dlg.h"
 #include "db/vantiro_registry.h"
 #include "library_view.h"
 #include "login_dlg.h"
@@ -59,6 +60,14 @@ TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {
   ASSERT_TRUE(testing::waitUntil([&] { return window_->libraryView()->items().size() > 0; }));
   EXPECT_EQ(listRequests(), 1u);
   EXPECT_EQ(window_->pendingDownloadCount(), 0u) << "the window took the new rows";
+  // The linked books are queued on the download strip and fetched.
+  CSub1Dlg& library = *window_->libraryView();
+  ASSERT_TRUE(library.downloadDialog());
+  EXPECT_GT(library.downloadDialog()->state().jobCount, 0u);
+  ASSERT_TRUE(testing::waitUntil([&] {
+    const auto book = window_->getShelf()->getLibrary()->selectBookByBookFile(u"100000005", u"01", u"A");
+    return book && book->getDownloadTime() != 0;
+  }));
   // A later line without `url` does not fetch the list again.
   handOver(u"/parvo:x");
   window_->waitForListDownloads();

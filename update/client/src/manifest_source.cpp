@@ -15,8 +15,11 @@ namespace lumeno::update {
 namespace {
 
 constexpr std::u16string_view kDefaultHost = u"update.lumeno.co.kr";
-// The project's update signing key (public half).
-constexpr std::string_view kDefaultPublicKey = "MCowBQYDK2VwAyEAj4jd5BnbOQoLdj7nlq4T7wcGx5rbpykdzgA/fG+jvsU=";
+// The release signing key (public half). Its private half is kept by whoever
+// signs releases, never in the source tree; the test key beside the store
+// simulator is public knowledge, so tests and test installations name it
+// in the settings ("PublicKey") instead of relying on this default.
+constexpr std::string_view kDefaultPublicKey = "MCowBQYDK2VwAyEAcfuhuOhm0OYRmclFqznJdYc5/kVt7VzLAICyxvZgewc=";
 // Far above any real manifest; a larger reply is not read into memory.
 constexpr size_t kManifestLimit = 8 * 1024 * 1024;
 constexpr size_t kSignatureLimit = 1024;

@@ -12,6 +12,7 @@
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 #include "update/manifest_source.h"
+#include "update/testing/update_fixture.h"
 
 namespace lumeno::update {
 namespace {
@@ -69,6 +70,7 @@ class SecureUpdateServer : public ::testing::Test {
     setenv("LUMENO_CA_FILE", simulator.certificateFile().c_str(), 1);
     settings = UpdateServerSettings::defaults();
     settings.host = utf8ToUtf16(simulator.host());
+    settings.publicKey = update::testing::testPublicKey();
   }
   ~SecureUpdateServer() override { unsetenv("LUMENO_CA_FILE"); }
 
@@ -105,6 +107,8 @@ TEST_F(SecureUpdateServer, RefusesWhatCannotBeTrusted) {
   const Case cases[] = {
       {"plain http", u"http://" + settings.host, settings.publicKey},
       {"another key", settings.host, "MCowBQYDK2VwAyEA1RA2rEWA4Ytyuw0x6CiOXBjI6Wr1cMGH7k4EEvnQHpc="},
+      // The test key's private half is in the tree: a default install must not trust it.
+      {"the default key", settings.host, UpdateServerSettings::defaults().publicKey},
       {"no key", settings.host, ""},
       {"not a key", settings.host, "bm90IGEga2V5"},
   };

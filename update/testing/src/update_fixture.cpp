@@ -2,6 +2,7 @@
 #include "update/testing/update_fixture.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/text.h"
 #include "testing/scratch.h"
@@ -13,6 +14,15 @@ namespace lumeno::update::testing {
 std::filesystem::path testSigningKey() {
   const char* source = std::getenv("LUMENO_SOURCE_DIR");
   return std::filesystem::path(source ? source : ".") / "tools/storesim/fixtures/test-only-update-key/private.pem";
+}
+
+std::string testPublicKey() {
+  // The PEM's body: one line of base64, which fits an ini value.
+  std::string body;
+  std::istringstream pem(lumeno::testing::readFile(testSigningKey().parent_path() / "public.pem"));
+  for (std::string line; std::getline(pem, line);)
+    if (line.rfind("-----", 0) != 0) body += line;
+  return body;
 }
 
 std::string writeUpdateFixture(const std::filesystem::path& fixtures, const std::vector<FixtureFile>& files,

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cipher/cipher.h"
 #include "db/dto_list.h"
@@ -119,11 +120,18 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   int32_t getAllBookCount();
   int32_t getBookCount(int32_t shelfId, bool adultAllowed);
   // Pages: an offset below 1 means 0, a limit below 1 means 10.  Ties are
-  // ordered by title, ignoring case.
+  // ordered by title, ignoring case, then by the book's row id.
   DTOListPtr<BookDTO> selectAllBookList(const SortOption& sort, const SortDirection& direction, int32_t offset,
                                         int32_t limit);
   DTOListPtr<BookDTO> selectBookList(int32_t shelfId, int32_t filter, bool adultAllowed, const SortOption& sort,
                                      const SortDirection& direction, int32_t offset, int32_t limit);
+  // The row ids of every book selectBookList lists, in its order: one
+  // narrow query whose length is the list's count.
+  std::vector<int32_t> selectBookIdList(int32_t shelfId, int32_t filter, bool adultAllowed, const SortOption& sort,
+                                        const SortDirection& direction);
+  // The books of `bookIds`, in that order; ids without a book are left out.
+  // Null when none is found.
+  DTOListPtr<BookDTO> selectBooksByIds(std::span<const int32_t> bookIds);
   // Runs on a connection the caller opened and holds (with the mutex).
   FW::RefPtr<BookDTO> selectLastReadBookOfShelf(int32_t shelfId, SQLiteDatabase& db);
   // Title, author or publisher containing the text literally (ASCII case
@@ -131,6 +139,9 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   int32_t getSearchCount(std::u16string_view text);
   DTOListPtr<BookDTO> searchBookList(std::u16string_view text, const SortOption& sort, const SortDirection& direction,
                                      int32_t offset, int32_t limit);
+  // The row ids of every book searchBookList lists, in its order.
+  std::vector<int32_t> searchBookIdList(std::u16string_view text, const SortOption& sort,
+                                        const SortDirection& direction);
   FW::RefPtr<BookDTO> selectBookById(int32_t bookId);
   FW::RefPtr<BookDTO> selectBookByDownloadId(int32_t downloadId);
   FW::RefPtr<BookDTO> selectBookByBookNum(std::u16string_view bookNum);
@@ -203,6 +214,8 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   DTOListPtr<BookDTO> selectBooks(std::u16string_view sql, const BindValues& bind);
   DTOListPtr<SerialDTO> selectSerials(std::u16string_view sql, const BindValues& bind);
   DTOListPtr<SeriesDTO> selectSeriesRows(std::u16string_view sql, const BindValues& bind);
+  // The first column of every row, as ids.
+  std::vector<int32_t> selectIds(std::u16string_view sql, const BindValues& bind);
 
   FW::RefPtr<Crypt::Cipher> cipher_;
   FW::RefPtr<Crypt::Key> key_;  // empty when the user's key file cannot be made

@@ -152,6 +152,18 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                      const SortDirection& direction, int32_t offset, int32_t limit);
   DTOListPtr<BookDTO> searchBookList(std::u16string_view text, const SortOption& sort, const SortDirection& direction,
                                      int32_t offset, int32_t limit);
+  // A long list read in two steps: the ids of the whole list in its order
+  // (what selectBookList or searchBookList would list), then the books of
+  // any run of those ids, shown as those lists show them.
+  std::vector<int32_t> selectBookIdList(int32_t shelfId, int32_t filter, bool adultAllowed, const SortOption& sort,
+                                        const SortDirection& direction) {
+    return download_->selectBookIdList(shelfId, filter, adultAllowed, sort, direction);
+  }
+  std::vector<int32_t> searchBookIdList(std::u16string_view text, const SortOption& sort,
+                                        const SortDirection& direction) {
+    return download_->searchBookIdList(text, sort, direction);
+  }
+  DTOListPtr<BookDTO> selectBooksByIds(std::span<const int32_t> bookIds);
 
   // Serial and series entries.
   bool insertSerial(SerialDTO* entry) { return download_->insertSerial(entry); }

@@ -46,6 +46,8 @@ class RealUpdate : public ::testing::Test {
     setenv("LUMENO_CA_FILE", simulator->certificateFile().c_str(), 1);
     ASSERT_TRUE(
         writePrivateProfileString(u"Updater", u"Server", utf8ToUtf16(simulator->host()), folder->settingsFile()));
+    ASSERT_TRUE(writePrivateProfileString(u"Updater", u"PublicKey", utf8ToUtf16(update::testing::testPublicKey()),
+                                          folder->settingsFile()));
   }
   ~RealUpdate() override { unsetenv("LUMENO_CA_FILE"); }
 

@@ -30,5 +30,7 @@ std::string writeUpdateFixture(const std::filesystem::path& fixtures, const std:
 
 // The test-only signing key in the source tree.
 std::filesystem::path testSigningKey();
+// The public half of that key, as the "PublicKey" setting names it.
+std::string testPublicKey();
 
 }  // namespace lumeno::update::testing

@@ -1,0 +1,97 @@
+// `LibraryListLoader`: reads the library view's long lists (a shelf's books,
+// a search) in pages, so a filter, sort or search change shows its first
+// screen at once however large the library.  `start` runs on the window's
+// thread and reads only the first screen's books (the database sorts and
+// keeps that many).  A worker then reads the whole list's ids in order (one
+// narrow query: the count for the scrollbar) and the rest of the books a
+// page at a time, each handed to the window's thread through the poster,
+// in list order.  Starting another list, or `cancel`, drops the old one: its
+// worker ends after the query under way and whatever it still posts is not
+// delivered.  The destructor stops and joins the worker, which holds the
+// library meanwhile.
+//
+// The pages together are exactly what a full read (`selectBookList`,
+// `searchBookList`) lists, in the same order: the rest is read by the ids of
+// one query, so a change of the library while pages are read can neither
+// repeat nor skip a book (a book deleted meanwhile is left out); should the
+// library have changed between the first screen and that query, the list
+// is given again from its start.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "db/dto_list.h"
+#include "db/library_records.h"
+#include "db/shelvane.h"
+#include "db/sort_order.h"
+#include "shelf/worker_queue.h"
+
+namespace lumeno::shelfapp {
+
+// Which list: a shelf's books under a filter, or a search over every shelf
+// (which ignores the filter and the adult switch).
+struct LibraryListQuery {
+  int32_t shelfId = 0;
+  int32_t filter = 0;
+  bool adultAllowed = false;
+  std::u16string searchText;  // not empty: a search
+  SortOption sort = sortOptionTable()[kDefaultSortIndex];
+  SortDirection direction = sortDirectionTable()[0];
+};
+
+class LibraryListLoader {
+ public:
+  // Runs a task on the window's thread.
+  using Poster = std::function<void(std::function<void()>)>;
+  // The current list's next page, on the window's thread: the books from
+  // list index `from` on (replacing any given before from there; normally
+  // `from` is the number given so far), the list's length, and whether
+  // this is the list's final page.  The first page may hold no books and
+  // only bring the length.
+  using PageSink = std::function<void(size_t from, DTOList<BookDTO> page, size_t count, bool last)>;
+
+  // Books read per page after the first screen.
+  static constexpr size_t kPageSize = 400;
+
+  LibraryListLoader(FW::RefPtr<Shelvane> library, Poster poster);
+  ~LibraryListLoader();
+  LibraryListLoader(const LibraryListLoader&) = delete;
+  LibraryListLoader& operator=(const LibraryListLoader&) = delete;
+
+  // On the window's thread: the list's first `screen` books.  When there
+  // are as many, the length and the rest follow through `sink`; when there
+  // are fewer, that is the whole list.
+  DTOList<BookDTO> start(const LibraryListQuery& query, size_t screen, PageSink sink);
+  // Drops the current list's pages still to come.
+  void cancel();
+  // Whether pages of the current list are still to come.
+  bool loading() const { return loading_; }
+
+ private:
+  struct Job {
+    uint64_t serial = 0;
+    LibraryListQuery query;
+    // The first screen's book ids, as shown.
+    std::vector<int32_t> shown;
+  };
+  void readRest(const Job& job, std::stop_token stop);
+  void post(uint64_t serial, size_t from, DTOList<BookDTO> page, size_t count, bool last);
+  void deliver(uint64_t serial, size_t from, DTOList<BookDTO> page, size_t count, bool last);
+
+  FW::RefPtr<Shelvane> library_;
+  Poster poster_;
+  // Window's thread only.
+  PageSink sink_;
+  uint64_t serial_ = 0;
+  bool loading_ = false;
+  // The list whose pages are wanted; the worker stops reading any other.
+  std::atomic<uint64_t> wanted_{0};
+  shelf::WorkerQueue<Job> worker_;
+};
+
+}  // namespace lumeno::shelfapp
