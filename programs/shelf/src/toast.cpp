@@ -21,6 +21,9 @@ CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHi
 
 void CToast::setToastText(const QString& text) {
   lines_ = splitToastLines(text.toStdU16String());
+  // Never drawn (the box has no frame), but it names the box to tools that
+  // list windows, such as the test driver.
+  setWindowTitle(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   resize(kToastWidth, toastHeight(lines_.size()));
   update();
 }

@@ -48,6 +48,10 @@ struct RoadContext {
   std::vector<pid_t> started{};
   // The latest session of each program.
   std::map<std::string, testing::AutomationSession*> sessions{};
+  // The fault switched on for the running step, and whether its message
+  // was seen (the waits end once it is).
+  const RoadFault* fault = nullptr;
+  bool faultMessageSeen = false;
 
   // Starts a program of the program folder with these arguments.
   pid_t start(const std::string& program, const std::vector<std::string>& arguments);
@@ -62,7 +66,8 @@ struct RoadContext {
   testing::AutomationReply must(testing::AutomationSession& session, const std::string& command);
   void waitVisible(testing::AutomationSession& session, const std::string& target,
                    std::chrono::milliseconds timeout = kStepWait);
-  // Waits until `done` holds, asking again every 100 ms; fails with `what`.
+  // Waits until `done` holds, asking again every 100 ms; fails with `what`,
+  // or once the running step's fault message shows.
   void waitUntil(const std::function<bool()>& done, const std::string& what,
                  std::chrono::milliseconds timeout = kStepWait);
   // Writes `target` of `session` as the step's next shot (with a shot folder).
@@ -75,6 +80,9 @@ struct RoadContext {
   void shotWindows(const std::string& name);
   // Whether a window of any program the road drove shows `text`.
   bool anyShows(const std::string& text);
+  // Whether the running step's fault message shows or was seen; the first
+  // time it is seen, every window is written.
+  bool faultMessageShows();
   // Ends the programs still running.
   void stopPrograms();
   void require(bool condition, const std::string& what) {

@@ -106,14 +106,15 @@ std::string publicKeyOf(const fs::path& privateKey) {
 
 // The settings a user pointing the system at this store would make: the
 // store's hosts, the update server with its key, and the remembered log-in.
-void writeSettings(const testing::StoreSimulatorProcess& store, const fs::path& fixtures) {
+void writeSettings(const testing::StoreSimulatorProcess& store, const fs::path& fixtures, bool autoRunUpdate) {
   const std::u16string host = utf8ToUtf16(store.host());
   for (const char16_t* name : {u"WebHost", u"XmlHost", u"BookImageHost", u"SerialImageHost"})
     writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name, RegistryValue::string(host));
   const fs::path settings = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumeno" / "setinfo.ini";
   fs::create_directories(settings.parent_path());
   std::ofstream(settings) << "[Updater]\nServer=" << store.host()
-                          << "\nPublicKey=" << publicKeyOf(fixtures / "update" / "signing-key.pem") << "\n";
+                          << "\nPublicKey=" << publicKeyOf(fixtures / "update" / "signing-key.pem")
+                          << "\nAutoRun=" << (autoRunUpdate ? 1 : 0) << "\n";
   FW::RefPtr<VantiroRegistry> shelfSettings = VantiroRegistry::create();
   shelfSettings->saveLoginId(true, utf8ToUtf16(kMemberId));
   shelfSettings->saveAutoLogin(true, utf8ToUtf16(kMemberId), utf8ToUtf16(kMemberPassword));
@@ -168,8 +169,9 @@ int RoadContext::waitExit(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 testing::AutomationSession& RoadContext::connect(const std::string& program, std::chrono::milliseconds timeout) {
-  testing::AutomationSession* found = hub ? hub->waitForProgram(program, timeout) : nullptr;
-  if (!found) throw RoadFailure(program + " did not start");
+  testing::AutomationSession* found = nullptr;
+  if (!hub) throw RoadFailure(program + " did not start");
+  waitUntil([&] { return (found = hub->waitForProgram(program, 200ms)) != nullptr; }, program + " to start", timeout);
   sessions[program] = found;
   return *found;
 }
@@ -188,13 +190,18 @@ testing::AutomationReply RoadContext::must(testing::AutomationSession& session, 
 
 void RoadContext::waitVisible(testing::AutomationSession& session, const std::string& target,
                               std::chrono::milliseconds timeout) {
-  if (!session.waitVisible(target, timeout)) throw RoadFailure(session.program() + " never showed " + target);
+  waitUntil([&] { return session.waitVisible(target, 200ms); }, session.program() + " showing " + target, timeout);
 }
 
 void RoadContext::waitUntil(const std::function<bool()>& done, const std::string& what,
                             std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (!done()) {
+  for (;;) {
+    // A message that shows as the wait ends still ends the step: the step
+    // must not go on past its fault.
+    const bool finished = done();
+    if (faultMessageShows()) throw RoadFailure("the step ended in \"" + fault->expectedMessage + "\"");
+    if (finished) return;
     if (Clock::now() >= deadline) throw RoadFailure("timed out waiting for " + what);
     std::this_thread::sleep_for(100ms);
   }
@@ -218,7 +225,8 @@ bool RoadContext::showsText(testing::AutomationSession& session, const std::stri
     words >> word >> className >> name >> visible;
     if (visible != "1") continue;
     if (line.find(text) != std::string::npos) return true;
-    const testing::AutomationReply tree = session.command("tree " + name);
+    // A window without an objectName (a toast) is found by its class.
+    const testing::AutomationReply tree = session.command("tree " + (name != "-" ? name : "." + className));
     for (const std::string& entry : tree.lines)
       if (entry.find(text) != std::string::npos) return true;
   }
@@ -248,6 +256,15 @@ bool RoadContext::anyShows(const std::string& text) {
   for (const auto& [program, session] : sessions)
     if (showsText(*session, text)) return true;
   return false;
+}
+
+bool RoadContext::faultMessageShows() {
+  if (!fault || fault->expectedMessage.empty()) return false;
+  if (!faultMessageSeen && anyShows(fault->expectedMessage)) {
+    faultMessageSeen = true;
+    shotWindows("fault");
+  }
+  return faultMessageSeen;
 }
 
 void RoadContext::stopPrograms() {
@@ -287,7 +304,7 @@ struct Stage {
     storeOptions.tls = true;
     store = std::make_unique<testing::StoreSimulatorProcess>(storeOptions);
     setenv("LUMENO_CA_FILE", store->certificateFile().c_str(), 1);
-    writeSettings(*store, fixtures);
+    writeSettings(*store, fixtures, options.autoRunUpdate);
     programs = scratch.path() / "programs";
     makeProgramFolder(built, programs);
     setenv("LUMENO_PROGRAM_FOLDER", programs.c_str(), 1);
@@ -323,6 +340,7 @@ RoadResult RunRoad(const RoadOptions& options) {
     const RoadFault* fault = nullptr;
     for (const RoadFault& candidate : options.faults)
       if (candidate.step == step.name) fault = &candidate;
+    context.fault = fault;
     const auto began = Clock::now();
     try {
       if (fault && !store.setFault(fault->name, fault->route, fault->value, fault->count))
@@ -332,15 +350,22 @@ RoadResult RunRoad(const RoadOptions& options) {
     } catch (const RoadFailure& failure) {
       outcome.failure = failure.what();
     }
-    // A fault's step passes when it ends in the fault's message instead.
+    // A fault's step passes when it ends in the fault's message instead
+    // (which may come a moment after the step's last wait) and the fault
+    // hit a request: a notice shown on the way proves nothing before that.
     if (fault) {
-      outcome.passed = !fault->expectedMessage.empty() && context.anyShows(fault->expectedMessage);
-      if (!outcome.passed) outcome.failure = "no window shows \"" + fault->expectedMessage + "\" (" + outcome.failure + ")";
+      const auto hit = [&] { return fault->route == "*" || !store.requestsOf(fault->route).empty(); };
+      const auto deadline = Clock::now() + kStepWait;
+      while (!(context.faultMessageShows() && hit()) && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+      outcome.passed = context.faultMessageSeen && hit();
+      if (!outcome.passed)
+        outcome.failure = "no window shows \"" + fault->expectedMessage + "\" after a request of " + fault->route +
+                          " (" + outcome.failure + ")";
     }
     outcome.time = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
     report(step.name + ": " + std::to_string(outcome.time.count()) + " ms" +
            (outcome.passed ? "" : " - FAILED: " + outcome.failure));
-    if (!outcome.passed || fault) {
+    if (!outcome.passed || fault || step.name == options.stopAfter) {
       result.passed = outcome.passed;
       if (!outcome.passed) {
         reportLogEnd(context.log, report);

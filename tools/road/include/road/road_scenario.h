@@ -48,6 +48,11 @@ struct RoadOptions {
   // The home the programs run in; empty: a scratch folder removed at the end.
   std::filesystem::path home;
   std::vector<RoadFault> faults;
+  // The last step to run; empty: every step.
+  std::string stopAfter;
+  // Whether the launcher's update dialog goes on by itself when it ends;
+  // off, it stays with its result line until the user goes on.
+  bool autoRunUpdate = true;
   // Where the road reports its progress (step lines, times, failures).
   std::function<void(const std::string&)> report;
 };
