@@ -67,8 +67,6 @@ class RoadFaults : public ::testing::Test {
     options.stopAfter = stopAfter;
     options.autoRunUpdate = autoRunUpdate;
     options.report = [](const std::string& line) { std::cout << "[road] " << line << std::endl; };
-    // A run points the program folder at its own copy, gone after it.
-    testing::ScopedEnvironment builtPrograms("LUMENO_PROGRAM_FOLDER", programs_.string());
     return RunRoad(options);
   }
 

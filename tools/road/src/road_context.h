@@ -52,6 +52,8 @@ struct RoadContext {
   // was seen (the waits end once it is).
   const RoadFault* fault = nullptr;
   bool faultMessageSeen = false;
+  // The page the reader was left at, which reopening the book must show.
+  int readerPage = -1;
 
   // Starts a program of the program folder with these arguments.
   pid_t start(const std::string& program, const std::vector<std::string>& arguments);

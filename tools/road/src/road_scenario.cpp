@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "road_context.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "update/testing/stamped_file.h"
 #include "updateset/update_set.h"
@@ -307,13 +309,16 @@ struct Stage {
     writeSettings(*store, fixtures, options.autoRunUpdate);
     programs = scratch.path() / "programs";
     makeProgramFolder(built, programs);
-    setenv("LUMENO_PROGRAM_FOLDER", programs.c_str(), 1);
+    programFolderSetting.emplace("LUMENO_PROGRAM_FOLDER", programs.string());
   }
 
   testing::ScratchFolder scratch;
   fs::path built, programs;
   std::unique_ptr<testing::TemporaryHome> home;
   std::unique_ptr<testing::StoreSimulatorProcess> store;
+  // The programs find each other in the stage's program folder; once the
+  // folder is gone, the caller's setting is back.
+  std::optional<testing::ScopedEnvironment> programFolderSetting;
 };
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The road's steps (road_scenario.h), each driving the real programs
 // through their windows and checking what the store simulator and the
 // disk saw.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "road_context.h"
@@ -15,8 +20,10 @@ using testing::AutomationSession;
 
 // The book the road reads: an EPUB package the store holds notes of.
 const std::string kBookTitle = "겨울 숲";
-// Its file at the store, as the store's requests name it.
+// Its file at the store, as the store's requests name it, and in the book
+// folder.
 const std::string kBookFile = "10000000501A";
+const std::string kBookFileName = "/10000000501.bpub";
 // Where the road's book is in the library's list: the middle of the first row.
 const std::string kBookRow = "200 100";
 
@@ -81,11 +88,66 @@ void searchLibrary(RoadContext& road, AutomationSession& shelf, const std::strin
   road.must(shelf, "click searchButton");
 }
 
-// A downloaded book opens in the reader on a double click (the shelf opens
-// a book after its download only when the store marked it so).
+// A program's command line, its words joined by blanks.
+std::string commandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::replace(line.begin(), line.end(), '\0', ' ');
+  return line;
+}
+
+// Whether a widget of `className` shows inside `target`.
+bool showsWidgetOfClass(RoadContext& road, AutomationSession& session, const std::string& target,
+                        const std::string& className) {
+  for (const std::string& line : road.must(session, "tree " + target).lines) {
+    // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
+    std::istringstream words(line);
+    std::string depth, lineClass, name, visible;
+    words >> depth >> lineClass >> name >> visible;
+    if (lineClass == className && visible == "1") return true;
+  }
+  return false;
+}
+
+// Whether the library's list shows the search's one book: a list of one
+// row has no scroll bar, the whole library has.
+bool listShowsOneRow(RoadContext& road, AutomationSession& shelf) {
+  return !showsWidgetOfClass(road, shelf, "bookList", "QScrollBar");
+}
+
+// Waits until the reader shows the book: its progress bar shows while the
+// book opens, and keys and clicks are not taken until then.
+void waitBookShown(RoadContext& road, AutomationSession& reader) {
+  road.waitVisible(reader, "reader");
+  road.waitUntil([&] { return !showsWidgetOfClass(road, reader, "reader", "QProgressBar"); }, "the book to open");
+}
+
+// Each double click on a downloaded book starts a reader of its own.  A
+// reader an earlier click started, which the road does not drive, is closed
+// before the road opens the book: the road's commands must reach the reader
+// it opened, and a stray one closed later would store its own page.
+void closeStrayReaders(RoadContext& road) {
+  while (AutomationSession* stray = road.hub->waitForProgram("Lumeno", 500ms)) closeAndWait(road, *stray, "reader");
+}
+
+// The downloaded book opens in the reader on a double click on its row (the
+// shelf opens a book after its download only when the store marked it so).
+// The search is made first: the link's list downloads the whole library,
+// and each download or late merge that ends shows the whole library again,
+// whose first row is another book.  A click that still met another book
+// closes that reader and is made again.
 AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
-  road.must(shelf, "dclick bookList " + kBookRow);
-  return road.connect("Lumeno");
+  closeStrayReaders(road);
+  for (int attempt = 1;; ++attempt) {
+    searchLibrary(road, shelf, kBookTitle);
+    road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row", 10s);
+    road.must(shelf, "dclick bookList " + kBookRow);
+    AutomationSession& reader = road.connect("Lumeno");
+    const std::string commandLine = commandLineOf(reader.pid());
+    if (commandLine.find(kBookFileName) != std::string::npos) return reader;
+    road.require(attempt < 3, "the reader opened another book than " + kBookTitle + ": " + commandLine);
+    closeAndWait(road, reader, "reader");
+  }
 }
 
 void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
@@ -100,6 +162,9 @@ void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
     std::this_thread::sleep_for(1s);
     if (!searched) road.shot(shelf, "shelf", "shelf-search");
     searched = true;
+    // The link's list may have begun it already; a click then would open
+    // a reader the road does not drive.
+    if (asked(road, "shelf.certificate", kBookFile)) return true;
     road.must(shelf, "dclick bookList " + kBookRow);
     std::this_thread::sleep_for(2s);
     return asked(road, "shelf.certificate", kBookFile);
@@ -109,9 +174,127 @@ void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
   road.waitUntil([&] { return asked(road, "shelf.book_file", kBookFile) && !shelf.waitVisible("downloads", 0ms); },
                  "the book's download");
   AutomationSession& reader = openInReader(road, shelf);
-  road.waitVisible(reader, "reader");
+  waitBookShown(road, reader);
   road.shot(reader, "reader", "reader-open");
   closeAndWait(road, reader, "reader");
+}
+
+// The reader's page number (the page slider's value) and page count.
+int readerPage(RoadContext& road, AutomationSession& reader) {
+  return std::atoi(road.must(reader, "get pageSlider value").status.c_str());
+}
+int readerPageCount(RoadContext& road, AutomationSession& reader) {
+  return std::atoi(road.must(reader, "get pageSlider maximum").status.c_str());
+}
+
+// The store's uploads of notes of one kind ("2" a highlight, "3" a memo).
+size_t noteUploads(RoadContext& road, const std::string& kind) {
+  size_t count = 0;
+  for (const std::string& line : road.store.requestsOf("notes.upload"))
+    if (line.find("\"scrapFlag\":\"" + kind + "\"") != std::string::npos) ++count;
+  return count;
+}
+
+// The memo the road writes, and the places on the reader's page (in the
+// window, as fractions of its size) of the highlighted and the memo's text:
+// two stretches of lines of the left page.
+const std::string kMemoText = "다시 읽을 곳";
+struct TextStretch {
+  double x1, y1, x2, y2;
+};
+constexpr TextStretch kHighlightStretch{0.10, 0.334, 0.29, 0.334};
+constexpr TextStretch kMemoStretch{0.10, 0.567, 0.29, 0.567};
+
+struct WindowSize {
+  int width = 0, height = 0;
+};
+WindowSize sizeOf(RoadContext& road, AutomationSession& session, const std::string& target) {
+  // "CLASS NAME VISIBLE X Y W H"
+  std::istringstream words(road.must(session, "find " + target).status);
+  std::string className, name, visible;
+  int x = 0, y = 0;
+  WindowSize size;
+  words >> className >> name >> visible >> x >> y >> size.width >> size.height;
+  return size;
+}
+std::string pointsOf(const WindowSize& size, const TextStretch& stretch) {
+  const auto at = [](int length, double fraction) { return std::to_string(int(length * fraction)); };
+  return at(size.width, stretch.x1) + " " + at(size.height, stretch.y1) + " " + at(size.width, stretch.x2) + " " +
+         at(size.height, stretch.y2);
+}
+std::string middleOf(const WindowSize& size, const TextStretch& stretch) {
+  return std::to_string(int(size.width * (stretch.x1 + stretch.x2) / 2)) + " " +
+         std::to_string(int(size.height * (stretch.y1 + stretch.y2) / 2));
+}
+
+// Selects a stretch of the page's text with a drag; the selection's
+// tool-tip comes up.
+void selectText(RoadContext& road, AutomationSession& reader, const TextStretch& stretch) {
+  road.must(reader, "drag reader " + pointsOf(sizeOf(road, reader, "reader"), stretch));
+  road.waitVisible(reader, "noteTip", 10s);
+}
+
+// The reader opens the book and shows it: at least thirty pages.
+AutomationSession& openTheLongBook(RoadContext& road) {
+  AutomationSession& reader = openInReader(road, road.session("VantiroShelf"));
+  waitBookShown(road, reader);
+  const int pages = readerPageCount(road, reader);
+  road.require(pages >= 30, "the book has " + std::to_string(pages) + " pages, not thirty");
+  return reader;
+}
+
+// Turns a page with the page-down key.
+void turnPage(RoadContext& road, AutomationSession& reader, int turn) {
+  const int page = readerPage(road, reader);
+  road.must(reader, "key reader PgDown");
+  road.waitUntil([&] { return readerPage(road, reader) > page; }, "page turn " + std::to_string(turn), 10s);
+}
+
+// The reader turns ten pages, highlights a stretch of the page and writes a
+// memo on another, and closes; the store receives each note.
+void readerTurnsPagesAndAddsNotes(RoadContext& road) {
+  AutomationSession& reader = openTheLongBook(road);
+  for (int turn = 1; turn <= 10; ++turn) turnPage(road, reader, turn);
+  road.readerPage = readerPage(road, reader);
+  road.shot(reader, "reader", "reader-page");
+  selectText(road, reader, kHighlightStretch);
+  road.shot(reader, "reader", "reader-selection");
+  road.must(reader, "click tipHighlight");
+  road.waitUntil([&] { return !reader.waitVisible("noteTip", 0ms); }, "the tool-tip to close");
+  selectText(road, reader, kMemoStretch);
+  road.must(reader, "click tipMemo");
+  road.waitVisible(reader, "memoDialog");
+  road.must(reader, "type memoText " + kMemoText);
+  road.require(reader.waitProperty("memoText", "plainText", kMemoText, 10s), "the memo was not typed");
+  road.shot(reader, "memoDialog", "reader-memo");
+  road.must(reader, "click memoSave");
+  road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
+  road.shot(reader, "reader", "reader-notes");
+  closeAndWait(road, reader, "reader");
+  road.waitUntil([&] { return noteUploads(road, "2") >= 1 && noteUploads(road, "3") >= 1; }, "the notes' uploads");
+}
+
+// Opened again, the book shows the page it was left at with both notes: a
+// click on the highlight brings its tool-tip, one on the memo its text.
+// The store received each note once.
+void readerReopensAtThePageWithTheNotes(RoadContext& road) {
+  AutomationSession& reader = openTheLongBook(road);
+  road.waitUntil([&] { return readerPage(road, reader) == road.readerPage; },
+                 "page " + std::to_string(road.readerPage) + ", where the book was left", 20s);
+  road.shot(reader, "reader", "reader-reopened");
+  const WindowSize size = sizeOf(road, reader, "reader");
+  road.must(reader, "click reader " + middleOf(size, kHighlightStretch));
+  road.waitVisible(reader, "noteTip", 10s);
+  road.must(reader, "click reader " + middleOf(size, kMemoStretch));
+  road.waitVisible(reader, "memoDialog");
+  road.require(reader.waitProperty("memoText", "plainText", kMemoText, 10s), "the memo's text is not the one written");
+  road.shot(reader, "memoDialog", "reader-memo-reopened");
+  road.must(reader, "close memoDialog");
+  road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
+  closeAndWait(road, reader, "reader");
+  road.require(noteUploads(road, "2") == 1 && noteUploads(road, "3") == 1,
+               "the store received " + std::to_string(noteUploads(road, "2")) + " highlights and " +
+                   std::to_string(noteUploads(road, "3")) + " memos, not one of each");
 }
 
 // The bulk downloader logs in, and two books of its list are fetched into
@@ -163,6 +346,8 @@ const std::vector<RoadStep>& RoadSteps() {
       {"update", launcherUpdatesAndStartsTheShelf},
       {"log-in", shelfLogsInAndMergesTheLibrary},
       {"download", shelfDownloadsTheBookAndTheReaderOpensIt},
+      {"reader-notes", readerTurnsPagesAndAddsNotes},
+      {"reader-reopen", readerReopensAtThePageWithTheNotes},
       {"fetchery", fetcheryFetchesTwoBooks},
   };
   return steps;
