@@ -7,7 +7,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -16,7 +15,7 @@
 #include "platform/window_messages.h"
 #include "player_fixture.h"
 #include "sonaro/player_instance.h"
-#include "test_media.h"
+#include "testing/sound_capture.h"
 #include "testing/store_simulator.h"
 
 extern char** environ;
@@ -94,21 +93,6 @@ TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
   EXPECT_EQ(second.waitExit(), std::optional<int>(2));
 }
 
-// The loudest sample of the first second of a capture (s16le, 44100 Hz,
-// stereo); 0 while less than a second was captured.
-int peakOfFirstSecond(const fs::path& capture) {
-  constexpr size_t kSecondBytes = 44100 * 2 * 2;
-  std::error_code error;
-  if (fs::file_size(capture, error) < kSecondBytes || error) return 0;
-  const std::string bytes = audio::testing::fileBytes(capture).substr(0, kSecondBytes);
-  int peak = 0;
-  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
-    const auto sample = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8);
-    peak = std::max(peak, std::abs(int(sample)));
-  }
-  return peak;
-}
-
 // Both volumes of the store's audio series, downloaded by their address and
 // played as they come from the simulator: a second of sound reaches the
 // device.
@@ -121,9 +105,9 @@ TEST_F(SonaroProgram, TheStoresAudioBooksAreDownloadedFirstAndPlay) {
     SonaroProcess player("/burl:" + store.url(std::string("/files/") + name));
     ASSERT_TRUE(waitForPlayerWindow());
     EXPECT_TRUE(fs::exists(documentsFolder() / "Book" / "오디오북" / name));
-    EXPECT_TRUE(testing::pumpEventsUntil([&] { return peakOfFirstSecond(capture) > 0; }))
+    EXPECT_TRUE(testing::pumpEventsUntil([&] { return lumeno::testing::peakOfFirstSecond(capture) > 0; }))
         << "a second of its recording was played";
-    EXPECT_GT(peakOfFirstSecond(capture), 1000) << "the tone, not silence";
+    EXPECT_GT(lumeno::testing::peakOfFirstSecond(capture), 1000) << "the tone, not silence";
     ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
     EXPECT_EQ(player.waitExit(), std::optional<int>(2));
   }

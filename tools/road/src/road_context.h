@@ -52,6 +52,9 @@ struct RoadContext {
   // was seen (the waits end once it is).
   const RoadFault* fault = nullptr;
   bool faultMessageSeen = false;
+  // Where the audio-book player's sound goes (a raw PCM file); empty: the
+  // user's sound device.
+  std::filesystem::path soundCapture{};
   // The page the reader was left at, which reopening the book must show.
   int readerPage = -1;
 

@@ -332,11 +332,15 @@ RoadResult RunRoad(const RoadOptions& options) {
   testing::StoreSimulatorProcess& store = *stage.store;
   testing::AutomationHub hub(stage.scratch.path());
   setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
+  // The audio-book player plays into a file the road reads back.
+  const fs::path soundCapture = stage.scratch.path() / "sound.raw";
+  testing::ScopedEnvironment soundDevice("LUMENO_PCM_DEVICE", "file:FILE=" + soundCapture.string() + ",FORMAT=raw");
   report("store simulator: " + store.address() + ", home: " + stage.home->path().string());
 
   RoadResult result;
   RoadContext context{options, stage.programs, stage.home->path(), store, &hub};
   context.log = stage.scratch.path() / "programs.log";
+  context.soundCapture = soundCapture;
   result.passed = true;
   for (const RoadStep& step : RoadSteps()) {
     RoadStepResult& outcome = result.steps.emplace_back();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "road_context.h"
+#include "testing/sound_capture.h"
 
 namespace lumeno::road {
 namespace {
@@ -297,6 +298,40 @@ void readerReopensAtThePageWithTheNotes(RoadContext& road) {
                    std::to_string(noteUploads(road, "3")) + " memos, not one of each");
 }
 
+// The audio book the road plays: the first volume of the member's audio
+// series, its file at the store and in the book folder.
+const std::string kAudioTitle = "소리 이야기";
+const std::string kAudioBookFile = "10000000801D";
+const std::string kAudioBookFileName = "/10000000801.baud";
+
+// The audio book, found with the library's search, opens in the audio-book
+// player on a double click (downloaded by the link's list, or now: the
+// shelf opens it once its download has ended), which plays a second of
+// sound that is not silence.
+void anAudioBookPlaysInSonaro(RoadContext& road) {
+  AutomationSession& shelf = road.session("VantiroShelf");
+  searchLibrary(road, shelf, kAudioTitle);
+  road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row", 10s);
+  road.shot(shelf, "shelf", "shelf-audio-book");
+  // The view refuses input while it loads rows: the double click is made
+  // again while no player starts.
+  AutomationSession* player = nullptr;
+  road.waitUntil([&] {
+    road.must(shelf, "dclick bookList " + kBookRow);
+    return (player = road.hub->waitForProgram("Sonaro", 15s)) != nullptr;
+  }, "the audio-book player to start", kProgramStart);
+  road.sessions["Sonaro"] = player;
+  const std::string commandLine = commandLineOf(player->pid());
+  road.require(commandLine.find(kAudioBookFileName) != std::string::npos,
+               "the player opened another book than " + kAudioTitle + ": " + commandLine);
+  road.require(asked(road, "shelf.book_file", kAudioBookFile), "the audio book was never downloaded");
+  road.waitVisible(*player, "player");
+  road.waitUntil([&] { return testing::peakOfFirstSecond(road.soundCapture) > 1000; },
+                 "a second of the recording's sound");
+  road.shot(*player, "player", "sonaro-playing");
+  closeAndWait(road, *player, "player");
+}
+
 // The bulk downloader logs in, and two books of its list are fetched into
 // the book folder.
 void fetcheryFetchesTwoBooks(RoadContext& road) {
@@ -348,6 +383,7 @@ const std::vector<RoadStep>& RoadSteps() {
       {"download", shelfDownloadsTheBookAndTheReaderOpensIt},
       {"reader-notes", readerTurnsPagesAndAddsNotes},
       {"reader-reopen", readerReopensAtThePageWithTheNotes},
+      {"audio", anAudioBookPlaysInSonaro},
       {"fetchery", fetcheryFetchesTwoBooks},
   };
   return steps;

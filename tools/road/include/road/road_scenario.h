@@ -12,8 +12,9 @@
 // the link's list, the shelf merges the member's library and logs in with
 // the remembered account, finds a book with its search, downloads it and
 // opens it in the reader; the reader turns ten pages, adds a highlight and
-// a memo, and opened again shows that page with both notes; the bulk
-// downloader logs in and fetches two books.  Each step prints its time and,
+// a memo, and opened again shows that page with both notes; an audio book
+// plays in the audio-book player (into a file the road reads back); the
+// bulk downloader logs in and fetches two books.  Each step prints its time and,
 // with a shot folder, writes the windows it passes through.
 //
 // Fault runs set a simulator switch before a step and expect that step to
