@@ -1,12 +1,16 @@
 // The road's steps (road_scenario.h), each driving the real programs
 // through their windows and checking what the store simulator and the
 // disk saw.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -123,12 +127,37 @@ void waitBookShown(RoadContext& road, AutomationSession& reader) {
   road.waitUntil([&] { return !showsWidgetOfClass(road, reader, "reader", "QProgressBar"); }, "the book to open");
 }
 
-// Each double click on a downloaded book starts a reader of its own.  A
-// reader an earlier click started, which the road does not drive, is closed
-// before the road opens the book: the road's commands must reach the reader
-// it opened, and a stray one closed later would store its own page.
-void closeStrayReaders(RoadContext& road) {
-  while (AutomationSession* stray = road.hub->waitForProgram("Lumeno", 500ms)) closeAndWait(road, *stray, "reader");
+// The machine's clock in the ticks a process's start is counted in.
+long long ticksNow() {
+  std::ifstream in("/proc/uptime");
+  double seconds = 0;
+  in >> seconds;
+  return static_cast<long long>(seconds * double(sysconf(_SC_CLK_TCK)));
+}
+
+// When a process started, in ticks since the machine started; 0 when it is
+// gone.
+long long startTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the program's name, which may hold blanks: the start
+  // is the 20th of them.
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string field;
+  for (int i = 0; i < 20 && fields >> field;) ++i;
+  return std::atoll(field.c_str());
+}
+
+// Each double click on a downloaded book starts a reader of its own, and
+// the shelf opens a book a click asked for while its download waited once
+// the downloads have ended.  The road drives only the reader its own click
+// started: any other is ended (not closed, which would store the page it
+// shows as the place read last).
+void endReader(RoadContext& road, AutomationSession& reader) {
+  kill(reader.pid(), SIGTERM);
+  road.require(reader.waitClosed(kStepWait), "a reader the road did not open did not end");
 }
 
 // The downloaded book opens in the reader on a double click on its row (the
@@ -136,18 +165,24 @@ void closeStrayReaders(RoadContext& road) {
 // The search is made first: the link's list downloads the whole library,
 // and each download or late merge that ends shows the whole library again,
 // whose first row is another book.  A click that still met another book
-// closes that reader and is made again.
+// ends that reader and is made again.
 AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
-  closeStrayReaders(road);
   for (int attempt = 1;; ++attempt) {
     searchLibrary(road, shelf, kBookTitle);
     road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row", 10s);
+    const long long clicked = ticksNow();
     road.must(shelf, "dclick bookList " + kBookRow);
-    AutomationSession& reader = road.connect("Lumeno");
-    const std::string commandLine = commandLineOf(reader.pid());
-    if (commandLine.find(kBookFileName) != std::string::npos) return reader;
+    AutomationSession* reader = nullptr;
+    road.waitUntil([&] {
+      AutomationSession& next = road.connect("Lumeno");
+      if (startTicks(next.pid()) >= clicked) return (reader = &next) != nullptr;
+      endReader(road, next);
+      return false;
+    }, "the reader the click started", kProgramStart);
+    const std::string commandLine = commandLineOf(reader->pid());
+    if (commandLine.find(kBookFileName) != std::string::npos) return *reader;
     road.require(attempt < 3, "the reader opened another book than " + kBookTitle + ": " + commandLine);
-    closeAndWait(road, reader, "reader");
+    endReader(road, *reader);
   }
 }
 
@@ -188,12 +223,25 @@ int readerPageCount(RoadContext& road, AutomationSession& reader) {
   return std::atoi(road.must(reader, "get pageSlider maximum").status.c_str());
 }
 
-// The store's uploads of notes of one kind ("2" a highlight, "3" a memo).
-size_t noteUploads(RoadContext& road, const std::string& kind) {
-  size_t count = 0;
+// A parameter's value in a line of the store's request log, empty when
+// the request had none.
+std::string requestParameter(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":\"";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size();
+  return line.substr(from, line.find('"', from) - from);
+}
+
+// The notes of one kind ("2" a highlight, "3" a memo) the store was sent,
+// each once however often it was sent: a note whose memo or colour changes
+// is sent again, and the store keeps it by the text it marks.
+size_t notesSent(RoadContext& road, const std::string& kind) {
+  std::set<std::string> notes;
   for (const std::string& line : road.store.requestsOf("notes.upload"))
-    if (line.find("\"scrapFlag\":\"" + kind + "\"") != std::string::npos) ++count;
-  return count;
+    if (requestParameter(line, "scrapFlag") == kind)
+      notes.insert(requestParameter(line, "start_index") + "-" + requestParameter(line, "end_index"));
+  return notes.size();
 }
 
 // The memo the road writes, and the places on the reader's page (in the
@@ -272,7 +320,7 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
   road.shot(reader, "reader", "reader-notes");
   closeAndWait(road, reader, "reader");
-  road.waitUntil([&] { return noteUploads(road, "2") >= 1 && noteUploads(road, "3") >= 1; }, "the notes' uploads");
+  road.waitUntil([&] { return notesSent(road, "2") >= 1 && notesSent(road, "3") >= 1; }, "the notes' uploads");
 }
 
 // Opened again, the book shows the page it was left at with both notes: a
@@ -293,9 +341,9 @@ void readerReopensAtThePageWithTheNotes(RoadContext& road) {
   road.must(reader, "close memoDialog");
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
   closeAndWait(road, reader, "reader");
-  road.require(noteUploads(road, "2") == 1 && noteUploads(road, "3") == 1,
-               "the store received " + std::to_string(noteUploads(road, "2")) + " highlights and " +
-                   std::to_string(noteUploads(road, "3")) + " memos, not one of each");
+  road.require(notesSent(road, "2") == 1 && notesSent(road, "3") == 1,
+               "the store received " + std::to_string(notesSent(road, "2")) + " highlights and " +
+                   std::to_string(notesSent(road, "3")) + " memos, not one of each");
 }
 
 // The audio book the road plays: the first volume of the member's audio
