@@ -305,9 +305,16 @@ struct Stage {
     store = std::make_unique<testing::StoreSimulatorProcess>(storeOptions);
     setenv("LUMENO_CA_FILE", store->certificateFile().c_str(), 1);
     writeSettings(*store, fixtures, options.autoRunUpdate);
-    programs = scratch.path() / "programs";
-    makeProgramFolder(built, programs);
-    setenv("LUMENO_PROGRAM_FOLDER", programs.c_str(), 1);
+    if (options.installed.empty()) {
+      programs = scratch.path() / "programs";
+      makeProgramFolder(built, programs);
+      setenv("LUMENO_PROGRAM_FOLDER", programs.c_str(), 1);
+    } else {
+      // An installed folder is found by its programs themselves, as on a
+      // machine the package was installed on.
+      programs = fs::absolute(options.installed);
+      unsetenv("LUMENO_PROGRAM_FOLDER");
+    }
   }
 
   testing::ScratchFolder scratch;
@@ -333,7 +340,7 @@ RoadResult RunRoad(const RoadOptions& options) {
   RoadContext context{options, stage.programs, stage.home->path(), store, &hub};
   context.log = stage.scratch.path() / "programs.log";
   result.passed = true;
-  for (const RoadStep& step : RoadSteps()) {
+  for (const RoadStep& step : options.shelfOnly ? ShelfOnlySteps() : RoadSteps()) {
     RoadStepResult& outcome = result.steps.emplace_back();
     outcome.name = step.name;
     context.step = &outcome;
