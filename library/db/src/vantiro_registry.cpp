@@ -1,9 +1,11 @@
 // The shelf's stored settings; see vantiro_registry.h.
 #include "db/vantiro_registry.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
-#include "cipher/user_keys.h"
+#include "cipher/message_tag.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -17,6 +19,12 @@ using lumeno::RegistryValue;
 constexpr RegistryRoot kRoot = RegistryRoot::CurrentUser;
 // The enciphered value with its vector must fit the original 2048-byte buffer.
 constexpr size_t kMaxEncipheredBytes = 2048;
+constexpr size_t kVectorBytes = 16;
+// A tagged value starts with this byte, which also makes its length one more
+// than a multiple of the block size; an untagged value of earlier versions
+// (cipher text and vector) is always a whole number of blocks.
+constexpr uint8_t kTaggedForm = 1;
+constexpr std::string_view kTagPurpose = "settings value";
 
 std::u16string readText(const char16_t* name) {
   return lumeno::readRegistryString(kRoot, VantiroRegistry::kKeyPath, name).value_or(u"");
@@ -53,8 +61,10 @@ VantiroRegistry::VantiroRegistry()
     : cipher_(Crypt::Cipher::getInstance(u"AES/CBC/PKCS7Padding")),
       listSort_(sortOptionTable()[kDefaultSortIndex]),
       serialSort_(sortOptionTable()[kDefaultSortIndex]) {
-  if (auto key = Crypt::loadUserKey("settings"))
+  if (auto key = Crypt::loadUserKey("settings")) {
     key_ = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
+    keyBytes_ = *key;
+  }
   load();
 }
 
@@ -210,8 +220,9 @@ void VantiroRegistry::ensureBookFolder() {
   bookFolder_ = lumeno::joinPath(lumeno::fromNativePath(lumeno::documentsFolder()), u"Book/Vantiro내서재");
 }
 
-// The text's UTF-16LE units enciphered, followed by the 16-byte vector.  An
-// empty text, or one too long for the stored form, is stored as no bytes.
+// The form byte, the text's UTF-16LE units enciphered, the 16-byte vector,
+// then the tag of everything before it.  An empty text, or one too long for
+// the stored form, is stored as no bytes.
 std::vector<uint8_t> VantiroRegistry::encipherText(std::u16string_view text) {
   if (text.empty() || !cipher_ || !key_) return {};
   std::vector<uint8_t> plain;
@@ -221,22 +232,44 @@ std::vector<uint8_t> VantiroRegistry::encipherText(std::u16string_view text) {
     plain.push_back(uint8_t(unit >> 8));
   }
   cipher_->init(Crypt::Cipher::ENCRYPT_MODE, key_.get(), nullptr);
-  std::vector<uint8_t> out(size_t(cipher_->getOutputSize(int32_t(plain.size()))) + 16);
+  const size_t sealedSize = size_t(cipher_->getOutputSize(int32_t(plain.size()))) + kVectorBytes;
+  std::vector<uint8_t> out(1 + sealedSize + std::tuple_size_v<Crypt::MessageTag>);
   if (out.size() > kMaxEncipheredBytes) return {};
-  int32_t length = cipher_->doFinal(plain.data(), int32_t(plain.size()), out.data(), int32_t(out.size()));
-  if (length <= 0 || cipher_->getIV(out.data() + length, 16) != 16) return {};
-  out.resize(size_t(length) + 16);
+  out[0] = kTaggedForm;
+  int32_t length =
+      cipher_->doFinal(plain.data(), int32_t(plain.size()), out.data() + 1, int32_t(sealedSize - kVectorBytes));
+  if (length <= 0 || size_t(length) + kVectorBytes != sealedSize ||
+      cipher_->getIV(out.data() + 1 + length, int32_t(kVectorBytes)) != int32_t(kVectorBytes))
+    return {};
+  const Crypt::MessageTag tag = Crypt::messageTag(keyBytes_, kTagPurpose, out.data(), 1 + sealedSize);
+  std::copy(tag.begin(), tag.end(), out.begin() + std::ptrdiff_t(1 + sealedSize));
   return out;
 }
 
+// A tagged value whose tag is wrong (damaged, or sealed under another key)
+// reads as empty; an untagged one is deciphered as earlier versions stored
+// it, and is tagged when the login is next saved.
 std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) {
-  if (value.size() < 17 || !cipher_ || !key_) return {};
-  const int32_t sealed = int32_t(value.size()) - 16;
+  if (!cipher_ || !key_) return {};
+  constexpr size_t kTagBytes = std::tuple_size_v<Crypt::MessageTag>;
+  if (value.size() % kVectorBytes == 1 && value[0] == kTaggedForm && value.size() >= 1 + 2 * kVectorBytes + kTagBytes) {
+    const size_t tagged = value.size() - kTagBytes;
+    if (!Crypt::tagMatches(keyBytes_, kTagPurpose, value.data(), tagged, value.data() + tagged)) return {};
+    return decipherSealed(value.data() + 1, tagged - 1);
+  }
+  if (value.size() % kVectorBytes == 0 && value.size() >= 2 * kVectorBytes)
+    return decipherSealed(value.data(), value.size());
+  return {};
+}
+
+// Cipher text followed by its 16-byte vector.
+std::u16string VantiroRegistry::decipherSealed(const uint8_t* value, size_t size) {
+  const int32_t sealed = int32_t(size - kVectorBytes);
   auto vector =
-      FW::RefPtr<Crypt::AlgorithmParameterSpec>::adopt(new Crypt::IvParameterSpec(value.data() + sealed, 16));
+      FW::RefPtr<Crypt::AlgorithmParameterSpec>::adopt(new Crypt::IvParameterSpec(value + sealed, int32_t(kVectorBytes)));
   cipher_->init(Crypt::Cipher::DECRYPT_MODE, key_.get(), vector.get());
   std::vector<uint8_t> plain(static_cast<size_t>(sealed));
-  int32_t length = cipher_->doFinal(value.data(), sealed, plain.data(), sealed);
+  int32_t length = cipher_->doFinal(value, sealed, plain.data(), sealed);
   if (length <= 0 || length > sealed) return {};
   std::u16string text;
   for (int32_t i = 0; i + 1 < length; i += 2) text.push_back(char16_t(plain[size_t(i)] | (plain[size_t(i) + 1] << 8)));

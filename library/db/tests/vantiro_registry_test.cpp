@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
+#include "cipher/user_keys.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -36,7 +39,7 @@ TEST(VantiroRegistry, LoginRoundTripWithFreshVectors) {
   auto settings = VantiroRegistry::create();
   settings->saveAutoLogin(true, u"독자01", u"p@ss 'word'");
   auto firstId = storedBytes(u"id");
-  EXPECT_EQ(firstId.size(), 16u * (2 * 4 / 16 + 1) + 16);  // one block of cipher text + the vector
+  EXPECT_EQ(firstId.size(), 1 + 16u * (2 * 4 / 16 + 1) + 16 + 32);  // form byte, one block, vector, tag
   settings->saveLoginId(true, u"독자01");
   EXPECT_NE(storedBytes(u"id"), firstId);  // a new vector each time
 
@@ -61,27 +64,66 @@ TEST(VantiroRegistry, DamagedOrForeignValuesLoadAsEmpty) {
   lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->saveLoginId(true, u"reader");
   auto sealed = storedBytes(u"id");
-  struct Case {
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {std::vector<uint8_t>(sealed.begin(), sealed.end() - 1)},  // cut short
-      {std::vector<uint8_t>(16, 7)},                             // shorter than 17 bytes
-      {[&] {
-        auto b = sealed;
-        b[3] ^= 0xFF;
-        return b;
-      }()},  // damaged cipher text
+  auto flipped = [&](size_t at) {
+    auto bytes = sealed;
+    bytes[at] ^= 0xFF;
+    return bytes;
   };
-  for (const auto& c : cases) {
+  const std::vector<uint8_t> cases[] = {
+      std::vector<uint8_t>(sealed.begin(), sealed.end() - 1),  // cut short
+      std::vector<uint8_t>(16, 7),                             // shorter than one block and its vector
+      flipped(3),                                              // damaged cipher text
+      flipped(sealed.size() - 20),                             // damaged vector
+      flipped(sealed.size() - 1),                              // damaged tag
+      flipped(0),                                              // unknown form
+  };
+  for (const auto& bytes : cases) {
     lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"id",
-                               RegistryValue::binary(c.bytes));
+                               RegistryValue::binary(bytes));
     EXPECT_EQ(VantiroRegistry::create()->getId(), u"");
   }
-  // A value written under another user's key does not decipher either.
+  // A value sealed under another user's key never deciphers, whatever
+  // padding the wrong key happens to produce (an untagged value would come
+  // back as garbage about once in 256 keys).
+  const auto keyFile = home.path() / ".config/Lumeno/keys/settings.key";
   lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"id",
                              RegistryValue::binary(sealed));
-  std::filesystem::remove(home.path() / ".config/Lumeno/keys/settings.key");
-  EXPECT_EQ(VantiroRegistry::create()->getId(), u"");
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    Crypt::KeyBytes otherKey;
+    Crypt::fillRandom(otherKey.data(), otherKey.size());
+    std::ofstream(keyFile, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(otherKey.data()), std::streamsize(otherKey.size()));
+    ASSERT_EQ(VantiroRegistry::create()->getId(), u"") << "attempt " << attempt;
+  }
+}
+
+TEST(VantiroRegistry, UntaggedValuesOfEarlierVersionsStillLoadAndAreTaggedOnSave) {
+  lumeno::testing::TemporaryHome home;
+  const auto key = Crypt::loadUserKey("settings");
+  ASSERT_TRUE(key);
+  // The earlier form: the UTF-16LE text enciphered, then the vector.
+  const std::u16string id = u"독자";
+  std::vector<uint8_t> plain;
+  for (char16_t unit : id) {
+    plain.push_back(uint8_t(unit & 0xFF));
+    plain.push_back(uint8_t(unit >> 8));
+  }
+  auto cipher = Crypt::Cipher::getInstance(u"AES/CBC/PKCS7Padding");
+  auto cipherKey = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
+  cipher->init(Crypt::Cipher::ENCRYPT_MODE, cipherKey.get(), nullptr);
+  std::vector<uint8_t> untagged(32);
+  ASSERT_EQ(cipher->doFinal(plain.data(), int32_t(plain.size()), untagged.data(), 16), 16);
+  ASSERT_EQ(cipher->getIV(untagged.data() + 16, 16), 16);
+  lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"saveLoginId",
+                             RegistryValue::string(u"Y"));
+  lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"id",
+                             RegistryValue::binary(untagged));
+
+  auto settings = VantiroRegistry::create();
+  EXPECT_EQ(settings->getId(), id);
+  settings->saveLoginId(true, settings->getId());
+  EXPECT_EQ(storedBytes(u"id").size(), 1 + 16 + 16 + 32u);
+  EXPECT_EQ(VantiroRegistry::create()->getId(), id);
 }
 
 TEST(VantiroRegistry, SwitchesFoldersSortsAndFileMode) {

@@ -39,6 +39,7 @@ class CBookFileDownDlg : public QWidget {
   // Queues a record; false when its download id is queued already.  Shows
   // the strip when accepted.
   bool addJob(FW::RefPtr<BookDTO> record);
+  bool isWaiting(int32_t downloadId) const { return queue_->isWaiting(downloadId); }
 
   void onStop();
   void onResume();

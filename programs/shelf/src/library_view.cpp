@@ -198,7 +198,7 @@ void CSub1Dlg::reloadBooks() {
   const SortDirection& direction = sortDirectionFor(sortRow_, groupView_);
   const auto take = [this](const auto& list) {
     if (!list) return;
-    for (const auto& entry : *list) items_.push_back(FW::RefPtr<BookDTO>(entry.get()));
+    for (const auto& entry : *list) appendItem(FW::RefPtr<BookDTO>(entry.get()));
   };
   if (groupView_ && groupEntry_) {
     const int32_t itemClass = groupEntry_->getItemClass();
@@ -211,7 +211,7 @@ void CSub1Dlg::reloadBooks() {
     // Recent reads are shelf records of every kind; the list shows the book-like ones.
     if (const auto recent = library.selectRecentReadList(library.getRecentReadCount(10, adultView_), adultView_)) {
       for (const auto& record : *recent)
-        if (record->getKind() != DownloadDTO::kDownload) items_.push_back(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
+        if (record->getKind() != DownloadDTO::kDownload) appendItem(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
     }
     listCount_ = items_.size();
   } else {
@@ -235,6 +235,13 @@ void CSub1Dlg::reloadBooks() {
   busy_ = false;
 }
 
+// Entries are read anew from the library; a book still on the download
+// strip keeps its queued badge.
+void CSub1Dlg::appendItem(FW::RefPtr<BookDTO> entry) {
+  if (downloadDialog_ && downloadDialog_->isWaiting(entry->getDownloadId())) entry->setDownloadState(1);
+  items_.push_back(std::move(entry));
+}
+
 size_t CSub1Dlg::firstScreenSize() const {
   // Before the view is laid out, a tall screen's worth.
   const int areaHeight = height() > kTopBarHeight + 1 ? height() - kTopBarHeight - 1 : 1200;
@@ -251,7 +258,7 @@ void CSub1Dlg::takePage(size_t from, DTOList<BookDTO> page, size_t count) {
   const bool checked = bookEditMode_ && checkAll_->isChecked();
   for (const auto& entry : page) {
     if (checked) entry->setSelected(true);
-    items_.push_back(entry);
+    appendItem(entry);
   }
   const bool wasEmpty = listCount_ == 0;
   listCount_ = count;

@@ -155,6 +155,7 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // Downloads and opening.
   bool requestDownload(const FW::RefPtr<BookDTO>& entry);
   void refreshEntry(const BookDTO& entry);
+  void appendItem(FW::RefPtr<BookDTO> entry);
   void repaintEntry(int index);
   bool addDownloadJob(const FW::RefPtr<BookDTO>& entry);
   void openEntry(const BookDTO& entry, bool pending);

@@ -456,6 +456,26 @@ TEST_F(LibraryViewTest, ARefusedDownloadIsReportedAndLeftToTryAgain) {
   EXPECT_EQ(library().selectDownloadByBookNum(u"999999999", u"01", u"0")->getDownloadTime(), 0);
 }
 
+TEST_F(LibraryViewTest, AQueuedBookKeepsItsBadgeWhenTheListIsReadAgain) {
+  if (!view().adultView()) view().onAdultSwitch();
+  // The transfer stalls half way, so the book stays on the download strip.
+  ASSERT_TRUE(surroundings_.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  view().onEntryDoubleClicked(book);
+  ASSERT_TRUE(testing::waitUntil([&] { return !surroundings_.simulator().requestsOf("shelf.book_file").empty(); }));
+
+  view().resetView(1);  // the list read anew, as after a filter, sort or search change
+  const int again = indexOf(u"겨울 숲");
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(view().items()[again]->getDownloadState(), 1);
+
+  view().downloadDialog()->onCancel();
+  ASSERT_TRUE(testing::waitUntil([&] { return view().items()[again]->getDownloadState() == 0; }));
+  view().resetView(1);
+  EXPECT_EQ(view().items()[indexOf(u"겨울 숲")]->getDownloadState(), 0);
+}
+
 TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   if (!view().adultView()) view().onAdultSwitch();
   // A book not downloaded is queued once and downloaded; once downloaded a

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/text.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::drusk {
@@ -19,7 +20,21 @@ WebbitClient openClient(std::u16string_view url, std::u16string_view charset, bo
   return WebbitClient(QuvoWebbit_new(urlText.c_str(), charsetText.c_str(), post ? 1 : 0));
 }
 
+// The "host[:port]" of an https address; nothing for any other scheme.
+std::optional<std::u16string_view> httpsAuthority(std::u16string_view address) {
+  constexpr std::u16string_view kScheme = u"https://";
+  if (!lumeno::startsWithIgnoreCase(address, kScheme)) return std::nullopt;
+  const std::u16string_view rest = address.substr(kScheme.size());
+  return rest.substr(0, rest.find_first_of(u"/?#"));
+}
+
 }  // namespace
+
+bool onStoreHost(std::u16string_view address, std::u16string_view storeAddress) {
+  const auto authority = httpsAuthority(address);
+  const auto store = httpsAuthority(storeAddress);
+  return authority && store && !store->empty() && lumeno::equalsIgnoreCase(*authority, *store);
+}
 
 std::u16string withParameter(std::u16string_view url, std::u16string_view parameter) {
   std::u16string result(url);

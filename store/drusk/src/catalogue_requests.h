@@ -26,6 +26,11 @@ std::u16string withParameter(std::u16string_view url, std::u16string_view parame
 // "name=value" split at its first "="; the value is empty without one.
 std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view parameter);
 
+// Whether `address` is an https address on the host and port of
+// `storeAddress` (the store's own https address).  The tab list names the
+// addresses the member number is sent to; only the store's own are taken.
+bool onStoreHost(std::u16string_view address, std::u16string_view storeAddress);
+
 // Sends one request (POST unless method is exactly "GET") and answers the
 // reply's text; nothing on any failure or when the reply is not text.
 std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,

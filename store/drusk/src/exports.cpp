@@ -148,6 +148,9 @@ LUMENO_API int32_t Drusk_getTabControlCount(DruskHandle* handle) {
     if (!reply) return 0;
     handle->tabs.clear();
     if (!handle->site.reader->readTabList(*reply, handle->tabs)) return 0;
+    std::erase_if(handle->tabs, [&](const CTabList& tab) {
+      return !onStoreHost(tab.listUrl, url) || (!tab.downloadUrl.empty() && !onStoreHost(tab.downloadUrl, url));
+    });
     return static_cast<int32_t>(handle->tabs.size());
   });
 }

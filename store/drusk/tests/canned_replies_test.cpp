@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "store_fixture.h"
 
 namespace lumeno::drusk::tests {
@@ -40,6 +41,15 @@ class CannedReplies : public ::testing::Test {
       for (int32_t tab = 0; tab < kTabs; ++tab)
         rows += "<row tab_name=\"t" + std::to_string(tab) + "\" url=\"" + store.url("/list?kind=a") +
                 "\" download_url=\"" + store.url("/reply/" + std::to_string(tab)) + "\"/>";
+      // Tabs whose services are not the store's own are never offered: the
+      // member number would be sent there.
+      const std::string list = store.url("/list?kind=a"), reply = store.url("/reply/0");
+      const std::string plain = "http" + list.substr(5);
+      const std::string elsewhere = "https://elsewhere.invalid/list";
+      const std::string withUser = "https://" + list.substr(8, list.find('/', 8) - 8) + "@elsewhere.invalid/reply/0";
+      for (const auto& [listUrl, downloadUrl] :
+           {std::pair{plain, reply}, {elsewhere, reply}, {list, elsewhere}, {list, withUser}})
+        rows += "<row tab_name=\"foreign\" url=\"" + listUrl + "\" download_url=\"" + downloadUrl + "\"/>";
       response.set_content("<url>" + rows + "</url>", kXml);
     });
     routes.Get("/list", [](const httplib::Request&, httplib::Response& response) {
@@ -76,6 +86,15 @@ class CannedReplies : public ::testing::Test {
   std::unique_ptr<Handle> handle;
   testing::ScratchFolder folder;
 };
+
+TEST_F(CannedReplies, TabsWhoseServicesAreNotTheStoresOwnAreNotOffered) {
+  ASSERT_EQ(Drusk_getTabControlCount(*handle), kTabs);
+  for (int32_t tab = 0; tab < kTabs; ++tab) {
+    char16_t name[16] = {};
+    ASSERT_GT(Drusk_getTabControlName(*handle, tab, name, 16), 0);
+    EXPECT_EQ(std::u16string(name), u"t" + utf8ToUtf16(std::to_string(tab)));
+  }
+}
 
 TEST_F(CannedReplies, TheFileIsNamedOnlyByASafeLastSegmentOfTheLastDownloadChild) {
   const struct {

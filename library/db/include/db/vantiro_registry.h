@@ -1,6 +1,6 @@
 // The shelf's stored settings under HKCU "SOFTWARE\Lumeno\VantiroShelf":
 // the remembered login (id and password enciphered with AES-CBC under the
-// user's settings key), the migration flag, the book folder, the view and
+// user's settings key and tagged with an HMAC), the migration flag, the book folder, the view and
 // sync switches, the two sort choices and the recorded program version.
 //
 // Everything is read once at construction; each setter writes its value
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cipher/cipher.h"
+#include "cipher/user_keys.h"
 #include "db/ref_count.h"
 #include "db/sort_order.h"
 
@@ -62,6 +63,7 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   void ensureBookFolder();
   std::vector<uint8_t> encipherText(std::u16string_view text);
   std::u16string decipherText(const std::vector<uint8_t>& value);
+  std::u16string decipherSealed(const uint8_t* sealed, size_t size);
 
   mutable std::mutex mutex_;
   bool saveLoginId_ = false;
@@ -70,6 +72,7 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   std::u16string password_;
   FW::RefPtr<Crypt::Cipher> cipher_;
   FW::RefPtr<Crypt::Key> key_;  // empty when the user's key file cannot be made
+  Crypt::KeyBytes keyBytes_{};   // the same key, for the values' tags
   bool migrated_ = false;
   std::u16string bookFolder_;
   bool userInfoSync_ = true;

@@ -65,6 +65,14 @@ bool BookFileDownQueue::addJob(FW::RefPtr<BookDTO> record) {
   return true;
 }
 
+bool BookFileDownQueue::isWaiting(int32_t downloadId) const {
+  std::lock_guard lock(mutex_);
+  for (size_t i = readIndex_; i < jobs_.size(); ++i) {
+    if (jobs_[i]->getRecord()->getDownloadId() == downloadId) return true;
+  }
+  return false;
+}
+
 void BookFileDownQueue::pause() {
   {
     std::lock_guard lock(mutex_);

@@ -66,6 +66,9 @@ class BookFileDownQueue {
   // for resume.
   bool addJob(FW::RefPtr<BookDTO> record);
 
+  // Whether a job for the download id waits or runs (not yet finished).
+  bool isWaiting(int32_t downloadId) const;
+
   void pause();
   // Nothing when no job was ever taken since the queue was cleared.
   void resume();
