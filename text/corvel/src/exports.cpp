@@ -98,8 +98,8 @@ LUMENO_API void EpubRender_deleteXhtml(EpubRender* render, const char16_t* name)
 
 LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* name) {
   return guarded(render, 0, [&](EpubRender& r) {
-    LoadedDocument* loaded = r.findLaidOut(text(name));
-    return loaded ? loaded->layout->pageCount() : 0;
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    return starts ? starts->pageCount() : 0;
   });
 }
 
@@ -229,31 +229,31 @@ LUMENO_API bool EpubRender_getObjectInfo(EpubRender* render, const char16_t* nam
 
 LUMENO_API int32_t EpubRender_getObjectIndex(EpubRender* render, const char16_t* name, int32_t page) {
   return guarded(render, 0, [&](EpubRender& r) {
-    LoadedDocument* loaded = r.findLaidOut(text(name));
-    return loaded ? loaded->layout->objectIndexOfPage(page) : 0;
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    return starts ? starts->objectIndexOfPage(page) : 0;
   });
 }
 
 LUMENO_API int32_t EpubRender_getObjectCount(EpubRender* render, const char16_t* name, int32_t page) {
   return guarded(render, 0, [&](EpubRender& r) {
-    LoadedDocument* loaded = r.findLaidOut(text(name));
-    if (!loaded || page < 0 || loaded->layout->pageCount() == 0) return 0;
-    return loaded->layout->objectIndexOfPage(std::min(page, loaded->layout->pageCount() - 1) + 1);
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    if (!starts || page < 0 || starts->pageCount() == 0) return 0;
+    return starts->objectIndexOfPage(std::min(page, starts->pageCount() - 1) + 1);
   });
 }
 
 LUMENO_API int32_t EpubRender_getObjectIndexUTF8(EpubRender* render, const char16_t* name, int32_t page) {
   return guarded(render, 0, [&](EpubRender& r) {
-    LoadedDocument* loaded = r.findLaidOut(text(name));
-    return loaded ? loaded->layout->utf8IndexOfPage(page) : 0;
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    return starts ? starts->utf8IndexOfPage(page) : 0;
   });
 }
 
 LUMENO_API int32_t EpubRender_getObjectCountUTF8(EpubRender* render, const char16_t* name, int32_t page) {
   return guarded(render, 0, [&](EpubRender& r) {
-    LoadedDocument* loaded = r.findLaidOut(text(name));
-    if (!loaded || page < 0 || loaded->layout->pageCount() == 0) return 0;
-    return loaded->layout->utf8IndexOfPage(std::min(page, loaded->layout->pageCount() - 1) + 1);
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    if (!starts || page < 0 || starts->pageCount() == 0) return 0;
+    return starts->utf8IndexOfPage(std::min(page, starts->pageCount() - 1) + 1);
   });
 }
 

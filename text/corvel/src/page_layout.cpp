@@ -59,8 +59,7 @@ void PageLayout::closeLastPage() {
   if (!currentPage) return;
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
-  objectStarts_.clear();
-  utf8Starts_.clear();
+  counted_ = false;
 }
 
 // Asked at every block and line that might take a forced break; the scan
@@ -91,48 +90,36 @@ bool PageLayout::pageHasContent() {
 // Once per layout, at the first query: the counts of a finished layout
 // never change, and closing the last page throws away any counted early.
 void PageLayout::countPages() {
-  if (objectStarts_.size() == pages.size() + 1) return;
-  objectStarts_.assign(1, 0);
-  utf8Starts_.assign(1, 0);
+  if (counted_ && starts_.pageCount() == pageCount()) return;
+  std::vector<int32_t> objectStarts(1, 0), utf8Starts(1, 0);
   for (int32_t n = 0; n < pageCount(); ++n) {
-    int32_t objects = objectStarts_.back(), bytes = utf8Starts_.back();
+    int32_t objects = objectStarts.back(), bytes = utf8Starts.back();
     walkObjectBoxes(*this, pageFirstBox(n), pageEndBox(n), 0, [&](const CAnonymousBox& box, int32_t) {
       objects += box.objectCount;
       bytes += box.utf8Length;
       return true;
     });
-    objectStarts_.push_back(objects);
-    utf8Starts_.push_back(bytes);
+    objectStarts.push_back(objects);
+    utf8Starts.push_back(bytes);
   }
+  starts_ = PageStarts(std::move(objectStarts), std::move(utf8Starts));
+  counted_ = true;
 }
 
-int32_t PageLayout::objectIndexOfPage(int32_t n) {
-  if (n < 0 || n > pageCount()) return 0;
+const PageStarts& PageLayout::pageStarts() {
   countPages();
-  return objectStarts_[size_t(n)];
+  return starts_;
 }
 
-int32_t PageLayout::utf8IndexOfPage(int32_t n) {
-  if (n < 0 || n > pageCount()) return 0;
-  countPages();
-  return utf8Starts_[size_t(n)];
-}
+int32_t PageLayout::objectIndexOfPage(int32_t n) { return pageStarts().objectIndexOfPage(n); }
+
+int32_t PageLayout::utf8IndexOfPage(int32_t n) { return pageStarts().utf8IndexOfPage(n); }
 
 int32_t PageLayout::totalObjects() { return objectIndexOfPage(pageCount()); }
 
-int32_t PageLayout::objectCountOfPage(int32_t n) {
-  if (n < 0 || n >= pageCount()) return 0;
-  countPages();
-  return objectStarts_[size_t(n) + 1] - objectStarts_[size_t(n)];
-}
+int32_t PageLayout::objectCountOfPage(int32_t n) { return pageStarts().objectCountOfPage(n); }
 
-int32_t PageLayout::pageOfObject(int32_t objectIndex) {
-  if (pageCount() == 0) return 0;
-  countPages();
-  // The first page start above the index, among the starts of pages 0 ... last.
-  auto above = std::upper_bound(objectStarts_.begin(), objectStarts_.end() - 1, objectIndex);
-  return std::max(int32_t(above - objectStarts_.begin()) - 1, 0);
-}
+int32_t PageLayout::pageOfObject(int32_t objectIndex) { return pageStarts().pageOfObject(objectIndex); }
 
 void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
                      const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit) {

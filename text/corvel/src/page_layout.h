@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "boxes.h"
+#include "page_starts.h"
 
 namespace Qorin {
 
@@ -101,6 +102,8 @@ class PageLayout {
   // objectIndexOfPage(n) is not above it (the last page for the total).
   int32_t pageOfObject(int32_t objectIndex);
   int32_t objectCountOfPage(int32_t n);
+  // The counts above for every page, all at once.
+  const PageStarts& pageStarts();
   // True once the current page holds an image or text that is not just spaces.
   bool pageHasContent();
 
@@ -129,8 +132,8 @@ class PageLayout {
   void countPages();
   // Objects and UTF-8 bytes before each page, and the totals at the end;
   // filled once, at the first query after the layout.
-  std::vector<int32_t> objectStarts_;
-  std::vector<int32_t> utf8Starts_;
+  PageStarts starts_;
+  bool counted_ = false;
   // Boxes of the current page before this one hold no content.
   int32_t contentScanFrom_ = 0;
 };

@@ -28,7 +28,8 @@ EpubRender::EpubRender(const EpubRenderSettings& settings)
       drawImage_(settings.drawImage),
       userData_(settings.userData),
       factory_(std::make_unique<TavikGlyphSource>(settings.deviceContext)),
-      glyphs_(factory_.get()) {
+      glyphs_(factory_.get()),
+      keptLayouts_(size_t(std::max(settings.keptLayouts, 0))) {
   host.pageWidth = settings.pageWidth;
   host.pageHeight = settings.pageHeight;
   host.userFontFamily = textOrEmpty(settings.fontFamily);
@@ -118,9 +119,18 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   loaded.layout = std::move(layout);
 }
 
+std::unique_ptr<RenderDocument> EpubRender::parse(const std::u16string& name, const uint8_t* data, size_t size) {
+  auto document = std::make_unique<RenderDocument>(name, data, size);
+  CPellinParser parser(*this);
+  parser.parseDocument(*document);
+  // The bytes are the host's and are read only during this call.
+  document->data = nullptr;
+  document->size = 0;
+  return document;
+}
+
 void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, size_t size,
                               EpubProgressCallback progress, void* progressData) {
-  auto document = std::make_unique<RenderDocument>(name, data, size);
   progress_ = progress;
   progressData_ = progressData;
   host.cancelled = false;
@@ -133,15 +143,13 @@ void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, s
       render.host.progress = nullptr;
     }
   } reset{*this};
-  CPellinParser parser(*this);
-  parser.parseDocument(*document);
-  // The bytes are the host's and are read only during this call.
-  document->data = nullptr;
-  document->size = 0;
+  auto document = parse(name, data, size);
   LoadedDocument& loaded = documents_[name];
   loaded.layout.reset();
+  loaded.dropped.reset();
   loaded.document = std::move(document);
   layOut(loaded);
+  keepWithinLimit(loaded);
 }
 
 void EpubRender::deleteDocument(const std::u16string& name) {
@@ -160,14 +168,14 @@ LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {
   return found == documents_.end() ? nullptr : &found->second;
 }
 
-LoadedDocument* EpubRender::findLaidOut(const std::u16string& name) {
-  LoadedDocument* loaded = findLoaded(name);
-  return loaded && loaded->layout ? loaded : nullptr;
-}
-
 void EpubRender::relayoutAll(bool resolveSizes) {
   host.anchors.clear();
   for (auto& [name, loaded] : documents_) {
+    // Parsed again, a dropped document takes the new settings from the start.
+    if (loaded.dropped) {
+      rebuild(name, loaded, false);
+      continue;
+    }
     loaded.layout.reset();
     if (resolveSizes) {
       for (const std::unique_ptr<IPellin>& node : loaded.document->nodes)
@@ -225,6 +233,10 @@ bool EpubRender::changePageSize(const SIZE& page, bool relayout) {
 bool EpubRender::relayoutDocument(const std::u16string& name) {
   LoadedDocument* loaded = findLoaded(name);
   if (!loaded) return false;
+  if (loaded->dropped) {
+    rebuild(name, *loaded, false);
+    return true;
+  }
   layOut(*loaded);
   return true;
 }
@@ -235,14 +247,10 @@ int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size
   // into "no hits".
   host.cancelled = false;
   LoadedDocument* loaded = findLoaded(name);
+  if (loaded && loaded->dropped && !rebuild(name, *loaded, true, data, size)) return 0;
   if (!loaded) {
-    auto document = std::make_unique<RenderDocument>(name, data, size);
-    CPellinParser parser(*this);
-    parser.parseDocument(*document);
-    document->data = nullptr;
-    document->size = 0;
     loaded = &documents_[name];
-    loaded->document = std::move(document);
+    loaded->document = parse(name, data, size);
   }
   if (!loaded->layout) {
     // A search can be stopped while the document is still being laid out:
@@ -257,6 +265,7 @@ int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size
     layOut(*loaded);
     if (host.cancelled) loaded->layout.reset();
   }
+  if (loaded->layout) keepWithinLimit(*loaded);
   if (host.cancelled) return 0;
   SearchOptions options{searchOptions.charactersBefore, searchOptions.charactersAfter, searchOptions.keepHits != 0,
                         searchOptions.highlightColor, searchOptions.highlightAlpha};

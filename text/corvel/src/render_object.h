@@ -35,10 +35,23 @@ struct ScrapRecord {
   int32_t alpha = 0;
 };
 
-// A loaded document with the page layout it was last laid out into.
+// What stays of a document whose nodes and boxes were dropped to save
+// memory: its page starts, and the page size they were counted for, at
+// which it is laid out again when its boxes are needed.
+struct DroppedLayout {
+  PageStarts starts;
+  int32_t pageWidth = 0;
+  int32_t pageHeight = 0;
+};
+
+// A loaded document with the page layout it was last laid out into, or,
+// while `dropped` is set, without either.
 struct LoadedDocument {
   std::unique_ptr<RenderDocument> document;
   std::unique_ptr<PageLayout> layout;
+  std::unique_ptr<DroppedLayout> dropped;
+  // When its boxes were last asked for: the longest unused are dropped first.
+  uint64_t lastUse = 0;
   // Texts answered by the queries, kept until the next query of their kind.
   std::u16string pageLabel;
   std::u16string sentenceText;
@@ -72,9 +85,13 @@ struct EpubRender final : public Qorin::IRenderServices {
   void loadDocument(const std::u16string& name, const uint8_t* data, size_t size, EpubProgressCallback progress,
                     void* progressData);
   void deleteDocument(const std::u16string& name);
-  // The document and its layout by name; null when not loaded or not laid out.
+  // The document and its layout by name, laid out again first if they were
+  // dropped; null when not loaded or not laid out.
   Qorin::LoadedDocument* findLaidOut(const std::u16string& name);
   Qorin::LoadedDocument* findLoaded(const std::u16string& name);
+  // The page starts of a laid-out document, whether or not it keeps its
+  // boxes; null when not loaded or not laid out.
+  const Qorin::PageStarts* pageStartsOf(const std::u16string& name);
   // New font texts; relayout lays every document out again.
   bool changeFont(const char16_t* family, const char16_t* size, const char16_t* lineHeight, bool userSizesOnly,
                   const SIZE* page, bool relayout);
@@ -110,6 +127,16 @@ struct EpubRender final : public Qorin::IRenderServices {
 
  private:
   void layOut(Qorin::LoadedDocument& loaded);
+  std::unique_ptr<Qorin::RenderDocument> parse(const std::u16string& name, const uint8_t* data, size_t size);
+  // Marks the document used now and drops the nodes and boxes of those used
+  // longest ago beyond keptLayouts_.
+  void keepWithinLimit(Qorin::LoadedDocument& used);
+  void dropLayout(Qorin::LoadedDocument& loaded);
+  // Parses and lays out a dropped document again, from these bytes or,
+  // without them, from the host's file: at the page size it was laid out for
+  // (its page starts stay true) or at the current one (a relayout).
+  bool rebuild(const std::u16string& name, Qorin::LoadedDocument& loaded, bool atOwnPageSize,
+               const uint8_t* data = nullptr, size_t size = 0);
   void relayoutAll(bool resolveSizes);
   void forgetAnchors(const std::u16string& name);
   bool readFile(const std::u16string& path, const uint8_t*& data, size_t& size);
@@ -129,5 +156,8 @@ struct EpubRender final : public Qorin::IRenderServices {
   Qorin::IGlyphSource* glyphs_;
   std::vector<std::u16string> embeddedFamilies_;
   bool sizesStale_ = false;  // font texts changed since the documents' sizes were resolved
+  // How many documents keep their nodes and boxes; 0: all of them.
+  size_t keptLayouts_;
+  uint64_t useClock_ = 0;
   std::map<std::u16string, Qorin::LoadedDocument> documents_;
 };

@@ -33,7 +33,7 @@ bool drawImage(void* userData, const char16_t* path, HDC, const RECT* rect) {
 
 }  // namespace
 
-RenderFixture::RenderFixture(int32_t pageWidth, int32_t pageHeight, const char16_t* fontSize) {
+RenderFixture::RenderFixture(int32_t pageWidth, int32_t pageHeight, const char16_t* fontSize, int32_t keptLayouts) {
   EpubRenderSettings settings{};
   settings.readFile = readFile;
   settings.imageSize = imageSize;
@@ -45,6 +45,7 @@ RenderFixture::RenderFixture(int32_t pageWidth, int32_t pageHeight, const char16
   settings.pageWidth = pageWidth;
   settings.pageHeight = pageHeight;
   settings.useEmbeddedFonts = 1;
+  settings.keptLayouts = keptLayouts;
   render = EpubRender_new(&settings);
   if (render) render->setGlyphSource(std::make_unique<FixedGlyphSource>());
 }

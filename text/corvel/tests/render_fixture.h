@@ -15,7 +15,9 @@
 namespace Qorin {
 
 struct RenderFixture {
-  explicit RenderFixture(int32_t pageWidth = 300, int32_t pageHeight = 240, const char16_t* fontSize = u"20px");
+  // keptLayouts: how many documents keep their boxes (0: all).
+  explicit RenderFixture(int32_t pageWidth = 300, int32_t pageHeight = 240, const char16_t* fontSize = u"20px",
+                         int32_t keptLayouts = 0);
   ~RenderFixture();
   RenderFixture(const RenderFixture&) = delete;
   RenderFixture& operator=(const RenderFixture&) = delete;

@@ -8,8 +8,8 @@
 //                     side; times and peak memory (the children's maximum
 //                     resident sizes) as counters;
 //   PageTurn          the next page drawn into the host's surface once the
-//                     book is laid out, with the median of all turns as a
-//                     counter.
+//                     book is laid out, with the median of all turns and the
+//                     slowest (into a chapter laid out again) as counters.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -195,6 +195,8 @@ void BM_PageTurn(benchmark::State& state) {
   }
   std::sort(turns.begin(), turns.end());
   state.counters["median_ms"] = turns.empty() ? 0 : turns[turns.size() / 2] * 1000;
+  // A turn into a content file whose layout was dropped lays it out again.
+  state.counters["slowest_ms"] = turns.empty() ? 0 : turns.back() * 1000;
 }
 BENCHMARK(BM_PageTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -9,6 +9,10 @@ namespace Qorin {
 
 namespace {
 std::u16string text(const char16_t* borrowed) { return borrowed ? std::u16string(borrowed) : std::u16string(); }
+
+// Content files that keep their layout: a spread can show two, the idle
+// layout adds one, and a page turn back should find the one before.
+constexpr int32_t kKeptLayouts = 4;
 }  // namespace
 
 bool LoadProgressRelay::relay(void* self, int32_t total, int32_t done) {
@@ -54,6 +58,9 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   settings.userSizesOnly = layout_.userSizesOnly ? 1 : 0;
   settings.pageWidth = layout_.pageSize.cx;
   settings.pageHeight = layout_.pageSize.cy;
+  // The entry store serves every content file for the reader's whole life,
+  // so content files far from the page read can give up their layout.
+  settings.keptLayouts = kKeptLayouts;
   reader_ = api_.create(&settings);
   if (!reader_) return 0;
   // A book whose container or package cannot be read keeps no reader, so

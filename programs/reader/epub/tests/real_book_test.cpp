@@ -3,7 +3,7 @@
 // the same pages after the window is sized away and back, and draw one- and
 // two-page spreads with their footers and memo icons; an opened or resized
 // book shows the page being read at once and ends up paginated as a whole
-// layout.
+// layout, and a chapter whose layout was dropped draws as before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -223,6 +223,38 @@ TEST_F(RealBooks, AMoveByPageNumberRightAfterTheOpenLaysOutTheWholeBookFirst) {
     EXPECT_FALSE(player.ContinueLayout()) << "nothing left";
     EXPECT_EQ(pagePositions(player), expected);
   }
+}
+
+// The player keeps the layout of four content files: once the idle steps
+// have laid out the four after it, the first chapter has given its up, and
+// a move back to it lays it out again into the same page, highlight and all.
+TEST_F(RealBooks, AChapterTheWholeLayoutDroppedDrawsAsBeforeWhenShownAgain) {
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(open(player, 600, 500));
+  player.AddScrap(HighlightRecord{kNoteMemo, 2, 30, 0x00FFFF, 100, u""}, false);
+  player.GoTo(kGoFirstPage, 0, u"");
+  // The page above the footer, whose page count was an estimate at first,
+  // and the highlight's rectangles.
+  const int32_t footerTop = kHeight - 88 - 40;
+  auto shown = [&] {
+    surface->fill(0xFFFFFFFF);
+    player.DrawPage(&dc, RECT{0, 0, kWidth, kHeight});
+    std::vector<int32_t> rects;
+    for (const DrawRecord& record : player.Engine()->DrawRecords())
+      rects.insert(rects.end(), {record.first, record.end, record.left, record.top, record.right, record.bottom});
+    return std::pair{std::vector<uint32_t>(surface->bits(), surface->row(footerTop)), rects};
+  };
+  const auto before = shown();
+  ASSERT_FALSE(before.second.empty()) << "the highlight is drawn";
+  while (player.ContinueLayout()) {
+  }
+  EXPECT_EQ(pagePositions(player), expected);
+  player.GoTo(kGoFirstPage, 0, u"");
+  const auto after = shown();
+  EXPECT_EQ(after.second, before.second);
+  EXPECT_TRUE(after.first == before.first);
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

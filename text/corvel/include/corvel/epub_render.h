@@ -117,6 +117,12 @@ typedef struct EpubRenderSettings {
   uint8_t forceAlignment;        // apply forcedAlignment to every line
   const char16_t* fallbackFace;  // face for a family that is not installed; may be NULL
   uint8_t useEmbeddedFonts;      // load the fonts a book declares with @font-face
+  // How many documents keep their nodes and boxes; 0 keeps all.  The others,
+  // those used longest ago, keep only their page counts and positions, and
+  // are read again through readFile and laid out again when drawn or asked
+  // about, so a host that sets it must serve a document's bytes as long as
+  // the document is loaded.
+  int32_t keptLayouts;
 } EpubRenderSettings;
 
 // What EpubRender_getObjectInfo answers about a point.

@@ -1,0 +1,81 @@
+// Which documents keep their nodes and boxes.  A whole book laid out holds
+// most of its memory in them, while reading needs only the documents around
+// the page shown.  With a limit set, the documents used longest ago beyond
+// it keep only their page starts, which answer page counts and positions
+// exactly, and their anchors; drawing or any other question about their
+// boxes parses and lays them out again from the host's bytes.  The layout
+// is a function of the bytes, the settings and the page size, so the
+// rebuilt pages are the ones dropped, and the highlights, kept by object
+// range, are drawn on them as before.
+#include <algorithm>
+
+#include "render_object.h"
+
+using namespace Qorin;
+
+LoadedDocument* EpubRender::findLaidOut(const std::u16string& name) {
+  LoadedDocument* loaded = findLoaded(name);
+  if (!loaded) return nullptr;
+  if (loaded->dropped && !rebuild(name, *loaded, true)) return nullptr;
+  if (!loaded->layout) return nullptr;
+  loaded->lastUse = ++useClock_;
+  return loaded;
+}
+
+const PageStarts* EpubRender::pageStartsOf(const std::u16string& name) {
+  LoadedDocument* loaded = findLoaded(name);
+  if (!loaded) return nullptr;
+  if (loaded->dropped) return &loaded->dropped->starts;
+  return loaded->layout ? &loaded->layout->pageStarts() : nullptr;
+}
+
+void EpubRender::keepWithinLimit(LoadedDocument& used) {
+  used.lastUse = ++useClock_;
+  if (keptLayouts_ == 0) return;
+  for (;;) {
+    LoadedDocument* oldest = nullptr;
+    size_t kept = 0;
+    for (auto& [name, loaded] : documents_) {
+      if (!loaded.layout) continue;
+      ++kept;
+      if (!oldest || loaded.lastUse < oldest->lastUse) oldest = &loaded;
+    }
+    if (kept <= keptLayouts_) return;
+    dropLayout(*oldest);
+  }
+}
+
+void EpubRender::dropLayout(LoadedDocument& loaded) {
+  auto dropped = std::make_unique<DroppedLayout>();
+  dropped->starts = loaded.layout->pageStarts();
+  dropped->pageWidth = loaded.layout->pageWidth;
+  dropped->pageHeight = loaded.layout->pageHeight;
+  // The boxes point at the document's nodes: they go first.
+  loaded.layout.reset();
+  loaded.document.reset();
+  loaded.dropped = std::move(dropped);
+}
+
+bool EpubRender::rebuild(const std::u16string& name, LoadedDocument& loaded, bool atOwnPageSize, const uint8_t* data,
+                         size_t size) {
+  if (!data && !readFile(name, data, size)) return false;
+  // Nothing a load or search left behind may cut this layout short.
+  host.cancelled = false;
+  loaded.document = parse(name, data, size);
+  struct PageSizeRestore {
+    LayoutHost& host;
+    int32_t width, height;
+    ~PageSizeRestore() {
+      host.pageWidth = width;
+      host.pageHeight = height;
+    }
+  } restore{host, host.pageWidth, host.pageHeight};
+  if (atOwnPageSize) {
+    host.pageWidth = loaded.dropped->pageWidth;
+    host.pageHeight = loaded.dropped->pageHeight;
+  }
+  layOut(loaded);
+  loaded.dropped.reset();
+  keepWithinLimit(loaded);
+  return true;
+}
