@@ -67,6 +67,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps must not look for the program folder's own libraries among
 # the system's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum")
+# Beyond the libraries: the interface's Korean faces, and the desktop's
+# xdg-open (store pages, documents) and xdg-mime (the link handler's
+# registration), which the programs start.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -29,6 +29,11 @@ TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
   install("Lumeno", kOld, "old reader");
   install("libShelvane.so", std::nullopt, "same library");
   const std::string before = readFile(program / "libShelvane.so");
+  // The reader is a program: its new copy must still be executable.
+  const auto executable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                          std::filesystem::perms::others_exec;
+  std::filesystem::permissions(program / "Lumeno", executable);
 
   ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
   ASSERT_NE(handle, nullptr);
@@ -48,6 +53,7 @@ TEST_F(UpdateLibraries, ReplacesAChangedProductFile) {
   ParvoUpdate_free(nullptr);
 
   EXPECT_EQ(readFile(program / "Lumeno"), served("product", "Lumeno"));
+  EXPECT_EQ(std::filesystem::status(program / "Lumeno").permissions(), executable);
   EXPECT_EQ(readFile(program / "libShelvane.so"), before);
   ASSERT_FALSE(progressSteps.empty());
   int64_t written = 0;

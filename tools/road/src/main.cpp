@@ -1,12 +1,14 @@
-// road [--shots FOLDER] [--home FOLDER]
-// road --desktop [--home FOLDER]
+// road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only]
+// road --desktop [--home FOLDER] [--program-folder FOLDER]
 //
 // Runs the whole road across the six programs against the store simulator,
 // offscreen (road_scenario.h), printing each step's time; with --shots it
 // writes each step's window there as PNG files.  The exit status is 0 when
 // every step passed.  With --desktop it sets up the same simulator, home and
 // settings and starts the shelf on the user's display instead, ending when
-// the shelf ends.
+// the shelf ends.  --program-folder runs the programs of an installed
+// folder (an unpacked package) instead of the built ones; --shelf-only
+// starts only the shelf, which logs in and shows the member's library.
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -24,8 +26,13 @@ int main(int argc, char** argv) {
       desktop = true;
     } else if (argument == "--home" && i + 1 < argc) {
       options.home = argv[++i];
+    } else if (argument == "--program-folder" && i + 1 < argc) {
+      options.installed = argv[++i];
+    } else if (argument == "--shelf-only") {
+      options.shelfOnly = true;
     } else {
-      std::cerr << "usage: road [--shots FOLDER] [--home FOLDER] | road --desktop [--home FOLDER]\n";
+      std::cerr << "usage: road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only]\n"
+                   "       road --desktop [--home FOLDER] [--program-folder FOLDER]\n";
       return 2;
     }
   }

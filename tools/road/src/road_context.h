@@ -101,5 +101,7 @@ struct RoadStep {
   void (*run)(RoadContext&);
 };
 const std::vector<RoadStep>& RoadSteps();
+// The shelf alone: its start with the member's list, then the road's log-in.
+const std::vector<RoadStep>& ShelfOnlySteps();
 
 }  // namespace lumeno::road

@@ -307,9 +307,16 @@ struct Stage {
     store = std::make_unique<testing::StoreSimulatorProcess>(storeOptions);
     setenv("LUMENO_CA_FILE", store->certificateFile().c_str(), 1);
     writeSettings(*store, fixtures, options.autoRunUpdate);
-    programs = scratch.path() / "programs";
-    makeProgramFolder(built, programs);
-    programFolderSetting.emplace("LUMENO_PROGRAM_FOLDER", programs.string());
+    if (options.installed.empty()) {
+      programs = scratch.path() / "programs";
+      makeProgramFolder(built, programs);
+      programFolderSetting.emplace("LUMENO_PROGRAM_FOLDER", programs.string());
+    } else {
+      // An installed folder is found by its programs themselves, as on a
+      // machine the package was installed on.
+      programs = fs::absolute(options.installed);
+      programFolderSetting.emplace("LUMENO_PROGRAM_FOLDER", std::nullopt);
+    }
   }
 
   testing::ScratchFolder scratch;
@@ -342,7 +349,7 @@ RoadResult RunRoad(const RoadOptions& options) {
   context.log = stage.scratch.path() / "programs.log";
   context.soundCapture = soundCapture;
   result.passed = true;
-  for (const RoadStep& step : RoadSteps()) {
+  for (const RoadStep& step : options.shelfOnly ? ShelfOnlySteps() : RoadSteps()) {
     RoadStepResult& outcome = result.steps.emplace_back();
     outcome.name = step.name;
     context.step = &outcome;

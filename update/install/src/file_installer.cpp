@@ -18,12 +18,22 @@ void syncFolder(const std::filesystem::path& folder) {
   ::close(descriptor);
 }
 
+// A download is written as a plain file: the copy that replaces a file
+// takes that file's permissions, so an updated program can still be run.
+bool keepPermissionsOf(const std::filesystem::path& replaced, const std::filesystem::path& staged) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(replaced, error);
+  if (error || !std::filesystem::is_regular_file(status)) return true;
+  std::filesystem::permissions(staged, status.permissions(), error);
+  return !error;
+}
+
 }  // namespace
 
 bool moveIntoPlace(const std::filesystem::path& staged, const std::filesystem::path& destination) {
   std::error_code error;
   std::filesystem::create_directories(destination.parent_path(), error);
-  if (error) return false;
+  if (error || !keepPermissionsOf(destination, staged)) return false;
   std::filesystem::rename(staged, destination, error);
   if (error) return false;
   syncFolder(destination.parent_path());

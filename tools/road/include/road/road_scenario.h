@@ -45,6 +45,14 @@ struct RoadFault {
 struct RoadOptions {
   // The built program folder (build/bin); empty: this program's own.
   std::filesystem::path programs;
+  // An installed program folder (an unpacked package) the programs run from
+  // as they are, finding each other and their libraries by themselves;
+  // empty: a writable folder of links to the built programs.  The
+  // simulator and its fixture library still come from `programs`.
+  std::filesystem::path installed;
+  // Only the shelf: started with the member's list link as the launcher
+  // hands it over, it merges the list, logs in and shows the library.
+  bool shelfOnly = false;
   // Where each step's window is written as a PNG; empty: nowhere.
   std::filesystem::path shots;
   // The home the programs run in; empty: a scratch folder removed at the end.
@@ -75,7 +83,8 @@ struct RoadResult {
 // The names of the road's steps, in order.
 const std::vector<std::string>& RoadStepNames();
 
-// Runs the road once; a failed step ends it.
+// Runs the road once (with `shelfOnly`, its steps "shelf" and "log-in"); a
+// failed step ends it.
 RoadResult RunRoad(const RoadOptions& options);
 
 // The same stage on the user's display: the simulator, the home and the

@@ -46,7 +46,8 @@ class FileInstaller {
   std::u16string otherServer;
 };
 
-// Renames a verified staged copy over `destination`, creating its folder.
+// Renames a verified staged copy over `destination`, creating its folder;
+// a replaced file's permissions carry over to the new copy.
 bool moveIntoPlace(const std::filesystem::path& staged, const std::filesystem::path& destination);
 
 }  // namespace lumeno::update
