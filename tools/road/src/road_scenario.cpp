@@ -134,6 +134,24 @@ void reportLogEnd(const fs::path& log, const std::function<void(const std::strin
   for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i) report("  " + lines[i]);
 }
 
+// The processes, other than this one, whose environment holds `variable`
+// ("NAME=value").
+std::vector<pid_t> processesWith(const std::string& variable) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    if (pid <= 0 || pid == getpid()) continue;
+    std::ifstream environment(entry.path() / "environ", std::ios::binary);
+    for (std::string text; std::getline(environment, text, '\0');) {
+      if (text != variable) continue;
+      found.push_back(pid);
+      break;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 pid_t RoadContext::start(const std::string& program, const std::vector<std::string>& arguments) {
@@ -271,14 +289,23 @@ bool RoadContext::faultMessageShows() {
 
 void RoadContext::stopPrograms() {
   // What is left running (the shelf, or a program of a failed step) is
-  // ended here; the programs the started ones started are known by their
-  // driver sessions.
+  // ended here.  The programs the started ones started are not all known by
+  // a driver session (a reader the shelf opens by itself once its downloads
+  // end, a second reader of a repeated double click), and one left running
+  // would burden the machine for the rest of a test run: every process that
+  // carries this road's driver socket is ended too.
   std::vector<pid_t> all = started;
   for (const auto& [program, session] : sessions) all.push_back(session->pid());
+  std::vector<pid_t> descendants;
+  if (hub) descendants = processesWith("LUMENO_AUTOMATION=" + hub->socketPath().string());
+  all.insert(all.end(), descendants.begin(), descendants.end());
   for (pid_t pid : all) {
     if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
   }
   for (pid_t pid : started) waitExit(pid, 10s);
+  // Not this process's children: they are given a moment, then killed.
+  std::this_thread::sleep_for(descendants.empty() ? 0ms : 500ms);
+  for (pid_t pid : descendants) kill(pid, SIGKILL);
 }
 
 const std::vector<std::string>& RoadStepNames() {
