@@ -3,6 +3,8 @@
 #include "read_info_sync.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <unordered_map>
 
 namespace lumeno::shelvane {
@@ -12,6 +14,47 @@ bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" |
 
 // A row whose latest state the store has not seen yet.
 bool isPending(const ReadInfoDTO& row) { return row.getUploadedYn() != u"Y" || row.getDeletedYn() == u"Y"; }
+
+// The reader holds a module object for its notes and one for the store's
+// page of the open book, and both synchronise that book when it opens: were
+// their workers to run at once, each would send the notes still waiting in
+// the library, and the store would receive them twice.  One transfer at a
+// time in the process lets the second worker find them sent.  A worker
+// stopped while it waits gives up its turn, so closing a book never waits
+// for another object's request.
+class TransferGate {
+ public:
+  // False when `stopped` was set before the turn came.
+  bool enter(const std::atomic<bool>& stopped) {
+    std::unique_lock hold(lock_);
+    turn_.wait(hold, [&] { return !busy_ || stopped; });
+    if (stopped) return false;
+    busy_ = true;
+    return true;
+  }
+  void leave() {
+    {
+      std::lock_guard hold(lock_);
+      busy_ = false;
+    }
+    turn_.notify_all();
+  }
+  // Wakes the waiting workers to look at their stop flags.
+  void wake() {
+    { std::lock_guard hold(lock_); }
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable turn_;
+  bool busy_ = false;
+};
+
+TransferGate& transferGate() {
+  static TransferGate gate;
+  return gate;
+}
 
 }  // namespace
 
@@ -53,6 +96,8 @@ void ReadInfoSync::stop() {
     queue_.clear();
   }
   wake_.notify_all();
+  stopRequested_ = true;
+  transferGate().wake();
   store_.cancel();
   if (thread_.joinable()) thread_.join();
 }
@@ -72,7 +117,13 @@ void ReadInfoSync::threadProc() {
     }
     const Job job = *next;
     hold.unlock();
-    const bool done = runJob(job);
+    bool done = false;
+    // Stopped while another object's transfer ran: the job's rows wait in
+    // the library for the next start.
+    if (transferGate().enter(stopRequested_)) {
+      done = runJob(job);
+      transferGate().leave();
+    }
     hold.lock();
     auto same =
         std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });

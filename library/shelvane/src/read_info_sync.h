@@ -18,6 +18,7 @@
 // request running and joins the thread without waiting for the store.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,6 +74,7 @@ class ReadInfoSync {
 
   FW::RefPtr<Shelvane> library_;
   StoreExchange store_;  // the worker's requests, cancelled by stop()
+  std::atomic<bool> stopRequested_{false};  // set by stop(); read while waiting for another object's transfer
 
   std::mutex lock_;  // guards everything below
   std::condition_variable wake_;

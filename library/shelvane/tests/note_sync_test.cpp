@@ -283,5 +283,45 @@ TEST_F(SyncTest, TwoModuleObjectsDoNotStopEachOther) {
   EXPECT_EQ(storeNotes(kBook).size(), 2u);
 }
 
+TEST_F(SyncTest, TwoModuleObjectsSynchronisingOneBookSendItsWaitingNoteOnce) {
+  // A memo written while synchronisation was off (or whose upload a close
+  // cut short) waits in the library; the reader's notes and its store page
+  // each hold a module object, and both synchronise the book as it opens.
+  VantiroRegistry::create()->setUserInfoSync(false);
+  Shelvane_Tag* writer = open();
+  const ShelvaneReadInfo memo = makeNote(3, 200, 230, u"메모 글", u"다시 읽을 곳");
+  ASSERT_EQ(writer->addReadInfo(writer, kBook, kSplit, kType, &memo), 1);
+  release(writer);
+  VantiroRegistry::create()->setUserInfoSync(true);
+  // The first upload takes a moment at the store, so the other object's
+  // synchronisation comes while it is under way.
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 1000, 1));
+  Shelvane_Tag* notes = open();
+  Shelvane_Tag* storePage = open();
+  notes->queueSync(notes, kBook, kSplit, kType);
+  storePage->queueSync(storePage, kBook, kSplit, kType);
+  ASSERT_TRUE(eventually([&] { return allUploaded(kBook, 1) && requests("notes.list").size() == 2; }));
+  EXPECT_EQ(requests("notes.upload").size(), 1u);
+  EXPECT_EQ(storeNotes(kBook).size(), 1u);
+}
+
+TEST_F(SyncTest, AReleaseDoesNotWaitForAnotherObjectsTransfer) {
+  // As above, a release that waited for the hanging request would never end.
+  setenv("LUMENO_HTTP_STALL_MS", "86400000", 1);
+  setenv("LUMENO_HTTP_DEADLINE_MS", "86400000", 1);
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 600000, 1));
+  Shelvane_Tag* slow = open();
+  Shelvane_Tag* waiting = open();
+  const ShelvaneReadInfo note = makeNote(1, 10, 0, u"책갈피");
+  ASSERT_EQ(slow->addReadInfo(slow, kBook, kSplit, kType, &note), 1);
+  std::this_thread::sleep_for(300ms);  // most likely the upload now waits at the store
+  waiting->queueSync(waiting, kBook, kSplit, kType);
+  release(waiting);
+  release(slow);
+  unsetenv("LUMENO_HTTP_STALL_MS");
+  unsetenv("LUMENO_HTTP_DEADLINE_MS");
+  EXPECT_EQ(rows(kBook)->front()->getUploadedYn(), u"N");
+}
+
 }  // namespace
 }  // namespace shelvane_tests
