@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -233,15 +232,13 @@ std::string requestParameter(const std::string& line, const std::string& name) {
   return line.substr(from, line.find('"', from) - from);
 }
 
-// The notes of one kind ("2" a highlight, "3" a memo) the store was sent,
-// each once however often it was sent: a note whose memo or colour changes
-// is sent again, and the store keeps it by the text it marks.
+// How often the store was sent a note of one kind ("2" a highlight, "3" a
+// memo).
 size_t notesSent(RoadContext& road, const std::string& kind) {
-  std::set<std::string> notes;
+  size_t sent = 0;
   for (const std::string& line : road.store.requestsOf("notes.upload"))
-    if (requestParameter(line, "scrapFlag") == kind)
-      notes.insert(requestParameter(line, "start_index") + "-" + requestParameter(line, "end_index"));
-  return notes.size();
+    if (requestParameter(line, "scrapFlag") == kind) ++sent;
+  return sent;
 }
 
 // The memo the road writes, and the places on the reader's page (in the
@@ -319,8 +316,12 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
   road.must(reader, "click memoSave");
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
   road.shot(reader, "reader", "reader-notes");
-  closeAndWait(road, reader, "reader");
+  // A reader closed while a note's upload is under way sends it again when
+  // the book next opens, as it cannot know whether the store got it; the
+  // road, like a reader who lingers a moment, closes once both are sent.
   road.waitUntil([&] { return notesSent(road, "2") >= 1 && notesSent(road, "3") >= 1; }, "the notes' uploads");
+  std::this_thread::sleep_for(500ms);
+  closeAndWait(road, reader, "reader");
 }
 
 // Opened again, the book shows the page it was left at with both notes: a
