@@ -152,6 +152,15 @@ std::vector<pid_t> processesWith(const std::string& variable) {
   return found;
 }
 
+// Whether a process still runs: it exists and is not a zombie waiting for
+// a parent that is not this process.
+bool isRunning(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] != 'Z';
+}
+
 }  // namespace
 
 pid_t RoadContext::start(const std::string& program, const std::vector<std::string>& arguments) {
@@ -303,9 +312,15 @@ void RoadContext::stopPrograms() {
     if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
   }
   for (pid_t pid : started) waitExit(pid, 10s);
-  // Not this process's children: they are given a moment, then killed.
+  // Not this process's children: they are given a moment, then killed, and
+  // the road ends only once they are gone, so a next run on the same home
+  // never meets a shelf still holding its single-instance lock.
   std::this_thread::sleep_for(descendants.empty() ? 0ms : 500ms);
   for (pid_t pid : descendants) kill(pid, SIGKILL);
+  const auto deadline = Clock::now() + 10s;
+  for (pid_t pid : descendants) {
+    while (isRunning(pid) && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  }
 }
 
 const std::vector<std::string>& RoadStepNames() {
