@@ -29,6 +29,12 @@ struct RoadFailure : std::runtime_error {
 inline constexpr const char* kMemberId = "reader";
 inline constexpr const char* kMemberPassword = "reader-pass";
 inline constexpr const char* kMemberNumber = "1000001";
+// The store's address of the member's library list (after the host).
+inline const std::string kMemberListPath = std::string("/xml/shelvane_list.asp?member_num=") + kMemberNumber;
+
+// The fields of /proc/<pid>/stat after the program's name (which may hold
+// blanks): the state first; none when the process is gone.
+std::vector<std::string> processStatFields(pid_t pid);
 
 // How long a program may take to come up or a store transfer to end in the
 // sanitizer build on a busy machine; the road does not wait longer for

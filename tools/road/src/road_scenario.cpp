@@ -155,10 +155,8 @@ std::vector<pid_t> processesWith(const std::string& variable) {
 // Whether a process still runs: it exists and is not a zombie waiting for
 // a parent that is not this process.
 bool isRunning(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t nameEnd = stat.rfind(')');
-  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] != 'Z';
+  const std::vector<std::string> fields = processStatFields(pid);
+  return !fields.empty() && fields[0] != "Z";
 }
 
 }  // namespace
@@ -294,6 +292,17 @@ bool RoadContext::faultMessageShows() {
     shotWindows("fault");
   }
   return faultMessageSeen;
+}
+
+std::vector<std::string> processStatFields(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return {};
+  std::istringstream words(stat.substr(nameEnd + 1));
+  std::vector<std::string> fields;
+  for (std::string field; words >> field;) fields.push_back(field);
+  return fields;
 }
 
 void RoadContext::stopPrograms() {

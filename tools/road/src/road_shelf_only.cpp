@@ -11,7 +11,7 @@ namespace {
 // The command line the launcher hands the shelf for the link of the
 // member's library ("/url:" and the link as an https address).
 void shelfStartsWithTheMembersList(RoadContext& road) {
-  const std::string list = "https://" + road.store.host() + "/xml/shelvane_list.asp?member_num=" + kMemberNumber;
+  const std::string list = "https://" + road.store.host() + kMemberListPath;
   road.start("VantiroShelf", {"/vantiroshelf", "/url:" + list});
   testing::AutomationSession& shelf = road.connect("VantiroShelf");
   road.waitVisible(shelf, "shelf");

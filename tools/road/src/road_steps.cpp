@@ -47,7 +47,7 @@ void closeAndWait(RoadContext& road, AutomationSession& session, const std::stri
 
 // The store link of the member's library, as a store page writes it.
 void storeLinkReachesTheLinkHandler(RoadContext& road) {
-  const std::string link = "vantiroshelfs://" + road.store.host() + "/xml/shelvane_list.asp?member_num=" + kMemberNumber;
+  const std::string link = "vantiroshelfs://" + road.store.host() + kMemberListPath;
   const pid_t handler = road.start("VantiroShelfProtocolHandler", {link});
   const int status = road.waitExit(handler, kProgramStart);
   road.require(status == 0, "the link handler ended with " + std::to_string(status));
@@ -137,16 +137,8 @@ long long ticksNow() {
 // When a process started, in ticks since the machine started; 0 when it is
 // gone.
 long long startTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the program's name, which may hold blanks: the start
-  // is the 20th of them.
-  const size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(nameEnd + 1));
-  std::string field;
-  for (int i = 0; i < 20 && fields >> field;) ++i;
-  return std::atoll(field.c_str());
+  const std::vector<std::string> fields = processStatFields(pid);
+  return fields.size() > 19 ? std::atoll(fields[19].c_str()) : 0;
 }
 
 // Each double click on a downloaded book starts a reader of its own, and
