@@ -119,6 +119,7 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
 void placeImage(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind == kBlockBox) openLine(context);
   LayoutState& state = *context.state;
+  advanceOverDroppedBreak(context, element, selectRenderer(context, element.parent));
   ImageSize size = imageSize(element, context, *context.currentLine);
   if (size.outer.cx > context.availableWidth) {
     trimLineEnd(*context.currentLine);
@@ -141,6 +142,7 @@ void placeImage(LayoutContext& context, CPellin& element) {
 
 void startInline(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind == kBlockBox) openLine(context);
+  advanceOverDroppedBreak(context, element, selectRenderer(context, element.parent));
   if (context.availableWidth <= 0) {
     trimLineEnd(*context.currentLine);
     newLine(false, context, false);

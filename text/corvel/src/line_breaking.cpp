@@ -263,6 +263,14 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   return renderer;
 }
 
+void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font) {
+  if (!node.gapBefore || lineIsEmpty(context) || !context.currentLine) return;
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
+  if (space <= 0 || space >= context.availableWidth) return;
+  context.penX += space;
+  context.availableWidth -= space;
+}
+
 void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (context.currentBox->kind == kBlockBox)
     openLine(context);
@@ -270,6 +278,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     return;
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
+  advanceOverDroppedBreak(context, node, font);
   if (context.preDepth > 0)
     layoutPreText(context, node.text, font);
   else

@@ -38,6 +38,9 @@ class IPellin {
   std::unique_ptr<StyleRecord> style;        // computed style; elements only
   std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
   uint8_t empty = 0;
+  // A line break the counting dropped just before this text, inline element
+  // or image: drawn as a word space, never an object.
+  uint8_t gapBefore = 0;
 };
 
 class CPellin : public IPellin {

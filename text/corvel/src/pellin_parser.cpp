@@ -58,22 +58,39 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
   } else if (lastCharacter_ != kSpace) {
     pending_ += kSpace;
     lastCharacter_ = kSpace;
+    droppedBreak_ = false;
   }
 }
 
 // Outside `pre` a line break only marks a boundary: the space it stands for
 // is added by the next character, so a line break just before a tag (or at
-// the start of a text) adds nothing.
+// the start of a text) adds nothing.  Such a dropped break after text or an
+// inline boundary is remembered, so the next inline node draws it as a word
+// space that counts as nothing.
 void CPellinParser::lineBreakRule(char16_t c) {
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
+    if (lastCharacter_ != kSpace) droppedBreak_ = true;
     lastCharacter_ = kSpace;
   }
 }
 
+void CPellinParser::markBoundary() {
+  lastCharacter_ = kSpace;
+  droppedBreak_ = false;
+}
+
+// A text that begins right after a dropped break draws the gap; a break
+// followed by more text of the same node became a counted space instead.
+void CPellinParser::noteTextStart() {
+  if (droppedBreak_ && pending_.empty()) textGap_ = true;
+  droppedBreak_ = false;
+}
+
 void CPellinParser::characterRule(char16_t c) {
+  noteTextStart();
   if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
   pending_ += c;
   lastCharacter_ = c;
@@ -117,7 +134,7 @@ void CPellinParser::tokenize() {
         } else if (isTagWhiteSpace(c)) {
           if (lastCharacter_ != kSpace) {
             pending_ += kSpace;
-            lastCharacter_ = kSpace;
+            markBoundary();
           }
           state = kData;
         } else if (c == u'>') {
@@ -228,6 +245,7 @@ void CPellinParser::tokenize() {
           // lowered so "&#X41;" reads as hexadecimal too.
           if (reference_.starts_with(u"&#")) reference_ = lumeno::asciiLowered(reference_);
           std::u16string replacement;
+          noteTextStart();
           pending_ += dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_;
           lastCharacter_ = u';';
           state = kData;
@@ -313,11 +331,14 @@ void CPellinParser::tokenize() {
 // Text goes to the element open now; without a last element (before the
 // first start tag, or after a dropped one) it is discarded.
 void CPellinParser::flushText() {
+  const bool gap = textGap_;
+  textGap_ = false;
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
     return;
   }
   auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(), pending_);
+  chunk->gapBefore = gap ? 1 : 0;
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
   pending_.clear();
@@ -427,11 +448,13 @@ int CPellinParser::insertElement() {
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
+  if (droppedBreak_ && !breaksLine(&element)) element.gapBefore = 1;
+  droppedBreak_ = false;
 
   if (!element.empty) {
     currentElement_ = &element;
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
-    if (breaksLine(&element)) lastCharacter_ = kSpace;
+    if (breaksLine(&element)) markBoundary();
   } else if (element.name == u"img") {
     // Only an image whose size the host reports gets a box and an object.
     SIZE size{};
@@ -440,7 +463,7 @@ int CPellinParser::insertElement() {
     // directly inside a block it would only start the next line.
     lastCharacter_ = breaksLine(currentElement_) ? kSpace : 0;
   } else {
-    lastCharacter_ = kSpace;
+    markBoundary();
   }
   return kData;
 }
@@ -450,7 +473,7 @@ int CPellinParser::insertElement() {
 void CPellinParser::endTag() {
   if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
   if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;
-  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) lastCharacter_ = kSpace;
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;
 }

@@ -23,6 +23,9 @@
 //   starts with the space a line break would make.  Inside `pre`, white
 //   space and line feeds are kept as written, except the first one right
 //   after a tag that breaks the line (the `pre` start tag included).
+// - A line break dropped that way between two inline runs marks the next
+//   text, inline element or image `gapBefore`: layout draws a word space
+//   there that counts as no object.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
@@ -90,6 +93,8 @@ class CPellinParser : public IDocumentHandler {
   void whiteSpaceRule(char16_t c);
   void lineBreakRule(char16_t c);
   void characterRule(char16_t c);
+  void markBoundary();
+  void noteTextStart();
   void flushText();
   void completeTagName();
   void applyAttribute();
@@ -117,6 +122,10 @@ class CPellinParser : public IDocumentHandler {
   // Set by a `pre` start tag and cleared by any `pre` end tag, whatever is
   // nested between: the white-space rules follow the tag names, not styles.
   bool inPre_ = false;
+  // A line break outside `pre` dropped after text or an inline boundary,
+  // not yet given to the next node; and whether the pending text took it.
+  bool droppedBreak_ = false;
+  bool textGap_ = false;
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
