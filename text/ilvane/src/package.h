@@ -49,6 +49,7 @@ struct EpubPackage {
   std::vector<std::u16string> spine;                          // idrefs in order
   std::u16string toc;                                         // the spine's toc attribute
   std::u16string navigationHref;                              // as written in the manifest
+  std::u16string navDocumentHref;  // the EPUB 3 navigation document (properties "nav"), decoded
   Navigation navigation;
 
   const ManifestItem* findItem(const std::u16string& id) const {
