@@ -70,8 +70,12 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
   const std::u16string& widthText = wantedText(element, element.width, box.width);
   const std::u16string& heightText = wantedText(element, element.height, box.height);
   bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
+  // A picture's percentage height is of the page's content height, as a
+  // cover's "height: 100%" means: the line it stands on has no height of
+  // its own to take a share of.
+  const int32_t heightReference = context.state->pageHeight();
   int32_t wanted = widthGiven ? sizeAgainst(context, widthText, line.contentWidth, em) : 0;
-  int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, line.contentHeight, em) : 0;
+  int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, heightReference, em) : 0;
 
   int32_t w = w0, h = h0;
   if (!widthGiven) {
@@ -87,9 +91,9 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
     return text.empty() ? -1 : sizeAgainst(context, text, reference, em);
   };
   if (int32_t maxW = limit(box.maxWidth, line.contentWidth); maxW >= 0 && maxW < w) h = scaled(h, maxW, w), w = maxW;
-  if (int32_t maxH = limit(box.maxHeight, line.contentHeight); maxH >= 0 && maxH < h) w = scaled(w, maxH, h), h = maxH;
+  if (int32_t maxH = limit(box.maxHeight, heightReference); maxH >= 0 && maxH < h) w = scaled(w, maxH, h), h = maxH;
   if (int32_t minW = limit(box.minWidth, line.contentWidth); minW > w) h = scaled(h, minW, w), w = minW;
-  if (int32_t minH = limit(box.minHeight, line.contentHeight); minH > h) w = scaled(w, minH, h), h = minH;
+  if (int32_t minH = limit(box.minHeight, heightReference); minH > h) w = scaled(w, minH, h), h = minH;
 
   const int32_t horizontal = box.marginPx[kSideLeft] + box.marginPx[kSideRight] + box.border[kSideLeft].width +
                              box.border[kSideRight].width + box.paddingPx[kSideLeft] + box.paddingPx[kSideRight];

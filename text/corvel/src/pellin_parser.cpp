@@ -5,6 +5,8 @@
 // the same text, and so the same object indexes, as before.
 #include "pellin_parser.h"
 
+#include <algorithm>
+
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
 #include "html_dictionary.h"
@@ -22,6 +24,50 @@ constexpr size_t kProgressInterval = 8192;
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
+
+bool startsAt(std::u16string_view text, size_t at, std::u16string_view part) {
+  return at <= text.size() && text.substr(at).starts_with(part);
+}
+
+// The ">" of the end tag closing an `svg` whose content starts at `from`
+// (nested drawings counted); the text's end when it is never closed.
+size_t svgEndAt(std::u16string_view text, size_t from) {
+  int32_t depth = 1;
+  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+    if (startsAt(text, at, u"</svg")) {
+      if (--depth > 0) continue;
+      size_t close = text.find(u'>', at);
+      return close == std::u16string_view::npos ? text.size() : close;
+    }
+    if (startsAt(text, at, u"<svg")) {
+      size_t close = text.find(u'>', at);
+      if (close != std::u16string_view::npos && text[close - 1] != u'/') ++depth;
+    }
+  }
+  return text.size();
+}
+
+// The link of the first `image` element of an SVG drawing's content
+// (`xlink:href` or `href`); empty when it has none.
+std::u16string_view svgImageLink(std::u16string_view content) {
+  for (size_t at = content.find(u"<image"); at != std::u16string_view::npos; at = content.find(u"<image", at + 1)) {
+    const size_t tagEnd = std::min(content.find(u'>', at), content.size());
+    std::u16string_view tag = content.substr(at, tagEnd - at);
+    for (size_t name = tag.find(u"href"); name != std::u16string_view::npos; name = tag.find(u"href", name + 1)) {
+      if (tag[name - 1] != u':' && !isTagWhiteSpace(tag[name - 1])) continue;
+      size_t equals = name + 4;
+      while (equals < tag.size() && isTagWhiteSpace(tag[equals])) ++equals;
+      if (equals >= tag.size() || tag[equals] != u'=') continue;
+      size_t quote = equals + 1;
+      while (quote < tag.size() && isTagWhiteSpace(tag[quote])) ++quote;
+      if (quote >= tag.size() || (tag[quote] != u'"' && tag[quote] != u'\'')) continue;
+      const size_t valueEnd = tag.find(tag[quote], quote + 1);
+      if (valueEnd == std::u16string_view::npos) continue;
+      return lumeno::trim(tag.substr(quote + 1, valueEnd - quote - 1));
+    }
+  }
+  return {};
+}
 
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
@@ -318,6 +364,9 @@ void CPellinParser::tokenize() {
           state = kScriptContent;
         }
         break;
+      case kSvgContent:
+        if (i >= svgEnd_) state = kData;
+        break;
       case kScriptEndTag:
         if (c == u'>')
           state = lumeno::equalsIgnoreCase(endTagName_, u"/script") ? kData : kScriptContent;
@@ -429,6 +478,8 @@ int CPellinParser::insertElement() {
     return kData;
   }
 
+  const bool svg = name == u"svg" && !element.empty;
+  if (svg) takeSvg(element);
   if (currentElement_) {
     currentElement_->appendChild(&element);
     element.depth = currentElement_->depth + 1;
@@ -465,7 +516,26 @@ int CPellinParser::insertElement() {
   } else {
     markBoundary();
   }
-  return kData;
+  return svg ? kSvgContent : kData;
+}
+
+// Covers made by common tools are an `svg` around one `image`, and an SVG
+// page is a document whose top element is the drawing: either way the
+// picture is drawn as an image, scaled to the page like any other, and the
+// drawing's own sizes (often "100%") are not the picture's.
+void CPellinParser::takeSvg(CPellin& element) {
+  const size_t contentStart = position_ + 1;
+  svgEnd_ = svgEndAt(text_, contentStart);
+  if (!currentElement_) {
+    element.src = document_->fileName;
+  } else {
+    std::u16string_view content = std::u16string_view(text_).substr(contentStart, svgEnd_ - contentStart);
+    element.src = decodePercentEscapes(svgImageLink(content), encodingCode_);
+  }
+  element.name = u"img";
+  element.empty = 1;
+  element.width.clear();
+  element.height.clear();
 }
 
 // Any end tag closes exactly one level, whatever its name; end tags of empty

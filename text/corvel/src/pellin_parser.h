@@ -32,6 +32,9 @@
 // - Text before the first element, after the last tag, and from a dropped
 //   element (head, title, meta, link, script, style, a processing
 //   instruction) up to the next start tag makes no node and no object.
+// - An `svg` element becomes an `img`: of the document itself when it is
+//   the top element (an SVG page), else of the drawing's first `image`;
+//   what the drawing holds makes no node.
 // - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 
@@ -87,6 +90,7 @@ class CPellinParser : public IDocumentHandler {
     kComment = 82,
     kCommentEndDash = 83,
     kCommentEnd = 84,
+    kSvgContent = 91,
   };
 
   void tokenize();
@@ -102,6 +106,7 @@ class CPellinParser : public IDocumentHandler {
   void dropElement();
   void endTag();
   void styleTextComplete(size_t closingTagStart);
+  void takeSvg(CPellin& element);
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -136,6 +141,8 @@ class CPellinParser : public IDocumentHandler {
   size_t styleStart_ = 0;
   bool styleStartSet_ = false;
   size_t styleLess_ = 0;
+  // The ">" that ends the SVG drawing being skipped.
+  size_t svgEnd_ = 0;
 };
 
 }  // namespace Qorin

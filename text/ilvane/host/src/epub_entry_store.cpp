@@ -4,6 +4,8 @@
 #include "nembo/nembo.h"
 #include "platform/device_context.h"
 #include "platform/file_bytes.h"
+#include "platform/image_codec.h"
+#include "svg_pictures.h"
 #include "unzip/checked_reading.h"
 #include "unzip/zip_utils.h"
 
@@ -72,9 +74,24 @@ bool EpubEntryStore::readFile(void* self, const char16_t* path, const uint8_t** 
   return true;
 }
 
+std::optional<std::span<const uint8_t>> EpubEntryStore::pictureBytes(const char16_t* path) {
+  const auto bytes = entry(path);
+  if (!bytes || !isSvgImage(*bytes)) return bytes;
+  std::lock_guard guard(svgMutex_);
+  auto found = svgs_.find(std::u16string_view(path));
+  if (found == svgs_.end()) {
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    found = svgs_.emplace(path, withPicturesInlined(text, path, [this](const std::u16string& linked) {
+                                  return entry(linked.c_str());
+                                })).first;
+  }
+  // The map's nodes never move, and a drawing is never replaced.
+  return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(found->second.data()), found->second.size());
+}
+
 bool EpubEntryStore::imageSize(void* self, const char16_t* path, SIZE* size) {
   auto& store = *static_cast<EpubEntryStore*>(self);
-  const auto bytes = store.entry(path);
+  const auto bytes = store.pictureBytes(path);
   if (!bytes || !size) return false;
   const auto imageSize = store.images_.size(path, *bytes);
   if (!imageSize) return false;
@@ -84,7 +101,7 @@ bool EpubEntryStore::imageSize(void* self, const char16_t* path, SIZE* size) {
 
 bool EpubEntryStore::drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect) {
   auto& store = *static_cast<EpubEntryStore*>(self);
-  const auto bytes = store.entry(path);
+  const auto bytes = store.pictureBytes(path);
   if (!bytes || !dc || !rect) return false;
   const auto image = store.images_.image(path, *bytes);
   if (!image) return false;

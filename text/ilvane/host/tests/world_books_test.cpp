@@ -5,6 +5,7 @@
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
+#include "platform/image_codec.h"
 
 namespace lumeno {
 namespace {
@@ -39,10 +40,11 @@ std::string xhtml(const std::string& body, const std::string& style = "") {
          style + "</style></head><body>" + body + "</body></html>";
 }
 
-std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, EpubFileHost::Options options = {}) {
+std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, SIZE page = {400, 300}) {
   std::string error;
-  options.pageWidth = 400;
-  options.pageHeight = 300;
+  EpubFileHost::Options options;
+  options.pageWidth = page.cx;
+  options.pageHeight = page.cy;
   auto host = EpubFileHost::openBytes(archive, options, &error);
   EXPECT_TRUE(host) << error;
   if (!host || !host->loadAll()) return nullptr;
@@ -66,6 +68,69 @@ TEST(WorldBooks, LineBreaksBetweenInlineElementsShowAsWordSpaces) {
       " three. Four</p>")));
   ASSERT_TRUE(broken && spaced);
   EXPECT_TRUE(samePixels(*broken, *spaced));
+}
+
+// A picture of one colour, as PNG bytes.
+std::string solidPng(int width, int height, uint32_t argb) {
+  auto bitmap = Bitmap::create(width, height);
+  bitmap->fill(argb);
+  return encodePng(*bitmap).value_or("");
+}
+
+// The share of the page's pixels within a small distance of `argb`.
+double shareOfColour(const Bitmap& page, uint32_t argb) {
+  int64_t matching = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const uint32_t pixel = page.pixel(x, y);
+      bool close = true;
+      for (int shift : {0, 8, 16}) close = close && std::abs(int((pixel >> shift) & 0xFF) - int((argb >> shift) & 0xFF)) <= 6;
+      matching += close ? 1 : 0;
+    }
+  }
+  return double(matching) / (double(page.width()) * page.height());
+}
+
+// Covers in the forms tools write them fill most of a portrait page with
+// the picture's pixels; an SVG drawn inline, through img or as a page of
+// its own shows its shapes, and the pictures it links to.
+TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
+  constexpr uint32_t kCover = 0xFF2050C0;
+  const std::string cover = solidPng(300, 400, kCover);
+  const std::string drawing =
+      "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\">"
+      "<rect width=\"30\" height=\"40\" fill=\"#2050C0\"/><circle cx=\"15\" cy=\"20\" r=\"2\" fill=\"#FFFF00\"/></svg>";
+  const std::string linking =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 300 400\">"
+      "<image width=\"300\" height=\"400\" xlink:href=\"../images/cover%20art.png\"/></svg>";
+  struct Case {
+    const char* name;
+    std::string archive;
+  };
+  const Case cases[] = {
+      {"calibre's svg around an image",
+       book(xhtml("<div>\n<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                  "version=\"1.1\" width=\"100%\" height=\"100%\" viewBox=\"0 0 300 400\" "
+                  "preserveAspectRatio=\"none\">\n<image width=\"300\" height=\"400\" "
+                  "xlink:href=\"images/cover%20art.png\"/>\n<text>not drawn as text</text></svg></div>",
+                  "body { margin: 0; padding: 0 }"),
+            {{"OEBPS/images/cover art.png", cover}})},
+      {"img of the page's whole height",
+       book(xhtml("<div style=\"text-align: center\"><img src=\"images/cover%20art.png\" alt=\"cover\" "
+                  "style=\"height: 100%\"/></div>"),
+            {{"OEBPS/images/cover art.png", cover}})},
+      {"svg file through img", book(xhtml("<p><img src=\"pic.svg\" alt=\"\"/></p>"), {{"OEBPS/pic.svg", drawing}})},
+      {"svg linking a picture through img",
+       book(xhtml("<p><img src=\"art/linking.svg\" alt=\"\"/></p>"),
+            {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}})},
+      {"svg as the page itself", book(drawing)},
+  };
+  for (const Case& c : cases) {
+    auto page = drawFirstPage(c.archive, SIZE{300, 400});
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_GT(shareOfColour(*page, kCover), 0.6) << c.name;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +64,13 @@ class EpubEntryStore {
   struct FreeZipEntry {
     void operator()(ZipEntry* entry) const;
   };
+  // The bytes pictures are drawn from: the entry's own, or for an SVG
+  // drawing the drawing with the pictures it links to written into it.
+  std::optional<std::span<const uint8_t>> pictureBytes(const char16_t* path);
+
   std::map<std::u16string, std::unique_ptr<ZipEntry, FreeZipEntry>, std::less<>> entries_;
+  std::mutex svgMutex_;
+  std::map<std::u16string, std::string, std::less<>> svgs_;  // self-contained drawings by path
   ImageBackdrop backdrop_;
   ImageCache images_;
 };
