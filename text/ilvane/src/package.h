@@ -44,6 +44,8 @@ struct Navigation {
 struct EpubPackage {
   std::u16string version;
   std::u16string uniqueIdentifier;
+  std::u16string uniqueIdentifierValue;  // the text of the identifier it names
+  std::u16string uuidIdentifier;         // the first identifier that is a urn:uuid
   DublinCore metadata;
   std::unordered_map<std::u16string, ManifestItem> manifest;  // by id, exact
   std::vector<std::u16string> spine;                          // idrefs in order

@@ -3,8 +3,10 @@
 // navigation document it names gives the table of contents.  Every file
 // comes from the host's read-file callback; a package or navigation
 // document that does not parse simply leaves the model empty.
+#include "font_obfuscation.h"
 #include "navigation_xml.h"
 #include "platform/export_boundary.h"
+#include "platform/text.h"
 #include "reader.h"
 #include "xml_names.h"
 #include "xml_text.h"
@@ -79,7 +81,12 @@ void readMetadata(const XmlNode& metadata, EpubPackage& package) {
     // The identifier element that the package names as its unique
     // identifier does not fill the field; any other identifier does.
     if (name == u"identifier") {
-      if (attributeText(element, u"id") != package.uniqueIdentifier) package.metadata.identifier = value;
+      if (package.uuidIdentifier.empty() && lumeno::startsWithIgnoreCase(value, u"urn:uuid:"))
+        package.uuidIdentifier = value;
+      if (attributeText(element, u"id") != package.uniqueIdentifier)
+        package.metadata.identifier = value;
+      else if (package.uniqueIdentifierValue.empty())
+        package.uniqueIdentifierValue = value;
     } else if (std::u16string* field = metadataField(package.metadata, name)) {
       if (!firstOneCounts(name) || field->empty()) *field = value;
     }
@@ -164,6 +171,12 @@ LUMENO_API const char16_t* EpubReader_readContainer(EpubReader* reader, const ui
     if (!readHostFile(*reader, path, &packageData, &packageSize)) return nullptr;
     std::unique_ptr<EpubPackage> package = readPackageDocument(decodePackageXml(packageData, packageSize));
     readNavigationDocument(*reader, packageFolderOf(path), *package);
+    const uint8_t* encryption;
+    uint32_t encryptionSize;
+    if (readHostFile(*reader, u"META-INF/encryption.xml", &encryption, &encryptionSize)) {
+      reader->fonts = readObfuscatedFonts(decodePackageXml(encryption, encryptionSize), package->uniqueIdentifierValue,
+                                          package->uuidIdentifier);
+    }
     return openPackage(*reader, std::move(path), std::move(mediaType), std::move(package));
   });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ilvane/epub_reader.h"
+#include "font_obfuscation.h"
 #include "package.h"
 
 namespace ilvane {
@@ -65,6 +66,7 @@ struct EpubReader {
   std::u16string packageMediaType;
   std::u16string packageFolder;
   std::unique_ptr<ilvane::EpubPackage> package;
+  ilvane::ObfuscatedFonts fonts;
 
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;

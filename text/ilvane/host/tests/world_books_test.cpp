@@ -2,6 +2,10 @@
 // does (installed fonts, the real layout engine) and judged by their pixels:
 // what a reader sees on the page, not only the numbers behind it.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
@@ -18,6 +22,8 @@ std::string container() {
          "full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>";
 }
 
+constexpr const char* kIdentifier = "urn:uuid:0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0";
+
 // A one-chapter book: `chapter` is OEBPS/chapter.xhtml, `more` adds entries
 // (and their manifest items when `manifest` names them).
 std::string book(const std::string& chapter, std::vector<Entry> more = {}, const std::string& manifest = "") {
@@ -27,7 +33,7 @@ std::string book(const std::string& chapter, std::vector<Entry> more = {}, const
       {"OEBPS/content.opf",
        "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
        "unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>World</dc:title>"
-       "</metadata><manifest><item id=\"c\" href=\"chapter.xhtml\" media-type=\"application/xhtml+xml\"/>" +
+       "<dc:identifier id=\"id\">\n  " + std::string(kIdentifier) + "\n</dc:identifier></metadata><manifest><item id=\"c\" href=\"chapter.xhtml\" media-type=\"application/xhtml+xml\"/>" +
            manifest + "</manifest><spine><itemref idref=\"c\"/></spine></package>"},
       {"OEBPS/chapter.xhtml", chapter}};
   for (Entry& member : more) members.push_back(std::move(member));
@@ -131,6 +137,58 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
     ASSERT_TRUE(page) << c.name;
     EXPECT_GT(shareOfColour(*page, kCover), 0.6) << c.name;
   }
+}
+
+std::string fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The font as the IDPF algorithm stores it: the first 1040 bytes XORed with
+// the SHA-1 of the identifier without its white space.
+std::string idpfObfuscated(std::string font) {
+  const std::string identifier = kIdentifier;
+  unsigned char key[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(identifier.data(), identifier.size(), key, &length, EVP_sha1(), nullptr);
+  for (size_t i = 0; i < std::min<size_t>(1040, font.size()); ++i) font[i] = char(font[i] ^ key[i % length]);
+  return font;
+}
+
+// The columns of the page that hold ink (any pixel not white).
+int inkColumns(const Bitmap& page) {
+  int columns = 0;
+  for (int x = 0; x < page.width(); ++x) {
+    bool ink = false;
+    for (int y = 0; y < page.height() && !ink; ++y) ink = (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    columns += ink ? 1 : 0;
+  }
+  return columns;
+}
+
+// A book set in a font it carries is drawn in that font, also when the font
+// is obfuscated as tools store it (here a monospaced face, so ten narrow
+// letters take far more room than in the reader's proportional font).
+TEST(WorldBooks, EmbeddedFontsAreUsedAndObfuscatedOnesReadable) {
+  const std::string font = fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_GT(font.size(), 2000u) << "fonts-dejavu-core is installed";
+  const std::string chapter = xhtml("<p class=\"m\">iiiiiiiiii</p>",
+                                    "@font-face { font-family: \"Book Face\"; src: url(fonts/face.ttf) } "
+                                    ".m { font-family: \"Book Face\", serif }");
+  const std::string encryption =
+      "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+      "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+      "Algorithm=\"http://www.idpf.org/2008/embedding\"/><enc:CipherData><enc:CipherReference "
+      "URI=\"OEBPS/fonts/face.ttf\"/></enc:CipherData></enc:EncryptedData></encryption>";
+  auto plain = drawFirstPage(book(chapter, {{"OEBPS/fonts/face.ttf", font}}));
+  auto obfuscated = drawFirstPage(
+      book(chapter, {{"OEBPS/fonts/face.ttf", idpfObfuscated(font)}, {"META-INF/encryption.xml", encryption}}));
+  auto without = drawFirstPage(book(chapter));
+  ASSERT_TRUE(plain && obfuscated && without);
+  EXPECT_GT(inkColumns(*plain), inkColumns(*without) * 2);
+  EXPECT_TRUE(samePixels(*plain, *obfuscated));
 }
 
 }  // namespace
