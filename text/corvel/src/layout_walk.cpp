@@ -274,6 +274,23 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
     endBlock(*state.current);
 }
 
+bool isFloat(const CPellin& element) {
+  const int32_t code = styleOf(&element).box.floatCode;
+  return code == kFloatLeft || code == kFloatRight;
+}
+
+// A float whose percentage width is the whole block it stands in ("float:
+// left; width: 100%", a Sphinx book's whole text) leaves no room beside
+// it: it is laid out as a block, so its content is cut into pages like any other instead of being
+// one float taller than the page.
+bool floatsBeside(const LayoutContext& context, const CPellin& element) {
+  if (!isFloat(element)) return false;
+  const BoxStyle& box = styleOf(&element).box;
+  if (notGiven(box.width) || !contains(box.width, u"%")) return true;
+  const int32_t room = context.block->contentWidth;
+  return sizeAgainst(context, box.width, room, styleOf(&element).font.sizePx) < room;
+}
+
 void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element) {
   if (equalsIgnoreCase(element.name, u"ol")) {
     box.listCounter = 1;
@@ -452,7 +469,8 @@ void layoutNode(LayoutContext& context, IPellin& node) {
     // A self-closed <a/> opens no link, so it has none to close either.
     if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back({&element, element.href});
     if (displayClass == kClassBlock) {
-      bool floated = styleOf(&element).box.floatCode == kFloatLeft || styleOf(&element).box.floatCode == kFloatRight;
+      const bool floated = floatsBeside(context, element);
+      element.floatLaidOutAsBlock = isFloat(element) && !floated ? 1 : 0;
       if (floated)
         startFloat(context, element);
       else
@@ -482,7 +500,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
   // self-closed `a` opened none.
   if (!state.openLinks.empty() && state.openLinks.back().element == close.element) state.openLinks.pop_back();
   if (displayClass == kClassBlock) {
-    if (close.floatCode == kFloatLeft || close.floatCode == kFloatRight)
+    if ((close.floatCode == kFloatLeft || close.floatCode == kFloatRight) && !close.element->floatLaidOutAsBlock)
       endFloat(context);
     else
       endBlock(context);

@@ -50,6 +50,9 @@ class CPellin : public IPellin {
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   int32_t depth = 0;              // number of open elements above this one
+  // Set by each layout when the element floats but fills its block's width,
+  // so its end tag ends a block, not a float.
+  uint8_t floatLaidOutAsBlock = 0;
 };
 
 class CPellinChunk : public IPellin {

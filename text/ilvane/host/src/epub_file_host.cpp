@@ -1,6 +1,8 @@
 // EPUB file host; see epub_file_host.h.
 #include "ilvane_host/epub_file_host.h"
 
+#include <algorithm>
+
 namespace lumeno {
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
@@ -48,13 +50,14 @@ bool EpubFileHost::loadAll() { return EpubReader_loadAll(reader_, nullptr, nullp
 
 int32_t EpubFileHost::pageCount() const { return EpubReader_getPageCount(reader_); }
 
-std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page) {
-  auto surface = Bitmap::create(options_.pageWidth, options_.pageHeight);
+std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page, int32_t margin) {
+  margin = std::max(margin, 0);
+  auto surface = Bitmap::create(options_.pageWidth + 2 * margin, options_.pageHeight + 2 * margin);
   if (!surface) return nullptr;
   DeviceContext dc;
   dc.selectBitmap(surface.get());
-  RECT area{0, 0, options_.pageWidth, options_.pageHeight};
-  dc.fillRect(area, RGB(255, 255, 255));
+  dc.fillRect(RECT{0, 0, surface->width(), surface->height()}, RGB(255, 255, 255));
+  RECT area{margin, margin, margin + options_.pageWidth, margin + options_.pageHeight};
   EpubReader_draw(reader_, page, &dc, &area, nullptr, nullptr);
   dc.selectBitmap(nullptr);
   return surface;

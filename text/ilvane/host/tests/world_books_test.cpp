@@ -46,7 +46,7 @@ std::string xhtml(const std::string& body, const std::string& style = "") {
          style + "</style></head><body>" + body + "</body></html>";
 }
 
-std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, SIZE page = {400, 300}) {
+std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, SIZE page = {400, 300}, int32_t margin = 0) {
   std::string error;
   EpubFileHost::Options options;
   options.pageWidth = page.cx;
@@ -54,7 +54,7 @@ std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, SIZE page = {4
   auto host = EpubFileHost::openBytes(archive, options, &error);
   EXPECT_TRUE(host) << error;
   if (!host || !host->loadAll()) return nullptr;
-  return host->drawPage(0);
+  return host->drawPage(0, margin);
 }
 
 bool samePixels(const Bitmap& a, const Bitmap& b) {
@@ -189,6 +189,35 @@ TEST(WorldBooks, EmbeddedFontsAreUsedAndObfuscatedOnesReadable) {
   ASSERT_TRUE(plain && obfuscated && without);
   EXPECT_GT(inkColumns(*plain), inkColumns(*without) * 2);
   EXPECT_TRUE(samePixels(*plain, *obfuscated));
+}
+
+// Whether any pixel outside the page box, `margin` pixels wide around it, holds ink.
+bool inkOutsidePage(const Bitmap& surface, int32_t margin) {
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      const bool inside =
+          x >= margin && x < surface.width() - margin && y >= margin && y < surface.height() - margin;
+      if (!inside && (surface.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    }
+  }
+  return false;
+}
+
+// A Sphinx-made book: a floated wrapper, a sidebar's margin and a body whose
+// min-width and max-width exceed the page.  Its text stays on the page.
+TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
+  constexpr int32_t kMargin = 120;
+  const std::string sphinx = xhtml(
+      "<div class=\"documentwrapper\"><div class=\"bodywrapper\"><div class=\"body\"><h1>Packaging guide</h1>"
+      "<p>Welcome to the packaging guide: a long paragraph of words that wraps over several lines of the page, "
+      "to show where its right edge lies.</p><pre>wide-preformatted-command --with-a-long-option</pre>"
+      "<div class=\"fixed\">A block of a fixed width wider than the page.</div></div></div></div>",
+      "div.documentwrapper { float: left; width: 100% } div.bodywrapper { margin: 0 0 0 230px } "
+      "div.body { min-width: 450px; max-width: 800px } div.fixed { width: 900px }");
+  auto page = drawFirstPage(book(sphinx), SIZE{300, 400}, kMargin);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(inkOutsidePage(*page, kMargin));
+  EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the sidebar's margin leaves";
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ class EpubFileHost {
   bool loadAll();
   EpubReader* reader() const { return reader_; }
   int32_t pageCount() const;
-  // Draws one book page on a white surface of the page size.
-  std::unique_ptr<Bitmap> drawPage(int32_t page);
+  // Draws one book page on a white surface of the page size, widened by
+  // `margin` pixels on every side with the page in the middle (so what a
+  // page draws outside its box shows there).
+  std::unique_ptr<Bitmap> drawPage(int32_t page, int32_t margin = 0);
   const ImageCache& imageCache() const { return entries_->imageCache(); }
 
  private:
