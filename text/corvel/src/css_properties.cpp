@@ -200,6 +200,7 @@ constexpr const char16_t* kPropertyNames[] = {
     u"text-anchor",
     u"vector-effect",
     u"writing-mode",
+    u"text-align-last",
 };
 
 struct PropertyIndex {
@@ -225,6 +226,11 @@ const CssPropertyEntry* findCssProperty(std::u16string_view name) {
   if (name.empty() || name.size() > kLongestPropertyName) return nullptr;
   std::u16string lowered = lumeno::asciiLowered(name);
   auto found = propertyIndex().byName.find(lowered);
+  // Books spell text properties with the "-epub-" or "-webkit-" prefix of
+  // the readers they were made for; the property is the unprefixed one.
+  for (std::u16string_view prefix : {u"-epub-", u"-webkit-"})
+    if (found == propertyIndex().byName.end() && lowered.starts_with(prefix))
+      found = propertyIndex().byName.find(std::u16string_view(lowered).substr(prefix.size()));
   return found == propertyIndex().byName.end() ? nullptr : found->second;
 }
 

@@ -45,6 +45,8 @@ class CPellin : public IPellin {
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
+  std::u16string dir;             // the dir attribute, a default for the direction style
+  bool hidden = false;            // the hidden attribute: not displayed unless a style says so
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   int32_t depth = 0;              // number of open elements above this one
 };

@@ -89,7 +89,7 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
     if (!decoded) continue;
     std::u16string mediaType = attributeText(item, u"media-type");
     if (mediaType == kNavigationMediaType) package.navigationHref = href;
-    package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType)};
+    package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType), attributeText(item, u"fallback")};
   }
 }
 
