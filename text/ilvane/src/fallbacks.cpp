@@ -1,5 +1,5 @@
 // Manifest fallbacks: a spine item or picture of a type the reader cannot
-// show names, with its fallback attribute, another item to show instead;
+// show (or a page that needs scripts) names, with its fallback attribute, another item to show instead;
 // the chain is followed to the first item of a type the reader shows.
 #include <unordered_set>
 
@@ -12,6 +12,9 @@ bool isContentDocument(const std::u16string& mediaType) {
   return mediaType == u"application/xhtml+xml" || mediaType == u"text/html" || mediaType == u"image/svg+xml";
 }
 
+// A page the reader shows as its author meant: scripts do not run here.
+bool isShownPage(const ManifestItem& item) { return isContentDocument(item.mediaType) && !item.scripted; }
+
 bool isCorePicture(const std::u16string& mediaType) {
   return mediaType == u"image/gif" || mediaType == u"image/jpeg" || mediaType == u"image/png" ||
          mediaType == u"image/svg+xml" || mediaType == u"image/webp";
@@ -23,7 +26,7 @@ template <typename Shown>
 const ManifestItem* shownFallback(const EpubPackage& package, const ManifestItem& item, Shown shown) {
   std::unordered_set<const ManifestItem*> seen;
   for (const ManifestItem* at = &item; at && seen.insert(at).second; at = package.findItem(at->fallback))
-    if (shown(at->mediaType)) return at;
+    if (shown(*at)) return at;
   return nullptr;
 }
 
@@ -34,8 +37,8 @@ void applySpineFallbacks(EpubPackage& package) {
     const ManifestItem* item = package.findItem(idref);
     // An item without a fallback stays, whatever its type says: books made
     // by other tools often give a content document a wrong type.
-    if (!item || item->fallback.empty() || isContentDocument(item->mediaType)) continue;
-    if (const ManifestItem* shown = shownFallback(package, *item, isContentDocument)) idref = shown->id;
+    if (!item || item->fallback.empty() || isShownPage(*item)) continue;
+    if (const ManifestItem* shown = shownFallback(package, *item, isShownPage)) idref = shown->id;
   }
 }
 
@@ -44,7 +47,8 @@ std::unordered_map<std::u16string, std::u16string> pictureFallbacks(const EpubPa
   std::unordered_map<std::u16string, std::u16string> paths;
   for (const auto& [id, item] : package.manifest) {
     if (item.fallback.empty() || isCorePicture(item.mediaType) || !item.mediaType.starts_with(u"image/")) continue;
-    if (const ManifestItem* shown = shownFallback(package, item, isCorePicture))
+    auto corePicture = [](const ManifestItem& at) { return isCorePicture(at.mediaType); };
+    if (const ManifestItem* shown = shownFallback(package, item, corePicture))
       paths[resolvePackagePath(folder, item.href)] = resolvePackagePath(folder, shown->href);
   }
   return paths;

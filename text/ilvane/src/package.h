@@ -19,6 +19,7 @@ struct ManifestItem {
   std::u16string href;  // percent-decoded
   std::u16string mediaType;
   std::u16string fallback;  // the id of the item to show when this one's type cannot be
+  bool scripted = false;    // a page that needs scripts, which the reader does not run
 };
 
 // Dublin Core fields; empty text until the package sets them.

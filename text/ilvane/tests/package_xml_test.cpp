@@ -162,17 +162,19 @@ TEST(PackageDocument, SpineItemsTheReaderCannotShowGiveWayToTheirFallbacks) {
       fallingBack("loop1", "a.dmg", "application/octet-stream", "loop2") +
       fallingBack("loop2", "b.psd", "image/psd", "loop1") +
       fallingBack("dead", "c.dmg", "application/octet-stream", "missing") +
-      // A page with a fallback is shown itself.
-      fallingBack("page", "page.xhtml", "application/xhtml+xml", "html");
+      // A page with a fallback is shown itself, unless it needs scripts.
+      fallingBack("page", "page.xhtml", "application/xhtml+xml", "html") +
+      "<item id=\"scripted\" properties=\"svg scripted\" href=\"s.xhtml\" media-type=\"application/xhtml+xml\" "
+      "fallback=\"html\"/>";
   std::string spine =
       "<itemref idref=\"json\"/><itemref idref=\"xml\"/><itemref idref=\"typo\"/><itemref idref=\"loop1\"/>"
-      "<itemref idref=\"dead\"/><itemref idref=\"page\"/>";
+      "<itemref idref=\"dead\"/><itemref idref=\"page\"/><itemref idref=\"scripted\"/>";
   OpenedBook book({{u"content.opf", opf("", manifest, spine)}}, container(rootfile("content.opf")));
   const EpubSpineList* list = EpubReader_getSpine(book.reader);
   std::vector<std::u16string> hrefs;
   for (const EpubSpineNode* node = list->first; node; node = node->next) hrefs.push_back(node->item->href);
   EXPECT_EQ(hrefs, (std::vector<std::u16string>{u"moby.xhtml", u"moby.xhtml", u"typo.xhtml", u"a.dmg", u"c.dmg",
-                                                u"page.xhtml"}));
+                                                u"page.xhtml", u"moby.xhtml"}));
 }
 
 std::string ncx(const std::string& head, const std::string& body) {
