@@ -200,16 +200,23 @@ constexpr const char16_t* kPropertyNames[] = {
     u"text-anchor",
     u"vector-effect",
     u"writing-mode",
+};
+
+// Properties read beyond the table, for books made for EPUB 3 reading
+// systems; numbered on after it, never listed in it.
+constexpr const char16_t* kEpub3PropertyNames[] = {
     u"text-align-last",
 };
 
 struct PropertyIndex {
-  std::vector<CssPropertyEntry> entries;
+  std::vector<CssPropertyEntry> entries, epub3Entries;
   std::unordered_map<std::u16string_view, const CssPropertyEntry*> byName;
   PropertyIndex() {
     int id = 0;
     for (const char16_t* name : kPropertyNames) entries.push_back({name, ++id});
+    for (const char16_t* name : kEpub3PropertyNames) epub3Entries.push_back({name, ++id});
     for (const CssPropertyEntry& entry : entries) byName.emplace(entry.name, &entry);
+    for (const CssPropertyEntry& entry : epub3Entries) byName.emplace(entry.name, &entry);
   }
 };
 
