@@ -365,7 +365,9 @@ void CPellinParser::applyAttribute() {
   else if (name == u"align")
     element.align = std::move(value);
   else if (name == u"dir")
-    element.dir = std::move(value);
+    element.dir = lumeno::equalsIgnoreCase(value, u"rtl")   ? kDirRtl
+                  : lumeno::equalsIgnoreCase(value, u"ltr") ? kDirLtr
+                                                            : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
 }
@@ -433,7 +435,7 @@ int CPellinParser::insertElement() {
   // Both attributes act as the default style sheet would: a book's own
   // rules still override them.
   if (element.hidden) setDisplay(element.style->box, u"none");
-  if (!element.dir.empty()) setDirection(element.style->text, element.dir);
+  if (element.dir != kDirUnset) setDirection(element.style->text, element.dir == kDirRtl ? u"rtl" : u"ltr");
   if (!element.styleText.empty()) {
     element.inlineStyle = std::make_unique<StyleRecord>();
     inlineRecord_ = element.inlineStyle.get();

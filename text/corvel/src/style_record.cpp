@@ -46,18 +46,17 @@ constexpr Keyword kClearCodes[] = {{u"left", 3}, {u"right", 4}, {u"both", 5}};
 constexpr Keyword kPositionCodes[] = {{u"relative", 1}, {u"absolute", 2}};
 constexpr Keyword kBorderStyleCodes[] = {{u"solid", 0},   {u"dashed", 1},  {u"dotted", 2}, {u"inset", 6},
                                          {u"double", 10}, {u"groove", 11}, {u"ridge", 12}, {u"outset", 13}};
-constexpr Keyword kAlignCodes[] = {{u"left", 0},    {u"right", 1},          {u"center", 2},
+constexpr Keyword kAlignCodes[] = {{u"left", 0},    {u"right", 1},           {u"center", 2},
                                    {u"justify", 8}, {u"start", kAlignStart}, {u"end", kAlignEnd}};
-constexpr Keyword kAlignLastCodes[] = {{u"auto", kAlignLastAuto}, {u"left", 0},    {u"right", 1},
-                                       {u"center", 2},            {u"justify", 8}, {u"start", kAlignStart},
-                                       {u"end", kAlignEnd}};
+constexpr Keyword kAlignLastCodes[] = {
+    {u"auto", kAlignLastAuto}, {u"left", 0},       {u"right", 1}, {u"center", 2}, {u"justify", 8},
+    {u"start", kAlignStart},   {u"end", kAlignEnd}};
 constexpr Keyword kDirectionCodes[] = {{u"ltr", 0}, {u"rtl", 1}};
 constexpr Keyword kWordBreakCodes[] = {{u"normal", 0}, {u"keep-all", 1}, {u"break-all", 2}};
 // "normal" and "none" give the default back, so an author can undo an
 // inherited or default setting (links without underline, bold undone).
-constexpr Keyword kTransformCodes[] = {
-    {u"capitalize", 1}, {u"uppercase", 2},       {u"lowercase", 3}, {u"none", 0},
-    {u"normal", 0},     {u"full-width", 4}, {u"-epub-fullwidth", 4}};
+constexpr Keyword kTransformCodes[] = {{u"capitalize", 1}, {u"uppercase", 2},  {u"lowercase", 3},      {u"none", 0},
+                                       {u"normal", 0},     {u"full-width", 4}, {u"-epub-fullwidth", 4}};
 constexpr Keyword kWhiteSpaceCodes[] = {
     {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};

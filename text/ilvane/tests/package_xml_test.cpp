@@ -155,7 +155,8 @@ TEST(PackageDocument, SpineItemsTheReaderCannotShowGiveWayToTheirFallbacks) {
   };
   std::string manifest =
       fallingBack("json", "moby.json", "application/json", "xml") +
-      fallingBack("xml", "moby.xml", "application/dtc+xml", "html") + item("html", "moby.xhtml", "application/xhtml+xml") +
+      fallingBack("xml", "moby.xml", "application/dtc+xml", "html") +
+      item("html", "moby.xhtml", "application/xhtml+xml") +
       // No fallback: kept whatever its type, as tools often mistype pages.
       item("typo", "typo.xhtml", "text/plain") +
       // A chain that loops or ends without a page: the item stays.

@@ -10,8 +10,8 @@
 // (or run the test with LUMENO_UPDATE_GOLDENS set).
 #include <gtest/gtest.h>
 
-#include "testing/golden_image.h"
 #include "render_page.h"
+#include "testing/golden_image.h"
 
 namespace lumeno::tools {
 namespace {
