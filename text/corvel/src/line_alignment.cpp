@@ -91,10 +91,10 @@ bool justifies(const CLineBox& line, int32_t code) {
 int32_t styledAlignment(const TextStyle& text, bool lastLine) {
   int32_t code = text.alignCode;
   if (text.textAlign.empty()) code = kAlignStart;
-  if (lastLine && text.alignLastCode != kAlignLastAuto)
+  if (lastLine && text.alignLastCode != kAlignLastAuto && text.alignLastCode != kNotSet)
     code = text.alignLastCode == EPUB_TEXT_ALIGN_JUSTIFY ? kAlignJustifyAll : text.alignLastCode;
-  if (code == kAlignStart) return text.rtl ? EPUB_TEXT_ALIGN_RIGHT : EPUB_TEXT_ALIGN_LEFT;
-  if (code == kAlignEnd) return text.rtl ? EPUB_TEXT_ALIGN_LEFT : EPUB_TEXT_ALIGN_RIGHT;
+  if (code == kAlignStart) return text.rtl() ? EPUB_TEXT_ALIGN_RIGHT : EPUB_TEXT_ALIGN_LEFT;
+  if (code == kAlignEnd) return text.rtl() ? EPUB_TEXT_ALIGN_LEFT : EPUB_TEXT_ALIGN_RIGHT;
   return code;
 }
 

@@ -92,6 +92,9 @@ void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value
   code = codeOf(kPageBreakCodes, value, 0);
 }
 // Stores the text; an unknown keyword keeps the code the record had.
+// Sets `code` from a keyword of `table`; a value not in it leaves the code.
+void setCode(int32_t& code, std::u16string_view value, const auto& table) { code = codeOf(table, value, code); }
+
 void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, const auto& table) {
   text = value;
   code = codeOf(table, value, code);
@@ -278,9 +281,7 @@ void setTextDecoration(FontStyle& font, std::u16string_view value) {
 void setDisplay(BoxStyle& box, std::u16string_view value) {
   setKeyword(box.display, box.displayCode, value, kDisplayCodes);
 }
-void setDirection(TextStyle& text, std::u16string_view value) {
-  setKeyword(text.direction, text.rtl, value, kDirectionCodes);
-}
+void setDirection(TextStyle& text, std::u16string_view value) { setCode(text.directionCode, value, kDirectionCodes); }
 void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value) {
   box.border[side].styleText = value;
   box.border[side].style = borderStyleCode(value);
@@ -374,7 +375,7 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
       setKeyword(text.textAlign, text.alignCode, value, kAlignCodes);
       break;
     case Property::TextAlignLast:
-      setKeyword(text.textAlignLast, text.alignLastCode, value, kAlignLastCodes);
+      setCode(text.alignLastCode, value, kAlignLastCodes);
       break;
     case Property::Direction:
       setDirection(text, value);
@@ -579,9 +580,8 @@ void mergeFontStyle(FontStyle& target, const FontStyle& source) {
 
 void mergeTextStyle(TextStyle& target, const TextStyle& source) {
   if (!source.textAlign.empty()) setKeyword(target.textAlign, target.alignCode, source.textAlign, kAlignCodes);
-  if (!source.textAlignLast.empty())
-    setKeyword(target.textAlignLast, target.alignLastCode, source.textAlignLast, kAlignLastCodes);
-  if (!source.direction.empty()) setKeyword(target.direction, target.rtl, source.direction, kDirectionCodes);
+  if (source.alignLastCode != kNotSet) target.alignLastCode = source.alignLastCode;
+  if (source.directionCode != kNotSet) target.directionCode = source.directionCode;
   setIfNotEmpty(target.letterSpacing, source.letterSpacing);
   setIfNotEmpty(target.wordSpacing, source.wordSpacing);
   setIfNotEmpty(target.textIndent, source.textIndent);

@@ -88,13 +88,15 @@ struct BoxStyle {
 constexpr int32_t kAlignStart = 16;
 constexpr int32_t kAlignEnd = 17;
 constexpr int32_t kAlignLastAuto = -1;
+// Codes of properties kept without their text: not set by any rule yet.
+constexpr int32_t kNotSet = -2;
 
 struct TextStyle {
   std::u16string textAlign, letterSpacing, wordSpacing, textIndent, wordBreak, textTransform, whiteSpace;
-  std::u16string textAlignLast, direction;
   int32_t alignCode = 0;
-  int32_t alignLastCode = kAlignLastAuto;
-  int32_t rtl = 0;
+  int32_t alignLastCode = kNotSet;  // a kAlignLastCodes code
+  int32_t directionCode = kNotSet;  // 0 ltr, 1 rtl
+  bool rtl() const { return directionCode == 1; }
   int32_t letterSpacingPx = 0, wordSpacingPx = 0, textIndentPx = 0;
   int32_t wordBreakCode = 0, transformCode = 0, whiteSpaceCode = 0;
 };
