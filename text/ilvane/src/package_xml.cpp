@@ -113,7 +113,11 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
     if (!id || !href) continue;
     // An href that does not decode names no file: the item is left out as
     // one without an href would be.
-    std::optional<std::u16string> decoded = decodeHref(href);
+    // A fragment names a place in the file, not the file (some tools write
+    // one manifest item per section: "about.xhtml#o8").
+    std::u16string_view file(href);
+    file = file.substr(0, file.find(u'#'));
+    std::optional<std::u16string> decoded = decodeHref(file);
     if (!decoded) continue;
     std::u16string mediaType = attributeText(item, u"media-type");
     if (mediaType == kNavigationMediaType) package.navigationHref = href;

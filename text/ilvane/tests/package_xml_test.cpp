@@ -217,6 +217,18 @@ TEST(PackageDocument, ElementsAreReadByNamespaceNotByPrefix) {
   EXPECT_EQ(std::u16string(EpubReader_getFileName(book.reader, 0)), u"one.xhtml") << "the spine was read";
 }
 
+// A tool that lists one manifest item per section writes a fragment into
+// each href: the item is the file the fragment points into.
+TEST(PackageDocument, AFragmentInAManifestHrefNamesItsFile) {
+  const std::string manifest = item("s1", "about.xhtml#o8", "application/xhtml+xml") +
+                               item("s2", "about.xhtml#o12", "application/xhtml+xml");
+  OpenedBook book({{u"OEBPS/content.opf", opf("", manifest, "<itemref idref=\"s1\"/><itemref idref=\"s2\"/>")},
+                   {u"OEBPS/about.xhtml", "<html><body><p>x</p></body></html>"}},
+                  container(rootfile("OEBPS/content.opf")));
+  ASSERT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(book.reader, 0)), u"about.xhtml");
+}
+
 // The shelf shows the first title and the first creator, white space
 // collapsed: a later creator is the translator or the illustrator.
 TEST(PackageDocument, FirstTitleAndCreatorWinWithWhiteSpaceCollapsed) {
