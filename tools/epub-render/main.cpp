@@ -44,9 +44,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "epub-render: %s: %s\n", book, error.c_str());
     return 1;
   }
+  // The reader's verdict: a book opens when it has pages, even if one of
+  // its files could not be laid out (that file simply has none).
   if (!host->loadAll()) {
-    std::fprintf(stderr, "epub-render: %s: the book could not be laid out\n", book);
-    return 1;
+    if (host->pageCount() <= 0) {
+      std::fprintf(stderr, "epub-render: %s: the book could not be laid out\n", book);
+      return 1;
+    }
+    std::fprintf(stderr, "epub-render: %s: a file of the book could not be laid out; drawing the rest\n", book);
   }
   const EpubPublicationMetadata* metadata = EpubReader_getPublicationMetadata(host->reader());
   std::printf("%s: %d pages\n", metadata ? lumeno::utf16ToUtf8(metadata->title).c_str() : "", host->pageCount());
