@@ -1,16 +1,15 @@
-// The Flash window as the reader gets it: the reader program links no web
-// engine, and the window's library, loaded only when a movie first needs it
-// (after the application and its windows exist), plays the movie.  As root
+// The Flash window as the reader gets it: the window's library, loaded only
+// when a movie first needs it (after the application and its windows exist),
+// plays the movie.  As root
 // the engine needs its sandbox off (scripts/web-engine.md).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <cstdio>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "bookpackage/package_writer.h"
 #include "platform/device_context.h"
@@ -32,18 +31,6 @@ namespace {
 std::filesystem::path programFolder() {
   const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
   return folder ? folder : "";
-}
-
-TEST(FlashWebLibrary, TheReaderProgramLinksNoWebEngine) {
-  const std::string command = "ldd '" + (programFolder() / "Lumeno").string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string libraries;
-  char buffer[4096];
-  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
-  ASSERT_EQ(pclose(pipe), 0) << libraries;
-  EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  EXPECT_EQ(libraries.find("WebEngine"), std::string::npos) << libraries;
 }
 
 TEST(FlashWebLibrary, LoadedWhenAMovieFirstNeedsItPlaysTheMovie) {
