@@ -56,7 +56,9 @@ std::unique_ptr<EpubEntryStore> EpubEntryStore::listEntries(std::unique_ptr<Epub
     if (zip_stat_index(store->archive_.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
       return fail("not a readable ZIP archive");
     if (unzip::isFolderEntry(stat) || unzip::isEncryptedEntry(stat)) continue;
-    store->entries_.try_emplace(unzip::entryName(stat.name), Entry{index});
+    // The first entry of a name wins.
+    auto [entry, added] = store->entries_.try_emplace(unzip::entryName(stat.name));
+    if (added) entry->second.index = index;
   }
   return store;
 }

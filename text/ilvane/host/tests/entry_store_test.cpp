@@ -67,7 +67,7 @@ TEST(EpubEntryStore, WhatIsNoArchiveOpensNothing) {
     EXPECT_FALSE(error.empty()) << name;
   }
   std::string error;
-  EXPECT_FALSE(EpubEntryStore::openBytes("", EpubEntryStore::ImageBackdrop::Page, 0, &error));
+  EXPECT_FALSE(EpubEntryStore::openBytes("PK this is no archive", EpubEntryStore::ImageBackdrop::Page, 0, &error));
   EXPECT_FALSE(error.empty());
 }
 
