@@ -386,7 +386,7 @@ RoadResult RunRoad(const RoadOptions& options) {
     if (options.report) options.report(line);
   };
   if (!options.shots.empty()) fs::create_directories(options.shots);
-  Stage stage(options, true);
+  Stage stage(options, !options.onDisplay);
   testing::StoreSimulatorProcess& store = *stage.store;
   testing::AutomationHub hub(stage.scratch.path());
   setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
@@ -400,7 +400,10 @@ RoadResult RunRoad(const RoadOptions& options) {
   context.log = stage.scratch.path() / "programs.log";
   context.soundCapture = soundCapture;
   result.passed = true;
-  for (const RoadStep& step : options.shelfOnly ? ShelfOnlySteps() : RoadSteps()) {
+  const std::vector<RoadStep>& steps = options.onDisplay   ? DesktopSteps()
+                                       : options.shelfOnly ? ShelfOnlySteps()
+                                                           : RoadSteps();
+  for (const RoadStep& step : steps) {
     RoadStepResult& outcome = result.steps.emplace_back();
     outcome.name = step.name;
     context.step = &outcome;
@@ -452,7 +455,7 @@ int RunDesktopShelf(const RoadOptions& options) {
   Stage stage(options, false);
   if (options.report) options.report("store simulator: " + stage.store->address() + ", home: " + stage.home->path().string());
   RoadContext context{options, stage.programs, stage.home->path(), *stage.store, nullptr};
-  const pid_t shelf = context.start("VantiroShelf", {});
+  const pid_t shelf = context.start("VantiroShelf", ShelfArgumentsForTheMembersList(context));
   return context.waitExit(shelf, std::chrono::hours(24 * 365));
 }
 
