@@ -76,6 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 # xdg-open (store pages, documents) and xdg-mime (the link handler's
 # registration), which the programs start.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, xdg-utils")
+# Qt's own texts in Korean; and the book files' types read by their names
+# where xdg-open runs without a desktop environment of its own.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libfile-mimeinfo-perl")
 set(CPACK_STRIP_FILES ON)
 # CPack adds ldconfig calls for any library under usr/lib/*/, also a private
 # program folder that ldconfig never reads; naming maintainer scripts keeps
