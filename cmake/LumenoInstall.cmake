@@ -2,19 +2,14 @@
 # run time lands in one program folder, <prefix>/lib/lumeno: the six
 # programs, the shared libraries (found through the run path $ORIGIN), the
 # stand-in device library, the skins and the message file.  Desktop entries
-# go to <prefix>/share/applications and the programs' icons to the hicolor
-# theme.  Tests, test doubles, benchmarks and tools are not installed.
+# go to <prefix>/share/applications, the programs' icons to the hicolor
+# theme, the book files' MIME types to share/mime, the shelf's AppStream
+# metainfo to share/metainfo, a manual page per program to share/man, and
+# the copyright file and changelog to share/doc/lumeno.  Tests, test
+# doubles, benchmarks and tools are not installed.
 #
 # `cpack -G DEB` in a build folder makes the Debian package (scripts/package).
 set(LUMENO_PROGRAM_DIR lib/lumeno)
-
-# The desktop icons are drawn by the skin-art generator like the skins.
-set(_lumeno_icons ${CMAKE_BINARY_DIR}/desktop-icons)
-add_custom_command(OUTPUT ${_lumeno_icons}/1.png ${_lumeno_icons}/2.png ${_lumeno_icons}/3.png ${_lumeno_icons}/4.png
-  COMMAND skin-art desktop-icons ${_lumeno_icons}
-  DEPENDS skin-art
-  COMMENT "Drawing the desktop icons")
-add_custom_target(desktop_icons ALL DEPENDS ${_lumeno_icons}/1.png)
 
 function(_lumeno_install_deliverables)
   get_property(modules GLOBAL PROPERTY LUMENO_MODULES)
@@ -35,8 +30,13 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _lumeno_install_deliverables)
 
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/skin ${CMAKE_BINARY_DIR}/bin/msg DESTINATION ${LUMENO_PROGRAM_DIR})
-# Ruffle, the reader's Flash player (present once scripts/install-deps ran).
+# Ruffle, the reader's Flash player (present once scripts/install-deps ran),
+# with its licence texts.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/ruffle DESTINATION ${LUMENO_PROGRAM_DIR} OPTIONAL)
+if(EXISTS "${LUMENO_RUFFLE_DIR}/LICENSE_MIT")
+  install(FILES ${LUMENO_RUFFLE_DIR}/LICENSE_MIT ${LUMENO_RUFFLE_DIR}/LICENSE_APACHE
+          DESTINATION ${LUMENO_PROGRAM_DIR}/ruffle)
+endif()
 
 # Desktop entries name the programs by absolute path in the installed folder,
 # so they are written at install time, when the prefix is known (cmake
@@ -49,17 +49,22 @@ foreach(entry lumeno-reader lumeno-shelf lumeno-audiobook lumeno-fetchery Vantir
     configure_file(\"${CMAKE_SOURCE_DIR}/packaging/${entry}.desktop.in\" \"\${target}\" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")")
 endforeach()
-foreach(icon 1:lumeno-reader 2:lumeno-shelf 3:lumeno-audiobook 4:lumeno-fetchery)
-  string(REPLACE ":" ";" parts ${icon})
-  list(GET parts 0 id)
-  list(GET parts 1 name)
-  install(FILES ${_lumeno_icons}/${id}.png DESTINATION share/icons/hicolor/128x128/apps RENAME ${name}.png)
-endforeach()
 
 set(CPACK_PACKAGE_NAME lumeno)
 set(CPACK_PACKAGE_VENDOR "Lumeno")
-set(CPACK_PACKAGE_CONTACT "Lumeno developers <dev@lumeno.invalid>")
+# The project has no public address yet: the placeholder is on a reserved
+# domain, so it can never reach a stranger.
+set(LUMENO_PACKAGE_MAINTAINER "Lumeno developers <lumeno@lumeno.invalid>"
+    CACHE STRING "The Debian package's maintainer")
+set(CPACK_PACKAGE_CONTACT "${LUMENO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Korean e-book reader, library shelf and audio-book player")
+# The long description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumeno reads the e-books of the Vantiro online book store on the Linux
+desktop: a reader for the store's own, EPUB, PDF and image books, a
+library shelf that logs in to the store, keeps a local library and
+downloads the purchases, an audio-book player, a bulk downloader, and a
+launcher with a software updater that the store's vantiroshelf:// links
+reach through their handler.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
@@ -71,5 +76,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 # xdg-open (store pages, documents) and xdg-mime (the link handler's
 # registration), which the programs start.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, xdg-utils")
+# Qt's own texts in Korean; and the book files' types read by their names
+# where xdg-open runs without a desktop environment of its own.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libfile-mimeinfo-perl")
 set(CPACK_STRIP_FILES ON)
+# CPack adds ldconfig calls for any library under usr/lib/*/, also a private
+# program folder that ldconfig never reads; naming maintainer scripts keeps
+# it from writing them, and since the package needs none, none are there.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst;${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(${CMAKE_CURRENT_LIST_DIR}/LumenoDesktopFiles.cmake)
 include(CPack)

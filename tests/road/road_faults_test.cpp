@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr char16_t kBookNum[] = u"100000005";
 constexpr char16_t kSplitNum[] = u"01";
 constexpr char16_t kFileType[] = u"A";
-constexpr char kStoreBookFile[] = "books/10000000501A.bpub";
+constexpr char kStoreBookFile[] = "books/10000000501.bpub";
 
 // The library's books by what identifies a stored file: a lost book or a
 // second row of one shows as a difference.

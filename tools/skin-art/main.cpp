@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
                   readerSettingsSkin}},
       {"shelf", {shelfSkin, shelfOrderSkin}},
       {"fetchery", {fetcherySkin}},
-      {"desktop-icons", {desktopIconsSkin}},
   };
   const auto skin = skins.find(program);
   if (skin == skins.end()) {

@@ -74,8 +74,6 @@ std::vector<SkinImage> readerNotesSkin();
 std::vector<SkinImage> readerPurchaseSkin();
 // The reader's contents and search dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerDialogsSkin();
-// The programs' desktop icons (not a program's skin: installed as icons).
-std::vector<SkinImage> desktopIconsSkin();
 // The reader's toolbar and its settings dialogs, drawn into the reader's skin.
 std::vector<SkinImage> readerToolbarSkin();
 std::vector<SkinImage> readerSettingsSkin();

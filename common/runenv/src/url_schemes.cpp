@@ -1,11 +1,13 @@
 // URL-scheme registration: the desktop entry of the link handler, written
-// only when missing or different, and the default handler for both schemes,
-// set only where the user has chosen none.
+// only when missing or different and only where no system-wide entry (an
+// installed package's) already serves the schemes, and the default handler
+// for both schemes, set only where the user has chosen none.
 #include "runenv/url_schemes.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,23 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& c
   return !error;
 }
 
+// The folders the desktop reads system-wide entries from ($XDG_DATA_DIRS,
+// by default /usr/local/share and /usr/share).
+bool systemEntryExists(std::string_view entryName) {
+  const char* set = std::getenv("XDG_DATA_DIRS");
+  const std::string folders = set && *set ? set : "/usr/local/share/:/usr/share/";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::exists(std::filesystem::path(folder) / "applications" / entryName, error))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> linkHandlerDesktopEntryText(std::u16string_view programFolder) {
@@ -92,6 +111,13 @@ std::optional<std::string> linkHandlerDesktopEntryText(std::u16string_view progr
 }
 
 bool AppRunEnv::RegisterUrlProtocols(MimeDefaults& defaults) const {
+  // The installed package's own entry serves the schemes as it is; a
+  // user-level copy would only shadow it and outlive the package.
+  if (systemEntryExists(kLinkHandlerDesktopEntry)) return true;
+  // An entry must start a program that exists.
+  const std::u16string handler = joinPath(folders.GetLumenoFolder(), u"VantiroShelfProtocolHandler");
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(toNativePath(handler), missing)) return false;
   const std::optional<std::string> entry = linkHandlerDesktopEntryText(folders.GetLumenoFolder());
   if (!entry) return false;
   const std::filesystem::path applications = appDataFolder() / "applications";

@@ -13,6 +13,7 @@
 #include "runenv/app_run_env.h"
 #include "runenv/system_info.h"
 #include "runenv/url_schemes.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 
 namespace lumeno {
@@ -41,13 +42,24 @@ class FakeMimeDefaults : public MimeDefaults {
 
 fs::path desktopEntryPath() { return appDataFolder() / "applications" / kLinkHandlerDesktopEntry; }
 
+// A home, a program folder holding the link handler, and system data
+// folders of its own (no installed package's entry unless a test adds one).
+struct RegistrationStage {
+  testing::TemporaryHome home;
+  testing::ScratchFolder programs;
+  testing::ScopedEnvironment programFolder{"LUMENO_PROGRAM_FOLDER", programs.path().string()};
+  testing::ScopedEnvironment systemData{"XDG_DATA_DIRS", (home.path() / "system-share").string()};
+  RegistrationStage() { testing::writeFile(programs.path() / "VantiroShelfProtocolHandler", "the handler"); }
+  fs::path systemEntryPath() const { return home.path() / "system-share" / "applications" / kLinkHandlerDesktopEntry; }
+};
+
 ino_t inodeOf(const fs::path& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 TEST(UrlSchemes, RegistrationIsWrittenOnceAndIdempotent) {
-  testing::TemporaryHome home;
+  RegistrationStage stage;
   AppRunEnv env(u"");
   FakeMimeDefaults mime;
   ASSERT_TRUE(env.RegisterUrlProtocols(mime));
@@ -67,7 +79,7 @@ TEST(UrlSchemes, RegistrationIsWrittenOnceAndIdempotent) {
 }
 
 TEST(UrlSchemes, DifferingEntryIsRewrittenAndTheUsersChoiceKept) {
-  testing::TemporaryHome home;
+  RegistrationStage stage;
   AppRunEnv env(u"");
   std::string changed = *linkHandlerDesktopEntryText(env.GetLumenoFolder());
   changed.replace(changed.find("VantiroShelfProtocolHandler"), 7, "vantiro");  // differs in letter case only
@@ -87,12 +99,34 @@ TEST(UrlSchemes, DifferingEntryIsRewrittenAndTheUsersChoiceKept) {
 }
 
 TEST(UrlSchemes, RegistrationFailsWhenTheEntryCannotBeWritten) {
-  testing::TemporaryHome home;
+  RegistrationStage stage;
   AppRunEnv env(u"");
   testing::writeFile(appDataFolder() / "applications", "a file where the folder should be");
   FakeMimeDefaults mime;
   EXPECT_FALSE(env.RegisterUrlProtocols(mime));
   EXPECT_TRUE(mime.setCalls.empty());
+}
+
+// The installed package's entry serves the schemes: no user-level copy
+// shadows it and no default is set; and no entry is written for a program
+// folder without the handler.
+TEST(UrlSchemes, NoUserEntryBesideTheSystemsOrForAMissingHandler) {
+  {
+    RegistrationStage stage;
+    testing::writeFile(stage.systemEntryPath(), "[Desktop Entry]\n");
+    FakeMimeDefaults mime;
+    EXPECT_TRUE(AppRunEnv(u"").RegisterUrlProtocols(mime));
+    EXPECT_FALSE(fs::exists(desktopEntryPath()));
+    EXPECT_TRUE(mime.setCalls.empty());
+  }
+  {
+    RegistrationStage stage;
+    fs::remove(stage.programs.path() / "VantiroShelfProtocolHandler");
+    FakeMimeDefaults mime;
+    EXPECT_FALSE(AppRunEnv(u"").RegisterUrlProtocols(mime));
+    EXPECT_FALSE(fs::exists(desktopEntryPath()));
+    EXPECT_TRUE(mime.setCalls.empty());
+  }
 }
 
 // Quoted only where needed: xdg-open outside a desktop environment takes

@@ -1,13 +1,17 @@
 // One SQLite connection: opening with the busy time-out and the "strcmp"
 // collation, the compiled statements that `close` finalizes, and checked
 // exclusive transactions with savepoints for nested ones.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <span>
 
 #include "db/sqlite.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -37,6 +41,22 @@ int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const 
   return (order > 0) - (order < 0);
 }
 
+// The library holds the member's purchases and reading notes: its file is
+// the user's alone, like the settings file.  SQLite would create it 0644
+// (and gives its journals the file's own mode), so the file is made 0600
+// first, and an older file readable by others is closed to them.
+void keepFileToTheUser(const std::u16string& path) {
+  const std::string native = lumeno::toNativePath(path).string();
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  struct stat info {};
+  if (::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+    ::chmod(native.c_str(), info.st_mode & 0700);
+}
+
 }  // namespace
 
 FW::RefPtr<SQLiteDatabase> SQLiteDatabase::create(std::u16string path) {
@@ -48,6 +68,7 @@ SQLiteDatabase::~SQLiteDatabase() { close(); }
 bool SQLiteDatabase::open() {
   if (handle_) return true;
   sqlite3* handle = nullptr;
+  if (path_ != u":memory:" && !path_.empty()) keepFileToTheUser(path_);
   if (sqlite3_open16(path_.c_str(), &handle) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -63,6 +64,28 @@ TEST_F(SQLiteWrapper, BindsAndReadsBackTextsNumbersAndNulls) {
   EXPECT_TRUE(rows->reset());
   EXPECT_EQ(rows->getPosition(), -1);
   EXPECT_TRUE(rows->moveToFirst());
+}
+
+// The member's library is the user's alone: a new file and its journal are
+// made 0600, and an older file others could read is closed to them.
+TEST_F(SQLiteWrapper, TheDatabaseFileIsTheUsersAlone) {
+  const auto modeOf = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0u;
+  };
+  const std::filesystem::path file = lumeno::toNativePath(dbtest::databasePath(scratch));
+  EXPECT_EQ(modeOf(file), 0600u);
+  ASSERT_TRUE(db->beginTransaction());
+  ASSERT_TRUE(db->execSQL(u"insert into t (name) values ('kept')"));
+  EXPECT_EQ(modeOf(file.string() + "-journal"), 0600u);
+  db->setTransactionSuccessful();
+  db->endTransaction();
+  db->close();
+
+  ::chmod(file.c_str(), 0644);
+  ASSERT_TRUE(db->open());
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(count(), 1);
 }
 
 TEST_F(SQLiteWrapper, MoveToFirstOnlyFromBeforeTheFirstRow) {

@@ -82,7 +82,7 @@ class BookFileDownloadTest : public ::testing::Test {
 TEST_F(BookFileDownloadTest, SavesTheBookFileUnderItsNumbersWithProgress) {
   RecordingCallBack callback;
   run(bookRecord(u"100000001", u"01", u"0"), callback);
-  const std::string expected = fixtureBook("100000001010.qzb");
+  const std::string expected = fixtureBook("10000000101.qzb");
   EXPECT_EQ(callback.savedPath, folder() + u"/10000000101.qzb");
   EXPECT_EQ(callback.trace,
             "start " + std::to_string(expected.size()) + ";done " + std::to_string(expected.size()) + ";");
@@ -98,7 +98,7 @@ TEST_F(BookFileDownloadTest, ASerialEpisodeIsAskedOfTheSerialService) {
   record->setSerialNum(u"se0001");
   record->setServiceType(0x10000);
   run(record, callback);
-  EXPECT_EQ(lumeno::testing::readFile(saved("se0001001.qzb")), fixtureBook("se00010010.qzb"));
+  EXPECT_EQ(lumeno::testing::readFile(saved("se0001001.qzb")), fixtureBook("se0001001.qzb"));
   const auto requests = store_.requestsOf("shelf.certificate_serial");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].find("\"booknum\":\"se00010010\""), std::string::npos) << requests[0];

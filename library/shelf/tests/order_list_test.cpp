@@ -18,7 +18,7 @@ constexpr char16_t kMember[] = u"1000001";
 TEST(StoreLists, CountsAndPagesTheLibraryList) {
   tests::ShelfStore store;
   OrderList list(kMember);
-  EXPECT_EQ(list.getCount(u"all", u"", u""), 13);
+  EXPECT_EQ(list.getCount(u"all", u"", u""), 16);
   EXPECT_EQ(list.getCount(u"rental", u"", u""), 2);
   auto first = list.getPage(u"all", u"", u"", 1, 5);
   ASSERT_TRUE(first);
@@ -33,7 +33,7 @@ TEST(StoreLists, CountsAndPagesTheLibraryList) {
   EXPECT_EQ((*last)[2]->getSerialNum(), u"se0001");
   auto whole = list.getPage(u"all", u"", u"", 0, 0);
   ASSERT_TRUE(whole);
-  EXPECT_EQ(whole->size(), 13u);
+  EXPECT_EQ(whole->size(), 16u);
   EXPECT_EQ((*whole)[8]->getKind(), OrderDTO::kSeriesEntry);
 }
 

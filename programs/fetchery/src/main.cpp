@@ -6,11 +6,16 @@
 #include "platform/sync.h"
 #include "ui/automation.h"
 #include "ui/interface_font.h"
+#include "ui/program_start.h"
 
 int main(int argc, char** argv) {
+  if (const auto answered = lumeno::ui::AnswerAboutOptions(
+          argc, argv, {"Fetchery", "the bulk downloader of the Vantiro store", "Fetchery"}))
+    return *answered;
   auto instance = lumeno::SingleInstance::acquire(u"Global\\Lumeno Fetchery");
   if (!instance) return 0;
   QApplication application(argc, argv);
+  lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
   lumeno::fetchery::CMainDlg window;

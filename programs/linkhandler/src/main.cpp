@@ -9,15 +9,22 @@
 #include "platform/command_line.h"
 #include "platform/text.h"
 #include "ui/automation.h"
+#include "ui/program_start.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
+  if (const auto answered =
+          ui::AnswerAboutOptions(argc, argv,
+                                 {"VantiroShelfProtocolHandler", "the handler of the store's vantiroshelf:// links",
+                                  "VantiroShelfProtocolHandler 'vantiroshelf://...'"}))
+    return *answered;
   // The desktop passes the link as one argument, exactly as the page wrote
   // it; anything else is rebuilt as the command-line text it stands for.
   const std::u16string link = argc == 2 ? utf8ToUtf16(argv[1]) : commandLineFromArgv(argc, argv);
   // Qt sees no argument: a link is not one of its options.
   int qtArgumentCount = 1;
   QApplication application(qtArgumentCount, argv);
+  ui::UseKoreanQtTexts(application);
   application.setFont(QFont(QStringLiteral("NanumGothic"), 9));
   application.setQuitOnLastWindowClosed(false);
   lumeno::ui::StartAutomationIfRequested();

@@ -71,6 +71,8 @@ class DesktopLinkTest : public ::testing::Test {
         desktop_("XDG_CURRENT_DESKTOP", std::nullopt),
         session_("DESKTOP_SESSION", std::nullopt),
         browser_("BROWSER", std::nullopt),
+        // The machine's own entries (an installed package's) stay out of it.
+        systemData_("XDG_DATA_DIRS", (home_.path() / "system-share").string()),
         // The handler itself needs no display (and the sanitizer build would
         // count the session bus library's allocations as its leaks).
         offscreen_("QT_QPA_PLATFORM", "offscreen") {}
@@ -92,6 +94,7 @@ class DesktopLinkTest : public ::testing::Test {
   ScopedEnvironment desktop_;
   ScopedEnvironment session_;
   ScopedEnvironment browser_;
+  ScopedEnvironment systemData_;
   ScopedEnvironment offscreen_;
 };
 

@@ -50,7 +50,7 @@ class HandlerProgramTest : public ::testing::Test {
 TEST_F(HandlerProgramTest, BookLinkStartsTheLauncherWithTheBookAddress) {
   const std::string link = "vantiroshelfs://" + pageHost() + "/link/item.asp?book_num=100000008&split_num=01";
   EXPECT_EQ(testing::runProgram({program_, link}), 0);
-  const std::string address = "https://" + pageHost() + "/files/10000000801D.baud";
+  const std::string address = "https://" + pageHost() + "/files/10000000801.baud";
   EXPECT_EQ(testing::fakeLauncherArguments(launcherFolder_.path()),
             (std::vector<std::string>{"/open:" + address, "/burl:" + address}));
   // The store was asked for the item, then for its book file.

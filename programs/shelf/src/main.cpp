@@ -18,6 +18,7 @@
 #include "runenv/running_programs.h"
 #include "ui/automation.h"
 #include "ui/interface_font.h"
+#include "ui/program_start.h"
 #include "ui/widget_png.h"
 
 namespace {
@@ -29,6 +30,11 @@ constexpr std::u16string_view kShelfInstance = u"Global\\Vantiro Shelf";
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered =
+          ui::AnswerAboutOptions(argc, argv,
+                                 {"VantiroShelf", "the e-book library shelf of the Vantiro store",
+                                  "VantiroShelf [/vantiroshelf] [/url:STORE-LINK]\nVantiroShelf /screenshot:FILE.png"}))
+    return *answered;
   const std::u16string commandLine = commandLineFromArgv(argc, argv);
   // The lock is the user's own: another user's shelf never blocks this one.
   auto instance = SingleInstance::acquire(kShelfInstance);
@@ -42,6 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication application(argc, argv);
+  ui::UseKoreanQtTexts(application);
   ui::UseInterfaceFont(application);
   ui::StartAutomationIfRequested();
 

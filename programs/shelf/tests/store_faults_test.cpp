@@ -202,7 +202,7 @@ TEST_F(StoreFaults, ACutBookDownloadIsReportedAndTheRetryCompletesIt) {
   // Done means the file is in place under its own name, not still a part.
   EXPECT_TRUE(std::filesystem::is_regular_file(finished));
   EXPECT_EQ(lumeno::testing::readFile(finished),
-            lumeno::testing::readFile(surroundings_.simulator().fixtures() / "books" / "100000001010.qzb"));
+            lumeno::testing::readFile(surroundings_.simulator().fixtures() / "books" / "10000000101.qzb"));
   EXPECT_FALSE(partFilesLeft());
   stored = library().selectBookByBookFile(u"100000001", u"01", u"0");
   ASSERT_TRUE(stored);

@@ -15,11 +15,18 @@
 #include "platform/text.h"
 #include "sonaro/player_instance.h"
 #include "ui/automation.h"
+#include "ui/program_start.h"
 
 using namespace lumeno;
 
 int main(int argc, char** argv) {
+  if (const auto answered = ui::AnswerAboutOptions(
+          argc, argv, {"Sonaro", "the audio-book player", "Sonaro /file:BOOK.baud\nSonaro /burl:URL"}))
+    return *answered;
+  std::string desktopFile;
+  ui::TakeFileFromDesktop(argc, argv, desktopFile);
   QApplication application(argc, argv);
+  ui::UseKoreanQtTexts(application);
   ui::StartAutomationIfRequested();
   auto instance = sonaro::TakeOverPlayerInstance();
   if (!instance) return 0;

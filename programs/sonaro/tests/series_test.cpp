@@ -111,7 +111,7 @@ TEST_F(SeriesVolumes, TheNextVolumeComesFromTheSeriesListByDownload) {
   window->OnNext();
   EXPECT_TRUE(recorded.messages.empty()) << recorded.messages[0].second.toStdString();
   EXPECT_EQ(highest, 100);
-  const fs::path downloaded = audioFolder() / "10000001602D.baud";
+  const fs::path downloaded = audioFolder() / "10000001602.baud";
   EXPECT_TRUE(fs::exists(downloaded));
   EXPECT_EQ(runEnv->GetBookPath(), fromNativePath(downloaded));
   ASSERT_TRUE(window->engine());

@@ -98,7 +98,7 @@ TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
 // device.
 TEST_F(SonaroProgram, TheStoresAudioBooksAreDownloadedFirstAndPlay) {
   lumeno::testing::StoreSimulatorProcess store;
-  for (const char* name : {"10000000801D.baud", "10000001602D.baud"}) {
+  for (const char* name : {"10000000801.baud", "10000001602.baud"}) {
     SCOPED_TRACE(name);
     const fs::path capture = fs::path(std::getenv("HOME")) / (std::string(name) + ".raw");
     setenv("LUMENO_PCM_DEVICE", ("file:FILE=" + capture.string() + ",FORMAT=raw").c_str(), 1);

@@ -1,4 +1,4 @@
-// road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only]
+// road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only | --on-display]
 // road --desktop [--home FOLDER] [--program-folder FOLDER]
 //
 // Runs the whole road across the six programs against the store simulator,
@@ -8,7 +8,8 @@
 // settings and starts the shelf on the user's display instead, ending when
 // the shelf ends.  --program-folder runs the programs of an installed
 // folder (an unpacked package) instead of the built ones; --shelf-only
-// starts only the shelf, which logs in and shows the member's library.
+// starts only the shelf, which logs in and shows the member's library;
+// --on-display drives the desktop walk on DISPLAY (RoadOptions::onDisplay).
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -30,9 +31,12 @@ int main(int argc, char** argv) {
       options.installed = argv[++i];
     } else if (argument == "--shelf-only") {
       options.shelfOnly = true;
+    } else if (argument == "--on-display") {
+      options.onDisplay = true;
     } else {
-      std::cerr << "usage: road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only]\n"
-                   "       road --desktop [--home FOLDER] [--program-folder FOLDER]\n";
+      std::cerr
+          << "usage: road [--shots FOLDER] [--home FOLDER] [--program-folder FOLDER] [--shelf-only | --on-display]\n"
+             "       road --desktop [--home FOLDER] [--program-folder FOLDER]\n";
       return 2;
     }
   }

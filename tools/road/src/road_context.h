@@ -109,5 +109,10 @@ struct RoadStep {
 const std::vector<RoadStep>& RoadSteps();
 // The shelf alone: its start with the member's list, then the road's log-in.
 const std::vector<RoadStep>& ShelfOnlySteps();
+// The desktop walk (RoadOptions::onDisplay).
+const std::vector<RoadStep>& DesktopSteps();
+// The command line the launcher hands the shelf for the link of the
+// member's library ("/url:" and the link as an https address).
+std::vector<std::string> ShelfArgumentsForTheMembersList(const RoadContext& road);
 
 }  // namespace lumeno::road

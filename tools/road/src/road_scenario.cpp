@@ -345,11 +345,14 @@ namespace {
 
 // What both runs set up: the home, the simulator over the road's fixture
 // library with the settings pointed at it, and the writable program folder.
+// A driven run has a runtime folder of its own, so no program of another run
+// on the machine (a shelf holding its one-per-user lock) answers for its
+// programs; the user's own run keeps the session's.
 struct Stage {
-  explicit Stage(const RoadOptions& options, bool offscreen) {
+  Stage(const RoadOptions& options, bool offscreen, bool driven) {
     built = fs::absolute(options.programs.empty() ? programFolder() : options.programs);
     if (!offscreen) keepDisplayAuthority();
-    home = std::make_unique<testing::TemporaryHome>(options.home, offscreen);
+    home = std::make_unique<testing::TemporaryHome>(options.home, driven);
     if (offscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path fixtures = makeFixtures(built, scratch.path());
     testing::StoreSimulatorOptions storeOptions;
@@ -386,7 +389,7 @@ RoadResult RunRoad(const RoadOptions& options) {
     if (options.report) options.report(line);
   };
   if (!options.shots.empty()) fs::create_directories(options.shots);
-  Stage stage(options, true);
+  Stage stage(options, !options.onDisplay, true);
   testing::StoreSimulatorProcess& store = *stage.store;
   testing::AutomationHub hub(stage.scratch.path());
   setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
@@ -400,7 +403,10 @@ RoadResult RunRoad(const RoadOptions& options) {
   context.log = stage.scratch.path() / "programs.log";
   context.soundCapture = soundCapture;
   result.passed = true;
-  for (const RoadStep& step : options.shelfOnly ? ShelfOnlySteps() : RoadSteps()) {
+  const std::vector<RoadStep>& steps = options.onDisplay   ? DesktopSteps()
+                                       : options.shelfOnly ? ShelfOnlySteps()
+                                                           : RoadSteps();
+  for (const RoadStep& step : steps) {
     RoadStepResult& outcome = result.steps.emplace_back();
     outcome.name = step.name;
     context.step = &outcome;
@@ -449,10 +455,10 @@ RoadResult RunRoad(const RoadOptions& options) {
 }
 
 int RunDesktopShelf(const RoadOptions& options) {
-  Stage stage(options, false);
+  Stage stage(options, false, false);
   if (options.report) options.report("store simulator: " + stage.store->address() + ", home: " + stage.home->path().string());
   RoadContext context{options, stage.programs, stage.home->path(), *stage.store, nullptr};
-  const pid_t shelf = context.start("VantiroShelf", {});
+  const pid_t shelf = context.start("VantiroShelf", ShelfArgumentsForTheMembersList(context));
   return context.waitExit(shelf, std::chrono::hours(24 * 365));
 }
 

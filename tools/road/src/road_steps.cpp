@@ -24,8 +24,8 @@ using testing::AutomationSession;
 
 // The book the road reads: an EPUB package the store holds notes of.
 const std::string kBookTitle = "겨울 숲";
-// Its file at the store, as the store's requests name it, and in the book
-// folder.
+// Its download key at the store, and its file's name, the same at the store
+// and in the book folder.
 const std::string kBookFile = "10000000501A";
 const std::string kBookFileName = "/10000000501.bpub";
 // Where the road's book is in the library's list: the middle of the first row.
@@ -198,7 +198,7 @@ void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
   }, "the book's download to begin");
   // The download strip shows the transfer's progress while it runs.
   if (shelf.waitVisible("downloads", 10s)) road.shot(shelf, "shelf", "shelf-download");
-  road.waitUntil([&] { return asked(road, "shelf.book_file", kBookFile) && !shelf.waitVisible("downloads", 0ms); },
+  road.waitUntil([&] { return asked(road, "shelf.book_file", kBookFileName) && !shelf.waitVisible("downloads", 0ms); },
                  "the book's download");
   AutomationSession& reader = openInReader(road, shelf);
   waitBookShown(road, reader);
@@ -340,9 +340,8 @@ void readerReopensAtThePageWithTheNotes(RoadContext& road) {
 }
 
 // The audio book the road plays: the first volume of the member's audio
-// series, its file at the store and in the book folder.
+// series, its file's name, the same at the store and in the book folder.
 const std::string kAudioTitle = "소리 이야기";
-const std::string kAudioBookFile = "10000000801D";
 const std::string kAudioBookFileName = "/10000000801.baud";
 
 // The audio book, found with the library's search, opens in the audio-book
@@ -365,7 +364,7 @@ void anAudioBookPlaysInSonaro(RoadContext& road) {
   const std::string commandLine = commandLineOf(player->pid());
   road.require(commandLine.find(kAudioBookFileName) != std::string::npos,
                "the player opened another book than " + kAudioTitle + ": " + commandLine);
-  road.require(asked(road, "shelf.book_file", kAudioBookFile), "the audio book was never downloaded");
+  road.require(asked(road, "shelf.book_file", kAudioBookFileName), "the audio book was never downloaded");
   road.waitVisible(*player, "player");
   road.waitUntil([&] { return testing::peakOfFirstSecond(road.soundCapture) > 1000; },
                  "a second of the recording's sound");

@@ -4,7 +4,8 @@
 //
 // Fixture fields: "members" (id, password, member_num, name, user_id,
 // adult), "orders" (library-list rows; "_member" owner, "_items" the
-// `item` values that list them), "files" (file-list rows; "_member",
+// `item` values that list them: the shelf's "소장", "구매", "10년 소장", ""
+// and "대여", "연재", and the fixture's own "all" and "rental"), "files" (file-list rows; "_member",
 // "_items", "_file" the book file under books/), "series" (series_num,
 // name, books: rows of book_num, split_num, split_name, series_count),
 // "free_books" (rows; "_file").
@@ -15,8 +16,12 @@
 namespace lumeno::storesim {
 namespace {
 
-bool listedUnder(const Json& row, std::string_view item) {
-  if (item.empty() || !row.contains("_items")) return true;
+// A list parameter that is not sent lists every row; one that is sent,
+// even empty (the shelf's rental list asks for item ""), lists the rows
+// filed under that value.
+bool listedUnder(const Json& row, const RouteRequest& request, std::string_view parameter) {
+  if (!request.hasParam(parameter) || !row.contains("_items")) return true;
+  const std::string item = request.param(parameter);
   for (const auto& listed : row["_items"]) {
     if (jsonText(listed) == item) return true;
   }
@@ -55,8 +60,8 @@ Reply libraryList(const RouteRequest& request, StoreState& state) {
     if (!StoreState::findMember(document, member)) return xmlReply(errorRow("-101", "회원 정보가 없습니다."));
     std::vector<Json> rows;
     for (const auto& row : rowsOf(document, "orders")) {
-      if (row.value("_member", "") == member && listedUnder(row, request.param("item")) &&
-          listedUnder(row, request.param("item2")) && titleHolds(row, request.param("search")))
+      if (row.value("_member", "") == member && listedUnder(row, request, "item") &&
+          listedUnder(row, request, "item2") && titleHolds(row, request.param("search")))
         rows.push_back(row);
     }
     const long total = long(rows.size());
@@ -84,7 +89,7 @@ Reply fileList(const RouteRequest& request, StoreState& state) {
     std::vector<Json> rows;
     for (const auto& row : rowsOf(document, "files")) {
       if (row.value("_member", "") == member && !number.empty() && row.value(key, "") == number &&
-          listedUnder(row, request.param("item")))
+          listedUnder(row, request, "item"))
         rows.push_back(row);
     }
     if (!rows.empty()) rows.front()["list_count"] = std::to_string(rows.size());

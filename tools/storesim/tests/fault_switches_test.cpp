@@ -124,8 +124,8 @@ class BookFileFault : public ::testing::Test {
  protected:
   void TearDown() override { simulator().clearFaults(); }
   std::filesystem::path target() const { return folder_.path() / "book.bpub"; }
-  std::string expected() const { return testing::readFile(simulator().fixtures() / "books" / "10000000501A.bpub"); }
-  std::u16string url() const { return simulator().url16("/files/10000000501A.bpub"); }
+  std::string expected() const { return testing::readFile(simulator().fixtures() / "books" / "10000000501.bpub"); }
+  std::u16string url() const { return simulator().url16("/files/10000000501.bpub"); }
   testing::ScratchFolder folder_;
 };
 

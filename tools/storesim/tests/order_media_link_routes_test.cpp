@@ -83,7 +83,7 @@ TEST(Order, FreeTicketOrderPutsTheEpisodeIntoTheLibraryAndUsesATicket) {
   const std::string reply = ask("/xml/b2c_order_freeticket.asp", order);
   EXPECT_TRUE(holds(reply, "<error_num>0</error_num><error_message></error_message><row order_num=\"")) << reply;
   EXPECT_FALSE(holds(reply, "expire_date=\"\""));
-  EXPECT_TRUE(holds(bookFileInfo(u"se00010040"), "/files/se00010040.qzb\""));
+  EXPECT_TRUE(holds(bookFileInfo(u"se00010040"), "/files/se0001004.qzb\""));
   EXPECT_TRUE(holds(ask("/xml/shelvane_file_list.asp", {{u"member_num", u"1000001"}, {u"serial_num", u"se0001"}}),
                     "split_num=\"004\""));
   EXPECT_TRUE(
@@ -115,7 +115,7 @@ TEST(Order, PaidOrderBuysWhatTheCartHoldsAfterThePasswordCheck) {
   Params right = paid;
   right[u"password"] = u"reader-pass";
   EXPECT_TRUE(holds(ask("/xml/b2c_order_process.asp", right), "<error_num>0</error_num>"));
-  EXPECT_TRUE(holds(bookFileInfo(u"10000001703A"), "/files/10000001703A.bpub\""));
+  EXPECT_TRUE(holds(bookFileInfo(u"10000001703A"), "/files/10000001703.bpub\""));
   EXPECT_TRUE(holds(ask("/xml/b2c_order_process.asp", right), "<error_num>-401</error_num>"));  // the cart is empty
 }
 
@@ -127,7 +127,7 @@ TEST(Order, FreeVolumeNamesItselfInThePaidOrder) {
                                                                {u"service_type", u"buy"}});
   EXPECT_TRUE(holds(reply, "<error_num>0</error_num>")) << reply;
   EXPECT_TRUE(holds(reply, "expire_date=\"\""));
-  EXPECT_TRUE(holds(bookFileInfo(u"10000001801A"), "/files/10000001801A.bpub\""));
+  EXPECT_TRUE(holds(bookFileInfo(u"10000001801A"), "/files/10000001801.bpub\""));
 }
 
 TEST(Order, CartRefusesAnUnknownMemberOrVolume) {
@@ -170,7 +170,7 @@ TEST(Audio, SeriesListLeadsToEachVolumesBookFile) {
   EXPECT_TRUE(holds(list, "<num>10000001602D</num>"));
   const std::string volume = ask("/audio/lendinfo_volume.asp?num=10000001602D");
   EXPECT_TRUE(
-      holds(volume, "<lendInfo><contents_path>" + simulator().url("/files/10000001602D.baud") + "</contents_path>"))
+      holds(volume, "<lendInfo><contents_path>" + simulator().url("/files/10000001602.baud") + "</contents_path>"))
       << volume;
   EXPECT_TRUE(holds(ask("/audio/lendinfo_volume.asp?num=nothing"), "<contents_path></contents_path>"));
   EXPECT_TRUE(holds(ask("/audio/lendinfo_series.asp", {{u"series_num", u"0"}}), "<programs></programs>"));
@@ -186,7 +186,7 @@ TEST(Link, StoreItemLeadsToTheBookFile) {
   EXPECT_TRUE(holds(ask("/link/item.asp?book_num=404"), "<row url=\"\" book_num=\"\""));
   const std::string info = ask("/link/bookinfo.asp?booknum=10000000501A");
   EXPECT_EQ(info.rfind("<?xml", 0), 0u);
-  EXPECT_TRUE(holds(info, "<lumeno><download url=\"" + simulator().url("/files/10000000501A.bpub") + "\"/>"));
+  EXPECT_TRUE(holds(info, "<lumeno><download url=\"" + simulator().url("/files/10000000501.bpub") + "\"/>"));
   EXPECT_EQ(lastLogEntry()["route"], "link.book_info");
 }
 

@@ -7,6 +7,7 @@
 #include "runenv/system_info.h"
 #include "runenv/url_schemes.h"
 #include "ui/automation.h"
+#include "ui/program_start.h"
 
 namespace {
 
@@ -22,10 +23,17 @@ class QtMessageBoxes final : public lumeno::MessageBoxPresenter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = lumeno::ui::AnswerAboutOptions(
+          argc, argv,
+          {"OrvikLoader", "the launcher: checks for updates, then starts a program",
+           "OrvikLoader /vantiroshelf [COMMAND LINE]\nOrvikLoader /fetchery\nOrvikLoader /file:BOOK | /open:URL "
+           "/burl:URL"}))
+    return *answered;
   // The notice page's web engine shares the widgets' graphics context.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   const std::u16string commandLine = lumeno::commandLineFromArgv(argc, argv);
   QApplication app(argc, argv);
+  lumeno::ui::UseKoreanQtTexts(app);
   lumeno::ui::StartAutomationIfRequested();
   lumeno::XdgMime mime;
   QtMessageBoxes messages;

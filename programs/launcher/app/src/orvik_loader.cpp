@@ -1,6 +1,8 @@
 // The launcher's program entry (see orvik_loader.h).
 #include "launcher/orvik_loader.h"
 
+#include <thread>
+
 #include "launch/launch_targets.h"
 #include "launcher/main_dlg.h"
 #include "launcher/update_dlg.h"
@@ -16,7 +18,10 @@ std::u16string CommandLineToPassOn(std::u16string_view commandLine, bool needAft
 
 int RunOrvikLoader(std::u16string_view commandLine, LauncherDesktop& desktop) {
   AppRunEnv env(commandLine);
-  env.RegisterUrlProtocols(desktop.mimeDefaults);
+  // Asking the desktop for the schemes' handlers starts xdg-mime, a shell
+  // script that may take seconds on a busy machine: it runs beside the
+  // splash, which must show at once, and has ended before a program starts.
+  std::thread registration([&env, &desktop] { env.RegisterUrlProtocols(desktop.mimeDefaults); });
 
   int result = 0;
   std::unique_ptr<ParvoUpdateBinding> binding;
@@ -33,6 +38,7 @@ int RunOrvikLoader(std::u16string_view commandLine, LauncherDesktop& desktop) {
   }
   // Frees the update handle and unloads the library before the start.
   binding.reset();
+  registration.join();
 
   startLaunchTarget(env.GetLaunchTarget(), env.GetLumenoFolder(),
                     CommandLineToPassOn(env.GetCommandLine(), needAfterService));

@@ -70,8 +70,8 @@ TEST_F(SystemHostTest, BookLinksAskTheStoreAndStartTheLauncher) {
   };
   const Case cases[] = {
       {pageLink("/link/item.asp?book_num=100000001&split_num=01"),
-       "https://" + pageHost() + "/files/100000001010.qzb", "/burl:"},
-      {infoLink("/link/bookinfo.asp?booknum=100000002011"), simulator_.url("/files/100000002011.bbi"), "/iurl:"},
+       "https://" + pageHost() + "/files/10000000101.qzb", "/burl:"},
+      {infoLink("/link/bookinfo.asp?booknum=100000002011"), simulator_.url("/files/10000000201.bbi"), "/iurl:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf16ToUtf8(c.link));
@@ -115,7 +115,7 @@ TEST_F(SystemHostTest, AnAddressOnAnotherHostStartsNothing) {
   testing::LoopbackServer store(certificate);
   store.routes().Get("/link/bookinfo.asp", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?><lumeno><download url=\"https://evil.example/"
-                         "100000001010.qzb\"/></lumeno>",
+                         "10000000101.qzb\"/></lumeno>",
                          "text/xml; charset=utf-8");
   });
   store.start();

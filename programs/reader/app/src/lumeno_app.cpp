@@ -36,6 +36,7 @@
 #include "runenv/app_run_env.h"
 #include "ui/automation.h"
 #include "ui/interface_font.h"
+#include "ui/program_start.h"
 #include "ui/web_engine_start.h"
 #include "ui/widget_png.h"
 #include "ui/window_tasks.h"
@@ -86,6 +87,7 @@ void AfterServiceThread(std::u16string programFolder) {
 
 int CLumenoApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
+  lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
   RegisterEpubFamilyPlayers();

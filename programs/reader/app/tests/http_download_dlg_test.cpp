@@ -37,11 +37,11 @@ class HttpDownloadDlgTest : public ::testing::Test {
 TEST_F(HttpDownloadDlgTest, CompleteDownloadIsAccepted) {
   lumeno::testing::StoreSimulatorProcess store;
   CHttpDownloadDlg dialog([&](const std::u16string& text) { errors.push_back(text); }, nullptr);
-  dialog.url = store.url16("/files/10000000501A.bpub");
+  dialog.url = store.url16("/files/10000000501.bpub");
   dialog.targetPath = Target();
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(readFile(folder.path() / "book.bpub"), readFile(store.fixtures() / "books" / "10000000501A.bpub"));
+  EXPECT_EQ(readFile(folder.path() / "book.bpub"), readFile(store.fixtures() / "books" / "10000000501.bpub"));
 }
 
 TEST_F(HttpDownloadDlgTest, RefusalIsShownAndRejected) {
@@ -60,7 +60,7 @@ TEST_F(HttpDownloadDlgTest, CancelDuringASilentTransferRemovesTheFile) {
   options.faults = {"stall:shelf.book_file=60000"};
   lumeno::testing::StoreSimulatorProcess store(options);
   CHttpDownloadDlg dialog([&](const std::u16string& text) { errors.push_back(text); }, nullptr);
-  dialog.url = store.url16("/files/10000000501A.bpub");
+  dialog.url = store.url16("/files/10000000501.bpub");
   dialog.targetPath = Target();
   QString statusAfterCancel;
   bool buttonEnabled = true;

@@ -78,11 +78,11 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
 
 TEST_F(LumenoProgramTest, DownloadsTheBookTheCommandLineNamesAndOpensIt) {
   lumeno::testing::StoreSimulatorProcess store;
-  std::string address = store.url("/files/10000000501A.bpub");
+  std::string address = store.url("/files/10000000501.bpub");
   std::filesystem::path shot = home.path() / "downloaded.png";
   EXPECT_EQ(Run({"/open:" + address, "/burl:" + address, "/screenshot:" + shot.string()}), 0);
-  std::filesystem::path saved = lumeno::documentsFolder() / "Book" / u8"기본책꽂이" / "10000000501A.bpub";
-  EXPECT_EQ(readFile(saved), readFile(store.fixtures() / "books" / "10000000501A.bpub"));
+  std::filesystem::path saved = lumeno::documentsFolder() / "Book" / u8"기본책꽂이" / "10000000501.bpub";
+  EXPECT_EQ(readFile(saved), readFile(store.fixtures() / "books" / "10000000501.bpub"));
   EXPECT_TRUE(HasText(shot));
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"Download S : " + lumeno::utf8ToUtf16(address)));

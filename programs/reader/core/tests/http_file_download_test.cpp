@@ -23,7 +23,7 @@ using lumeno::testing::readFile;
 using lumeno::testing::ScratchFolder;
 using lumeno::testing::StoreSimulatorProcess;
 
-constexpr std::string_view kBookPath = "/files/10000000501A.bpub";
+constexpr std::string_view kBookPath = "/files/10000000501.bpub";
 
 struct Recorder {
   std::mutex mutex;
@@ -53,7 +53,7 @@ class HttpFileDownloadTest : public ::testing::Test {
 
 TEST_F(HttpFileDownloadTest, StoreRepliesTable) {
   StoreSimulatorProcess store;
-  std::string expected = readFile(store.fixtures() / "books" / "10000000501A.bpub");
+  std::string expected = readFile(store.fixtures() / "books" / "10000000501.bpub");
   ASSERT_FALSE(expected.empty());
   struct Case {
     const char* fault;

@@ -53,6 +53,11 @@ struct RoadOptions {
   // Only the shelf: started with the member's list link as the launcher
   // hands it over, it merges the list, logs in and shows the library.
   bool shelfOnly = false;
+  // The desktop walk on the display DISPLAY names (a window manager's, not
+  // offscreen): the shelf started with the member's list link, the log-in
+  // and the purchases, a book double-clicked in the library and shown in
+  // the reader, and the shelf again once the reader closed.
+  bool onDisplay = false;
   // Where each step's window is written as a PNG; empty: nowhere.
   std::filesystem::path shots;
   // The home the programs run in; empty: a scratch folder removed at the end.
