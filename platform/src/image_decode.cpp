@@ -1,5 +1,5 @@
 // Picks the decoder by the leading bytes and premultiplies what the C
-// decoders (PNG, JPEG) and the GIF and BMP readers produce.
+// decoders (PNG, JPEG) and the GIF, BMP and WebP readers produce.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -34,6 +34,10 @@ bool startsWith(std::span<const uint8_t> bytes, std::string_view magic) {
          std::equal(magic.begin(), magic.end(), bytes.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; });
 }
 
+bool isWebp(std::span<const uint8_t> bytes) {
+  return startsWith(bytes, "RIFF") && bytes.size() >= 12 && startsWith(bytes.subspan(8), "WEBP");
+}
+
 }  // namespace
 
 void premultiply(Bitmap& bitmap) {
@@ -49,6 +53,8 @@ void premultiply(Bitmap& bitmap) {
   }
 }
 
+bool isSvgImage(std::span<const uint8_t> bytes) { return looksLikeSvg(bytes); }
+
 std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
   std::unique_ptr<Bitmap> surface;
   bool decoded = false;
@@ -62,6 +68,11 @@ std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
   } else if (startsWith(bytes, "BM")) {
     surface = readBmp(bytes);
     decoded = surface != nullptr;
+  } else if (isWebp(bytes)) {
+    surface = readWebp(bytes);
+    decoded = surface != nullptr;
+  } else if (looksLikeSvg(bytes)) {
+    return readSvg(bytes);
   }
   if (!decoded || !surface) return nullptr;
   premultiply(*surface);
@@ -78,6 +89,10 @@ std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes) {
     size = readGifSize(bytes);
   } else if (startsWith(bytes, "BM")) {
     size = readBmpSize(bytes);
+  } else if (isWebp(bytes)) {
+    size = readWebpSize(bytes);
+  } else if (looksLikeSvg(bytes)) {
+    size = readSvgSize(bytes);
   }
   return size;
 }

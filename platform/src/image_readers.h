@@ -1,5 +1,5 @@
-// The GIF and BMP readers behind decodeImage.  Both give straight-alpha
-// BGRA surfaces (decodeImage premultiplies) or null.
+// The GIF, BMP, WebP and SVG readers behind decodeImage.  All but SVG give
+// straight-alpha BGRA surfaces (decodeImage premultiplies) or null.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,14 @@ std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes);
 // logical screen); nullopt when the headers are unreadable or too large.
 std::optional<SIZE> readGifSize(std::span<const uint8_t> bytes);
 std::optional<SIZE> readBmpSize(std::span<const uint8_t> bytes);
+
+// SVG drawings, rasterised already premultiplied (see svg_webp_readers.cpp),
+// and WebP pictures with straight alpha; their sizes from the bytes.
+bool looksLikeSvg(std::span<const uint8_t> bytes);
+std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes);
+std::optional<SIZE> readSvgSize(std::span<const uint8_t> bytes);
+std::unique_ptr<Bitmap> readWebp(std::span<const uint8_t> bytes);
+std::optional<SIZE> readWebpSize(std::span<const uint8_t> bytes);
 
 // Turns straight alpha into premultiplied alpha in place.
 void premultiply(Bitmap& bitmap);

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -203,6 +204,45 @@ TEST(ImageCodecTest, DecodesEachFormat) {
   EXPECT_NEAR(int((pixel >> 16) & 0xFF), 200, 4);
   EXPECT_NEAR(int((pixel >> 8) & 0xFF), 40, 4);
   EXPECT_NEAR(int(pixel & 0xFF), 90, 4);
+}
+
+// SVG drawings take their size from width and height or else the viewBox
+// and are rasterised larger (premultiplied already); a lossless WebP keeps
+// its pixels.  An SVG linking a file loads nothing: it has no base to load from.
+TEST(ImageCodecTest, DecodesSvgAndWebp) {
+  const std::string svg =
+      "<?xml version=\"1.0\"?>\n<!-- a drawing -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30 40\">"
+      "<rect width=\"15\" height=\"40\" fill=\"#FF0000\"/><rect x=\"15\" width=\"15\" height=\"40\" "
+      "fill=\"#0000FF\" fill-opacity=\"0.5\"/><image href=\"/etc/passwd\" width=\"30\" height=\"40\"/></svg>";
+  EXPECT_TRUE(isSvgImage(bytesOf(svg)));
+  const auto size = readImageSize(bytesOf(svg));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->cx, 30);
+  EXPECT_EQ(size->cy, 40);
+  const auto drawing = decodeImage(bytesOf(svg));
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(drawing->width() * 40, drawing->height() * 30);
+  EXPECT_GT(drawing->width(), 30) << "rasterised larger than its nominal size";
+  EXPECT_EQ(drawing->pixel(drawing->width() / 4, drawing->height() / 2), 0xFFFF0000u);
+  const uint32_t half = drawing->pixel(drawing->width() * 3 / 4, drawing->height() / 2);
+  EXPECT_NEAR(int(half >> 24), 128, 2);
+  EXPECT_NEAR(int(half & 0xFF), 128, 2) << "premultiplied";
+
+  const std::string unsized = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>";
+  EXPECT_EQ(readImageSize(bytesOf(unsized)), std::nullopt);
+  EXPECT_EQ(decodeImage(bytesOf(unsized)), nullptr);
+
+  uint8_t bgra[2 * 4] = {0, 0, 255, 255, 255, 0, 0, 255};  // red, blue
+  uint8_t* encoded = nullptr;
+  const size_t length = WebPEncodeLosslessBGRA(bgra, 2, 1, 8, &encoded);
+  ASSERT_GT(length, 0u);
+  const std::string webp(reinterpret_cast<const char*>(encoded), length);
+  WebPFree(encoded);
+  const auto picture = decodeImage(bytesOf(webp));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(picture->pixel(1, 0), 0xFF0000FFu);
+  EXPECT_EQ(decodeImage(bytesOf(webp.substr(0, webp.size() / 2))), nullptr);
 }
 
 // A PNG whose header claims a size and that holds no image data, with a

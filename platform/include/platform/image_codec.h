@@ -1,5 +1,6 @@
-// Image files to surfaces and back: PNG, JPEG, GIF (first frame) and BMP
-// decoding into premultiplied surfaces, PNG encoding for tests and tools.
+// Image files to surfaces and back: PNG, JPEG, GIF (first frame), BMP, WebP
+// and SVG decoding into premultiplied surfaces, PNG encoding for tests and
+// tools.
 //
 // Image bytes come from books and store replies, so decoding treats them as
 // hostile: damaged data, unknown formats and images over Bitmap's size
@@ -18,6 +19,8 @@
 namespace lumeno {
 
 // The format is taken from the bytes, not from a file name.
+// Whether the bytes are an SVG drawing (decodeImage draws it).
+bool isSvgImage(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path);
 

@@ -104,6 +104,12 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IB
   floatCode = style.box.floatCode;
   if (floatCode == kFloatLeft || floatCode == kFloatRight) shrinkToFit = 1;
   resolveEdges(style);
+  // Margins that leave the content no room at all (a sidebar's margin on a
+  // narrow page) are dropped, so the content stays on the page.
+  if (edgeLeft + edgeRight > width && marginLeft + marginRight > 0) {
+    marginLeft = marginRight = 0;
+    setEdgeSums();
+  }
   x += marginLeft;
   y += marginTop;
   const BoxStyle& box = style.box;
@@ -113,8 +119,15 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IB
     if (contentWidth == 0) contentWidth = width - edgeRight - edgeLeft;
   }
   if (contentWidth < 0) contentWidth = width;
+  contentWidth = withinRoom(contentWidth);
   contentHeight = box.heightPx == kAutoLength ? height : box.heightPx;
   flags = borderAndBackgroundFlags(*this, style);
+}
+
+// Fixed widths, max-widths used as widths and min-widths never take a block
+// past the room it was given: nothing is drawn outside the page.
+int32_t CBlockBox::withinRoom(int32_t wanted) const {
+  return std::clamp(wanted, 0, std::max(width - edgeLeft - edgeRight, 0));
 }
 
 void CBlockBox::appendChild(IBox* child) {
@@ -156,6 +169,7 @@ void CBlockBox::setWidth(int32_t w) {
     const BoxStyle& box = styleOf(element).box;
     contentWidth = box.widthPx == kAutoLength ? w - edgeRight - edgeLeft : box.widthPx;
     if (contentWidth < 0) contentWidth = w;
+    contentWidth = withinRoom(contentWidth);
     contentHeight = box.heightPx == kAutoLength ? height : box.heightPx;
   } else {
     contentWidth = w;

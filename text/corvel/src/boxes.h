@@ -138,6 +138,9 @@ class CBlockBox : public IBox {
   int32_t listCounter = -1;
   // Floats and blocks inside floats take the width of their content.
   uint8_t shrinkToFit = 0;
+
+ private:
+  int32_t withinRoom(int32_t wanted) const;
 };
 
 class CAnonymousBox;

@@ -70,8 +70,12 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
   const std::u16string& widthText = wantedText(element, element.width, box.width);
   const std::u16string& heightText = wantedText(element, element.height, box.height);
   bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
+  // A picture's percentage height is of the page's content height, as a
+  // cover's "height: 100%" means: the line it stands on has no height of
+  // its own to take a share of.
+  const int32_t heightReference = context.state->pageHeight();
   int32_t wanted = widthGiven ? sizeAgainst(context, widthText, line.contentWidth, em) : 0;
-  int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, line.contentHeight, em) : 0;
+  int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, heightReference, em) : 0;
 
   int32_t w = w0, h = h0;
   if (!widthGiven) {
@@ -87,9 +91,9 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
     return text.empty() ? -1 : sizeAgainst(context, text, reference, em);
   };
   if (int32_t maxW = limit(box.maxWidth, line.contentWidth); maxW >= 0 && maxW < w) h = scaled(h, maxW, w), w = maxW;
-  if (int32_t maxH = limit(box.maxHeight, line.contentHeight); maxH >= 0 && maxH < h) w = scaled(w, maxH, h), h = maxH;
+  if (int32_t maxH = limit(box.maxHeight, heightReference); maxH >= 0 && maxH < h) w = scaled(w, maxH, h), h = maxH;
   if (int32_t minW = limit(box.minWidth, line.contentWidth); minW > w) h = scaled(h, minW, w), w = minW;
-  if (int32_t minH = limit(box.minHeight, line.contentHeight); minH > h) w = scaled(w, minH, h), h = minH;
+  if (int32_t minH = limit(box.minHeight, heightReference); minH > h) w = scaled(w, minH, h), h = minH;
 
   const int32_t horizontal = box.marginPx[kSideLeft] + box.marginPx[kSideRight] + box.border[kSideLeft].width +
                              box.border[kSideRight].width + box.paddingPx[kSideLeft] + box.paddingPx[kSideRight];
@@ -119,6 +123,7 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
 void placeImage(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind == kBlockBox) openLine(context);
   LayoutState& state = *context.state;
+  advanceOverDroppedBreak(context, element, selectRenderer(context, element.parent));
   ImageSize size = imageSize(element, context, *context.currentLine);
   if (size.outer.cx > context.availableWidth) {
     trimLineEnd(*context.currentLine);
@@ -141,6 +146,7 @@ void placeImage(LayoutContext& context, CPellin& element) {
 
 void startInline(LayoutContext& context, CPellin& element) {
   if (context.currentBox->kind == kBlockBox) openLine(context);
+  advanceOverDroppedBreak(context, element, selectRenderer(context, element.parent));
   if (context.availableWidth <= 0) {
     trimLineEnd(*context.currentLine);
     newLine(false, context, false);
@@ -266,6 +272,23 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
     endFloat(*state.current);
   else
     endBlock(*state.current);
+}
+
+bool isFloat(const CPellin& element) {
+  const int32_t code = styleOf(&element).box.floatCode;
+  return code == kFloatLeft || code == kFloatRight;
+}
+
+// A float whose percentage width is the whole block it stands in ("float:
+// left; width: 100%", a Sphinx book's whole text) leaves no room beside
+// it: it is laid out as a block, so its content is cut into pages like any other instead of being
+// one float taller than the page.
+bool floatsBeside(const LayoutContext& context, const CPellin& element) {
+  if (!isFloat(element)) return false;
+  const BoxStyle& box = styleOf(&element).box;
+  if (notGiven(box.width) || !contains(box.width, u"%")) return true;
+  const int32_t room = context.block->contentWidth;
+  return sizeAgainst(context, box.width, room, styleOf(&element).font.sizePx) < room;
 }
 
 void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element) {
@@ -446,7 +469,8 @@ void layoutNode(LayoutContext& context, IPellin& node) {
     // A self-closed <a/> opens no link, so it has none to close either.
     if (equalsIgnoreCase(element.name, u"a") && !element.empty) state.openLinks.push_back({&element, element.href});
     if (displayClass == kClassBlock) {
-      bool floated = styleOf(&element).box.floatCode == kFloatLeft || styleOf(&element).box.floatCode == kFloatRight;
+      const bool floated = floatsBeside(context, element);
+      element.floatLaidOutAsBlock = isFloat(element) && !floated ? 1 : 0;
       if (floated)
         startFloat(context, element);
       else
@@ -476,7 +500,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
   // self-closed `a` opened none.
   if (!state.openLinks.empty() && state.openLinks.back().element == close.element) state.openLinks.pop_back();
   if (displayClass == kClassBlock) {
-    if (close.floatCode == kFloatLeft || close.floatCode == kFloatRight)
+    if ((close.floatCode == kFloatLeft || close.floatCode == kFloatRight) && !close.element->floatLaidOutAsBlock)
       endFloat(context);
     else
       endBlock(context);

@@ -133,6 +133,10 @@ void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* elem
 void layoutText(LayoutContext& context, CPellinChunk& text);
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element);
 void newLine(bool forced, LayoutContext& context, bool natural);
+// Draws the line break the markup dropped before `node` as a word space of
+// `font`: the pen moves on, no box and no object is made.  Nothing at the
+// start of a line, where HTML shows no space either.
+void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font);
 // A line box at the pen for the context's block, registered and appended.
 CLineBox* makeLine(LayoutContext& context);
 

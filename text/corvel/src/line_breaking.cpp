@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "glyph_source.h"
+#include "html_dictionary.h"
 #include "layout_walk.h"
 #include "pellin.h"
 #include "platform/text.h"
@@ -115,7 +116,58 @@ void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_vi
             context.availableWidth);
 }
 
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll) {
+// Closing punctuation never begins a line (CSS Text `line-break: normal`),
+// in Korean text as in any other.
+bool isClosingPunctuation(char16_t c) {
+  static constexpr std::u16string_view kClosing =
+      u",.:;!?)]}\u2019\u201D\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017\uFF01\uFF09\uFF0C\uFF0E"
+      u"\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\u2026";
+  return kClosing.find(c) != std::u16string_view::npos;
+}
+
+// The text that follows `node` on the same line of markup: the next text in
+// document order, looking into and out of inline elements, unless a block,
+// a break or an image comes first.
+const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary) {
+  const IPellin* at = &node;
+  for (int32_t steps = 0; steps < 32; ++steps) {
+    while (!at->nextSibling) {
+      at = at->parent;
+      if (!at || displayClassOf(*at, dictionary) != kClassInline) return nullptr;
+    }
+    at = at->nextSibling;
+    while (at->kind != kPellinText) {
+      const CPellin* element = asElement(at);
+      if (!element || displayClassOf(*element, dictionary) != kClassInline || element->name == u"br" ||
+          element->name == u"img")
+        return nullptr;
+      if (!element->firstChild) break;
+      at = element->firstChild;
+    }
+    if (at->kind == kPellinText) return static_cast<const CPellinChunk*>(at);
+  }
+  return nullptr;
+}
+
+// The width the next text's leading closing punctuation needs beside the
+// end of `node`, when nothing there allows a break between them; else 0.
+int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font) {
+  if (node.text.empty() || node.text.back() == u' ') return 0;
+  const CPellinChunk* next = followingText(node, *context.state->host->dictionary);
+  if (!next || next->gapBefore) return 0;
+  int32_t count = 0;
+  while (size_t(count) < next->text.size() && isClosingPunctuation(next->text[size_t(count)])) ++count;
+  if (count == 0) return 0;
+  SIZE size{0, 0};
+  Tavik_getSize(font, next->text.data(), count, &size);
+  return size.cx;
+}
+
+// `keep`: room the text's last run leaves for the punctuation that follows
+// it (punctuationToKeep); the last word goes down with it rather than let
+// the punctuation begin the next line.
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll,
+                      int32_t keep) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;
@@ -124,7 +176,20 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     if (context.state->cancelled()) return;
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context), breakAll);
+    const bool freshLine = fresh || lineIsEmpty(context);
+    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, breakAll);
+    if (keep > 0 && n > 0 && cur + size_t(n) == end && size.cx + keep > context.availableWidth) {
+      const int32_t narrower = context.availableWidth - keep;
+      SIZE shorter{0, 0};
+      const int32_t fewer =
+          narrower > 0 ? Tavik_getLineSize(font, text.data() + cur, int32_t(end - cur), narrower, &shorter, breakAll)
+                       : 0;
+      // A fresh line keeps at least what it took, so the walk moves on.
+      if (fewer > 0 || !freshLine) {
+        n = fewer;
+        size = shorter;
+      }
+    }
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -280,6 +345,14 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   return renderer;
 }
 
+void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font) {
+  if (!node.gapBefore || lineIsEmpty(context) || !context.currentLine) return;
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
+  if (space <= 0 || space >= context.availableWidth) return;
+  context.penX += space;
+  context.availableWidth -= space;
+}
+
 void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (context.currentBox->kind == kBlockBox)
     openLine(context);
@@ -287,10 +360,12 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     return;
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
+  advanceOverDroppedBreak(context, node, font);
   if (context.preDepth > 0)
     layoutPreText(context, node.text, font);
   else
-    layoutNormalText(context, transformed(node, node.text), font, breaksAnywhere(context, node));
+    layoutNormalText(context, transformed(node, node.text), font, breaksAnywhere(context, node),
+                     punctuationToKeep(context, node, font));
 }
 
 CLineBox* makeLine(LayoutContext& context) {

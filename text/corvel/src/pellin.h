@@ -38,6 +38,9 @@ class IPellin {
   std::unique_ptr<StyleRecord> style;        // computed style; elements only
   std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
   uint8_t empty = 0;
+  // A line break the counting dropped just before this text, inline element
+  // or image: drawn as a word space, never an object.
+  uint8_t gapBefore = 0;
 };
 
 constexpr uint8_t kDirUnset = 0, kDirLtr = 1, kDirRtl = 2;
@@ -51,6 +54,9 @@ class CPellin : public IPellin {
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so
   int32_t depth = 0;              // number of open elements above this one
+  // Set by each layout when the element floats but fills its block's width,
+  // so its end tag ends a block, not a float.
+  uint8_t floatLaidOutAsBlock = 0;
 };
 
 class CPellinChunk : public IPellin {

@@ -5,6 +5,8 @@
 // the same text, and so the same object indexes, as before.
 #include "pellin_parser.h"
 
+#include <algorithm>
+
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
 #include "html_dictionary.h"
@@ -22,6 +24,50 @@ constexpr size_t kProgressInterval = 8192;
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
+
+bool startsAt(std::u16string_view text, size_t at, std::u16string_view part) {
+  return at <= text.size() && text.substr(at).starts_with(part);
+}
+
+// The ">" of the end tag closing an `svg` whose content starts at `from`
+// (nested drawings counted); the text's end when it is never closed.
+size_t svgEndAt(std::u16string_view text, size_t from) {
+  int32_t depth = 1;
+  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+    if (startsAt(text, at, u"</svg")) {
+      if (--depth > 0) continue;
+      size_t close = text.find(u'>', at);
+      return close == std::u16string_view::npos ? text.size() : close;
+    }
+    if (startsAt(text, at, u"<svg")) {
+      size_t close = text.find(u'>', at);
+      if (close != std::u16string_view::npos && text[close - 1] != u'/') ++depth;
+    }
+  }
+  return text.size();
+}
+
+// The link of the first `image` element of an SVG drawing's content
+// (`xlink:href` or `href`); empty when it has none.
+std::u16string_view svgImageLink(std::u16string_view content) {
+  for (size_t at = content.find(u"<image"); at != std::u16string_view::npos; at = content.find(u"<image", at + 1)) {
+    const size_t tagEnd = std::min(content.find(u'>', at), content.size());
+    std::u16string_view tag = content.substr(at, tagEnd - at);
+    for (size_t name = tag.find(u"href"); name != std::u16string_view::npos; name = tag.find(u"href", name + 1)) {
+      if (tag[name - 1] != u':' && !isTagWhiteSpace(tag[name - 1])) continue;
+      size_t equals = name + 4;
+      while (equals < tag.size() && isTagWhiteSpace(tag[equals])) ++equals;
+      if (equals >= tag.size() || tag[equals] != u'=') continue;
+      size_t quote = equals + 1;
+      while (quote < tag.size() && isTagWhiteSpace(tag[quote])) ++quote;
+      if (quote >= tag.size() || (tag[quote] != u'"' && tag[quote] != u'\'')) continue;
+      const size_t valueEnd = tag.find(tag[quote], quote + 1);
+      if (valueEnd == std::u16string_view::npos) continue;
+      return lumeno::trim(tag.substr(quote + 1, valueEnd - quote - 1));
+    }
+  }
+  return {};
+}
 
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
@@ -58,22 +104,39 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
   } else if (lastCharacter_ != kSpace) {
     pending_ += kSpace;
     lastCharacter_ = kSpace;
+    droppedBreak_ = false;
   }
 }
 
 // Outside `pre` a line break only marks a boundary: the space it stands for
 // is added by the next character, so a line break just before a tag (or at
-// the start of a text) adds nothing.
+// the start of a text) adds nothing.  Such a dropped break after text or an
+// inline boundary is remembered, so the next inline node draws it as a word
+// space that counts as nothing.
 void CPellinParser::lineBreakRule(char16_t c) {
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
+    if (lastCharacter_ != kSpace) droppedBreak_ = true;
     lastCharacter_ = kSpace;
   }
 }
 
+void CPellinParser::markBoundary() {
+  lastCharacter_ = kSpace;
+  droppedBreak_ = false;
+}
+
+// A text that begins right after a dropped break draws the gap; a break
+// followed by more text of the same node became a counted space instead.
+void CPellinParser::noteTextStart() {
+  if (droppedBreak_ && pending_.empty()) textGap_ = true;
+  droppedBreak_ = false;
+}
+
 void CPellinParser::characterRule(char16_t c) {
+  noteTextStart();
   if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
   pending_ += c;
   lastCharacter_ = c;
@@ -117,7 +180,7 @@ void CPellinParser::tokenize() {
         } else if (isTagWhiteSpace(c)) {
           if (lastCharacter_ != kSpace) {
             pending_ += kSpace;
-            lastCharacter_ = kSpace;
+            markBoundary();
           }
           state = kData;
         } else if (c == u'>') {
@@ -228,6 +291,7 @@ void CPellinParser::tokenize() {
           // lowered so "&#X41;" reads as hexadecimal too.
           if (reference_.starts_with(u"&#")) reference_ = lumeno::asciiLowered(reference_);
           std::u16string replacement;
+          noteTextStart();
           pending_ += dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_;
           lastCharacter_ = u';';
           state = kData;
@@ -300,6 +364,9 @@ void CPellinParser::tokenize() {
           state = kScriptContent;
         }
         break;
+      case kSvgContent:
+        if (i >= svgEnd_) state = kData;
+        break;
       case kScriptEndTag:
         if (c == u'>')
           state = lumeno::equalsIgnoreCase(endTagName_, u"/script") ? kData : kScriptContent;
@@ -313,11 +380,14 @@ void CPellinParser::tokenize() {
 // Text goes to the element open now; without a last element (before the
 // first start tag, or after a dropped one) it is discarded.
 void CPellinParser::flushText() {
+  const bool gap = textGap_;
+  textGap_ = false;
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
     return;
   }
   auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(), pending_);
+  chunk->gapBefore = gap ? 1 : 0;
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
   pending_.clear();
@@ -425,6 +495,8 @@ int CPellinParser::insertElement() {
     return kData;
   }
 
+  const bool svg = name == u"svg" && !element.empty;
+  if (svg) takeSvg(element);
   if (currentElement_) {
     currentElement_->appendChild(&element);
     element.depth = currentElement_->depth + 1;
@@ -448,11 +520,13 @@ int CPellinParser::insertElement() {
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
+  if (droppedBreak_ && !breaksLine(&element)) element.gapBefore = 1;
+  droppedBreak_ = false;
 
   if (!element.empty) {
     currentElement_ = &element;
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
-    if (breaksLine(&element)) lastCharacter_ = kSpace;
+    if (breaksLine(&element)) markBoundary();
     if (name == u"q") characterRule(quotationMark(element, true));
   } else if (element.name == u"img") {
     // Only an image whose size the host reports gets a box and an object.
@@ -462,9 +536,28 @@ int CPellinParser::insertElement() {
     // directly inside a block it would only start the next line.
     lastCharacter_ = breaksLine(currentElement_) ? kSpace : 0;
   } else {
-    lastCharacter_ = kSpace;
+    markBoundary();
   }
-  return kData;
+  return svg ? kSvgContent : kData;
+}
+
+// Covers made by common tools are an `svg` around one `image`, and an SVG
+// page is a document whose top element is the drawing: either way the
+// picture is drawn as an image, scaled to the page like any other, and the
+// drawing's own sizes (often "100%") are not the picture's.
+void CPellinParser::takeSvg(CPellin& element) {
+  const size_t contentStart = position_ + 1;
+  svgEnd_ = svgEndAt(text_, contentStart);
+  if (!currentElement_) {
+    element.src = document_->fileName;
+  } else {
+    std::u16string_view content = std::u16string_view(text_).substr(contentStart, svgEnd_ - contentStart);
+    element.src = decodePercentEscapes(svgImageLink(content), encodingCode_);
+  }
+  element.name = u"img";
+  element.empty = 1;
+  element.width.clear();
+  element.height.clear();
 }
 
 // Any end tag closes exactly one level, whatever its name; end tags of empty
@@ -476,7 +569,7 @@ void CPellinParser::endTag() {
     characterRule(quotationMark(*currentElement_, false));
     flushText();
   }
-  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) lastCharacter_ = kSpace;
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;
 }

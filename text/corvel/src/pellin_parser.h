@@ -23,12 +23,18 @@
 //   starts with the space a line break would make.  Inside `pre`, white
 //   space and line feeds are kept as written, except the first one right
 //   after a tag that breaks the line (the `pre` start tag included).
+// - A line break dropped that way between two inline runs marks the next
+//   text, inline element or image `gapBefore`: layout draws a word space
+//   there that counts as no object.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
 // - Text before the first element, after the last tag, and from a dropped
 //   element (head, title, meta, link, script, style, a processing
 //   instruction) up to the next start tag makes no node and no object.
+// - An `svg` element becomes an `img`: of the document itself when it is
+//   the top element (an SVG page), else of the drawing's first `image`;
+//   what the drawing holds makes no node.
 // - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 
@@ -84,12 +90,15 @@ class CPellinParser : public IDocumentHandler {
     kComment = 82,
     kCommentEndDash = 83,
     kCommentEnd = 84,
+    kSvgContent = 91,
   };
 
   void tokenize();
   void whiteSpaceRule(char16_t c);
   void lineBreakRule(char16_t c);
   void characterRule(char16_t c);
+  void markBoundary();
+  void noteTextStart();
   void flushText();
   void completeTagName();
   void applyAttribute();
@@ -98,6 +107,7 @@ class CPellinParser : public IDocumentHandler {
   static char16_t quotationMark(const CPellin& quotation, bool opening);
   void endTag();
   void styleTextComplete(size_t closingTagStart);
+  void takeSvg(CPellin& element);
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -118,6 +128,10 @@ class CPellinParser : public IDocumentHandler {
   // Set by a `pre` start tag and cleared by any `pre` end tag, whatever is
   // nested between: the white-space rules follow the tag names, not styles.
   bool inPre_ = false;
+  // A line break outside `pre` dropped after text or an inline boundary,
+  // not yet given to the next node; and whether the pending text took it.
+  bool droppedBreak_ = false;
+  bool textGap_ = false;
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
@@ -128,6 +142,8 @@ class CPellinParser : public IDocumentHandler {
   size_t styleStart_ = 0;
   bool styleStartSet_ = false;
   size_t styleLess_ = 0;
+  // The ">" that ends the SVG drawing being skipped.
+  size_t svgEnd_ = 0;
 };
 
 }  // namespace Qorin

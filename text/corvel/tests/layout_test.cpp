@@ -146,6 +146,78 @@ TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
   EXPECT_EQ(second->x, 0);
 }
 
+// A line break the markup's counting drops between two inline runs is drawn
+// as a word space (4 px) that counts as no object; at a block boundary, at
+// a line's start or after a kept space there is nothing to draw.
+TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
+  struct Case {
+    const char* body;
+    int32_t objects;    // every object of the document
+    int32_t secondX;    // x of the last text box
+  };
+  const Case cases[] = {
+      {"<p><em>one</em>\n<strong>two</strong></p>", 6, 3 * 8 + 4},
+      {"<p><span>\xed\x95\x98\xeb\x82\x98</span>\n<span>\xeb\x91\x98</span></p>", 3, 2 * 17 + 4},
+      {"<p>one\n<em>two</em></p>", 6, 3 * 8 + 4},
+      {"<p><em>one\n</em>two</p>", 6, 3 * 8 + 4},
+      {"<p>One.\nTwo</p>", 7, 4 * 8 + 4},
+      {"<p><span>a<img src=\"images/icon.png\"/>\n</span>two</p>", 5, 8 + 20 + 4},
+      {"<p>one <em>\ntwo</em></p>", 7, 3 * 8 + 4},
+      {"<p><em>one</em> <strong>two</strong></p>", 7, 3 * 8 + 4},
+      {"<p>one</p>\n<p>two</p>", 6, 0},
+      {"<div>\n<span>two</span></div>", 3, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body);
+    EXPECT_EQ(laidOut.layout->totalObjects(), c.objects) << c.body;
+    auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_FALSE(anonymous.empty()) << c.body;
+    EXPECT_EQ(anonymous.back()->x, c.secondX) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
+// Closing punctuation never begins a line: when the text before it fills
+// the line, its last word (or Hangul syllable) goes down with it.  Hangul
+// syllables are 17 px, letters and punctuation 8 px.
+TEST(Layout, ClosingPunctuationNeverBeginsALine) {
+  struct Case {
+    const char* body;
+    int32_t pageWidth;
+    const char16_t* secondLineStart;  // the text of the first run on line 2
+  };
+  const Case cases[] = {
+      {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC<em>\xEB\xA7\x88</em>, \xEB\xB0\x94</p>", 86, u"\uB9C8"},
+      {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88.\xE2\x80\x9D \xEB\xB0\x94</p>", 94,
+       u"\uB9C8."},
+      {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
+      {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u" , dd"},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(c.pageWidth, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body);
+    auto lines = boxesOfKind(*laidOut.layout, kLineBox);
+    ASSERT_GE(lines.size(), 2u) << c.body;
+    const CAnonymousBox* first = nullptr;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox)) {
+      IBox* line = box->parent;
+      while (line && line->kind != kLineBox) line = line->parent;
+      if (line == lines[1]) {
+        first = static_cast<CAnonymousBox*>(box);
+        break;
+      }
+    }
+    ASSERT_TRUE(first) << c.body;
+    EXPECT_EQ(first->text()->text, c.secondLineStart) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
 TEST(Layout, SpacesAtBreaksAndEndsStayObjects) {
   // Narrow lines and runs of spaces: every text keeps its whole length.
   for (int width : {30, 45, 100, 1000}) {

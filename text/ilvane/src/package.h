@@ -46,11 +46,14 @@ struct Navigation {
 struct EpubPackage {
   std::u16string version;
   std::u16string uniqueIdentifier;
+  std::u16string uniqueIdentifierValue;  // the text of the identifier it names
+  std::u16string uuidIdentifier;         // the first identifier that is a urn:uuid
   DublinCore metadata;
   std::unordered_map<std::u16string, ManifestItem> manifest;  // by id, exact
   std::vector<std::u16string> spine;                          // idrefs in order
   std::u16string toc;                                         // the spine's toc attribute
   std::u16string navigationHref;                              // as written in the manifest
+  std::u16string navDocumentHref;  // the EPUB 3 navigation document (properties "nav"), decoded
   Navigation navigation;
 
   const ManifestItem* findItem(const std::u16string& id) const {

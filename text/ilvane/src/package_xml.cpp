@@ -5,9 +5,12 @@
 // document that does not parse simply leaves the model empty.
 #include <algorithm>
 
+#include "font_obfuscation.h"
 #include "navigation_xml.h"
 #include "platform/export_boundary.h"
+#include "platform/text.h"
 #include "reader.h"
+#include "xml_names.h"
 #include "xml_text.h"
 
 namespace ilvane {
@@ -20,12 +23,15 @@ constexpr std::u16string_view kNavigationMediaType = u"application/x-dtbncx+xml"
 
 // The first rootfile of the package media type: its path and media type.
 bool findPackageDocument(const std::u16string& container, std::u16string& path, std::u16string& mediaType) {
-  XmlNode rootfiles = XmlNode::parse(container.c_str(), u"container").findChild(u"rootfiles");
+  // The document stays held while its elements are read: a detached
+  // element no longer sees the namespaces its ancestors declare.
+  XmlNode document = parseDocumentElement(container, kContainer, u"container");
+  XmlNode rootfiles = findElement(document, kContainer, u"rootfiles");
   // One pass with a shared position visits the rootfiles in order, as asking
   // for the first, second, ... one would, without starting over each time.
   int32_t position = 0;
-  for (XmlNode rootfile = rootfiles.findChild(u"rootfile", &position); !rootfile.isEmpty();
-       rootfile = rootfiles.findChild(u"rootfile", &position)) {
+  for (XmlNode rootfile = findElement(rootfiles, kContainer, u"rootfile", &position); !rootfile.isEmpty();
+       rootfile = findElement(rootfiles, kContainer, u"rootfile", &position)) {
     if (attributeText(rootfile, u"media-type") == kPackageMediaType) {
       path = attributeText(rootfile, u"full-path");
       mediaType = kPackageMediaType;
@@ -57,24 +63,34 @@ std::u16string* metadataField(DublinCore& dc, std::u16string_view name) {
   return nullptr;
 }
 
+// A book made by other tools lists its translator or illustrator as a
+// second creator and its subtitle as a second title: the first of those two
+// in document order is the book's.
+bool firstOneCounts(std::u16string_view name) { return name == u"title" || name == u"creator"; }
+
 void readMetadata(const XmlNode& metadata, EpubPackage& package) {
   for (int32_t i = 0; i < metadata.childCount(); ++i) {
     XmlNode element = metadata.childAt(i);
-    std::u16string_view elementName = element.name() ? element.name() : u"";
     std::u16string name, value;
-    if (elementName == u"meta") {
+    if (isElement(element, kPackage, u"meta")) {
       name = attributeText(element, u"name");
       value = attributeText(element, u"content");
-    } else if (size_t dc = elementName.find(u"dc:"); dc != std::u16string_view::npos) {
-      name = elementName.substr(dc + 3);
+    } else if (isElement(element, kDublinCore, localNameOf(element))) {
+      name = localNameOf(element);
       value = firstText(element);
     }
+    value = collapsedWhiteSpace(value);
     // The identifier element that the package names as its unique
     // identifier does not fill the field; any other identifier does.
     if (name == u"identifier") {
-      if (attributeText(element, u"id") != package.uniqueIdentifier) package.metadata.identifier = value;
+      if (package.uuidIdentifier.empty() && lumeno::startsWithIgnoreCase(value, u"urn:uuid:"))
+        package.uuidIdentifier = value;
+      if (attributeText(element, u"id") != package.uniqueIdentifier)
+        package.metadata.identifier = value;
+      else if (package.uniqueIdentifierValue.empty())
+        package.uniqueIdentifierValue = value;
     } else if (std::u16string* field = metadataField(package.metadata, name)) {
-      *field = value;
+      if (!firstOneCounts(name) || field->empty()) *field = value;
     }
   }
 }
@@ -97,12 +113,18 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
     if (!id || !href) continue;
     // An href that does not decode names no file: the item is left out as
     // one without an href would be.
-    std::optional<std::u16string> decoded = decodeHref(href);
+    // A fragment names a place in the file, not the file (some tools write
+    // one manifest item per section: "about.xhtml#o8").
+    std::u16string_view file(href);
+    file = file.substr(0, file.find(u'#'));
+    std::optional<std::u16string> decoded = decodeHref(file);
     if (!decoded) continue;
     std::u16string mediaType = attributeText(item, u"media-type");
     if (mediaType == kNavigationMediaType) package.navigationHref = href;
+    const std::u16string properties = attributeText(item, u"properties");
+    if (hasProperty(properties, u"nav") && package.navDocumentHref.empty()) package.navDocumentHref = *decoded;
     package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType), attributeText(item, u"fallback"),
-                                        hasProperty(attributeText(item, u"properties"), u"scripted")};
+                                        hasProperty(properties, u"scripted")};
   }
 }
 
@@ -116,12 +138,12 @@ void readSpine(const XmlNode& spine, EpubPackage& package) {
 
 std::unique_ptr<EpubPackage> readPackageDocument(const std::u16string& text) {
   auto package = std::make_unique<EpubPackage>();
-  XmlNode root = XmlNode::parse(text.c_str(), u"package");
+  XmlNode root = parseDocumentElement(text, kPackage, u"package");
   package->version = attributeText(root, u"version");
   package->uniqueIdentifier = attributeText(root, u"unique-identifier");
-  readMetadata(root.findChild(u"metadata"), *package);
-  readManifest(root.findChild(u"manifest"), *package);
-  readSpine(root.findChild(u"spine"), *package);
+  readMetadata(findElement(root, kPackage, u"metadata"), *package);
+  readManifest(findElement(root, kPackage, u"manifest"), *package);
+  readSpine(findElement(root, kPackage, u"spine"), *package);
   return package;
 }
 
@@ -130,11 +152,19 @@ void readNavigationDocument(const EpubReader& reader, const std::u16string& fold
   if (href.empty()) {
     if (const ManifestItem* toc = package.findItem(package.toc)) href = toc->href;
   }
-  if (href.empty()) return;
   const uint8_t* data;
   uint32_t size;
-  if (readHostFile(reader, resolvePackagePath(folder, href), &data, &size)) {
-    readNavigation(decodePackageXml(data, size), package.navigation);
+  if (!href.empty()) {
+    if (readHostFile(reader, resolvePackagePath(folder, href), &data, &size))
+      readNavigation(decodePackageXml(data, size), package.navigation);
+    return;
+  }
+  // No NCX: the contents come from the EPUB 3 navigation document.
+  if (package.navDocumentHref.empty()) return;
+  const std::u16string navPath = resolvePackagePath(folder, package.navDocumentHref);
+  if (readHostFile(reader, navPath, &data, &size)) {
+    readNavDocument(decodePackageXml(data, size),
+                    packageFolderOf(resolvePackagePath(u"", package.navDocumentHref)), package.navigation);
   }
 }
 
@@ -157,6 +187,12 @@ LUMENO_API const char16_t* EpubReader_readContainer(EpubReader* reader, const ui
     if (!readHostFile(*reader, path, &packageData, &packageSize)) return nullptr;
     std::unique_ptr<EpubPackage> package = readPackageDocument(decodePackageXml(packageData, packageSize));
     readNavigationDocument(*reader, packageFolderOf(path), *package);
+    const uint8_t* encryption;
+    uint32_t encryptionSize;
+    if (readHostFile(*reader, u"META-INF/encryption.xml", &encryption, &encryptionSize)) {
+      reader->fonts = readObfuscatedFonts(decodePackageXml(encryption, encryptionSize), package->uniqueIdentifierValue,
+                                          package->uuidIdentifier);
+    }
     return openPackage(*reader, std::move(path), std::move(mediaType), std::move(package));
   });
 }

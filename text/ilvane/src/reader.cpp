@@ -11,10 +11,18 @@
 namespace ilvane {
 namespace {
 
+// An obfuscated font reaches the engine readable.
 bool forwardReadFile(void* userData, const char16_t* path, const uint8_t** data, uint32_t* size) {
   auto* reader = static_cast<EpubReader*>(userData);
   if (!reader || !reader->readFile) return false;
-  return reader->readFile(reader->userData, path, data, size);
+  if (!reader->readFile(reader->userData, path, data, size)) return false;
+  if (path && data && size) {
+    if (const std::vector<uint8_t>* plain = readableFont(reader->fonts, path, *data, *size)) {
+      *data = plain->data();
+      *size = uint32_t(plain->size());
+    }
+  }
+  return true;
 }
 
 const char16_t* shownPicture(const EpubReader& reader, const char16_t* path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ilvane/epub_reader.h"
+#include "font_obfuscation.h"
 #include "package.h"
 
 namespace ilvane {
@@ -66,6 +67,7 @@ struct EpubReader {
   std::u16string packageMediaType;
   std::u16string packageFolder;
   std::unique_ptr<ilvane::EpubPackage> package;
+  ilvane::ObfuscatedFonts fonts;
   // Pictures drawn from their manifest fallback, by package path.
   std::unordered_map<std::u16string, std::u16string> pictureFallbacks;
 

@@ -3,6 +3,7 @@
 #include "xml_text.h"
 
 #include "encoding/hangul_encoding.h"
+#include "platform/text.h"
 
 namespace ilvane {
 
@@ -19,6 +20,22 @@ std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* nam
 std::u16string firstText(const lumeno::XmlNode& element) {
   const char16_t* text = element.text();
   return text ? text : u"";
+}
+
+std::u16string collapsedWhiteSpace(std::u16string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  bool space = false;
+  for (char16_t c : lumeno::trim(text)) {
+    if (lumeno::isAsciiSpace(c)) {
+      space = true;
+      continue;
+    }
+    if (space) result += u' ';
+    space = false;
+    result += c;
+  }
+  return result;
 }
 
 }  // namespace ilvane

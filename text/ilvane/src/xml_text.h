@@ -19,4 +19,8 @@ std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* nam
 // The element's first text; empty text when it has none.
 std::u16string firstText(const lumeno::XmlNode& element);
 
+// `text` without white space at its ends and with every inner run of white
+// space one space, as a title or an author is shown.
+std::u16string collapsedWhiteSpace(std::u16string_view text);
+
 }  // namespace ilvane

@@ -132,7 +132,7 @@ TEST(PackageDocument, ReadsMetadataManifestAndSpine) {
   EXPECT_EQ(std::u16string(EpubReader_getPackageVersion(book.reader)), u"2.0");
   EXPECT_EQ(std::u16string(EpubReader_getPackageIdentifier(book.reader)), u"BookId");
   const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
-  EXPECT_EQ(std::u16string(meta->title), u"Later title");
+  EXPECT_EQ(std::u16string(meta->title), u"Title") << "the first title is the book's, a later one its subtitle";
   EXPECT_EQ(std::u16string(meta->identifier), u"isbn-2") << "not the unique identifier's element";
   EXPECT_EQ(std::u16string(meta->creator), u"Writer");
   EXPECT_EQ(std::u16string(meta->rights), u"Free");
@@ -189,6 +189,61 @@ std::string navPoint(const std::string& id, const std::string& inner) {
   return "<navPoint id=\"" + id + "\" playOrder=\"" + id + "\">" + inner + "</navPoint>";
 }
 
+// Tools write the package with a prefix or a default namespace where others
+// write none: elements are what their namespace says, whatever the prefix.
+TEST(PackageDocument, ElementsAreReadByNamespaceNotByPrefix) {
+  const std::string prefixedContainer =
+      "<?xml version=\"1.0\"?><c:container xmlns:c=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+      "version=\"1.0\"><c:rootfiles><c:rootfile full-path=\"book.opf\" "
+      "media-type=\"application/oebps-package+xml\"/></c:rootfiles></c:container>";
+  const std::string prefixedPackage =
+      "<?xml version=\"1.0\"?><opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
+      "unique-identifier=\"id\"><opf:metadata xmlns:d=\"http://purl.org/dc/elements/1.1/\">"
+      "<x:title xmlns:x=\"urn:not-dublin-core\">Decoy</x:title><d:title>Prefixed</d:title>"
+      "<creator xmlns=\"http://purl.org/dc/elements/1.1/\">Default namespace</creator>"
+      "<opf:meta name=\"rights\" content=\"Free\"/></opf:metadata>"
+      "<opf:manifest><opf:item id=\"c1\" href=\"one.xhtml\" media-type=\"application/xhtml+xml\"/></opf:manifest>"
+      "<opf:spine><opf:itemref idref=\"c1\"/></opf:spine></opf:package>";
+  OpenedBook book({{u"book.opf", prefixedPackage}, {u"one.xhtml", "<html><body><p>x</p></body></html>"}},
+                  prefixedContainer);
+  ASSERT_EQ(book.path(), u"book.opf");
+  const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
+  ASSERT_NE(meta, nullptr);
+  EXPECT_EQ(std::u16string(meta->title), u"Prefixed");
+  EXPECT_EQ(std::u16string(meta->creator), u"Default namespace");
+  EXPECT_EQ(std::u16string(meta->rights), u"Free");
+  EXPECT_EQ(std::u16string(EpubReader_getPackageVersion(book.reader)), u"3.0");
+  ASSERT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(book.reader, 0)), u"one.xhtml") << "the spine was read";
+}
+
+// A tool that lists one manifest item per section writes a fragment into
+// each href: the item is the file the fragment points into.
+TEST(PackageDocument, AFragmentInAManifestHrefNamesItsFile) {
+  const std::string manifest = item("s1", "about.xhtml#o8", "application/xhtml+xml") +
+                               item("s2", "about.xhtml#o12", "application/xhtml+xml");
+  OpenedBook book({{u"OEBPS/content.opf", opf("", manifest, "<itemref idref=\"s1\"/><itemref idref=\"s2\"/>")},
+                   {u"OEBPS/about.xhtml", "<html><body><p>x</p></body></html>"}},
+                  container(rootfile("OEBPS/content.opf")));
+  ASSERT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+  EXPECT_EQ(std::u16string(EpubReader_getFileName(book.reader, 0)), u"about.xhtml");
+}
+
+// The shelf shows the first title and the first creator, white space
+// collapsed: a later creator is the translator or the illustrator.
+TEST(PackageDocument, FirstTitleAndCreatorWinWithWhiteSpaceCollapsed) {
+  const std::string metadata =
+      "<dc:title>\n    The  Book\n  </dc:title><dc:title>Its subtitle</dc:title>"
+      "<dc:creator opf:role=\"aut\">Kim\tWriter</dc:creator><dc:creator opf:role=\"trl\">Lee Translator</dc:creator>"
+      "<dc:publisher>  Press \n House </dc:publisher>";
+  OpenedBook book({{u"content.opf", opf(metadata, "", "")}}, container(rootfile("content.opf")));
+  const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
+  ASSERT_NE(meta, nullptr);
+  EXPECT_EQ(std::u16string(meta->title), u"The Book");
+  EXPECT_EQ(std::u16string(meta->creator), u"Kim Writer");
+  EXPECT_EQ(std::u16string(meta->publisher), u"Press House");
+}
+
 TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
   std::string points =
       navPoint("1", "<navLabel><text>One</text></navLabel><content src=\"Text/one.xhtml\"/>") +
@@ -226,6 +281,58 @@ TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
     node = node->next;
   }
   EXPECT_EQ(node, nullptr);
+}
+
+// A book without an NCX (many EPUB 3 books) takes its contents from the
+// navigation document's `toc` nav, its targets made relative to the package
+// folder as an NCX's are; a book with both keeps the NCX.
+TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
+  const std::string nav =
+      "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+      "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>t</title></head><body>"
+      "<nav epub:type=\"landmarks\"><ol><li><a href=\"cover.xhtml\">Cover</a></li></ol></nav>"
+      "<nav epub:type=\"toc\" id=\"toc\"><h1>Contents</h1><ol>"
+      "<li><a href=\"one.xhtml\">Chapter\n   <em>One</em></a></li>"
+      "<li><span>Part two</span><ol><li><a href=\"../text/two.xhtml#a\">Two A</a></li>"
+      "<li><a href=\"two.xhtml#b\">Two B</a></li></ol></li>"
+      "</ol></nav></body></html>";
+  const std::string manifest = item("c1", "xhtml/one.xhtml", "application/xhtml+xml") +
+                               "<item id=\"nav\" href=\"xhtml/nav.xhtml\" media-type=\"application/xhtml+xml\" "
+                               "properties=\"nav scripted\"/>";
+  OpenedBook book({{u"OEBPS/content.opf", opf("", manifest, "<itemref idref=\"c1\"/>", "")},
+                   {u"OEBPS/xhtml/nav.xhtml", nav}},
+                  container(rootfile("OEBPS/content.opf")));
+  const EpubNavMap* map = EpubReader_getNavMap(book.reader);
+  ASSERT_NE(map, nullptr) << "an EPUB 3 book has contents";
+  EXPECT_EQ(map->count, 4);
+  struct Expected {
+    int32_t depth;
+    const char16_t* label;
+    const char16_t* source;
+  };
+  const Expected expected[] = {{1, u"Chapter One", u"xhtml/one.xhtml"},
+                               {1, u"Part two", u""},
+                               {2, u"Two A", u"text/two.xhtml#a"},
+                               {2, u"Two B", u"xhtml/two.xhtml#b"}};
+  const EpubNavNode* node = map->first;
+  for (const Expected& e : expected) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->depth, e.depth);
+    EXPECT_EQ(std::u16string(node->point->label), e.label);
+    EXPECT_EQ(std::u16string(node->point->contentSource), e.source);
+    node = node->next;
+  }
+  EXPECT_EQ(node, nullptr);
+
+  OpenedBook both({{u"OEBPS/content.opf",
+                    opf("", manifest + item("ncx", "toc.ncx", "application/x-dtbncx+xml"), "<itemref idref=\"c1\"/>")},
+                   {u"OEBPS/xhtml/nav.xhtml", nav},
+                   {u"OEBPS/toc.ncx", ncx("", navPoint("1", "<navLabel><text>From NCX</text></navLabel>"))}},
+                  container(rootfile("OEBPS/content.opf")));
+  const EpubNavMap* ncxMap = EpubReader_getNavMap(both.reader);
+  ASSERT_NE(ncxMap, nullptr);
+  EXPECT_EQ(ncxMap->count, 1);
+  EXPECT_EQ(std::u16string(ncxMap->first->point->label), u"From NCX");
 }
 
 TEST(NavigationDocument, IsFoundThroughTheSpineTocAndSaysWhenItHasNoHead) {

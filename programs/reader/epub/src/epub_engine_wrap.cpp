@@ -32,9 +32,9 @@ void CEpubEngineWrap::freeReader() {
   reader_ = nullptr;
 }
 
-bool CEpubEngineWrap::TakeArchive(std::string bytes) {
-  entries_ = lumeno::EpubEntryStore::unzip(std::move(bytes), lumeno::EpubEntryStore::ImageBackdrop::White,
-                                           lumeno::ImageCache::kDefaultBudget, nullptr);
+bool CEpubEngineWrap::OpenArchive(const std::filesystem::path& file) {
+  entries_ = lumeno::EpubEntryStore::open(file, lumeno::EpubEntryStore::ImageBackdrop::White,
+                                          lumeno::ImageCache::kDefaultBudget, nullptr);
   return entries_ != nullptr;
 }
 
@@ -58,6 +58,9 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   settings.userSizesOnly = layout_.userSizesOnly ? 1 : 0;
   settings.pageWidth = layout_.pageSize.cx;
   settings.pageHeight = layout_.pageSize.cy;
+  // Books made by other tools, Korean commercial ones most of all, carry
+  // the fonts they are set in: they are used.
+  settings.useEmbeddedFonts = 1;
   // The entry store serves every content file for the reader's whole life,
   // so content files far from the page read can give up their layout.
   settings.keptLayouts = kKeptLayouts;

@@ -1,60 +1,91 @@
 // EPUB entry store; see epub_entry_store.h.
 #include "ilvane_host/epub_entry_store.h"
 
-#include "nembo/nembo.h"
+#include <zip.h>
+
 #include "platform/device_context.h"
-#include "platform/file_bytes.h"
+#include "platform/image_codec.h"
+#include "svg_pictures.h"
 #include "unzip/checked_reading.h"
-#include "unzip/zip_utils.h"
 
 namespace lumeno {
 
-void EpubEntryStore::FreeZipEntry::operator()(ZipEntry* entry) const {
-  void* slot = entry;
-  ZUH_zipEntryFree(&slot);
-}
+void EpubEntryStore::CloseArchive::operator()(zip* archive) const { zip_discard(archive); }
 
 EpubEntryStore::~EpubEntryStore() = default;
 
-std::optional<std::string> EpubEntryStore::readArchive(const std::filesystem::path& file) {
-  // The archive's own headers may add to what its entries inflate to.
-  constexpr uintmax_t kLargestArchive = unzip::kTotalLimit + unzip::kTotalLimit / 8;
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kLargestArchive) return std::nullopt;
-  return readFileBytes(file);
+std::unique_ptr<EpubEntryStore> EpubEntryStore::open(const std::filesystem::path& file, ImageBackdrop backdrop,
+                                                     size_t imageCacheBytes, std::string* error) {
+  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
+  std::error_code status;
+  // Only a regular file: opening a pipe or a device could block for ever.
+  if (!std::filesystem::is_regular_file(file, status)) {
+    if (error) *error = "cannot read " + file.string();
+    return nullptr;
+  }
+  int code = 0;
+  store->archive_.reset(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  return listEntries(std::move(store), error);
 }
 
-std::unique_ptr<EpubEntryStore> EpubEntryStore::unzip(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
-                                                      std::string* error) {
+std::unique_ptr<EpubEntryStore> EpubEntryStore::openBytes(std::string bytes, ImageBackdrop backdrop,
+                                                          size_t imageCacheBytes, std::string* error) {
+  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
+  store->heldArchive_ = std::move(bytes);
+  zip_error_t failure;
+  zip_error_init(&failure);
+  zip_source_t* source =
+      zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
+  if (source) {
+    store->archive_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &failure));
+    if (!store->archive_) zip_source_free(source);  // not taken over by a failed open
+  }
+  zip_error_fini(&failure);
+  return listEntries(std::move(store), error);
+}
+
+std::unique_ptr<EpubEntryStore> EpubEntryStore::listEntries(std::unique_ptr<EpubEntryStore> store,
+                                                            std::string* error) {
   auto fail = [error](const char* why) {
     if (error) *error = why;
     return nullptr;
   };
-  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
-  NemboList* list = nemboList_new();
-  if (!list) return fail("out of memory");
-  const bool unzipped =
-      bytes.size() <= UINT32_MAX && ZUH_memory2UnzipMemory(bytes.data(), uint32_t(bytes.size()), list, 0) == 1;
-  // The archive's bytes are not needed once unzipped; dropping them before
-  // anything else is built leaves each entry held once.
-  bytes = std::string();
-  // Each entry is kept as the unzip library made it; the first of a name
-  // wins, a repeated one is freed.
-  while (auto* item = static_cast<ZipEntry*>(nemboList_removeHead(list))) {
-    std::unique_ptr<ZipEntry, FreeZipEntry> held(item);
-    store->entries_.try_emplace(item->name, std::move(held));
+  if (!store->archive_) return fail("not a readable ZIP archive");
+  const zip_int64_t count = zip_get_num_entries(store->archive_.get(), 0);
+  if (count < 0 || count > unzip::kMaxEntries) return fail("not a readable ZIP archive");
+  for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(store->archive_.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+      return fail("not a readable ZIP archive");
+    if (unzip::isFolderEntry(stat) || unzip::isEncryptedEntry(stat)) continue;
+    // The first entry of a name wins.
+    auto [entry, added] = store->entries_.try_emplace(unzip::entryName(stat.name));
+    if (added) entry->second.index = index;
   }
-  nemboList_free(&list, nullptr);
-  if (!unzipped) return fail("not a readable ZIP archive");
   return store;
 }
 
 std::optional<std::span<const uint8_t>> EpubEntryStore::entry(const char16_t* path) const {
   if (!path) return std::nullopt;
+  std::lock_guard lock(mutex_);
   auto found = entries_.find(std::u16string_view(path));
   if (found == entries_.end()) return std::nullopt;
-  return std::span<const uint8_t>(found->second->data, found->second->size);
+  Entry& held = found->second;
+  if (!held.read) {
+    held.read = true;
+    zip_stat_t stat;
+    if (zip_stat_index(archive_.get(), held.index, 0, &stat) == 0 && unzip::fitsLimits(stat, inflated_)) {
+      // Straight into the entry's own buffer, not zero-filled first.
+      auto bytes = std::make_unique_for_overwrite<uint8_t[]>(stat.size + 1);
+      if (unzip::readCheckedEntryInto(archive_.get(), held.index, stat, inflated_, bytes.get())) {
+        bytes[stat.size] = 0;
+        held.bytes = std::move(bytes);
+        held.size = stat.size;
+      }
+    }
+  }
+  if (!held.bytes) return std::nullopt;
+  return std::span<const uint8_t>(held.bytes.get(), held.size);
 }
 
 void EpubEntryStore::serve(EpubReaderSettings& settings) {
@@ -72,9 +103,24 @@ bool EpubEntryStore::readFile(void* self, const char16_t* path, const uint8_t** 
   return true;
 }
 
+std::optional<std::span<const uint8_t>> EpubEntryStore::pictureBytes(const char16_t* path) {
+  const auto bytes = entry(path);
+  if (!bytes || !isSvgImage(*bytes)) return bytes;
+  std::lock_guard guard(svgMutex_);
+  auto found = svgs_.find(std::u16string_view(path));
+  if (found == svgs_.end()) {
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    found = svgs_.emplace(path, withPicturesInlined(text, path, [this](const std::u16string& linked) {
+                                  return entry(linked.c_str());
+                                })).first;
+  }
+  // The map's nodes never move, and a drawing is never replaced.
+  return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(found->second.data()), found->second.size());
+}
+
 bool EpubEntryStore::imageSize(void* self, const char16_t* path, SIZE* size) {
   auto& store = *static_cast<EpubEntryStore*>(self);
-  const auto bytes = store.entry(path);
+  const auto bytes = store.pictureBytes(path);
   if (!bytes || !size) return false;
   const auto imageSize = store.images_.size(path, *bytes);
   if (!imageSize) return false;
@@ -84,7 +130,7 @@ bool EpubEntryStore::imageSize(void* self, const char16_t* path, SIZE* size) {
 
 bool EpubEntryStore::drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect) {
   auto& store = *static_cast<EpubEntryStore*>(self);
-  const auto bytes = store.entry(path);
+  const auto bytes = store.pictureBytes(path);
   if (!bytes || !dc || !rect) return false;
   const auto image = store.images_.image(path, *bytes);
   if (!image) return false;

@@ -1,27 +1,31 @@
 // EPUB file host; see epub_file_host.h.
 #include "ilvane_host/epub_file_host.h"
 
+#include <algorithm>
+
 namespace lumeno {
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
                                                  std::string* error) {
-  auto bytes = EpubEntryStore::readArchive(file);
-  if (!bytes) {
-    if (error) *error = "cannot read " + file.string();
-    return nullptr;
-  }
-  return openBytes(std::move(*bytes), options, error);
+  return serve(EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error), options,
+               error);
 }
 
 std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const Options& options, std::string* error) {
+  return serve(
+      EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error),
+      options, error);
+}
+
+std::unique_ptr<EpubFileHost> EpubFileHost::serve(std::unique_ptr<EpubEntryStore> entries, const Options& options,
+                                                  std::string* error) {
   auto fail = [error](const char* why) {
     if (error) *error = why;
     return nullptr;
   };
+  if (!entries) return nullptr;
   std::unique_ptr<EpubFileHost> host(new EpubFileHost(options));
-  host->entries_ =
-      EpubEntryStore::unzip(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error);
-  if (!host->entries_) return nullptr;
+  host->entries_ = std::move(entries);
 
   const auto container = host->entries_->entry(u"META-INF/container.xml");
   if (!container) return fail("no META-INF/container.xml");
@@ -48,13 +52,14 @@ bool EpubFileHost::loadAll() { return EpubReader_loadAll(reader_, nullptr, nullp
 
 int32_t EpubFileHost::pageCount() const { return EpubReader_getPageCount(reader_); }
 
-std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page) {
-  auto surface = Bitmap::create(options_.pageWidth, options_.pageHeight);
+std::unique_ptr<Bitmap> EpubFileHost::drawPage(int32_t page, int32_t margin) {
+  margin = std::max(margin, 0);
+  auto surface = Bitmap::create(options_.pageWidth + 2 * margin, options_.pageHeight + 2 * margin);
   if (!surface) return nullptr;
   DeviceContext dc;
   dc.selectBitmap(surface.get());
-  RECT area{0, 0, options_.pageWidth, options_.pageHeight};
-  dc.fillRect(area, RGB(255, 255, 255));
+  dc.fillRect(RECT{0, 0, surface->width(), surface->height()}, RGB(255, 255, 255));
+  RECT area{margin, margin, margin + options_.pageWidth, margin + options_.pageHeight};
   EpubReader_draw(reader_, page, &dc, &area, nullptr, nullptr);
   dc.selectBitmap(nullptr);
   return surface;

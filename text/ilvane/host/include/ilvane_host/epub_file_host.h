@@ -29,7 +29,7 @@ class EpubFileHost {
     size_t imageCacheBytes = ImageCache::kDefaultBudget;
   };
 
-  // Unzips the book and reads its container and package; null (with
+  // Opens the book's archive and reads its container and package; null (with
   // `error` set) when the file is not a readable EPUB.
   static std::unique_ptr<EpubFileHost> open(const std::filesystem::path& file, const Options& options,
                                             std::string* error);
@@ -42,12 +42,17 @@ class EpubFileHost {
   bool loadAll();
   EpubReader* reader() const { return reader_; }
   int32_t pageCount() const;
-  // Draws one book page on a white surface of the page size.
-  std::unique_ptr<Bitmap> drawPage(int32_t page);
+  // Draws one book page on a white surface of the page size, widened by
+  // `margin` pixels on every side with the page in the middle (so what a
+  // page draws outside its box shows there).
+  std::unique_ptr<Bitmap> drawPage(int32_t page, int32_t margin = 0);
   const ImageCache& imageCache() const { return entries_->imageCache(); }
 
  private:
   explicit EpubFileHost(const Options& options) : options_(options) {}
+  // Reads the container and package of the opened `entries`.
+  static std::unique_ptr<EpubFileHost> serve(std::unique_ptr<EpubEntryStore> entries, const Options& options,
+                                             std::string* error);
 
   std::unique_ptr<EpubEntryStore> entries_;
   Options options_;

@@ -1,0 +1,117 @@
+// SVG drawings (librsvg) and WebP pictures (libwebp) behind decodeImage.
+//
+// An SVG is drawn from its bytes alone: with no base file, librsvg loads
+// no other file, so a drawing can only show pictures given inside it as
+// data: URLs (the book host puts them there).  Its size is its intrinsic
+// one (width and height, else the viewBox); it is rasterised larger, up to
+// about a page of a large screen, so a cover scaled onto the page stays sharp.
+#include <librsvg/rsvg.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "image_readers.h"
+
+namespace lumeno {
+namespace {
+
+constexpr double kRasterLongSide = 1600.0;
+constexpr double kLargestScale = 8.0;
+
+struct HandleDeleter {
+  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
+
+Handle openSvg(std::span<const uint8_t> bytes) {
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
+  if (error) g_error_free(error);
+  return Handle(handle);
+}
+
+// Width and height in pixels: the drawing's absolute sizes, else its
+// viewBox; nothing when it has neither or they are not positive.
+std::optional<std::pair<double, double>> svgSize(RsvgHandle* handle) {
+  double width = 0, height = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength w{}, h{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+    if (!hasViewBox) return std::nullopt;
+    width = viewBox.width;
+    height = viewBox.height;
+  }
+  if (!(width >= 1 && height >= 1) || !Bitmap::fits(int64_t(std::ceil(width)), int64_t(std::ceil(height))))
+    return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+}  // namespace
+
+bool looksLikeSvg(std::span<const uint8_t> bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 16384));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '<' && text.find("<svg") != std::string_view::npos;
+}
+
+std::optional<SIZE> readSvgSize(std::span<const uint8_t> bytes) {
+  Handle handle = openSvg(bytes);
+  if (!handle) return std::nullopt;
+  auto size = svgSize(handle.get());
+  if (!size) return std::nullopt;
+  return SIZE{int32_t(std::lround(size->first)), int32_t(std::lround(size->second))};
+}
+
+std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes) {
+  Handle handle = openSvg(bytes);
+  if (!handle) return nullptr;
+  auto size = svgSize(handle.get());
+  if (!size) return nullptr;
+  double scale = std::clamp(kRasterLongSide / std::max(size->first, size->second), 1.0, kLargestScale);
+  int width = int(std::lround(size->first * scale)), height = int(std::lround(size->second * scale));
+  while (!Bitmap::fits(width, height) && scale > 1.0) {
+    scale = std::max(1.0, scale / 2);
+    width = int(std::lround(size->first * scale));
+    height = int(std::lround(size->second * scale));
+  }
+  auto bitmap = Bitmap::create(std::max(width, 1), std::max(height, 1));
+  if (!bitmap) return nullptr;
+  // Cairo's ARGB32 is premultiplied, native-endian: the surface's own form.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap->bits()),
+                                                                 CAIRO_FORMAT_ARGB32, bitmap->width(),
+                                                                 bitmap->height(), bitmap->stride());
+  cairo_t* cr = cairo_create(surface);
+  RsvgRectangle viewport{0, 0, double(bitmap->width()), double(bitmap->height())};
+  GError* error = nullptr;
+  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
+  if (error) g_error_free(error);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return drawn ? std::move(bitmap) : nullptr;
+}
+
+std::optional<SIZE> readWebpSize(std::span<const uint8_t> bytes) {
+  int width = 0, height = 0;
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height) || !Bitmap::fits(width, height)) return std::nullopt;
+  return SIZE{width, height};
+}
+
+std::unique_ptr<Bitmap> readWebp(std::span<const uint8_t> bytes) {
+  auto size = readWebpSize(bytes);
+  if (!size) return nullptr;
+  auto bitmap = Bitmap::create(size->cx, size->cy);
+  if (!bitmap) return nullptr;
+  auto* pixels = reinterpret_cast<uint8_t*>(bitmap->bits());
+  const size_t length = size_t(bitmap->stride()) * size_t(bitmap->height());
+  if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), pixels, length, bitmap->stride())) return nullptr;
+  return bitmap;
+}
+
+}  // namespace lumeno

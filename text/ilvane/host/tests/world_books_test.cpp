@@ -1,0 +1,224 @@
+// Reductions of books made by other tools, opened and drawn as the reader
+// does (installed fonts, the real layout engine) and judged by their pixels:
+// what a reader sees on the page, not only the numbers behind it.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bookpackage/package_writer.h"
+#include "ilvane_host/epub_file_host.h"
+#include "platform/image_codec.h"
+
+namespace lumeno {
+namespace {
+
+using bookpackage::Entry;
+
+std::string container() {
+  return "<?xml version=\"1.0\"?><container version=\"1.0\" "
+         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
+         "full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>";
+}
+
+constexpr const char* kIdentifier = "urn:uuid:0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0";
+
+// A one-chapter book: `chapter` is OEBPS/chapter.xhtml, `more` adds entries
+// (and their manifest items when `manifest` names them).
+std::string book(const std::string& chapter, std::vector<Entry> more = {}, const std::string& manifest = "") {
+  std::vector<Entry> members = {
+      {"mimetype", "application/epub+zip", true},
+      {"META-INF/container.xml", container()},
+      {"OEBPS/content.opf",
+       "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
+       "unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>World</dc:title>"
+       "<dc:identifier id=\"id\">\n  " + std::string(kIdentifier) + "\n</dc:identifier></metadata><manifest><item id=\"c\" href=\"chapter.xhtml\" media-type=\"application/xhtml+xml\"/>" +
+           manifest + "</manifest><spine><itemref idref=\"c\"/></spine></package>"},
+      {"OEBPS/chapter.xhtml", chapter}};
+  for (Entry& member : more) members.push_back(std::move(member));
+  return bookpackage::makeZipArchive(members);
+}
+
+std::string xhtml(const std::string& body, const std::string& style = "") {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+         "<style>" +
+         style + "</style></head><body>" + body + "</body></html>";
+}
+
+std::unique_ptr<Bitmap> drawFirstPage(const std::string& archive, SIZE page = {400, 300}, int32_t margin = 0) {
+  std::string error;
+  EpubFileHost::Options options;
+  options.pageWidth = page.cx;
+  options.pageHeight = page.cy;
+  auto host = EpubFileHost::openBytes(archive, options, &error);
+  EXPECT_TRUE(host) << error;
+  if (!host || !host->loadAll()) return nullptr;
+  return host->drawPage(0, margin);
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  return std::equal(a.bits(), a.bits() + int64_t(a.width()) * a.height(), b.bits());
+}
+
+// Pretty-printed XHTML breaks lines between inline elements and after a
+// sentence: each break shows as a word space, exactly as a space written
+// there would (the counting of positions is the layout tests' concern).
+TEST(WorldBooks, LineBreaksBetweenInlineElementsShowAsWordSpaces) {
+  auto broken = drawFirstPage(book(xhtml(
+      "<p><span>\xED\x95\x98\xEB\x82\x98</span>\n<span>\xEB\x91\x98</span>\n<em>one</em>\n<strong>two</strong>"
+      " three.\nFour</p>")));
+  auto spaced = drawFirstPage(book(xhtml(
+      "<p><span>\xED\x95\x98\xEB\x82\x98</span> <span>\xEB\x91\x98</span> <em>one</em> <strong>two</strong>"
+      " three. Four</p>")));
+  ASSERT_TRUE(broken && spaced);
+  EXPECT_TRUE(samePixels(*broken, *spaced));
+}
+
+// A picture of one colour, as PNG bytes.
+std::string solidPng(int width, int height, uint32_t argb) {
+  auto bitmap = Bitmap::create(width, height);
+  bitmap->fill(argb);
+  return encodePng(*bitmap).value_or("");
+}
+
+// The share of the page's pixels within a small distance of `argb`.
+double shareOfColour(const Bitmap& page, uint32_t argb) {
+  int64_t matching = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const uint32_t pixel = page.pixel(x, y);
+      bool close = true;
+      for (int shift : {0, 8, 16}) close = close && std::abs(int((pixel >> shift) & 0xFF) - int((argb >> shift) & 0xFF)) <= 6;
+      matching += close ? 1 : 0;
+    }
+  }
+  return double(matching) / (double(page.width()) * page.height());
+}
+
+// Covers in the forms tools write them fill most of a portrait page with
+// the picture's pixels; an SVG drawn inline, through img or as a page of
+// its own shows its shapes, and the pictures it links to.
+TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
+  constexpr uint32_t kCover = 0xFF2050C0;
+  const std::string cover = solidPng(300, 400, kCover);
+  const std::string drawing =
+      "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\">"
+      "<rect width=\"30\" height=\"40\" fill=\"#2050C0\"/><circle cx=\"15\" cy=\"20\" r=\"2\" fill=\"#FFFF00\"/></svg>";
+  const std::string linking =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 300 400\">"
+      "<image width=\"300\" height=\"400\" xlink:href=\"../images/cover%20art.png\"/></svg>";
+  struct Case {
+    const char* name;
+    std::string archive;
+  };
+  const Case cases[] = {
+      {"calibre's svg around an image",
+       book(xhtml("<div>\n<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                  "version=\"1.1\" width=\"100%\" height=\"100%\" viewBox=\"0 0 300 400\" "
+                  "preserveAspectRatio=\"none\">\n<image width=\"300\" height=\"400\" "
+                  "xlink:href=\"images/cover%20art.png\"/>\n<text>not drawn as text</text></svg></div>",
+                  "body { margin: 0; padding: 0 }"),
+            {{"OEBPS/images/cover art.png", cover}})},
+      {"img of the page's whole height",
+       book(xhtml("<div style=\"text-align: center\"><img src=\"images/cover%20art.png\" alt=\"cover\" "
+                  "style=\"height: 100%\"/></div>"),
+            {{"OEBPS/images/cover art.png", cover}})},
+      {"svg file through img", book(xhtml("<p><img src=\"pic.svg\" alt=\"\"/></p>"), {{"OEBPS/pic.svg", drawing}})},
+      {"svg linking a picture through img",
+       book(xhtml("<p><img src=\"art/linking.svg\" alt=\"\"/></p>"),
+            {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}})},
+      {"svg as the page itself", book(drawing)},
+  };
+  for (const Case& c : cases) {
+    auto page = drawFirstPage(c.archive, SIZE{300, 400});
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_GT(shareOfColour(*page, kCover), 0.6) << c.name;
+  }
+}
+
+std::string fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The font as the IDPF algorithm stores it: the first 1040 bytes XORed with
+// the SHA-1 of the identifier without its white space.
+std::string idpfObfuscated(std::string font) {
+  const std::string identifier = kIdentifier;
+  unsigned char key[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(identifier.data(), identifier.size(), key, &length, EVP_sha1(), nullptr);
+  for (size_t i = 0; i < std::min<size_t>(1040, font.size()); ++i) font[i] = char(font[i] ^ key[i % length]);
+  return font;
+}
+
+// The columns of the page that hold ink (any pixel not white).
+int inkColumns(const Bitmap& page) {
+  int columns = 0;
+  for (int x = 0; x < page.width(); ++x) {
+    bool ink = false;
+    for (int y = 0; y < page.height() && !ink; ++y) ink = (page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    columns += ink ? 1 : 0;
+  }
+  return columns;
+}
+
+// A book set in a font it carries is drawn in that font, also when the font
+// is obfuscated as tools store it (here a monospaced face, so ten narrow
+// letters take far more room than in the reader's proportional font).
+TEST(WorldBooks, EmbeddedFontsAreUsedAndObfuscatedOnesReadable) {
+  const std::string font = fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_GT(font.size(), 2000u) << "fonts-dejavu-core is installed";
+  const std::string chapter = xhtml("<p class=\"m\">iiiiiiiiii</p>",
+                                    "@font-face { font-family: \"Book Face\"; src: url(fonts/face.ttf) } "
+                                    ".m { font-family: \"Book Face\", serif }");
+  const std::string encryption =
+      "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+      "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+      "Algorithm=\"http://www.idpf.org/2008/embedding\"/><enc:CipherData><enc:CipherReference "
+      "URI=\"OEBPS/fonts/face.ttf\"/></enc:CipherData></enc:EncryptedData></encryption>";
+  auto plain = drawFirstPage(book(chapter, {{"OEBPS/fonts/face.ttf", font}}));
+  auto obfuscated = drawFirstPage(
+      book(chapter, {{"OEBPS/fonts/face.ttf", idpfObfuscated(font)}, {"META-INF/encryption.xml", encryption}}));
+  auto without = drawFirstPage(book(chapter));
+  ASSERT_TRUE(plain && obfuscated && without);
+  EXPECT_GT(inkColumns(*plain), inkColumns(*without) * 2);
+  EXPECT_TRUE(samePixels(*plain, *obfuscated));
+}
+
+// Whether any pixel outside the page box, `margin` pixels wide around it, holds ink.
+bool inkOutsidePage(const Bitmap& surface, int32_t margin) {
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      const bool inside =
+          x >= margin && x < surface.width() - margin && y >= margin && y < surface.height() - margin;
+      if (!inside && (surface.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    }
+  }
+  return false;
+}
+
+// A Sphinx-made book: a floated wrapper, a sidebar's margin and a body whose
+// min-width and max-width exceed the page.  Its text stays on the page.
+TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
+  constexpr int32_t kMargin = 120;
+  const std::string sphinx = xhtml(
+      "<div class=\"documentwrapper\"><div class=\"bodywrapper\"><div class=\"body\"><h1>Packaging guide</h1>"
+      "<p>Welcome to the packaging guide: a long paragraph of words that wraps over several lines of the page, "
+      "to show where its right edge lies.</p><pre>wide-preformatted-command --with-a-long-option</pre>"
+      "<div class=\"fixed\">A block of a fixed width wider than the page.</div></div></div></div>",
+      "div.documentwrapper { float: left; width: 100% } div.bodywrapper { margin: 0 0 0 230px } "
+      "div.body { min-width: 450px; max-width: 800px } div.fixed { width: 900px }");
+  auto page = drawFirstPage(book(sphinx), SIZE{300, 400}, kMargin);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(inkOutsidePage(*page, kMargin));
+  EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the sidebar's margin leaves";
+}
+
+}  // namespace
+}  // namespace lumeno
