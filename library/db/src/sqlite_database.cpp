@@ -88,6 +88,13 @@ void SQLiteDatabase::close() {
   transactionBroken_ = false;
 }
 
+void SQLiteDatabase::resetStatements() {
+  if (!handle_) return;
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(handle_, nullptr); statement;
+       statement = sqlite3_next_stmt(handle_, statement))
+    if (sqlite3_stmt_busy(statement)) sqlite3_reset(statement);
+}
+
 bool SQLiteDatabase::execSQL(std::u16string_view sql) {
   auto statement = SQLiteStatement::create(this, sql);
   const bool completed = statement->execute();

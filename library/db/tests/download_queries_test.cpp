@@ -2,6 +2,7 @@
 // series, through `DownloadDAO`.  Lists, filters, sorting and search over a
 // whole library are exercised through the facade (shelvane_test.cpp).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -106,6 +107,28 @@ TEST_F(DownloadQueries, ABatchKeepsEveryWriteOrNone) {
   EXPECT_EQ(Inspect(path).text(u"select group_concat(book_num) from download"), u"B00000001");
   // The file is free again for every later operation.
   EXPECT_TRUE(dao->insertDownload(download(u"B00000005").get()));
+}
+
+// A held connection stays open between operations, yet holds no lock
+// there: another program takes the write lock at once, without waiting, and
+// what it wrote is what the held connection reads next.  Released, the
+// connection closes and the rows stay.
+TEST_F(DownloadQueries, AHeldConnectionLeavesTheFileFreeAndSeesOtherProgramsWrites) {
+  inserted(u"B00000001");
+  Inspect other(path);
+  sqlite3_busy_timeout(other.db->handle(), 0);
+  dao->holdConnection();
+  for (int i = 2; i <= 4; ++i) {
+    ASSERT_TRUE(dao->selectDownloadByBookNum(u"B00000001", u"001", u"A"));
+    other.exec(u"begin exclusive");
+    other.exec(lumeno::u16format(u"insert into download (service_type, book_num, split_num, file_type) values (1, "
+                                 u"'B%08d', '001', 'A')",
+                                 i));
+    other.exec(u"commit");
+    EXPECT_TRUE(dao->selectDownloadByBookNum(lumeno::u16format(u"B%08d", i), u"001", u"A")) << i;
+  }
+  dao->releaseConnection();
+  EXPECT_TRUE(dao->selectDownloadByBookNum(u"B00000004", u"001", u"A"));
 }
 
 TEST_F(DownloadQueries, EmptySplitNumberMatchesOnlyTheEmptyText) {

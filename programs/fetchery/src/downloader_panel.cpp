@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -23,6 +22,7 @@
 #include "fetchery_skin.h"
 #include "platform/text.h"
 #include "runenv/store_hosts.h"
+#include "skin_push_button.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::fetchery {
@@ -39,8 +39,8 @@ constexpr int kTabWidth = 86;
 constexpr int kTabPitch = 87;
 constexpr int kTabHeight = 23;
 
-QPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry) {
-  auto* button = new QPushButton(text, parent);
+SkinPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry) {
+  auto* button = new SkinPushButton(text, parent);
   button->setGeometry(geometry);
   return button;
 }
@@ -139,7 +139,7 @@ void DownloaderPanel::createLoginControls() {
   loginButton_->setObjectName(QStringLiteral("loginButton"));
   connect(userId_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, [this] { onAction(); });
-  connect(loginButton_, &QPushButton::clicked, this, [this] { onAction(); });
+  connect(loginButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
 }
 
 void DownloaderPanel::createListControls() {
@@ -157,10 +157,10 @@ void DownloaderPanel::createListControls() {
   copyButton_ = makeButton(this, QStringLiteral("618복사"), QRect(390, 54, 74, 26));
   downloadButton_ = makeButton(this, QStringLiteral("다운로드"), QRect(468, 54, 86, 26));
   downloadButton_->setObjectName(QStringLiteral("downloadButton"));
-  connect(unfinishedButton_, &QPushButton::clicked, this, [this] { selectUnfinished(); });
-  connect(selectAllButton_, &QPushButton::clicked, this, [this] { selectAll(); });
-  connect(copyButton_, &QPushButton::clicked, this, [this] { startCopy(); });
-  connect(downloadButton_, &QPushButton::clicked, this, [this] { onAction(); });
+  connect(unfinishedButton_, &QAbstractButton::clicked, this, [this] { selectUnfinished(); });
+  connect(selectAllButton_, &QAbstractButton::clicked, this, [this] { selectAll(); });
+  connect(copyButton_, &QAbstractButton::clicked, this, [this] { startCopy(); });
+  connect(downloadButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
 
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("productList"));
@@ -202,8 +202,8 @@ void DownloaderPanel::createProgressControls() {
   stopButton_ = makeButton(this, QStringLiteral("중지"), QRect(374, 392, 88, 28));
   backButton_ = makeButton(this, QStringLiteral("목록으로"), QRect(466, 392, 88, 28));
   backButton_->setObjectName(QStringLiteral("backButton"));
-  connect(stopButton_, &QPushButton::clicked, this, [this] { onAction(); });
-  connect(backButton_, &QPushButton::clicked, this, [this] { onAction(); });
+  connect(stopButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
+  connect(backButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
 }
 
 void DownloaderPanel::setView(PanelView view) {

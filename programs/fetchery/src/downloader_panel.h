@@ -28,12 +28,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace lumeno::fetchery {
+
+class SkinPushButton;
 
 // What the panel needs from outside: message boxes and the web browser
 // (tests record them instead).
@@ -133,12 +134,12 @@ class DownloaderPanel : public QWidget {
   QLineEdit* userId_ = nullptr;
   QLineEdit* password_ = nullptr;
   QCheckBox* rememberId_ = nullptr;
-  QPushButton* loginButton_ = nullptr;
+  SkinPushButton* loginButton_ = nullptr;
   // List view.
-  QPushButton* unfinishedButton_ = nullptr;
-  QPushButton* selectAllButton_ = nullptr;
-  QPushButton* downloadButton_ = nullptr;
-  QPushButton* copyButton_ = nullptr;
+  SkinPushButton* unfinishedButton_ = nullptr;
+  SkinPushButton* selectAllButton_ = nullptr;
+  SkinPushButton* downloadButton_ = nullptr;
+  SkinPushButton* copyButton_ = nullptr;
   QRadioButton* filters_[3] = {};
   QTreeWidget* list_ = nullptr;
   QLabel* adultLink_ = nullptr;
@@ -147,8 +148,8 @@ class DownloaderPanel : public QWidget {
   QProgressBar* bookBar_ = nullptr;
   QProgressBar* overallBar_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
-  QPushButton* stopButton_ = nullptr;
-  QPushButton* backButton_ = nullptr;
+  SkinPushButton* stopButton_ = nullptr;
+  SkinPushButton* backButton_ = nullptr;
 
   std::unique_ptr<JobReports> reports_;
   std::unique_ptr<TransferJob> job_;

@@ -20,6 +20,12 @@ inline constexpr QRect kSkinTab{0, 26, 86, 23};
 inline constexpr QRect kSkinCurrentTab{87, 26, 86, 23};
 // The heading of the log-in view.
 inline constexpr QRect kSkinLoginBanner{174, 26, 390, 32};
+// A push button's face (without caption): normal, pressed, disabled; its
+// corners stay as drawn and its edges and middle stretch to the button.
+inline constexpr QRect kSkinButton{0, 58, 88, 28};
+inline constexpr QRect kSkinButtonPressed{89, 58, 88, 28};
+inline constexpr QRect kSkinButtonDisabled{178, 58, 88, 28};
+inline constexpr int kSkinButtonCorner = 5;
 
 // The skin bitmap (loaded once); null when the program folder has none.
 const QPixmap& FetcherySkin();

@@ -5,6 +5,7 @@
 // views are also written there as PNGs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -128,9 +129,9 @@ TEST_F(Window, LogInSavesTheIdAndShowsTheTabsWithDeviceTabsMerged) {
   EXPECT_TRUE(again->findChildren<QCheckBox*>()[0]->isChecked());
 }
 
-TEST_F(Window, TheTitleStripTheTabsAndTheIconsComeFromTheSkin) {
+TEST_F(Window, TheTitleStripTheTabsTheButtonsAndTheIconsComeFromTheSkin) {
   const QImage skin = FetcherySkin().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(skin.size(), QSize(564, 58)) << "the skin was not drawn";
+  ASSERT_EQ(skin.size(), QSize(564, 86)) << "the skin was not drawn";
   CatalogueStore store;
   auto window = makeWindow();
   EXPECT_TRUE(window->windowIcon().availableSizes() == (QList<QSize>{{32, 32}, {16, 16}}));
@@ -144,6 +145,24 @@ TEST_F(Window, TheTitleStripTheTabsAndTheIconsComeFromTheSkin) {
   const QRect edge(0, 0, 4, 23);
   EXPECT_TRUE(shot.copy(edge.translated(9, 51)) == skin.copy(edge.translated(kSkinCurrentTab.topLeft())));
   EXPECT_TRUE(shot.copy(edge.translated(9 + 87, 51)) == skin.copy(edge.translated(kSkinTab.topLeft())));
+  // Each push button's four corners are the skin face's, whatever its size;
+  // a disabled one shows the disabled face.
+  const QRect corner(0, 0, kSkinButtonCorner, kSkinButtonCorner);
+  auto cornersOf = [&](QAbstractButton& button, QRect face) {
+    const QImage drawn = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint far(button.width() - kSkinButtonCorner, button.height() - kSkinButtonCorner);
+    const QPoint skinFar(face.width() - kSkinButtonCorner, face.height() - kSkinButtonCorner);
+    return drawn.copy(corner) == skin.copy(corner.translated(face.topLeft())) &&
+           drawn.copy(corner.translated(far)) == skin.copy(corner.translated(face.topLeft() + skinFar));
+  };
+  const QList<QAbstractButton*> buttons = window->panel().findChildren<QAbstractButton*>(QStringLiteral("downloadButton"));
+  ASSERT_EQ(buttons.size(), 1);
+  QAbstractButton& download = *buttons[0];
+  EXPECT_TRUE(cornersOf(download, kSkinButton));
+  download.setEnabled(false);
+  EXPECT_TRUE(cornersOf(download, kSkinButtonDisabled));
+  download.setEnabled(true);
+  screenshot(*window, "skin-buttons");
 }
 
 TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {

@@ -325,7 +325,7 @@ void CMainDlg::OpenNeighbourVolume(int direction) {
   const std::u16string path = NeighbourVolumePath(runEnv_.GetBookPath(), direction);
   if (path.empty()) {
     // A volume of a store series may be fetched instead.
-    if (engine_ && engine_->GetCompanionKind() == kCompanionSeries) SeriesStep(direction);
+    if (InStoreSeries()) SeriesStep(direction);
     return;
   }
   busy_ = true;
@@ -333,6 +333,14 @@ void CMainDlg::OpenNeighbourVolume(int direction) {
   if (OpenBook() && playButton_->GetState()) engine_->Play();
   busy_ = false;
   selectCurrentVolume();
+}
+
+// A ".hul" companion marks a volume of a store series; a volume the shelf
+// downloaded comes without one, and is known by the series list its own
+// package names.
+bool CMainDlg::InStoreSeries() const {
+  return engine_ &&
+         (engine_->GetCompanionKind() == kCompanionSeries || !engine_->GetMeta(u"lendinfo_path").empty());
 }
 
 bool CMainDlg::FetchSeriesList() {
@@ -450,9 +458,9 @@ void CMainDlg::OnPlayThis() {
 }
 
 void CMainDlg::OnList() {
-  // Books with a ".hul" companion belong to a store series: the button shows
-  // and hides its list.  Every other book goes to the shelf.
-  if (!engine_ || engine_->GetCompanionKind() != kCompanionSeries) {
+  // Books of a store series: the button shows and hides its list.  Every
+  // other book goes to the shelf.
+  if (!InStoreSeries()) {
     host_.openShelf();
     return;
   }

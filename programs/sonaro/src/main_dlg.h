@@ -93,6 +93,9 @@ class CMainDlg : public QWidget {
 
   // Volume navigation: on disk, else through the store's series list.
   void OpenNeighbourVolume(int direction);
+  // Whether the book is a volume of a store series, whose list the store
+  // gives.
+  bool InStoreSeries() const;
   bool FetchSeriesList();
   void SeriesNext() { SeriesStep(+1); }
   void SeriesPrevious() { SeriesStep(-1); }

@@ -120,6 +120,22 @@ TEST_F(SeriesVolumes, TheNextVolumeComesFromTheSeriesListByDownload) {
 
 }
 
+// A volume the shelf downloaded has no companion: its own package names the
+// series list, and the next volume comes from there all the same.
+TEST_F(SeriesVolumes, ADownloadedVolumeWithoutCompanionStepsOnThroughItsSeries) {
+  fs::remove(fixture.books() / "10000000801.hul");
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fromNativePath(book) + u"\"");
+  window = std::make_unique<CMainDlg>(*runEnv, recorded.host());
+  ASSERT_TRUE(window->OnInitDialog());
+  window->OnNext();
+  EXPECT_TRUE(recorded.messages.empty()) << recorded.messages[0].second.toStdString();
+  const fs::path downloaded = audioFolder() / "10000001602D.baud";
+  EXPECT_TRUE(fs::exists(downloaded));
+  EXPECT_EQ(runEnv->GetBookPath(), fromNativePath(downloaded));
+  ASSERT_TRUE(window->engine());
+  EXPECT_TRUE(window->engine()->IsAudioOpen());
+}
+
 class StalledDownload : public SeriesVolumes {
   lumeno::testing::StoreSimulatorOptions storeOptions() override { return {{}, false, {"stall:shelf.book_file=20000"}}; }
 };

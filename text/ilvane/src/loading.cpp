@@ -20,6 +20,7 @@
 // places notes and bookmarks keep are never estimates.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/export_boundary.h"
 #include "reader.h"
@@ -339,6 +340,20 @@ LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page) {
   return underLock(reader, [&](EpubReader& r) {
     PageLocation location;
     return locatePage(r, page, location) && r.items[location.item].stale;
+  });
+}
+
+LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader) {
+  constexpr int32_t kNoneWaits = std::numeric_limits<int32_t>::max();
+  if (!reader) return kNoneWaits;
+  return lumeno::guarded(kNoneWaits, [&] {
+    std::lock_guard guard(reader->lock);
+    int64_t position = 0;
+    for (const EpubSpineItem& item : reader->items) {
+      if (isPending(item)) return int32_t(std::min<int64_t>(position, kNoneWaits));
+      position += objectCountOf(*reader, item);
+    }
+    return kNoneWaits;
   });
 }
 

@@ -181,6 +181,7 @@ TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
   EXPECT_EQ(EpubReader_getPageCount(book.reader()), 15);
   EXPECT_FALSE(EpubReader_isPageStale(book.reader(), 4));
   EXPECT_TRUE(EpubReader_isPageStale(book.reader(), 5));
+  EXPECT_EQ(EpubReader_getPendingPosition(book.reader()), 50) << "the first waiting item begins after 20 + 30";
   EXPECT_EQ(EpubReader_getPageMarkPosition(book.reader(), 25), 2);
   EXPECT_EQ(fake_engine::calls().size(), 2u) << "a position in a laid-out item loads nothing";
 
@@ -189,6 +190,9 @@ TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
   EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/0.xhtml)", "xhtml(OEBPS/1.xhtml)",
                                                             "xhtml(OEBPS/2.xhtml)", "xhtml(OEBPS/3.xhtml)"}));
   EXPECT_TRUE(EpubReader_isPageStale(book.reader(), 14));
+  EXPECT_EQ(EpubReader_getPendingPosition(book.reader()), 100);
+  EXPECT_EQ(EpubReader_getPendingPosition(full.reader()), INT32_MAX) << "nothing waits";
+  EXPECT_EQ(EpubReader_getPendingPosition(nullptr), INT32_MAX);
   // A link into a waiting item loads it before counting its pages.
   EXPECT_NE(EpubReader_getLink(book.reader(), u"4.xhtml", u""), -1);
   EXPECT_TRUE(logged("xhtml(OEBPS/4.xhtml)"));

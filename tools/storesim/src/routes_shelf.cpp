@@ -11,6 +11,7 @@
 // "free_books" (rows; "_file").
 #include <algorithm>
 
+#include "package_addresses.h"
 #include "store_queries.h"
 
 namespace lumeno::storesim {
@@ -180,7 +181,13 @@ void addShelfRoutes(RouteTable& table) {
   table.add(
       {"shelf.book_file", "GET", "/files/([^/]+)", ErrorForm::None, [](const RouteRequest& request, StoreState& state) {
          const auto file = state.fixtureFile("books", request.match(1));
-         return file ? fileReply(*file) : notFoundReply();
+         if (!file) return notFoundReply();
+         if (auto filled = packageWithServerAddress(*file, request.baseUrl)) {
+           Reply reply = fileReply({});
+           reply.body = std::move(*filled);
+           return reply;
+         }
+         return fileReply(*file);
        }});
   // Covers: serial covers at /150/<serial>.jpg, book covers at
   // /150/<first four digits>/<book number>.jpg; both from covers/.

@@ -3,6 +3,7 @@
 // the store's web pages.
 #include <gtest/gtest.h>
 
+#include "bookpackage/book_package.h"
 #include "platform/text.h"
 #include "storesim_client.h"
 #include "testing/scratch.h"
@@ -174,6 +175,19 @@ TEST(Audio, SeriesListLeadsToEachVolumesBookFile) {
       << volume;
   EXPECT_TRUE(holds(ask("/audio/lendinfo_volume.asp?num=nothing"), "<contents_path></contents_path>"));
   EXPECT_TRUE(holds(ask("/audio/lendinfo_series.asp", {{u"series_num", u"0"}}), "<programs></programs>"));
+}
+
+// A player holding only the downloaded volume finds the series list by the
+// address its package names: the simulator's own, in full.
+TEST(Audio, ADownloadedSeriesVolumeNamesTheSeriesListInFull) {
+  lumeno::testing::ScratchFolder scratch;
+  const auto file = scratch.path() / "10000000801.baud";
+  ASSERT_TRUE(download(simulator().url16("/files/10000000801D.baud"), file));
+  bookpackage::PackageHolder package(BookPackage_open(utf8ToUtf16(file.string()).c_str()));
+  ASSERT_TRUE(package);
+  EXPECT_EQ(bookpackage::readMeta(package.get(), u"lendinfo_path"),
+            utf8ToUtf16(simulator().url("/audio/lendinfo_series.asp?series_num=200000003")));
+  EXPECT_TRUE(bookpackage::readEntry(package.get(), u"aud/10000000801.mp3")) << "the recording";
 }
 
 TEST(Link, StoreItemLeadsToTheBookFile) {

@@ -85,6 +85,11 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // kept only when `body` answers true and no statement failed.  For long
   // runs of writes (the library merge).  True when committed.
   bool runDownloadBatch(const std::function<bool()>& body) { return download_->runBatch(body); }
+  // Keeps download.db's connection open between operations until the
+  // matching release (see Sqlite3Help::holdConnection): a view that lists
+  // the library again at every filter, sort or search change holds it.
+  void holdDownloadConnection() { download_->holdConnection(); }
+  void releaseDownloadConnection() { download_->releaseConnection(); }
 
   // Download rows.
   bool insertDownload(DownloadDTO* record) { return download_->insertDownload(record); }

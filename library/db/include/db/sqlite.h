@@ -46,6 +46,9 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   bool isOpen() const { return handle_ != nullptr; }
   // Closes every statement made since `open`, then the connection.
   void close();
+  // Resets every statement that is still stepping, so the connection holds
+  // no read transaction (and no file lock) until its next statement.
+  void resetStatements();
 
   // Runs the first statement of `sql` once; true when it completed.
   bool execSQL(std::u16string_view sql);

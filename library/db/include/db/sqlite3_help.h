@@ -2,7 +2,8 @@
 // connection object of one database file, brings the file's schema to the
 // version that `T` expects, and runs each operation with the connection
 // opened for it and closed afterwards.  A batch keeps the connection open
-// with one transaction around many operations of one thread (see runBatch).
+// with one transaction around many operations of one thread (see runBatch),
+// and a hold keeps it open between operations (see holdConnection).
 //
 // `T` supplies the schema through two static hooks, each run inside the
 // schema transaction and answering whether every statement succeeded:
@@ -39,24 +40,45 @@ class Sqlite3Help {
     return database_.get();
   }
 
+  // While a hold is kept the connection stays open between operations, its
+  // page cache warm: for a window that reads long lists again and again,
+  // where opening a cold connection per query makes the slow cases slow.
+  // Between operations it holds no lock, so other programs write as
+  // before, and SQLite drops the cache pages their writes made stale.
+  // Holds count; the last release closes the connection.
+  void holdConnection() {
+    std::lock_guard lock(connectionMutex_);
+    ++holds_;
+  }
+  void releaseConnection() {
+    std::lock_guard lock(connectionMutex_);
+    if (holds_ > 0 && --holds_ == 0 && batchDepth_ == 0) database_->close();
+  }
+
   bool isSchemaReady() const { return schemaReady_; }
   int getVersion() const { return version_; }
 
  protected:
   // Runs `body(db)` as one operation: the connection lock held, the
-  // connection opened before and closed after (inside a batch it stays
-  // open).  Callers that share the file with other programs take their
-  // named mutex around this.
+  // connection opened before and closed after (inside a batch or under a
+  // hold it stays open, a held one with every statement reset so no read
+  // lock lingers).  Callers that share the file with other programs take
+  // their named mutex around this.
   template <class Body>
   auto runOperation(Body&& body) {
     std::lock_guard lock(connectionMutex_);
     struct CloseAtEnd {
       SQLiteDatabase* db;
-      bool keepOpen;
+      bool inBatch;
+      bool held;
       ~CloseAtEnd() {
-        if (!keepOpen) db->close();
+        if (inBatch) return;
+        if (held)
+          db->resetStatements();
+        else
+          db->close();
       }
-    } closer{getDatabase(), batchDepth_ > 0};
+    } closer{getDatabase(), batchDepth_ > 0, holds_ > 0};
     return body(*closer.db);
   }
 
@@ -74,7 +96,7 @@ class Sqlite3Help {
       Sqlite3Help& owner;
       explicit Depth(Sqlite3Help& help) : owner(help) { ++owner.batchDepth_; }
       ~Depth() {
-        if (--owner.batchDepth_ == 0) owner.database_->close();
+        if (--owner.batchDepth_ == 0 && owner.holds_ == 0) owner.database_->close();
       }
     } depth(*this);
     if (!db->beginTransaction()) return false;
@@ -88,6 +110,7 @@ class Sqlite3Help {
   // Recursive: the operations of a batch take it again on the batch's thread.
   std::recursive_mutex connectionMutex_;
   int batchDepth_ = 0;
+  int holds_ = 0;
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;

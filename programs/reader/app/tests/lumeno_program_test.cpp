@@ -1,8 +1,9 @@
-// The real Lumeno program, run offscreen: a local EPUB, a book downloaded
-// from the store simulator, a missing file and a command line without a
-// book address.  Each run is checked by its exit code, the reader's log and,
+// The real Lumeno program, run offscreen: a local EPUB (also in two readers
+// at once), a book downloaded from the store simulator, a missing file and a
+// command line without a book address.  Each run is checked by its exit code, the reader's log and,
 // for the books, the screenshot of the first page drawn.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +30,8 @@ class LumenoProgramTest : public ::testing::Test {
     setenv("LUMENO_UNATTENDED", "1", 1);
   }
 
-  // Runs Lumeno with these arguments and answers its exit code.
-  int Run(const std::vector<std::string>& arguments) {
+  // Starts Lumeno with these arguments; its process id.
+  static pid_t Start(const std::vector<std::string>& arguments) {
     std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
     std::vector<char*> argv{program.data()};
     std::vector<std::string> copies = arguments;
@@ -41,8 +42,13 @@ class LumenoProgramTest : public ::testing::Test {
       execv(program.c_str(), argv.data());
       _exit(127);
     }
+    return child;
+  }
+
+  // Runs Lumeno with these arguments and answers its exit code.
+  static int Run(const std::vector<std::string>& arguments) {
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(Start(arguments), &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -74,6 +80,24 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(HasText(shot));
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
+}
+
+// Every start is a reader of its own: a book open in one reader opens in a
+// second one too.
+TEST_F(LumenoProgramTest, ABookOpenInOneReaderOpensInASecondToo) {
+  std::filesystem::path book = home.path() / "함께 읽는 책.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const std::u16string opened = u"OpenBook S : " + lumeno::utf8ToUtf16(book.string());
+  const pid_t first = Start({"/file:" + book.string()});
+  for (int waited = 0; waited < 600 && !Contains(Log(), opened); ++waited) usleep(100 * 1000);
+  EXPECT_TRUE(Contains(Log(), opened)) << "the first reader opened the book";
+  std::filesystem::path shot = home.path() / "second.png";
+  EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+  EXPECT_TRUE(HasText(shot));
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first reader still runs";
+  kill(first, SIGTERM);
+  waitpid(first, &status, 0);
 }
 
 TEST_F(LumenoProgramTest, DownloadsTheBookTheCommandLineNamesAndOpensIt) {

@@ -125,6 +125,10 @@ int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
 
 bool CEpubEngineWrap::IsPageStale(int32_t page) { return reader_ && api_.isPageStale(reader_, page); }
 
+bool CEpubEngineWrap::IsPositionPending(int32_t position) {
+  return reader_ && position >= api_.getPendingPosition(reader_);
+}
+
 int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   if (!reader_) return 0;
   takeFont(layout);

@@ -199,6 +199,7 @@ bool CEpubFamilyPlayer::ContinueLayout() {
   currentPage_ = engine_->GetPageMarkPosition(saved);
   Align();
   LayOutShownPages(saved);
+  PlaceWaitingMarks();
   return layoutLeft_;
 }
 
@@ -229,12 +230,28 @@ void CEpubFamilyPlayer::FinishLayout() {
   RecountPages();
   currentPage_ = engine_->GetPageMarkPosition(saved);
   Align();
+  PlaceWaitingMarks();
+}
+
+void CEpubFamilyPlayer::PlaceWaitingMarks() {
+  if (!engine_) return;
+  std::erase_if(waitingMarks_, [this](const HighlightRecord& mark) {
+    if (engine_->IsPositionPending(mark.start)) return false;
+    engine_->AddScrap(mark.start, mark.end, mark.colour, mark.opacity);
+    return true;
+  });
+}
+
+std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t first, int32_t end) {
+  return std::find_if(waitingMarks_.begin(), waitingMarks_.end(),
+                      [&](const HighlightRecord& mark) { return mark.start == first && mark.end == end; });
 }
 
 void CEpubFamilyPlayer::CloseBook() {
   DetachStoreContext();
   notes_.reset();
   scraps_.clear();
+  waitingMarks_.clear();
   engine_.reset();
   opened_ = false;
 }
@@ -366,6 +383,7 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
 void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
   if (!dc) return;
   dc->fillRect(pageRect, PageBackgroundColour(background_));
+  PlaceWaitingMarks();
   const PageGeometry geometry = Geometry();
   if (engine_) {
     const std::vector<RECT> boxes = geometry.drawBoxes(pageRect);
@@ -542,6 +560,10 @@ void CEpubFamilyPlayer::ReloadScrapList() {
 
 void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   if (!engine_) return;
+  if (!save && engine_->IsPositionPending(record.start)) {
+    waitingMarks_.push_back(record);
+    return;
+  }
   engine_->AddScrap(record.start, record.end, record.colour, record.opacity);
   if (save && notes_)
     notes_->AddScrap(record.kind, record.start, record.end, engine_->GetScrapText(record.start, record.end),
@@ -550,7 +572,12 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (!engine_) return;
-  engine_->ModifyScrap(record.start, record.end, record.colour, record.opacity);
+  if (const auto waiting = WaitingMark(record.start, record.end); waiting != waitingMarks_.end()) {
+    waiting->colour = record.colour;
+    waiting->opacity = record.opacity;
+  } else {
+    engine_->ModifyScrap(record.start, record.end, record.colour, record.opacity);
+  }
   const std::u16string text = engine_->GetScrapText(record.start, record.end);
   if (!notes_) return;
   if (record.kind == kNoteMemo) {
@@ -580,7 +607,10 @@ void CEpubFamilyPlayer::ClearSelection() {
 }
 
 void CEpubFamilyPlayer::RemoveScrapMark(int32_t first, int32_t end) {
-  if (engine_) engine_->RemoveScrap(first, end);
+  if (const auto waiting = WaitingMark(first, end); waiting != waitingMarks_.end())
+    waitingMarks_.erase(waiting);
+  else if (engine_)
+    engine_->RemoveScrap(first, end);
 }
 
 bool CEpubFamilyPlayer::GetSentenceAt(int32_t page, int32_t objectIndex, int32_t ignored, EpubSentence& sentence) {

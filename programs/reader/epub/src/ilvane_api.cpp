@@ -19,6 +19,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_changeClientSizeAround,
       EpubReader_layOutStale,
       EpubReader_isPageStale,
+      EpubReader_getPendingPosition,
       EpubReader_setDrawOnlyThisColor,
       EpubReader_setUseOnlyThisTextAlign,
       EpubReader_draw,

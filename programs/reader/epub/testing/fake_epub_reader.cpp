@@ -210,6 +210,8 @@ int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
 bool isPageStale(EpubReader*, int32_t) { return false; }
 
+int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
+
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
   fakeLog().drawOnly = enable != 0;
@@ -394,6 +396,7 @@ const EpubReaderApi& fakeApi() {
       changeClientSizeAround,
       layOutStale,
       isPageStale,
+      getPendingPosition,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,
       draw,

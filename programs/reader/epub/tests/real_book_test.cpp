@@ -257,6 +257,37 @@ TEST_F(RealBooks, AChapterTheWholeLayoutDroppedDrawsAsBeforeWhenShownAgain) {
   EXPECT_TRUE(after.first == before.first);
 }
 
+// Stored notes are placed right after an open; one near the end of a large
+// book must not lay out every chapter up to it before the first page shows:
+// it waits for the idle steps, and is drawn once they reach it.  A waiting
+// note taken away again is never drawn.
+TEST_F(RealBooks, AStoredNoteNearTheEndWaitsForTheIdleStepsThatReachIt) {
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
+  const int32_t lastPage = int32_t(expected.size()) - 2;
+  const int32_t nearEnd = expected[size_t(lastPage)];
+  const int32_t earlier = expected[size_t(lastPage - 1)];
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(open(player, 600, 500));
+  CEpubEngineWrap& engine = *player.Engine();
+  player.AddScrap(HighlightRecord{kNoteMemo, nearEnd, nearEnd + 5, 0x00FFFF, 100, u""}, false);
+  player.AddScrap(HighlightRecord{kNoteHighlight, earlier, earlier + 5, 0x00FF00, 100, u""}, false);
+  player.RemoveScrapMark(earlier, earlier + 5);
+  player.DrawPage(&dc, RECT{0, 0, 600, 500});
+  EXPECT_TRUE(engine.IsPageStale(player.GetPageCount() - 1)) << "the last chapter still waits";
+
+  while (player.ContinueLayout()) {
+  }
+  ASSERT_EQ(pagePositions(player), expected);
+  player.GoTo(kGoPageIndex, lastPage, u"");
+  player.DrawPage(&dc, RECT{0, 0, 600, 500});
+  ASSERT_EQ(engine.DrawRecords().size(), 1u) << "the note reached, the one taken away not";
+  EXPECT_EQ(engine.DrawRecords()[0].first, nearEnd);
+  player.GoTo(kGoPageIndex, lastPage - 1, u"");
+  player.DrawPage(&dc, RECT{0, 0, 600, 500});
+  EXPECT_TRUE(engine.DrawRecords().empty());
+}
+
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {
   CKpcPlayer player((scratch.path() / "10000000701.kpub").u16string());
   EXPECT_EQ(player.GetTitle(), u"루메노 KPC");

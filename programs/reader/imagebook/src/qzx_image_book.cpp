@@ -184,12 +184,19 @@ std::u16string QzxImageBook::ReadDescription() const {
   if (source_.empty() || !bookModel_) return {};
   const int32_t type = bookModel_->type;
   if (type != 4 && type != 7 && type != 8 && type != 9) return {};
+  return ReadDescriptionFile(lumeno::toNativePath(source_));
+}
+
+std::u16string QzxImageBook::ReadDescriptionFile(const std::filesystem::path& file) {
   std::error_code error;
-  const std::filesystem::path file = lumeno::toNativePath(source_);
   const uintmax_t size = std::filesystem::file_size(file, error);
   if (error || size > kMaxDescriptionBytes) return {};
   const auto bytes = lumeno::readFileBytes(file);
   return bytes ? lumeno::cp949ToUtf16(*bytes) : std::u16string();
+}
+
+std::u16string QzxImageBook::DescriptionTitle(std::u16string_view description) {
+  return std::u16string(lumeno::trim(IniTextGetString(description, u"ibook", u"title", u"")));
 }
 
 std::u16string QzxImageBook::NextPageName(std::u16string_view name) const {

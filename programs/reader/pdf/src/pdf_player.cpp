@@ -122,12 +122,14 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
   readInfo_ = MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  AttachStoreContext(userKey_);
   return true;
 }
 
 int32_t CPdfPlayer::Paginate() { return opened_ && wrap_ ? wrap_->GetPageCount() : 0; }
 
 void CPdfPlayer::CloseBook() {
+  DetachStoreContext();
   if (wrap_) {
     // The notes hold the wrapper: they go first.
     readInfo_.reset();

@@ -19,12 +19,59 @@
 #include "platform/image_codec.h"
 #include "reader/book_types.h"
 #include "reader/note_list_runner.h"
+#include "store/adjacent_volume_flow.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
 namespace {
 
 using fakes::FakeNotes;
+
+// The store context of a PDF volume whose next volume the library holds on
+// disk; its record tells of no sale, so only the player's own rule can make
+// the book a purchase.
+class NextVolumeOnDisk : public StoreContext {
+ public:
+  explicit NextVolumeOnDisk(std::u16string next) : next_(std::move(next)) {}
+  bool IsStorePurchase() override { return false; }
+  bool IsStoreRental() override { return false; }
+  bool LoadBookRecord() override { return true; }
+  ShelvaneBookInfo GetBookRecord() override { return {}; }
+  std::u16string GetNextBookInfo(int32_t direction) override { return direction == 1 ? next_ : u""; }
+  bool QueryAdjacentOrder(int32_t) override { return false; }
+  bool QueryCouponList(int32_t, std::u16string_view) override { return false; }
+  StoreBookInfo GetStoreBookInfo() override { return {}; }
+  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  bool AddToCart(std::u16string_view) override { return false; }
+  bool PayOrder(int32_t, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view,
+                std::u16string_view) override {
+    return false;
+  }
+  bool OrderWithoutPayment(std::u16string_view) override { return false; }
+  bool DownloadAndRegister(std::u16string_view) override { return false; }
+  std::u16string GetDownloadedFilePath() override { return {}; }
+  bool ValidatePassword(std::u16string_view, std::u16string_view) override { return false; }
+
+ private:
+  std::u16string next_;
+  std::vector<StoreCoupon> coupons_;
+};
+
+// A reader who says yes to every question; what was shown and opened.
+struct YesSayer : AdjacentVolumeUi {
+  bool AskYesNo(std::u16string_view text) override {
+    shown.emplace_back(text);
+    return true;
+  }
+  void ShowAlert(std::u16string_view text) override { shown.emplace_back(text); }
+  void ShowMessage(std::u16string_view text) override { shown.emplace_back(text); }
+  bool RunStoreWork(const std::function<bool()>& work) override { return work(); }
+  bool ChooseService(const StoreBookInfo&, int32_t, std::u16string&, int32_t&) override { return false; }
+  bool Pay(const StoreBookInfo&, std::u16string_view, int32_t) override { return false; }
+  void OpenVolume(std::u16string_view path) override { opened = path; }
+  std::vector<std::u16string> shown;
+  std::u16string opened;
+};
 
 // The reading host's page surface.
 constexpr int32_t kClientWidth = 1024;
@@ -142,6 +189,45 @@ TEST_F(PdfPlayerTest, APpdfBookIsNamedByItsFileAndAHulCompanionMarksARental) {
   EXPECT_TRUE(rental.IsStoreRental());
   EXPECT_EQ(rental.GetTitle(), u"빌린 책");
   EXPECT_TRUE(rental.IsAdult());
+}
+
+// A page turn past the last page of a bought volume hands over to the
+// adjacent-volume flow, which offers the next volume the library holds; a
+// rented volume is no purchase and offers nothing.  The store context lives
+// from the build step to the close.
+TEST_F(PdfPlayerTest, TheLastPageOfABoughtVolumeOffersTheNextVolume) {
+  const std::u16string next = (books->path() / "series-02.bpdf").u16string();
+  std::vector<std::u16string> contexts;
+  RegisterStoreContextMaker([&](std::u16string_view path, std::u16string_view) {
+    contexts.emplace_back(path);
+    return std::make_unique<NextVolumeOnDisk>(next);
+  });
+  const std::u16string bought = Book("series-01.bpdf", *tenPages);
+  CPdfPlayer player(bought);
+  EXPECT_EQ(player.GetStoreContext(), nullptr);
+  ASSERT_TRUE(Open(player, {}));
+  EXPECT_EQ(contexts, std::vector<std::u16string>{bought});
+  player.GoTo(kGoLastPage, 0, u"");
+  EXPECT_FALSE(player.CanGoForward());
+  YesSayer reader;
+  OpenAdjacentVolume(&player, reader, 1);
+  EXPECT_EQ(reader.shown.size(), 1u) << "asked whether to go on";
+  EXPECT_EQ(reader.opened, next);
+  player.CloseBook();
+  EXPECT_EQ(player.GetStoreContext(), nullptr);
+  EXPECT_EQ(player.GetNextBookInfo(1), u"");
+
+  const auto rented = books->path() / "rented-01.bpdf";
+  ASSERT_TRUE(pdftest::WritePdfBook(rented, *tenPages, {}, {{"title", "빌린 책"}}));
+  std::filesystem::rename(books->path() / "rented-01.hsc", books->path() / "rented-01.hul");
+  CPdfPlayer rental(rented.u16string());
+  ASSERT_TRUE(Open(rental, {}));
+  rental.GoTo(kGoLastPage, 0, u"");
+  YesSayer renter;
+  OpenAdjacentVolume(&rental, renter, 1);
+  EXPECT_TRUE(renter.shown.empty());
+  EXPECT_TRUE(renter.opened.empty());
+  RegisterStoreContextMaker({});
 }
 
 TEST_F(PdfPlayerTest, PageMovesTurnSpreadsTowardsTheScreensRightInBothDirections) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "imagebook/image_book_factory.h"
+#include "imagebook/qzx_image_book.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -65,7 +66,13 @@ void CQzxPlayer::ReadMetadata() {
   ready_ = true;
   if (bookType_ == kBookQzb) deviceCopy_ = true;
   const std::unique_ptr<QzxPackage> package = OpenQzxBookPackage(BookPath());
-  if (!package) return;
+  if (!package) {
+    // An image book as the store's description server sends it: a
+    // description, not a package, which may name the book's title.
+    if (bookType_ != kBookQzb)
+      title_ = QzxImageBook::DescriptionTitle(QzxImageBook::ReadDescriptionFile(lumeno::toNativePath(BookPath())));
+    return;
+  }
   auto text = [&](std::u16string_view key) { return package->ReadMetadata(key).value_or(std::u16string()); };
   title_ = text(u"title");
   author_ = text(u"author");

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "player_fixture.h"
 
 namespace Qorin::testing {
@@ -202,6 +203,21 @@ TEST_F(NavigationTest, DeletingTheBookTakesItsFileAndPositionFileOnly) {
   EXPECT_FALSE(std::filesystem::exists(lumeno::toNativePath(path)));
   EXPECT_FALSE(std::filesystem::exists(lumeno::toNativePath(path + u".bri")));
   EXPECT_TRUE(std::filesystem::exists(lumeno::toNativePath(sibling)));
+}
+
+// An image book arrives as the store's description (CP949 ini text, not a
+// package): its title is the one the description names.
+TEST_F(NavigationTest, AnImageBookIsTitledByItsDescription) {
+  const std::vector<std::pair<std::u16string, std::u16string>> cases{
+      {u"[file]\r\nversion=1\r\n[ibook]\r\ntitle= 루메노 그림책 \r\nifnstart=0001\r\nifnend=0003\r\n", u"루메노 그림책"},
+      {u"[file]\r\nversion=1\r\n[ibook]\r\nifnstart=0001\r\nifnend=0003\r\n", u""},
+      {u"[file]\r\ntitle=다른 칸\r\n[ibook]\r\nifnstart=0001\r\n", u""},
+  };
+  for (const auto& [description, title] : cases) {
+    const std::filesystem::path path = folder / "10000000201.bbi";
+    std::ofstream(path, std::ios::binary) << lumeno::utf16ToCp949(description);
+    EXPECT_EQ(CQzxPlayer(lumeno::fromNativePath(path)).GetTitle(), title) << lumeno::utf16ToUtf8(description);
+  }
 }
 
 }  // namespace

@@ -18,9 +18,14 @@ DTOList<BookDTO> readBooks(Shelvane& library, std::span<const int32_t> ids) {
 LibraryListLoader::LibraryListLoader(FW::RefPtr<Shelvane> library, Poster poster)
     : library_(std::move(library)),
       poster_(std::move(poster)),
-      worker_([this](Job& job, std::stop_token stop) { readRest(job, stop); }) {}
+      worker_([this](Job& job, std::stop_token stop) { readRest(job, stop); }) {
+  library_->holdDownloadConnection();
+}
 
-LibraryListLoader::~LibraryListLoader() { worker_.stop(); }
+LibraryListLoader::~LibraryListLoader() {
+  worker_.stop();
+  library_->releaseDownloadConnection();
+}
 
 DTOList<BookDTO> LibraryListLoader::start(const LibraryListQuery& query, size_t screen, PageSink sink) {
   cancel();

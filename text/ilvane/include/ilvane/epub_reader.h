@@ -211,6 +211,12 @@ LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, 
 // outside the book.
 LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page);
 
+// The book object position where the first item still waiting for its first
+// load (left by EpubReader_loadAround) begins: a scrap's range starting below
+// it is placed without loading anything.  INT32_MAX when no item waits or for
+// a NULL handle.
+LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader);
+
 // New font or page size, with only the item of href laid out again (read
 // anew through the read-file callback).  True when the item was loaded again;
 // the book's total is not recounted.

@@ -102,6 +102,9 @@ class CEpubEngineWrap : public IEpubReader {
   // files left.
   int32_t LayOutStale(int32_t position, int32_t count);
   bool IsPageStale(int32_t page);
+  // Whether a range starting at the book position lies in a content file
+  // still waiting for its first layout (placing it would lay that out now).
+  bool IsPositionPending(int32_t position);
   // Draws a page into `rect` and keeps the highlight rectangles it reports.
   void Draw(int32_t page, HDC dc, const RECT& rect);
   const std::vector<DrawRecord>& DrawRecords() const { return drawRecords_; }

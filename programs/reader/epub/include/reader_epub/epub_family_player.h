@@ -163,6 +163,10 @@ class CEpubFamilyPlayer : public COstra {
   void LayOutShownPages(int32_t anchor);
   // Lays out every content file left, so page numbers are exact again.
   void FinishLayout();
+  // Places the stored marks whose content files the layout has reached.
+  void PlaceWaitingMarks();
+  // The waiting mark over exactly that range, or the list's end.
+  std::vector<HighlightRecord>::iterator WaitingMark(int32_t first, int32_t end);
   // The hit box holding a client point (0 left or only, 1 right), with the
   // point made relative to it; -1 outside every box.
   int32_t HitBox(POINT point, POINT& local) const;
@@ -191,6 +195,10 @@ class CEpubFamilyPlayer : public COstra {
   RECT selectionRect_{};
   std::unique_ptr<ReadInfoContext> notes_;
   std::vector<CScrap> scraps_;
+  // Stored marks given before their content files were first laid out:
+  // placing one at once would lay out every file up to it on the window's
+  // thread, so they wait for the idle steps (or a move) to reach them.
+  std::vector<HighlightRecord> waitingMarks_;
   std::vector<BookmarkItem> noBookmarks_;
   std::vector<StoreCoupon> coupons_;
 };

@@ -24,6 +24,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_changeClientSizeAround) changeClientSizeAround;
   decltype(&EpubReader_layOutStale) layOutStale;
   decltype(&EpubReader_isPageStale) isPageStale;
+  decltype(&EpubReader_getPendingPosition) getPendingPosition;
   decltype(&EpubReader_setDrawOnlyThisColor) setDrawOnlyThisColor;
   decltype(&EpubReader_setUseOnlyThisTextAlign) setUseOnlyThisTextAlign;
   decltype(&EpubReader_draw) draw;

@@ -88,6 +88,12 @@ class QzxImageBook final : public QzxImageBookModel {
   // The description file's text (CP949 on disk); empty when it cannot be
   // read or the model's type keeps none.
   std::u16string ReadDescription() const;
+  // A description file's text (CP949 on disk, at most 1 MiB); empty when it
+  // cannot be read.
+  static std::u16string ReadDescriptionFile(const std::filesystem::path& file);
+  // The book's title a description names ("title" of section "ibook",
+  // trimmed); empty when it names none.
+  static std::u16string DescriptionTitle(std::u16string_view description);
 
   // Paper-book page numbers and 1-based page indexes.
   int32_t ImageIndexOfPage(int32_t paperPage) const;

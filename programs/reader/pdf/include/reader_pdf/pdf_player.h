@@ -4,8 +4,9 @@
 // the pages; the page arithmetic (pdf_page_layout.h) fits one page or a
 // spread into the client area, zooms and scrolls; this class ties them to
 // the reader's `COstra` interface: open steps, page moves, drawing with
-// the zoom and page-number overlays and the adult banner, and bookmarks
-// through the book's reading-note context.
+// the zoom and page-number overlays and the adult banner, bookmarks
+// through the book's reading-note context, and the store operations (the
+// adjacent volume, its order) through the book's store context.
 //
 // Threads: the open steps run on the reading host's open-book thread,
 // everything else on the window thread, never both at once.
@@ -35,13 +36,19 @@ class CPdfPlayer : public COstra {
   std::u16string GetAuthor() override { return metadata_.author; }
   std::u16string GetPublisher() override { return metadata_.publisher; }
   std::u16string GetSplitName() override { return metadata_.splitName; }
+  // A PDF book's sale is told by its companion package (".hsc" bought,
+  // ".hul" rented), not by its library record.
   bool IsStorePurchase() override;
   bool IsStoreRental() override;
   bool IsAdult() override { return metadata_.adult; }
   bool CanCopyToDevice() override { return false; }
   std::u16string GetInfoText() override { return {}; }
   std::u16string GetBookKey() override { return {}; }
-  std::u16string GetNextBookInfo(int32_t) override { return nextBookInfo_; }
+  // With a store context (from the build step to the close), the adjacent
+  // volume's local file from the library, which the next-volume flow opens.
+  std::u16string GetNextBookInfo(int32_t which) override {
+    return GetStoreContext() ? GetStoreContext()->GetNextBookInfo(which) : std::u16string();
+  }
   std::u16string GetReadInfoPath() override { return {}; }
   int32_t GetPageCount() override { return layout_.pageCount; }
   // The page number shown by the last draw, from 1.
@@ -49,7 +56,9 @@ class CPdfPlayer : public COstra {
   bool IsPageBookmarked() override;
   const std::vector<BookmarkItem>& GetBookmarkList() override;
   const std::vector<CScrap>& GetScrapList() override;
-  const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
+  const std::vector<StoreCoupon>& GetCouponList() override {
+    return GetStoreContext() ? GetStoreContext()->GetCouponList() : noCoupons_;
+  }
   void SetDC(HDC dc) override;
   void SetWidePageView(bool value) override { layout_.wideView = value; }
   void SetImageTwoPageView(bool value) override;
@@ -120,9 +129,8 @@ class CPdfPlayer : public COstra {
   int32_t bookType_ = 0;
   std::u16string companionPath_;
   BookMetadata metadata_;  // from the companion; a ".ppdf" book is titled by its file name
-  std::u16string nextBookInfo_;
-  // The owner member number handed to the reading notes: a PDF book keeps
-  // none.
+  // The owner member number handed to the reading notes and the store
+  // context: a PDF book keeps none (the library's owner of the book holds).
   std::u16string userKey_;
   HDC dc_ = nullptr;
   TavikFactory* interfaceFonts_ = nullptr;
@@ -138,7 +146,7 @@ class CPdfPlayer : public COstra {
   PdfPageLayout layout_;
   std::vector<BookmarkItem> noBookmarks_;
   std::vector<CScrap> noScraps_;
-  std::vector<StoreCoupon> coupons_;
+  std::vector<StoreCoupon> noCoupons_;
 };
 
 // The factory's maker of PDF players.

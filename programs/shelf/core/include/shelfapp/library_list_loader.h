@@ -8,7 +8,8 @@
 // in list order.  Starting another list, or `cancel`, drops the old one: its
 // worker ends after the query under way and whatever it still posts is not
 // delivered.  The destructor stops and joins the worker, which holds the
-// library meanwhile.
+// library meanwhile.  The loader keeps the library's connection open for
+// its life, so every list after the first is read on a warm connection.
 //
 // The pages together are exactly what a full read (`selectBookList`,
 // `searchBookList`) lists, in the same order: the rest is read by the ids of
