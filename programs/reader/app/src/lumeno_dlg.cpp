@@ -372,6 +372,7 @@ void CLumenoDlg::ApplyPendingAfterZoom() {
 void CLumenoDlg::ShowSearch() {
   if (COstra* player = host_.CurrentPlayer()) {
     player->ShowSearch(u"");
+    update();  // the ended search's marks leave the page
   } else {
     host_.Config().messages.ShowMessage(0, 24);
   }
@@ -380,6 +381,7 @@ void CLumenoDlg::ShowSearch() {
 void CLumenoDlg::SearchSelectedText() {
   if (COstra* player = host_.CurrentPlayer()) {
     player->ShowSearch(selectedText_);
+    update();
   } else {
     host_.Config().messages.ShowMessage(0, 24);
   }
