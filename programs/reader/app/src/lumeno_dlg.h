@@ -183,6 +183,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void DragSelect(QPoint point);
   // Shows the selection tool-tip for a release at `point` beside the lines
   // `top` to `bottom` the selection covers.
+  void RedrawAfterSearch();
   void PlaceToolTip(QPoint point, int32_t top, int32_t bottom, int32_t start, int32_t end);
   // The lines a note of [start, end) under `point` covers: from the point's
   // line up and down while the text at the point's x belongs to the note.

@@ -90,7 +90,7 @@ void SearchDialogBase::LookUp(WebLookup service) {
 void SearchDialogBase::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     // In the list Enter opens the chosen hit; elsewhere it searches.
-    if (hits_->hasFocus() && hits_->currentItem()) DoubleClickRow(hits_->indexOfTopLevelItem(hits_->currentItem()));
+    if (focusWidget() == hits_ && hits_->currentItem()) DoubleClickRow(hits_->indexOfTopLevelItem(hits_->currentItem()));
     else Search();
   } else {
     SkinnedNoteDialog::keyPressEvent(event);  // Escape closes

@@ -119,7 +119,7 @@ TEST_F(SearchDialog, TheHitMarksLeaveThePageWhenTheSearchEnds) {
     player->DrawPage(&dc, RECT{0, 0, 800, 600});
     return std::vector<uint32_t>(surface->bits(), surface->bits() + 800 * 600);
   };
-  for (int key : {Qt::Key_Escape, 0}) {  // closed by Escape, then by the close button
+  for (int key : {int(Qt::Key_Escape), 0}) {  // closed by Escape, then by the close button
     CSearchDlg dialog(&owner, host);
     dialog.SetEngine(player->Engine());
     dialog.SetWord(QStringLiteral("헌책방"));
