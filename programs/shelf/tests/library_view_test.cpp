@@ -566,11 +566,11 @@ TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTh
   const int shown = indexOf(u"겨울 숲");
   ASSERT_GE(shown, 0);
   CThumnailListCtrl& grid = *view().grid();
-  const int row = shown / grid.getColumnCount(), column = shown % grid.getColumnCount();
-  grid.scrollToRow(row);
+  const int gridRow = shown / grid.getColumnCount(), column = shown % grid.getColumnCount();
+  grid.scrollToRow(gridRow);
   const QImage drawn = grid.viewport()->grab().toImage();
   const QRect cover = CThumnailListCtrl::kCover.translated(
-      grid.rowRect(row).topLeft() + QPoint(kGridFirstCard + kGridCardPitch * column, 0));
+      grid.rowRect(gridRow).topLeft() + QPoint(kGridFirstCard + kGridCardPitch * column, 0));
   EXPECT_EQ(drawn.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
   EXPECT_NE(drawn.pixelColor(cover.left() + cover.width() / 2, cover.bottom() - 1), QColor(243, 130, 88));
   testing::saveScreenshot(*window_, QStringLiteral("library-grid-read"));
