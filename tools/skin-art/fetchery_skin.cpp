@@ -2,8 +2,9 @@
 // of its window is painted from, and the window's big and small icons (128,
 // 32 x 32; 232, 16 x 16).  The window copies these pieces out of 225 (the
 // rectangles are the window's to know, fetchery's main_dlg.h):
-//   title strip      (0, 0) 564 x 26, the caption and the minimise and
-//                    close boxes at x 522-542 and 542-564 drawn in;
+//   title strip      (0, 0) 564 x 26, the small icon, the caption and the
+//                    minimise and close boxes at x 522-542 and 542-564
+//                    drawn in;
 //   tab              (0, 26) 86 x 23, and the current tab (87, 26);
 //   log-in banner    (174, 26) 390 x 32, the program's heading;
 //   push button      (0, 58) 88 x 28, pressed (89, 58), disabled (178, 58):
@@ -31,9 +32,12 @@ uint32_t mix(uint32_t from, uint32_t to, double share) {
   return result;
 }
 
+void icon(Canvas& canvas, int size, double x = 0, double y = 0);
+
 void titleStrip(Canvas& canvas) {
   for (int row = 0; row < 26; ++row) canvas.rect(0, row, 564, row + 1, mix(kStripTop, kStripBottom, row / 25.0));
-  canvas.label(u"Fetchery", 10, 0, 120, 26, 13, true, kWhite);
+  icon(canvas, 16, 6, 5);  // the window's small icon, as a title bar shows it
+  canvas.label(u"Fetchery", 26, 0, 120, 26, 13, true, kWhite);
   canvas.rect(526, 16, 538, 18, kWhite);  // minimise
   canvas.polygon({{547, 8}, {549, 8}, {553, 12}, {557, 8}, {559, 8}, {559, 10}, {555, 14}, {559, 18}, {559, 20},
                   {557, 20}, {553, 16}, {549, 20}, {547, 20}, {547, 18}, {551, 14}, {547, 10}},
@@ -69,14 +73,15 @@ void skin(Canvas& canvas) {
   buttonFace(canvas, 178, kGreyLine, kGreyFace, kGreyFace);
 }
 
-// The window icon: a book under a downward arrow on the strip's blue.
-void icon(Canvas& canvas, int size) {
+// The window icon: a book under a downward arrow on the strip's blue, at
+// (x, y).
+void icon(Canvas& canvas, int size, double x, double y) {
   const double s = size / 32.0;
-  canvas.roundRect(0, 0, size, size, 5 * s, kStripBottom);
-  canvas.roundRect(7 * s, 4 * s, 25 * s, 28 * s, 2 * s, kWhite);
-  canvas.rect(10 * s, 4 * s, 11 * s, 28 * s, kTabLine);
-  canvas.polygon({{14 * s, 9 * s}, {19 * s, 9 * s}, {19 * s, 16 * s}, {22 * s, 16 * s}, {16.5 * s, 23 * s},
-                  {11 * s, 16 * s}, {14 * s, 16 * s}},
+  canvas.roundRect(x, y, x + size, y + size, 5 * s, kStripBottom);
+  canvas.roundRect(x + 7 * s, y + 4 * s, x + 25 * s, y + 28 * s, 2 * s, kWhite);
+  canvas.rect(x + 10 * s, y + 4 * s, x + 11 * s, y + 28 * s, kTabLine);
+  canvas.polygon({{x + 14 * s, y + 9 * s}, {x + 19 * s, y + 9 * s}, {x + 19 * s, y + 16 * s}, {x + 22 * s, y + 16 * s},
+                  {x + 16.5 * s, y + 23 * s}, {x + 11 * s, y + 16 * s}, {x + 14 * s, y + 16 * s}},
                  kAccent);
 }
 

@@ -7,8 +7,8 @@
 // filter buttons and adult switch, the book cards' marks (download and
 // queued badges, new mark, band, tag, the cover's frame, the card without
 // a cover), the
-// special shelves' icon and the empty shelf's picture.  Magenta is
-// transparent.
+// special shelves' icon and the empty shelf's picture; the main window's
+// caption boxes.  Magenta is transparent.
 #include <string>
 
 #include "skin_canvas.h"
@@ -106,6 +106,75 @@ SkinImage checkStrip(int id, int size, int images, uint32_t background) {
 
 constexpr uint32_t kKey = 0xFF00FF;
 
+// The shelf's mark, as its desktop icon draws it: books standing on a
+// shelf board, in a `size`-pixel square at (x, y).
+void bookSpines(Canvas& canvas, double x, double y, double size, uint32_t board) {
+  const double s = size / 12.0;
+  canvas.rect(x + 1 * s, y + 2 * s, x + 4 * s, y + 10 * s, kAccent);
+  canvas.rect(x + 4.5 * s, y + 1 * s, x + 7.5 * s, y + 10 * s, 0x8FA3C4);
+  canvas.polygon({{x + 8 * s, y + 3.5 * s}, {x + 10 * s, y + 3 * s}, {x + 12 * s, y + 9.6 * s}, {x + 10 * s, y + 10 * s}},
+                 0xC9CED8);
+  canvas.rect(x, y + 10.5 * s, x + 12 * s, y + 12 * s, board);
+}
+
+// The window's caption boxes on the dark top bar: minimise, maximise,
+// restore and close, each a strip of normal, pressed and hover images.
+SkinImage captionBox(int id, int kind) {
+  return {id, 3 * 36, 36, kBar, [=](Canvas& canvas) {
+            for (int i = 0; i < 3; ++i) {
+              const double left = i * 36;
+              const bool close = kind == 3;
+              if (i == 1) canvas.rect(left, 0, left + 36, 36, close ? kAccentDark : 0x232C3A);
+              if (i == 2) canvas.rect(left, 0, left + 36, 36, close ? kAccent : 0x3E4B60);
+              const uint32_t ink = i == 0 ? 0xC9CED8 : kWhite;
+              const double cx = left + 18, cy = 18;
+              switch (kind) {
+                case 0: canvas.rect(cx - 6, cy + 4, cx + 6, cy + 5.5, ink); break;
+                case 1:
+                  canvas.rect(cx - 6, cy - 6, cx + 6, cy + 6, ink);
+                  canvas.rect(cx - 4.5, cy - 3.5, cx + 4.5, cy + 4.5, i == 0 ? kBar : i == 1 ? 0x232C3A : 0x3E4B60);
+                  break;
+                case 2: {
+                  const uint32_t face = i == 0 ? kBar : i == 1 ? 0x232C3A : 0x3E4B60;
+                  canvas.rect(cx - 3, cy - 7, cx + 7, cy + 3, ink);
+                  canvas.rect(cx - 1.5, cy - 4.5, cx + 5.5, cy + 1.5, face);
+                  canvas.rect(cx - 7, cy - 3, cx + 3, cy + 7, ink);
+                  canvas.rect(cx - 5.5, cy - 0.5, cx + 1.5, cy + 5.5, face);
+                  break;
+                }
+                default:
+                  canvas.polygon({{cx - 6, cy - 5}, {cx - 5, cy - 6}, {cx + 6, cy + 5}, {cx + 5, cy + 6}}, ink);
+                  canvas.polygon({{cx + 6, cy - 5}, {cx + 5, cy - 6}, {cx - 6, cy + 5}, {cx - 5, cy + 6}}, ink);
+                  break;
+              }
+            }
+          }};
+}
+
+// The list view switches: a button face (as the labelled buttons) with a
+// picture instead of a caption: a grid of four covers, or lines of a list.
+SkinImage viewSwitch(int id, bool grid) {
+  return {id, 35 * 3, 30, 0xFAFAFA, [=](Canvas& canvas) {
+            const uint32_t faces[] = {kWhite, 0xE4E4EA, 0xF4F4F8};
+            for (int i = 0; i < 3; ++i) {
+              const double left = i * 35;
+              canvas.roundRect(left + 0.5, 0.5, left + 34.5, 29.5, 4, kStripLine);
+              canvas.roundRect(left + 1.5, 1.5, left + 33.5, 28.5, 3, faces[i]);
+              const uint32_t ink = i == 2 ? kAccent : 0x5A5E66;
+              if (grid) {
+                for (int row = 0; row < 2; ++row)
+                  for (int column = 0; column < 2; ++column)
+                    canvas.rect(left + 11 + column * 7, 8 + row * 8, left + 17 + column * 7, 14 + row * 8, ink);
+              } else {
+                for (int row = 0; row < 3; ++row) {
+                  canvas.rect(left + 10, 9 + row * 5, left + 13, 12 + row * 5, ink);
+                  canvas.rect(left + 15, 9.5 + row * 5, left + 25, 11.5 + row * 5, ink);
+                }
+              }
+            }
+          }};
+}
+
 // A round badge in the middle of a cover-sized transparent image.
 SkinImage coverBadge(int id, uint32_t face, const std::u16string& text) {
   return {id, 120, 169, kKey, [=](Canvas& canvas) {
@@ -123,8 +192,8 @@ std::vector<SkinImage> libraryViewSkin() {
       labelStrip(271, 50, 30, u"정렬", 12, plain, 0xFAFAFA),
       labelStrip(272, 50, 30, u"편집", 12, plain, 0xFAFAFA),
       labelStrip(273, 65, 30, u"편집취소", 12, plain, 0xFAFAFA),
-      labelStrip(274, 35, 30, u"THUM", 10, plain, 0xFAFAFA),
-      labelStrip(275, 35, 30, u"리스트", 10, plain, 0xFAFAFA),
+      viewSwitch(274, true),
+      viewSwitch(275, false),
       labelStrip(276, 105, 30, u"구매하러가기", 12, {{kAccent, kWhite}, {kAccentDark, kWhite}, {0xF59A78, kWhite}},
                  0xFAFAFA),
       labelStrip(277, 50, 30, u"이동", 12, plain, 0xFAFAFA),
@@ -181,12 +250,11 @@ std::vector<SkinImage> libraryViewSkin() {
          canvas.rect(47, 70, 73, 72, kWhite);
          canvas.label(u"표지 없음", 0, 112, 120, 132, 12, true, 0x8A8A92);
        }},
-      // The special shelves' icon.
+      // The special shelves' icon: three book spines on a shelf board.
       {357, 12, 12, kKey,
        [](Canvas& canvas) {
          canvas.setKeyEdge(kKey, 0xECECEC);
-         canvas.roundRect(0, 1, 12, 11, 2, kAccent);
-         canvas.rect(5.5, 3, 6.5, 9, kWhite);
+         bookSpines(canvas, 0, 0, 12, 0x5A5E66);
        }},
       // The picture of a shelf with no book to show.
       {358, 240, 150, 0xFAFAFA,
@@ -213,10 +281,14 @@ std::vector<SkinImage> shelfSkin() {
       {242, 1, 36, kBar, [](Canvas&) {}},
       {235, 234, 36, kBar,
        [](Canvas& canvas) {
-         canvas.roundRect(6, 9, 24, 27, 3, kAccent);
-         canvas.rect(14.5, 12, 15.5, 24, kWhite);
+         bookSpines(canvas, 4, 7, 22, kWhite);
          canvas.label(u"Vantiro 내서재", 28, 0, 234, 36, 16, true, kWhite);
        }},
+      // The top bar's caption boxes (the window draws its own title bar).
+      captionBox(360, 0),
+      captionBox(361, 1),
+      captionBox(362, 2),
+      captionBox(363, 3),
       {249, 1, 51, kStrip, [](Canvas& canvas) { canvas.rect(0, 50, 1, 51, kStripLine); }},
       tabStrip(243, u"내서재"),
       tabStrip(244, u"구매목록"),
@@ -289,9 +361,10 @@ std::vector<SkinImage> shelfSkin() {
   };
   for (auto& image : libraryViewSkin()) images.push_back(std::move(image));
   // The window icon.
-  images.push_back({128, 32, 32, kBar, [](Canvas& canvas) {
-                      canvas.roundRect(4, 4, 28, 28, 5, kAccent);
-                      canvas.rect(15, 8, 17, 24, kWhite);
+  images.push_back({128, 32, 32, kKey, [](Canvas& canvas) {
+                      canvas.setKeyEdge(kKey, kBar);
+                      canvas.roundRect(0, 0, 32, 32, 6, kBar);
+                      bookSpines(canvas, 5, 4, 22, kWhite);
                     }});
   return images;
 }

@@ -108,10 +108,12 @@ std::vector<SkinImage> sonaroSkin() {
       playButton(214, true, Look::Normal),
       playButton(231, true, Look::Pressed),
       playButton(235, true, Look::Hover),
-      labelButton(225, 70, u"전화 재생", false, false),
-      labelButton(232, 70, u"전화 재생", false, true),
-      labelButton(224, 70, u"전화 재생", true, false),
-      labelButton(233, 70, u"전화 재생", true, true),
+      // The play-this-volume-only switch says what it does: lit, the
+      // player stops at the volume's end instead of going on to the next.
+      labelButton(225, 70, u"이 권만 재생", false, false),
+      labelButton(232, 70, u"이 권만 재생", false, true),
+      labelButton(224, 70, u"이 권만 재생", true, false),
+      labelButton(233, 70, u"이 권만 재생", true, true),
       muteButton(211, false, false),
       muteButton(229, false, true),
       muteButton(227, true, false),

@@ -202,6 +202,7 @@ void DownloaderPanel::createProgressControls() {
   stopButton_ = makeButton(this, QStringLiteral("중지"), QRect(374, 392, 88, 28));
   backButton_ = makeButton(this, QStringLiteral("목록으로"), QRect(466, 392, 88, 28));
   backButton_->setObjectName(QStringLiteral("backButton"));
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
   connect(stopButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
   connect(backButton_, &QAbstractButton::clicked, this, [this] { onAction(); });
 }

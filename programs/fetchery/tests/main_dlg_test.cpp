@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -184,11 +185,19 @@ TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {
   check(*window, {"바람의 노래", "겨울 숲", "소리 이야기-1권"});
   window->panel().onAction();
   EXPECT_EQ(window->panel().view(), PanelView::Downloading);
+  auto* stop = window->findChild<QPushButton*>(QStringLiteral("stopButton"));
+  auto* back = window->findChild<QPushButton*>(QStringLiteral("backButton"));
+  ASSERT_TRUE(stop && back);
+  EXPECT_TRUE(stop->isEnabled());
+  EXPECT_FALSE(back->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return window->panel().logText().contains("겨울 숲"); }));
   screenshot(*window, "download-log");
   ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::Finished; }));
   EXPECT_EQ(window->panel().logText(),
             "바람의 노래 완료.\n겨울 숲 완료.\n소리 이야기-1권 완료.\n완료 되었습니다.\n");
+  // Finished: nothing left to stop, the way back to the list open.
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(back->isEnabled());
   screenshot(*window, "download-finished");
   window->panel().onAction();  // 목록으로
   waitForList(*window);

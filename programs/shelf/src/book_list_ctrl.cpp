@@ -146,7 +146,7 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   if (look.showsProgress) {
     const bool low = look.twoLineProgress && twoLines;
     const QString progressText = QString::fromStdU16String(entry.getReadProgress());
-    const int filled = std::clamp(static_cast<int>(std::lround(progressText.toDouble())), 0, 100);
+    const int filled = readPercent(entry.getReadProgress());
     const int barTop = low ? 169 : 151;
     painter.fillRect(QRect(210, barTop, 100, 2), QColor(193, 193, 193));
     painter.fillRect(QRect(210, barTop, filled, 2), QColor(243, 130, 88));

@@ -26,6 +26,8 @@ namespace {
 constexpr int kLeftPaneWidth = 220;
 constexpr int kTopBarHeight = 50;
 const QString kRecentReadsName = QStringLiteral("최근 읽은 도서");
+// How many books the recent reads' shelf holds.
+constexpr int32_t kRecentReadCount = 10;
 
 ui::StripButton* makeButton(QWidget* parent, int strip, int images, const QString& caption) {
   auto* button = new ui::StripButton(parent, kSkinProgram, strip, images);
@@ -162,7 +164,7 @@ void CSub1Dlg::reloadShelves() {
   std::vector<FW::RefPtr<BookshelfDTO>> rows;
   auto recent = BookshelfDTO::create();
   recent->setName(kRecentReadsName.toStdU16String());
-  recent->setBookCount(library.getRecentReadCount(10, adultView_));
+  recent->setBookCount(library.getRecentReadCount(kRecentReadCount, adultView_));
   rows.push_back(recent);
   const int32_t count = library.getBookshelfCount();
   if (const DTOListPtr<BookshelfDTO> stored = library.selectBookshelfList(0, std::max(count, 0))) {
@@ -181,9 +183,37 @@ void CSub1Dlg::reloadShelves() {
 void CSub1Dlg::refreshShelfCounts() {
   Shelvane& library = *shelf_->getLibrary();
   for (const auto& row : shelfList_->rows())
-    row->setBookCount(row->getId() == 0 ? library.getRecentReadCount(10, adultView_)
+    row->setBookCount(row->getId() == 0 ? library.getRecentReadCount(kRecentReadCount, adultView_)
                                         : library.getBookCount(row->getId(), adultView_));
   shelfList_->viewport()->update();
+}
+
+void CSub1Dlg::refreshReadingState() {
+  if (busy_) return;
+  Shelvane& library = *shelf_->getLibrary();
+  const DTOListPtr<DownloadDTO> recent = library.selectRecentReadList(kRecentReadCount, true);
+  if (!recent) return;
+  const bool showsRecent = !groupView_ && selectedShelfId() == 0 && searchText_.empty();
+  bool changed = false;
+  for (const auto& read : *recent) {
+    bool listed = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      BookDTO& item = *items_[i];
+      if (item.getDownloadId() != read->getDownloadId()) continue;
+      listed = true;
+      if (item.getLastReadTime() == read->getLastReadTime() && item.getReadProgress() == read->getReadProgress())
+        continue;
+      item.setLastReadTime(read->getLastReadTime());
+      item.setReadProgress(read->getReadProgress());
+      repaintEntry(static_cast<int>(i));
+      changed = true;
+    }
+    // The recent reads' shelf gains the book just read.
+    if (showsRecent && !listed && read->getKind() != DownloadDTO::kDownload) changed = true;
+  }
+  if (!changed) return;
+  refreshShelfCounts();
+  if (showsRecent) reloadBooks();
 }
 
 void CSub1Dlg::reloadBooks() {
@@ -209,7 +239,7 @@ void CSub1Dlg::reloadBooks() {
     listCount_ = items_.size();
   } else if (selectedShelfId() == 0 && searchText_.empty()) {
     // Recent reads are shelf records of every kind; the list shows the book-like ones.
-    if (const auto recent = library.selectRecentReadList(library.getRecentReadCount(10, adultView_), adultView_)) {
+    if (const auto recent = library.selectRecentReadList(library.getRecentReadCount(kRecentReadCount, adultView_), adultView_)) {
       for (const auto& record : *recent)
         if (record->getKind() != DownloadDTO::kDownload) appendItem(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
     }

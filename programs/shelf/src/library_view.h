@@ -63,6 +63,10 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // row), filter "전체", download order, no edit mode, no group.
   void resetView(int shelfRow = -1);
   void setDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+  // Takes what the reader wrote of the books read last (their progress and
+  // last read time) into the listed entries and the shelf counts, so a
+  // book closed in the reader shows as read.
+  void refreshReadingState();
 
   // Commands (the buttons and menus call these).
   void onFilterCommand(int command);

@@ -25,6 +25,7 @@
 #include "ui/strip_button.h"
 #include "ui/window_message_relay.h"
 #include "ui/window_tasks.h"
+#include "window_frame.h"
 
 namespace lumeno::shelfapp {
 
@@ -39,7 +40,9 @@ const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중�
 CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
   setWindowTitle(QString::fromStdU16String(std::u16string(kShelfCaption)));
   setObjectName(QStringLiteral("shelf"));
-  setWindowIcon(QIcon(ShelfBitmap(128)));
+  setWindowIcon(QIcon(ShelfKeyedBitmap(128)));
+  // One title bar: the skinned top bar is the window's caption.
+  new WindowFrame(*this, kTopBarHeight);
   runLoginDialog_ = [](CLoginDlg& dialog) { return dialog.exec(); };
 }
 
@@ -147,6 +150,9 @@ bool CMainDlg::event(QEvent* event) {
     }
     return true;
   }
+  // Back from the reader (its window closed, this one active again): the
+  // book just read shows its reading state.
+  if (event->type() == QEvent::WindowActivate && libraryView_) libraryView_->refreshReadingState();
   return QWidget::event(event);
 }
 

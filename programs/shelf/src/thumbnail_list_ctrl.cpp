@@ -79,6 +79,13 @@ void CThumnailListCtrl::paintCard(QPainter& painter, const BookDTO& entry) {
     painter.drawText(QRect(28, 183, 120, 13), Qt::AlignHCenter | Qt::AlignVCenter, fitText(painter, look.bandSecond, 120));
   }
   if (look.showsMarks) drawCoverMarks(painter, kCover, entry);
+  // A book begun shows how far it was read, along the cover's foot.
+  if (look.showsProgress && entry.getLastReadTime() != 0) {
+    const QRect bar(kCover.left(), kCover.bottom() - 3, kCover.width(), 4);
+    painter.fillRect(bar, QColor(0, 0, 0, 110));
+    painter.fillRect(QRect(bar.topLeft(), QSize(kCover.width() * readPercent(entry.getReadProgress()) / 100, 4)),
+                     QColor(243, 130, 88));
+  }
 
   painter.setFont(boldFont_);
   painter.setPen(Qt::black);

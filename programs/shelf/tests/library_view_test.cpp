@@ -531,5 +531,50 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   EXPECT_EQ(library().getAllBookCount(), library_.books - 1);
 }
 
+TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTheGrid) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  const FW::RefPtr<BookDTO> entry = view().items()[book];
+  EXPECT_EQ(entry->getLastReadTime(), 0);  // new: the NEW mark and 0 %
+
+  // The reader writes the book's last read time and progress as it closes.
+  auto row = library().selectDownload(entry->getDownloadId());
+  ASSERT_TRUE(row);
+  row->setLastReadTime(1767200000);
+  row->setReadProgress(u"4.3");
+  library().updateLastRead(row.get());
+  EXPECT_EQ(entry->getLastReadTime(), 0);
+
+  // Its window gone, the shelf's is active again.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window_.get(), &activate);
+  EXPECT_EQ(entry->getLastReadTime(), 1767200000);
+  EXPECT_EQ(entry->getReadProgress(), u"4.3");
+  EXPECT_EQ(view().items()[book].get(), entry.get()) << "the list stays where it was";
+  testing::saveScreenshot(*window_, QStringLiteral("library-list-read"));
+
+  // The recent reads' shelf lists it at once.
+  view().resetView(0);
+  ASSERT_FALSE(view().items().empty());
+  EXPECT_EQ(view().items()[0]->getTitle(), u"겨울 숲");
+
+  // The grid draws the progress along the cover's foot.
+  view().resetView(1);
+  if (!view().thumbnailMode()) view().onViewSwitch();
+  ASSERT_TRUE(view().thumbnailMode());
+  const int shown = indexOf(u"겨울 숲");
+  ASSERT_GE(shown, 0);
+  CThumnailListCtrl& grid = *view().grid();
+  const int gridRow = shown / grid.getColumnCount(), column = shown % grid.getColumnCount();
+  grid.scrollToRow(gridRow);
+  const QImage drawn = grid.viewport()->grab().toImage();
+  const QRect cover = CThumnailListCtrl::kCover.translated(
+      grid.rowRect(gridRow).topLeft() + QPoint(kGridFirstCard + kGridCardPitch * column, 0));
+  EXPECT_EQ(drawn.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
+  EXPECT_NE(drawn.pixelColor(cover.left() + cover.width() / 2, cover.bottom() - 1), QColor(243, 130, 88));
+  testing::saveScreenshot(*window_, QStringLiteral("library-grid-read"));
+}
+
 }  // namespace
 }  // namespace lumeno::shelfapp

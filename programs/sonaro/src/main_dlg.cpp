@@ -574,6 +574,20 @@ void CMainDlg::drawClippedText(QPainter& painter, const QRect& rect, const QStri
   painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
+// A book without a companion file carries its title and volume name in its
+// own package.
+QString CMainDlg::shownTitle() const {
+  if (!engine_) return {};
+  const std::u16string title = engine_->GetTitle();
+  return qs(title.empty() ? engine_->GetMeta(u"title") : title);
+}
+
+QString CMainDlg::shownVolumeName() const {
+  if (!engine_) return {};
+  const std::u16string name = engine_->GetSplitName();
+  return qs(name.empty() ? engine_->GetMeta(u"split_name") : name);
+}
+
 void CMainDlg::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(0, 0, width(), 300, kTopArea);
@@ -591,10 +605,10 @@ void CMainDlg::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(0x5B, 0x5B, 0x65));
     painter.setFont(interfaceFont(13, true));
     const QRect titleRect(20, 251, width() - 40, 49);
-    drawClippedText(painter, titleRect, qs(engine_->GetTitle()));
+    drawClippedText(painter, titleRect, shownTitle());
     const int titleHeight = QFontMetrics(painter.font()).height();
     painter.setFont(interfaceFont(13, false));
-    drawClippedText(painter, titleRect.adjusted(0, titleHeight + 5, 0, 0), qs(engine_->GetSplitName()));
+    drawClippedText(painter, titleRect.adjusted(0, titleHeight + 5, 0, 0), shownVolumeName());
   }
 
   painter.fillRect(kPictureRect, kTopArea);

@@ -109,6 +109,10 @@ class CMainDlg : public QWidget {
   CBiBtnCtrl* playButton() const { return playButton_; }
   CBiBtnCtrl* playThisButton() const { return playThisButton_; }
   CFormattedText* subtitleText() const { return subtitleText_; }
+  // The title and volume name drawn under the picture: the companion
+  // file's, else those the book's own package carries.
+  QString shownTitle() const;
+  QString shownVolumeName() const;
   QLabel* positionLabel() const { return positionLabel_; }
   const std::u16string& currentHref() const { return imageState_.currentHref; }
   bool subtitlesShown() const { return subtitlesShown_; }

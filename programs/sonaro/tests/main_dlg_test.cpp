@@ -45,6 +45,22 @@ class PlayerWindow : public ::testing::Test {
   std::unique_ptr<AppRunEnv> runEnv;
 };
 
+TEST_F(PlayerWindow, ShowsTheTitleAndVolumeOfTheCompanionElseOfTheBooksOwnPackage) {
+  {
+    auto window = open(fixture.volume(2));
+    EXPECT_EQ(window->shownTitle(), QStringLiteral("루메노 오디오북 시험"));
+    EXPECT_EQ(window->shownVolumeName(), QStringLiteral("2권"));
+  }
+  // A book as the store sends it: no companion file, its metadata inside.
+  const auto book = fixture.books() / "20000001001.baud";
+  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep()), {},
+                                            {{"title", "겨울 숲 낭독"}, {"split_name", "1권"}}));
+  auto window = open(fromNativePath(book));
+  EXPECT_EQ(window->shownTitle(), QStringLiteral("겨울 숲 낭독"));
+  EXPECT_EQ(window->shownVolumeName(), QStringLiteral("1권"));
+  testing::saveScreenshot(*window, "player-title");
+}
+
 TEST_F(PlayerWindow, PlaysPausesSeeksByTheBarAndSetsTheVolume) {
   auto window = open(fixture.volume(1));
   ASSERT_TRUE(window->engine()) << (recorded.messages.empty() ? "" : recorded.messages[0].second.toStdString());

@@ -409,6 +409,10 @@ void fetcheryFetchesTwoBooks(RoadContext& road) {
     return false;
   };
   road.waitUntil([&] { return fetched("100000001") && fetched("100000002"); }, "the two books under the book folder");
+  // The files are in place before the job has ended: the shot waits for
+  // the finished state ("중지" off, "목록으로" on).
+  road.waitUntil([&] { return road.must(fetchery, "get backButton enabled").status == "true"; },
+                 "the download job's end");
   road.shot(fetchery, "fetchery", "fetchery-done");
   closeAndWait(road, fetchery, "fetchery");
 }

@@ -372,14 +372,22 @@ void CLumenoDlg::ApplyPendingAfterZoom() {
 void CLumenoDlg::ShowSearch() {
   if (COstra* player = host_.CurrentPlayer()) {
     player->ShowSearch(u"");
+    RedrawAfterSearch();
   } else {
     host_.Config().messages.ShowMessage(0, 24);
   }
 }
 
+// The ended search's marks leave the page, drawn anew.
+void CLumenoDlg::RedrawAfterSearch() {
+  host_.Redraw();
+  update();
+}
+
 void CLumenoDlg::SearchSelectedText() {
   if (COstra* player = host_.CurrentPlayer()) {
     player->ShowSearch(selectedText_);
+    RedrawAfterSearch();
   } else {
     host_.Config().messages.ShowMessage(0, 24);
   }

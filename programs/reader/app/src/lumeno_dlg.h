@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "main_window_geometry.h"
 #include "reader/reader_host.h"
@@ -180,7 +181,13 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void PlayAudioClip(QPoint point);
   void ShowFullSizeImage(QPoint point);
   void DragSelect(QPoint point);
-  void PlaceToolTip(QPoint point, int32_t start, int32_t end);
+  // Shows the selection tool-tip for a release at `point` beside the lines
+  // `top` to `bottom` the selection covers.
+  void RedrawAfterSearch();
+  void PlaceToolTip(QPoint point, int32_t top, int32_t bottom, int32_t start, int32_t end);
+  // The lines a note of [start, end) under `point` covers: from the point's
+  // line up and down while the text at the point's x belongs to the note.
+  std::pair<int32_t, int32_t> NoteLines(QPoint point, int32_t start, int32_t end);
   void UpdateCursor(QPoint point);
   bool CtrlHeld() const;
 
@@ -210,6 +217,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   int32_t pageCount_ = 0, currentPage_ = 0, lastSliderPage_ = 0;
   bool hasAnchor_ = false;
   int32_t selectionAnchor_ = 0, selectionEndPos_ = 0;
+  // Where the selection began, and the height of a line there.
+  QPoint anchorPoint_;
+  int32_t lineHeight_ = 0;
   int32_t selectionStart_ = 0, selectionEnd_ = 0;
   std::u16string selectedText_;
   ShelvaneBookInfo bookRecord_{};

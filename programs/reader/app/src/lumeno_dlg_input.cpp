@@ -292,6 +292,8 @@ void CLumenoDlg::DragSelect(QPoint point) {
   if (!hasAnchor_) {
     hasAnchor_ = true;
     selectionAnchor_ = object.first;
+    anchorPoint_ = point;
+    lineHeight_ = std::max<int32_t>(object.bottom - object.top, 1);
   }
   selectionEndPos_ = object.end;
   host_.DrawSelectionBox(selectionAnchor_, selectionEndPos_, rightHalf_);
@@ -323,13 +325,17 @@ void CLumenoDlg::OnLButtonUp(QPoint point) {
           selectedText_ = host_.GetSelectedText(scrap.start, scrap.end);
           selectionStart_ = scrap.start;
           selectionEnd_ = scrap.end;
-          PlaceToolTip(point, scrap.start, scrap.end);
+          const auto [top, bottom] = NoteLines(point, scrap.start, scrap.end);
+          PlaceToolTip(point, top, bottom, scrap.start, scrap.end);
         }
         break;
       }
     }
   } else if (pressTicks_ >= 1 && moved_ && buttonDown_ && kind == kViewEpub) {
-    PlaceToolTip(point, selectionStart_, selectionEnd_);
+    // Each end point lies inside its line: a line's height either side of
+    // it covers that line.
+    PlaceToolTip(point, std::min(anchorPoint_.y(), point.y()) - lineHeight_,
+                 std::max(anchorPoint_.y(), point.y()) + lineHeight_, selectionStart_, selectionEnd_);
   }
   hasAnchor_ = false;
   selectionAnchor_ = selectionEndPos_ = 0;
@@ -341,11 +347,30 @@ void CLumenoDlg::OnLButtonUp(QPoint point) {
   update();
 }
 
-void CLumenoDlg::PlaceToolTip(QPoint point, int32_t start, int32_t end) {
+void CLumenoDlg::PlaceToolTip(QPoint point, int32_t top, int32_t bottom, int32_t start, int32_t end) {
   toolTip_->hide();
-  toolTip_->SetPoint(ToolTipAnchor(point, width(), height()));
+  toolTip_->SetPoint(ToolTipPlace(point, top, bottom, toolTip_->size(), width(), height()));
   toolTip_->SetSelection(start, end);
   toolTip_->show();
+}
+
+std::pair<int32_t, int32_t> CLumenoDlg::NoteLines(QPoint point, int32_t start, int32_t end) {
+  COstra* player = host_.CurrentPlayer();
+  EpubObjectInfo object{};
+  if (!player || !host_.ObjectAtPoint(player->GetCurrentPage(), toPoint(point), object))
+    return {point.y() - 20, point.y() + 20};
+  const int32_t line = std::max<int32_t>(object.bottom - object.top, 1);
+  const auto inNote = [&](int32_t y) {
+    EpubObjectInfo at{};
+    return host_.ObjectAtPoint(player->GetCurrentPage(), POINT{point.x(), y}, at) && start <= at.first &&
+           at.first < end;
+  };
+  int32_t top = point.y(), bottom = point.y();
+  // A note's first and last lines may lie beside the point's x: one line
+  // more each way covers them.
+  for (int steps = 0; steps < 200 && top - line >= 0 && inNote(top - line); ++steps) top -= line;
+  for (int steps = 0; steps < 200 && bottom + line < height() && inNote(bottom + line); ++steps) bottom += line;
+  return {top - 2 * line, bottom + 2 * line};
 }
 
 void CLumenoDlg::OnRButtonDown(QPoint point) {

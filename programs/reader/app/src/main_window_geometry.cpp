@@ -65,9 +65,17 @@ Qt::Edges ResizeEdgesAt(QPoint p, int32_t w, int32_t h) {
   return {};
 }
 
-QPoint ToolTipAnchor(QPoint p, int32_t clientWidth, int32_t clientHeight) {
-  return QPoint(p.x() > clientWidth - 120 ? clientWidth - 150 : p.x(),
-                p.y() > clientHeight - 100 ? clientHeight - 120 : p.y());
+QPoint ToolTipPlace(QPoint p, int32_t top, int32_t bottom, QSize tip, int32_t clientWidth, int32_t clientHeight) {
+  constexpr int32_t kGap = 4;
+  const int32_t right = std::max(0, clientWidth - tip.width());
+  const int32_t lowest = std::max(0, clientHeight - tip.height());
+  const int32_t x = std::clamp(p.x() + 20, 0, right);
+  if (bottom + kGap + tip.height() <= clientHeight) return QPoint(x, bottom + kGap);
+  if (top - kGap - tip.height() >= 0) return QPoint(x, top - kGap - tip.height());
+  // The selection fills the page's height: beside the point, on the side with room.
+  const int32_t y = std::clamp(p.y() - tip.height() / 2, 0, lowest);
+  if (p.x() + 20 + tip.width() <= clientWidth) return QPoint(p.x() + 20, y);
+  return QPoint(std::clamp(p.x() - 20 - tip.width(), 0, right), y);
 }
 
 bool EndOfBookHintDue(const HintState& s) {

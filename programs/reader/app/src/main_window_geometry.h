@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <Qt>
 #include <cstdint>
 
@@ -49,9 +50,12 @@ struct ClientZones {
 // corners and 4-pixel edges, corners first; none inside.
 Qt::Edges ResizeEdgesAt(QPoint p, int32_t w, int32_t h);
 
-// Where the selection tool-tip is anchored for a release at `p`, moved in
-// from the right and bottom edges so the tool-tip stays inside the window.
-QPoint ToolTipAnchor(QPoint p, int32_t clientWidth, int32_t clientHeight);
+// Where the selection tool-tip of size `tip` goes (its top-left) for a
+// release at `p`, beside the band of lines the selection covers (`top` to
+// `bottom`) and never over it: below the band where it fits, else above
+// it, else at the side of `p`; it starts 20 pixels right of `p` and stays
+// inside the window.
+QPoint ToolTipPlace(QPoint p, int32_t top, int32_t bottom, QSize tip, int32_t clientWidth, int32_t clientHeight);
 
 // Whether the "continue with the next volume" hint is due on this page.
 struct HintState {

@@ -19,12 +19,16 @@ void ReadingDialogWindowHost::ShowMessageBox(const std::u16string& text) { dialo
 void ReadingDialogWindowHost::OpenAddress(const std::u16string& address) { dialogs_.OpenWebLink(address); }
 
 BookDetails ReadingDialogWindowHost::CurrentBookDetails() {
-  const COstra* player = window_.Host().CurrentPlayer();
+  COstra* player = window_.Host().CurrentPlayer();
   if (!player) return {};
   // The details list holds title, description, author, contributor,
-  // publisher, a further text, ISBN and list price.
-  return BookDetails{player->GetBookDetail(0), player->GetBookDetail(2), player->GetBookDetail(4),
-                     player->GetBookDetail(6), player->GetBookDetail(7)};
+  // publisher, a further text, ISBN and list price.  The title is the one
+  // the toolbar and the shelf show (a store book's own, not its EPUB
+  // metadata's).
+  std::u16string title = player->GetTitle();
+  if (title.empty()) title = player->GetBookDetail(0);
+  return BookDetails{title, player->GetBookDetail(2), player->GetBookDetail(4), player->GetBookDetail(6),
+                     player->GetBookDetail(7)};
 }
 
 }  // namespace Qorin

@@ -39,7 +39,7 @@ CToolTipDlg::CToolTipDlg(CLumenoDlg& main) : QWidget(&main), main_(main) {
 }
 
 void CToolTipDlg::showEvent(QShowEvent* event) {
-  setGeometry(point_.x() + 20, point_.y() + 20, 100, 89);
+  setGeometry(point_.x(), point_.y(), 100, 89);
   raise();
   QWidget::showEvent(event);
 }

@@ -1,8 +1,8 @@
 // `CToolTipDlg`: the small panel of three skinned buttons (highlight, memo,
 // search) the main window shows beside a text selection or a highlight in an
-// EPUB or KPC book.  The main window gives it the release point and the
-// selection; it shows 20 pixels right of and below the point.  Keys and the
-// wheel that reach it go to the main window.
+// EPUB or KPC book.  The main window gives it its place (beside the
+// selection, never over it) and the selection.  Keys and the wheel that
+// reach it go to the main window.
 #pragma once
 
 #include <QWidget>
@@ -20,6 +20,7 @@ class CToolTipDlg : public QWidget {
  public:
   explicit CToolTipDlg(CLumenoDlg& main);
 
+  // The top-left corner it shows at.
   void SetPoint(QPoint point) { point_ = point; }
   void SetSelection(int32_t start, int32_t end) {
     start_ = start;

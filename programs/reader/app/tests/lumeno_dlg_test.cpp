@@ -284,7 +284,10 @@ TEST_F(MainWindowTest, DragSelectsTextAndShowsTheToolTipOnRelease) {
   EXPECT_EQ(window->SelectionEnd(), 321);
   EXPECT_EQ(window->SelectedText(), u"text 200-321");
   ASSERT_TRUE(window->ToolTip()->isVisible());
-  EXPECT_EQ(window->ToolTip()->geometry(), QRect(340, 430, 100, 89));
+  // Beside the selection, never over it: below the lines from the anchor
+  // (y 400) to the release (y 410), each 20 high, 20 pixels right of the
+  // release.
+  EXPECT_EQ(window->ToolTip()->geometry(), QRect(340, 434, 100, 89));
   EXPECT_EQ(window->ToolTip()->SelectionStart(), 200);
   // The tool-tip's search button searches for the selected text.
   window->ToolTip()->SearchButton()->click();

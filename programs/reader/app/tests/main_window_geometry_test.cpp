@@ -78,11 +78,28 @@ TEST(ResizeEdgesAt, CornersBeforeEdgesAndInclusiveBounds) {
   for (const Case& c : cases) EXPECT_EQ(ResizeEdgesAt(c.point, w, h), c.expected) << c.point.x() << "," << c.point.y();
 }
 
-TEST(ToolTipAnchor, MovesInFromTheRightAndBottomEdges) {
-  EXPECT_EQ(ToolTipAnchor({300, 200}, 1000, 700), QPoint(300, 200));
-  EXPECT_EQ(ToolTipAnchor({881, 200}, 1000, 700), QPoint(850, 200));
-  EXPECT_EQ(ToolTipAnchor({880, 600}, 1000, 700), QPoint(880, 600));
-  EXPECT_EQ(ToolTipAnchor({300, 601}, 1000, 700), QPoint(300, 580));
+TEST(ToolTipPlace, BesideTheSelectionNeverOverIt) {
+  const QSize tip(100, 89);
+  const struct {
+    QPoint release;
+    int32_t top, bottom;
+    QPoint expected;
+  } cases[] = {
+      {{300, 200}, 150, 220, {320, 224}},   // below the selected lines
+      {{300, 640}, 560, 660, {320, 467}},   // no room below: above them
+      {{950, 200}, 150, 220, {900, 224}},   // kept inside at the right
+      {{300, 400}, 20, 690, {320, 356}},    // lines from top to bottom: beside the point
+      {{950, 400}, 20, 690, {830, 356}},    // ... on the side with room
+  };
+  for (const auto& c : cases) {
+    const QPoint at = ToolTipPlace(c.release, c.top, c.bottom, tip, 1000, 700);
+    EXPECT_EQ(at, c.expected) << c.release.x() << "," << c.release.y();
+    const QRect placed(at, tip);
+    EXPECT_TRUE(QRect(0, 0, 1000, 700).contains(placed));
+    // Never over the selected lines, unless they fill the page's height.
+    if (c.bottom - c.top < 700 - 2 * 89) EXPECT_FALSE(placed.intersects(QRect(0, c.top, 1000, c.bottom - c.top)));
+    else EXPECT_FALSE(placed.contains(c.release));
+  }
 }
 
 TEST(ClientZones, TurnZonesSliderBandAndGrips) {

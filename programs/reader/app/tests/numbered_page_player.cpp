@@ -113,6 +113,9 @@ bool NumberedPagePlayer::ObjectAtPoint(int32_t, POINT point, EpubObjectInfo& out
   out = EpubObjectInfo{};
   out.first = point.x;
   out.end = point.x + 1;
+  // A word on a line 20 pixels high.
+  out.top = point.y - 10;
+  out.bottom = point.y + 10;
   return true;
 }
 

@@ -44,6 +44,7 @@ ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, cons
   list_->setHeaderLabels({ToQString(column)});
   list_->setColumnWidth(0, 290);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StyleList(*list_);
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
   connect(details_, &QAbstractButton::clicked, this, [this] { ShowDetails(); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this,

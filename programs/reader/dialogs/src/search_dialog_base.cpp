@@ -43,11 +43,14 @@ SearchDialogBase::SearchDialogBase(QWidget* owner, ReadingDialogHost& host, cons
   hits_->setHeaderLabels({QStringLiteral("페이지"), QStringLiteral("내용")});
   hits_->setColumnWidth(0, 48);
   hits_->setColumnWidth(1, 240);
+  StyleList(*hits_);
 
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
   connect(body_, &QAbstractButton::clicked, this, [this] { body_->update(); });
   connect(search_, &QAbstractButton::clicked, this, [this] { Search(); });
   connect(hits_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { DoubleClickRow(hits_->indexOfTopLevelItem(item)); });
+  connect(hits_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { DoubleClickRow(hits_->indexOfTopLevelItem(item)); });
 }
 
@@ -86,7 +89,9 @@ void SearchDialogBase::LookUp(WebLookup service) {
 
 void SearchDialogBase::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    Search();
+    // In the list Enter opens the chosen hit; elsewhere it searches.
+    if (focusWidget() == hits_ && hits_->currentItem()) DoubleClickRow(hits_->indexOfTopLevelItem(hits_->currentItem()));
+    else Search();
   } else {
     SkinnedNoteDialog::keyPressEvent(event);  // Escape closes
   }

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "reader_epub/iepub_reader.h"
 
@@ -54,10 +55,20 @@ bool CSearchDlg::OnHit(void* userData, const char16_t*, int32_t pageCount, int32
   }
   const int32_t bookPage = dialog->pageBase_ - pageCount + page;
   const int32_t position = dialog->objectBase_ - dialog->currentObjectCount_ + objectIndex;
-  dialog->InsertHit(QStringLiteral("P %1").arg(bookPage), excerpt ? QString::fromUtf16(excerpt) : QString(),
-                    position);
+  const QString text = excerpt ? QString::fromUtf16(excerpt) : QString();
+  const qsizetype hitAt = std::max<qsizetype>(text.indexOf(dialog->word_, 0, Qt::CaseInsensitive), 0);
+  // Numbered as the footer numbers pages, from 1.
+  dialog->InsertHit(QStringLiteral("P %1").arg(bookPage + 1),
+                    HitSnippet(text, hitAt, dialog->word_.size(), kSearchExcerptBefore, kSearchExcerptAfter), position);
   dialog->SelectWord();
   return true;
+}
+
+void CSearchDlg::done(int result) {
+  // However the search ends, its marks leave the pages.
+  if (engine_) engine_->ClearSearchDatas();
+  lastWord_.clear();
+  SearchDialogBase::done(result);
 }
 
 void CSearchDlg::DoubleClickRow(int row) {

@@ -15,6 +15,9 @@ namespace Qorin {
 namespace {
 constexpr int kPostPosition = -5;
 constexpr int kPostPageIndex = -12;
+// A hit's excerpt: the text from this many objects before the hit, this long.
+constexpr int32_t kExcerptBefore = 5;
+constexpr int32_t kExcerptLength = 40;
 }  // namespace
 
 CSearchQzxDlg::CSearchQzxDlg(QWidget* owner, ReadingDialogHost& host)
@@ -69,8 +72,11 @@ void CSearchQzxDlg::Search() {
   const std::vector<uint32_t>& found = searchedBook_->searchHits;
   for (auto hit = found.rbegin(); hit != found.rend(); ++hit) {
     const int32_t object = int32_t(*hit);
-    InsertHit(PageText(object), QString::fromStdU16String(searchedBook_->GetText(std::max(0, object - 5), 40)),
-              object);
+    const int32_t from = std::max(0, object - kExcerptBefore);
+    const QString excerpt = QString::fromStdU16String(searchedBook_->GetText(from, kExcerptLength));
+    const qsizetype hitAt = object - from;
+    InsertHit(PageText(object),
+              HitSnippet(excerpt, hitAt, word_.size(), kExcerptBefore, kExcerptLength - hitAt - word_.size()), object);
   }
   SelectWord();
   if (!found.empty() && searchedBook_->kind == kQzxTextBook) PostRedraw(*searchedBook_);

@@ -2,6 +2,8 @@
 // search_word.h.
 #include "reading_dialogs/search_word.h"
 
+#include <algorithm>
+
 #include "webbit/webbit.h"
 
 namespace Qorin {
@@ -26,6 +28,28 @@ CheckedSearchWord CheckSearchWord(const QString& typed) {
     checked.word.truncate(keep);
   }
   return checked;
+}
+
+QString HitSnippet(const QString& excerpt, qsizetype hitAt, qsizetype hitLength, qsizetype before, qsizetype after) {
+  hitAt = std::clamp<qsizetype>(hitAt, 0, excerpt.size());
+  const qsizetype hitEnd = std::min(excerpt.size(), hitAt + hitLength);
+  qsizetype start = 0;
+  QString lead;
+  if (hitAt >= before && hitAt > 0) {
+    qsizetype space = 0;
+    while (space < hitAt && !excerpt.at(space).isSpace()) ++space;
+    if (space < hitAt) start = space + 1;
+    else lead = QStringLiteral("…");
+  }
+  qsizetype end = excerpt.size();
+  QString trail;
+  if (excerpt.size() - hitEnd >= after && end > hitEnd) {
+    qsizetype space = end;
+    while (space > hitEnd && !excerpt.at(space - 1).isSpace()) --space;
+    if (space > hitEnd) end = space - 1;
+    trail = QStringLiteral("…");
+  }
+  return lead + excerpt.mid(start, end - start).simplified() + trail;
 }
 
 std::u16string TooLongWordMessage() {

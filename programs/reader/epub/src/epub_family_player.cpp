@@ -150,6 +150,7 @@ bool CEpubFamilyPlayer::BuildBook() {
     const char16_t* texts[6] = {metadata->title,       metadata->description, metadata->creator,
                                 metadata->contributor, metadata->publisher,   metadata->type};
     for (int i = 0; i < 6; ++i) bookDetails_[i] = texts[i] ? texts[i] : u"";
+    if (titleFromMetadata_ && !bookDetails_[0].empty()) title_ = bookDetails_[0];
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
@@ -419,6 +420,7 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
   state.position = uint32_t(engine_->GetMarkablePosition(currentPage_));
   state.nextPosition = uint32_t(engine_->GetMarkablePosition(currentPage_ + 1));
   state.totalPositions = uint32_t(totalPositions_);
+  state.estimated = layoutLeft_;
   ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"나눔고딕", kInterfaceFontHeight, 400, 0);
   if (!font) return;
   const COLORREF previousColour = dc->setTextColor(background_ == u"black" ? 0xFFFFFF : 0x969696);

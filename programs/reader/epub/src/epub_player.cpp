@@ -10,7 +10,10 @@ namespace Qorin {
 CEpubPlayer::CEpubPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
   if (bookType_ != kBookBpub) {
+    // Until the book's own metadata is read as it opens: the shelf lists a
+    // plain EPUB by that title.
     title_ = BookName();
+    titleFromMetadata_ = true;
     return;
   }
   BookPackage* package = ReadSharedMetadata(BookPath());

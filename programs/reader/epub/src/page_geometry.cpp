@@ -48,14 +48,16 @@ std::vector<RECT> PageGeometry::hitBoxes(int32_t clientWidth, int32_t clientHeig
 
 namespace {
 
-std::u16string pageNumber(int32_t page, int32_t pageCount, bool showPercent, uint32_t position, uint32_t total) {
-  char buffer[64];
+std::u16string pageNumber(int32_t page, int32_t pageCount, bool estimated, bool showPercent, uint32_t position,
+                          uint32_t total) {
+  char buffer[80];
+  const char* about = estimated ? "약 " : "";
   if (showPercent) {
     // A book without positions shows 0 %, never a division by zero.
     const double percent = total == 0 ? 0.0 : double(position) / double(total) * 100.0;
-    std::snprintf(buffer, sizeof buffer, "%d / %d ( %.2f%% )", page, pageCount, percent);
+    std::snprintf(buffer, sizeof buffer, "%d / %s%d ( %.2f%% )", page, about, pageCount, percent);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%d / %d", page, pageCount);
+    std::snprintf(buffer, sizeof buffer, "%d / %s%d", page, about, pageCount);
   }
   return utf8ToUtf16(buffer);
 }
@@ -67,13 +69,15 @@ std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, 
   if (!geometry.twoPageView)
     return {
         {(rect.left + rect.right) / 2, y,
-         pageNumber(state.currentPage + 1, state.pageCount, state.showPercent, state.position, state.totalPositions)}};
+         pageNumber(state.currentPage + 1, state.pageCount, state.estimated, state.showPercent, state.position,
+                    state.totalPositions)}};
   const int32_t quarter = (rect.left + rect.right) / 2 / 2;
-  std::vector<FooterText> footers{{quarter, y, pageNumber(state.currentPage + 1, state.pageCount, false, 0, 0)}};
+  std::vector<FooterText> footers{
+      {quarter, y, pageNumber(state.currentPage + 1, state.pageCount, state.estimated, false, 0, 0)}};
   if (state.currentPage + 1 < state.pageCount)
     footers.push_back({3 * quarter, y,
-                       pageNumber(state.currentPage + 2, state.pageCount, state.showPercent, state.nextPosition,
-                                  state.totalPositions)});
+                       pageNumber(state.currentPage + 2, state.pageCount, state.estimated, state.showPercent,
+                                  state.nextPosition, state.totalPositions)});
   return footers;
 }
 

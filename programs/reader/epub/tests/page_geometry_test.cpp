@@ -76,6 +76,10 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
       {true, false, false, {18, 20, false, 0, 0, 0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},
       // The last spread of an odd page count holds only its left page.
       {true, false, true, {20, 21, true, 990, 1000, 1000}, {{256, 627, u"21 / 21"}}},
+      // While the layout goes on the total is marked as an estimate.
+      {false, false, false, {4, 50, false, 0, 0, 0, true}, {{512, 627, u"5 / 약 50"}}},
+      {true, false, true, {4, 50, true, 250, 333, 1000, true},
+       {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 ( 33.30% )"}}},
   };
   for (const Case& c : cases) {
     const PageGeometry geometry = PageGeometry::of({0, 0, c.twoPages, c.wide});

@@ -8,6 +8,26 @@
 
 namespace Qorin {
 
+namespace {
+
+// The sample's words that fit `width` whole: at a large size the preview
+// shows fewer words rather than a letter cut at its edge.
+std::u16string_view FittingWords(ITavik* font, std::u16string_view text, int32_t width) {
+  const auto fits = [&](std::u16string_view part) {
+    SIZE size{0, 0};
+    return Tavik_getSize(font, part.data(), int32_t(part.size()), &size) && size.cx <= width;
+  };
+  if (fits(text)) return text;
+  std::u16string_view kept = text.substr(0, text.find(u' '));  // the first word, whatever its width
+  for (size_t space = text.find(u' '); space != std::u16string_view::npos; space = text.find(u' ', space + 1)) {
+    if (!fits(text.substr(0, space))) break;
+    kept = text.substr(0, space);
+  }
+  return kept;
+}
+
+}  // namespace
+
 CPreviewDlg::CPreviewDlg(QWidget* parent, int32_t bookType, int32_t viewKind)
     : QWidget(parent), bookType_(bookType), viewKind_(viewKind) {
   resize(kPreviewWidth, kPreviewHeight);
@@ -41,7 +61,10 @@ QImage CPreviewDlg::Render() {
   if (ITavik* font = TavikFactory_getTavik(fonts_, face_.c_str(), -pixelHeight_, 400, 0); font && pixelHeight_ > 0) {
     for (const QRect& line : {line1_, line2_}) {
       RECT place{line.left(), line.top(), line.left() + line.width(), line.top() + line.height()};
-      Tavik_draw(font, kPreviewText.data(), int32_t(kPreviewText.size()), &dc_, &place, DT_LEFT);
+      // The paper's right edge keeps the left one's distance, at most 20.
+      const int32_t width = kPreviewWidth - line.left() - std::min(line.left(), 20);
+      const std::u16string_view shown = FittingWords(font, kPreviewText, width);
+      Tavik_draw(font, shown.data(), int32_t(shown.size()), &dc_, &place, DT_LEFT);
     }
   }
   return QImage(reinterpret_cast<const uchar*>(bitmap_->bits()), kPreviewWidth, kPreviewHeight, bitmap_->stride(),

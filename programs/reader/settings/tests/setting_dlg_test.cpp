@@ -247,6 +247,13 @@ TEST_F(SettingDlgTest, PreviewIsDrawnByTheBookTextRenderer) {
   settings->OnCommand(IDC_SET_THEME_BLACK);
   EXPECT_EQ(preview.Colours().paper, RGB(252, 250, 242));
 
+  // At the largest sizes the lines keep whole words inside the preview:
+  // nothing is drawn in the strip at its right edge.
+  for (int press = 0; press < 40; ++press) settings->OnCommand(IDC_SET_SIZE_UP);
+  const QImage largest = preview.Render().copy();
+  EXPECT_GT(inkPixels(largest, QRect(0, 0, kPreviewWidth, kPreviewHeight), paper), 50);
+  EXPECT_EQ(inkPixels(largest, QRect(kPreviewWidth - 15, 0, 15, kPreviewHeight), paper), 0);
+
   settings->OnCommand(IDC_SET_RESET);
   settings->show();
   saveShot(*settings, "settings_dialog");

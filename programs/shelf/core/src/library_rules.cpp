@@ -2,6 +2,9 @@
 #include "shelfapp/library_rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "storebook/book_kinds.h"
 
@@ -158,6 +161,18 @@ std::u16string detailPagePath(const BookDTO& entry) {
   if (!entry.getBookNum().empty())
     return u"/mRoute.asp?site=vantiro&page_type=detail&os=pc&login=N&book_num=" + entry.getBookNum();
   return {};
+}
+
+int readPercent(std::u16string_view readProgress) {
+  std::string digits;
+  for (char16_t c : readProgress) {
+    if (c > 0x7F) return 0;
+    digits += char(c);
+  }
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (digits.empty() || end != digits.c_str() + digits.size() || !std::isfinite(value)) return 0;
+  return std::clamp(static_cast<int>(std::lround(value)), 0, 100);
 }
 
 }  // namespace lumeno::shelfapp

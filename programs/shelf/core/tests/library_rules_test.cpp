@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
+
 namespace lumeno::shelfapp {
 namespace {
 
@@ -130,6 +132,15 @@ TEST(LibraryRules, GroupsOpenAndExpiredRentalsAreFound) {
   EXPECT_EQ(detailPagePath(*book(DownloadDTO::kSerialGroup, 2)),
             u"/mRoute.asp?site=talemoor&page_type=detail&os=pc&login=N&serial_num=se0001");
   EXPECT_EQ(detailPagePath(*BookDTO::create()), u"");
+}
+
+TEST(LibraryRules, ReadProgressTextsBecomeWholePercents) {
+  const struct {
+    std::u16string_view text;
+    int percent;
+  } cases[] = {{u"33.6", 34}, {u"4", 4}, {u"", 0}, {u"abc", 0}, {u"12abc", 0}, {u"150", 100}, {u"-3", 0},
+               {u"nan", 0}, {u"99.5", 100}, {u"사십", 0}};
+  for (const auto& c : cases) EXPECT_EQ(readPercent(c.text), c.percent) << utf16ToUtf8(std::u16string(c.text));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // `CSearchDlg`: the text search of EPUB and KPC books.  The engine wrapper
 // searches every content file and reports each hit; the dialog lists them
-// newest first with their book page and excerpt, and a double-click on a
-// hit moves the book there through the main window.  Three buttons look the
-// word up on the web.  Search runs on the search button or Enter; the same
-// word again keeps the listed hits.
+// newest first with their book page (numbered as the footer numbers it) and
+// excerpt, and a click, a double-click or Enter on a hit moves the book
+// there through the main window.  Three buttons look the word up on the
+// web.  Search runs on the search button or Enter in the word box; the same
+// word again keeps the listed hits.  However the dialog ends, the hit marks
+// leave the pages.
 #pragma once
 
 #include <QString>
@@ -33,6 +35,7 @@ class SearchDialogBase : public SkinnedNoteDialog {
   const QString& Word() const { return word_; }
 
   virtual void Search() = 0;
+  // Moves the book to a listed hit (a click, a double-click or Enter on it).
   virtual void DoubleClickRow(int row) = 0;
 
  protected:
@@ -74,6 +77,7 @@ class CSearchDlg : public SearchDialogBase {
 
   void Search() override;
   void DoubleClickRow(int row) override;
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

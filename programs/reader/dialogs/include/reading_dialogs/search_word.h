@@ -30,6 +30,16 @@ std::u16string TooLongWordMessage();
 
 enum class WebLookup { KoreanDictionary, EnglishDictionary, Encyclopedia };
 
+// The text a hit's row shows, made from the excerpt the search gave: the
+// hit at `hitAt` (its `hitLength` characters) with the text around it, cut
+// at word boundaries.  An excerpt that may begin inside a word (it holds
+// `before` characters before the hit, the most the search gives) starts
+// after that word; one that may end inside a word (it runs `after`
+// characters past the hit) ends before it.  Where the hit itself is inside
+// a cut word, that end keeps the fragment and an ellipsis marks it.  White
+// space runs become single spaces.
+QString HitSnippet(const QString& excerpt, qsizetype hitAt, qsizetype hitLength, qsizetype before, qsizetype after);
+
 // The address of a look-up of `word`, percent-encoded as UTF-8.
 std::u16string WebLookupAddress(WebLookup service, const std::u16string& word);
 

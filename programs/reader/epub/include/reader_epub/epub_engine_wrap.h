@@ -152,7 +152,7 @@ class CEpubEngineWrap : public IEpubReader {
   int32_t pageCount_ = 0;
   int32_t lastDrawnPage_ = 0;
   std::vector<DrawRecord> drawRecords_;
-  EpubSearchContext searchContext_{6, 100, 1, 0x241CEE, 71};
+  EpubSearchContext searchContext_{kSearchExcerptBefore, kSearchExcerptAfter, 1, 0x241CEE, 71};
 };
 
 }  // namespace Qorin

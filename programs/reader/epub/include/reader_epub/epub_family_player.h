@@ -137,6 +137,8 @@ class CEpubFamilyPlayer : public COstra {
   const EpubReaderApi& api_;
   int32_t bookType_ = 0;
   std::u16string title_, author_, publisher_, splitName_, memberNumber_, nextBook_, isbn_, fixedPrice_;
+  // The title becomes the publication's own once the book is built.
+  bool titleFromMetadata_ = false;
   bool adult_ = false;
   bool ready_ = true;
   bool opened_ = false;

@@ -10,6 +10,11 @@
 
 namespace Qorin {
 
+// Every hit's excerpt: up to this many characters of the text before the
+// hit, the hit, and up to this many after it.
+inline constexpr int32_t kSearchExcerptBefore = 6;
+inline constexpr int32_t kSearchExcerptAfter = 100;
+
 class IEpubReader : public COstraNav {
  public:
   // Null while no book is open.

@@ -62,6 +62,9 @@ struct FooterState {
   uint32_t position = 0;
   uint32_t nextPosition = 0;
   uint32_t totalPositions = 0;
+  // While content files still wait for their layout the page count is an
+  // estimate, and the footer says so ("5 / 약 20").
+  bool estimated = false;
 };
 
 // The page numbers under the shown page or pages of `rect`: "%d / %d", or

@@ -40,10 +40,7 @@ NoteListDlg::NoteListDlg(QWidget* owner, NoteDialogHost& host, const NoteListSet
   list_->sortByColumn(0, Qt::AscendingOrder);
   list_->header()->setSortIndicatorShown(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The columns are narrow: a date must fit in 71 pixels.
-  QFont rowFont = font();
-  rowFont.setPixelSize(11);
-  list_->setFont(rowFont);
+  StyleList(*list_);
   for (QAbstractButton* hidden : {static_cast<QAbstractButton*>(selectAll_), static_cast<QAbstractButton*>(delete_),
                                   static_cast<QAbstractButton*>(endEdit_)})
     hidden->hide();

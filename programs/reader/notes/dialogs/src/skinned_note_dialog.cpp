@@ -1,8 +1,11 @@
 // The shared frame of the note dialogs; see skinned_note_dialog.h.
 #include "reader_notes_dialogs/skinned_note_dialog.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
 
 #include "ui/interface_font.h"
 #include "ui/skin_pixmap.h"
@@ -10,8 +13,21 @@
 namespace Qorin {
 
 namespace {
+
 constexpr const char* kSkin = "reader";
-}
+constexpr int kListFontPixels = 12;
+constexpr int kListRowHeight = 24;
+
+// Every row of a reader list is one height, whatever its text or icon.
+class ListRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kListRowHeight);
+  }
+};
+
+}  // namespace
 
 SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), background_(background) {
@@ -20,6 +36,21 @@ SkinnedNoteDialog::SkinnedNoteDialog(QWidget* owner, int background, int width, 
   const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   setGeometry(origin.x() + offset.x(), origin.y() + offset.y(), width, height);
   setFixedSize(width, height);
+}
+
+void SkinnedNoteDialog::StyleList(QTreeWidget& list) {
+  QFont font(lumeno::ui::kInterfaceFontFamily);
+  font.setPixelSize(kListFontPixels);
+  list.setFont(font);
+  list.header()->setFont(font);
+  list.setItemDelegate(new ListRowDelegate(&list));
+  list.setUniformRowHeights(true);
+  QPalette palette = list.palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Highlight, QColor(0xDC, 0xE5, 0xF2));
+    palette.setColor(group, QPalette::HighlightedText, QColor(0x33, 0x33, 0x33));
+  }
+  list.setPalette(palette);
 }
 
 void SkinnedNoteDialog::SetBackground(int background, int width, int height) {

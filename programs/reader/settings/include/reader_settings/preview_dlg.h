@@ -2,7 +2,8 @@
 // sample text set in the face, size, spacing and margins being chosen, on
 // the paper of the chosen background.  The lines are drawn by the same text
 // renderer the books are drawn with (Tavik over the page bitmap), so what
-// the preview shows is what a page will show.
+// the preview shows is what a page will show.  A line shows the sample's
+// words that fit the preview whole, so no letter is cut at its right edge.
 #pragma once
 
 #include <QWidget>

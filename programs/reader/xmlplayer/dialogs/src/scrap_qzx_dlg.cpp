@@ -45,6 +45,7 @@ CScrapQzxDlg::CScrapQzxDlg(QWidget* owner, NoteDialogHost& host, QzxBookmarkList
   list_->setColumnCount(2);
   list_->setColumnWidth(0, 70);
   list_->setColumnWidth(1, 240);
+  StyleList(*list_);
 
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
   connect(edit_, &QAbstractButton::clicked, this, [this] { SetEditMode(true); });

@@ -83,6 +83,10 @@ struct EntryLook {
 // `localTime` formats a time as "YYYY-MM-DD hh:mm:ss".
 EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_t));
 
+// The reading progress a "read_progress" text holds, as whole percent
+// from 0 to 100 (0 when empty or not a number).
+int readPercent(std::u16string_view readProgress);
+
 // The store detail page of a group entry ("/mRoute.asp?…"); empty when the
 // entry has no number.
 std::u16string detailPagePath(const BookDTO& entry);

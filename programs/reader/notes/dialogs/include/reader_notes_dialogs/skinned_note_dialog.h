@@ -14,6 +14,8 @@
 
 #include "ui/bitmap_button_trans.h"
 
+class QTreeWidget;
+
 namespace Qorin {
 
 class SkinnedNoteDialog : public QDialog {
@@ -22,6 +24,11 @@ class SkinnedNoteDialog : public QDialog {
   SkinnedNoteDialog(QWidget* owner, int background, int width, int height, QPoint offset = QPoint(206, 99));
   // Another background bitmap (and size) for the same dialog.
   void SetBackground(int background, int width, int height);
+
+  // Gives a list the look every list of the reader's dialogs shares: the
+  // interface font at 12 pixels whatever the screen's resolution, rows 24
+  // pixels high, the chosen row tinted with the skin's blue.
+  static void StyleList(QTreeWidget& list);
 
   // A skinned button at (x, y) of the given size: normal, pressed and
   // focused images, then the hover image.
