@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -185,8 +185,8 @@ TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {
   check(*window, {"바람의 노래", "겨울 숲", "소리 이야기-1권"});
   window->panel().onAction();
   EXPECT_EQ(window->panel().view(), PanelView::Downloading);
-  auto* stop = window->findChild<QPushButton*>(QStringLiteral("stopButton"));
-  auto* back = window->findChild<QPushButton*>(QStringLiteral("backButton"));
+  auto* stop = window->findChild<QAbstractButton*>(QStringLiteral("stopButton"));
+  auto* back = window->findChild<QAbstractButton*>(QStringLiteral("backButton"));
   ASSERT_TRUE(stop && back);
   EXPECT_TRUE(stop->isEnabled());
   EXPECT_FALSE(back->isEnabled());
