@@ -2,7 +2,6 @@
 #include "ui/unattended.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +13,13 @@ bool IsUnattendedRun() {
   return value && *value;
 }
 
-void ShowMessageOrReport(QWidget* owner, const QString& title, const QString& text) {
+void ShowMessageOrReport(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon) {
   if (IsUnattendedRun()) {
     const QString heading = title.isEmpty() ? QCoreApplication::applicationName() : title;
     std::fprintf(stderr, "%s: %s\n", heading.toUtf8().constData(), text.toUtf8().constData());
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
+  QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
   box.exec();
 }
 

@@ -4,9 +4,8 @@
 // the standard error instead, headed by the box's title.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
-
-class QWidget;
 
 namespace lumeno::ui {
 
@@ -15,6 +14,7 @@ bool IsUnattendedRun();
 // A modal message box with `title` over `owner`, or in an unattended run
 // the line "title: text" on the standard error (the program's name when the
 // box has no title).
-void ShowMessageOrReport(QWidget* owner, const QString& title, const QString& text);
+void ShowMessageOrReport(QWidget* owner, const QString& title, const QString& text,
+                         QMessageBox::Icon icon = QMessageBox::NoIcon);
 
 }  // namespace lumeno::ui
