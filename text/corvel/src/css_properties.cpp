@@ -202,13 +202,21 @@ constexpr const char16_t* kPropertyNames[] = {
     u"writing-mode",
 };
 
+// Properties read beyond the table, for books made for EPUB 3 reading
+// systems; numbered on after it, never listed in it.
+constexpr const char16_t* kEpub3PropertyNames[] = {
+    u"text-align-last",
+};
+
 struct PropertyIndex {
-  std::vector<CssPropertyEntry> entries;
+  std::vector<CssPropertyEntry> entries, epub3Entries;
   std::unordered_map<std::u16string_view, const CssPropertyEntry*> byName;
   PropertyIndex() {
     int id = 0;
     for (const char16_t* name : kPropertyNames) entries.push_back({name, ++id});
+    for (const char16_t* name : kEpub3PropertyNames) epub3Entries.push_back({name, ++id});
     for (const CssPropertyEntry& entry : entries) byName.emplace(entry.name, &entry);
+    for (const CssPropertyEntry& entry : epub3Entries) byName.emplace(entry.name, &entry);
   }
 };
 
@@ -225,6 +233,11 @@ const CssPropertyEntry* findCssProperty(std::u16string_view name) {
   if (name.empty() || name.size() > kLongestPropertyName) return nullptr;
   std::u16string lowered = lumeno::asciiLowered(name);
   auto found = propertyIndex().byName.find(lowered);
+  // Books spell text properties with the "-epub-" or "-webkit-" prefix of
+  // the readers they were made for; the property is the unprefixed one.
+  for (std::u16string_view prefix : {u"-epub-", u"-webkit-"})
+    if (found == propertyIndex().byName.end() && lowered.starts_with(prefix))
+      found = propertyIndex().byName.find(std::u16string_view(lowered).substr(prefix.size()));
   return found == propertyIndex().byName.end() ? nullptr : found->second;
 }
 

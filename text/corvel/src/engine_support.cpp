@@ -13,7 +13,8 @@ std::u16string resolvePath(const std::u16string& baseFolder, const std::u16strin
   if (isExternalLink(href)) return href;
   if (href.starts_with(u"/")) return href.substr(1);
   // A document at the package root still has "./" and ".." in its links
-  // resolved, so "./style.css" finds "style.css".
+  // resolved, so "./style.css" finds "style.css"; as in a URL, ".." at the
+  // root stays at the root, so a link climbing too far still finds its file.
   std::vector<std::u16string> segments;
   auto split = [](const std::u16string& text, auto&& each) {
     size_t start = 0;
@@ -27,10 +28,10 @@ std::u16string resolvePath(const std::u16string& baseFolder, const std::u16strin
   split(baseFolder, [&](std::u16string segment) { segments.push_back(std::move(segment)); });
   split(href, [&](std::u16string segment) {
     if (segment == u".") return;
-    if (segment == u".." && !segments.empty() && segments.back() != u"..")
-      segments.pop_back();
-    else
+    if (segment != u"..")
       segments.push_back(std::move(segment));
+    else if (!segments.empty())
+      segments.pop_back();
   });
   std::u16string path;
   for (const std::u16string& segment : segments) {

@@ -7,6 +7,7 @@
 
 #include "boxes.h"
 #include "corvel/epub_render.h"
+#include "style_record.h"
 
 namespace Qorin {
 
@@ -81,7 +82,21 @@ int32_t centringRight(const CLineBox& line) {
   return line.x + line.contentWidth;
 }
 
+bool justifies(const CLineBox& line, int32_t code) {
+  return code == kAlignJustifyAll || (code == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd);
+}
+
 }  // namespace
+
+int32_t styledAlignment(const TextStyle& text, bool lastLine) {
+  int32_t code = text.alignCode;
+  if (text.textAlign.empty()) code = kAlignStart;
+  if (lastLine && text.alignLastCode != kAlignLastAuto && text.alignLastCode != kNotSet)
+    code = text.alignLastCode == EPUB_TEXT_ALIGN_JUSTIFY ? kAlignJustifyAll : text.alignLastCode;
+  if (code == kAlignStart) return text.rtl() ? EPUB_TEXT_ALIGN_RIGHT : EPUB_TEXT_ALIGN_LEFT;
+  if (code == kAlignEnd) return text.rtl() ? EPUB_TEXT_ALIGN_LEFT : EPUB_TEXT_ALIGN_RIGHT;
+  return code;
+}
 
 void alignLine(CLineBox& line, int32_t wanted) {
   int32_t applied = line.appliedAlignment;
@@ -93,7 +108,7 @@ void alignLine(CLineBox& line, int32_t wanted) {
       shiftChildren(line, edge - lineRight);
     } else if (applied == EPUB_TEXT_ALIGN_CENTER) {
       shiftChildren(line, -((centringRight(line) - edge) / 2));
-    } else if (applied == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
+    } else if (justifies(line, applied) && lineRight - edge > 0) {
       justify(line, lineRight - edge, false);
     }
   }
@@ -104,7 +119,7 @@ void alignLine(CLineBox& line, int32_t wanted) {
       shiftChildren(line, lineRight - edge);
     } else if (wanted == EPUB_TEXT_ALIGN_CENTER) {
       shiftChildren(line, (centringRight(line) - edge) / 2);
-    } else if (wanted == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd && lineRight - edge > 0) {
+    } else if (justifies(line, wanted) && lineRight - edge > 0) {
       justify(line, lineRight - edge, true);
     }
   }

@@ -12,8 +12,19 @@ namespace Qorin {
 
 class CAnonymousBox;
 class CLineBox;
+struct TextStyle;
 
-// Brings the line to `wanted` (an EpubTextAlign code), undoing what it had.
+// Justification of a last line too (text-align-last: justify); a plain
+// justified block leaves its last line and lines before a break as they are.
+constexpr int32_t kAlignJustifyAll = 9;
+
+// The alignment a line of a block styled `text` gets (an EpubTextAlign code
+// or kAlignJustifyAll): "start" and "end" after the direction, the last
+// line (one ended by the block or a break) after text-align-last.
+int32_t styledAlignment(const TextStyle& text, bool lastLine);
+
+// Brings the line to `wanted` (from styledAlignment or a forced EpubTextAlign
+// code), undoing what it had.
 void alignLine(CLineBox& line, int32_t wanted);
 
 // Adds `extra` pixels over the advances, first evenly per character, then

@@ -78,11 +78,12 @@ void dropTrailingSpace(CAnonymousBox& run) {
   if (run.parent) run.parent->dirty = 1;
 }
 
-// How many units of `text` go on the line: by word, or on a fresh line by
+// How many units of `text` go on the line: by word (by character where
+// words may break anywhere, word-break: break-all), or on a fresh line by
 // character with at least one unit, so the walk always moves on.
-int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh) {
+int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh, bool breakAll) {
   size = SIZE{0, 0};
-  int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, false);
+  int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, breakAll);
   if (n > 0 || !fresh) return n;
   // The first character is both units of a surrogate pair: split, each
   // unit would stand for a replacement character of its own.
@@ -114,7 +115,7 @@ void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_vi
             context.availableWidth);
 }
 
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font) {
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;
@@ -123,7 +124,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     if (context.state->cancelled()) return;
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context));
+    int32_t n = fitRun(font, text.substr(cur), width, size, fresh || lineIsEmpty(context), breakAll);
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -161,7 +162,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
     }
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context));
+    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context), false);
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -214,9 +215,25 @@ std::u16string transformed(const CPellinChunk& node, std::u16string_view text) {
       return uppered(text);
     case 3:
       return lowered(text);
+    case 4: {
+      // full-width: the printable ASCII letters, digits and signs become
+      // their full-width forms (spaces stay, so lines still break there).
+      std::u16string result(text);
+      for (char16_t& c : result)
+        if (c >= 0x21 && c <= 0x7E) c = char16_t(c + 0xFEE0);
+      return result;
+    }
     default:
       return std::u16string(text);
   }
+}
+
+// word-break is the text's own element's, or else its block's (an inline
+// element keeps only the text settings it sets itself).
+bool breaksAnywhere(const LayoutContext& context, const CPellinChunk& node) {
+  const TextStyle& own = styleOf(node.parent).text;
+  if (!own.wordBreak.empty()) return own.wordBreakCode == 2;
+  return context.block && styleOf(context.block->element).text.wordBreakCode == 2;
 }
 
 // A box continuing `element` on the current line, its left edges removed.
@@ -273,7 +290,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (context.preDepth > 0)
     layoutPreText(context, node.text, font);
   else
-    layoutNormalText(context, transformed(node, node.text), font);
+    layoutNormalText(context, transformed(node, node.text), font, breaksAnywhere(context, node));
 }
 
 CLineBox* makeLine(LayoutContext& context) {

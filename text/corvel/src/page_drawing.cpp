@@ -235,7 +235,8 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
 // ---- lines ----
 
 void CMarothRender::alignAndDraw(CLineBox& line) {
-  int32_t wanted = render_.forceAlignment ? render_.forcedAlignment : styleOf(line.getNode()).text.alignCode;
+  int32_t wanted =
+      render_.forceAlignment ? render_.forcedAlignment : styledAlignment(styleOf(line.getNode()).text, line.naturalEnd);
   if (line.appliedAlignment != wanted) line.aligned = 0;
   if (!line.aligned) {
     alignLine(line, wanted);

@@ -40,12 +40,16 @@ class IPellin {
   uint8_t empty = 0;
 };
 
+constexpr uint8_t kDirUnset = 0, kDirLtr = 1, kDirRtl = 2;
+
 class CPellin : public IPellin {
  public:
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
+  uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
+  bool hidden = false;            // the hidden attribute: not displayed unless a style says so
   int32_t depth = 0;              // number of open elements above this one
 };
 

@@ -364,6 +364,23 @@ void CPellinParser::applyAttribute() {
     element.color = std::move(value);
   else if (name == u"align")
     element.align = std::move(value);
+  else if (name == u"dir")
+    element.dir = lumeno::equalsIgnoreCase(value, u"rtl")   ? kDirRtl
+                  : lumeno::equalsIgnoreCase(value, u"ltr") ? kDirLtr
+                                                            : kDirUnset;
+  else if (name == u"hidden")
+    element.hidden = true;
+}
+
+// A quotation is drawn inside quotation marks, as a browser's style sheet
+// generates them; they are text of the quotation, so they count, copy and
+// search like the words between them.  A quotation inside another takes
+// the single marks.
+char16_t CPellinParser::quotationMark(const CPellin& quotation, bool opening) {
+  bool inner = false;
+  for (const CPellin* above = quotation.parent; above && !inner; above = above->parent) inner = above->name == u"q";
+  if (inner) return opening ? u'\u2018' : u'\u2019';
+  return opening ? u'\u201C' : u'\u201D';
 }
 
 void CPellinParser::dropElement() {
@@ -415,6 +432,10 @@ int CPellinParser::insertElement() {
   document_->appendNode(std::move(madeElement_));
   element.style = std::make_unique<StyleRecord>();
   services_.defaultStyleSheet().applyDefaultStyle(element.name, *element.style);
+  // Both attributes act as the default style sheet would: a book's own
+  // rules still override them.
+  if (element.hidden) setDisplay(element.style->box, u"none");
+  if (element.dir != kDirUnset) setDirection(element.style->text, element.dir == kDirRtl ? u"rtl" : u"ltr");
   if (!element.styleText.empty()) {
     element.inlineStyle = std::make_unique<StyleRecord>();
     inlineRecord_ = element.inlineStyle.get();
@@ -432,6 +453,7 @@ int CPellinParser::insertElement() {
     currentElement_ = &element;
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
     if (breaksLine(&element)) lastCharacter_ = kSpace;
+    if (name == u"q") characterRule(quotationMark(element, true));
   } else if (element.name == u"img") {
     // Only an image whose size the host reports gets a box and an object.
     SIZE size{};
@@ -450,6 +472,10 @@ int CPellinParser::insertElement() {
 void CPellinParser::endTag() {
   if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
   if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;
+  if (currentElement_->name == u"q") {
+    characterRule(quotationMark(*currentElement_, false));
+    flushText();
+  }
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) lastCharacter_ = kSpace;
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;

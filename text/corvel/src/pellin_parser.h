@@ -95,6 +95,7 @@ class CPellinParser : public IDocumentHandler {
   void applyAttribute();
   int insertElement();
   void dropElement();
+  static char16_t quotationMark(const CPellin& quotation, bool opening);
   void endTag();
   void styleTextComplete(size_t closingTagStart);
 

@@ -46,12 +46,17 @@ constexpr Keyword kClearCodes[] = {{u"left", 3}, {u"right", 4}, {u"both", 5}};
 constexpr Keyword kPositionCodes[] = {{u"relative", 1}, {u"absolute", 2}};
 constexpr Keyword kBorderStyleCodes[] = {{u"solid", 0},   {u"dashed", 1},  {u"dotted", 2}, {u"inset", 6},
                                          {u"double", 10}, {u"groove", 11}, {u"ridge", 12}, {u"outset", 13}};
-constexpr Keyword kAlignCodes[] = {{u"left", 0}, {u"right", 1}, {u"center", 2}, {u"justify", 8}};
+constexpr Keyword kAlignCodes[] = {{u"left", 0},    {u"right", 1},           {u"center", 2},
+                                   {u"justify", 8}, {u"start", kAlignStart}, {u"end", kAlignEnd}};
+constexpr Keyword kAlignLastCodes[] = {
+    {u"auto", kAlignLastAuto}, {u"left", 0},       {u"right", 1}, {u"center", 2}, {u"justify", 8},
+    {u"start", kAlignStart},   {u"end", kAlignEnd}};
+constexpr Keyword kDirectionCodes[] = {{u"ltr", 0}, {u"rtl", 1}};
 constexpr Keyword kWordBreakCodes[] = {{u"normal", 0}, {u"keep-all", 1}, {u"break-all", 2}};
 // "normal" and "none" give the default back, so an author can undo an
 // inherited or default setting (links without underline, bold undone).
-constexpr Keyword kTransformCodes[] = {
-    {u"capitalize", 1}, {u"uppercase", 2}, {u"lowercase", 3}, {u"none", 0}, {u"normal", 0}};
+constexpr Keyword kTransformCodes[] = {{u"capitalize", 1}, {u"uppercase", 2},  {u"lowercase", 3},      {u"none", 0},
+                                       {u"normal", 0},     {u"full-width", 4}, {u"-epub-fullwidth", 4}};
 constexpr Keyword kWhiteSpaceCodes[] = {
     {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
@@ -87,6 +92,9 @@ void setPageBreak(std::u16string& text, int32_t& code, std::u16string_view value
   code = codeOf(kPageBreakCodes, value, 0);
 }
 // Stores the text; an unknown keyword keeps the code the record had.
+// Sets `code` from a keyword of `table`; a value not in it leaves the code.
+void setCode(int32_t& code, std::u16string_view value, const auto& table) { code = codeOf(table, value, code); }
+
 void setKeyword(std::u16string& text, int32_t& code, std::u16string_view value, const auto& table) {
   text = value;
   code = codeOf(table, value, code);
@@ -102,6 +110,8 @@ enum class Property {
   TextDecoration,
   Font,
   TextAlign,
+  TextAlignLast,
+  Direction,
   LetterSpacing,
   WordSpacing,
   TextIndent,
@@ -175,6 +185,8 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"text-decoration", Property::TextDecoration},
       {u"font", Property::Font},
       {u"text-align", Property::TextAlign},
+      {u"text-align-last", Property::TextAlignLast},
+      {u"direction", Property::Direction},
       {u"letter-spacing", Property::LetterSpacing},
       {u"word-spacing", Property::WordSpacing},
       {u"text-indent", Property::TextIndent},
@@ -269,6 +281,7 @@ void setTextDecoration(FontStyle& font, std::u16string_view value) {
 void setDisplay(BoxStyle& box, std::u16string_view value) {
   setKeyword(box.display, box.displayCode, value, kDisplayCodes);
 }
+void setDirection(TextStyle& text, std::u16string_view value) { setCode(text.directionCode, value, kDirectionCodes); }
 void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value) {
   box.border[side].styleText = value;
   box.border[side].style = borderStyleCode(value);
@@ -360,6 +373,12 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
       break;
     case Property::TextAlign:
       setKeyword(text.textAlign, text.alignCode, value, kAlignCodes);
+      break;
+    case Property::TextAlignLast:
+      setCode(text.alignLastCode, value, kAlignLastCodes);
+      break;
+    case Property::Direction:
+      setDirection(text, value);
       break;
     case Property::LetterSpacing:
       text.letterSpacing = value;
@@ -561,6 +580,8 @@ void mergeFontStyle(FontStyle& target, const FontStyle& source) {
 
 void mergeTextStyle(TextStyle& target, const TextStyle& source) {
   if (!source.textAlign.empty()) setKeyword(target.textAlign, target.alignCode, source.textAlign, kAlignCodes);
+  if (source.alignLastCode != kNotSet) target.alignLastCode = source.alignLastCode;
+  if (source.directionCode != kNotSet) target.directionCode = source.directionCode;
   setIfNotEmpty(target.letterSpacing, source.letterSpacing);
   setIfNotEmpty(target.wordSpacing, source.wordSpacing);
   setIfNotEmpty(target.textIndent, source.textIndent);

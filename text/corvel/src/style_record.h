@@ -83,9 +83,20 @@ struct BoxStyle {
   std::array<int32_t, 4> paddingPx{};
 };
 
+// Alignment codes beyond the EpubTextAlign ones: "start" and "end" follow
+// the direction, and text-align-last's "auto" takes the block's alignment.
+constexpr int32_t kAlignStart = 16;
+constexpr int32_t kAlignEnd = 17;
+constexpr int32_t kAlignLastAuto = -1;
+// Codes of properties kept without their text: not set by any rule yet.
+constexpr int32_t kNotSet = -2;
+
 struct TextStyle {
   std::u16string textAlign, letterSpacing, wordSpacing, textIndent, wordBreak, textTransform, whiteSpace;
   int32_t alignCode = 0;
+  int32_t alignLastCode = kNotSet;  // a kAlignLastCodes code
+  int32_t directionCode = kNotSet;  // 0 ltr, 1 rtl
+  bool rtl() const { return directionCode == 1; }
   int32_t letterSpacingPx = 0, wordSpacingPx = 0, textIndentPx = 0;
   int32_t wordBreakCode = 0, transformCode = 0, whiteSpaceCode = 0;
 };
@@ -156,6 +167,7 @@ void setFontWeight(FontStyle& font, std::u16string_view value);
 void setFontStyle(FontStyle& font, std::u16string_view value);
 void setTextDecoration(FontStyle& font, std::u16string_view value);
 void setDisplay(BoxStyle& box, std::u16string_view value);
+void setDirection(TextStyle& text, std::u16string_view value);
 void setBorderStyle(BoxStyle& box, BoxSide side, std::u16string_view value);
 void setBorderColor(BoxStyle& box, BoxSide side, std::u16string_view value);
 void setBorderWidth(BoxStyle& box, BoxSide side, std::u16string_view value);

@@ -233,7 +233,9 @@ TEST(PackagePaths, ResolveAgainstTheDocumentsFolder) {
   EXPECT_EQ(resolvePath(u"", u"./a.css"), u"a.css");
   EXPECT_EQ(resolvePath(u"OEBPS/", u"/root.css"), u"root.css");
   EXPECT_EQ(resolvePath(u"a/", u"http://x/y.css"), u"http://x/y.css");
-  EXPECT_EQ(resolvePath(u"", u"../up.css"), u"../up.css");
+  // As in a URL, ".." at the root stays there (the W3C test ocf-url_link-leaking-relative).
+  EXPECT_EQ(resolvePath(u"", u"../up.css"), u"up.css");
+  EXPECT_EQ(resolvePath(u"EPUB/", u"../../../../media/a.jpg"), u"media/a.jpg");
 }
 
 }  // namespace

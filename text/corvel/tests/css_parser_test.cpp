@@ -175,6 +175,17 @@ TEST(CssProperties, FindsNamesInAnyCaseUpToTwentyEightCharacters) {
   EXPECT_EQ(findCssProperty(u"colour"), nullptr);
 }
 
+TEST(CssProperties, PrefixedNamesAreTheUnprefixedPropertiesAndEpub3OnesComeAfterTheTable) {
+  EXPECT_EQ(findCssProperty(u"-epub-word-break"), findCssProperty(u"word-break"));
+  EXPECT_EQ(findCssProperty(u"-WEBKIT-Text-Align"), findCssProperty(u"text-align"));
+  EXPECT_EQ(findCssProperty(u"-epub-colour"), nullptr);
+  EXPECT_EQ(findCssProperty(u"-moz-word-break"), nullptr);
+  const CssPropertyEntry* last = findCssProperty(u"-epub-text-align-last");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::u16string_view(last->name), u"text-align-last");
+  EXPECT_GT(last->id, int(cssPropertyTable().size()));
+}
+
 TEST(CssStructures, ListsRefuseIndexesBeyondTheirCount) {
   CCssMediaList media;
   media.add(u"print");

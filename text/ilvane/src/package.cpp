@@ -83,6 +83,8 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.packageMediaType = std::move(mediaType);
   reader.packageFolder = packageFolderOf(reader.packagePath);
   reader.items.clear();
+  applySpineFallbacks(*package);
+  reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
   for (const std::u16string& idref : package->spine) {
     if (const ManifestItem* item = package->findItem(idref)) {
       reader.items.push_back(EpubSpineItem{0, resolvePackagePath(reader.packageFolder, item->href), false});

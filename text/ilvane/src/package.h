@@ -18,6 +18,8 @@ struct ManifestItem {
   std::u16string id;
   std::u16string href;  // percent-decoded
   std::u16string mediaType;
+  std::u16string fallback;  // the id of the item to show when this one's type cannot be
+  bool scripted = false;    // a page that needs scripts, which the reader does not run
 };
 
 // Dublin Core fields; empty text until the package sets them.
@@ -71,5 +73,14 @@ std::u16string resolvePackagePath(std::u16string_view folder, std::u16string_vie
 // returned unchanged.  Nothing when it decodes to a zero byte: cut there it
 // would name another file than the one written.
 std::optional<std::u16string> decodeHref(std::u16string_view href);
+
+// Replaces each spine idref whose item the reader cannot show by the first
+// content document along the item's fallback chain.
+void applySpineFallbacks(EpubPackage& package);
+
+// For each picture of a type the reader cannot draw that has a fallback
+// picture it can: its package path (under `folder`) to the fallback's.
+std::unordered_map<std::u16string, std::u16string> pictureFallbacks(const EpubPackage& package,
+                                                                    std::u16string_view folder);
 
 }  // namespace ilvane

@@ -3,6 +3,8 @@
 // navigation document it names gives the table of contents.  Every file
 // comes from the host's read-file callback; a package or navigation
 // document that does not parse simply leaves the model empty.
+#include <algorithm>
+
 #include "navigation_xml.h"
 #include "platform/export_boundary.h"
 #include "reader.h"
@@ -77,6 +79,16 @@ void readMetadata(const XmlNode& metadata, EpubPackage& package) {
   }
 }
 
+bool hasProperty(std::u16string_view properties, std::u16string_view wanted) {
+  size_t start = 0;
+  while (start < properties.size()) {
+    size_t end = std::min(properties.find_first_of(u" \t\r\n", start), properties.size());
+    if (properties.substr(start, end - start) == wanted) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 void readManifest(const XmlNode& manifest, EpubPackage& package) {
   for (int32_t i = 0; i < manifest.childCount(); ++i) {
     XmlNode item = manifest.childAt(i);
@@ -89,7 +101,8 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
     if (!decoded) continue;
     std::u16string mediaType = attributeText(item, u"media-type");
     if (mediaType == kNavigationMediaType) package.navigationHref = href;
-    package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType)};
+    package.manifest[id] = ManifestItem{id, std::move(*decoded), std::move(mediaType), attributeText(item, u"fallback"),
+                                        hasProperty(attributeText(item, u"properties"), u"scripted")};
   }
 }
 

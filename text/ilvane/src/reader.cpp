@@ -17,16 +17,22 @@ bool forwardReadFile(void* userData, const char16_t* path, const uint8_t** data,
   return reader->readFile(reader->userData, path, data, size);
 }
 
+const char16_t* shownPicture(const EpubReader& reader, const char16_t* path) {
+  if (!path || reader.pictureFallbacks.empty()) return path;
+  auto found = reader.pictureFallbacks.find(path);
+  return found == reader.pictureFallbacks.end() ? path : found->second.c_str();
+}
+
 bool forwardImageSize(void* userData, const char16_t* path, SIZE* size) {
   auto* reader = static_cast<EpubReader*>(userData);
   if (!reader || !reader->imageSize) return false;
-  return reader->imageSize(reader->userData, path, size);
+  return reader->imageSize(reader->userData, shownPicture(*reader, path), size);
 }
 
 bool forwardDrawImage(void* userData, const char16_t* path, HDC dc, const RECT* rect) {
   auto* reader = static_cast<EpubReader*>(userData);
   if (!reader || !reader->drawImage) return false;
-  return reader->drawImage(reader->userData, path, dc, rect);
+  return reader->drawImage(reader->userData, shownPicture(*reader, path), dc, rect);
 }
 
 void forwardReleaseFile(void* userData, const char16_t* path) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ilvane/epub_reader.h"
@@ -65,6 +66,8 @@ struct EpubReader {
   std::u16string packageMediaType;
   std::u16string packageFolder;
   std::unique_ptr<ilvane::EpubPackage> package;
+  // Pictures drawn from their manifest fallback, by package path.
+  std::unordered_map<std::u16string, std::u16string> pictureFallbacks;
 
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;

@@ -147,6 +147,37 @@ TEST(PackageDocument, ReadsMetadataManifestAndSpine) {
   EXPECT_EQ(std::u16string(list->first->next->item->mediaType), u"");
 }
 
+TEST(PackageDocument, SpineItemsTheReaderCannotShowGiveWayToTheirFallbacks) {
+  auto fallingBack = [](const std::string& id, const std::string& href, const std::string& mediaType,
+                        const std::string& fallback) {
+    return "<item id=\"" + id + "\" href=\"" + href + "\" media-type=\"" + mediaType + "\" fallback=\"" + fallback +
+           "\"/>";
+  };
+  std::string manifest =
+      fallingBack("json", "moby.json", "application/json", "xml") +
+      fallingBack("xml", "moby.xml", "application/dtc+xml", "html") +
+      item("html", "moby.xhtml", "application/xhtml+xml") +
+      // No fallback: kept whatever its type, as tools often mistype pages.
+      item("typo", "typo.xhtml", "text/plain") +
+      // A chain that loops or ends without a page: the item stays.
+      fallingBack("loop1", "a.dmg", "application/octet-stream", "loop2") +
+      fallingBack("loop2", "b.psd", "image/psd", "loop1") +
+      fallingBack("dead", "c.dmg", "application/octet-stream", "missing") +
+      // A page with a fallback is shown itself, unless it needs scripts.
+      fallingBack("page", "page.xhtml", "application/xhtml+xml", "html") +
+      "<item id=\"scripted\" properties=\"svg scripted\" href=\"s.xhtml\" media-type=\"application/xhtml+xml\" "
+      "fallback=\"html\"/>";
+  std::string spine =
+      "<itemref idref=\"json\"/><itemref idref=\"xml\"/><itemref idref=\"typo\"/><itemref idref=\"loop1\"/>"
+      "<itemref idref=\"dead\"/><itemref idref=\"page\"/><itemref idref=\"scripted\"/>";
+  OpenedBook book({{u"content.opf", opf("", manifest, spine)}}, container(rootfile("content.opf")));
+  const EpubSpineList* list = EpubReader_getSpine(book.reader);
+  std::vector<std::u16string> hrefs;
+  for (const EpubSpineNode* node = list->first; node; node = node->next) hrefs.push_back(node->item->href);
+  EXPECT_EQ(hrefs, (std::vector<std::u16string>{u"moby.xhtml", u"moby.xhtml", u"typo.xhtml", u"a.dmg", u"c.dmg",
+                                                u"page.xhtml", u"moby.xhtml"}));
+}
+
 std::string ncx(const std::string& head, const std::string& body) {
   return "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">" + head +
          "<docTitle><text>Nav title</text></docTitle><DOCAUTHOR><text>First author</text></DOCAUTHOR>"

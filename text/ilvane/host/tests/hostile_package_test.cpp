@@ -3,6 +3,7 @@
 // failure values for what it cannot find.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
@@ -263,6 +264,31 @@ TEST(HostilePackage, PicturesAreMeasuredWithoutDecodingAndDrawnWithinTheBudget) 
   // The tight cache decoded pictures again; the roomy one kept each.
   EXPECT_GT(tight->imageCache().decodeCount(), colours.size());
   EXPECT_EQ(roomy->imageCache().decodeCount(), colours.size());
+}
+
+// A picture of a type no reader draws (a PSD) is drawn from the picture its
+// manifest item names as fallback; one without a fallback stays undrawn.
+TEST(HostilePackage, APictureOfAnUnshownTypeIsDrawnFromItsManifestFallback) {
+  constexpr uint32_t kFallbackColour = 0xFF2060A0u;
+  auto picture = Bitmap::create(40, 40);
+  picture->fill(kFallbackColour);
+  for (bool withFallback : {true, false}) {
+    SCOPED_TRACE(withFallback);
+    std::string manifest =
+        "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+        "<item id=\"psd\" href=\"star.psd\" media-type=\"image/psd\"" +
+        std::string(withFallback ? " fallback=\"png\"" : "") +
+        "/><item id=\"png\" href=\"star.png\" media-type=\"image/png\"/>";
+    auto host =
+        open(book(package(manifest, "<itemref idref=\"a\"/>"), {{"OEBPS/a.xhtml", chapter("<img src=\"star.psd\"/>")},
+                                                                {"OEBPS/star.psd", "8BPS not a picture"},
+                                                                {"OEBPS/star.png", *encodePng(*picture)}}));
+    ASSERT_TRUE(host && host->loadAll());
+    const auto drawn = host->drawPage(0);
+    ASSERT_TRUE(drawn);
+    const size_t pixels = size_t(drawn->width()) * size_t(drawn->height());
+    EXPECT_EQ(std::count(drawn->bits(), drawn->bits() + pixels, kFallbackColour) >= 40 * 40, withFallback);
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
