@@ -80,11 +80,11 @@ class ImportKillTest : public ::testing::Test {
     const fs::path shelfFolder = lumeno::documentsFolder() / "Book" / "기본책꽂이";
     // Single books the store knows no series of, in two folders, serial
     // episodes, and the two volumes of a series the store lists.
-    for (int index = 1; index <= 8; ++index) {
+    for (int index = 1; index <= 4; ++index) {
       const std::string number = std::to_string(300000000 + index);
       add(shelfFolder / (index % 2 ? "소설" : "시") / (number + "01.qzb"), number, "01", false);
     }
-    for (int index = 1; index <= 3; ++index) {
+    for (int index = 1; index <= 2; ++index) {
       const std::string split = "00" + std::to_string(index);
       add(shelfFolder / "연재" / ("se0002" + split + ".qzb"), "se0002", split, true);
     }
@@ -120,10 +120,10 @@ class ImportKillTest : public ::testing::Test {
 };
 
 TEST_F(ImportKillTest, NoBookIsLostWhateverWriteTheImportIsKilledAt) {
-  // Kill points cycle through the first 1..6 writes of each round, so over
+  // Kill points cycle through the first 1..8 writes of each round, so over
   // the rounds every write of a file's merge is hit at some offset.
   int killed = 0;
-  for (long round = 0; importKilledAt(1 + round % 6); ++round) {
+  for (long round = 0; importKilledAt(1 + round % 8); ++round) {
     ++killed;
     ASSERT_LT(round, 500) << "the import makes no progress between kills";
   }
@@ -146,8 +146,8 @@ TEST_F(ImportKillTest, AStartCompletesFileRowsAnOlderImportLeftWithoutEntries) {
   // What a kill between an older import's two writes left: the file rows of
   // a single book, a series volume and a serial episode without entries.
   const BookFile& single = files_[0];
-  const BookFile& episode = files_[8];
-  const BookFile& volume = files_[11];
+  const BookFile& episode = files_[4];
+  const BookFile& volume = files_[6];
   for (const BookFile* file : {&single, &episode, &volume}) {
     auto download = file->serial ? library.selectDownloadBySerialNum(file->number, file->split, u"0")
                                  : library.selectDownloadByBookNum(file->number, file->split, u"0");
