@@ -39,7 +39,8 @@ struct RegistryHome {
 void RegistryReadOneValue(benchmark::State& state) {
   RegistryHome home(state.range(0));
   const std::u16string last = u"Software\\Lumeno\\Key" + lumeno::utf8ToUtf16(std::to_string(state.range(0) - 1));
-  for (auto _ : state) benchmark::DoNotOptimize(lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, last, u"Value"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(lumeno::readRegistryString(lumeno::RegistryRoot::CurrentUser, last, u"Value"));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(RegistryReadOneValue)->RangeMultiplier(2)->Range(5000, 40000)->Complexity()->Unit(benchmark::kMillisecond);

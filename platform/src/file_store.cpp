@@ -31,8 +31,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes,
-                                             ReadRefusal* refusal) {
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes, ReadRefusal* refusal) {
   if (refusal) *refusal = ReadRefusal::None;
   // Non-blocking, so opening a FIFO does not wait for a writer.
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -354,6 +354,5 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
   EXPECT_EQ(grey->pixel(10, 10) & 0xFF, 0x7Fu);
 }
 
-
 }  // namespace
 }  // namespace lumeno

@@ -3,9 +3,9 @@
 // link to /dev/zero (which never ends), a folder, and a file over the size
 // limit.  Each is refused at once, named on the standard error, and left as
 // it is by writers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,12 +73,11 @@ TEST(SettingsFileRefusal, FilesThatAreNotPlainAndSaneAreRefusedAtOnce) {
     const fs::path registryFile = configFolder() / "Lumeno" / "registry" / "registry.txt";
     make(c.kind, registryFile);
     ::testing::internal::CaptureStderr();
-    const auto value = returnsAtOnce(registryFile, [] {
-      return readRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno", u"AutoRun");
-    });
+    const auto value = returnsAtOnce(
+        registryFile, [] { return readRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno", u"AutoRun"); });
     EXPECT_FALSE(value);
-    EXPECT_FALSE(writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno", u"AutoRun",
-                                    RegistryValue::dword(1)));
+    EXPECT_FALSE(
+        writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno", u"AutoRun", RegistryValue::dword(1)));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(registryFile.string()), std::string::npos) << said;
     EXPECT_EQ(said.find(registryFile.string()), said.rfind(registryFile.string())) << "named once: " << said;

@@ -37,7 +37,8 @@ TEST(TerminationSignals, SigtermClosesTheWindowOnItsThread) {
   raise(SIGTERM);
   QElapsedTimer waited;
   waited.start();
-  while (window.closes == 0 && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  while (window.closes == 0 && waited.elapsed() < 30000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   EXPECT_EQ(window.closes, 1);
   EXPECT_FALSE(window.isVisible());
 }

@@ -41,9 +41,8 @@ namespace fs = std::filesystem;
 void writePackage(const fs::path& file, const std::string& title) {
   fs::create_directories(file.parent_path());
   std::string error;
-  ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(file, {{"text.txt", "본문 " + title}},
-                                                    {{"title", title}, {"author", "작가"}, {"user_id", "1000001"}},
-                                                    &error))
+  ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(
+      file, {{"text.txt", "본문 " + title}}, {{"title", title}, {"author", "작가"}, {"user_id", "1000001"}}, &error))
       << error;
 }
 

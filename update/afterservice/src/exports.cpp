@@ -49,8 +49,9 @@ ParvoAsHandle* ParvoAs_new(const char16_t* stagingFolder) {
       for (const auto& entry : set.entries) {
         if (std::find(loader.refused.begin(), loader.refused.end(), entry.get()) != loader.refused.end()) continue;
         if (!entry->needsUpdate()) continue;
-        auto name = std::find_if(names.begin(), names.end(),
-                                 [&](const std::u16string& staged) { return equalsIgnoreCase(staged, entry->destName); });
+        auto name = std::find_if(names.begin(), names.end(), [&](const std::u16string& staged) {
+          return equalsIgnoreCase(staged, entry->destName);
+        });
         if (name == names.end()) continue;
         auto staged = toNativePath(joinPath(loader.stagingFolder, *name));
         if (entry->verifyDownload(staged)) handle->pending.push_back({staged, toNativePath(entry->destPath)});

@@ -21,7 +21,10 @@ bool startsAsProgram(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   in.read(head, sizeof head);
   const std::string_view start(head, static_cast<size_t>(in.gcount()));
-  return start.starts_with("\x7f" "ELF") || start.starts_with("#!");
+  return start.starts_with(
+             "\x7f"
+             "ELF") ||
+         start.starts_with("#!");
 }
 
 // A download is written as a plain file: the copy that replaces a file

@@ -2,8 +2,8 @@
 // one call, all of them or, when one cannot be downloaded and verified, none.
 // Its result says whether every one of them is now in place.
 #include "platform/export_boundary.h"
-#include "preparo/preparo.h"
 #include "platform/paths.h"
+#include "preparo/preparo.h"
 #include "update/file_installer.h"
 #include "update/install_set.h"
 #include "update/update_run.h"

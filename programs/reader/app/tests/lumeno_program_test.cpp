@@ -104,7 +104,8 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
   for (int round = 0; round < 2; ++round) {
     std::vector<std::pair<pid_t, std::filesystem::path>> readers;
     for (int reader = 0; reader < 4; ++reader) {
-      const std::filesystem::path shot = home.path() / ("shot-" + std::to_string(round) + "-" + std::to_string(reader) + ".png");
+      const std::filesystem::path shot =
+          home.path() / ("shot-" + std::to_string(round) + "-" + std::to_string(reader) + ".png");
       std::vector<std::string> arguments{"/screenshot:" + shot.string()};
       if (reader % 2) arguments.push_back("/file:" + book.string());
       readers.emplace_back(Start(arguments), shot);
