@@ -137,7 +137,7 @@ std::optional<std::u16string> findValue(std::u16string_view section, std::u16str
 }
 
 // Reads the file under the folder's lock, lets `change` edit it, and writes it
-// back atomically when `change` reports an edit.  A file that exists but
+// back atomically when `change` reports an edit that changes its bytes.  A file that exists but
 // cannot be read is never replaced.
 template <typename Change>
 bool updateFile(const std::filesystem::path& file, Change change) {
@@ -148,9 +148,13 @@ bool updateFile(const std::filesystem::path& file, Change change) {
   if (!bytes) return false;
   IniText ini = parse(*bytes);
   if (!change(ini)) return true;
+  // A value set again as it stands costs no write: the reader saves every
+  // setting at once, and each write of the file waits for the disk.
+  std::string text = format(ini);
+  if (text == *bytes) return true;
   struct stat info {};
   mode_t mode = ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0600;
-  return detail::replaceFile(file, format(ini), mode);
+  return detail::replaceFile(file, text, mode);
 }
 
 bool holdsLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }

@@ -115,6 +115,23 @@ TEST(IniFile, ReadsUtf16FilesWithByteOrderMark) {
   EXPECT_EQ(testing::readFile(file), "[섹션]\r\n키=값 1\r\n새=2\r\n");
 }
 
+TEST(IniFile, AValueSetAgainAsItStandsLeavesTheFileUnwritten) {
+  testing::ScratchFolder folder;
+  const auto file = folder.path() / "setinfo.ini";
+  testing::writeFile(file, "[View]\nZoom=100\n");
+  auto inode = [&] {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto before = inode();
+  // An atomic write replaces the file, and with it the inode.
+  EXPECT_TRUE(writePrivateProfileString(u"View", u"Zoom", u"100", file));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(writePrivateProfileString(u"View", u"Zoom", u"120", file));
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(testing::readFile(file), "[View]\nZoom=120\n");
+}
+
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,24 +48,38 @@ struct Item {
 
 }  // namespace
 
+namespace {
+
+struct InflatedEntry {
+  std::unique_ptr<uint8_t[]> bytes;  // followed by one zero byte
+  size_t size = 0;
+};
+
+}  // namespace
+
 struct BookPackage {
   std::mutex mutex;
   std::unique_ptr<zip_t, ArchiveCloser> archive;
   std::vector<Item> items;  // file entries in archive order
   std::unordered_map<std::u16string, size_t> byName;
   std::unordered_map<std::u16string, size_t> byLoweredName;  // the first of names equal ignoring case
-  std::map<size_t, std::string> inflated;                    // item → bytes, until close
+  std::map<size_t, InflatedEntry> inflated;                  // item → bytes, until close
   zip_uint64_t total = 0;                                    // bytes inflated so far
   std::vector<std::pair<std::u16string, std::u16string>> metadata;
 
   // The bytes of item `item`, inflated once; null when it cannot be read.
-  const std::string* bytesOf(size_t item) {
+  const InflatedEntry* bytesOf(size_t item) {
     if (auto found = inflated.find(item); found != inflated.end()) return &found->second;
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), items[item].index, 0, &stat) != 0) return nullptr;
-    std::optional<std::string> bytes = checked::readCheckedEntry(archive.get(), items[item].index, stat, total);
-    if (!bytes) return nullptr;
-    return &inflated.emplace(item, std::move(*bytes)).first->second;
+    if (zip_stat_index(archive.get(), items[item].index, 0, &stat) != 0 || !checked::fitsLimits(stat, total))
+      return nullptr;
+    // Read straight into the entry's own buffer, which is not zero-filled
+    // first: for a recording of tens of megabytes that fill cost as much as
+    // the read.
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(stat.size + 1);
+    if (!checked::readCheckedEntryInto(archive.get(), items[item].index, stat, total, bytes.get())) return nullptr;
+    bytes[stat.size] = 0;  // handed out as a terminated string as well
+    return &inflated.emplace(item, InflatedEntry{std::move(bytes), size_t(stat.size)}).first->second;
   }
 
   std::optional<size_t> find(const char16_t* name) const {
@@ -134,10 +149,10 @@ std::unique_ptr<BookPackage> open(const char16_t* path) {
   return package;
 }
 
-bool deliver(const std::string* bytes, const uint8_t** data, uint32_t* size) {
-  if (bytes == nullptr) return false;
-  *data = reinterpret_cast<const uint8_t*>(bytes->c_str());
-  *size = uint32_t(bytes->size());
+bool deliver(const InflatedEntry* entry, const uint8_t** data, uint32_t* size) {
+  if (entry == nullptr) return false;
+  *data = entry->bytes.get();
+  *size = uint32_t(entry->size);
   return true;
 }
 

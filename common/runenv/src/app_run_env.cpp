@@ -6,7 +6,8 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "runenv/book_files.h"
+#include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno {
 
@@ -55,9 +56,8 @@ void AppRunEnv::ReadBookKeys() {
   MakeDownloadPath();
 }
 
-// Book numbers come from names of the form <9-character book number><2-digit
-// volume> or se<4 characters><3-digit volume>.  A web address contributes
-// only the file name it would be saved under.
+// Book numbers come from the run environment's reading of book file names.
+// A web address contributes only the file name it would be saved under.
 void AppRunEnv::ParseBookFileName(std::u16string_view path) {
   bookNum.clear();
   splitNum.clear();
@@ -65,15 +65,10 @@ void AppRunEnv::ParseBookFileName(std::u16string_view path) {
   std::optional<std::u16string> name = IsWebAddress(path) ? fileNameFromUrl(path) : std::u16string(path);
   if (!name) return;
 
-  fileType = FileTypeLetterOfCode(GetFileTypeCode(*name));
-  const std::u16string base = ExtractFileBaseName(*name);
-  if (base.size() == 11) {
-    bookNum = base.substr(0, 9);
-    splitNum = base.substr(9, 2);
-  } else if (base.size() == 9 && base.starts_with(u"se")) {
-    bookNum = base.substr(0, 6);
-    splitNum = base.substr(6, 3);
-  }
+  BookFileName parsed = parseBookFileName(*name, NameReading::RunEnvironment);
+  fileType = std::move(parsed.letter);
+  bookNum = std::move(parsed.number);
+  splitNum = std::move(parsed.volume);
   // The numbers end up in file names: only letters and digits will do.
   if (!isStoreNumber(bookNum) || !isStoreNumber(splitNum)) {
     bookNum.clear();

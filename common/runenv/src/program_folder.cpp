@@ -11,6 +11,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "storebook/book_folders.h"
 
 namespace lumeno {
 namespace {
@@ -65,17 +66,16 @@ void ProgramFolder::InitFolders() {
   }
 
   myDocumentFolder = shellFolder(documentsFolder());
-  if (!myDocumentFolder.empty()) {
-    defaultBookFolder = joinPath(myDocumentFolder, u"Book/기본책꽂이");
-    audioBookFolder = joinPath(myDocumentFolder, u"Book/오디오북");
-    shelfBookFolder = joinPath(myDocumentFolder, u"Book/Vantiro내서재");
-  }
+  const BookFolders books = bookFoldersUnder(myDocumentFolder);
+  defaultBookFolder = books.defaultShelf;
+  audioBookFolder = books.audioBooks;
+  shelfBookFolder = books.library;
   windowsSystemFolder = u"/usr/lib";
 }
 
 void ProgramFolder::CreateFolders() const {
   createFolder(appDataFolder);
-  if (!myDocumentFolder.empty()) createFolder(joinPath(myDocumentFolder, u"Book"));
+  createFolder(bookFoldersUnder(myDocumentFolder).root);
   createFolder(audioBookFolder);
 }
 

@@ -18,7 +18,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "runenv/book_files.h"
+#include "storebook/book_kinds.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "storebook/book_folders.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void VantiroRegistry::setVersion(std::u16string_view version) {
 void VantiroRegistry::ensureBookFolder() {
   std::error_code ec;
   if (!bookFolder_.empty() && std::filesystem::exists(lumeno::toNativePath(bookFolder_), ec)) return;
-  bookFolder_ = lumeno::joinPath(lumeno::fromNativePath(lumeno::documentsFolder()), u"Book/Vantiro내서재");
+  bookFolder_ = lumeno::bookFolders().library;
 }
 
 // The form byte, the text's UTF-16LE units enciphered, the 16-byte vector,

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "runenv/url_coding.h"
 #include "shelf/store_client.h"
+#include "storebook/book_file_name.h"
 #include "webbit/webbit.h"
 
 namespace shelf {
@@ -100,7 +101,7 @@ void BookFileDownload::run(const BookFileJob& job) {
   }
   std::u16string url = record->getUrl();
   if (url.empty()) {
-    url = storeAddress(item.starts_with(u"se") ? u"/download/certificate_serial.asp" : u"/download/certificate.asp");
+    url = storeAddress(lumeno::isSerialNumber(item) ? u"/download/certificate_serial.asp" : u"/download/certificate.asp");
   }
   BookFileInfo info;
   if (!requestBookFileInfo(record->getUserNum(), url, item + record->getSplitNum() + record->getFileType(), info,

@@ -12,17 +12,18 @@
 #include "platform/text.h"
 #include "shelf/order_list.h"
 #include "shelf/shelf_time.h"
+#include "storebook/book_file_name.h"
+#include "storebook/book_folders.h"
+#include "storebook/book_kinds.h"
 
 namespace shelf {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char16_t* kBookExtensions[] = {u".qzb", u".qzz", u".bbi", u".bpub", u".kpub", u".bpdf", u".baud"};
-
 bool hasBookExtension(std::u16string_view name) {
-  return std::any_of(std::begin(kBookExtensions), std::end(kBookExtensions),
-                     [&](const char16_t* extension) { return name.ends_with(extension); });
+  const lumeno::BookKind* kind = lumeno::bookKindOfPathExactly(name);
+  return kind && (kind->uses & lumeno::kOldFolderImport);
 }
 
 // The file name without folder and extension.
@@ -32,20 +33,6 @@ std::u16string fileTitle(std::u16string_view path) {
   return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
 }
 
-bool isSerialTitle(std::u16string_view title) { return title.size() == 9 && title.starts_with(u"se"); }
-
-// The numbers a file's title carries.
-struct TitleNumbers {
-  std::u16string itemNum;
-  std::u16string splitNum;
-};
-
-TitleNumbers numbersOf(std::u16string_view title) {
-  if (isSerialTitle(title)) return {std::u16string(title.substr(0, 6)), std::u16string(title.substr(6, 3))};
-  const std::u16string_view bookNum = title.substr(0, std::min<size_t>(9, title.size()));
-  const std::u16string_view splitNum = title.size() > 9 ? title.substr(9, 2) : std::u16string_view();
-  return {std::u16string(bookNum), std::u16string(splitNum)};
-}
 
 std::u16string metaText(BookPackage* package, const char16_t* key) {
   char16_t* value = BookPackage_getMeta(package, key);
@@ -67,17 +54,16 @@ struct BookFolderImport::Package {
   // from the package.
   FW::RefPtr<OrderDTO> row(const std::u16string& path) const {
     auto order = OrderDTO::create();
-    const std::u16string title = fileTitle(path);
-    const TitleNumbers numbers = numbersOf(title);
-    if (isSerialTitle(title)) {
-      order->setSerialNum(numbers.itemNum);
-      order->setSerialCount(numbers.splitNum);
+    const lumeno::BookFileName name = lumeno::parseBookFileName(path, lumeno::NameReading::OldFolderImport);
+    if (name.isSerial()) {
+      order->setSerialNum(name.number);
+      order->setSerialCount(name.volume);
       order->setKind(OrderDTO::kSerialEntry);
     } else {
-      order->setBookNum(numbers.itemNum);
+      order->setBookNum(name.number);
     }
-    order->setSplitNum(numbers.splitNum);
-    order->setFileType(fileTypeLetterOfPath(path));
+    order->setSplitNum(name.volume);
+    order->setFileType(name.letter);
     order->setTitle(metaText(handle, u"title"));
     order->setAuthor(metaText(handle, u"author"));
     order->setPublisher(metaText(handle, u"publisher"));
@@ -94,20 +80,6 @@ struct BookFolderImport::Package {
 
   BookPackage* handle;
 };
-
-std::u16string fileTypeLetterOfPath(std::u16string_view path) {
-  const std::u16string_view name = lumeno::lastPathSegment(path);
-  const size_t dot = name.rfind(u'.');
-  if (dot == std::u16string_view::npos) return {};
-  const std::u16string extension = lumeno::asciiLowered(name.substr(dot));
-  static const std::pair<const char16_t*, const char16_t*> kLetters[] = {
-      {u".qzb", u"0"}, {u".bbi", u"1"},  {u".bpub", u"A"}, {u".kpub", u"9"},
-      {u".epb", u"6"}, {u".bpdf", u"B"}, {u".baud", u"D"}};
-  for (const auto& [ending, letter] : kLetters) {
-    if (extension == ending) return letter;
-  }
-  return {};
-}
 
 BookFolderImport::BookFolderImport(FW::RefPtr<VantiroShelf> shelf)
     : shelf_(std::move(shelf)), merge_(shelf_->getLibraryRef(), fetchSeriesBookList) {}
@@ -157,10 +129,10 @@ int32_t BookFolderImport::repairFileRowsWithoutEntry() {
 }
 
 void BookFolderImport::prepareFolders() {
-  const std::u16string books = lumeno::joinPath(lumeno::fromNativePath(lumeno::documentsFolder()), u"Book");
-  defaultShelfFolder_ = lumeno::joinPath(books, kDefaultShelfFolderName);
-  libraryFolder_ = lumeno::joinPath(books, kLibraryFolderName);
-  audioFolder_ = lumeno::joinPath(books, kAudioBookFolderName);
+  const lumeno::BookFolders folders = lumeno::bookFolders();
+  defaultShelfFolder_ = folders.defaultShelf;
+  libraryFolder_ = folders.library;
+  audioFolder_ = folders.audioBooks;
   std::error_code error;
   fs::create_directories(lumeno::toNativePath(libraryFolder_), error);
   Shelvane& library = *shelf_->getLibrary();
@@ -302,9 +274,9 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
   shelf_->addCoverImageJob(first->getBookNum());
   for (const auto& listed : *books) {
     const auto match = std::find_if(list.begin(), list.end(), [&](const std::u16string& candidate) {
-      const std::u16string title = fileTitle(candidate);
-      return title.size() >= 11 && title.substr(0, 9) == listed->getBookNum() &&
-             title.substr(9, 2) == listed->getSplitNum();
+      const lumeno::BookFileName name = lumeno::parseBookFileName(candidate, lumeno::NameReading::OldFolderImport);
+      return !name.isSerial() && name.volume.size() == lumeno::kBookVolumeLength &&
+             name.number == listed->getBookNum() && name.volume == listed->getSplitNum();
     });
     if (match == list.end()) continue;
     const std::u16string volumePath = *match;

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "shelf/shelf_time.h"
 #include "shelf/store_client.h"
+#include "storebook/book_file_name.h"
 
 namespace shelf {
 
@@ -152,7 +153,7 @@ int32_t fileKindBits(std::u16string_view fileType) {
 }
 
 int32_t bookTypeBitsOf(const OrderDTO& row) {
-  if (row.getSerialNum().starts_with(u"se")) return BookDTO::kWebNovelSerial;
+  if (lumeno::isSerialNumber(row.getSerialNum())) return BookDTO::kWebNovelSerial;
   const auto& service = row.getServiceType();
   if (service == u"rental" || service == u"freeticket") return BookDTO::kRental;
   if (service == u"rental_10") return BookDTO::kTenYears;

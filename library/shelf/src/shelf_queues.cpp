@@ -5,13 +5,14 @@
 
 #include "platform/paths.h"
 #include "shelf/store_client.h"
+#include "storebook/book_file_name.h"
 #include "webbit/webbit.h"
 
 namespace shelf {
 
 bool fetchCover(std::u16string_view folder, std::u16string_view number, std::stop_token stop) {
   std::u16string address, fileName;
-  if (number.starts_with(u"se")) {
+  if (lumeno::isSerialNumber(number)) {
     if (!lumeno::isStoreNumber(number)) return false;
     address = serialImageAddress(u"/150/" + std::u16string(number) + u".jpg");
     fileName = std::u16string(number) + u".jpg";

@@ -118,13 +118,5 @@ TEST_F(FolderImportTest, AnUnreachableStoreLeavesTheImportIncomplete) {
   EXPECT_TRUE(shelf->getLibrary()->selectBookBySeriesNum(u"200000001"));
 }
 
-TEST(FileTypeLetters, ByExtensionIgnoringCase) {
-  EXPECT_EQ(fileTypeLetterOfPath(u"/a/b.QZB"), u"0");
-  EXPECT_EQ(fileTypeLetterOfPath(u"c:\\a\\b.epb"), u"6");
-  EXPECT_EQ(fileTypeLetterOfPath(u"b.baud"), u"D");
-  EXPECT_EQ(fileTypeLetterOfPath(u"b.qzz"), u"");
-  EXPECT_EQ(fileTypeLetterOfPath(u"noext"), u"");
-}
-
 }  // namespace
 }  // namespace shelf

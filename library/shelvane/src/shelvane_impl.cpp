@@ -8,6 +8,8 @@
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
+#include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace {
 
@@ -23,41 +25,9 @@ std::u16string textOf(const char16_t (&text)[Width]) {
 // Whether the store holds the note: then a deletion must reach the store.
 bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
 
-// A number beginning with "se" names a serial, any other a book.
-bool isSerialNumber(std::u16string_view number) { return number.starts_with(u"se"); }
-
-// Book-type code of a file-type letter, case ignored; 0 for none or unknown.
-int32_t readerKindOfFileType(std::u16string_view letter) {
-  if (letter.size() != 1) return 0;
-  switch (letter[0]) {
-    case u'D':
-    case u'd':
-      return 21;
-    case u'C':
-    case u'c':
-      return 23;
-    case u'B':
-    case u'b':
-      return 18;
-    case u'1':
-      return 7;
-    case u'A':
-    case u'a':
-      return 14;
-    case u'9':
-      return 16;
-    case u'6':
-      return 12;
-    case u'0':
-      return 3;
-    default:
-      return 0;
-  }
-}
-
 // The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
 std::u16string_view fallbackFileType(std::u16string_view letter) {
-  switch (readerKindOfFileType(letter)) {
+  switch (lumeno::LibraryBookTypeOf(letter)) {
     case 3:
       return u"A";
     case 14:
@@ -310,7 +280,7 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
 
 FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
                                                     std::u16string_view fileType) {
-  return isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
+  return lumeno::isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
                                 : library_->selectDownloadByBookNum(number, splitNum, fileType);
 }
 
@@ -368,7 +338,7 @@ bool Shelvane_impl::getBookInfo(std::u16string_view number, std::u16string_view 
   out.before_series_num[0] = u'\0';
 
   FW::RefPtr<BookDTO> entry;
-  if (isSerialNumber(number)) {
+  if (lumeno::isSerialNumber(number)) {
     auto serial = library_->selectSerialByFile(number, splitNum, fileType);
     if (serial) out.serialcount = serial->getSerialCount();
     entry = serial;

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The decoder library lies in the program folder, not beside the benchmark.
+const bool kProgramFolderSet = setenv("LUMENO_PROGRAM_FOLDER", LUMENO_BIN_DIR, 0) == 0;
+
 using namespace lumeno::audio;
 
 std::filesystem::path recording(int minutes) {

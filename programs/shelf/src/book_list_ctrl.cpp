@@ -8,6 +8,7 @@
 #include "shelf/shelf_time.h"
 #include "shelf_skin.h"
 #include "shelfapp/library_rules.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::shelfapp {
 
@@ -138,7 +139,7 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
     painter.drawText(QRect(209, lineTop, 300, 13), Qt::AlignLeft | Qt::AlignVCenter, prefix);
     painter.setFont(titleFont_);
     painter.drawText(QRect(209 + QFontMetrics(detailFont_).horizontalAdvance(prefix), lineTop, 200, 13),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(fileTypeLabel(entry.getFileType())));
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(std::u16string(ShelfFileTypeLabel(entry.getFileType()))));
   }
 
   // Reading progress.

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "shelf/shelf_time.h"
 #include "shelfapp/library_rules.h"
+#include "storebook/book_kinds.h"
 #include "thumbnail_list_ctrl.h"
 #include "ui/window_tasks.h"
 
@@ -43,14 +44,14 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
 }
 
 void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
-  switch (openerOf(entry.getFileType())) {
-    case Opener::Reader:
+  switch (ShelfOpenerOf(entry.getFileType())) {
+    case BookOpener::Reader:
       owner_->openBookFile(entry.getFileName());
       break;
-    case Opener::AudioBookPlayer:
+    case BookOpener::AudioBookPlayer:
       owner_->openAudioBookFile(entry.getFileName());
       break;
-    case Opener::None:
+    case BookOpener::None:
       // Only the reader's and the player's own types are handed on.
       if (!pending) showToast(QStringLiteral("이 파일 형식은 열 수 없습니다."), 1000);
       break;

@@ -8,6 +8,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/order_cards.h"
 #include "shelfapp/text_fitting.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::shelfapp {
 
@@ -177,7 +178,7 @@ void COrderListCtrl::drawRow(QPainter& painter, const OrderDTO& row, const QRect
 
   if (lines > 2) {
     const std::u16string date = orderDateText(row);
-    const std::u16string type(fileTypeLabel(row.getFileType()));
+    const std::u16string type(ShelfFileTypeLabel(row.getFileType()));
     CardLine dateLine(painter, textLeft + 22, top + (lines == 3 ? 66 : 75), lineRight);
     dateLine.text(date, kGreyText);
     if (!date.empty() && !type.empty()) dateLine.separator();

@@ -6,6 +6,7 @@
 #include "shelf/shelf_time.h"
 #include "shelf_skin.h"
 #include "shelfapp/library_rules.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::shelfapp {
 
@@ -92,7 +93,7 @@ void CThumnailListCtrl::paintCard(QPainter& painter, const BookDTO& entry) {
     painter.setFont(boldFont_);
     painter.setPen(grey);
     painter.drawText(QRect(29, 254, 120, 13), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdU16String(fileTypeLabel(entry.getFileType())));
+                     QString::fromStdU16String(std::u16string(ShelfFileTypeLabel(entry.getFileType()))));
   }
 }
 

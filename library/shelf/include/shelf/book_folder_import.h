@@ -28,15 +28,6 @@
 
 namespace shelf {
 
-inline constexpr char16_t kDefaultShelfFolderName[] = u"기본책꽂이";
-inline constexpr char16_t kAudioBookFolderName[] = u"오디오북";
-inline constexpr char16_t kLibraryFolderName[] = u"Vantiro내서재";
-
-// The file-type letter of a book file's extension (case ignored): ".qzb"
-// "0", ".bbi" "1", ".bpub" "A", ".kpub" "9", ".epb" "6", ".bpdf" "B",
-// ".baud" "D"; empty for any other.
-std::u16string fileTypeLetterOfPath(std::u16string_view path);
-
 class BookFolderImport {
  public:
   // (total files, files handled so far, title of the current file); false stops.

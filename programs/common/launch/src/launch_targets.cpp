@@ -52,4 +52,15 @@ bool startLaunchTarget(LaunchTarget target, std::u16string_view programFolder, s
   return startReader(programFolder, commandLine);
 }
 
+std::u16string bookArgument(std::u16string_view key, std::u16string_view value) {
+  if (value.empty() || value.find(u'"') != std::u16string_view::npos) return {};
+  return u"/" + std::u16string(key) + u":\"" + std::u16string(value) + u"\"";
+}
+
+bool startWithBook(LaunchTarget target, std::u16string_view programFolder, std::u16string_view key,
+                   std::u16string_view value) {
+  const std::u16string line = bookArgument(key, value);
+  return !line.empty() && !programFolder.empty() && startLaunchTarget(target, programFolder, line);
+}
+
 }  // namespace lumeno

@@ -6,6 +6,7 @@
 #include "launch/launch_targets.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "storebook/book_folders.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -16,32 +17,23 @@ bool makeFolder(const std::u16string& folder) {
   return !error;
 }
 
-std::u16string fileArgument(const std::u16string& path) { return u"/file:\"" + path + u"\""; }
-
-bool canStart(const std::u16string& installFolder, const std::u16string& path) {
-  return !installFolder.empty() && !path.empty() && path.find(u'"') == std::u16string::npos;
-}
-
 }  // namespace
 
 DownloaderPaths::DownloaderPaths() : installFolder_(fromNativePath(programFolder())) {
-  const auto documents = documentsFolder();
-  if (documents.empty()) return;
-  const std::u16string root = joinPath(fromNativePath(documents), u"Book");
-  const std::u16string shelf = joinPath(root, u"기본책꽂이");
-  const std::u16string audio = joinPath(root, u"오디오북");
-  if (!makeFolder(root) || !makeFolder(shelf) || !makeFolder(audio)) return;
-  bookRoot_ = root;
-  shelfFolder_ = shelf;
-  audioBookFolder_ = audio;
+  const BookFolders folders = bookFolders();
+  if (folders.root.empty()) return;
+  if (!makeFolder(folders.root) || !makeFolder(folders.defaultShelf) || !makeFolder(folders.audioBooks)) return;
+  bookRoot_ = folders.root;
+  shelfFolder_ = folders.defaultShelf;
+  audioBookFolder_ = folders.audioBooks;
 }
 
 bool DownloaderPaths::openBook(const std::u16string& path) const {
-  return canStart(installFolder_, path) && startReader(installFolder_, fileArgument(path));
+  return startWithBook(kLaunchReader, installFolder_, u"file", path);
 }
 
 bool DownloaderPaths::openAudioBook(const std::u16string& path) const {
-  return canStart(installFolder_, path) && startAudioBook(installFolder_, fileArgument(path));
+  return startWithBook(kLaunchAudioBookPlayer, installFolder_, u"file", path);
 }
 
 }  // namespace lumeno::fetchery

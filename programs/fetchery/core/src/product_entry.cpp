@@ -2,6 +2,8 @@
 #include "fetchery/product_entry.h"
 
 #include "platform/paths.h"
+#include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -25,7 +27,7 @@ ProductEntry makeProductEntry(const DruskProductRecord& record) {
   entry.bookNum = fieldText(record.bookNum);
   entry.splitNum = fieldText(record.splitNum);
   entry.fileType = fieldText(record.fileType);
-  entry.kind = kindLabel(entry.fileType);
+  entry.kind = std::u16string(BulkDownloaderKindLabel(entry.fileType));
   entry.title = displayTitle(record);
   return entry;
 }
@@ -44,14 +46,6 @@ std::u16string displayTitle(const DruskProductRecord& record) {
     title += episode;
   }
   return title;
-}
-
-std::u16string_view kindLabel(std::u16string_view fileType) {
-  if (fileType == u"0" || fileType == u"9" || fileType == u"A") return u"epub";
-  if (fileType == u"1") return u"image";
-  if (fileType == u"B") return u"pdf";
-  if (fileType == u"D") return u"mp3";
-  return {};
 }
 
 std::u16string downloadKey(const ProductEntry& entry) { return entry.bookNum + entry.splitNum + entry.fileType; }
@@ -74,12 +68,7 @@ bool findLocalCopy(const std::vector<LocalBookFile>& files, ProductEntry& entry)
 
 std::u16string bookPath(const ProductEntry& entry) {
   if (!entry.hasLocalCopy()) return {};
-  return joinPath(entry.folder, entry.bookNum + entry.splitNum + std::u16string(bookFileExtension(entry.fileType)));
-}
-
-std::u16string copyStem(std::u16string_view key) {
-  const size_t length = key.starts_with(u"se") ? 9 : 11;
-  return std::u16string(key.substr(0, std::min(length, key.size())));
+  return joinPath(entry.folder, BookFileName{entry.bookNum, entry.splitNum, entry.fileType}.format());
 }
 
 int compareEntries(const ProductEntry& a, const ProductEntry& b, int column, bool ascending) {

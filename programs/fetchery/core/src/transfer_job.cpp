@@ -8,6 +8,7 @@
 #include "fetchery/store_access.h"
 #include "platform/paths.h"
 #include "shelf/w618_device.h"
+#include "storebook/book_file_name.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -112,7 +113,7 @@ void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618D
   int done = 0;
   for (const auto& entry : books) {
     if (stopped()) break;
-    const std::u16string path = joinPath(entry.folder, copyStem(downloadKey(entry)) + u".qzb");
+    const std::u16string path = joinPath(entry.folder, stemOfDownloadKey(downloadKey(entry)) + u".qzb");
     std::error_code error;
     if (!entry.hasLocalCopy() || !std::filesystem::is_regular_file(toNativePath(path), error)) continue;
     beginBook(entry);

@@ -1,5 +1,4 @@
-// Book files on disk: kinds by extension, what a name says, the scan order
-// and the match of files to product lines.
+// Book files on disk: the scan order and the match of files to product lines.
 #include <gtest/gtest.h>
 
 #include "fetchery/local_books.h"
@@ -10,34 +9,6 @@
 
 namespace lumeno::fetchery {
 namespace {
-
-TEST(LocalBooks, NamesGiveStoreNumbersOnlyInTheStoresTwoForms) {
-  const struct {
-    std::u16string name, bookNum, splitNum, fileType;
-  } cases[] = {
-      {u"10000000101.qzb", u"100000001", u"01", u"0"},
-      {u"se0001002.qzb", u"se0001", u"002", u"0"},
-      {u"12345678901.bbi", u"123456789", u"01", u"1"},
-      {u"12345678901.kpub", u"123456789", u"01", u"9"},
-      {u"12345678901.bpub", u"123456789", u"01", u"A"},
-      {u"12345678901.bpdf", u"123456789", u"01", u"B"},
-      {u"12345678901.baud", u"123456789", u"01", u"D"},
-      {u"1234567890.qzb", u"", u"", u""},     // 10 characters
-      {u"123456789012.qzb", u"", u"", u""},   // 12
-      {u"12345678901.QZB", u"", u"", u""},    // the case of the extension counts
-      {u"12345678901.epub", u"", u"", u""},
-      {u"12345678901", u"", u"", u""},
-  };
-  for (const auto& c : cases) {
-    const LocalBookFile file = parseBookFileName(u"/b", c.name);
-    EXPECT_EQ(file.bookNum, c.bookNum) << utf16ToUtf8(c.name);
-    EXPECT_EQ(file.splitNum, c.splitNum) << utf16ToUtf8(c.name);
-    EXPECT_EQ(file.fileType, c.fileType) << utf16ToUtf8(c.name);
-  }
-  EXPECT_EQ(bookFileExtension(u"D"), u".baud");
-  EXPECT_EQ(bookFileExtension(u"6"), u"");
-  EXPECT_FALSE(bookFileKind(u"a.QZB"));
-}
 
 TEST(LocalBooks, ASubFoldersFilesComeFirstEachFolderInNameOrder) {
   testing::ScratchFolder root;

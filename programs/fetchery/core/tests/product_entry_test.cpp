@@ -1,5 +1,4 @@
-// The product list's lines: shown titles, kinds, download keys, copy stems
-// and the sort order.
+// The product list's lines: shown titles, download keys and the sort order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,24 +38,6 @@ TEST(ProductEntry, ShownTitlesJoinSubtitleAndEpisode) {
       {record(u"제목", u"", u"회차", 12), u"제목-12화-회차"},
   };
   for (const auto& c : cases) EXPECT_EQ(displayTitle(c.record), c.shown) << utf16ToUtf8(c.shown);
-}
-
-TEST(ProductEntry, KindsByFileType) {
-  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"0", u"epub"}, {u"1", u"image"}, {u"9", u"epub"}, {u"A", u"epub"},
-      {u"B", u"pdf"},  {u"D", u"mp3"},   {u"6", u""},     {u"C", u""},
-  };
-  for (const auto& [type, kind] : cases) EXPECT_EQ(kindLabel(type), kind) << utf16ToUtf8(type);
-}
-
-// A key shorter than the stem is used whole (never read past its end).
-TEST(ProductEntry, CopyStemsFollowTheKeysForm) {
-  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"se00010010123", u"se0001001"}, {u"1234567890123", u"12345678901"}, {u"10000000101" u"0", u"10000000101"},
-      {u"se00010010", u"se0001001"},    {u"se01", u"se01"},                 {u"12345", u"12345"},
-      {u"", u""},
-  };
-  for (const auto& [key, stem] : cases) EXPECT_EQ(copyStem(key), stem) << utf16ToUtf8(key);
 }
 
 // Sorting by title twice reverses the titles but keeps episodes ascending.

@@ -87,5 +87,13 @@ TEST(LaunchTargets, ARunningPlayerIsClosedAndItsLockAwaited) {
   EXPECT_TRUE(started->instanceFree);
 }
 
+TEST(BookArgument, QuotesValuesAndRefusesQuotesInThem) {
+  EXPECT_EQ(bookArgument(u"file", u"/home/u/Book/책 이름.epub"), u"/file:\"/home/u/Book/책 이름.epub\"");
+  EXPECT_EQ(bookArgument(u"open", u"https://store/a.baud"), u"/open:\"https://store/a.baud\"");
+  EXPECT_EQ(bookArgument(u"file", u""), u"");
+  // A quote would end the value and let the rest add keys of its own.
+  EXPECT_EQ(bookArgument(u"file", u"a\" /parvo:needAfterService \"b"), u"");
+}
+
 }  // namespace
 }  // namespace lumeno::launcher

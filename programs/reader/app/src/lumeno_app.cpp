@@ -22,7 +22,7 @@
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
 #include "reader_epub/register_players.h"
-#include "reader_flash_web/flash_web_view.h"
+#include "reader_flash/flash_web_module.h"
 #include "reader_xml/qzx_player.h"
 #include "reader_pdf/pdf_player.h"
 #include "annotate_dlg.h"
@@ -80,7 +80,6 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
-  RegisterFlashScheme();
   QApplication application(argc, argv);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
@@ -165,9 +164,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   // with its sandbox switched off); elsewhere their pages show no movie.
   if (lumeno::ui::WebEngineCanStart()) {
     CLumenoDlg* shown = window.get();
-    SetFlashViewMaker([shown, ruffle = qs(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"ruffle"))] {
-      return std::make_unique<FlashWebView>(ruffle, shown, [shown] { return shown->PageArea().topLeft(); });
-    });
+    SetFlashViewMaker(FlashWebViewMakerOnDemand(lumeno::fromNativePath(lumeno::programFolder()), shown,
+                                                [shown] { return shown->PageArea().topLeft(); }));
   }
   window->OnInitDialog();
   // The session ending closes the window as the user would, so the book

@@ -1,27 +1,13 @@
-// The book-type table and the player cache of book_types.h.
+// Book types (from the one kind table) and the player cache of book_types.h.
 #include "reader/book_types.h"
 
 #include <array>
 #include <unordered_map>
 
-#include "platform/text.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 namespace {
-
-struct ExtensionRow {
-  std::u16string_view extension;
-  int32_t bookType;
-};
-
-constexpr std::array<ExtensionRow, 23> kExtensionTable = {{
-    {u".txt", kBookText},  {u".xml", kBookText},  {u".qzx", kBookQzx},   {u".qzb", kBookQzb},
-    {u".qzm", kBookQzb},   {u".qzz", kBookQzz},   {u".bpz", kBookQzz},   {u".qzp", kBookQzp},
-    {u".bii", kBookBii},   {u".bbi", kBookBbi},   {u".pdi", kBookBbi},   {u".bpi", kBookBpi},
-    {u".swf", kBookSwf},   {u".qzi", kBookQzi},   {u".bpub", kBookBpub}, {u".ppub", kBookPpub},
-    {u".epp", kBookEpp},   {u".epub", kBookEpub}, {u".kpub", kBookKpub}, {u".bpdf", kBookBpdf},
-    {u".ppdf", kBookPpdf}, {u".baud", kBookBaud}, {u".paud", kBookPaud},
-}};
 
 std::array<PlayerMaker, 6>& makers() {
   static std::array<PlayerMaker, 6> table{};
@@ -37,13 +23,8 @@ std::unique_ptr<PlayerCache>& cache() {
 }  // namespace
 
 int32_t GetBookTypeFromPath(std::u16string_view path) {
-  size_t dot = path.rfind(u'.');
-  if (dot == std::u16string_view::npos) return kBookUnknown;
-  std::u16string_view extension = path.substr(dot);
-  for (const ExtensionRow& row : kExtensionTable) {
-    if (lumeno::equalsIgnoreCase(extension, row.extension)) return row.bookType;
-  }
-  return kBookUnknown;
+  const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
+  return kind ? kind->readerBookType : kBookUnknown;
 }
 
 PlayerFamily GetPlayerFamily(int32_t bookType) {

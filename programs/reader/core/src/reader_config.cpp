@@ -5,8 +5,10 @@
 
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "storebook/book_folders.h"
 
 namespace Qorin {
 namespace {
@@ -68,9 +70,10 @@ bool ReaderConfig::FindMessageFile() {
 bool ReaderConfig::InitBookFolders() {
   std::filesystem::path documents = lumeno::documentsFolder();
   if (documents.empty() || !ensureFolder(documents)) return false;
-  bookFolder = documents / "Book";
+  const lumeno::BookFolders folders = lumeno::bookFoldersUnder(lumeno::fromNativePath(documents));
+  bookFolder = lumeno::toNativePath(folders.root);
   ensureFolder(bookFolder);
-  defaultShelfFolder = bookFolder / u8"기본책꽂이";
+  defaultShelfFolder = lumeno::toNativePath(folders.defaultShelf);
   ensureFolder(defaultShelfFolder);
   return true;
 }

@@ -1,15 +1,21 @@
-// The EPUB player on a large generated book (about 3,000 pages at 600 x 800
-// with a 17-pixel font) against MuPDF laying out the same book at the same
-// page and font size:
-//   OpenAgainstMupdf  the player's open steps up to the first page drawn,
-//                     and on to the whole book laid out by the idle steps
-//                     that follow, and `mutool run` with Document.layout and
-//                     countPages, each in a fresh child process, side by
-//                     side; times and peak memory (the children's maximum
-//                     resident sizes) as counters;
+// The EPUB player on large generated books (600 x 800 pages, a 17-pixel
+// font) against MuPDF laying out the same book at the same page and font
+// size:
+//   OpenAgainstMupdf/C/P  a book of C chapters of P paragraphs (92 x 150 is
+//                     about 3,000 pages; 3, 50, 200 and 400 chapters of 40
+//                     show how the cost grows with the book): the player's
+//                     open steps up to the first page drawn, and on to the
+//                     whole book laid out by the idle steps that follow,
+//                     and `mutool run` with Document.layout and countPages,
+//                     each in a fresh child process, the runs in turn;
+//                     medians of the runs' times and peak memory (the
+//                     children's maximum resident sizes) as counters, with
+//                     the whole book's time and memory over MuPDF's;
 //   PageTurn          the next page drawn into the host's surface once the
 //                     book is laid out, with the median of all turns and the
 //                     slowest (into a chapter laid out again) as counters.
+// The machine's load moves the times; pin the run to cores (taskset) and
+// read the ratios, which move much less.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -21,6 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
@@ -39,12 +47,11 @@ constexpr int32_t kFontPixels = 17;
 constexpr int32_t kClientWidth = kPageWidth + 150;
 constexpr int32_t kClientHeight = kPageHeight + 65 + 60 + 88 + 20;
 
-const fs::path& bookFolder() {
+const fs::path& benchFolder() {
   static const fs::path folder = [] {
     char pattern[] = "/tmp/lumeno-player-bench-XXXXXX";
     const char* made = mkdtemp(pattern);
     fs::path path = made ? made : "/tmp";
-    std::ofstream(path / "large.epub", std::ios::binary) << lumeno::samples::makeLargeEpub(92, 150);
     std::ofstream(path / "layout.js") << "var doc = new Document(scriptArgs[0]);\n"
                                          "doc.layout("
                                       << kPageWidth << ", " << kPageHeight << ", " << kFontPixels
@@ -53,6 +60,19 @@ const fs::path& bookFolder() {
   }();
   return folder;
 }
+
+// The generated book of `chapters` chapters of `paragraphs` paragraphs,
+// written once.
+fs::path bookFile(int chapters, int paragraphs) {
+  const fs::path file =
+      benchFolder() / ("large-" + std::to_string(chapters) + "x" + std::to_string(paragraphs) + ".epub");
+  if (!fs::exists(file))
+    std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, paragraphs);
+  return file;
+}
+
+constexpr int kTurnChapters = 92;
+constexpr int kTurnParagraphs = 150;
 
 struct Surface {
   std::unique_ptr<lumeno::Bitmap> bitmap = lumeno::Bitmap::create(kClientWidth, kClientHeight);
@@ -63,8 +83,8 @@ struct Surface {
 
 // Opens the book as the reading host does (the place read last, here the
 // first page, drawn); the rest of the book is left to ContinueLayout.
-std::unique_ptr<Qorin::CEpubPlayer> openBook(Surface& surface) {
-  auto player = std::make_unique<Qorin::CEpubPlayer>((bookFolder() / "large.epub").u16string());
+std::unique_ptr<Qorin::CEpubPlayer> openBook(Surface& surface, const fs::path& book) {
+  auto player = std::make_unique<Qorin::CEpubPlayer>(book.u16string());
   player->SetDC(&surface.dc);
   player->SetClientSize(kClientWidth, kClientHeight);
   LOGFONTW font;
@@ -117,10 +137,15 @@ ChildRun runChild(Work work, char* const* argv = nullptr) {
   return run;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_OpenAgainstMupdf(benchmark::State& state) {
-  bookFolder();
-  const std::string script = (bookFolder() / "layout.js").string();
-  const std::string book = (bookFolder() / "large.epub").string();
+  const std::string book = bookFile(int(state.range(0)), int(state.range(1))).string();
+  const std::string script = (benchFolder() / "layout.js").string();
   std::string mutool = "mutool", run = "run";
   char* mutoolArgv[] = {mutool.data(), run.data(), const_cast<char*>(script.c_str()), const_cast<char*>(book.c_str()),
                         nullptr};
@@ -132,50 +157,72 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
     state.SkipWithError("no shared page");
     return;
   }
-  ChildRun first, whole, mupdf;
+  std::vector<double> firstMs, firstInWholeMs, wholeMs, mupdfMs, firstCpuMs, wholeCpuMs, mupdfCpuMs, firstMb, wholeMb,
+      mupdfMb;
   for (auto _ : state) {
-    first = runChild([] {
+    const ChildRun first = runChild([&book] {
       Surface surface;
-      return openBook(surface) ? 0 : 1;
+      return openBook(surface, book) ? 0 : 1;
     });
     const auto start = Clock::now();
-    whole = runChild([firstPageSeconds, start] {
+    const ChildRun whole = runChild([firstPageSeconds, start, &book] {
       Surface surface;
-      auto player = openBook(surface);
+      auto player = openBook(surface, book);
       *firstPageSeconds = std::chrono::duration<double>(Clock::now() - start).count();
       if (player) finishLayout(*player, surface);
       return player ? 0 : 1;
     });
-    mupdf = runChild([] { return 0; }, mutoolArgv);
+    const ChildRun mupdf = runChild([] { return 0; }, mutoolArgv);
     if (first.status != 0 || whole.status != 0 || mupdf.status != 0) {
       state.SkipWithError("an open failed (is mupdf-tools installed?)");
       munmap(firstPageSeconds, sizeof(double));
       return;
     }
     state.SetIterationTime(first.seconds);
+    firstMs.push_back(first.seconds * 1000);
+    firstInWholeMs.push_back(*firstPageSeconds * 1000);
+    wholeMs.push_back(whole.seconds * 1000);
+    mupdfMs.push_back(mupdf.seconds * 1000);
+    firstCpuMs.push_back(first.cpuSeconds * 1000);
+    wholeCpuMs.push_back(whole.cpuSeconds * 1000);
+    mupdfCpuMs.push_back(mupdf.cpuSeconds * 1000);
+    firstMb.push_back(first.peakMegabytes);
+    wholeMb.push_back(whole.peakMegabytes);
+    mupdfMb.push_back(mupdf.peakMegabytes);
   }
   Surface surface;
-  auto player = openBook(surface);
+  auto player = openBook(surface, book);
   if (player) finishLayout(*player, surface);
   state.counters["pages"] = player ? player->GetPageCount() : 0;
-  state.counters["first_page_ms"] = first.seconds * 1000;
-  state.counters["first_page_in_whole_run_ms"] = *firstPageSeconds * 1000;
-  state.counters["whole_book_ms"] = whole.seconds * 1000;
-  state.counters["mupdf_ms"] = mupdf.seconds * 1000;
-  state.counters["mupdf_over_first_page"] = first.seconds > 0 ? mupdf.seconds / first.seconds : 0;
-  state.counters["first_page_cpu_ms"] = first.cpuSeconds * 1000;
-  state.counters["whole_book_cpu_ms"] = whole.cpuSeconds * 1000;
-  state.counters["mupdf_cpu_ms"] = mupdf.cpuSeconds * 1000;
-  state.counters["first_page_peak_MB"] = first.peakMegabytes;
-  state.counters["whole_book_peak_MB"] = whole.peakMegabytes;
-  state.counters["mupdf_peak_MB"] = mupdf.peakMegabytes;
+  state.counters["first_page_ms"] = median(firstMs);
+  state.counters["first_page_in_whole_run_ms"] = median(firstInWholeMs);
+  state.counters["whole_book_ms"] = median(wholeMs);
+  state.counters["mupdf_ms"] = median(mupdfMs);
+  state.counters["mupdf_over_first_page"] = median(firstMs) > 0 ? median(mupdfMs) / median(firstMs) : 0;
+  state.counters["whole_over_mupdf"] = median(mupdfMs) > 0 ? median(wholeMs) / median(mupdfMs) : 0;
+  state.counters["first_page_cpu_ms"] = median(firstCpuMs);
+  state.counters["whole_book_cpu_ms"] = median(wholeCpuMs);
+  state.counters["mupdf_cpu_ms"] = median(mupdfCpuMs);
+  state.counters["whole_cpu_over_mupdf"] = median(mupdfCpuMs) > 0 ? median(wholeCpuMs) / median(mupdfCpuMs) : 0;
+  state.counters["first_page_peak_MB"] = median(firstMb);
+  state.counters["whole_book_peak_MB"] = median(wholeMb);
+  state.counters["mupdf_peak_MB"] = median(mupdfMb);
+  state.counters["whole_peak_over_mupdf"] = median(mupdfMb) > 0 ? median(wholeMb) / median(mupdfMb) : 0;
   munmap(firstPageSeconds, sizeof(double));
 }
-BENCHMARK(BM_OpenAgainstMupdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAgainstMupdf)
+    ->Args({kTurnChapters, kTurnParagraphs})
+    ->Args({3, 40})
+    ->Args({50, 40})
+    ->Args({200, 40})
+    ->Args({400, 40})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_PageTurn(benchmark::State& state) {
   Surface surface;
-  auto player = openBook(surface);
+  auto player = openBook(surface, bookFile(kTurnChapters, kTurnParagraphs));
   if (!player) {
     state.SkipWithError("open failed");
     return;

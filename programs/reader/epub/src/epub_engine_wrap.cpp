@@ -32,9 +32,9 @@ void CEpubEngineWrap::freeReader() {
   reader_ = nullptr;
 }
 
-bool CEpubEngineWrap::TakeArchive(std::string bytes) {
-  entries_ = lumeno::EpubEntryStore::unzip(std::move(bytes), lumeno::EpubEntryStore::ImageBackdrop::White,
-                                           lumeno::ImageCache::kDefaultBudget, nullptr);
+bool CEpubEngineWrap::OpenArchive(const std::filesystem::path& file) {
+  entries_ = lumeno::EpubEntryStore::open(file, lumeno::EpubEntryStore::ImageBackdrop::White,
+                                          lumeno::ImageCache::kDefaultBudget, nullptr);
   return entries_ != nullptr;
 }
 

@@ -14,7 +14,7 @@ CEpubReaderWrap::CEpubReaderWrap(const std::filesystem::path& bookFile, const Ep
     BookPackage_freeText(&adult);
     BookPackage_close(&package);
   }
-  if (auto bytes = lumeno::EpubEntryStore::readArchive(bookFile)) TakeArchive(std::move(*bytes));
+  OpenArchive(bookFile);
 }
 
 }  // namespace Qorin

@@ -6,17 +6,9 @@ namespace Qorin {
 CKpcReaderWrap::CKpcReaderWrap(std::filesystem::path bookPath, const EpubReaderApi& api)
     : CEpubEngineWrap(api), bookPath_(std::move(bookPath)) {}
 
-bool CKpcReaderWrap::ReadContent() {
-  content_ = lumeno::EpubEntryStore::readArchive(bookPath_);
-  return content_.has_value();
-}
+bool CKpcReaderWrap::ReadContent() { return OpenArchive(bookPath_); }
 
 int32_t CKpcReaderWrap::Open(const LayoutRequest& layout, const LoadProgressRelay& progress) {
-  if (content_) {
-    // The archive's bytes go once unzipped: the entries hold the book.
-    TakeArchive(std::move(*content_));
-    content_.reset();
-  }
   return OpenEngine(layout, progress);
 }
 

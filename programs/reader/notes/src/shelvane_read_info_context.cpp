@@ -23,12 +23,12 @@ bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMem
 
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
                                                  std::u16string_view memberNumber)
-    : engine_(engine), memberNumber_(memberNumber), keys_(ParseBookFileName(bookFile)), table_(table) {
+    : engine_(engine), memberNumber_(memberNumber), keys_(lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader)), table_(table) {
   if (!table_) return;
-  const char16_t* owner = table_->findBookUser(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                               keys_.typeLetter.c_str());
+  const char16_t* owner = table_->findBookUser(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                               keys_.letter.c_str());
   if (!owner || !*owner) table_->setMemberNum(table_, memberNumber_.c_str());
-  table_->queueSync(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str());
+  table_->queueSync(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
 }
 
 ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
@@ -43,8 +43,8 @@ int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
 int32_t ShelvaneReadInfoContext::LoadLastReadPage() {
   if (!table_) return 0;
   lastRead_ = ShelvaneReadInfo{};
-  const bool stored = table_->getLastPosition(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                              keys_.typeLetter.c_str(), &lastRead_) != 0;
+  const bool stored = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                              keys_.letter.c_str(), &lastRead_) != 0;
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
   if (!stored) return engine_.GetMarkablePosition(0);
@@ -59,14 +59,14 @@ void ShelvaneReadInfoContext::SaveLastReadPage(int32_t page) {
   lumeno::copyTruncated(lastRead_.content, content);
   lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
-  table_->saveLastPosition(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                            &lastRead_);
 }
 
 int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   if (!table_) return 0;
   serverRead_ = ShelvaneReadInfo{};
-  table_->fetchServerPosition(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                               &serverRead_);
   const int32_t page = PageOfRecord(serverRead_);
   return page < 0 ? -1 : engine_.GetMarkablePosition(page);
@@ -86,8 +86,8 @@ void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
   if (!table_) return bookmarks_;
   bookmarks_.clear();
-  void* list = table_->listBookmarks(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                     keys_.typeLetter.c_str());
+  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                     keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     BookmarkItem item;
     item.page = PageOfRecord(record);
@@ -103,8 +103,8 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
 const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   scraps_.clear();
   if (!table_) return scraps_;
-  void* list = table_->listReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                    keys_.typeLetter.c_str());
+  void* list = table_->listReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                    keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     const std::u16string content = TextOf(record.content);
     CScrap scrap;
@@ -140,14 +140,14 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
   if (!table_) return false;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  return table_->addReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              &record) != 0;
 }
 
 void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   if (!table_) return;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  table_->deleteReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                          &record);
 }
 
@@ -174,14 +174,14 @@ void ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   lumeno::copyTruncated(record->mark_string, text);
   lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
-  table_->addReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                       record.get());
 }
 
 void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
-  table_->deleteReadInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                          record.get());
 }
 
@@ -189,7 +189,7 @@ void ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   lumeno::copyTruncated(record->memo, memo);
-  table_->updateMemo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str(),
+  table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                      record.get());
 }
 

@@ -33,7 +33,7 @@ TEST_F(ReadInfoContextTest, OpeningAsksTheOwnerAndStartsTheSyncAndClosingRelease
   {
     auto context = Open(nav);
     EXPECT_TRUE(context->HasLibraryTable());
-    EXPECT_EQ(context->Keys().keyNumber, u"123456");
+    EXPECT_EQ(context->Keys().number, u"123456");
     EXPECT_EQ(store.memberNumber, u"M100");  // the library knew no owner
   }
   EXPECT_EQ(store.calls, (std::vector<std::string>{"findBookUser", "setMemberNum", "queueSync", "release"}));

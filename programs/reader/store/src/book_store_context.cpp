@@ -51,15 +51,15 @@ class PurchaseDownload : public shelf::DownloadCallBack {
 }  // namespace
 
 BookStoreContext::BookStoreContext(std::u16string bookPath, std::u16string memberNumber)
-    : keys_(ParseBookFileName(bookPath)), memberNumber_(std::move(memberNumber)) {
+    : keys_(lumeno::parseBookFileName(bookPath, lumeno::NameReading::Reader)), memberNumber_(std::move(memberNumber)) {
   table_ = Shelvane_new();
   if (!table_) return;
   const ShelvaneText owner =
-      table_->findBookUser(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str());
+      table_->findBookUser(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
   // An empty member number would forget who is logged in for nothing.
   if ((owner == nullptr || owner[0] == u'\0') && !memberNumber_.empty())
     table_->setMemberNum(table_, memberNumber_.c_str());
-  table_->queueSync(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(), keys_.typeLetter.c_str());
+  table_->queueSync(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
 }
 
 BookStoreContext::~BookStoreContext() {
@@ -69,16 +69,16 @@ BookStoreContext::~BookStoreContext() {
 bool BookStoreContext::LoadBookRecord() {
   if (!table_) return false;
   bookRecord_ = {};
-  recordFromLibrary_ = table_->getBookInfo(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                           keys_.typeLetter.c_str(), &bookRecord_) == 1;
+  recordFromLibrary_ = table_->getBookInfo(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                           keys_.letter.c_str(), &bookRecord_) == 1;
   if (!recordFromLibrary_) {
-    if (keys_.keyNumber.size() == 6) {
-      SetRecordText(bookRecord_.serial_num, keys_.keyNumber);
+    if (keys_.number.size() == 6) {
+      SetRecordText(bookRecord_.serial_num, keys_.number);
     } else {
-      SetRecordText(bookRecord_.book_num, keys_.keyNumber);
+      SetRecordText(bookRecord_.book_num, keys_.number);
     }
-    SetRecordText(bookRecord_.split_num, keys_.volumeNumber);
-    SetRecordText(bookRecord_.file_type, keys_.typeLetter);
+    SetRecordText(bookRecord_.split_num, keys_.volume);
+    SetRecordText(bookRecord_.file_type, keys_.letter);
   }
   return true;
 }
@@ -103,8 +103,8 @@ bool BookStoreContext::IsStoreRental() {
 std::u16string BookStoreContext::GetNextBookInfo(int32_t direction) {
   if (!table_) return {};
   ShelvaneVolumeRef volume{};
-  if (table_->findAdjacentVolume(table_, keys_.keyNumber.c_str(), keys_.volumeNumber.c_str(),
-                                 keys_.typeLetter.c_str(), direction == 1 ? 1 : 0, &volume) != 1)
+  if (table_->findAdjacentVolume(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                 keys_.letter.c_str(), direction == 1 ? 1 : 0, &volume) != 1)
     return {};
   std::u16string path(RecordText(volume.file_name));
   // A row whose file was deleted behind the library's back is no download.

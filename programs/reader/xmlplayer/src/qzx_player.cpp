@@ -12,6 +12,7 @@
 #include "reader/book_types.h"
 #include "reader/reading_dialog_runners.h"
 #include "reader_xml/qzx_cache_files.h"
+#include "storebook/book_file_name.h"
 #include "xmlbook/qzx_package.h"
 
 namespace Qorin {
@@ -34,8 +35,8 @@ CQzxPlayer::CQzxPlayer(std::u16string bookPath, std::unique_ptr<QzxMeasureContex
   FillBookDetails();
   // Books named "se" followed by digits carry a number in their last three.
   const std::u16string& name = BookName();
-  if (name.size() >= 3 && name.substr(0, 2) == u"se")
-    nameNumber_ = std::atoi(lumeno::utf16ToUtf8(name.substr(name.size() - 3)).c_str());
+  if (name.size() >= lumeno::kSerialVolumeLength && lumeno::isSerialNumber(name))
+    nameNumber_ = std::atoi(lumeno::utf16ToUtf8(name.substr(name.size() - lumeno::kSerialVolumeLength)).c_str());
 }
 
 CQzxPlayer::~CQzxPlayer() { CloseBook(); }

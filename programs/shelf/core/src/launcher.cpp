@@ -4,19 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "launch/launch_targets.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/registry.h"
-#include "runenv/running_programs.h"
+#include "storebook/book_folders.h"
 
 namespace lumeno::shelfapp {
-
-namespace {
-
-constexpr std::chrono::milliseconds kPlayerCloseWait{5000};
-
-}  // namespace
 
 Launcher::Launcher() {
   findInstallFolder();
@@ -31,39 +25,27 @@ void Launcher::findInstallFolder() {
 }
 
 void Launcher::findBookFolders() {
-  const std::filesystem::path documents = documentsFolder();
-  if (documents.empty()) return;
-  bookBaseFolder_ = joinPath(fromNativePath(documents), u"Book");
-  defaultShelfFolder_ = joinPath(bookBaseFolder_, u"기본책꽂이");
-  audioBookFolder_ = joinPath(bookBaseFolder_, u"오디오북");
+  const BookFolders folders = bookFolders();
+  if (folders.root.empty()) return;
+  bookBaseFolder_ = folders.root;
+  defaultShelfFolder_ = folders.defaultShelf;
+  audioBookFolder_ = folders.audioBooks;
   std::error_code error;
   std::filesystem::create_directories(toNativePath(defaultShelfFolder_), error);
   std::filesystem::create_directories(toNativePath(audioBookFolder_), error);
 }
 
-std::u16string Launcher::commandLine(std::u16string_view key, std::u16string_view value) {
-  if (value.empty() || value.find(u'"') != std::u16string_view::npos) return {};
-  return u"/" + std::u16string(key) + u":\"" + std::u16string(value) + u"\"";
+bool Launcher::startReaderWithFile(std::u16string_view path) const {
+  return startWithBook(kLaunchReader, installFolder_, u"file", path);
 }
-
-bool Launcher::start(std::u16string_view program, std::u16string_view key, std::u16string_view value,
-                     bool player) const {
-  const std::u16string line = commandLine(key, value);
-  if (line.empty() || installFolder_.empty()) return false;
-  // A new player would find the old one's lock held and end unseen: the old
-  // one is asked to close and its lock awaited.
-  if (player) closeRunningProgram(kAudioBookPlayerCaption, kAudioBookPlayerInstance, kPlayerCloseWait);
-  const std::filesystem::path folder = toNativePath(installFolder_);
-  return startProgram(fromNativePath(folder / toNativePath(program)), line, folder);
+bool Launcher::startAudioBookWithFile(std::u16string_view path) const {
+  return startWithBook(kLaunchAudioBookPlayer, installFolder_, u"file", path);
 }
-
-bool Launcher::startReaderWithFile(std::u16string_view path) const { return start(u"Lumeno", u"file", path, false); }
-bool Launcher::startAudioBookWithFile(std::u16string_view path) const { return start(u"Sonaro", u"file", path, true); }
 bool Launcher::startReaderWithOpen(std::u16string_view address) const {
-  return start(u"Lumeno", u"open", address, false);
+  return startWithBook(kLaunchReader, installFolder_, u"open", address);
 }
 bool Launcher::startAudioBookWithOpen(std::u16string_view address) const {
-  return start(u"Sonaro", u"open", address, true);
+  return startWithBook(kLaunchAudioBookPlayer, installFolder_, u"open", address);
 }
 
 }  // namespace lumeno::shelfapp

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "storebook/book_kinds.h"
+
 namespace lumeno::shelfapp {
 
 namespace {
@@ -73,23 +75,6 @@ const SortOption& sortRow(int32_t row) {
 
 int gridColumnCount(int width) { return std::max(1, (width - 81) / kGridCardPitch); }
 
-std::u16string fileTypeLabel(std::u16string_view fileType) {
-  if (fileType == u"B" || fileType == u"1") return u"pdf";
-  if (fileType == u"A" || fileType == u"9" || fileType == u"6" || fileType == u"0") return u"epub";
-  if (fileType == u"C") return u"이미지팩";
-  if (fileType == u"D") return u"mp3";
-  if (fileType == u"5") return u"zip";
-  if (fileType == u"4") return u"wma";
-  return {};
-}
-
-Opener openerOf(std::u16string_view fileType) {
-  if (fileType == u"0" || fileType == u"1" || fileType == u"9" || fileType == u"A" || fileType == u"B")
-    return Opener::Reader;
-  if (fileType == u"D") return Opener::AudioBookPlayer;
-  return Opener::None;
-}
-
 bool opensAsGroup(const BookDTO& entry) {
   if (entry.getKind() != DownloadDTO::kBook) return false;
   const int32_t itemClass = entry.getItemClass();
@@ -144,7 +129,7 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     look.bandSecond = u"총" + numberText(files) + u"편";
   } else if (files == 1) {
     look.coverNumber = entry.getBookNum();
-    look.tag = fileTypeLabel(entry.getFileType());
+    look.tag = ShelfFileTypeLabel(entry.getFileType());
     look.listTitle = splitName.empty() ? title : title + u"-" + splitName;
     look.showsMarks = true;
     expiryBand();
@@ -158,7 +143,7 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
   } else {
     // A single book whose file count is not one: the list shows it as a
     // book; the grid draws no cover for it.
-    look.tag = fileTypeLabel(entry.getFileType());
+    look.tag = ShelfFileTypeLabel(entry.getFileType());
     look.listTitle = splitName.empty() ? title : title + u"-" + splitName;
   }
   look.showsProgress = itemClass == DownloadDTO::kSingleItem;

@@ -76,34 +76,6 @@ std::u16string orderDateText(const OrderDTO& row) {
   return text;
 }
 
-std::u16string_view fileTypeLabel(std::u16string_view fileType) {
-  if (fileType.size() != 1) return {};
-  switch (fileType[0]) {
-    case u'D':
-    case u'd':
-      return u"mp3";
-    case u'B':
-    case u'b':
-    case u'1':
-      return u"pdf";
-    case u'A':
-    case u'a':
-    case u'9':
-    case u'6':
-    case u'0':
-      return u"epub";
-    case u'C':
-    case u'c':
-      return u"이미지팩";
-    case u'5':
-      return u"zip";
-    case u'4':
-      return u"wma";
-    default:
-      return {};
-  }
-}
-
 int orderCardLineCount(const OrderDTO& row, bool titleTooWide) {
   int lines = 2;
   if (titleTooWide) ++lines;

@@ -1,5 +1,5 @@
-// Starting the reader and the player: the command lines, the folders and
-// the programs actually started.
+// Starting the reader and the player: the folders and the programs
+// actually started.
 #include "shelfapp/launcher.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,6 @@
 
 namespace lumeno::shelfapp {
 namespace {
-
-TEST(Launcher, QuotesValuesAndRefusesQuotesInThem) {
-  EXPECT_EQ(Launcher::commandLine(u"file", u"/home/u/Book/책 이름.epub"), u"/file:\"/home/u/Book/책 이름.epub\"");
-  EXPECT_EQ(Launcher::commandLine(u"open", u"https://store/a.baud"), u"/open:\"https://store/a.baud\"");
-  EXPECT_EQ(Launcher::commandLine(u"file", u""), u"");
-  // A quote would end the value and let the rest add keys of its own.
-  EXPECT_EQ(Launcher::commandLine(u"file", u"a\" /parvo:needAfterService \"b"), u"");
-}
 
 TEST(Launcher, MakesTheBookFoldersAndStartsFromTheInstallFolder) {
   testing::TemporaryHome home;

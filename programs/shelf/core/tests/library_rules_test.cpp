@@ -51,24 +51,6 @@ TEST(LibraryRules, TheGridHasAtLeastOneColumnAtEveryWidth) {
   for (auto [width, columns] : cases) EXPECT_EQ(gridColumnCount(width), columns) << width;
 }
 
-TEST(LibraryRules, OnlyKnownBookTypesAreOpened) {
-  struct Case {
-    const char16_t* type;
-    const char16_t* label;
-    Opener opener;
-  };
-  const Case cases[] = {
-      {u"0", u"epub", Opener::Reader}, {u"1", u"pdf", Opener::Reader},          {u"9", u"epub", Opener::Reader},
-      {u"A", u"epub", Opener::Reader}, {u"B", u"pdf", Opener::Reader},          {u"D", u"mp3", Opener::AudioBookPlayer},
-      {u"6", u"epub", Opener::None},   {u"C", u"이미지팩", Opener::None},       {u"5", u"zip", Opener::None},
-      {u"4", u"wma", Opener::None},    {u"", u"", Opener::None},                {u"a", u"", Opener::None},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fileTypeLabel(c.type), c.label) << std::string(c.type, c.type + std::char_traits<char16_t>::length(c.type));
-    EXPECT_EQ(openerOf(c.type), c.opener);
-  }
-}
-
 std::u16string fixedTime(int64_t) { return u"2026-12-31 23:59:59"; }
 
 FW::RefPtr<BookDTO> book(int32_t itemClass, int32_t files, std::u16string splitName = {}) {

@@ -50,17 +50,6 @@ TEST(OrderCards, DateLinePrefersExpiryAndMarksGifts) {
   EXPECT_EQ(orderCardLineCount(*order, true), 4);
 }
 
-TEST(OrderCards, FileTypeLabelsIgnoreCase) {
-  struct Case {
-    std::u16string_view type;
-    std::u16string_view label;
-  };
-  const Case cases[] = {{u"D", u"mp3"}, {u"d", u"mp3"}, {u"B", u"pdf"}, {u"1", u"pdf"},       {u"A", u"epub"},
-                        {u"9", u"epub"}, {u"6", u"epub"}, {u"0", u"epub"}, {u"c", u"이미지팩"}, {u"5", u"zip"},
-                        {u"4", u"wma"}, {u"", u""},       {u"7", u""},     {u"AB", u""}};
-  for (const Case& test : cases) EXPECT_EQ(fileTypeLabel(test.type), test.label) << std::string(test.type.begin(), test.type.end());
-}
-
 TEST(OrderCards, CategoriesMapToTheStoresItemValuesPerRequest) {
   EXPECT_EQ(categoryItem(0, ItemUse::List), u"소장");
   EXPECT_EQ(categoryItem(0, ItemUse::Checked), u"구매");

@@ -3,6 +3,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "storebook/book_file_name.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -22,9 +23,9 @@ int leadingNumber(std::u16string_view text) {
 std::u16string NeighbourVolumeName(std::u16string_view bookPath, int direction) {
   std::u16string_view name = lastPathSegment(bookPath);
   if (const size_t dot = name.rfind(u'.'); dot != std::u16string_view::npos) name = name.substr(0, dot);
-  const bool seriesName = name.starts_with(u"se");
-  const size_t stemLength = seriesName ? 6 : 9;
-  const size_t volumeLength = seriesName ? 3 : 2;
+  const bool serial = isSerialNumber(name);
+  const size_t stemLength = serial ? kSerialNumberLength : kBookNumberLength;
+  const size_t volumeLength = serial ? kSerialVolumeLength : kBookVolumeLength;
   // A shorter name has no volume in it: taking its stem and volume would
   // read past its end.
   if (name.size() < stemLength + volumeLength) return {};
@@ -32,7 +33,7 @@ std::u16string NeighbourVolumeName(std::u16string_view bookPath, int direction) 
   if (neighbour < 0) return {};
   std::u16string number = utf8ToUtf16(std::to_string(neighbour));
   if (number.size() < volumeLength) number.insert(0, volumeLength - number.size(), u'0');
-  return std::u16string(name.substr(0, stemLength)) + number + u".baud";
+  return BookFileName{std::u16string(name.substr(0, stemLength)), std::move(number), u"D"}.format();
 }
 
 std::u16string NeighbourVolumePath(std::u16string_view bookPath, int direction) {

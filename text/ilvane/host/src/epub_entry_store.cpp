@@ -1,60 +1,89 @@
 // EPUB entry store; see epub_entry_store.h.
 #include "ilvane_host/epub_entry_store.h"
 
-#include "nembo/nembo.h"
+#include <zip.h>
+
 #include "platform/device_context.h"
-#include "platform/file_bytes.h"
 #include "unzip/checked_reading.h"
-#include "unzip/zip_utils.h"
 
 namespace lumeno {
 
-void EpubEntryStore::FreeZipEntry::operator()(ZipEntry* entry) const {
-  void* slot = entry;
-  ZUH_zipEntryFree(&slot);
-}
+void EpubEntryStore::CloseArchive::operator()(zip* archive) const { zip_discard(archive); }
 
 EpubEntryStore::~EpubEntryStore() = default;
 
-std::optional<std::string> EpubEntryStore::readArchive(const std::filesystem::path& file) {
-  // The archive's own headers may add to what its entries inflate to.
-  constexpr uintmax_t kLargestArchive = unzip::kTotalLimit + unzip::kTotalLimit / 8;
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kLargestArchive) return std::nullopt;
-  return readFileBytes(file);
+std::unique_ptr<EpubEntryStore> EpubEntryStore::open(const std::filesystem::path& file, ImageBackdrop backdrop,
+                                                     size_t imageCacheBytes, std::string* error) {
+  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
+  std::error_code status;
+  // Only a regular file: opening a pipe or a device could block for ever.
+  if (!std::filesystem::is_regular_file(file, status)) {
+    if (error) *error = "cannot read " + file.string();
+    return nullptr;
+  }
+  int code = 0;
+  store->archive_.reset(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  return listEntries(std::move(store), error);
 }
 
-std::unique_ptr<EpubEntryStore> EpubEntryStore::unzip(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
-                                                      std::string* error) {
+std::unique_ptr<EpubEntryStore> EpubEntryStore::openBytes(std::string bytes, ImageBackdrop backdrop,
+                                                          size_t imageCacheBytes, std::string* error) {
+  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
+  store->heldArchive_ = std::move(bytes);
+  zip_error_t failure;
+  zip_error_init(&failure);
+  zip_source_t* source =
+      zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
+  if (source) {
+    store->archive_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &failure));
+    if (!store->archive_) zip_source_free(source);  // not taken over by a failed open
+  }
+  zip_error_fini(&failure);
+  return listEntries(std::move(store), error);
+}
+
+std::unique_ptr<EpubEntryStore> EpubEntryStore::listEntries(std::unique_ptr<EpubEntryStore> store,
+                                                            std::string* error) {
   auto fail = [error](const char* why) {
     if (error) *error = why;
     return nullptr;
   };
-  std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
-  NemboList* list = nemboList_new();
-  if (!list) return fail("out of memory");
-  const bool unzipped =
-      bytes.size() <= UINT32_MAX && ZUH_memory2UnzipMemory(bytes.data(), uint32_t(bytes.size()), list, 0) == 1;
-  // The archive's bytes are not needed once unzipped; dropping them before
-  // anything else is built leaves each entry held once.
-  bytes = std::string();
-  // Each entry is kept as the unzip library made it; the first of a name
-  // wins, a repeated one is freed.
-  while (auto* item = static_cast<ZipEntry*>(nemboList_removeHead(list))) {
-    std::unique_ptr<ZipEntry, FreeZipEntry> held(item);
-    store->entries_.try_emplace(item->name, std::move(held));
+  if (!store->archive_) return fail("not a readable ZIP archive");
+  const zip_int64_t count = zip_get_num_entries(store->archive_.get(), 0);
+  if (count < 0 || count > unzip::kMaxEntries) return fail("not a readable ZIP archive");
+  for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(store->archive_.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+      return fail("not a readable ZIP archive");
+    if (unzip::isFolderEntry(stat) || unzip::isEncryptedEntry(stat)) continue;
+    // The first entry of a name wins.
+    auto [entry, added] = store->entries_.try_emplace(unzip::entryName(stat.name));
+    if (added) entry->second.index = index;
   }
-  nemboList_free(&list, nullptr);
-  if (!unzipped) return fail("not a readable ZIP archive");
   return store;
 }
 
 std::optional<std::span<const uint8_t>> EpubEntryStore::entry(const char16_t* path) const {
   if (!path) return std::nullopt;
+  std::lock_guard lock(mutex_);
   auto found = entries_.find(std::u16string_view(path));
   if (found == entries_.end()) return std::nullopt;
-  return std::span<const uint8_t>(found->second->data, found->second->size);
+  Entry& held = found->second;
+  if (!held.read) {
+    held.read = true;
+    zip_stat_t stat;
+    if (zip_stat_index(archive_.get(), held.index, 0, &stat) == 0 && unzip::fitsLimits(stat, inflated_)) {
+      // Straight into the entry's own buffer, not zero-filled first.
+      auto bytes = std::make_unique_for_overwrite<uint8_t[]>(stat.size + 1);
+      if (unzip::readCheckedEntryInto(archive_.get(), held.index, stat, inflated_, bytes.get())) {
+        bytes[stat.size] = 0;
+        held.bytes = std::move(bytes);
+        held.size = stat.size;
+      }
+    }
+  }
+  if (!held.bytes) return std::nullopt;
+  return std::span<const uint8_t>(held.bytes.get(), held.size);
 }
 
 void EpubEntryStore::serve(EpubReaderSettings& settings) {

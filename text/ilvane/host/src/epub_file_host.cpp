@@ -5,23 +5,25 @@ namespace lumeno {
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
                                                  std::string* error) {
-  auto bytes = EpubEntryStore::readArchive(file);
-  if (!bytes) {
-    if (error) *error = "cannot read " + file.string();
-    return nullptr;
-  }
-  return openBytes(std::move(*bytes), options, error);
+  return serve(EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error), options,
+               error);
 }
 
 std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const Options& options, std::string* error) {
+  return serve(
+      EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error),
+      options, error);
+}
+
+std::unique_ptr<EpubFileHost> EpubFileHost::serve(std::unique_ptr<EpubEntryStore> entries, const Options& options,
+                                                  std::string* error) {
   auto fail = [error](const char* why) {
     if (error) *error = why;
     return nullptr;
   };
+  if (!entries) return nullptr;
   std::unique_ptr<EpubFileHost> host(new EpubFileHost(options));
-  host->entries_ =
-      EpubEntryStore::unzip(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error);
-  if (!host->entries_) return nullptr;
+  host->entries_ = std::move(entries);
 
   const auto container = host->entries_->entry(u"META-INF/container.xml");
   if (!container) return fail("no META-INF/container.xml");

@@ -1,5 +1,5 @@
 // Starting the programs of the system (the launcher's targets, and the
-// players the bulk downloader opens a book in): the reader, the bulk
+// players the shelf and the bulk downloader open a book in): the reader, the bulk
 // downloader, the audio-book player (a running one is closed first) or the
 // shelf (a running one is handed the command line instead).  Each start
 // runs the program file of that name in the program folder given, with
@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
 
 #include "runenv/app_run_env.h"
@@ -26,5 +27,17 @@ bool startShelf(std::u16string_view programFolder, std::u16string_view commandLi
 
 // The start of `target`, as the table of targets says.
 bool startLaunchTarget(LaunchTarget target, std::u16string_view programFolder, std::u16string_view commandLine);
+
+// The command line naming one book: `/key:"value"`; empty when the value is
+// empty or holds a double quote.  The programs are started without a shell,
+// one argument per key, so a quote (which could end the value and add keys
+// of its own) is refused rather than passed.
+std::u16string bookArgument(std::u16string_view key, std::u16string_view value);
+
+// Starts `target` (the reader or the audio-book player) on one book with
+// the command line `bookArgument(key, value)`; false when the program
+// folder is empty, the argument is refused or the start fails.
+bool startWithBook(LaunchTarget target, std::u16string_view programFolder, std::u16string_view key,
+                   std::u16string_view value);
 
 }  // namespace lumeno

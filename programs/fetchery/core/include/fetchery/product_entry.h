@@ -38,8 +38,6 @@ ProductEntry makeProductEntry(const DruskProductRecord& record);
 // The title; "-" and the subtitle when there is one; "-", the episode
 // count and "화-" (when above 0) and the episode's name when there is one.
 std::u16string displayTitle(const DruskProductRecord& record);
-// "epub", "image", "pdf", "mp3" by file type; empty for other letters.
-std::u16string_view kindLabel(std::u16string_view fileType);
 
 // Book number, volume and file type run together: the product's identity,
 // which does not move when the store's list changes.
@@ -52,9 +50,6 @@ bool findLocalCopy(const std::vector<LocalBookFile>& files, ProductEntry& entry)
 // The local copy's book file: folder, book number, volume and the file
 // type's extension; empty without a local copy.
 std::u16string bookPath(const ProductEntry& entry);
-// The stem of a key's own-format file: a serial's ("se…") first 9
-// characters, any other key's first 11; a shorter key whole.
-std::u16string copyStem(std::u16string_view key);
 
 // Sort columns of the list.
 enum SortColumn { kColumnOrderTime, kColumnTitle, kColumnKind, kColumnAuthor, kColumnDone };

@@ -22,6 +22,7 @@
 
 namespace Qorin {
 
+// By extension as the kind table (storebook/book_kinds.h) gives them.
 enum BookType : int32_t {
   kBookUnknown = 0,
   kBookText = 1,  // ".txt", ".xml"

@@ -128,9 +128,9 @@ class CEpubEngineWrap : public IEpubReader {
 
  protected:
   explicit CEpubEngineWrap(const EpubReaderApi& api) : api_(api) {}
-  // Unzips the book's archive into this wrapper's entries; false when the
-  // bytes are not a readable archive.
-  bool TakeArchive(std::string bytes);
+  // Opens the book's archive as this wrapper's entries (each read when
+  // first needed); false when it is not a readable archive.
+  bool OpenArchive(const std::filesystem::path& file);
   // Whether the open builds the spine list before loading.
   virtual bool AsksSpineBeforeLoading() const = 0;
 

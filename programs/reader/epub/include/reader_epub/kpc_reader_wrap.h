@@ -1,11 +1,9 @@
 // The KPC player's engine wrapper: a ".kpub" book file is a ZIP archive of
-// an EPUB publication.  The file is read whole, then unzipped into memory
-// when the book is opened; entry names match exactly, letter case included.
+// an EPUB publication.  Its directory is read first, each entry when the
+// book first needs it; entry names match exactly, letter case included.
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "reader_epub/epub_engine_wrap.h"
 
@@ -15,10 +13,10 @@ class CKpcReaderWrap : public CEpubEngineWrap {
  public:
   explicit CKpcReaderWrap(std::filesystem::path bookPath, const EpubReaderApi& api = ilvaneApi());
 
-  // Reads the book file into memory; false when it cannot be read.
+  // Opens the book file's archive; false when it is no readable archive.
   bool ReadContent();
-  // Unzips the content read and lays the book out; the page count, 0 when
-  // nothing was read or the archive holds no readable publication.
+  // Lays the book out; the page count, 0 when nothing was read or the
+  // archive holds no readable publication.
   int32_t Open(const LayoutRequest& layout, const LoadProgressRelay& progress);
   // The engine's object kind, with kinds the player does not handle as 0.
   EpubObjectType GetObjectType(int32_t page, POINT point) override;
@@ -28,7 +26,6 @@ class CKpcReaderWrap : public CEpubEngineWrap {
 
  private:
   std::filesystem::path bookPath_;
-  std::optional<std::string> content_;
 };
 
 }  // namespace Qorin

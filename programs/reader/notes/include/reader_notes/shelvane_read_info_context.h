@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "reader/book_file_keys.h"
+#include "storebook/book_file_name.h"
 #include "reader/read_info_context.h"
 #include "shelvane/shelvane.h"
 
@@ -44,7 +44,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   // The record that stores (or finds) a bookmark of the item's page.
   ShelvaneReadInfo MakeBookmarkRecord(const BookmarkItem& item);
-  const BookFileKeys& Keys() const { return keys_; }
+  const lumeno::BookFileName& Keys() const { return keys_; }
   Shelvane_Tag* Table() { return table_; }
 
  private:
@@ -58,7 +58,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   COstraNav& engine_;
   std::u16string memberNumber_;
-  BookFileKeys keys_;
+  lumeno::BookFileName keys_;
   ShelvaneReadInfo lastRead_{};
   ShelvaneReadInfo serverRead_{};
   Shelvane_Tag* table_ = nullptr;

@@ -28,6 +28,7 @@
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
 #include "shelvane/shelvane.h"
+#include "storebook/book_file_name.h"
 #include "store/order_without_payment.h"
 #include "store/store_offer.h"
 
@@ -51,7 +52,7 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
     stop_ = std::move(stop);
   }
 
-  const BookFileKeys& Keys() const { return keys_; }
+  const lumeno::BookFileName& Keys() const { return keys_; }
   bool HasLibrary() const { return table_ != nullptr; }
 
   // StoreContext
@@ -88,7 +89,7 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   // The library's service type of the open book, 0 without a download row.
   int32_t RecordServiceType();
 
-  BookFileKeys keys_;
+  lumeno::BookFileName keys_;
   std::u16string memberNumber_;
   Shelvane_Tag* table_ = nullptr;
   ShelvaneBookInfo bookRecord_{};

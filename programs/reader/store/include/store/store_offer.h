@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "reader/book_file_keys.h"
 #include "reader/store_book_info.h"
 
 namespace Qorin {

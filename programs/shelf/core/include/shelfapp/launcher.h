@@ -2,12 +2,8 @@
 // audio-book player `Sonaro`, each a program of its own started with a
 // command line naming the book file or its address.  The main window owns
 // one; it finds the install folder once and makes sure the standard book
-// folders exist.
-//
-// Values go into the command line between double quotes and the programs
-// are started without a shell, one argument per key, so a value holding a
-// double quote (which could end the value and add keys of its own) is
-// refused instead.
+// folders exist.  The starts and the quoting of the book's path or address
+// are those of programs/common/launch.
 #pragma once
 
 #include <string>
@@ -30,14 +26,9 @@ class Launcher {
   const std::u16string& defaultShelfFolder() const { return defaultShelfFolder_; }
   const std::u16string& audioBookFolder() const { return audioBookFolder_; }
 
-  // The command line a start builds: `/key:"value"`; empty when the value
-  // is empty or holds a double quote.
-  static std::u16string commandLine(std::u16string_view key, std::u16string_view value);
-
  private:
   void findInstallFolder();
   void findBookFolders();
-  bool start(std::u16string_view program, std::u16string_view key, std::u16string_view value, bool player) const;
 
   std::u16string installFolder_;
   std::u16string bookBaseFolder_;

@@ -61,13 +61,6 @@ int gridColumnCount(int width);
 inline constexpr int kGridFirstCard = 41;
 inline constexpr int kGridCardPitch = 174;
 
-// "pdf", "epub", "이미지팩", "mp3", "zip", "wma" by file type; empty for others.
-std::u16string fileTypeLabel(std::u16string_view fileType);
-
-enum class Opener { Reader, AudioBookPlayer, None };
-// Who opens a downloaded file of this type.
-Opener openerOf(std::u16string_view fileType);
-
 // An entry that stands for a group of volumes the view opens instead of
 // downloading: a serial always, a series or a package of more than one file.
 bool opensAsGroup(const BookDTO& entry);

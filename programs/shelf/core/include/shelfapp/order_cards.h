@@ -36,10 +36,6 @@ std::u16string orderTitleText(const OrderDTO& row);
 // "[선물]" for a gift, then the expiry ("이용 만료시간 : ...") or else the
 // order time ("구매일자 : ..."); empty when the row has neither.
 std::u16string orderDateText(const OrderDTO& row);
-// "mp3", "pdf", "epub", "이미지팩", "zip", "wma" by file type (any case);
-// empty for a type without a label.
-std::u16string_view fileTypeLabel(std::u16string_view fileType);
-
 // The card's number of text lines: 2, one more when the title does not fit
 // on one line, one more when there is a date line.
 int orderCardLineCount(const OrderDTO& row, bool titleTooWide);

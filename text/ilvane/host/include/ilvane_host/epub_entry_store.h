@@ -1,21 +1,27 @@
-// The entries of an EPUB archive held in memory and served to the package
-// reader: the archive is unzipped once with the system's unzip library
-// (within its limits on entry size, total size and entry count), each entry is
-// held once, and the reader's read-file, image-size and draw-image callbacks
-// are answered from it with the store as their user data, so every open book
-// serves only its own entries.
+// The entries of an EPUB archive served to the package reader: the archive's
+// directory is read when the store opens, and each entry is inflated (within
+// the unzip library's limits on entry size, total size and entry count) only
+// when it is first asked for, then kept.  A book's first page therefore waits
+// only for the entries it shows, not for the whole archive.  The reader's
+// read-file, image-size and draw-image callbacks are answered from the store
+// with the store as their user data, so every open book serves only its own
+// entries.
 //
 // Entry names are matched exactly, letter case included, as the archive
-// spells them.  Images are measured from their headers and decoded into an
-// ImageCache under a byte budget.
+// spells them; the first entry of a name wins.  An entry that cannot be read
+// whole (damaged data, a CRC or size that does not match, over a limit)
+// answers as missing.  Images are measured from their headers and decoded
+// into an ImageCache under a byte budget.
 //
-// Shared by the EPUB file host (tools, tests, benchmarks) and the reader's
-// EPUB and KPC engine wrappers.
+// Shared by the EPUB file host (tools, tests, benchmarks), the shelf's EPUB
+// import and the reader's EPUB and KPC engine wrappers.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +29,7 @@
 #include "ilvane/epub_reader.h"
 #include "platform/image_cache.h"
 
-struct ZipEntry;
+struct zip;
 
 namespace lumeno {
 
@@ -34,19 +40,21 @@ class EpubEntryStore {
   // included) shows white whatever the page's background.
   enum class ImageBackdrop { Page, White };
 
-  // The bytes of a book file to unzip; nothing when it cannot be read or is
-  // larger than any archive the unzip library would inflate, so a huge file
-  // is refused before it is read into memory.
-  static std::optional<std::string> readArchive(const std::filesystem::path& file);
-  // Unzips `bytes` (dropped once unzipped); null with `error` set when the
-  // bytes are not a readable ZIP archive.
-  static std::unique_ptr<EpubEntryStore> unzip(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
-                                               std::string* error);
+  // Opens the book file `file`, which stays open while the store lives (the
+  // entries are read from it on demand).  Null with `error` set when it
+  // cannot be opened or its directory is not that of a readable ZIP archive.
+  static std::unique_ptr<EpubEntryStore> open(const std::filesystem::path& file, ImageBackdrop backdrop,
+                                              size_t imageCacheBytes, std::string* error);
+  // The same for an archive held in memory (kept by the store).
+  static std::unique_ptr<EpubEntryStore> openBytes(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
+                                                   std::string* error);
   ~EpubEntryStore();
   EpubEntryStore(const EpubEntryStore&) = delete;
   EpubEntryStore& operator=(const EpubEntryStore&) = delete;
 
-  // The bytes of the entry named exactly `path`; nullopt when there is none.
+  // The bytes of the entry named exactly `path` (followed by one zero byte),
+  // valid while the store lives; nullopt when there is none or it cannot be
+  // read.  Safe to call from several threads.
   std::optional<std::span<const uint8_t>> entry(const char16_t* path) const;
   // Puts the three callbacks and this store as their user data into `settings`.
   void serve(EpubReaderSettings& settings);
@@ -59,11 +67,22 @@ class EpubEntryStore {
 
  private:
   EpubEntryStore(ImageBackdrop backdrop, size_t imageCacheBytes) : backdrop_(backdrop), images_(imageCacheBytes) {}
+  static std::unique_ptr<EpubEntryStore> listEntries(std::unique_ptr<EpubEntryStore> store, std::string* error);
 
-  struct FreeZipEntry {
-    void operator()(ZipEntry* entry) const;
+  struct CloseArchive {
+    void operator()(zip* archive) const;
   };
-  std::map<std::u16string, std::unique_ptr<ZipEntry, FreeZipEntry>, std::less<>> entries_;
+  struct Entry {
+    uint64_t index = 0;  // in the archive
+    bool read = false;   // tried already (bytes stay null when it failed)
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
+  std::string heldArchive_;  // an archive opened from memory
+  std::unique_ptr<zip, CloseArchive> archive_;
+  mutable std::mutex mutex_;  // the archive and the entries' first reads
+  mutable std::map<std::u16string, Entry, std::less<>> entries_;
+  mutable uint64_t inflated_ = 0;  // bytes inflated so far, against the total limit
   ImageBackdrop backdrop_;
   ImageCache images_;
 };

@@ -29,7 +29,7 @@ class EpubFileHost {
     size_t imageCacheBytes = ImageCache::kDefaultBudget;
   };
 
-  // Unzips the book and reads its container and package; null (with
+  // Opens the book's archive and reads its container and package; null (with
   // `error` set) when the file is not a readable EPUB.
   static std::unique_ptr<EpubFileHost> open(const std::filesystem::path& file, const Options& options,
                                             std::string* error);
@@ -48,6 +48,9 @@ class EpubFileHost {
 
  private:
   explicit EpubFileHost(const Options& options) : options_(options) {}
+  // Reads the container and package of the opened `entries`.
+  static std::unique_ptr<EpubFileHost> serve(std::unique_ptr<EpubEntryStore> entries, const Options& options,
+                                             std::string* error);
 
   std::unique_ptr<EpubEntryStore> entries_;
   Options options_;

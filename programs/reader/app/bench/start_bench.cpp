@@ -1,0 +1,157 @@
+// The reader program from its start to its first page drawn, against MuPDF
+// drawing the same first page (`mutool draw`), each in a fresh process, the
+// two run in turn.  The reader runs offscreen with "/screenshot:", which
+// writes the first page drawn to a PNG once its paint has reached the window
+// and ends the program; `mutool draw` writes its page to a PNG as well.
+//   StartToFirstPage/0  a 10 MB Korean EPUB (200 chapters of text and 9.5 MB
+//                       of pictures the first page does not show)
+//   StartToFirstPage/1  the 3-chapter sample EPUB (5 KB)
+//   StartToFirstPage/2  a 143-page Korean PDF: the reader's first spread,
+//                       MuPDF's pages 1 and 2
+// Counters: the medians of the runs' wall times, processor times and peak
+// resident sizes, and the reader's over MuPDF's for time and memory.  The
+// machine's load moves the times; pin the run to cores (taskset -c 2,3) and
+// read the ratios, which move much less.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pdf_test_books.h"
+#include "sample_books/sample_epub.h"
+#include "testing/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildRun {
+  double milliseconds = 0;
+  double cpuMilliseconds = 0;
+  double peakMegabytes = 0;
+  bool ok = false;
+};
+
+// Runs `arguments` as a program and measures its wall time, processor time
+// and peak resident size.
+ChildRun runProgram(std::vector<std::string> arguments) {
+  ChildRun run;
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  run.cpuMilliseconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// The Korean EPUB of about 10 MB: text chapters and incompressible pictures
+// (stored, as JPEG files are) that later pages would show.
+std::string makeTenMegabyteEpub() {
+  std::vector<lumeno::bookpackage::Entry> members = lumeno::samples::largeEpubMembers(200, 40);
+  std::mt19937 noise(55);
+  for (int picture = 0; picture < 19; ++picture) {
+    std::string bytes(512 << 10, '\0');
+    for (char& byte : bytes) byte = char(noise());
+    members.push_back({"OEBPS/images/picture" + std::to_string(picture) + ".jpg", std::move(bytes), true});
+  }
+  return lumeno::bookpackage::makeZipArchive(members);
+}
+
+struct Book {
+  fs::path readerFile;  // what the reader opens
+  fs::path mupdfFile;   // what MuPDF draws
+  std::string mupdfPages;
+};
+
+// The books, written once into a folder of their own.
+const std::vector<Book>& books() {
+  static const std::vector<Book> made = [] {
+    char pattern[] = "/tmp/lumeno-start-bench-XXXXXX";
+    const char* created = mkdtemp(pattern);
+    const fs::path folder = created ? created : "/tmp";
+    std::vector<Book> list;
+    lumeno::testing::writeFile(folder / "korean-10mb.epub", makeTenMegabyteEpub());
+    list.push_back({folder / "korean-10mb.epub", folder / "korean-10mb.epub", "1"});
+    lumeno::testing::writeFile(folder / "sample.epub", lumeno::samples::makeSampleEpub());
+    list.push_back({folder / "sample.epub", folder / "sample.epub", "1"});
+    Qorin::pdftest::TestPdf options;
+    options.pages = 143;
+    options.landscapeEveryFourth = false;
+    const std::string pdf = Qorin::pdftest::MakeTestPdf(options);
+    lumeno::testing::writeFile(folder / "korean-143.pdf", pdf);
+    Qorin::pdftest::WritePdfBook(folder / "korean-143.bpdf", pdf, {}, {});
+    list.push_back({folder / "korean-143.bpdf", folder / "korean-143.pdf", "1-2"});
+    return list;
+  }();
+  return made;
+}
+
+fs::path readerProgram() {
+  const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
+  return fs::path(folder && *folder ? folder : LUMENO_BIN_DIR) / "Lumeno";
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_StartToFirstPage(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LUMENO_UNATTENDED", "1", 1);
+  lumeno::testing::TemporaryHome home;
+  const Book& book = books().at(size_t(state.range(0)));
+  const fs::path shot = home.path() / "page.png";
+  std::vector<double> readerMs, readerCpu, readerMb, mupdfMs, mupdfCpu, mupdfMb;
+  for (auto _ : state) {
+    const ChildRun reader =
+        runProgram({readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
+    const ChildRun mupdf = runProgram({"mutool", "draw", "-q", "-o", (home.path() / "mupdf%d.png").string(),
+                                       book.mupdfFile.string(), book.mupdfPages});
+    if (!reader.ok || !mupdf.ok || !fs::exists(shot)) {
+      state.SkipWithError(reader.ok ? "mutool failed (is mupdf-tools installed?)" : "the reader failed");
+      return;
+    }
+    fs::remove(shot);
+    state.SetIterationTime(reader.milliseconds / 1000);
+    readerMs.push_back(reader.milliseconds);
+    readerCpu.push_back(reader.cpuMilliseconds);
+    readerMb.push_back(reader.peakMegabytes);
+    mupdfMs.push_back(mupdf.milliseconds);
+    mupdfCpu.push_back(mupdf.cpuMilliseconds);
+    mupdfMb.push_back(mupdf.peakMegabytes);
+  }
+  state.counters["book_MB"] = double(fs::file_size(book.readerFile)) / (1 << 20);
+  state.counters["reader_ms"] = median(readerMs);
+  state.counters["reader_cpu_ms"] = median(readerCpu);
+  state.counters["reader_peak_MB"] = median(readerMb);
+  state.counters["mupdf_ms"] = median(mupdfMs);
+  state.counters["mupdf_cpu_ms"] = median(mupdfCpu);
+  state.counters["mupdf_peak_MB"] = median(mupdfMb);
+  state.counters["time_ratio"] = median(mupdfMs) > 0 ? median(readerMs) / median(mupdfMs) : 0;
+  state.counters["memory_ratio"] = median(mupdfMb) > 0 ? median(readerMb) / median(mupdfMb) : 0;
+}
+BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+}  // namespace

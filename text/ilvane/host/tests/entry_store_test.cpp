@@ -1,0 +1,75 @@
+// The entry store on archives read from a file and from memory: entries are
+// inflated when first asked for, so an entry nothing asks for costs nothing
+// and a damaged one answers as missing without taking the rest of the book
+// with it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bookpackage/package_writer.h"
+#include "ilvane_host/epub_entry_store.h"
+#include "testing/scratch.h"
+
+namespace lumeno {
+namespace {
+
+constexpr char kDamagedContent[] = "a stored entry whose bytes no longer match its CRC";
+
+std::string text(std::span<const uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// An archive whose stored entry "OEBPS/damaged.jpg" has one byte changed
+// after its CRC was written.
+std::string archiveWithADamagedEntry() {
+  std::string archive = bookpackage::makeZipArchive({{"mimetype", "application/epub+zip", true},
+                                                     {"OEBPS/a.xhtml", "<p>first</p>"},
+                                                     {"OEBPS/damaged.jpg", kDamagedContent, true}});
+  const size_t at = archive.find(kDamagedContent);
+  EXPECT_NE(at, std::string::npos);
+  archive[at] ^= 0x20;
+  return archive;
+}
+
+TEST(EpubEntryStore, ADamagedEntryIsMissingAndTheOthersStillRead) {
+  testing::ScratchFolder scratch;
+  const std::filesystem::path file = scratch.path() / "book.epub";
+  std::ofstream(file, std::ios::binary) << archiveWithADamagedEntry();
+  struct Case {
+    const char* name;
+    std::unique_ptr<EpubEntryStore> store;
+  } cases[] = {
+      {"file", EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, 0, nullptr)},
+      {"memory", EpubEntryStore::openBytes(archiveWithADamagedEntry(), EpubEntryStore::ImageBackdrop::Page, 0, nullptr)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.store);
+    // Asked twice: a failed read is not retried into a different answer.
+    for (int time = 0; time < 2; ++time) {
+      EXPECT_FALSE(c.store->entry(u"OEBPS/damaged.jpg"));
+      const auto first = c.store->entry(u"OEBPS/a.xhtml");
+      ASSERT_TRUE(first);
+      EXPECT_EQ(text(*first), "<p>first</p>");
+      EXPECT_EQ(first->data()[first->size()], 0) << "a zero byte follows the entry";
+      EXPECT_EQ(text(*c.store->entry(u"mimetype")), "application/epub+zip");
+    }
+    EXPECT_FALSE(c.store->entry(u"oebps/a.xhtml")) << "names match with their letter case";
+    EXPECT_FALSE(c.store->entry(u"OEBPS/none.xhtml"));
+  }
+}
+
+TEST(EpubEntryStore, WhatIsNoArchiveOpensNothing) {
+  testing::ScratchFolder scratch;
+  std::ofstream(scratch.path() / "not.epub", std::ios::binary) << "PK this is no archive";
+  std::filesystem::create_directory(scratch.path() / "folder.epub");
+  for (const char* name : {"not.epub", "folder.epub", "missing.epub"}) {
+    std::string error;
+    EXPECT_FALSE(EpubEntryStore::open(scratch.path() / name, EpubEntryStore::ImageBackdrop::Page, 0, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+  std::string error;
+  EXPECT_FALSE(EpubEntryStore::openBytes("PK this is no archive", EpubEntryStore::ImageBackdrop::Page, 0, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace lumeno
