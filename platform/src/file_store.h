@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,9 +14,21 @@
 
 namespace lumeno::detail {
 
+enum class ReadRefusal { None, NotRegular, TooLarge };
+
 // The whole file; "" when it does not exist, nothing when it exists but
 // cannot be read (a writer must then leave it alone rather than replace it).
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file);
+// Only a regular file is read (a FIFO, a device or a folder is refused at
+// once, without waiting or reading), and only up to `maxBytes`; `refusal`
+// (may be null) says why one was refused.
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes = SIZE_MAX,
+                                             ReadRefusal* refusal = nullptr);
+
+// A settings file (the registry's, an ini file): as readFileIfPresent with the
+// settings size limit; a refused file is named on the standard error, once
+// per process, with the reason.
+inline constexpr size_t kSettingsFileLimit = 16u << 20;
+std::optional<std::string> readSettingsFile(const std::filesystem::path& file);
 
 // Creates the folder and its missing parents with mode 0700; existing folders
 // keep their mode.  False when the folder does not exist afterwards.

@@ -16,9 +16,15 @@ extern "C" {
  * throw. */
 typedef uint8_t* (*lumeno_allocate_pixels)(void* context, int width, int height);
 
-/* Decode into straight-alpha BGRA.  Answer 1 on success, 0 on any failure. */
-int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context);
-int lumeno_jpeg_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context);
+/* Decode into straight-alpha BGRA.  Answer 1 on success, 0 on any failure.
+ * With `shrink` above 1 the image is decoded smaller by about that whole
+ * factor, never holding the full-size pixels: a JPEG by the decoder's own
+ * scaling (1/2, 1/4 or 1/8, the largest not above the factor), a PNG
+ * without interlacing by averaging blocks of shrink x shrink pixels row by
+ * row (an interlaced PNG is decoded whole).  The allocation callback is
+ * given the size decoded. */
+int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context);
+int lumeno_jpeg_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context);
 
 /* Receives encoded bytes; answers 0 to stop the encoder.  Must not throw. */
 typedef int (*lumeno_write_bytes)(void* context, const uint8_t* bytes, size_t size);

@@ -55,13 +55,15 @@ void premultiply(Bitmap& bitmap) {
 
 bool isSvgImage(std::span<const uint8_t> bytes) { return looksLikeSvg(bytes); }
 
-std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
+namespace {
+
+std::unique_ptr<Bitmap> decodeShrunk(std::span<const uint8_t> bytes, int shrink) {
   std::unique_ptr<Bitmap> surface;
   bool decoded = false;
   if (startsWith(bytes, "\x89PNG")) {
-    decoded = lumeno_png_decode(bytes.data(), bytes.size(), allocateSurface, &surface);
+    decoded = lumeno_png_decode(bytes.data(), bytes.size(), shrink, allocateSurface, &surface);
   } else if (startsWith(bytes, "\xFF\xD8")) {
-    decoded = lumeno_jpeg_decode(bytes.data(), bytes.size(), allocateSurface, &surface);
+    decoded = lumeno_jpeg_decode(bytes.data(), bytes.size(), shrink, allocateSurface, &surface);
   } else if (startsWith(bytes, "GIF8")) {
     surface = readGif(bytes);
     decoded = surface != nullptr;
@@ -79,12 +81,24 @@ std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) {
   return surface;
 }
 
+}  // namespace
+
+std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes) { return decodeShrunk(bytes, 1); }
+
+std::unique_ptr<Bitmap> decodeImageToFit(std::span<const uint8_t> bytes, SIZE box) {
+  const std::optional<SIZE> size = readImageSize(bytes);
+  if (!size) return nullptr;
+  int shrink = 1;
+  if (box.cx > 0 && box.cy > 0) shrink = std::max(1, std::min(size->cx / box.cx, size->cy / box.cy));
+  return decodeShrunk(bytes, shrink);
+}
+
 std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes) {
   std::optional<SIZE> size;
   if (startsWith(bytes, "\x89PNG")) {
-    lumeno_png_decode(bytes.data(), bytes.size(), noteSize, &size);
+    lumeno_png_decode(bytes.data(), bytes.size(), 1, noteSize, &size);
   } else if (startsWith(bytes, "\xFF\xD8")) {
-    lumeno_jpeg_decode(bytes.data(), bytes.size(), noteSize, &size);
+    lumeno_jpeg_decode(bytes.data(), bytes.size(), 1, noteSize, &size);
   } else if (startsWith(bytes, "GIF8")) {
     size = readGifSize(bytes);
   } else if (startsWith(bytes, "BM")) {

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <unordered_set>
+
 #include "file_store.h"
 #include "platform/text.h"
 
@@ -91,7 +93,7 @@ std::string format(const IniText& ini) {
 }
 
 std::optional<IniText> load(const std::filesystem::path& file) {
-  auto bytes = detail::readFileIfPresent(file);
+  auto bytes = detail::readSettingsFile(file);
   if (!bytes) return std::nullopt;
   return parse(*bytes);
 }
@@ -142,7 +144,7 @@ bool updateFile(const std::filesystem::path& file, Change change) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   detail::FileLock lock(folder);
   if (!lock.held()) return false;
-  auto bytes = detail::readFileIfPresent(file);
+  auto bytes = detail::readSettingsFile(file);
   if (!bytes) return false;
   IniText ini = parse(*bytes);
   if (!change(ini)) return true;
@@ -251,11 +253,9 @@ std::vector<std::u16string> getPrivateProfileSectionNames(const std::filesystem:
   std::vector<std::u16string> names;
   auto ini = load(file);
   if (!ini) return names;
+  std::unordered_set<std::u16string> seen;
   for (const auto& line : ini->lines) {
-    if (line.kind != Line::Kind::Section) continue;
-    bool seen = false;
-    for (const auto& name : names) seen |= equalsIgnoreCase(name, line.name);
-    if (!seen) names.push_back(line.name);
+    if (line.kind == Line::Kind::Section && seen.insert(asciiLowered(line.name)).second) names.push_back(line.name);
   }
   return names;
 }
@@ -266,12 +266,10 @@ std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view sectio
   if (!ini) return names;
   auto range = findSection(*ini, section);
   if (!range) return names;
+  std::unordered_set<std::u16string> seen;
   for (size_t i = range->first; i < range->second; ++i) {
     const Line& line = ini->lines[i];
-    if (line.kind != Line::Kind::Entry) continue;
-    bool seen = false;
-    for (const auto& name : names) seen |= equalsIgnoreCase(name, line.name);
-    if (!seen) names.push_back(line.name);
+    if (line.kind == Line::Kind::Entry && seen.insert(asciiLowered(line.name)).second) names.push_back(line.name);
   }
   return names;
 }
@@ -282,12 +280,11 @@ std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::str
   IniText ini = parse(text);
   auto range = findSection(ini, section);
   if (!range) return values;
+  std::unordered_set<std::u16string> seen;
   for (size_t i = range->first; i < range->second; ++i) {
     const Line& line = ini.lines[i];
-    if (line.kind != Line::Kind::Entry) continue;
-    bool seen = false;
-    for (const auto& value : values) seen |= equalsIgnoreCase(value.first, line.name);
-    if (!seen) values.emplace_back(line.name, unquoted(line.value));
+    if (line.kind == Line::Kind::Entry && seen.insert(asciiLowered(line.name)).second)
+      values.emplace_back(line.name, unquoted(line.value));
   }
   return values;
 }

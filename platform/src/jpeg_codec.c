@@ -27,7 +27,7 @@ static void limit_scans(j_common_ptr info) {
   if (decompress->is_decompressor && decompress->input_scan_number > 500) fail(info);
 }
 
-int lumeno_jpeg_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context) {
+int lumeno_jpeg_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return 0;
   struct jpeg_decompress_struct info;
   error_manager errors;
@@ -51,6 +51,8 @@ int lumeno_jpeg_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels 
   if (info.image_width > 32768 || info.image_height > 32768) fail((j_common_ptr)&info);
   /* The size is known from the headers; asking for the memory before
    * jpeg_start_decompress lets a refusal skip a progressive file's scans. */
+  info.scale_num = 1;
+  info.scale_denom = shrink >= 8 ? 8 : shrink >= 4 ? 4 : shrink >= 2 ? 2 : 1;
   jpeg_calc_output_dimensions(&info);
   uint8_t* pixels = allocate(context, (int)info.output_width, (int)info.output_height);
   if (!pixels) fail((j_common_ptr)&info);

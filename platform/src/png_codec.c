@@ -32,15 +32,51 @@ static void fail_silently(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels allocate, void* context) {
+/* Reads the rows one by one and writes the average of each block of
+ * shrink x shrink pixels (fewer at the right and bottom edges). */
+static void read_shrunk(png_structp png, png_uint_32 width, png_uint_32 height, int shrink, uint8_t* pixels,
+                        png_bytep row, uint32_t* sums) {
+  const png_uint_32 out_width = (width + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
+  png_uint_32 out_y = 0, rows_summed = 0;
+  memset(sums, 0, (size_t)out_width * 4 * sizeof(uint32_t));
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(png, row, NULL);
+    for (png_uint_32 x = 0; x < width; ++x) {
+      uint32_t* sum = sums + (size_t)(x / (png_uint_32)shrink) * 4;
+      const png_bytep pixel = row + (size_t)x * 4;
+      sum[0] += pixel[0];
+      sum[1] += pixel[1];
+      sum[2] += pixel[2];
+      sum[3] += pixel[3];
+    }
+    if (++rows_summed < (png_uint_32)shrink && y + 1 < height) continue;
+    uint8_t* out = pixels + (size_t)out_y * out_width * 4;
+    for (png_uint_32 x = 0; x < out_width; ++x) {
+      const png_uint_32 columns = x + 1 < out_width ? (png_uint_32)shrink : width - x * (png_uint_32)shrink;
+      const uint32_t count = columns * rows_summed;
+      for (int channel = 0; channel < 4; ++channel)
+        out[x * 4 + (png_uint_32)channel] = (uint8_t)(sums[x * 4 + (png_uint_32)channel] / count);
+    }
+    memset(sums, 0, (size_t)out_width * 4 * sizeof(uint32_t));
+    rows_summed = 0;
+    ++out_y;
+  }
+}
+
+int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return 0;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, fail_silently, warn_silently);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
-  /* Rows live in the caller's memory; only the row index table is ours. */
+  /* Rows live in the caller's memory; only the row index table (or, when
+   * shrinking, one row and its sums) is ours. */
   png_bytep* volatile rows = NULL;
+  png_bytep volatile row = NULL;
+  uint32_t* volatile sums = NULL;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_free(png, rows);
+    png_free(png, row);
+    png_free(png, sums);
     png_destroy_read_struct(&png, info ? &info : NULL, NULL);
     return 0;
   }
@@ -51,8 +87,8 @@ int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels a
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;
-  int depth = 0, color_type = 0;
-  png_get_IHDR(png, info, &width, &height, &depth, &color_type, NULL, NULL, NULL);
+  int depth = 0, color_type = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &color_type, &interlace, NULL, NULL);
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -61,6 +97,22 @@ int lumeno_png_decode(const uint8_t* data, size_t size, lumeno_allocate_pixels a
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row layout");
+
+  if (shrink > 1 && interlace == PNG_INTERLACE_NONE) {
+    const png_uint_32 out_width = (width + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
+    const png_uint_32 out_height = (height + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
+    uint8_t* pixels = allocate(context, (int)out_width, (int)out_height);
+    if (!pixels) png_error(png, "refused size");
+    row = (png_bytep)png_malloc(png, (size_t)width * 4);
+    sums = (uint32_t*)png_malloc(png, (size_t)out_width * 4 * sizeof(uint32_t));
+    read_shrunk(png, width, height, shrink, pixels, row, sums);
+    png_free(png, row);
+    png_free(png, sums);
+    row = NULL;
+    sums = NULL;
+    png_destroy_read_struct(&png, &info, NULL);
+    return 1;
+  }
 
   uint8_t* pixels = allocate(context, (int)width, (int)height);
   if (!pixels) png_error(png, "refused size");

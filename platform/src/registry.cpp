@@ -16,7 +16,7 @@
 #include "platform/registry.h"
 
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "file_store.h"
 #include "platform/known_folders.h"
@@ -49,20 +49,47 @@ namespace {
 
 constexpr std::string_view kVersionLine = "Lumeno registry 1";
 
+// Children and values keep their order for writing and are found through
+// indexes by lower-cased name, so reading a file of many keys or values takes
+// time in proportion to its length.
 struct Key {
   std::u16string name;
   std::vector<std::pair<std::u16string, RegistryValue>> values;
   std::vector<std::unique_ptr<Key>> children;
+  std::unordered_map<std::u16string, Key*> childIndex;
+  std::unordered_map<std::u16string, size_t> valueIndex;
 
   Key* child(std::u16string_view childName) const {
-    for (const auto& c : children)
-      if (equalsIgnoreCase(c->name, childName)) return c.get();
-    return nullptr;
+    const auto found = childIndex.find(asciiLowered(childName));
+    return found == childIndex.end() ? nullptr : found->second;
+  }
+  Key* addChild(std::u16string childName) {
+    children.push_back(std::make_unique<Key>());
+    Key* added = children.back().get();
+    childIndex.emplace(asciiLowered(childName), added);
+    added->name = std::move(childName);
+    return added;
   }
   RegistryValue* value(std::u16string_view valueName) {
-    for (auto& [name, value] : values)
-      if (equalsIgnoreCase(name, valueName)) return &value;
-    return nullptr;
+    const auto found = valueIndex.find(asciiLowered(valueName));
+    return found == valueIndex.end() ? nullptr : &values[found->second].second;
+  }
+  // Sets the value, adding it after the others when it is new.
+  void setValue(std::u16string valueName, RegistryValue value) {
+    const auto [at, added] = valueIndex.emplace(asciiLowered(valueName), values.size());
+    if (added)
+      values.emplace_back(std::move(valueName), std::move(value));
+    else
+      values[at->second].second = std::move(value);
+  }
+  void eraseValue(std::u16string_view valueName) {
+    if (valueIndex.erase(asciiLowered(valueName)) == 0) return;
+    std::erase_if(values, [&](const auto& entry) { return equalsIgnoreCase(entry.first, valueName); });
+    for (size_t at = 0; at < values.size(); ++at) valueIndex[asciiLowered(values[at].first)] = at;
+  }
+  void eraseChild(std::u16string_view childName) {
+    if (childIndex.erase(asciiLowered(childName)) == 0) return;
+    std::erase_if(children, [&](const auto& entry) { return equalsIgnoreCase(entry->name, childName); });
   }
 };
 
@@ -185,12 +212,7 @@ Key* findOrCreate(Key& root, const std::vector<std::u16string>& segments) {
   Key* key = &root;
   for (const auto& segment : segments) {
     Key* next = key->child(segment);
-    if (!next) {
-      key->children.push_back(std::make_unique<Key>());
-      next = key->children.back().get();
-      next->name = segment;
-    }
-    key = next;
+    key = next ? next : key->addChild(segment);
   }
   return key;
 }
@@ -199,7 +221,6 @@ Key* findOrCreate(Key& root, const std::vector<std::u16string>& segments) {
 std::unique_ptr<Key> parseStore(std::string_view text) {
   auto root = std::make_unique<Key>();
   Key* current = nullptr;
-  std::unordered_set<std::u16string> currentNames;  // lower-cased, to find repeats without a scan per line
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -208,18 +229,11 @@ std::unique_ptr<Key> parseStore(std::string_view text) {
     if (fields[0] == "K" && fields.size() == 2) {
       auto path = unescape(fields[1]);
       current = path ? findOrCreate(*root, splitKeyPath(utf8ToUtf16(*path))) : nullptr;
-      currentNames.clear();
-      if (current)
-        for (const auto& entry : current->values) currentNames.insert(asciiLowered(entry.first));
     } else if (fields[0] == "V" && fields.size() == 4 && current) {
       auto name = unescape(fields[1]);
       auto value = parseValue(fields[2], fields[3]);
       if (!name || !value) continue;
-      std::u16string valueName = utf8ToUtf16(*name);
-      if (!currentNames.insert(asciiLowered(valueName)).second)
-        *current->value(valueName) = std::move(*value);
-      else
-        current->values.emplace_back(std::move(valueName), std::move(*value));
+      current->setValue(utf8ToUtf16(*name), std::move(*value));
     }
   }
   return root;
@@ -256,7 +270,7 @@ std::string formatStore(const Key& root) {
 // --- access ------------------------------------------------------------
 
 std::unique_ptr<Key> loadStore(RegistryRoot root) {
-  auto text = detail::readFileIfPresent(rootFolder(root) / "registry.txt");
+  auto text = detail::readSettingsFile(rootFolder(root) / "registry.txt");
   return parseStore(text ? *text : std::string());
 }
 
@@ -277,7 +291,7 @@ bool updateStore(RegistryRoot root, bool& changed, Change change) {
   if (!detail::makePrivateFolders(folder)) return false;
   detail::FileLock lock(folder);
   if (!lock.held()) return false;
-  auto text = detail::readFileIfPresent(folder / "registry.txt");
+  auto text = detail::readSettingsFile(folder / "registry.txt");
   if (!text) return false;
   auto store = parseStore(*text);
   changed = change(*store);
@@ -313,11 +327,7 @@ bool writeRegistryValue(RegistryRoot root, std::u16string_view keyPath, std::u16
                         const RegistryValue& value) {
   bool changed;
   return updateStore(root, changed, [&](Key& store) {
-    Key* key = findOrCreate(store, splitKeyPath(keyPath));
-    if (RegistryValue* existing = key->value(valueName))
-      *existing = value;
-    else
-      key->values.emplace_back(std::u16string(valueName), value);
+    findOrCreate(store, splitKeyPath(keyPath))->setValue(std::u16string(valueName), value);
     return true;
   });
 }
@@ -326,8 +336,9 @@ bool deleteRegistryValue(RegistryRoot root, std::u16string_view keyPath, std::u1
   bool changed;
   bool written = updateStore(root, changed, [&](Key& store) {
     Key* key = findKey(store, keyPath);
-    if (!key) return false;
-    return std::erase_if(key->values, [&](const auto& entry) { return equalsIgnoreCase(entry.first, valueName); }) > 0;
+    if (!key || !key->value(valueName)) return false;
+    key->eraseValue(valueName);
+    return true;
   });
   return written && changed;
 }
@@ -342,8 +353,9 @@ bool deleteRegistryKey(RegistryRoot root, std::u16string_view keyPath) {
     std::u16string parentPath;
     for (const auto& segment : segments) parentPath += segment + u'\\';
     Key* parent = findKey(store, parentPath);
-    if (!parent) return false;
-    return std::erase_if(parent->children, [&](const auto& child) { return equalsIgnoreCase(child->name, last); }) > 0;
+    if (!parent || !parent->child(last)) return false;
+    parent->eraseChild(last);
+    return true;
   });
   return written && changed;
 }

@@ -361,5 +361,38 @@ TEST(ImageCodecTest, SizeComesFromTheHeadersAlone) {
   }
 }
 
+// A picture far larger than its place is decoded at about the place's size,
+// never below it, with each pixel the average of the block it stands for.
+TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
+  // Two-pixel stripes of black and white: every 2x2 block averages to grey.
+  auto stripes = Bitmap::create(4000, 3000);
+  for (int y = 0; y < 3000; ++y)
+    for (int x = 0; x < 4000; ++x) stripes->row(y)[x] = (x / 2) % 2 ? 0xFFFFFFFF : 0xFF000000;
+  const std::string png = *encodePng(*stripes);
+  const std::string jpeg = solidJpeg(4000, 3000, 200, 40, 90);
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    SIZE box;
+    SIZE decoded;
+  } cases[] = {
+      {"png to a tenth", png, SIZE{400, 300}, SIZE{400, 300}},
+      {"png, box of another shape", png, SIZE{390, 100}, SIZE{400, 300}},
+      {"png, box larger than the picture", png, SIZE{8000, 8000}, SIZE{4000, 3000}},
+      {"jpeg by its own scaling, at most an eighth", jpeg, SIZE{400, 300}, SIZE{500, 375}},
+      {"jpeg to a half", jpeg, SIZE{1800, 1400}, SIZE{2000, 1500}},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = decodeImageToFit(bytesOf(c.bytes), c.box);
+    ASSERT_NE(decoded, nullptr) << c.name;
+    EXPECT_EQ(decoded->width(), c.decoded.cx) << c.name;
+    EXPECT_EQ(decoded->height(), c.decoded.cy) << c.name;
+  }
+  const auto grey = decodeImageToFit(bytesOf(png), SIZE{1000, 750});
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(grey->width(), 1000);
+  EXPECT_EQ(grey->pixel(10, 10) & 0xFF, 0x7Fu);
+}
+
 }  // namespace
 }  // namespace lumeno

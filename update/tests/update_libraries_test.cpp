@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -167,7 +168,7 @@ TEST_F(UpdateLibraries, LauncherFileWaitsForTheAfterService) {
   ParvoAs_free(&after);
 }
 
-TEST_F(UpdateLibraries, BadDigestStaysStagedAndIsReportedAsFailure) {
+TEST_F(UpdateLibraries, BadDigestIsDeletedAndReportedAsFailure) {
   serve({{"product", "Lumeno", kNew, "new reader", "", kBadMd5},
          {"loader", "OrvikLoader", kNew, "new launcher", "", kBadMd5}});
   install("Lumeno", kOld, "old reader");
@@ -181,7 +182,7 @@ TEST_F(UpdateLibraries, BadDigestStaysStagedAndIsReportedAsFailure) {
   EXPECT_EQ(ParvoUpdate_needAfterService(handle), 0);
   ParvoUpdate_free(&handle);
   EXPECT_EQ(readFile(program / "Lumeno"), oldReader);
-  EXPECT_TRUE(std::filesystem::exists(program / "update" / "Lumeno"));
+  EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno")) << "a refused copy is not kept";
 
   // A staged launcher copy that does not verify is never moved.
   testing::writeStampedFile(program / "update" / "orvikloader", kNew, "new launcher");
@@ -261,15 +262,12 @@ TEST_F(UpdateLibraries, CutAndStalledDownloadsReplaceNothing) {
   }
 }
 
-// The progress function's 0 stops a download that receives nothing: it is
-// asked while the transfer waits, long before the stall time-out.
-std::atomic<int> stallAnswers{0};
-int32_t stopOnceStalled(int32_t, int32_t step) {
-  if (step == 0) ++stallAnswers;
-  return stallAnswers < 3 ? 1 : 0;
-}
+// The progress function's answer is ignored: a caller that answers 0 still
+// gets its file installed.  A stalled download ends through the library's own
+// stop, called from another thread, long before the stall time-out.
+int32_t answerZero(int32_t, int32_t) { return 0; }
 
-TEST_F(UpdateLibraries, ProgressAnswerStopsAStalledDownload) {
+TEST_F(UpdateLibraries, ProgressAnswerIsIgnoredAndTheStopCallEndsAStalledDownload) {
   serve({{"product", "Lumeno", kNew, std::string(200000, 'n')}});
   install("Lumeno", kOld, "old reader");
   const std::string old = readFile(program / "Lumeno");
@@ -277,24 +275,87 @@ TEST_F(UpdateLibraries, ProgressAnswerStopsAStalledDownload) {
   ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
   ASSERT_NE(handle, nullptr);
   ASSERT_TRUE(simulator->setFault("stall", "update.file", 600000, 1));
-  EXPECT_EQ(ParvoUpdate_process(handle, 0, stopOnceStalled), 0);
+  std::thread stopper([handle] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ParvoUpdate_stop(handle);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, answerZero), 0);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "stopped, not timed out";
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, answerZero), 0) << "a stopped handle installs nothing more";
   ParvoUpdate_free(&handle);
-  EXPECT_EQ(stallAnswers, 3);
   EXPECT_EQ(readFile(program / "Lumeno"), old);
   EXPECT_FALSE(std::filesystem::exists(program / "update" / "Lumeno.part"));
+
+  handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(ParvoUpdate_process(handle, 0, answerZero), 1);
+  ParvoUpdate_free(&handle);
+  EXPECT_EQ(readFile(program / "Lumeno"), served("product", "Lumeno"));
 }
 
-TEST_F(UpdateLibraries, PreparedFilesReportEachFailure) {
+// A server that sends more than the manifest signs, with or without a
+// matching length, is cut off at the signed size and leaves nothing staged.
+TEST_F(UpdateLibraries, ADownloadLongerThanItsSignedSizeLeavesNothingStaged) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", kOld, "old reader");
+  const std::string old = readFile(program / "Lumeno");
+  writeFile(fixtures / "update" / "files" / "product" / "Lumeno", std::string(8 << 20, 'x'));
+  for (const char* fault : {"", "chunked"}) {
+    if (*fault) {
+      ASSERT_TRUE(simulator->setFault(fault, "update.file"));
+    }
+    ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(ParvoUpdate_process(handle, 0, nullptr), 0) << fault;
+    ParvoUpdate_free(&handle);
+    EXPECT_EQ(readFile(program / "Lumeno"), old) << fault;
+    EXPECT_TRUE(std::filesystem::is_empty(program / "update")) << fault;
+  }
+}
+
+// Partial downloads a killed run left are gone at the next run.
+TEST_F(UpdateLibraries, StalePartialFilesAreRemovedAtTheNextRun) {
+  serve({{"product", "Lumeno", kNew, "new reader"}});
+  install("Lumeno", kOld, "old reader");
+  std::filesystem::create_directories(program / "update");
+  writeFile(program / "update" / "Lumeno.part", std::string(4096, 'p'));
+  writeFile(program / "update" / "libCorvel.so.part", "p");
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  ParvoUpdate_free(&handle);
+  EXPECT_TRUE(std::filesystem::is_empty(program / "update"));
+}
+
+// A program the update adds (no file to take permissions from) is installed
+// executable by whoever may read it.
+TEST_F(UpdateLibraries, AnAddedProgramIsExecutable) {
+  serve({{"product", "libNew.so", kNew, "new library"}});
+  ParvoUpdateHandle* handle = ParvoUpdate_new(staging().c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(ParvoUpdate_processAll(handle), 1);
+  ParvoUpdate_free(&handle);
+  const auto permissions = std::filesystem::status(program / "libNew.so").permissions();
+  EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+  EXPECT_EQ(permissions & std::filesystem::perms::others_exec,
+            (permissions & std::filesystem::perms::others_read) != std::filesystem::perms::none
+                ? std::filesystem::perms::others_exec
+                : std::filesystem::perms::none);
+}
+
+TEST_F(UpdateLibraries, APreparedSetWithAFailingFileInstallsNothing) {
   serve({{"prepared", "libPreparo.so", kNew, "new preparation"},
          {"prepared", "extra.dat", std::nullopt, "extra", "", kBadMd5}});
   install("libPreparo.so", kOld, "old preparation");
+  const std::string old = readFile(program / "libPreparo.so");
   PreparoHandle* handle = Preparo_new(staging().c_str());
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(Preparo_isChanged(handle), 1);
   EXPECT_EQ(Preparo_process(handle), 0);  // extra.dat does not verify
   Preparo_free(&handle);
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(readFile(program / "libPreparo.so"), served("prepared", "libPreparo.so"));
+  EXPECT_EQ(readFile(program / "libPreparo.so"), old) << "the set is installed whole or not at all";
   EXPECT_FALSE(std::filesystem::exists(program / "extra.dat"));
 }
 

@@ -227,6 +227,13 @@ FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadByFileName(std::u16string_vie
                                  [&](SQLiteStatement& statement) { Binder(statement).text(path); }));
 }
 
+DTOListPtr<DownloadDTO> DownloadDAO::selectFileRowsWithoutEntry() {
+  return selectDownloads(
+      u"select * from download where file_name is not null and file_name <> '' and id not in (select download_id "
+      u"from book) and id not in (select download_id from series) and id not in (select download_id from serial)",
+      [](SQLiteStatement&) {});
+}
+
 int32_t DownloadDAO::getRecentReadCount(bool adultAllowed) {
   std::u16string sql = std::u16string(u"select count(*) ") + kRecentRows;
   if (!adultAllowed) sql += kNotAdult;

@@ -105,6 +105,29 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   return result;
 }
 
+int32_t BookFolderImport::repairFileRowsWithoutEntry() {
+  Shelvane& library = *shelf_->getLibrary();
+  const auto rows = library.selectFileRowsWithoutEntry();
+  if (!rows) return 0;
+  // The row itself names the series, so the store is not asked.
+  BookShelf repair(shelf_->getLibraryRef());
+  int32_t repaired = 0;
+  for (const auto& stored : *rows) {
+    const std::u16string path = stored->getFileName();
+    const Package package(path);
+    if (!package.handle) continue;
+    auto row = package.row(path);
+    if (row->getKind() != OrderDTO::kSerialEntry && !stored->getSeriesNum().empty()) {
+      row->setSeriesNum(stored->getSeriesNum());
+      row->setKind(OrderDTO::kSeriesEntry);
+    }
+    const auto folderShelf = library.selectBookshelfByName(lumeno::lastPathSegment(lumeno::parentPath(path)));
+    const int32_t shelfId = folderShelf ? folderShelf->getId() : 0;
+    if (mergeWhole([&] { repair.addRow({}, *row, shelfId); })) ++repaired;
+  }
+  return repaired;
+}
+
 void BookFolderImport::prepareFolders() {
   const lumeno::BookFolders folders = lumeno::bookFolders();
   defaultShelfFolder_ = folders.defaultShelf;
@@ -169,12 +192,26 @@ int32_t BookFolderImport::shelfOf(std::u16string_view path) {
   return found->second;
 }
 
+// A file is in the library when its entry is: a download row alone (left by
+// an older import that was killed between its writes) is merged again, and
+// the merge completes it.
 bool BookFolderImport::isInLibrary(const OrderDTO& row) {
   Shelvane& library = *shelf_->getLibrary();
   if (row.getKind() == OrderDTO::kSerialEntry) {
-    return library.selectDownloadBySerialNum(row.getSerialNum(), row.getSplitNum(), row.getFileType()).notNull();
+    return library.selectSerialByFile(row.getSerialNum(), row.getSplitNum(), row.getFileType()).notNull();
   }
-  return library.selectDownloadByBookNum(row.getBookNum(), row.getSplitNum(), row.getFileType()).notNull();
+  return library.selectBookByBookFile(row.getBookNum(), row.getSplitNum(), row.getFileType()).notNull() ||
+         library.selectSeriesByFile(row.getBookNum(), row.getSplitNum(), row.getFileType()).notNull();
+}
+
+// Each file goes in whole (its download row with its entry and its group's
+// head) or not at all, so a kill during the import never leaves a file row
+// that a later run would take for an imported book.
+bool BookFolderImport::mergeWhole(const std::function<void()>& merge) {
+  return shelf_->getLibrary()->runDownloadBatch([&] {
+    merge();
+    return true;
+  });
 }
 
 bool BookFolderImport::step(std::u16string_view title) {
@@ -202,7 +239,7 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
     const int32_t shelfId = shelfOf(path);
     if (serial) {
       const bool goOn = step(row->getTitle());
-      merge_.addSerial({}, *row, shelfId);
+      if (!mergeWhole([&] { merge_.addSerial({}, *row, shelfId); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(number);
       if (!goOn) return Outcome::Stopped;
       continue;
@@ -211,7 +248,7 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
     if (!seriesNum) return Outcome::StoreUnreachable;
     if (seriesNum->empty()) {
       const bool goOn = step(row->getTitle());
-      merge_.addBook({}, *row, shelfId);
+      if (!mergeWhole([&] { merge_.addBook({}, *row, shelfId); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(number);
       if (!goOn) return Outcome::Stopped;
       continue;
@@ -226,14 +263,16 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
 BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16string& seriesNum,
                                                               const std::u16string& path, const Package& package,
                                                               std::deque<std::u16string>& list) {
-  DTOList<SeriesDTO> books;
-  if (!fetchSeriesBookList(seriesNum, books)) return Outcome::StoreUnreachable;
+  // Asked once here, so no merge below waits on the store inside its batch.
+  const DTOList<SeriesDTO>* books = merge_.getSeriesBooks(seriesNum);
+  if (!books) return Outcome::StoreUnreachable;
   auto first = package.row(path);
   first->setSeriesNum(seriesNum);
   first->setKind(OrderDTO::kSeriesEntry);
-  merge_.addSeries({}, *first, shelfOf(path));
+  const int32_t firstShelf = shelfOf(path);
+  if (!mergeWhole([&] { merge_.addSeries({}, *first, firstShelf); })) return Outcome::WriteFailed;
   shelf_->addCoverImageJob(first->getBookNum());
-  for (const auto& listed : books) {
+  for (const auto& listed : *books) {
     const auto match = std::find_if(list.begin(), list.end(), [&](const std::u16string& candidate) {
       const lumeno::BookFileName name = lumeno::parseBookFileName(candidate, lumeno::NameReading::OldFolderImport);
       return !name.isSerial() && name.volume.size() == lumeno::kBookVolumeLength &&
@@ -248,7 +287,8 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
       auto row = volume.row(volumePath);
       row->setSeriesNum(seriesNum);
       row->setKind(OrderDTO::kSeriesEntry);
-      merge_.addSeries({}, *row, shelfOf(volumePath));
+      const int32_t volumeShelf = shelfOf(volumePath);
+      if (!mergeWhole([&] { merge_.addSeries({}, *row, volumeShelf); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(row->getBookNum());
     }
     if (!goOn) return Outcome::Stopped;

@@ -8,10 +8,12 @@
 //   files = N            files to update (default 2)
 //   fail = I             file I fails to install (default none)
 //   afterService = 1     an installed file waits for the after-service
-//   stall = 1            every file waits until the progress function says stop
+//   stall = 1            every file waits until ParvoUpdate_stop (the progress
+//                        function's answer is ignored, as the library does)
 //   notice = ADDRESS     the manifest's notice address
 //   size = BYTES         each file's size in the progress reports (100000)
 // Each install is appended to "stub-installed.txt" in the program folder.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -101,12 +103,13 @@ struct ParvoUpdateHandle {
   std::u16string notice;
   std::u16string names[8];
   bool needAfterService = false;
+  std::atomic<bool> stopped{false};
 };
 
 STUB_API ParvoUpdateHandle* ParvoUpdate_new(const char16_t* stagingFolder) {
   Scenario scenario = readScenario(stagingFolder);
   if (scenario.get("parvo", "changed") == "unreachable") return nullptr;
-  auto* handle = new ParvoUpdateHandle{scenario, widen(scenario.get("notice")), {}, false};
+  auto* handle = new ParvoUpdateHandle{scenario, widen(scenario.get("notice"))};
   for (int index = 0; index < 8; ++index) handle->names[index] = widen("file" + std::to_string(index) + ".so");
   return handle;
 }
@@ -130,7 +133,10 @@ STUB_API int32_t ParvoUpdate_process(ParvoUpdateHandle* handle, int32_t index, P
     // Half the file, then nothing more until asked to stop, as a stalled
     // download does.
     if (progress) progress(size, size / 2);
-    while (!progress || progress(0, 0) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!handle->stopped) {
+      if (progress) progress(0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return 0;
   }
   for (int32_t written = 0; written < size; written += 16384)
@@ -139,6 +145,9 @@ STUB_API int32_t ParvoUpdate_process(ParvoUpdateHandle* handle, int32_t index, P
   if (scenario.get("afterService") == "1") handle->needAfterService = true;
   std::ofstream(scenario.programFolder / "stub-installed.txt", std::ios::app) << index << "\n";
   return 1;
+}
+STUB_API void ParvoUpdate_stop(ParvoUpdateHandle* handle) {
+  if (handle) handle->stopped = true;
 }
 STUB_API int32_t ParvoUpdate_needAfterService(ParvoUpdateHandle* handle) {
   return handle && handle->needAfterService ? 1 : 0;

@@ -2,11 +2,11 @@
 #include "main_dlg.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/text.h"
+#include "ui/unattended.h"
 
 namespace lumeno::linkhandler {
 namespace {
@@ -19,8 +19,7 @@ int verticalPixels(int units) { return units * 13 / 8; }
 QString toQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
 void showMessageBox(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner);
-  box.exec();
+  ui::ShowMessageOrReport(owner, QString(), text);
 }
 
 }  // namespace

@@ -72,5 +72,19 @@ TEST_F(HandlerProgramTest, ARunningShelfGetsTheLine) {
                                                "/member/result.asp?member_num=1000001"});
 }
 
+// An unattended run shows no box that nobody would close: the message of a
+// refused link goes to the standard error and the program ends.
+TEST_F(HandlerProgramTest, AnUnattendedRunWritesItsMessageToTheStandardError) {
+  ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+  const std::string errors = (launcherFolder_.path() / "stderr.txt").string();
+  EXPECT_EQ(testing::runProgram({program_, "vantiroshelfs://elsewhere.example/link/item.asp?book_num=1"}, errors,
+                                std::chrono::seconds(60)),
+            0);
+  const std::string said = testing::readFile(errors);
+  EXPECT_NE(said.find("VantiroShelfProtocolHandler: "), std::string::npos) << said;
+  EXPECT_NE(said.find(utf16ToUtf8(kRefusedLinkMessage)), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(launcherFolder_.path() / "argv.txt")) << "no launcher started";
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "runenv/run_env.h"
 #include "runenv/running_programs.h"
+#include "shelf/book_folder_import.h"
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
@@ -66,6 +67,9 @@ bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return false;
   }
+  // Books an older import left half-written come back even in a library
+  // already marked migrated.
+  shelf::BookFolderImport(shelf_).repairFileRowsWithoutEntry();
   if (migrate && !shelf_->getRegistry()->isMigrated()) {
     CMigrationDlg migration(this);
     migration.setLibrary(shelf_);

@@ -552,7 +552,8 @@ const QImage& CMainDlg::pictureImage() {
   picture_ = QImage();
   std::vector<uint8_t> bytes;
   if (engine_ && (href.empty() ? engine_->ReadCoverImage(bytes) : engine_->ReadImage(href, bytes))) {
-    if (auto bitmap = decodeImage(bytes)) {
+    // Decoded at the size it is shown: a huge cover costs no more than a small one.
+    if (auto bitmap = decodeImageToFit(bytes, SIZE{kPictureRect.width(), kPictureRect.height()})) {
       const QImage view(reinterpret_cast<const uchar*>(bitmap->bits()), bitmap->width(), bitmap->height(),
                         bitmap->stride(), QImage::Format_ARGB32_Premultiplied);
       picture_ = view.copy();

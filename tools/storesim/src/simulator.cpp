@@ -74,6 +74,9 @@ StoreSimulator::StoreSimulator(SimulatorOptions options)
   for (const auto& setting : options_.faults) faults_.set(setting);
   if (options_.tls) {
     std::filesystem::path folder = options_.certificateFolder;
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+      throw std::runtime_error("the certificate folder " + folder.string() + " does not exist");
     if (folder.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "storesim-XXXXXX").string();
       if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the certificate");

@@ -2,6 +2,8 @@
 // when set through the control route.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "fault_switches.h"
@@ -200,6 +202,23 @@ TEST(Https, ServesBothSchemesOnOnePortWithACertificateMadeAtStart) {
   ASSERT_TRUE(plain.connected) << plain.errorCode;
   EXPECT_NE(plain.text.find("url=\"http://" + secure.host() + "/files/"), std::string::npos) << plain.text;
   EXPECT_TRUE(secure.setFault("chunked"));
+}
+
+TEST(Https, AMissingCertificateFolderEndsWithAMessage) {
+  testing::ScratchFolder scratch;
+  const auto program = testing::StoreSimulatorProcess::defaultFixtures().parent_path() / "bin" / "storesim";
+  const auto output = scratch.path() / "output.txt";
+  const std::string command = "\"" + program.string() + "\" --fixtures \"" +
+                              testing::StoreSimulatorProcess::defaultFixtures().string() +
+                              "\" --port 0 --tls --cert-dir \"" + (scratch.path() / "missing").string() + "\" > \"" +
+                              output.string() + "\" 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(testing::readFile(output).find("storesim: the certificate folder " + (scratch.path() / "missing").string() +
+                                           " does not exist"),
+            std::string::npos)
+      << testing::readFile(output);
 }
 
 }  // namespace

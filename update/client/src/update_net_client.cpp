@@ -123,8 +123,8 @@ bool UpdateNetClient::sendGet() {
   std::u16string target = site + path;
   std::u16string query = buildQueryText(parameters);
   if (!query.empty()) target += u'?' + query;
-  if (stopAsker) {
-    transfer->setStopCheck([asker = stopAsker] { return asker(0, 0) == 0; });
+  if (stopFlag) {
+    transfer->setStopCheck([stop = stopFlag] { return stop->load(); });
   } else {
     transfer->setStopCheck({});
   }
@@ -176,27 +176,34 @@ bool UpdateNetClient::readResponseBytes(std::string& bytes, size_t limit) {
   return contentLength <= 0 || static_cast<int64_t>(bytes.size()) == contentLength;
 }
 
-bool UpdateNetClient::saveResponseFile(const std::filesystem::path& file, UpdateProgressCallback progress) {
+bool UpdateNetClient::saveResponseFile(const std::filesystem::path& file, UpdateProgressCallback progress,
+                                       int64_t maxBytes) {
   auto total = static_cast<int32_t>(std::clamp<int64_t>(contentLength, -1, INT32_MAX));
+  if (contentLength > maxBytes) {
+    clearResponse();
+    return false;
+  }
   webbit::PartFile part(file);
   if (type == UpdateNetResponseType::Text) {
+    if (static_cast<int64_t>(body.size()) > maxBytes) return false;
     if (!part.open() || !part.write(body) || !part.commit()) return false;
-    if (progress) (void)progress(total, static_cast<int32_t>(std::min<size_t>(body.size(), INT32_MAX)));
+    if (progress) progress(total, static_cast<int32_t>(std::min<size_t>(body.size(), INT32_MAX)));
     return true;
   }
   if (type != UpdateNetResponseType::Other || !part.open()) return false;
   int64_t received = 0;
-  bool writeFailed = false;
+  bool refused = false;
   auto end = transfer->streamBody([&](std::span<const char> piece) {
-    if (!part.write(piece)) {
-      writeFailed = true;
+    if (received + static_cast<int64_t>(piece.size()) > maxBytes || !part.write(piece)) {
+      refused = true;
       return false;
     }
     received += static_cast<int64_t>(piece.size());
-    return !progress || progress(total, static_cast<int32_t>(piece.size())) != 0;
+    if (progress) progress(total, static_cast<int32_t>(piece.size()));
+    return !(stopFlag && stopFlag->load());
   });
   type = UpdateNetResponseType::None;
-  if (writeFailed || end != webbit::HttpTransfer::StreamEnd::Complete) return false;
+  if (refused || end != webbit::HttpTransfer::StreamEnd::Complete) return false;
   if (contentLength > 0 && received != contentLength) return false;
   return part.commit();
 }

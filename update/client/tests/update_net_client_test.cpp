@@ -86,7 +86,7 @@ TEST_F(SecureUpdateServer, FetchesTheSignedManifestAndKeepsItsConnection) {
   EXPECT_NE(manifest->text.find(u"<parvo>"), std::u16string::npos);
   ASSERT_TRUE(manifest->client->request(u"/pc/files/lumeno/Lumeno"));
   auto target = scratch.path() / "Lumeno";
-  ASSERT_TRUE(manifest->client->saveResponseFile(target, nullptr));
+  ASSERT_TRUE(manifest->client->saveResponseFile(target, nullptr, 1 << 20));
   EXPECT_NE(lumeno::testing::readFile(target).find("Lumeno test update file reader"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "Lumeno.part"));
 
@@ -137,12 +137,28 @@ TEST_F(SecureUpdateServer, CutAndStalledBodiesSaveNothing) {
     ASSERT_TRUE(simulator.setFault(fault, "update.file", 60000, 1));
     UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/Lumeno")));
     if (client.connect()) {
-      EXPECT_FALSE(client.saveResponseFile(target, nullptr)) << fault;
+      EXPECT_FALSE(client.saveResponseFile(target, nullptr, 1 << 20)) << fault;
     }
     EXPECT_EQ(lumeno::testing::readFile(target), "old") << fault;
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "Lumeno.part")) << fault;
   }
   unsetenv("LUMENO_HTTP_STALL_MS");
+}
+
+// A body longer than the caller allows is refused, whether its length says
+// so at once or it comes in chunks without one; nothing is saved.
+TEST_F(SecureUpdateServer, ABodyOverTheLimitSavesNothing) {
+  auto target = scratch.path() / "Lumeno";
+  for (const char* fault : {"", "chunked"}) {
+    if (*fault) {
+      ASSERT_TRUE(simulator.setFault(fault, "update.file", 0, 1));
+    }
+    UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/Lumeno")));
+    ASSERT_TRUE(client.connect()) << fault;
+    EXPECT_FALSE(client.saveResponseFile(target, nullptr, 16)) << fault;
+    EXPECT_FALSE(std::filesystem::exists(target)) << fault;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "Lumeno.part")) << fault;
+  }
 }
 
 class PlainUpdateServer : public SecureUpdateServer {

@@ -2,10 +2,13 @@
 #include "update/update_run.h"
 
 #include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "update/install_set.h"
 
 namespace lumeno::update {
 
-std::optional<OpenedManifest> openManifest() {
+std::optional<OpenedManifest> openManifest(const char16_t* stagingFolder) {
+  if (stagingFolder && *stagingFolder) recoverStagingFolder(toNativePath(stagingFolder));
   auto fetched = fetchManifest(UpdateServerSettings::current());
   if (!fetched) return std::nullopt;
   XmlNode root = parseManifest(fetched->text);

@@ -1,14 +1,19 @@
 // The exports of libParvoUpdate.so: the product's changed files, listed
-// when the handle is made and installed one by one.  A file of the
-// launcher's own set, or one a running program holds, is left verified in
+// when the handle is made, each downloaded and verified into the staging
+// folder as it is processed, and installed together once the last of them
+// is verified, so the product is never left half old, half new.  A file of
+// the launcher's own set, or one a running program holds, stays verified in
 // the staging folder and the handle then asks for the after-service.
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 #include "parvoupdate/parvo_update.h"
 #include "platform/export_boundary.h"
 #include "platform/paths.h"
 #include "update/file_installer.h"
 #include "update/files_in_use.h"
+#include "update/install_set.h"
 #include "update/update_run.h"
 
 using namespace lumeno;
@@ -20,6 +25,11 @@ struct ParvoUpdateHandle {
   UpdateFileGroup productGroup;
   std::u16string noticeUrl;
   bool needAfterService = false;
+  // Per file of the list: verified (moved with the set, or held back).
+  std::vector<bool> verified;
+  // The moves of verified files not installed yet.
+  std::vector<std::optional<StagedMove>> moves;
+  std::atomic<bool> stopped{false};
 };
 
 namespace {
@@ -30,17 +40,27 @@ bool isHeldBack(const ParvoUpdateHandle& handle, const UpdateFileEntry& entry) {
          anyFileInUse({toNativePath(entry.destPath)});
 }
 
-bool installOne(ParvoUpdateHandle& handle, FileInstaller& installer, const UpdateFileEntry& entry,
-                UpdateProgressCallback progress) {
-  switch (installer.install(handle.productGroup, entry, isHeldBack(handle, entry), progress)) {
-    case InstallOutcome::Installed:
-      return true;
-    case InstallOutcome::LeftStaged:
-      handle.needAfterService = true;
-      return true;
-    default:
-      return false;
+// Stages the file at `index`; once every file of the list is verified the
+// set is installed.
+bool processOne(ParvoUpdateHandle& handle, FileInstaller& installer, size_t index, UpdateProgressCallback progress) {
+  if (handle.stopped) return false;
+  const UpdateFileEntry& entry = *handle.productGroup.toUpdate[index];
+  if (installer.stage(handle.productGroup, entry, progress) != StageOutcome::Verified) return false;
+  handle.verified[index] = true;
+  if (isHeldBack(handle, entry)) {
+    handle.needAfterService = true;
+    handle.moves[index].reset();
+  } else {
+    handle.moves[index] = StagedMove{stagedPath(handle.productGroup, entry), toNativePath(entry.destPath)};
   }
+  const bool complete = std::all_of(handle.verified.begin(), handle.verified.end(), [](bool done) { return done; });
+  if (!complete) return true;
+  std::vector<StagedMove> moves;
+  for (const auto& move : handle.moves)
+    if (move) moves.push_back(*move);
+  if (!installSet(toNativePath(handle.productGroup.stagingFolder), moves)) return false;
+  for (auto& move : handle.moves) move.reset();
+  return true;
 }
 
 bool validIndex(const ParvoUpdateHandle* handle, int32_t index) {
@@ -51,13 +71,15 @@ bool validIndex(const ParvoUpdateHandle* handle, int32_t index) {
 
 ParvoUpdateHandle* ParvoUpdate_new(const char16_t* stagingFolder) {
   return guarded<ParvoUpdateHandle*>(nullptr, [&]() -> ParvoUpdateHandle* {
-    auto opened = openManifest();
+    auto opened = openManifest(stagingFolder);
     if (!opened) return nullptr;
     auto handle = std::make_unique<ParvoUpdateHandle>();
     handle->noticeUrl = readNoticeUrl(opened->root);
     auto options = programGroupOptions(stagingFolder, true, true);
     handle->loaderFiles = readLoaderList(opened->root.findChild(u"loader"), options.placeholders);
     handle->productGroup = readFileGroup(findReaderProduct(opened->root), options);
+    handle->verified.assign(handle->productGroup.toUpdate.size(), false);
+    handle->moves.resize(handle->productGroup.toUpdate.size());
     handle->manifest = std::move(opened->fetched);
     return handle.release();
   });
@@ -83,21 +105,24 @@ const char16_t* ParvoUpdate_getNoticeUrl(ParvoUpdateHandle* handle) {
 int32_t ParvoUpdate_process(ParvoUpdateHandle* handle, int32_t index, UpdateProgressCallback progress) {
   if (!validIndex(handle, index)) return 0;
   return guarded<int32_t>(0, [&] {
-    FileInstaller installer(handle->manifest);
-    return installOne(*handle, installer, *handle->productGroup.toUpdate[static_cast<size_t>(index)], progress) ? 1
-                                                                                                                : 0;
+    FileInstaller installer(handle->manifest, &handle->stopped);
+    return processOne(*handle, installer, static_cast<size_t>(index), progress) ? 1 : 0;
   });
 }
 
 int32_t ParvoUpdate_processAll(ParvoUpdateHandle* handle) {
   if (!handle) return 0;
   return guarded<int32_t>(0, [&] {
-    FileInstaller installer(handle->manifest);
+    FileInstaller installer(handle->manifest, &handle->stopped);
     bool all = true;
-    for (const UpdateFileEntry* entry : handle->productGroup.toUpdate)
-      all = installOne(*handle, installer, *entry, nullptr) && all;
+    for (size_t index = 0; index < handle->productGroup.toUpdate.size(); ++index)
+      all = processOne(*handle, installer, index, nullptr) && all;
     return all ? 1 : 0;
   });
+}
+
+void ParvoUpdate_stop(ParvoUpdateHandle* handle) {
+  if (handle) handle->stopped = true;
 }
 
 int32_t ParvoUpdate_needAfterService(ParvoUpdateHandle* handle) { return handle && handle->needAfterService ? 1 : 0; }

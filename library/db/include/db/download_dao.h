@@ -101,6 +101,8 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   FW::RefPtr<DownloadDTO> selectDownloadBySerialNum(std::u16string_view serialNum, std::u16string_view splitNum,
                                                     std::u16string_view fileType);
   FW::RefPtr<DownloadDTO> selectDownloadByFileName(std::u16string_view path);
+  // Rows naming a file that no book row, series entry or serial entry uses.
+  DTOListPtr<DownloadDTO> selectFileRowsWithoutEntry();
   // Rows read at least once that still name a file.
   int32_t getRecentReadCount(bool adultAllowed);
   DTOListPtr<DownloadDTO> selectRecentReadList(int32_t limit, bool adultAllowed);

@@ -116,6 +116,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<DownloadDTO> selectDownloadByFileName(std::u16string_view path) {
     return download_->selectDownloadByFileName(path);
   }
+  DTOListPtr<DownloadDTO> selectFileRowsWithoutEntry() { return download_->selectFileRowsWithoutEntry(); }
 
   // Books.
   bool insertBook(BookDTO* book) { return download_->insertBook(book); }

@@ -11,6 +11,8 @@
 // book's series, the import stops and reports itself incomplete, so the
 // caller does not mark the migration done and a later run finds the files
 // again (merging is idempotent, so files already imported stay as they are).
+// Each file is merged in one transaction of the library, so a kill at any
+// moment leaves every file either wholly imported or not at all.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,14 @@ class BookFolderImport {
 
   Result run(const Progress& progress = {});
 
+  // Completes the books an import killed between its writes left as a file
+  // row without its entry (older versions wrote them apart), from each
+  // file's package; the number of books completed.  Run at every start, as
+  // such a library may already be marked migrated.
+  int32_t repairFileRowsWithoutEntry();
+
  private:
-  enum class Outcome { GoOn, Stopped, StoreUnreachable };
+  enum class Outcome { GoOn, Stopped, StoreUnreachable, WriteFailed };
   struct Package;
 
   void prepareFolders();
@@ -55,6 +63,7 @@ class BookFolderImport {
   void shelfForFolder(const std::u16string& folder);
   int32_t makeShelf(const std::u16string& folder);
   bool isInLibrary(const OrderDTO& row);
+  bool mergeWhole(const std::function<void()>& merge);
   Outcome importList(std::deque<std::u16string>& list);
   Outcome importSeriesGroup(const std::u16string& seriesNum, const std::u16string& path, const Package& package,
                             std::deque<std::u16string>& list);

@@ -31,6 +31,7 @@ ParvoUpdateBinding::ParvoUpdateBinding(std::u16string_view programFolder)
   fileNameFunction = library.entry<decltype(fileNameFunction)>("ParvoUpdate_getFileName");
   processFunction = library.entry<decltype(processFunction)>("ParvoUpdate_process");
   needAfterServiceFunction = library.entry<AskFunction>("ParvoUpdate_needAfterService");
+  stopFunction = library.entry<decltype(stopFunction)>("ParvoUpdate_stop");
 }
 
 std::u16string ParvoUpdateBinding::getNoticeUrl() const {

@@ -25,7 +25,10 @@ void UpdateWorker::start() {
   if (!thread.joinable()) thread = std::thread([this] { runUpdate(); });
 }
 
-void UpdateWorker::stop() { stopEvent.set(); }
+void UpdateWorker::stop() {
+  stopEvent.set();
+  binding.stop();
+}
 
 void UpdateWorker::join() {
   if (thread.joinable()) thread.join();
@@ -61,9 +64,7 @@ bool UpdateWorker::processFiles() {
 
 int32_t UpdateWorker::onFileProgress(int32_t total, int32_t bytesThisStep) {
   UpdateWorker* worker = runningWorker.load();
-  if (!worker || worker->stopRequested(std::chrono::milliseconds(0))) return 0;
-  // The library also calls with nothing written while it waits, so that a
-  // stop is noticed during a stall; there is nothing to show then.
+  if (!worker || worker->stopRequested(std::chrono::milliseconds(0))) return 1;
   if (bytesThisStep <= 0 && total == 0) return 1;
   if (bytesThisStep > 0) worker->written += bytesThisStep;
   worker->reports.onFileProgress(total, worker->written);

@@ -38,6 +38,8 @@
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
 #include "ui/web_engine_start.h"
+#include "ui/termination_signals.h"
+#include "ui/unattended.h"
 #include "ui/widget_png.h"
 #include "ui/window_tasks.h"
 
@@ -46,19 +48,12 @@ namespace {
 
 QString qs(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
-bool unattended() {
-  const char* value = std::getenv("LUMENO_UNATTENDED");
-  return value && *value;
-}
+bool unattended() { return lumeno::ui::IsUnattendedRun(); }
 
 // A message box with the application's title; in unattended runs the text
 // goes to the standard error instead.
 void showMessageBox(const std::u16string& text) {
-  if (unattended()) {
-    std::fprintf(stderr, "Lumeno: %s\n", lumeno::utf16ToUtf8(text).c_str());
-    return;
-  }
-  QMessageBox::information(nullptr, QStringLiteral("Lumeno"), qs(text));
+  lumeno::ui::ShowMessageOrReport(nullptr, QStringLiteral("Lumeno"), qs(text), QMessageBox::Information);
 }
 
 bool askCredentials(std::u16string& user, std::u16string& password) {
@@ -175,6 +170,9 @@ int CLumenoApp::Run(int argc, char** argv) {
                                                 [shown] { return shown->PageArea().topLeft(); }));
   }
   window->OnInitDialog();
+  // The session ending closes the window as the user would, so the book
+  // keeps its place.
+  lumeno::ui::CloseOnTerminationSignals(window.get());
   window->show();
   application.exec();
   SetFlashViewMaker(nullptr);

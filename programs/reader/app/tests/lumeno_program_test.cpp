@@ -44,13 +44,14 @@ class LumenoProgramTest : public ::testing::Test {
     }
     return child;
   }
-
-  // Runs Lumeno with these arguments and answers its exit code.
-  static int Run(const std::vector<std::string>& arguments) {
+  // Its exit code once it ended; -1 when a signal (a sanitizer's abort) ended it.
+  static int ExitCode(pid_t child) {
     int status = 0;
-    waitpid(Start(arguments), &status, 0);
+    waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Runs Lumeno with these arguments and answers its exit code.
+  static int Run(const std::vector<std::string>& arguments) { return ExitCode(Start(arguments)); }
 
   std::u16string Log() const {
     return lumeno::cp949ToUtf16(readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
@@ -111,6 +112,29 @@ TEST_F(LumenoProgramTest, DownloadsTheBookTheCommandLineNamesAndOpensIt) {
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"Download S : " + lumeno::utf8ToUtf16(address)));
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(saved.string())));
+}
+
+// Readers started at the same moment on one book, some by its file and some
+// as the last book read (the start-up path where a use of freed text was once
+// seen under AddressSanitizer): each draws the book and ends cleanly.
+TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
+  std::filesystem::path book = home.path() / "같은 책.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  ASSERT_EQ(Run({"/file:" + book.string(), "/screenshot:" + (home.path() / "first.png").string()}), 0);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::pair<pid_t, std::filesystem::path>> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+      const std::filesystem::path shot =
+          home.path() / ("shot-" + std::to_string(round) + "-" + std::to_string(reader) + ".png");
+      std::vector<std::string> arguments{"/screenshot:" + shot.string()};
+      if (reader % 2) arguments.push_back("/file:" + book.string());
+      readers.emplace_back(Start(arguments), shot);
+    }
+    for (const auto& [child, shot] : readers) {
+      EXPECT_EQ(ExitCode(child), 0) << shot;
+      EXPECT_TRUE(HasText(shot)) << shot;
+    }
+  }
 }
 
 // The web engine and FFmpeg (with the libraries its codecs pull in) cost the

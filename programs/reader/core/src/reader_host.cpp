@@ -335,7 +335,7 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   }
   lastOpenState_ = 0;
   JoinNotifyThread();
-  if (currentPlayer_ && currentPlayer_ != run->player) currentPlayer_->CloseBook();
+  if (currentPlayer_ && currentPlayer_ != run->player) CloseKeepingPlace(*currentPlayer_);
   currentPlayer_ = run->player;
   pageCount_ = run->pageCount;
   config_.lastReadBookFilePath = currentPlayer_->BookPath();
@@ -361,11 +361,18 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
 
 // ---- Book operations --------------------------------------------------------
 
+// A shown book keeps its place whichever way it closes: the window closing or
+// another book handed over.
+void ReaderHost::CloseKeepingPlace(COstra& player) {
+  player.SaveReadPosition();
+  player.CloseBook();
+}
+
 void ReaderHost::CloseCurrentBook() {
   if (!currentPlayer_) return;
   // The notify thread may still be asking this player for a server page.
   JoinNotifyThread();
-  currentPlayer_->CloseBook();
+  CloseKeepingPlace(*currentPlayer_);
   currentPlayer_ = nullptr;
   pageCount_ = 0;
 }

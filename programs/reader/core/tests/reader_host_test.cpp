@@ -106,6 +106,20 @@ TEST_F(ReaderHostTest, FailedStepClosesTheOpeningPlayerAndKeepsTheShownBook) {
   }
 }
 
+TEST_F(ReaderHostTest, TheShownBookSavesItsPlaceBeforeItCloses) {
+  ASSERT_EQ(Open(u"/b/first.epub"), 100);
+  FakePlayer* first = Fake(u"/b/first.epub");
+  first->ClearCalls();
+  // Another book handed over.
+  ASSERT_EQ(Open(u"/b/second.epub"), 100);
+  EXPECT_EQ(first->Calls(), (std::vector<std::string>{"SaveReadPosition", "CloseBook"}));
+  // The window closing.
+  FakePlayer* second = Fake(u"/b/second.epub");
+  second->ClearCalls();
+  host->CloseCurrentBook();
+  EXPECT_EQ(second->Calls(), (std::vector<std::string>{"SaveReadPosition", "CloseBook"}));
+}
+
 TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
   ASSERT_EQ(Open(u"/b/a.epub", kGoAnchor, u"chapter2"), 100);
   EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "GoTo -6 0 'chapter2'");

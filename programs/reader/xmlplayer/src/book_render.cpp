@@ -5,6 +5,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "platform/file_bytes.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
 #include "tavik/tavik.h"
@@ -206,21 +207,26 @@ LOGFONTW QzxObjectFont(const QzxBook& book, const QzxObject& object, bool useSam
 
 namespace {
 
+// Pictures are decoded at the size they are drawn: a figure of a huge
+// image costs the memory and time of its place on the page.
+std::unique_ptr<lumeno::Bitmap> decodeForBox(const std::optional<std::string>& bytes, const RECT& target) {
+  if (!bytes) return nullptr;
+  return lumeno::decodeImageToFit(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                                  SIZE{target.right - target.left, target.bottom - target.top});
+}
+
 void drawPicture(HDC dc, const QzxBook& book, const QzxObject& object, const RECT& target) {
   if (!object.media) return;
   std::unique_ptr<lumeno::Bitmap> picture;
   if (book.type >= 4 && book.type <= 8) {
-    if (book.package) {
-      if (const std::optional<std::string> bytes = book.package->ReadEntry(object.media->path))
-        picture = lumeno::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-    }
+    if (book.package) picture = decodeForBox(book.package->ReadEntry(object.media->path), target);
     if (!picture) {
       DrawOutline(dc, target, RGB(0, 0, 0));
       return;
     }
   } else if (const std::optional<std::u16string> file = book.ResolveContentPath(object.media->path)) {
     // Content paths never leave the book's folder.
-    picture = lumeno::decodeImageFile(lumeno::toNativePath(*file));
+    picture = decodeForBox(lumeno::readFileBytes(lumeno::toNativePath(*file)), target);
   }
   if (picture) dc->stretchBlt(target, *picture, RECT{0, 0, picture->width(), picture->height()});
 }

@@ -6,6 +6,7 @@
 // so a failed download never leaves a partial file under the final name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,10 +20,9 @@ class HttpTransfer;
 namespace lumeno::update {
 
 // Called with (total, bytes written in this step); total is the reply's
-// Content-Length, -1 for a chunked reply and 0 when it gives none.  It
-// answers non-zero to go on and 0 to stop the transfer; while nothing
-// arrives it is also called with (0, 0), so that a stop is heard during a
-// stall.
+// Content-Length, -1 for a chunked reply and 0 when it gives none.  Its
+// answer is not looked at: a caller stops a transfer through the client's
+// stop flag.
 using UpdateProgressCallback = int32_t (*)(int32_t total, int32_t bytesThisStep);
 
 enum class UpdateNetResponseType : int32_t { None = 0, Text = 1, Other = 2 };
@@ -48,11 +48,13 @@ class UpdateNetClient {
   // is read now (at most `limit` bytes; false when it is longer or fails).
   bool readResponseBytes(std::string& bytes, size_t limit);
   // Writes the body to `file` through "<file>.part"; true when all of it
-  // arrived and the file is in place.  A 0 from `progress` stops it (false).
-  bool saveResponseFile(const std::filesystem::path& file, UpdateProgressCallback progress);
-  // The requests that follow ask `progress` with (0, 0) while they wait and
-  // end as failed when it answers 0; null never asks.
-  void setStopAsker(UpdateProgressCallback progress) { stopAsker = progress; }
+  // arrived, it is at most `maxBytes` long, and the file is in place.  A
+  // longer reply is refused as soon as that shows (its length, or the byte
+  // past the limit), so a server cannot fill the disk.
+  bool saveResponseFile(const std::filesystem::path& file, UpdateProgressCallback progress, int64_t maxBytes);
+  // The requests and saves that follow end as failed once `*stop` is true,
+  // also while they wait for a byte; null never stops.
+  void setStopFlag(const std::atomic<bool>* stop) { stopFlag = stop; }
 
   bool isUrlValid() const { return urlValid; }
   bool isSecure() const { return secure; }
@@ -77,7 +79,7 @@ class UpdateNetClient {
   int64_t contentLength = 0;
   int64_t responseSize = 0;
   std::unique_ptr<webbit::HttpTransfer> transfer;
-  UpdateProgressCallback stopAsker = nullptr;
+  const std::atomic<bool>* stopFlag = nullptr;
 };
 
 // The parameters of a query text: split at "&", empty pieces and pieces

@@ -1,4 +1,5 @@
-// What every update library does first: fetch the signed manifest, parse
+// What every update library does first: finish a set of files a killed run
+// left half-installed in the staging folder, fetch the signed manifest, parse
 // it, and read one of its elements as a file group for this program folder.
 #pragma once
 
@@ -15,8 +16,9 @@ struct OpenedManifest {
   XmlNode root;
 };
 
-// Nothing when the manifest cannot be fetched or its signature fails.
-std::optional<OpenedManifest> openManifest();
+// Recovers the staging folder (install_set.h), then fetches the manifest;
+// nothing when it cannot be fetched or its signature fails.
+std::optional<OpenedManifest> openManifest(const char16_t* stagingFolder);
 
 // Options for reading a group into the running program's folder.
 GroupOptions programGroupOptions(const char16_t* stagingFolder, bool createStaging, bool testInstalled);

@@ -23,8 +23,8 @@ inline constexpr std::u16string_view kPreparoLibrary = u"libPreparo.so";
 inline constexpr std::u16string_view kParvoUpdateLibrary = u"libParvoUpdate.so";
 
 // The progress function handed to ParvoUpdate_process: (total bytes of the
-// file, -1 without a length; bytes written in this step).  It answers
-// non-zero to go on and 0 to stop the transfer.
+// file, -1 without a length; bytes written in this step).  The library
+// ignores its answer.
 using UpdateProgressFunction = int32_t (*)(int32_t total, int32_t bytesThisStep);
 
 // What both bindings share: the library, its new and free entry points and
@@ -94,6 +94,11 @@ class ParvoUpdateBinding : public UpdateLibraryBinding<ParvoUpdateHandle> {
   std::u16string getFileName(int32_t index) const;
   bool process(int32_t index, UpdateProgressFunction progress) const;
   bool needAfterService() const { return ask(needAfterServiceFunction); }
+  // Ends the transfer of a process running on another thread, and any later
+  // process; nothing when the library has no stop.
+  void stop() const {
+    if (handle && stopFunction) stopFunction(handle);
+  }
 
  private:
   AskFunction isChangedFunction = nullptr;
@@ -102,6 +107,7 @@ class ParvoUpdateBinding : public UpdateLibraryBinding<ParvoUpdateHandle> {
   const char16_t* (*fileNameFunction)(ParvoUpdateHandle*, int32_t) = nullptr;
   int32_t (*processFunction)(ParvoUpdateHandle*, int32_t, UpdateProgressFunction) = nullptr;
   AskFunction needAfterServiceFunction = nullptr;
+  void (*stopFunction)(ParvoUpdateHandle*) = nullptr;
 };
 
 }  // namespace lumeno::launcher

@@ -1,10 +1,11 @@
 // The update dialog's worker: installs the changed files one by one through
 // ParvoUpdate on a thread of its own and tells its owner what to show.
 //
-// The stop event belongs to the worker alone; the owner's exit sets it.  The
-// library reports progress through a plain function, which reaches the
-// running worker through one process-wide pointer, and its answer 0 makes
-// the library abandon the transfer, so a stop also ends a stalled download.
+// The stop event belongs to the worker alone; the owner's exit sets it and
+// calls the library's own stop, which ends the transfer under way, a
+// stalled download too (the library ignores what the progress function
+// answers).  The library reports progress through a plain function, which
+// reaches the running worker through one process-wide pointer.
 // Every report runs on the worker's thread: the owner posts them to its
 // window and never waits on the window's thread from them.
 #pragma once
@@ -42,7 +43,7 @@ class UpdateWorker {
   UpdateWorker& operator=(const UpdateWorker&) = delete;
 
   void start();
-  // Asks the worker to stop; it ends at its next check or library callback.
+  // Asks the worker to stop and the library to end its transfer.
   void stop();
   // Waits for the worker's thread to end.
   void join();

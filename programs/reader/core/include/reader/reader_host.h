@@ -142,6 +142,7 @@ class ReaderHost {
   void ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>& run);
   static void OpenBookWorker(std::shared_ptr<OpenRun> run);
   void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
+  static void CloseKeepingPlace(COstra& player);
   void Post(std::function<void()> task);
   void JoinNotifyThread();
 

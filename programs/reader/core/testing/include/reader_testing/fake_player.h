@@ -108,7 +108,7 @@ class FakePlayer : public COstra {
   double GetZoom() override { return zoom_; }
   void SetZoom(double zoom) override;
   void CloseBook() override;
-  void SaveReadPosition() override {}
+  void SaveReadPosition() override { Record("SaveReadPosition"); }
   void DeleteBookFiles() override {}
   bool HasServerReadPage() override { return serverReadPage; }
 
