@@ -34,7 +34,9 @@ Handle openSvg(std::span<const uint8_t> bytes) {
 }
 
 // Width and height in pixels: the drawing's absolute sizes, else its
-// viewBox; nothing when it has neither or they are not positive.
+// viewBox; nothing when it has neither or they are not positive.  A drawing
+// too large for a surface keeps its proportions at the raster size: it is
+// vector art, and tools write unitless viewBoxes of tens of thousands.
 std::optional<std::pair<double, double>> svgSize(RsvgHandle* handle) {
   double width = 0, height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
@@ -46,8 +48,13 @@ std::optional<std::pair<double, double>> svgSize(RsvgHandle* handle) {
     width = viewBox.width;
     height = viewBox.height;
   }
-  if (!(width >= 1 && height >= 1) || !Bitmap::fits(int64_t(std::ceil(width)), int64_t(std::ceil(height))))
-    return std::nullopt;
+  if (!(std::isfinite(width) && std::isfinite(height))) return std::nullopt;
+  if (!Bitmap::fits(int64_t(std::ceil(std::min(width, 1e9))), int64_t(std::ceil(std::min(height, 1e9))))) {
+    const double shrink = kRasterLongSide / std::max(width, height);
+    width *= shrink;
+    height *= shrink;
+  }
+  if (!(width >= 1 && height >= 1)) return std::nullopt;
   return std::make_pair(width, height);
 }
 

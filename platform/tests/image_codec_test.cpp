@@ -228,6 +228,19 @@ TEST(ImageCodecTest, DecodesSvgAndWebp) {
   EXPECT_NEAR(int(half >> 24), 128, 2);
   EXPECT_NEAR(int(half & 0xFF), 128, 2) << "premultiplied";
 
+  // A viewBox far beyond any surface is drawn at the raster size, in proportion.
+  const std::string vast =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 46296 40689\">"
+      "<rect width=\"46296\" height=\"40689\" fill=\"#00FF00\"/></svg>";
+  const auto vastSize = readImageSize(bytesOf(vast));
+  ASSERT_TRUE(vastSize);
+  EXPECT_EQ(vastSize->cx, 1600);
+  EXPECT_NEAR(vastSize->cy, 1406, 1);
+  const auto vastDrawing = decodeImage(bytesOf(vast));
+  ASSERT_NE(vastDrawing, nullptr);
+  EXPECT_EQ(vastDrawing->width(), 1600);
+  EXPECT_EQ(vastDrawing->pixel(800, 700), 0xFF00FF00u);
+
   const std::string unsized = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>";
   EXPECT_EQ(readImageSize(bytesOf(unsized)), std::nullopt);
   EXPECT_EQ(decodeImage(bytesOf(unsized)), nullptr);
