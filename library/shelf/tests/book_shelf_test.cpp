@@ -55,8 +55,8 @@ TEST(LibraryMerge, MergingTheStoreLibraryTwiceChangesNothingTheSecondTime) {
   EXPECT_EQ(tests::libraryDump(), first);
 
   Shelvane& library = *shelf->getLibrary();
-  // Nine single books (one of them the unlisted "C"), the serial and three series.
-  EXPECT_EQ(library.getAllBookCount(), 13);
+  // Eleven single books (one of them the unlisted "C"), two serials and three series.
+  EXPECT_EQ(library.getAllBookCount(), 16);
   auto serial = library.selectBookBySerialNum(u"se0001");
   ASSERT_TRUE(serial);
   EXPECT_EQ(serial->getFileCount(), 3);

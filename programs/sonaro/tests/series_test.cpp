@@ -129,7 +129,7 @@ TEST_F(SeriesVolumes, ADownloadedVolumeWithoutCompanionStepsOnThroughItsSeries) 
   ASSERT_TRUE(window->OnInitDialog());
   window->OnNext();
   EXPECT_TRUE(recorded.messages.empty()) << recorded.messages[0].second.toStdString();
-  const fs::path downloaded = audioFolder() / "10000001602D.baud";
+  const fs::path downloaded = audioFolder() / "10000001602.baud";
   EXPECT_TRUE(fs::exists(downloaded));
   EXPECT_EQ(runEnv->GetBookPath(), fromNativePath(downloaded));
   ASSERT_TRUE(window->engine());

@@ -182,7 +182,7 @@ TEST(Audio, SeriesListLeadsToEachVolumesBookFile) {
 TEST(Audio, ADownloadedSeriesVolumeNamesTheSeriesListInFull) {
   lumeno::testing::ScratchFolder scratch;
   const auto file = scratch.path() / "10000000801.baud";
-  ASSERT_TRUE(download(simulator().url16("/files/10000000801D.baud"), file));
+  ASSERT_TRUE(download(simulator().url16("/files/10000000801.baud"), file));
   bookpackage::PackageHolder package(BookPackage_open(utf8ToUtf16(file.string()).c_str()));
   ASSERT_TRUE(package);
   EXPECT_EQ(bookpackage::readMeta(package.get(), u"lendinfo_path"),

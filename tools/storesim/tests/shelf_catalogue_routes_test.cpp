@@ -262,14 +262,14 @@ TEST(StoreLog, NeverHoldsASecretInClear) {
 
 TEST(StoreFiles, BookFileArrivesWholeFromTheAddressTheStoreGave) {
   const Answer info =
-      fetch(simulator().url16("/download/certificate.asp"), {{u"user_num", u"1000001"}, {u"booknum", u"10000000801D"}});
+      fetch(simulator().url16("/download/certificate.asp"), {{u"user_num", u"1000001"}, {u"booknum", u"10000000501A"}});
   const auto start = info.text.find("url=\"") + 5;
   const std::string url = info.text.substr(start, info.text.find('"', start) - start);
-  ASSERT_EQ(url, simulator().url("/files/10000000801.baud"));
+  ASSERT_EQ(url, simulator().url("/files/10000000501.bpub"));
   testing::ScratchFolder folder;
-  ASSERT_TRUE(download(utf8ToUtf16(url), folder.path() / "book.baud"));
-  EXPECT_EQ(testing::readFile(folder.path() / "book.baud"),
-            testing::readFile(simulator().fixtures() / "books" / "10000000801.baud"));
+  ASSERT_TRUE(download(utf8ToUtf16(url), folder.path() / "book.bpub"));
+  EXPECT_EQ(testing::readFile(folder.path() / "book.bpub"),
+            testing::readFile(simulator().fixtures() / "books" / "10000000501.bpub"));
   EXPECT_EQ(lastLogEntry()["route"], "shelf.book_file");
 }
 

@@ -3,6 +3,8 @@
 // setting, the command line passed on and the program reached.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLabel>
 
 #include "launch/launch_targets.h"
@@ -38,6 +40,8 @@ class LauncherRun : public ::testing::Test {
 
 TEST_F(LauncherRun, WithoutUpdateLibrariesStartsTheTargetSilently) {
   folder.addFakeTargets();
+  // The schemes are registered only for a link handler that is there.
+  std::filesystem::copy_file(folder.path() / "Lumeno", folder.path() / "VantiroShelfProtocolHandler");
   EXPECT_EQ(run(u""), 0);
   EXPECT_TRUE(desktop.messages.empty());
   auto started = folder.started("Lumeno");

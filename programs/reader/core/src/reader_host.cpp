@@ -361,8 +361,8 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
 
 // ---- Book operations --------------------------------------------------------
 
-// A shown book keeps its place whichever way it closes: the window closing or
-// another book handed over.
+// A shown book handed over for another keeps its place; the window's own
+// close saves it before `CloseCurrentBook`.
 void ReaderHost::CloseKeepingPlace(COstra& player) {
   player.SaveReadPosition();
   player.CloseBook();
@@ -372,7 +372,8 @@ void ReaderHost::CloseCurrentBook() {
   if (!currentPlayer_) return;
   // The notify thread may still be asking this player for a server page.
   JoinNotifyThread();
-  CloseKeepingPlace(*currentPlayer_);
+  // The window saves the place first, behind its log-in gate.
+  currentPlayer_->CloseBook();
   currentPlayer_ = nullptr;
   pageCount_ = 0;
 }

@@ -113,11 +113,11 @@ TEST_F(ReaderHostTest, TheShownBookSavesItsPlaceBeforeItCloses) {
   // Another book handed over.
   ASSERT_EQ(Open(u"/b/second.epub"), 100);
   EXPECT_EQ(first->Calls(), (std::vector<std::string>{"SaveReadPosition", "CloseBook"}));
-  // The window closing.
+  // The window closing: the window saves behind its log-in gate, the host only closes.
   FakePlayer* second = Fake(u"/b/second.epub");
   second->ClearCalls();
   host->CloseCurrentBook();
-  EXPECT_EQ(second->Calls(), (std::vector<std::string>{"SaveReadPosition", "CloseBook"}));
+  EXPECT_EQ(second->Calls(), (std::vector<std::string>{"CloseBook"}));
 }
 
 TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
