@@ -149,7 +149,7 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg"})
+  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libcurl"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
 }
 
