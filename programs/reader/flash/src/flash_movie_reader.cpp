@@ -52,10 +52,14 @@ std::string lzmaUnpacked(std::string_view packed, size_t wanted) {
   std::string body;
   if (packed.size() < 9) return body;
   std::string input(packed.substr(4, 5));
+  // No match reaches further back than the movie is long: a larger window
+  // the properties ask for would only cost memory.
+  const uint32_t window = std::clamp<uint32_t>(u32At(input, 1), 4096, uint32_t(std::max<size_t>(wanted, 4096)));
+  for (int i = 0; i < 4; ++i) input[size_t(1 + i)] = char(window >> (8 * i) & 0xff);
   for (int i = 0; i < 8; ++i) input.push_back(char(uint64_t(wanted) >> (8 * i) & 0xff));
   input.append(packed.substr(9));
   lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_alone_decoder(&stream, uint64_t(1) << 30) != LZMA_OK) return body;
+  if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) return body;
   stream.next_in = reinterpret_cast<const uint8_t*>(input.data());
   stream.avail_in = input.size();
   lzma_ret result = LZMA_OK;
