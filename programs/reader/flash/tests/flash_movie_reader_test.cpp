@@ -98,6 +98,8 @@ TEST(FlashMovieReader, DamagedAndLyingMoviesAreReadSafely) {
     for (int i = 0; i < 4; ++i) bytes[size_t(4 + i)] = char(length >> (8 * i) & 0xff);
     return bytes;
   };
+  std::string hugeWindow = lzma;
+  for (size_t at = 13; at < 17; ++at) hugeWindow[at] = '\xff';  // the properties' dictionary size
   struct Case {
     const char* what;
     std::string bytes;
@@ -111,6 +113,7 @@ TEST(FlashMovieReader, DamagedAndLyingMoviesAreReadSafely) {
       {"LZMA claiming four gigabytes", withLength(lzma, 0xffffffff), 3, 1},
       {"zlib cut in the middle", zlib.substr(0, zlib.size() - 4), 3, 1},
       {"LZMA cut in the middle", lzma.substr(0, lzma.size() - 3), 3, 1},
+      {"LZMA asking a four-gigabyte window", hugeWindow, 3, 1},
       {"LZMA cut inside its header", lzma.substr(0, 14), -1, 0},
       {"zlib of garbage", "CWS\x08\x40\x00\x00\x00" + std::string(40, '\x55'), -1, 0},
       {"LZMA of garbage", "ZWS\x08\x40\x00\x00\x00" + std::string(40, '\x55'), -1, 0},
