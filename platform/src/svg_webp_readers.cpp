@@ -15,9 +15,7 @@
 #include <string_view>
 
 #include "image_readers.h"
-#include "platform/known_folders.h"
 #include "platform/loaded_library.h"
-#include "platform/paths.h"
 #include "svg_functions.h"
 
 namespace lumeno {
@@ -27,13 +25,7 @@ constexpr double kRasterLongSide = 1600.0;
 constexpr double kLargestScale = 8.0;
 
 const SvgFunctions* svgFunctions() {
-  static const SvgFunctions* const loaded = [] {
-    LoadedLibrary library(joinPath(fromNativePath(programFolder()), kSvgLibrary));
-    auto entry = library.entry<const SvgFunctions* (*)()>(kSvgEntry);
-    // GLib keeps process-wide types; the library stays for the process's life.
-    library.keepLoadedForProcessLife();
-    return entry ? entry() : nullptr;
-  }();
+  static const SvgFunctions* const loaded = loadProgramLibraryTable<SvgFunctions>(kSvgLibrary, kSvgEntry);
   return loaded;
 }
 
