@@ -311,7 +311,19 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
   rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
-  render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  const bool drawn = image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  if (!drawn) drawPlaceholder(rect);
+}
+
+// Where a picture cannot be shown, a thin grey frame tells the reader that
+// something stands there.
+void CMarothRender::drawPlaceholder(const RECT& rect) {
+  if (!dc_ || rect.right - rect.left < 2 || rect.bottom - rect.top < 2) return;
+  constexpr COLORREF kFrame = RGB(160, 160, 160);
+  dc_->fillRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, kFrame);
+  dc_->fillRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, kFrame);
+  dc_->fillRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, kFrame);
+  dc_->fillRect(RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, kFrame);
 }
 
 // ---- highlights ----

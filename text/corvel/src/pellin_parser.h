@@ -33,8 +33,8 @@
 //   element (head, title, meta, link, script, style, a processing
 //   instruction) up to the next start tag makes no node and no object.
 // - An `svg` element becomes an `img`: of the document itself when it is
-//   the top element (an SVG page), else of the drawing's first `image`;
-//   what the drawing holds makes no node.
+//   the top element (an SVG page), else of the whole drawing as a data:
+//   URL; what the drawing holds makes no node.
 // - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 

@@ -124,13 +124,21 @@ TEST(Layout, WithoutAnyRendererEveryObjectIsStillLaidOut) {
             std::vector<std::string>{});
 }
 
-TEST(Layout, UnsizedImagesAndHiddenElementsMakeNothing) {
+// A picture the host cannot measure stands as a box of the text's size
+// that holds no object; hidden elements make nothing at all.
+TEST(Layout, UnsizedImagesStandAsBoxesWithoutObjectsAndHiddenElementsMakeNothing) {
   LayoutFixture fixture(300, 400);
   LaidOutDocument laidOut = fixture.layOutBody(
       "<p><img src=\"images/none.png\"/><span style=\"display:none\">gone <b>too</b></span>kept</p>");
   auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
-  ASSERT_EQ(anonymous.size(), 1u);
-  EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous[0])->text()->text, u"kept");
+  ASSERT_EQ(anonymous.size(), 2u);
+  auto* standIn = static_cast<CAnonymousBox*>(anonymous[0]);
+  ASSERT_TRUE(standIn->image());
+  EXPECT_EQ(standIn->objectCount, 0);
+  EXPECT_EQ(standIn->outerWidth(), 17) << "a square of the fixture's 17 px text";
+  EXPECT_EQ(standIn->outerHeight(), 17);
+  EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous[1])->text()->text, u"kept");
+  EXPECT_EQ(laidOut.layout->totalObjects(), 4);
 }
 
 TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {

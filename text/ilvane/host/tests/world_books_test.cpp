@@ -9,6 +9,7 @@
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
+#include "platform/data_url.h"
 #include "platform/image_codec.h"
 
 namespace lumeno {
@@ -131,11 +132,50 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
        book(xhtml("<p><img src=\"art/linking.svg\" alt=\"\"/></p>"),
             {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}})},
       {"svg as the page itself", book(drawing)},
+      {"png as a base64 data: URL",
+       book(xhtml("<p><img alt=\"\" src=\"" +
+                  dataUrlOf("image/png", std::span(reinterpret_cast<const uint8_t*>(cover.data()), cover.size())) +
+                  "\"/></p>"))},
+      {"svg as a percent-encoded data: URL",
+       book(xhtml("<p><img alt=\"\" src=\"data:image/svg+xml;charset=utf-8,%3Csvg "
+                  "xmlns='http://www.w3.org/2000/svg' width='300' height='400' viewBox='0 0 30 40'%3E%3Crect width='100%25' height='100%25' "
+                  "fill='%232050C0'/%3E%3C/svg%3E\"/></p>"))},
+      {"inline svg of shapes alone",
+       book(xhtml("<p><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\"><g><rect width=\"30\" "
+                  "height=\"40\" fill=\"#2050C0\"/></g></svg></p>"))},
   };
   for (const Case& c : cases) {
     auto page = drawFirstPage(c.archive, SIZE{300, 400});
     ASSERT_TRUE(page) << c.name;
     EXPECT_GT(shareOfColour(*page, kCover), 0.6) << c.name;
+  }
+}
+
+// A picture the book does not hold, or cannot be decoded, or would have to
+// be fetched from the web stands as a grey frame where it would be, and
+// counts as no object, as when it drew nothing.
+TEST(WorldBooks, PicturesThatCannotBeShownStandAsAFrameCountedAsNothing) {
+  constexpr uint32_t kFrame = 0xFFA0A0A0;
+  const char* sources[] = {"images/missing.png", "data:image/png;base64,!!!", "http://example.com/cover.png",
+                           "notes.txt"};
+  for (const char* source : sources) {
+    auto countObjects = [](const std::string& archive) {
+      std::string error;
+      auto host = EpubFileHost::openBytes(archive, EpubFileHost::Options{}, &error);
+      return host && host->loadAll() ? EpubReader_getMarkablePosition(host->reader(), host->pageCount()) : -1;
+    };
+    const std::string shown = std::string("<p>One <img alt=\"cover\" src=\"") + source + "\"/> two.</p>";
+    const std::string hidden =
+        std::string("<p>One <img style=\"display: none\" alt=\"cover\" src=\"") + source + "\"/> two.</p>";
+    const std::string withFrame = book(xhtml(shown), {{"OEBPS/notes.txt", "not a picture"}});
+    const std::string without = book(xhtml(hidden), {{"OEBPS/notes.txt", "not a picture"}});
+    auto framed = drawFirstPage(withFrame);
+    auto plain = drawFirstPage(without);
+    ASSERT_TRUE(framed && plain) << source;
+    // The frame's pixels beyond the grey edges of the letters of both pages.
+    const double pixels = framed->width() * framed->height();
+    EXPECT_GT((shareOfColour(*framed, kFrame) - shareOfColour(*plain, kFrame)) * pixels, 40) << source;
+    EXPECT_EQ(countObjects(withFrame), countObjects(without)) << source;
   }
 }
 

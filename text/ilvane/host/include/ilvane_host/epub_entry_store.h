@@ -72,9 +72,13 @@ class EpubEntryStore {
   struct CloseArchive {
     void operator()(zip* archive) const;
   };
-  // The bytes pictures are drawn from: the entry's own, or for an SVG
+  // The bytes pictures are drawn from: the entry's own, the data of a data:
+  // URL (written into a page, or a drawing inside a page), or for an SVG
   // drawing the drawing with the pictures it links to written into it.
   std::optional<std::span<const uint8_t>> pictureBytes(const char16_t* path);
+  // The largest picture a data: URL gives: it is held whole, beside the
+  // page text that carries it.
+  static constexpr size_t kMaxDataPictureBytes = size_t(64) << 20;
 
   struct Entry {
     uint64_t index = 0;  // in the archive
@@ -87,8 +91,10 @@ class EpubEntryStore {
   mutable std::mutex mutex_;  // the archive and the entries' first reads
   mutable std::map<std::u16string, Entry, std::less<>> entries_;
   mutable uint64_t inflated_ = 0;  // bytes inflated so far, against the total limit
-  std::mutex svgMutex_;
-  std::map<std::u16string, std::string, std::less<>> svgs_;  // self-contained drawings by path
+  std::mutex madeMutex_;
+  // Self-contained drawings by path and data: URL pictures by URL; empty
+  // when a data: URL does not decode.
+  std::map<std::u16string, std::string, std::less<>> madePictures_;
   ImageBackdrop backdrop_;
   ImageCache images_;
 };
