@@ -476,6 +476,8 @@ int CPellinParser::insertElement() {
     return kData;
   }
 
+  if (mathDepth_ > 0) return skipFormulaElement();
+
   const bool svg = name == u"svg" && !element.empty;
   if (svg) takeSvg(element);
   if (currentElement_) {
@@ -506,6 +508,7 @@ int CPellinParser::insertElement() {
 
   if (!element.empty) {
     currentElement_ = &element;
+    if (name == u"math") mathDepth_ = 1;
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
     if (breaksLine(&element)) markBoundary();
     if (name == u"q") characterRule(quotationMark(element, true));
@@ -547,8 +550,31 @@ void CPellinParser::takeSvg(CPellin& element) {
 
 // Any end tag closes exactly one level, whatever its name; end tags of empty
 // elements ("</br>") and end tags with nothing open are ignored.
+// A formula's tokens and layout schemata (MathML books hold thousands) make
+// no elements: their text goes on in the formula as inline text, with the
+// white space between tokens as it would between inline elements, and an
+// annotation (the formula's TeX source, say) is not shown.
+int CPellinParser::skipFormulaElement() {
+  const bool annotation = madeElement_->name == u"annotation" || madeElement_->name == u"annotation-xml";
+  const bool opens = !madeElement_->empty && !services_.dictionary().isEmptyElement(madeElement_->name);
+  madeElement_.reset();
+  if (opens) {
+    ++mathDepth_;
+    if (annotation && hiddenFormulaDepth_ == 0) hiddenFormulaDepth_ = mathDepth_;
+  }
+  lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+  return kData;
+}
+
 void CPellinParser::endTag() {
   if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
+  if (mathDepth_ > 1) {
+    if (services_.dictionary().isEmptyElement(endTagName_)) return;
+    if (--mathDepth_ < hiddenFormulaDepth_) hiddenFormulaDepth_ = 0;
+    lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+    return;
+  }
+  if (mathDepth_ == 1) mathDepth_ = 0;
   if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;
   if (currentElement_->name == u"q") {
     characterRule(quotationMark(*currentElement_, false));

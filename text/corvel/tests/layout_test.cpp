@@ -188,6 +188,46 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   }
 }
 
+// A formula's tokens make no elements (a MathML book holds hundreds of
+// thousands): their text is laid out as the formula's inline text, counted
+// and spaced as the same text in spans would be, and an annotation (the
+// formula's TeX source) is not shown.
+TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
+  struct Case {
+    const char* formula;
+    const char* asSpans;  // the same text as inline elements, annotations left out
+  };
+  const Case cases[] = {
+      {"<math><mi>x</mi><mo>=</mo><mn>2</mn></math>", "<span><span>x</span><span>=</span><span>2</span></span>"},
+      {"<math>\n  <mi>T</mi>\n  <mo>:</mo>\n  <mi>V</mi>\n</math>",
+       "<span>\n  <span>T</span>\n  <span>:</span>\n  <span>V</span>\n</span>"},
+      {"<math><semantics><mfrac><mi>a</mi><mspace/><mi>b</mi></mfrac><annotation encoding=\"TeX\">\\frac{a}{b}"
+       "</annotation></semantics></math>",
+       "<span><span><span><span>a</span><span/><span>b</span></span></span></span>"},
+  };
+  auto drawnText = [](PageLayout& layout) {
+    std::u16string text;
+    for (IBox* box : boxesOfKind(layout, kAnonymousBox))
+      if (const CMarothText* run = static_cast<CAnonymousBox*>(box)->text()) text += run->visibleText() + u"|";
+    return text;
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument formula = fixture.layOutBody(std::string("<p>Let ") + c.formula + " hold.</p>");
+    LaidOutDocument spans = fixture.layOutBody(std::string("<p>Let ") + c.asSpans + " hold.</p>");
+    for (const auto& node : formula.document->nodes)
+      EXPECT_TRUE(node->kind != kPellinElement || node->name == u"p" || node->name == u"math" ||
+                  node->name == u"html" || node->name == u"body")
+          << c.formula;
+    EXPECT_EQ(formula.layout->totalObjects(), spans.layout->totalObjects()) << c.formula;
+    EXPECT_EQ(drawnText(*formula.layout), drawnText(*spans.layout)) << c.formula;
+    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x, boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
+        << c.formula;
+    EXPECT_EQ(layoutProblems(*formula.document, *formula.layout, fixture.package.dictionary()),
+              std::vector<std::string>{});
+  }
+}
+
 // Closing punctuation never begins a line: when the text before it fills
 // the line, its last word (or Hangul syllable) goes down with it.  Hangul
 // syllables are 17 px, letters and punctuation 8 px.
