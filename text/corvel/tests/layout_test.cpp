@@ -229,9 +229,10 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
 }
 
 // Closing punctuation never begins a line: when the text before it fills
-// the line, its last word (or Hangul syllable) goes down with it.  Hangul
+// the line, its last word (or Hangul syllable) goes down with it.  Opening
+// punctuation never ends one: it goes down with the word after it.  Hangul
 // syllables are 17 px, letters and punctuation 8 px.
-TEST(Layout, ClosingPunctuationNeverBeginsALine) {
+TEST(Layout, ClosingPunctuationNeverBeginsALineNorOpeningPunctuationEndsOne) {
   struct Case {
     const char* body;
     int32_t pageWidth;
@@ -243,6 +244,9 @@ TEST(Layout, ClosingPunctuationNeverBeginsALine) {
        u"\uB9C8."},
       {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
       {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u" , dd"},
+      {"<p>aaaa bbbb (<b>cc</b>) dd</p>", 90, u"("},
+      {"<p>aaaa bbbb \xE2\x80\x9C<b>cc</b>\xE2\x80\x9D dd</p>", 90, u"\u201C"},
+      {"<p>aaaa (bbbb <b>cc</b>) dd</p>", 90, u"cc"},
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(c.pageWidth, 400);
