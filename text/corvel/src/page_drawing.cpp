@@ -160,26 +160,53 @@ void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const 
   const int32_t clippedTop = std::max<int32_t>(top, area_.top);
   const int32_t clippedBottom = std::min<int32_t>(bottom, area_.bottom);
   const lumeno::Pen previous = dc_->pen();
+  // A pen is centred on its line: a side wider than one pixel is drawn as
+  // the band [from, to) x [bandStart, bandStart + width), wholly inside the
+  // box, so a thick border at the page's edge stays on the page.
+  auto band = [this](bool horizontal, int32_t from, int32_t to, int32_t bandStart, int32_t width) {
+    const int32_t half = width / 2;
+    const int32_t along0 = from + half, along1 = std::max(along0, to - (width - half));
+    const int32_t across = bandStart + half;
+    dc_->moveTo(horizontal ? along0 : across, horizontal ? across : along0);
+    dc_->lineTo(horizontal ? along1 : across, horizontal ? across : along1);
+  };
   for (int i = 0; i < 4; ++i) {
     const BorderSide& side = style.border[sides[i]];
-    if (widths[i] == 0 || side.color == kNoColor || side.style == -1) continue;
-    dc_->selectPen(lumeno::Pen{side.style, widths[i], side.color});
+    const int32_t width = widths[i];
+    if (width == 0 || side.color == kNoColor || side.style == -1) continue;
+    dc_->selectPen(lumeno::Pen{side.style, width, side.color});
     switch (sides[i]) {
       case kSideTop:
         if (top < area_.top) break;
+        if (width > 1) {
+          band(true, left, right, top, width);
+          break;
+        }
         dc_->moveTo(left, top);
         dc_->lineTo(right - rightWidth, top);
         break;
       case kSideRight:
+        if (width > 1) {
+          band(false, clippedTop, clippedBottom, right - width, width);
+          break;
+        }
         dc_->moveTo(right - rightWidth, clippedTop);
         dc_->lineTo(right - rightWidth, clippedBottom - bottomWidth);
         break;
       case kSideBottom:
         if (area_.bottom < bottom) break;
+        if (width > 1) {
+          band(true, left, right, bottom - width, width);
+          break;
+        }
         dc_->moveTo(left, bottom - bottomWidth);
         dc_->lineTo(right - rightWidth, bottom - bottomWidth);
         break;
       case kSideLeft:
+        if (width > 1) {
+          band(false, clippedTop, clippedBottom, left, width);
+          break;
+        }
         dc_->moveTo(left, clippedTop);
         dc_->lineTo(left, clippedBottom - bottomWidth);
         break;

@@ -244,7 +244,8 @@ bool inkOutsidePage(const Bitmap& surface, int32_t margin) {
 }
 
 // A Sphinx-made book: a floated wrapper, a sidebar's margin and a body whose
-// min-width and max-width exceed the page.  Its text stays on the page.
+// min-width and max-width exceed the page; and a DocBook-made one whose body
+// has a thick border at the page's edges.  Their ink stays on the page.
 TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
   constexpr int32_t kMargin = 120;
   const std::string sphinx = xhtml(
@@ -254,10 +255,14 @@ TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
       "<div class=\"fixed\">A block of a fixed width wider than the page.</div></div></div></div>",
       "div.documentwrapper { float: left; width: 100% } div.bodywrapper { margin: 0 0 0 230px } "
       "div.body { min-width: 450px; max-width: 800px } div.fixed { width: 900px }");
-  auto page = drawFirstPage(book(sphinx), SIZE{300, 400}, kMargin);
-  ASSERT_TRUE(page);
-  EXPECT_FALSE(inkOutsidePage(*page, kMargin));
-  EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the sidebar's margin leaves";
+  const std::string docbook = xhtml("<h1>Guide for maintainers</h1><p>A paragraph inside the border.</p>",
+                                    "body { margin: 0; border: 40px solid #EEEEEE }");
+  for (const std::string* chapter : {&sphinx, &docbook}) {
+    auto page = drawFirstPage(book(*chapter), SIZE{300, 400}, kMargin);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(inkOutsidePage(*page, kMargin)) << *chapter;
+    EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the margins leave";
+  }
 }
 
 }  // namespace
