@@ -3,21 +3,11 @@
 // digit) and a zero byte is data, not an end.
 #include "platform/data_url.h"
 
+#include "platform/base64.h"
 #include "platform/text.h"
 
 namespace lumeno {
 namespace {
-
-constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64Value(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return c - u'A';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 26;
-  if (c >= u'0' && c <= u'9') return c - u'0' + 52;
-  if (c == u'+' || c == u'-') return 62;  // "-" and "_": the URL-safe alphabet
-  if (c == u'/' || c == u'_') return 63;
-  return -1;
-}
 
 std::optional<std::string> base64Decoded(std::u16string_view text, size_t maxBytes) {
   std::string bytes;
@@ -30,7 +20,7 @@ std::optional<std::string> base64Decoded(std::u16string_view text, size_t maxByt
       padded = true;
       continue;
     }
-    const int value = base64Value(c);
+    const int value = base64DigitValue(c);
     if (value < 0 || padded) return std::nullopt;
     bits = bits << 6 | uint32_t(value);
     if (++held == 4) {
@@ -97,17 +87,7 @@ std::optional<DataUrl> decodeDataUrl(std::u16string_view url, size_t maxBytes) {
 }
 
 std::string dataUrlOf(std::string_view mediaType, std::span<const uint8_t> bytes) {
-  std::string out = "data:" + std::string(mediaType) + ";base64,";
-  out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? uint32_t(bytes[i + 2]) : 0);
-    out += kBase64Digits[(n >> 18) & 63];
-    out += kBase64Digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kBase64Digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kBase64Digits[n & 63] : '=';
-  }
-  return out;
+  return "data:" + std::string(mediaType) + ";base64," + base64Encoded(bytes);
 }
 
 }  // namespace lumeno
