@@ -27,21 +27,18 @@ bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 1
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
 
-bool startsAt(std::u16string_view text, size_t at, std::u16string_view part) {
-  return at <= text.size() && text.substr(at).starts_with(part);
-}
-
 // The ">" of the end tag closing an `svg` whose content starts at `from`
-// (nested drawings counted); the text's end when it is never closed.
+// (nested drawings counted, names in any letter case, as the tokenizer
+// reads them); the text's end when it is never closed.
 size_t svgEndAt(std::u16string_view text, size_t from) {
   int32_t depth = 1;
   for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (startsAt(text, at, u"</svg")) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</svg")) {
       if (--depth > 0) continue;
       size_t close = text.find(u'>', at);
       return close == std::u16string_view::npos ? text.size() : close;
     }
-    if (startsAt(text, at, u"<svg")) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"<svg")) {
       size_t close = text.find(u'>', at);
       if (close != std::u16string_view::npos && text[close - 1] != u'/') ++depth;
     }
@@ -537,7 +534,8 @@ void CPellinParser::takeSvg(CPellin& element) {
   if (!currentElement_) {
     element.src = document_->fileName;
   } else {
-    const size_t tagStart = text_.rfind(u"<svg", position_);
+    // The start tag's "<": the last one before its ">" (however the name is cased).
+    const size_t tagStart = text_.rfind(u'<', position_);
     const size_t drawingEnd = std::min(svgEnd_ + 1, text_.size());
     element.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart),
                                    document_->folder, encodingCode_);
