@@ -149,7 +149,8 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libcurl"})
+  for (const char* library :
+       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
 }
 
