@@ -48,8 +48,9 @@ bool firstRowShowsProgress(RoadContext& road, AutomationSession& shelf) {
 }
 
 // Once the reader closed, the shelf is in front again and shows the book's
-// progress.  A reader of a book an earlier click asked for while its download
-// waited may come up meanwhile, in front of the shelf: it is ended.
+// progress.  Once its downloads have ended the shelf opens the book the
+// member's list marks for viewing (and any an earlier click asked for while
+// its download waited): such a reader, in front of the shelf, is ended.
 void shelfShowsTheReadBook(RoadContext& road) {
   AutomationSession& shelf = road.session("VantiroShelf");
   road.waitVisible(shelf, "bookList");
