@@ -6,7 +6,10 @@ through the reader and writes the results table.
       zips each test folder of DIR/tests into OUT/books/ID.epub, draws its
       first pages with epub-render (OUT/shots/ID-pN.png, with the page count
       in ID.txt) and opens it in the reader headless (OUT/shots/ID-reader.png,
-      the reader's messages in ID-reader.txt).
+      the reader's messages in ID-reader.txt), then once more under the test
+      driver to open the contents list (Ctrl+M) and its book-details card,
+      where the book's title and creator show (ID-contents.png,
+      ID-details.png).
   epub_tests.py table --suite DIR
       writes docs/epub-tests/results.md from our verdicts (lumeno.json, in
       the form of the suite's epub33/reports/*.json), the causes of our
@@ -19,8 +22,11 @@ statement of a pass; the table is what regenerates.
 import argparse
 import json
 import os
+import socket
 import subprocess
 import sys
+import tempfile
+import time
 import zipfile
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
@@ -101,6 +107,73 @@ def open_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path
     (shots / f"{test}-reader.txt").write_text(text)
 
 
+class Driver:
+    """The reader's end of the test driver (LUMENO_AUTOMATION): one command
+    line out, the reply lines back up to the one starting "ok" or "err"."""
+
+    def __init__(self, listener: socket.socket):
+        self.connection, _ = listener.accept()
+        self.connection.settimeout(READER_TIMEOUT)
+        self.pending = b""
+        self.read_line()  # "hello Lumeno PID"
+
+    def read_line(self) -> str:
+        while b"\n" not in self.pending:
+            chunk = self.connection.recv(4096)
+            if not chunk:
+                raise ConnectionError("the reader went away")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
+
+    def send(self, command: str) -> str:
+        self.connection.sendall(command.encode() + b"\n")
+        while True:
+            line = self.read_line()
+            if line.startswith(("ok", "err")):
+                return line
+
+    def wait_for(self, target: str) -> bool:
+        for _ in range(READER_TIMEOUT * 10):
+            reply = self.send(f"find {target}").split()
+            if reply[0] == "ok" and reply[3] == "1":
+                time.sleep(0.5)  # let it paint
+                return True
+            time.sleep(0.1)
+        return False
+
+
+def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path) -> None:
+    """Opens the contents list and the book-details card it leads to, each
+    written to a PNG: the places the book's contents, title and creator show."""
+    with tempfile.TemporaryDirectory() as folder:
+        address = str(Path(folder) / "driver")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(address)
+        listener.listen(1)
+        listener.settimeout(READER_TIMEOUT)
+        env = dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
+                   XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"), LUMENO_AUTOMATION=address)
+        reader = subprocess.Popen([str(bin_dir / "Lumeno"), f"/file:{book}"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            driver = Driver(listener)
+            if driver.wait_for("reader"):
+                time.sleep(1)  # the first page is laid out after the window shows
+                driver.send("key reader Ctrl+M")
+                if driver.wait_for("contents"):
+                    driver.send(f"grab contents {shots / (test + '-contents.png')}")
+                    driver.send("click contents 160 608")  # the details button
+                    if driver.wait_for("bookDetails"):
+                        driver.send(f"grab bookDetails {shots / (test + '-details.png')}")
+        except (OSError, ConnectionError):
+            pass
+        finally:
+            reader.kill()
+            reader.wait()
+            listener.close()
+
+
 def shots(args) -> None:
     tests_dir = Path(args.suite) / "tests"
     out = Path(args.out)
@@ -117,6 +190,7 @@ def shots(args) -> None:
         draw_pages(Path(args.bin), book, shots_dir, test)
         if not args.no_reader:
             open_in_reader(Path(args.bin), book, shots_dir, test, out / "home" / test)
+            contents_in_reader(Path(args.bin), book, shots_dir, test, out / "home" / test)
         print(test, flush=True)
 
     with ThreadPoolExecutor(args.jobs) as pool:

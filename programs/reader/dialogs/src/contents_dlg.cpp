@@ -34,6 +34,7 @@ void DrawWrapped(QPainter& painter, int left, int top, int right, int bottom, co
 
 ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, const char16_t* column)
     : SkinnedNoteDialog(owner, 207, 326, 626, QPoint(106, 99)), host_(host) {
+  setObjectName(QStringLiteral("contents"));  // the name the test driver finds it by
   close_ = AddButton(292, 14, 16, 16, 138, 335, 336, 336);
   details_ = AddButton(3, 593, 320, 30, 209, 210, 235, 235);
   list_ = new QTreeWidget(this);
@@ -157,6 +158,7 @@ void CPopupDlg::DoubleClickRow(int row) {
 
 CContentsViewDlg::CContentsViewDlg(QWidget* owner, BookDetails details)
     : SkinnedNoteDialog(owner, 212, 366, 446, QPoint(226, 100)), details_(std::move(details)) {
+  setObjectName(QStringLiteral("bookDetails"));
   SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(332, 14, 16, 16, 138, 335, 336, 336);
   connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
