@@ -9,7 +9,7 @@ through the reader and writes the results table.
       the reader's messages in ID-reader.txt), then once more under the test
       driver to open the contents list (Ctrl+M) and its book-details card,
       where the book's title and creator show (ID-contents.png,
-      ID-details.png).
+      ID-details.png), and the page its second entry leads to (ID-entry2.png).
   epub_tests.py table --suite DIR
       writes docs/epub-tests/results.md from our verdicts (lumeno.json, in
       the form of the suite's epub33/reports/*.json), the causes of our
@@ -36,6 +36,7 @@ HERE = Path(__file__).resolve().parent
 REPORT_DIR = HERE.parent.parent / "docs" / "epub-tests"
 PAGES_DRAWN = 3
 READER_TIMEOUT = 60
+SECOND_ENTRY_Y = 172  # in the contents list, the middle of its second row
 
 # The published reports set beside ours, by file in epub33/reports/.
 PUBLISHED = [
@@ -166,6 +167,13 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
                     driver.send("click contents 160 608")  # the details button
                     if driver.wait_for("bookDetails"):
                         driver.send(f"grab bookDetails {shots / (test + '-details.png')}")
+                        driver.send("close bookDetails")
+                    # Where the second entry leads, double-clicked as a reader would.
+                    driver.send(f"dclick contents 100 {SECOND_ENTRY_Y}")
+                    time.sleep(1)
+                    driver.send("close contents")
+                    time.sleep(1)
+                    driver.send(f"grab reader {shots / (test + '-entry2.png')}")
         except (OSError, ConnectionError):
             pass
         finally:

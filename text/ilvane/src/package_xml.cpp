@@ -68,7 +68,18 @@ std::u16string* metadataField(DublinCore& dc, std::u16string_view name) {
 // in document order is the book's.
 bool firstOneCounts(std::u16string_view name) { return name == u"title" || name == u"creator"; }
 
-void readMetadata(const XmlNode& metadata, EpubPackage& package) {
+// Text the book marks right-to-left (on its element, else on the package)
+// is kept between the marks that isolate it as right-to-left, so it reads
+// in its direction wherever it is shown; "auto" or no direction leave it to
+// the text's own first letter, as the interface does with any text.
+std::u16string inItsDirection(std::u16string value, const XmlNode& element, std::u16string_view packageDirection) {
+  std::u16string direction = attributeText(element, u"dir");
+  if (direction.empty()) direction = packageDirection;
+  if (direction != u"rtl" || value.empty()) return value;
+  return u"\u2067" + value + u"\u2069";
+}
+
+void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection, EpubPackage& package) {
   for (int32_t i = 0; i < metadata.childCount(); ++i) {
     XmlNode element = metadata.childAt(i);
     std::u16string name, value;
@@ -79,7 +90,7 @@ void readMetadata(const XmlNode& metadata, EpubPackage& package) {
       name = localNameOf(element);
       value = firstText(element);
     }
-    value = collapsedWhiteSpace(value);
+    value = inItsDirection(collapsedWhiteSpace(value), element, packageDirection);
     // The identifier element that the package names as its unique
     // identifier does not fill the field; any other identifier does.
     if (name == u"identifier") {
@@ -141,7 +152,7 @@ std::unique_ptr<EpubPackage> readPackageDocument(const std::u16string& text) {
   XmlNode root = parseDocumentElement(text, kPackage, u"package");
   package->version = attributeText(root, u"version");
   package->uniqueIdentifier = attributeText(root, u"unique-identifier");
-  readMetadata(findElement(root, kPackage, u"metadata"), *package);
+  readMetadata(findElement(root, kPackage, u"metadata"), attributeText(root, u"dir"), *package);
   readManifest(findElement(root, kPackage, u"manifest"), *package);
   readSpine(findElement(root, kPackage, u"spine"), *package);
   return package;

@@ -244,6 +244,30 @@ TEST(PackageDocument, FirstTitleAndCreatorWinWithWhiteSpaceCollapsed) {
   EXPECT_EQ(std::u16string(meta->publisher), u"Press House");
 }
 
+// Text marked right-to-left, on its element or on the package, is kept
+// isolated as right-to-left so the interface draws it in its direction; an
+// element's own direction overrides the package's.
+TEST(PackageDocument, RightToLeftMetadataIsIsolatedInItsDirection) {
+  struct Case {
+    const char* packageDir;
+    const char* titleDir;
+    const char16_t* title;
+  };
+  const Case cases[] = {{"", " dir=\"rtl\"", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"ltr\"", " dir=\"rtl\"", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"rtl\"", "", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"rtl\"", " dir=\"auto\"", u"CSS: \u05d7\u05d3\u05e9\u05d4!"},
+                        {"", "", u"CSS: \u05d7\u05d3\u05e9\u05d4!"}};
+  for (const Case& c : cases) {
+    std::string package = opf(std::string("<dc:title") + c.titleDir + ">CSS: \u05d7\u05d3\u05e9\u05d4!</dc:title>", "", "");
+    package.replace(package.find("<package ") + 8, 0, c.packageDir);
+    OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
+    const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(std::u16string(meta->title), c.title) << c.packageDir << c.titleDir;
+  }
+}
+
 TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
   std::string points =
       navPoint("1", "<navLabel><text>One</text></navLabel><content src=\"Text/one.xhtml\"/>") +
@@ -295,6 +319,7 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
       "<li><a href=\"one.xhtml\">Chapter\n   <em>One</em></a></li>"
       "<li><span>Part two</span><ol><li><a href=\"../text/two.xhtml#a\">Two A</a></li>"
       "<li><a href=\"two.xhtml#b\">Two B</a></li></ol></li>"
+      "<li><a href=\"map.xhtml\"> <img src=\"map.png\" alt=\"The map\" title=\"Map picture\"/> </a></li>"
       "</ol></nav></body></html>";
   const std::string manifest = item("c1", "xhtml/one.xhtml", "application/xhtml+xml") +
                                "<item id=\"nav\" href=\"xhtml/nav.xhtml\" media-type=\"application/xhtml+xml\" "
@@ -304,7 +329,7 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
                   container(rootfile("OEBPS/content.opf")));
   const EpubNavMap* map = EpubReader_getNavMap(book.reader);
   ASSERT_NE(map, nullptr) << "an EPUB 3 book has contents";
-  EXPECT_EQ(map->count, 4);
+  EXPECT_EQ(map->count, 5);
   struct Expected {
     int32_t depth;
     const char16_t* label;
@@ -313,7 +338,8 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
   const Expected expected[] = {{1, u"Chapter One", u"xhtml/one.xhtml"},
                                {1, u"Part two", u""},
                                {2, u"Two A", u"text/two.xhtml#a"},
-                               {2, u"Two B", u"xhtml/two.xhtml#b"}};
+                               {2, u"Two B", u"xhtml/two.xhtml#b"},
+                               {1, u"The map", u"xhtml/map.xhtml"}};
   const EpubNavNode* node = map->first;
   for (const Expected& e : expected) {
     ASSERT_NE(node, nullptr);
