@@ -265,7 +265,7 @@ def main() -> None:
     run.add_argument("--out", required=True)
     run.add_argument("--no-reader", action="store_true")
     run.add_argument("--only", nargs="*")
-    run.add_argument("--jobs", type=int, default=4)
+    run.add_argument("--jobs", type=int, default=3)
     run.set_defaults(func=shots)
     tab = sub.add_parser("table")
     tab.add_argument("--suite", required=True)
