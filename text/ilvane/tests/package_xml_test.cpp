@@ -259,12 +259,26 @@ TEST(PackageDocument, RightToLeftMetadataIsIsolatedInItsDirection) {
                         {" dir=\"rtl\"", " dir=\"auto\"", u"CSS: \u05d7\u05d3\u05e9\u05d4!"},
                         {"", "", u"CSS: \u05d7\u05d3\u05e9\u05d4!"}};
   for (const Case& c : cases) {
-    std::string package = opf(std::string("<dc:title") + c.titleDir + ">CSS: \u05d7\u05d3\u05e9\u05d4!</dc:title>", "", "");
+    std::string package = opf(std::string("<dc:title") + c.titleDir +
+                                  ">CSS: \u05d7\u05d3\u05e9\u05d4!</dc:title><dc:language>he</dc:language>",
+                              "", "");
     package.replace(package.find("<package ") + 8, 0, c.packageDir);
     OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
     const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(std::u16string(meta->title), c.title) << c.packageDir << c.titleDir;
+    EXPECT_EQ(std::u16string(meta->language), u"he") << "a code is not text to read";
+  }
+}
+
+TEST(PackageDocument, SpineGivesTheDirectionPagesRunIn) {
+  for (const auto& [attribute, progression] :
+       {std::pair{"", u""}, {" page-progression-direction=\"rtl\"", u"rtl"}, {" page-progression-direction=\"default\"", u"default"}}) {
+    std::string package = opf("", "", "");
+    package.replace(package.find("<spine") + 6, 0, attribute);
+    OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
+    ASSERT_NE(EpubReader_getPageProgression(book.reader), nullptr);
+    EXPECT_EQ(std::u16string(EpubReader_getPageProgression(book.reader)), progression) << attribute;
   }
 }
 
