@@ -96,9 +96,14 @@ def draw_pages(bin_dir: Path, book: Path, shots: Path, test: str) -> None:
     (shots / f"{test}.txt").write_text("".join(record))
 
 
+def reader_environment(home: Path, **more: str) -> dict:
+    """The reader headless, with a home of its own and no message waiting for a click."""
+    return dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
+                XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"), **more)
+
+
 def open_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path) -> None:
-    env = dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
-               XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"))
+    env = reader_environment(home)
     try:
         run = subprocess.run([str(bin_dir / "Lumeno"), f"/file:{book}", f"/screenshot:{shots / (test + '-reader.png')}"],
                              capture_output=True, text=True, env=env, timeout=READER_TIMEOUT)
@@ -146,16 +151,16 @@ class Driver:
 
 def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path) -> None:
     """Opens the contents list and the book-details card it leads to, each
-    written to a PNG: the places the book's contents, title and creator show."""
+    written to a PNG (the places the book's contents, title and creator
+    show), then goes to the list's second entry and writes the window."""
     with tempfile.TemporaryDirectory() as folder:
         address = str(Path(folder) / "driver")
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         listener.bind(address)
         listener.listen(1)
         listener.settimeout(READER_TIMEOUT)
-        env = dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
-                   XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"), LUMENO_AUTOMATION=address)
-        reader = subprocess.Popen([str(bin_dir / "Lumeno"), f"/file:{book}"], env=env, stdout=subprocess.DEVNULL,
+        reader = subprocess.Popen([str(bin_dir / "Lumeno"), f"/file:{book}"],
+                                  env=reader_environment(home, LUMENO_AUTOMATION=address), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         try:
             driver = Driver(listener)
@@ -174,7 +179,7 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
                     driver.send("close contents")
                     time.sleep(1)
                     driver.send(f"grab reader {shots / (test + '-entry2.png')}")
-        except (OSError, ConnectionError):
+        except OSError:  # the reader went away or stopped answering: the shots it gave are kept
             pass
         finally:
             reader.kill()
