@@ -22,6 +22,7 @@ statement of a pass; the table is what regenerates.
 import argparse
 import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -189,7 +190,7 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
 
 def shots(args) -> None:
     tests_dir = Path(args.suite) / "tests"
-    out = Path(args.out)
+    out = Path(args.out).resolve()  # the reader takes only an absolute home folder
     shots_dir = out / "shots"
     shots_dir.mkdir(parents=True, exist_ok=True)
     tests = sorted(p.name for p in tests_dir.iterdir() if p.is_dir() and not p.name.startswith("xx-"))
@@ -199,11 +200,14 @@ def shots(args) -> None:
         for old in shots_dir.glob(f"{test}-*"):
             old.unlink()
         book = out / "books" / f"{test}.epub"
+        home = out / "home" / test  # a fresh one: no place kept from an earlier run
+        shutil.rmtree(home, ignore_errors=True)
+        home.mkdir(parents=True)
         build_epub(tests_dir / test, book)
         draw_pages(Path(args.bin), book, shots_dir, test)
         if not args.no_reader:
-            open_in_reader(Path(args.bin), book, shots_dir, test, out / "home" / test)
-            contents_in_reader(Path(args.bin), book, shots_dir, test, out / "home" / test)
+            open_in_reader(Path(args.bin), book, shots_dir, test, home)
+            contents_in_reader(Path(args.bin), book, shots_dir, test, home)
         print(test, flush=True)
 
     with ThreadPoolExecutor(args.jobs) as pool:
