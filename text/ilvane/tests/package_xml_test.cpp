@@ -272,8 +272,9 @@ TEST(PackageDocument, RightToLeftMetadataIsIsolatedInItsDirection) {
 }
 
 TEST(PackageDocument, SpineGivesTheDirectionPagesRunIn) {
-  for (const auto& [attribute, progression] :
-       {std::pair{"", u""}, {" page-progression-direction=\"rtl\"", u"rtl"}, {" page-progression-direction=\"default\"", u"default"}}) {
+  for (const auto& [attribute, progression] : {std::pair{"", u""},
+                                               {" page-progression-direction=\"rtl\"", u"rtl"},
+                                               {" page-progression-direction=\"default\"", u"default"}}) {
     std::string package = opf("", "", "");
     package.replace(package.find("<spine") + 6, 0, attribute);
     OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));

@@ -55,8 +55,8 @@ bool PagesRunRightToLeft(const char16_t* progression, const char16_t* language) 
   if (direction == u"ltr" || !language) return false;
   std::u16string_view primary(language);
   primary = primary.substr(0, primary.find_first_of(u"-_"));
-  for (std::u16string_view rightToLeft : {u"ar", u"arc", u"ckb", u"dv", u"fa", u"he", u"iw", u"ps", u"sd", u"syr",
-                                          u"ug", u"ur", u"yi"})
+  for (std::u16string_view rightToLeft :
+       {u"ar", u"arc", u"ckb", u"dv", u"fa", u"he", u"iw", u"ps", u"sd", u"syr", u"ug", u"ur", u"yi"})
     if (lumeno::equalsIgnoreCase(primary, rightToLeft)) return true;
   return false;
 }

@@ -66,8 +66,8 @@ TEST(PageGeometry, PagesRunRightToLeftByTheSpineOrElseTheLanguage) {
     const char16_t* language;
     bool rightToLeft;
   };
-  const Case cases[] = {{u"rtl", u"en", true},      {u"ltr", u"ar", false},   {u"default", u"ar", true},
-                        {u"", u"he-IL", true},      {nullptr, u"FA", true},   {u"", u"en", false},
+  const Case cases[] = {{u"rtl", u"en", true},        {u"ltr", u"ar", false},  {u"default", u"ar", true},
+                        {u"", u"he-IL", true},        {nullptr, u"FA", true},  {u"", u"en", false},
                         {u"default", nullptr, false}, {u"", u"arabic", false}, {u"", u"", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(PagesRunRightToLeft(c.progression, c.language), c.rightToLeft)
@@ -102,10 +102,18 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
       {true, false, true, {20, 21, true, 990, 1000, 1000}, {{256, 627, u"21 / 21"}}},
       // While the layout goes on the total is marked as an estimate.
       {false, false, false, {4, 50, false, 0, 0, 0, true}, {{512, 627, u"5 / 약 50"}}},
-      {true, false, true, {4, 50, true, 250, 333, 1000, true},
+      {true,
+       false,
+       true,
+       {4, 50, true, 250, 333, 1000, true},
        {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 ( 33.30% )"}}},
       // Pages running right to left number the right page first.
-      {true, false, true, {4, 20, true, 250, 333, 1000}, {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 ( 33.30% )"}}, true},
+      {true,
+       false,
+       true,
+       {4, 20, true, 250, 333, 1000},
+       {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 ( 33.30% )"}},
+       true},
   };
   for (const Case& c : cases) {
     const PageGeometry geometry = PageGeometry::of({0, 0, c.twoPages, c.wide, c.rightToLeft});
