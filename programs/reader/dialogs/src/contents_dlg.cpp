@@ -25,8 +25,11 @@ QFont InterfaceFont(int pixels, int weight) {
 }
 
 // Draws `text` word-wrapped in the rectangle (left, top)-(right, bottom).
+// Text the book marks right-to-left comes isolated as right-to-left (a
+// leading U+2067) and lines up on the right, as a right-to-left paragraph.
 void DrawWrapped(QPainter& painter, int left, int top, int right, int bottom, const QString& text) {
-  painter.drawText(QRect(left, top, right - left, bottom - top), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap |
+  const Qt::Alignment side = text.startsWith(QChar(0x2067)) ? Qt::AlignRight : Qt::AlignLeft;
+  painter.drawText(QRect(left, top, right - left, bottom - top), side | Qt::AlignTop | Qt::TextWordWrap |
                                                                      Qt::TextExpandTabs, text);
 }
 
