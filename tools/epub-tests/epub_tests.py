@@ -6,7 +6,10 @@ through the reader and writes the results table.
       zips each test folder of DIR/tests into OUT/books/ID.epub, draws its
       first pages with epub-render (OUT/shots/ID-pN.png, with the page count
       in ID.txt) and opens it in the reader headless (OUT/shots/ID-reader.png,
-      the reader's messages in ID-reader.txt).
+      the reader's messages in ID-reader.txt), then once more under the test
+      driver to open the contents list (Ctrl+M) and its book-details card,
+      where the book's title and creator show (ID-contents.png,
+      ID-details.png), and the page its second entry leads to (ID-entry2.png).
   epub_tests.py table --suite DIR
       writes docs/epub-tests/results.md from our verdicts (lumeno.json, in
       the form of the suite's epub33/reports/*.json), the causes of our
@@ -19,8 +22,12 @@ statement of a pass; the table is what regenerates.
 import argparse
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
+import tempfile
+import time
 import zipfile
 from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
@@ -30,6 +37,7 @@ HERE = Path(__file__).resolve().parent
 REPORT_DIR = HERE.parent.parent / "docs" / "epub-tests"
 PAGES_DRAWN = 3
 READER_TIMEOUT = 60
+SECOND_ENTRY_Y = 172  # in the contents list, the middle of its second row
 
 # The published reports set beside ours, by file in epub33/reports/.
 PUBLISHED = [
@@ -89,9 +97,14 @@ def draw_pages(bin_dir: Path, book: Path, shots: Path, test: str) -> None:
     (shots / f"{test}.txt").write_text("".join(record))
 
 
+def reader_environment(home: Path, **more: str) -> dict:
+    """The reader headless, with a home of its own and no message waiting for a click."""
+    return dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
+                XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"), **more)
+
+
 def open_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path) -> None:
-    env = dict(os.environ, LUMENO_UNATTENDED="1", QT_QPA_PLATFORM="offscreen", HOME=str(home),
-               XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"))
+    env = reader_environment(home)
     try:
         run = subprocess.run([str(bin_dir / "Lumeno"), f"/file:{book}", f"/screenshot:{shots / (test + '-reader.png')}"],
                              capture_output=True, text=True, env=env, timeout=READER_TIMEOUT)
@@ -101,9 +114,83 @@ def open_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path
     (shots / f"{test}-reader.txt").write_text(text)
 
 
+class Driver:
+    """The reader's end of the test driver (LUMENO_AUTOMATION): one command
+    line out, the reply lines back up to the one starting "ok" or "err"."""
+
+    def __init__(self, listener: socket.socket):
+        self.connection, _ = listener.accept()
+        self.connection.settimeout(READER_TIMEOUT)
+        self.pending = b""
+        self.read_line()  # "hello Lumeno PID"
+
+    def read_line(self) -> str:
+        while b"\n" not in self.pending:
+            chunk = self.connection.recv(4096)
+            if not chunk:
+                raise ConnectionError("the reader went away")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
+
+    def send(self, command: str) -> str:
+        self.connection.sendall(command.encode() + b"\n")
+        while True:
+            line = self.read_line()
+            if line.startswith(("ok", "err")):
+                return line
+
+    def wait_for(self, target: str) -> bool:
+        for _ in range(READER_TIMEOUT * 10):
+            reply = self.send(f"find {target}").split()
+            if reply[0] == "ok" and reply[3] == "1":
+                time.sleep(0.5)  # let it paint
+                return True
+            time.sleep(0.1)
+        return False
+
+
+def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: Path) -> None:
+    """Opens the contents list and the book-details card it leads to, each
+    written to a PNG (the places the book's contents, title and creator
+    show), then goes to the list's second entry and writes the window."""
+    with tempfile.TemporaryDirectory() as folder:
+        address = str(Path(folder) / "driver")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(address)
+        listener.listen(1)
+        listener.settimeout(READER_TIMEOUT)
+        reader = subprocess.Popen([str(bin_dir / "Lumeno"), f"/file:{book}"],
+                                  env=reader_environment(home, LUMENO_AUTOMATION=address), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            driver = Driver(listener)
+            if driver.wait_for("reader"):
+                time.sleep(1)  # the first page is laid out after the window shows
+                driver.send("key reader Ctrl+M")
+                if driver.wait_for("contents"):
+                    driver.send(f"grab contents {shots / (test + '-contents.png')}")
+                    driver.send("click contents 160 608")  # the details button
+                    if driver.wait_for("bookDetails"):
+                        driver.send(f"grab bookDetails {shots / (test + '-details.png')}")
+                        driver.send("close bookDetails")
+                    # Where the second entry leads, double-clicked as a reader would.
+                    driver.send(f"dclick contents 100 {SECOND_ENTRY_Y}")
+                    time.sleep(1)
+                    driver.send("close contents")
+                    time.sleep(1)
+                    driver.send(f"grab reader {shots / (test + '-entry2.png')}")
+        except OSError:  # the reader went away or stopped answering: the shots it gave are kept
+            pass
+        finally:
+            reader.kill()
+            reader.wait()
+            listener.close()
+
+
 def shots(args) -> None:
     tests_dir = Path(args.suite) / "tests"
-    out = Path(args.out)
+    out = Path(args.out).resolve()  # the reader takes only an absolute home folder
     shots_dir = out / "shots"
     shots_dir.mkdir(parents=True, exist_ok=True)
     tests = sorted(p.name for p in tests_dir.iterdir() if p.is_dir() and not p.name.startswith("xx-"))
@@ -113,10 +200,14 @@ def shots(args) -> None:
         for old in shots_dir.glob(f"{test}-*"):
             old.unlink()
         book = out / "books" / f"{test}.epub"
+        home = out / "home" / test  # a fresh one: no place kept from an earlier run
+        shutil.rmtree(home, ignore_errors=True)
+        home.mkdir(parents=True)
         build_epub(tests_dir / test, book)
         draw_pages(Path(args.bin), book, shots_dir, test)
         if not args.no_reader:
-            open_in_reader(Path(args.bin), book, shots_dir, test, out / "home" / test)
+            open_in_reader(Path(args.bin), book, shots_dir, test, home)
+            contents_in_reader(Path(args.bin), book, shots_dir, test, home)
         print(test, flush=True)
 
     with ThreadPoolExecutor(args.jobs) as pool:
@@ -149,7 +240,9 @@ def table(args) -> None:
         "Generated by `scripts/epub-tests` from `lumeno.json` (our verdicts, in the",
         "form of the suite's `epub33/reports/`), `causes.json` (why each failing",
         "test fails) and the suite's published reports; the shots the verdicts were",
-        "judged from are in `build/epub-tests/shots/`.",
+        "judged from are in `build/epub-tests/shots/` (pages, the reader's window,",
+        "its contents list and book-details card, and where the second contents",
+        "entry leads).",
         "",
         f"Tests counted: the {len(keys)} of Thorium's published report.",
         "",
@@ -183,7 +276,7 @@ def main() -> None:
     run.add_argument("--out", required=True)
     run.add_argument("--no-reader", action="store_true")
     run.add_argument("--only", nargs="*")
-    run.add_argument("--jobs", type=int, default=4)
+    run.add_argument("--jobs", type=int, default=3)
     run.set_defaults(func=shots)
     tab = sub.add_parser("table")
     tab.add_argument("--suite", required=True)

@@ -38,8 +38,14 @@ NavPoint readPoint(const XmlNode& element) {
   return point;
 }
 
-// Every text inside the element in document order, as one string.
+// Every text inside the element in document order, as one string; a
+// picture counts as its alternative text, so an entry that is a picture
+// still has a label to list.
 void appendAllText(const XmlNode& element, std::u16string& out) {
+  if (isElement(element, kXhtml, u"img")) {
+    out += attributeText(element, u"alt");
+    return;
+  }
   for (int32_t i = 0, count = element.orderCount(); i < count; ++i) {
     const int32_t entry = element.orderEntry(i);
     const auto kind = lumeno::XmlOrderKind(entry % 4);

@@ -119,6 +119,11 @@ LUMENO_API const char16_t* EpubReader_getPackageIdentifier(EpubReader* reader) {
   return reader->package->uniqueIdentifier.c_str();
 }
 
+LUMENO_API const char16_t* EpubReader_getPageProgression(EpubReader* reader) {
+  if (!reader || !reader->package) return nullptr;
+  return reader->package->pageProgression.c_str();
+}
+
 LUMENO_API const EpubPublicationMetadata* EpubReader_getPublicationMetadata(EpubReader* reader) {
   if (!reader || !reader->metadata) return nullptr;
   return reader->metadata.get();

@@ -52,6 +52,7 @@ struct EpubPackage {
   std::unordered_map<std::u16string, ManifestItem> manifest;  // by id, exact
   std::vector<std::u16string> spine;                          // idrefs in order
   std::u16string toc;                                         // the spine's toc attribute
+  std::u16string pageProgression;                             // the spine's page-progression-direction
   std::u16string navigationHref;                              // as written in the manifest
   std::u16string navDocumentHref;  // the EPUB 3 navigation document (properties "nav"), decoded
   Navigation navigation;

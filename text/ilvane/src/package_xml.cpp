@@ -68,7 +68,23 @@ std::u16string* metadataField(DublinCore& dc, std::u16string_view name) {
 // in document order is the book's.
 bool firstOneCounts(std::u16string_view name) { return name == u"title" || name == u"creator"; }
 
-void readMetadata(const XmlNode& metadata, EpubPackage& package) {
+// Text the book marks right-to-left (on its element, else on the package)
+// is kept between the marks that isolate it as right-to-left, so it reads
+// in its direction wherever it is shown; "auto" or no direction leave it to
+// the text's own first letter, as the interface does with any text.  Codes
+// (language, identifier, date...) are not text to read and stay as written.
+std::u16string inItsDirection(std::u16string value, std::u16string_view name, const XmlNode& element,
+                              std::u16string_view packageDirection) {
+  static constexpr std::u16string_view kReadText[] = {u"title",       u"creator",   u"contributor",
+                                                      u"description", u"publisher", u"subject"};
+  if (std::find(std::begin(kReadText), std::end(kReadText), name) == std::end(kReadText)) return value;
+  std::u16string direction = attributeText(element, u"dir");
+  if (direction.empty()) direction = packageDirection;
+  if (direction != u"rtl" || value.empty()) return value;
+  return u"\u2067" + value + u"\u2069";
+}
+
+void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection, EpubPackage& package) {
   for (int32_t i = 0; i < metadata.childCount(); ++i) {
     XmlNode element = metadata.childAt(i);
     std::u16string name, value;
@@ -79,7 +95,7 @@ void readMetadata(const XmlNode& metadata, EpubPackage& package) {
       name = localNameOf(element);
       value = firstText(element);
     }
-    value = collapsedWhiteSpace(value);
+    value = inItsDirection(collapsedWhiteSpace(value), name, element, packageDirection);
     // The identifier element that the package names as its unique
     // identifier does not fill the field; any other identifier does.
     if (name == u"identifier") {
@@ -130,6 +146,7 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
 
 void readSpine(const XmlNode& spine, EpubPackage& package) {
   package.toc = attributeText(spine, u"toc");
+  package.pageProgression = attributeText(spine, u"page-progression-direction");
   for (int32_t i = 0; i < spine.childCount(); ++i) {
     const char16_t* idref = spine.childAt(i).attribute(u"idref");
     if (idref && *idref) package.spine.push_back(idref);
@@ -141,7 +158,7 @@ std::unique_ptr<EpubPackage> readPackageDocument(const std::u16string& text) {
   XmlNode root = parseDocumentElement(text, kPackage, u"package");
   package->version = attributeText(root, u"version");
   package->uniqueIdentifier = attributeText(root, u"unique-identifier");
-  readMetadata(findElement(root, kPackage, u"metadata"), *package);
+  readMetadata(findElement(root, kPackage, u"metadata"), attributeText(root, u"dir"), *package);
   readManifest(findElement(root, kPackage, u"manifest"), *package);
   readSpine(findElement(root, kPackage, u"spine"), *package);
   return package;

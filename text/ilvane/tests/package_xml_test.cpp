@@ -244,6 +244,45 @@ TEST(PackageDocument, FirstTitleAndCreatorWinWithWhiteSpaceCollapsed) {
   EXPECT_EQ(std::u16string(meta->publisher), u"Press House");
 }
 
+// Text marked right-to-left, on its element or on the package, is kept
+// isolated as right-to-left so the interface draws it in its direction; an
+// element's own direction overrides the package's.
+TEST(PackageDocument, RightToLeftMetadataIsIsolatedInItsDirection) {
+  struct Case {
+    const char* packageDir;
+    const char* titleDir;
+    const char16_t* title;
+  };
+  const Case cases[] = {{"", " dir=\"rtl\"", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"ltr\"", " dir=\"rtl\"", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"rtl\"", "", u"\u2067CSS: \u05d7\u05d3\u05e9\u05d4!\u2069"},
+                        {" dir=\"rtl\"", " dir=\"auto\"", u"CSS: \u05d7\u05d3\u05e9\u05d4!"},
+                        {"", "", u"CSS: \u05d7\u05d3\u05e9\u05d4!"}};
+  for (const Case& c : cases) {
+    std::string package = opf(std::string("<dc:title") + c.titleDir +
+                                  ">CSS: \u05d7\u05d3\u05e9\u05d4!</dc:title><dc:language>he</dc:language>",
+                              "", "");
+    package.replace(package.find("<package ") + 8, 0, c.packageDir);
+    OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
+    const EpubPublicationMetadata* meta = EpubReader_getPublicationMetadata(book.reader);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(std::u16string(meta->title), c.title) << c.packageDir << c.titleDir;
+    EXPECT_EQ(std::u16string(meta->language), u"he") << "a code is not text to read";
+  }
+}
+
+TEST(PackageDocument, SpineGivesTheDirectionPagesRunIn) {
+  for (const auto& [attribute, progression] : {std::pair{"", u""},
+                                               {" page-progression-direction=\"rtl\"", u"rtl"},
+                                               {" page-progression-direction=\"default\"", u"default"}}) {
+    std::string package = opf("", "", "");
+    package.replace(package.find("<spine") + 6, 0, attribute);
+    OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
+    ASSERT_NE(EpubReader_getPageProgression(book.reader), nullptr);
+    EXPECT_EQ(std::u16string(EpubReader_getPageProgression(book.reader)), progression) << attribute;
+  }
+}
+
 TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
   std::string points =
       navPoint("1", "<navLabel><text>One</text></navLabel><content src=\"Text/one.xhtml\"/>") +
@@ -295,6 +334,7 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
       "<li><a href=\"one.xhtml\">Chapter\n   <em>One</em></a></li>"
       "<li><span>Part two</span><ol><li><a href=\"../text/two.xhtml#a\">Two A</a></li>"
       "<li><a href=\"two.xhtml#b\">Two B</a></li></ol></li>"
+      "<li><a href=\"map.xhtml\"> <img src=\"map.png\" alt=\"The map\" title=\"Map picture\"/> </a></li>"
       "</ol></nav></body></html>";
   const std::string manifest = item("c1", "xhtml/one.xhtml", "application/xhtml+xml") +
                                "<item id=\"nav\" href=\"xhtml/nav.xhtml\" media-type=\"application/xhtml+xml\" "
@@ -304,7 +344,7 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
                   container(rootfile("OEBPS/content.opf")));
   const EpubNavMap* map = EpubReader_getNavMap(book.reader);
   ASSERT_NE(map, nullptr) << "an EPUB 3 book has contents";
-  EXPECT_EQ(map->count, 4);
+  EXPECT_EQ(map->count, 5);
   struct Expected {
     int32_t depth;
     const char16_t* label;
@@ -313,7 +353,8 @@ TEST(NavigationDocument, WithoutAnNcxTheNavDocumentGivesTheContents) {
   const Expected expected[] = {{1, u"Chapter One", u"xhtml/one.xhtml"},
                                {1, u"Part two", u""},
                                {2, u"Two A", u"text/two.xhtml#a"},
-                               {2, u"Two B", u"xhtml/two.xhtml#b"}};
+                               {2, u"Two B", u"xhtml/two.xhtml#b"},
+                               {1, u"The map", u"xhtml/map.xhtml"}};
   const EpubNavNode* node = map->first;
   for (const Expected& e : expected) {
     ASSERT_NE(node, nullptr);

@@ -30,6 +30,7 @@ TEST(ReaderHandle, AnswersEveryExportWithItsFailureValueForNullHandle) {
       {"readMimeType", [&] { return value(EpubReader_readMimeType(none, bytes, 1)); }, 0},
       {"getPackageVersion", [&] { return pointer(EpubReader_getPackageVersion(none)); }, 0},
       {"getPackageIdentifier", [&] { return pointer(EpubReader_getPackageIdentifier(none)); }, 0},
+      {"getPageProgression", [&] { return pointer(EpubReader_getPageProgression(none)); }, 0},
       {"getPublicationMetadata", [&] { return pointer(EpubReader_getPublicationMetadata(none)); }, 0},
       {"getSpine", [&] { return pointer(EpubReader_getSpine(none)); }, 0},
       {"getNcxDocTitle", [&] { return pointer(EpubReader_getNcxDocTitle(none)); }, 0},

@@ -25,8 +25,11 @@ QFont InterfaceFont(int pixels, int weight) {
 }
 
 // Draws `text` word-wrapped in the rectangle (left, top)-(right, bottom).
+// Text the book marks right-to-left comes isolated as right-to-left (a
+// leading U+2067) and lines up on the right, as a right-to-left paragraph.
 void DrawWrapped(QPainter& painter, int left, int top, int right, int bottom, const QString& text) {
-  painter.drawText(QRect(left, top, right - left, bottom - top), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap |
+  const Qt::Alignment side = text.startsWith(QChar(0x2067)) ? Qt::AlignRight : Qt::AlignLeft;
+  painter.drawText(QRect(left, top, right - left, bottom - top), side | Qt::AlignTop | Qt::TextWordWrap |
                                                                      Qt::TextExpandTabs, text);
 }
 
@@ -34,6 +37,7 @@ void DrawWrapped(QPainter& painter, int left, int top, int right, int bottom, co
 
 ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, const char16_t* column)
     : SkinnedNoteDialog(owner, 207, 326, 626, QPoint(106, 99)), host_(host) {
+  setObjectName(QStringLiteral("contents"));  // the name the test driver finds it by
   close_ = AddButton(292, 14, 16, 16, 138, 335, 336, 336);
   details_ = AddButton(3, 593, 320, 30, 209, 210, 235, 235);
   list_ = new QTreeWidget(this);
@@ -157,6 +161,7 @@ void CPopupDlg::DoubleClickRow(int row) {
 
 CContentsViewDlg::CContentsViewDlg(QWidget* owner, BookDetails details)
     : SkinnedNoteDialog(owner, 212, 366, 446, QPoint(226, 100)), details_(std::move(details)) {
+  setObjectName(QStringLiteral("bookDetails"));
   SetDragBand(QRect(QPoint(1, 1), QPoint(329, 45)));
   auto* close = AddButton(332, 14, 16, 16, 138, 335, 336, 336);
   connect(close, &QAbstractButton::clicked, this, &QDialog::reject);

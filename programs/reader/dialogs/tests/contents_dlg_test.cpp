@@ -165,6 +165,25 @@ TEST_F(ContentsDialogs, DetailsButtonShowsTheCurrentBooksCard) {
   EXPECT_EQ(size, QSize(366, 446));
 }
 
+// A creator the book marks right-to-left lines up on the right of its
+// field; one without a direction on the left.
+TEST_F(ContentsDialogs, TheCardLinesUpRightToLeftTextOnTheRight) {
+  // The ink of the creator's line (y 216-233, x 38-330), as the left and right halves hold it.
+  auto inkSides = [](const QImage& card) {
+    int left = 0, right = 0;
+    for (int y = 216; y < 233; ++y)
+      for (int x = 38; x < 330; ++x)
+        if (qGray(card.pixel(x, y)) < 128) ++(x < 184 ? left : right);
+    return std::pair{left, right};
+  };
+  for (const auto& [author, onTheRight] : {std::pair{u"Dave Cramer", false}, {u"\u2067Dave Cramer\u2069", true}}) {
+    CContentsViewDlg card(&owner, BookDetails{u"t", author, u"", u"", u""});
+    const auto [left, right] = inkSides(card.grab().toImage());
+    EXPECT_GT(left + right, 0);
+    EXPECT_EQ(right > left, onTheRight) << left << " " << right;
+  }
+}
+
 TEST_F(ContentsDialogs, PlayersRunTheInstalledDialogsOverTheirBooks) {
   std::unique_ptr<CEpubPlayer> epub = books.OpenEpub();
   std::unique_ptr<CQzxPlayer> qzx = books.OpenQzx();

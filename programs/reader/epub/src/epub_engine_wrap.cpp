@@ -187,6 +187,8 @@ const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() {
   return reader_ ? api_.getPublicationMetadata(reader_) : nullptr;
 }
 
+const char16_t* CEpubEngineWrap::GetPageProgression() { return reader_ ? api_.getPageProgression(reader_) : nullptr; }
+
 const EpubNavMap* CEpubEngineWrap::GetNavMap() { return reader_ ? api_.getNavMap(reader_) : nullptr; }
 
 int32_t CEpubEngineWrap::Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) {

@@ -151,6 +151,7 @@ bool CEpubFamilyPlayer::BuildBook() {
                                 metadata->contributor, metadata->publisher,   metadata->type};
     for (int i = 0; i < 6; ++i) bookDetails_[i] = texts[i] ? texts[i] : u"";
     if (titleFromMetadata_ && !bookDetails_[0].empty()) title_ = bookDetails_[0];
+    view_.rightToLeft = PagesRunRightToLeft(engine_->GetPageProgression(), metadata->language);
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;

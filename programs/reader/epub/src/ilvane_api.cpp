@@ -13,6 +13,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_loadAround,
       EpubReader_getPageCount,
       EpubReader_getPublicationMetadata,
+      EpubReader_getPageProgression,
       EpubReader_changeFont,
       EpubReader_changeClientSize,
       EpubReader_changeFontAndClientSize,

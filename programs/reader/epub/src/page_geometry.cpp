@@ -19,6 +19,7 @@ PageGeometry PageGeometry::of(const ViewSettings& view) {
   geometry.spreadGap = (view.widthMargin + 75) * 2;
   geometry.titleBand = view.wideView ? 0 : 88;
   geometry.twoPageView = view.twoPageView;
+  geometry.rightToLeft = view.rightToLeft;
   return geometry;
 }
 
@@ -35,6 +36,7 @@ std::vector<RECT> PageGeometry::drawBoxes(const RECT& rect) const {
   const int32_t half = (box.right - box.left - spreadGap) / 2;
   RECT left{box.left, box.top, box.left + half, box.bottom};
   RECT right{left.left + half + spreadGap, box.top, left.right + half + spreadGap, box.bottom};
+  if (rightToLeft) return {right, left};
   return {left, right};
 }
 
@@ -43,7 +45,20 @@ std::vector<RECT> PageGeometry::hitBoxes(int32_t clientWidth, int32_t clientHeig
   if (!twoPageView) return {box};
   RECT left{box.left, box.top, (clientWidth - spreadGap) / 2, box.bottom};
   RECT right{(clientWidth + spreadGap) / 2, box.top, box.right, box.bottom};
+  if (rightToLeft) return {right, left};
   return {left, right};
+}
+
+bool PagesRunRightToLeft(const char16_t* progression, const char16_t* language) {
+  const std::u16string_view direction = progression ? progression : u"";
+  if (direction == u"rtl") return true;
+  if (direction == u"ltr" || !language) return false;
+  std::u16string_view primary(language);
+  primary = primary.substr(0, primary.find_first_of(u"-_"));
+  for (std::u16string_view rightToLeft :
+       {u"ar", u"arc", u"ckb", u"dv", u"fa", u"he", u"iw", u"ps", u"sd", u"syr", u"ug", u"ur", u"yi"})
+    if (lumeno::equalsIgnoreCase(primary, rightToLeft)) return true;
+  return false;
 }
 
 namespace {
@@ -73,10 +88,12 @@ std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, 
          pageNumber(state.currentPage + 1, state.pageCount, state.estimated, state.showPercent, state.position,
                     state.totalPositions)}};
   const int32_t quarter = (rect.left + rect.right) / 2 / 2;
+  const int32_t first = geometry.rightToLeft ? 3 * quarter : quarter;
+  const int32_t second = geometry.rightToLeft ? quarter : 3 * quarter;
   std::vector<FooterText> footers{
-      {quarter, y, pageNumber(state.currentPage + 1, state.pageCount, state.estimated, false, 0, 0)}};
+      {first, y, pageNumber(state.currentPage + 1, state.pageCount, state.estimated, false, 0, 0)}};
   if (state.currentPage + 1 < state.pageCount)
-    footers.push_back({3 * quarter, y,
+    footers.push_back({second, y,
                        pageNumber(state.currentPage + 2, state.pageCount, state.estimated, state.showPercent,
                                   state.nextPosition, state.totalPositions)});
   return footers;

@@ -166,6 +166,11 @@ bool loadAround(EpubReader* reader, int32_t, EpubProgressCallback progress, void
 
 int32_t getPageCount(EpubReader* reader) { return fake(reader)->pageCount(); }
 
+const char16_t* getPageProgression(EpubReader* reader) {
+  FakeReader& r = *fake(reader);
+  return r.opened ? r.book.pageProgression.c_str() : nullptr;
+}
+
 const EpubPublicationMetadata* getPublicationMetadata(EpubReader* reader) {
   FakeReader& r = *fake(reader);
   if (!r.opened) return nullptr;
@@ -390,6 +395,7 @@ const EpubReaderApi& fakeApi() {
       loadAround,
       getPageCount,
       getPublicationMetadata,
+      getPageProgression,
       changeFont,
       changeClientSize,
       changeFontAndClientSize,

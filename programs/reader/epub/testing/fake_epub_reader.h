@@ -46,6 +46,7 @@ struct FakeBook {
   std::vector<FakeItem> items;
   std::vector<FakeNavPoint> nav;
   std::vector<FakeRegion> regions;
+  std::u16string pageProgression;  // the spine's page-progression-direction
   // Highlight rectangles reported while a page is drawn: page -> records.
   std::map<int32_t, std::vector<std::vector<int32_t>>> drawRecords;
 };

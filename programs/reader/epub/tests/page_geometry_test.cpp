@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "platform/text.h"
 #include "reader_epub/page_geometry.h"
 
 namespace Qorin {
@@ -38,10 +39,16 @@ TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
        {352, 610},
        {{80, 65, 432, 695}, {592, 65, 944, 695}},
        {{80, 65, 432, 675}, {592, 65, 944, 675}}},
+      // Pages running right to left: the spread's first page is the right one.
+      {{0, 0, true, false, true},
+       {362, 522},
+       {{587, 65, 949, 607}, {75, 65, 437, 607}},
+       {{587, 153, 949, 675}, {75, 153, 437, 675}}},
+      {{0, 0, false, false, true}, {874, 522}, {{75, 65, 949, 607}}, {{75, 153, 949, 675}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.view.heightMargin << " " << c.view.widthMargin << " " << c.view.twoPageView
-                                      << " " << c.view.wideView);
+                                      << " " << c.view.wideView << " " << c.view.rightToLeft);
     const PageGeometry geometry = PageGeometry::of(c.view);
     const SIZE area = geometry.textArea(1024, 755);
     EXPECT_EQ(area.cx, c.textArea.cx);
@@ -50,6 +57,22 @@ TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
     EXPECT_EQ(corners(geometry.hitBoxes(1024, 755)), corners(c.hitBoxes));
     // The page is laid out exactly as wide as the box it is drawn into.
     for (const RECT& box : c.drawBoxes) EXPECT_EQ(box.right - box.left, area.cx);
+  }
+}
+
+TEST(PageGeometry, PagesRunRightToLeftByTheSpineOrElseTheLanguage) {
+  struct Case {
+    const char16_t* progression;
+    const char16_t* language;
+    bool rightToLeft;
+  };
+  const Case cases[] = {{u"rtl", u"en", true},        {u"ltr", u"ar", false},  {u"default", u"ar", true},
+                        {u"", u"he-IL", true},        {nullptr, u"FA", true},  {u"", u"en", false},
+                        {u"default", nullptr, false}, {u"", u"arabic", false}, {u"", u"", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PagesRunRightToLeft(c.progression, c.language), c.rightToLeft)
+        << (c.progression ? lumeno::utf16ToUtf8(c.progression) : "(none)") << " "
+        << (c.language ? lumeno::utf16ToUtf8(c.language) : "(none)");
   }
 }
 
@@ -64,6 +87,7 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
     bool twoPages, wide, percent;
     FooterState state;
     std::vector<FooterText> expected;
+    bool rightToLeft = false;
   };
   const Case cases[] = {
       {false, false, false, {4, 20, false, 0, 0, 0}, {{512, 627, u"5 / 20"}}},
@@ -80,11 +104,21 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
       {true, false, true, {20, 21, true, 990, 1000, 1000}, {{256, 627, u"21 / 21"}}},
       // While the layout goes on the total is marked as an estimate.
       {false, false, false, {4, 50, false, 0, 0, 0, true}, {{512, 627, u"5 / 약 50"}}},
-      {true, false, true, {4, 50, true, 250, 333, 1000, true},
+      {true,
+       false,
+       true,
+       {4, 50, true, 250, 333, 1000, true},
        {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 ( 33.30% )"}}},
+      // Pages running right to left number the right page first.
+      {true,
+       false,
+       true,
+       {4, 20, true, 250, 333, 1000},
+       {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 ( 33.30% )"}},
+       true},
   };
   for (const Case& c : cases) {
-    const PageGeometry geometry = PageGeometry::of({0, 0, c.twoPages, c.wide});
+    const PageGeometry geometry = PageGeometry::of({0, 0, c.twoPages, c.wide, c.rightToLeft});
     FooterState state = c.state;
     state.showPercent = c.percent;
     const auto footers = Footers(geometry, RECT{0, 0, 1024, 755}, state);

@@ -209,6 +209,26 @@ TEST_F(Players, TheLastSpreadOfAnOddPageCountHoldsOnlyItsLeftPage) {
   EXPECT_EQ(fakeLog().calls, (std::vector<std::string>{"draw 16 75,65,245,465"}));
 }
 
+// A book whose pages run right to left shows a spread's first page on the
+// right, and a click there is on that page.
+TEST_F(Players, PagesRunningRightToLeftPutTheFirstPageOnTheRight) {
+  for (const auto& [progression, firstBox, secondBox] :
+       {std::tuple{u"", "75,65,245,465", "395,65,565,465"}, {u"rtl", "395,65,565,465", "75,65,245,465"}}) {
+    fakes::FakeBook book = sixteenPages();
+    book.pageProgression = progression;
+    fakes::setFakeBook(book);
+    CEpubPlayer player(bookFile("spread.epub"), fakeApi());
+    ASSERT_TRUE(open(player, true));
+    fakeLog().calls.clear();
+    auto surface = lumeno::Bitmap::create(640, 613);
+    dc.selectBitmap(surface.get());
+    player.DrawPage(&dc, RECT{0, 0, 640, 613});
+    dc.selectBitmap(nullptr);
+    EXPECT_EQ(fakeLog().calls,
+              (std::vector<std::string>{std::string("draw 0 ") + firstBox, std::string("draw 1 ") + secondBox}));
+  }
+}
+
 TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) {
   CEpubPlayer player(bookFile("relayout.epub"), fakeApi());
   ASSERT_TRUE(open(player, true));

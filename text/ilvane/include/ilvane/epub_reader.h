@@ -136,6 +136,10 @@ LUMENO_API const char16_t* EpubReader_readContainer(EpubReader* reader, const ui
 LUMENO_API const char16_t* EpubReader_getPackageVersion(EpubReader* reader);
 LUMENO_API const char16_t* EpubReader_getPackageIdentifier(EpubReader* reader);
 
+// The spine's page-progression-direction ("ltr", "rtl", "default", or empty
+// text when absent); NULL before a book was opened.
+LUMENO_API const char16_t* EpubReader_getPageProgression(EpubReader* reader);
+
 // The book's metadata; NULL before a book was opened.
 LUMENO_API const EpubPublicationMetadata* EpubReader_getPublicationMetadata(EpubReader* reader);
 

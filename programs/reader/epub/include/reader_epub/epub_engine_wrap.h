@@ -76,6 +76,7 @@ class CEpubEngineWrap : public IEpubReader {
   int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) override;
 
   const EpubPublicationMetadata* GetPublicationMetadata() override;
+  const char16_t* GetPageProgression() override;
   const EpubNavMap* GetNavMap() override;
   int32_t Search(const char16_t* word, EpubSearchHitCallback hit, void* userData) override;
   void ClearSearchDatas() override;

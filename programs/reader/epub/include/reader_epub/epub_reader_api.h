@@ -18,6 +18,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_loadAround) loadAround;
   decltype(&EpubReader_getPageCount) getPageCount;
   decltype(&EpubReader_getPublicationMetadata) getPublicationMetadata;
+  decltype(&EpubReader_getPageProgression) getPageProgression;
   decltype(&EpubReader_changeFont) changeFont;
   decltype(&EpubReader_changeClientSize) changeClientSize;
   decltype(&EpubReader_changeFontAndClientSize) changeFontAndClientSize;

@@ -19,6 +19,8 @@ class IEpubReader : public COstraNav {
  public:
   // Null while no book is open.
   virtual const EpubPublicationMetadata* GetPublicationMetadata() = 0;
+  // The spine's page-progression-direction as written; NULL without a book.
+  virtual const char16_t* GetPageProgression() = 0;
   virtual const EpubNavMap* GetNavMap() = 0;
   // Searches every content file for `word`; hits reach `hit`.  The hit
   // count, -1 while no book is open.

@@ -25,6 +25,7 @@ struct ViewSettings {
   int32_t widthMargin = 0;
   bool twoPageView = false;
   bool wideView = false;
+  bool rightToLeft = false;  // a spread shows its first page on the right
 };
 
 struct PageGeometry {
@@ -35,16 +36,23 @@ struct PageGeometry {
   int32_t spreadGap;
   int32_t titleBand;
   bool twoPageView;
+  bool rightToLeft;
 
   static PageGeometry of(const ViewSettings& view);
   // The page size the engine lays out for, in a client area of that size;
   // never below one pixel.
   SIZE textArea(int32_t clientWidth, int32_t clientHeight) const;
-  // The boxes pages are drawn into inside `rect` (one, or left and right).
+  // The boxes pages are drawn into inside `rect`: one, or the spread's first
+  // and second page (left and right, or right and left).
   std::vector<RECT> drawBoxes(const RECT& rect) const;
   // The boxes points are tested against, in client coordinates.
   std::vector<RECT> hitBoxes(int32_t clientWidth, int32_t clientHeight) const;
 };
+
+// Whether a book's pages run right to left: its spine says so, or leaves it
+// to the reader ("default" or nothing) and the book is in a language
+// written right to left.
+bool PagesRunRightToLeft(const char16_t* progression, const char16_t* language);
 
 // A text centred on x with its top at y.
 struct FooterText {
