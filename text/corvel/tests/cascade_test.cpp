@@ -136,7 +136,8 @@ TEST(RuleStore, ALinkedSheetsRecordsAreHeldOnceAndADocumentsMergeLeavesThemAlone
   MemoryPackage package;
   package.addFile(u"s.css", "p { color: red } em { color: blue }");
   const std::string link = "<html><head><link rel='stylesheet' href='s.css'/>";
-  package.addFile(u"one.xhtml", link + "<style>p { font-weight: bold }</style></head><body><p id='p'>x</p></body></html>");
+  package.addFile(u"one.xhtml",
+                  link + "<style>p { font-weight: bold }</style></head><body><p id='p'>x</p></body></html>");
   package.addFile(u"two.xhtml", link + "</head><body><p id='p'>y</p></body></html>");
   auto one = package.loadDocument(u"one.xhtml");
   auto two = package.loadDocument(u"two.xhtml");
