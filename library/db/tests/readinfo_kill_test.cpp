@@ -4,12 +4,7 @@
 // statement, one round per n on a fresh library, until a round runs to its
 // end.  After each kill the library holds exactly what the writes that
 // returned had written, never part of the one that was cut.
-//
-// The kill point is exact because this program's own `sqlite3_step` stands in
-// front of SQLite's.
-#include <dlfcn.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,18 +14,7 @@
 #include "db/readinfo.h"
 #include "db_test_support.h"
 #include "testing/child_process.h"
-
-namespace {
-// Write statements left before the process kills itself; 0 never.
-long writesBeforeKill = 0;
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement) {
-  using Step = int (*)(sqlite3_stmt*);
-  static const Step real = reinterpret_cast<Step>(dlsym(RTLD_NEXT, "sqlite3_step"));
-  if (writesBeforeKill > 0 && !sqlite3_stmt_readonly(statement) && --writesBeforeKill == 0) raise(SIGKILL);
-  return real(statement);
-}
+#include "testing/kill_at_sqlite_write.h"
 
 namespace {
 
@@ -136,7 +120,7 @@ TEST(NoteKillTest, AKillAtAnyWriteKeepsEveryNoteWrittenAndNothingOfTheCutOne) {
       close(done[0]);
       auto dao = ReadInfoDAO::create(path);
       FW::RefPtr<ReadInfoDTO> lastNote, place;
-      writesBeforeKill = writes;
+      lumeno::testing::sqliteWritesBeforeKill = writes;
       for (int step = 0; step < kSteps; ++step) {
         if (!runStep(*dao, step, lastNote, place)) return 1;
         const char one = 1;
