@@ -1,61 +1,71 @@
-// AVIF pictures (libavif) behind decodeImage: the first frame, as straight
-// alpha BGRA.  The decoder's own limits refuse a picture larger than any
-// surface before it allocates its planes.
-#include <avif/avif.h>
-
-#include <climits>
+// AVIF pictures (libLumenoAvif.so, over libavif) behind decodeImage: the
+// first frame, as straight alpha BGRA.  The pictures are told by their file
+// type box here, so reading other pictures never loads the AVIF library;
+// without that library no AVIF picture is read.
+#include <cstring>
 #include <memory>
 
+#include "avif_functions.h"
 #include "image_readers.h"
+#include "platform/loaded_library.h"
 
 namespace lumeno {
 namespace {
 
-struct DecoderDeleter {
-  void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
-};
-using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
+const AvifFunctions* avifFunctions() {
+  static const AvifFunctions* const loaded = loadProgramLibraryTable<AvifFunctions>(kAvifLibrary, kAvifEntry);
+  return loaded;
+}
 
-// A decoder that has read the container's headers, or null.
-Decoder parsedDecoder(std::span<const uint8_t> bytes) {
-  Decoder decoder(avifDecoderCreate());
-  if (!decoder) return nullptr;
-  decoder->maxThreads = 1;
-  decoder->ignoreExif = AVIF_TRUE;
-  decoder->ignoreXMP = AVIF_TRUE;
-  decoder->imageDimensionLimit = uint32_t(INT16_MAX);
-  if (avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size()) != AVIF_RESULT_OK ||
-      avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
-    return nullptr;
-  if (!Bitmap::fits(int64_t(decoder->image->width), int64_t(decoder->image->height))) return nullptr;
-  return decoder;
+struct PictureCloser {
+  void operator()(AvifPicture* picture) const { avifFunctions()->close(picture); }
+};
+using Picture = std::unique_ptr<AvifPicture, PictureCloser>;
+
+// The picture with its headers read, or null; also when it is larger than
+// any surface.
+Picture openAvif(std::span<const uint8_t> bytes, SIZE& size) {
+  if (!avifFunctions()) return nullptr;
+  Picture picture(avifFunctions()->open(bytes.data(), bytes.size()));
+  if (!picture) return nullptr;
+  uint32_t width = 0, height = 0;
+  avifFunctions()->size(picture.get(), &width, &height);
+  if (!Bitmap::fits(int64_t(width), int64_t(height))) return nullptr;
+  size = SIZE{int32_t(width), int32_t(height)};
+  return picture;
 }
 
 }  // namespace
 
+// An ISO file type box naming "avif" or "avis" as its major or one of its
+// compatible brands, as libavif itself tells its files.
 bool looksLikeAvif(std::span<const uint8_t> bytes) {
-  const avifROData data{bytes.data(), bytes.size()};
-  return avifPeekCompatibleFileType(&data);
+  if (bytes.size() < 16 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) return false;
+  size_t boxSize = (size_t(bytes[0]) << 24) | (size_t(bytes[1]) << 16) | (size_t(bytes[2]) << 8) | size_t(bytes[3]);
+  const size_t brands = 8;
+  if (boxSize == 1) return false;  // a 64-bit box size: no picture file starts so
+  if (boxSize == 0 || boxSize > bytes.size()) boxSize = bytes.size();
+  const auto isAvifBrand = [&](size_t at) {
+    return std::memcmp(bytes.data() + at, "avif", 4) == 0 || std::memcmp(bytes.data() + at, "avis", 4) == 0;
+  };
+  if (isAvifBrand(brands)) return true;
+  for (size_t at = brands + 8; at + 4 <= boxSize; at += 4)
+    if (isAvifBrand(at)) return true;
+  return false;
 }
 
 std::optional<SIZE> readAvifSize(std::span<const uint8_t> bytes) {
-  Decoder decoder = parsedDecoder(bytes);
-  if (!decoder) return std::nullopt;
-  return SIZE{int32_t(decoder->image->width), int32_t(decoder->image->height)};
+  SIZE size{};
+  if (!openAvif(bytes, size)) return std::nullopt;
+  return size;
 }
 
 std::unique_ptr<Bitmap> readAvif(std::span<const uint8_t> bytes) {
-  Decoder decoder = parsedDecoder(bytes);
-  if (!decoder || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK) return nullptr;
-  auto bitmap = Bitmap::create(int(decoder->image->width), int(decoder->image->height));
-  if (!bitmap) return nullptr;
-  avifRGBImage rgb;
-  avifRGBImageSetDefaults(&rgb, decoder->image);
-  rgb.format = AVIF_RGB_FORMAT_BGRA;
-  rgb.depth = 8;
-  rgb.pixels = reinterpret_cast<uint8_t*>(bitmap->bits());
-  rgb.rowBytes = uint32_t(bitmap->stride());
-  if (avifImageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK) return nullptr;
+  SIZE size{};
+  Picture picture = openAvif(bytes, size);
+  if (!picture) return nullptr;
+  auto bitmap = Bitmap::create(size.cx, size.cy);
+  if (!bitmap || !avifFunctions()->decode(picture.get(), bitmap->bits(), bitmap->stride())) return nullptr;
   return bitmap;
 }
 

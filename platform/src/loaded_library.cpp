@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/known_folders.h"
 #include "platform/paths.h"
 
 namespace lumeno {
@@ -32,5 +33,9 @@ void LoadedLibrary::unload() {
 }
 
 void* LoadedLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+LoadedLibrary programLibrary(std::u16string_view fileName) {
+  return LoadedLibrary(joinPath(fromNativePath(programFolder()), fileName));
+}
 
 }  // namespace lumeno

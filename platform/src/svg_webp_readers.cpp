@@ -1,11 +1,12 @@
-// SVG drawings (librsvg) and WebP pictures (libwebp) behind decodeImage.
+// SVG drawings (libLumenoSvg.so, over librsvg) and WebP pictures (libwebp)
+// behind decodeImage.
 //
 // An SVG is drawn from its bytes alone: with no base file, librsvg loads
 // no other file, so a drawing can only show pictures given inside it as
 // data: URLs (the book host puts them there).  Its size is its intrinsic
 // one (width and height, else the viewBox); it is rasterised larger, up to
 // about a page of a large screen, so a cover scaled onto the page stays sharp.
-#include <librsvg/rsvg.h>
+// Without the drawing library no drawing is read.
 #include <webp/decode.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <string_view>
 
 #include "image_readers.h"
+#include "platform/loaded_library.h"
+#include "svg_functions.h"
 
 namespace lumeno {
 namespace {
@@ -21,33 +24,28 @@ namespace {
 constexpr double kRasterLongSide = 1600.0;
 constexpr double kLargestScale = 8.0;
 
-struct HandleDeleter {
-  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
-};
-using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
+const SvgFunctions* svgFunctions() {
+  static const SvgFunctions* const loaded = loadProgramLibraryTable<SvgFunctions>(kSvgLibrary, kSvgEntry);
+  return loaded;
+}
 
-Handle openSvg(std::span<const uint8_t> bytes) {
-  GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
-  if (error) g_error_free(error);
-  return Handle(handle);
+struct DrawingCloser {
+  void operator()(SvgDrawing* drawing) const { svgFunctions()->close(drawing); }
+};
+using Drawing = std::unique_ptr<SvgDrawing, DrawingCloser>;
+
+Drawing openSvg(std::span<const uint8_t> bytes) {
+  if (!svgFunctions()) return nullptr;
+  return Drawing(svgFunctions()->open(bytes.data(), bytes.size()));
 }
 
 // Width and height in pixels: the drawing's absolute sizes, else its
 // viewBox; nothing when it has neither or they are not positive.  A drawing
 // too large for a surface keeps its proportions at the raster size: it is
 // vector art, and tools write unitless viewBoxes of tens of thousands.
-std::optional<std::pair<double, double>> svgSize(RsvgHandle* handle) {
+std::optional<std::pair<double, double>> svgSize(SvgDrawing* drawing) {
   double width = 0, height = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
-    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
-    RsvgLength w{}, h{};
-    RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
-    if (!hasViewBox) return std::nullopt;
-    width = viewBox.width;
-    height = viewBox.height;
-  }
+  if (!svgFunctions()->size(drawing, &width, &height)) return std::nullopt;
   if (!(std::isfinite(width) && std::isfinite(height))) return std::nullopt;
   if (!Bitmap::fits(int64_t(std::ceil(std::min(width, 1e9))), int64_t(std::ceil(std::min(height, 1e9))))) {
     const double shrink = kRasterLongSide / std::max(width, height);
@@ -68,17 +66,17 @@ bool looksLikeSvg(std::span<const uint8_t> bytes) {
 }
 
 std::optional<SIZE> readSvgSize(std::span<const uint8_t> bytes) {
-  Handle handle = openSvg(bytes);
-  if (!handle) return std::nullopt;
-  auto size = svgSize(handle.get());
+  Drawing drawing = openSvg(bytes);
+  if (!drawing) return std::nullopt;
+  auto size = svgSize(drawing.get());
   if (!size) return std::nullopt;
   return SIZE{int32_t(std::lround(size->first)), int32_t(std::lround(size->second))};
 }
 
 std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes) {
-  Handle handle = openSvg(bytes);
-  if (!handle) return nullptr;
-  auto size = svgSize(handle.get());
+  Drawing drawing = openSvg(bytes);
+  if (!drawing) return nullptr;
+  auto size = svgSize(drawing.get());
   if (!size) return nullptr;
   double scale = std::clamp(kRasterLongSide / std::max(size->first, size->second), 1.0, kLargestScale);
   int width = int(std::lround(size->first * scale)), height = int(std::lround(size->second * scale));
@@ -89,18 +87,8 @@ std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes) {
   }
   auto bitmap = Bitmap::create(std::max(width, 1), std::max(height, 1));
   if (!bitmap) return nullptr;
-  // Cairo's ARGB32 is premultiplied, native-endian: the surface's own form.
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap->bits()),
-                                                                 CAIRO_FORMAT_ARGB32, bitmap->width(),
-                                                                 bitmap->height(), bitmap->stride());
-  cairo_t* cr = cairo_create(surface);
-  RsvgRectangle viewport{0, 0, double(bitmap->width()), double(bitmap->height())};
-  GError* error = nullptr;
-  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
-  if (error) g_error_free(error);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  const bool drawn = svgFunctions()->render(drawing.get(), bitmap->bits(),
+                                            bitmap->width(), bitmap->height(), bitmap->stride());
   return drawn ? std::move(bitmap) : nullptr;
 }
 

@@ -2,7 +2,8 @@
 # The desktop walk as a CI test: the road's programs on a virtual X display
 # with a window manager (not offscreen), as a person sees them after
 # scripts/run: the shelf with the member's library, the log-in and the
-# purchases, a book double-clicked in the library and read, the shelf again.
+# purchases, a book double-clicked in the library and a few pages read, the
+# shelf again with the book's progress.
 #   road_on_display.sh ROAD SHOT_FOLDER
 set -euo pipefail
 road=$1

@@ -8,7 +8,7 @@
 // keeps the multi handle from being cleaned up while a raise wakes it.
 #pragma once
 
-#include <curl/curl.h>
+#include "curl_functions.h"
 
 #include <atomic>
 #include <mutex>
@@ -21,7 +21,7 @@ class CancelSignal {
   void raise() {
     raised_.store(true, std::memory_order_release);
     std::lock_guard hold(lock_);
-    if (multi_) curl_multi_wakeup(multi_);
+    if (multi_) curlFunctions()->multi_wakeup(multi_);
   }
   bool raised() const { return raised_.load(std::memory_order_acquire); }
 

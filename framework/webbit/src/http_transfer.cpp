@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
+#include "curl_functions.h"
 #include "error_codes.h"
 #include "platform/text.h"
 #include "response_head.h"
@@ -25,11 +25,6 @@ constexpr std::chrono::milliseconds kDefaultResponseDeadline{120000};
 constexpr size_t kDefaultTextBodyLimit = size_t(32) << 20;
 // Larger than libcurl's default so big downloads take fewer steps.
 constexpr long kReceiveBufferSize = 128 * 1024;
-
-void initialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Settings are clamped so no arithmetic on them can overflow: a day for
 // times, and for a text body what the client's 32-bit sizes can report.
@@ -64,7 +59,7 @@ size_t textBodyLimit() {
 }
 
 void appendHeader(curl_slist*& list, const char* header) {
-  curl_slist* extended = curl_slist_append(list, header);
+  curl_slist* extended = curlFunctions()->slist_append(list, header);
   if (!extended) throw std::bad_alloc();
   list = extended;
 }
@@ -77,12 +72,13 @@ std::string_view lineWithoutEnd(std::string_view line) {
 }  // namespace
 
 HttpTransfer::HttpTransfer(CancelSignal* cancel) : cancel_(cancel) {
-  initialiseCurlOnce();
-  multi_ = curl_multi_init();
-  easy_ = curl_easy_init();
+  // Without the library no handle can be made, as when libcurl has no memory.
+  if (!curlFunctions()) throw std::bad_alloc();
+  multi_ = curlFunctions()->multi_init();
+  easy_ = curlFunctions()->easy_init();
   if (!multi_ || !easy_) {
-    curl_easy_cleanup(easy_);
-    curl_multi_cleanup(multi_);
+    curlFunctions()->easy_cleanup(easy_);
+    curlFunctions()->multi_cleanup(multi_);
     throw std::bad_alloc();
   }
   if (cancel_) cancel_->attach(multi_);
@@ -90,15 +86,15 @@ HttpTransfer::HttpTransfer(CancelSignal* cancel) : cancel_(cancel) {
   // every request, redirects included, as a WinHTTP session kept them.
   // Handing libcurl an empty cookie line starts its cookie store, which
   // curl_easy_reset keeps (a cookie file name would be dropped by it).
-  curl_easy_setopt(easy_, CURLOPT_COOKIELIST, "Set-Cookie:");
+  curlFunctions()->easy_setopt(easy_, CURLOPT_COOKIELIST, "Set-Cookie:");
 }
 
 HttpTransfer::~HttpTransfer() {
   if (cancel_) cancel_->detach();
   abandon();
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
-  curl_slist_free_all(headers_);
+  curlFunctions()->easy_cleanup(easy_);
+  curlFunctions()->multi_cleanup(multi_);
+  curlFunctions()->slist_free_all(headers_);
 }
 
 bool HttpTransfer::begin(const Request& request) {
@@ -112,7 +108,7 @@ bool HttpTransfer::begin(const Request& request) {
   bodyLimit_ = textBodyLimit();
   deadline_ = Clock::now() + responseDeadline();
   configure(request);
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+  if (curlFunctions()->multi_add_handle(multi_, easy_) != CURLM_OK) {
     fail(QUVOWEBBIT_ERROR_INTERNAL);
     return false;
   }
@@ -127,55 +123,55 @@ bool HttpTransfer::begin(const Request& request) {
 }
 
 void HttpTransfer::configure(const Request& request) {
-  curl_easy_reset(easy_);
-  curl_slist_free_all(headers_);
+  curlFunctions()->easy_reset(easy_);
+  curlFunctions()->slist_free_all(headers_);
   headers_ = nullptr;
   body_ = request.body;
 
-  curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curlFunctions()->easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+  curlFunctions()->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curlFunctions()->easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // The response head is parsed as HTTP/1.x text with its header names as
   // sent; HTTP/2 would change both.
-  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy_, CURLOPT_USERAGENT, request.userAgent.c_str());
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  curlFunctions()->easy_setopt(easy_, CURLOPT_USERAGENT, request.userAgent.c_str());
+  curlFunctions()->easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   if (const char* caFile = std::getenv("LUMENO_CA_FILE"); caFile && *caFile) {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile);
+    curlFunctions()->easy_setopt(easy_, CURLOPT_CAINFO, caFile);
   }
-  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::onConnected);
-  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::onConnected);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_PREREQDATA, this);
 
   appendHeader(headers_, "Accept: */*");
   // libcurl would hold back a larger POST body for a "100 Continue".
   appendHeader(headers_, "Expect:");
   if (request.isPost) {
-    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, long(body_.size()));
+    curlFunctions()->easy_setopt(easy_, CURLOPT_POST, 1L);
+    curlFunctions()->easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+    curlFunctions()->easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, long(body_.size()));
     // A POST without parameters carries no Content-Type at all.
     appendHeader(headers_, body_.empty() ? "Content-Type:" : "Content-Type: application/x-www-form-urlencoded");
   } else {
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    curlFunctions()->easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   }
   if (!request.userName.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, request.userName.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, request.password.c_str());
+    curlFunctions()->easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curlFunctions()->easy_setopt(easy_, CURLOPT_USERNAME, request.userName.c_str());
+    curlFunctions()->easy_setopt(easy_, CURLOPT_PASSWORD, request.password.c_str());
   }
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+  curlFunctions()->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
 }
 
 bool HttpTransfer::readBody(std::string& body) {
@@ -220,7 +216,7 @@ HttpTransfer::StreamEnd HttpTransfer::streamBody(const BodySink& sink) {
 }
 
 void HttpTransfer::abandon() {
-  if (attached_) curl_multi_remove_handle(multi_, easy_);
+  if (attached_) curlFunctions()->multi_remove_handle(multi_, easy_);
   attached_ = false;
   finished_ = true;
 }
@@ -234,7 +230,7 @@ void HttpTransfer::resume() {
   if (!paused_ || !attached_) return;
   paused_ = false;
   // May hand the held piece of body to onBody before it returns.
-  const CURLcode result = curl_easy_pause(easy_, CURLPAUSE_CONT);
+  const CURLcode result = curlFunctions()->easy_pause(easy_, CURLPAUSE_CONT);
   if (result != CURLE_OK && !stopped_) fail(errorFor(result));
 }
 
@@ -256,12 +252,12 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       break;
     }
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (curlFunctions()->multi_perform(multi_, &running) != CURLM_OK) {
       fail(QUVOWEBBIT_ERROR_INTERNAL);
       break;
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curlFunctions()->multi_info_read(multi_, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       const CURLcode result = message->data.result;
       abandon();
@@ -294,7 +290,7 @@ bool HttpTransfer::drive(const std::function<bool()>& ready) {
       wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - now));
     }
     if (stopCheck_) wait = std::min(wait, kStopCheckPeriod);
-    curl_multi_poll(multi_, nullptr, 0, int(wait.count()), nullptr);
+    curlFunctions()->multi_poll(multi_, nullptr, 0, int(wait.count()), nullptr);
   }
   return errorCode_ == 0;
 }
@@ -340,7 +336,7 @@ bool HttpTransfer::takeHeaderLine(std::string_view received) {
   const bool redirect = status >= 300 && status < 400 && status != 304 && location && !location->empty();
   if (redirect) {
     const char* scheme = nullptr;
-    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    curlFunctions()->easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
     // Never leave TLS for a plain connection.
     if (scheme && equalsIgnoreCase(std::string_view(scheme), "https") &&
         startsWithIgnoreCase(utf8ToUtf16(*location), u"http:")) {

@@ -3,21 +3,14 @@
 // (ffmpeg_functions.h).  Without the library no recording opens.
 #include "audio/ffmpeg_wrap.h"
 #include "ffmpeg_functions.h"
-#include "platform/known_folders.h"
 #include "platform/loaded_library.h"
-#include "platform/paths.h"
 
 namespace lumeno::audio {
 namespace {
 
 const FFmpegFunctions* functions() {
-  static const FFmpegFunctions* const loaded = [] {
-    LoadedLibrary library(joinPath(fromNativePath(programFolder()), kAudioDecoderLibrary));
-    auto entry = library.entry<const FFmpegFunctions* (*)()>(kAudioDecoderEntry);
-    // FFmpeg keeps process-wide state; the library stays for the process's life.
-    library.keepLoadedForProcessLife();
-    return entry ? entry() : nullptr;
-  }();
+  static const FFmpegFunctions* const loaded =
+      loadProgramLibraryTable<FFmpegFunctions>(kAudioDecoderLibrary, kAudioDecoderEntry);
   return loaded;
 }
 

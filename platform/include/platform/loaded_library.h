@@ -42,4 +42,20 @@ class LoadedLibrary {
   void* handle_ = nullptr;
 };
 
+// The library of that file name in the program folder.
+LoadedLibrary programLibrary(std::u16string_view fileName);
+
+// The table of functions that a library of the program folder hands out
+// through its one entry point, `const Table* (*)()`: for the libraries
+// loaded on demand because their dependencies cost every start too much.
+// The library stays loaded for the process's life (its tables and the state
+// of what it wraps are used until exit).  Null without the library.
+template <typename Table>
+const Table* loadProgramLibraryTable(std::u16string_view fileName, const char* entryName) {
+  LoadedLibrary library = programLibrary(fileName);
+  auto entry = library.entry<const Table* (*)()>(entryName);
+  library.keepLoadedForProcessLife();
+  return entry ? entry() : nullptr;
+}
+
 }  // namespace lumeno

@@ -63,6 +63,7 @@ CSub2Dlg::CSub2Dlg(QWidget* parent, FW::RefPtr<shelf::VantiroShelf> shelf, HandO
   downloadAllButton_ = new ui::StripButton(this, kSkinProgram, kOrderDownloadAllStrip, 3);
   downloadAllButton_->setText(QStringLiteral("전체다운로드"));
   mainList_ = new COrderListCtrl(this);
+  mainList_->setObjectName(QStringLiteral("orderList"));
   mainList_->setMoreButton(true);
   subList_ = new COrderListCtrl(this);
   subList_->hide();

@@ -277,30 +277,32 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
 
 // text-transform changes letters one unit for one unit, so the objects keep
 // their count.  "capitalize" raises only the first letter of the element's
-// first text node, as the engine always has.
-std::u16string transformed(const CPellinChunk& node, std::u16string_view text) {
+// first text node, as the engine always has.  The node's own text when
+// nothing changes (most texts: no copy), else the changed text in `changed`.
+std::u16string_view transformed(const CPellinChunk& node, std::u16string& changed) {
   const CPellin* element = node.parent;
+  const std::u16string_view text = node.text;
   switch (styleOf(element).text.transformCode) {
     case 1: {
-      std::u16string result(text);
+      changed = text;
       bool first = !element || element->firstChild == &node;
-      if (first && !result.empty()) result[0] = upperUnit(result[0]);
-      return result;
+      if (first && !changed.empty()) changed[0] = upperUnit(changed[0]);
+      return changed;
     }
     case 2:
-      return uppered(text);
+      return changed = uppered(text);
     case 3:
-      return lowered(text);
+      return changed = lowered(text);
     case 4: {
       // full-width: the printable ASCII letters, digits and signs become
       // their full-width forms (spaces stay, so lines still break there).
-      std::u16string result(text);
-      for (char16_t& c : result)
+      changed = text;
+      for (char16_t& c : changed)
         if (c >= 0x21 && c <= 0x7E) c = char16_t(c + 0xFEE0);
-      return result;
+      return changed;
     }
     default:
-      return std::u16string(text);
+      return text;
   }
 }
 
@@ -372,11 +374,13 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
   advanceOverDroppedBreak(context, node, font);
-  if (context.preDepth > 0)
+  if (context.preDepth > 0) {
     layoutPreText(context, node.text, font);
-  else
-    layoutNormalText(context, transformed(node, node.text), font, breaksAnywhere(context, node),
-                     punctuationToKeep(context, node, font));
+    return;
+  }
+  std::u16string changed;
+  layoutNormalText(context, transformed(node, changed), font, breaksAnywhere(context, node),
+                   punctuationToKeep(context, node, font));
 }
 
 CLineBox* makeLine(LayoutContext& context) {

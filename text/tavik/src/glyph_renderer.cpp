@@ -50,6 +50,7 @@ void GlyphRenderer::useFace(std::shared_ptr<FreeTypeFont> font, FT_F26Dot6 emSiz
   emSize_ = emSize;
   synthesis_ = synthesis;
   glyphs_.clear();
+  for (auto& page : advancePages_) page.reset();
 }
 
 bool GlyphRenderer::loadGlyph(uint32_t index, FT_Int32 flags) {
@@ -88,7 +89,19 @@ GlyphRenderer::Glyph& GlyphRenderer::glyph(char32_t character) {
   return glyph;
 }
 
+int32_t GlyphRenderer::basicAdvance(char16_t unit) {
+  std::unique_ptr<AdvancePage>& page = advancePages_[unit >> 8];
+  if (!page) {
+    page = std::make_unique<AdvancePage>();
+    page->fill(kUnmeasured);
+  }
+  int32_t& advance = (*page)[unit & 0xFF];
+  if (advance == kUnmeasured) advance = unit == 0 ? 0 : glyph(unit).advance;
+  return advance;
+}
+
 int32_t GlyphRenderer::unitAdvance(const char16_t* text, int32_t length, int32_t index) {
+  if (!isHighSurrogate(text[index]) && !isLowSurrogate(text[index])) return basicAdvance(text[index]);
   const char32_t character = characterAt(text, length, index);
   return character == 0 ? 0 : glyph(character).advance;
 }

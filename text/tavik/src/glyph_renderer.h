@@ -11,6 +11,9 @@
 // U+FFFD.
 #pragma once
 
+#include <array>
+#include <climits>
+#include <memory>
 #include <unordered_map>
 
 #include "free_type_font.h"
@@ -81,7 +84,14 @@ class GlyphRenderer : public ITavik {
   };
   class Measurer;
 
+  // Advances of characters outside the surrogates, in pages of 256 made as
+  // text first reaches them: measuring asks for an advance per unit of
+  // every run it fits, and a table read costs far less than the glyph map's.
+  static constexpr int32_t kUnmeasured = INT32_MIN;
+  using AdvancePage = std::array<int32_t, 256>;
+
   Glyph& glyph(char32_t character);
+  int32_t basicAdvance(char16_t unit);
   int32_t unitAdvance(const char16_t* text, int32_t length, int32_t index);
   bool loadGlyph(uint32_t index, FT_Int32 flags);
   bool renderImage(Glyph& glyph, COLORREF color);
@@ -93,6 +103,7 @@ class GlyphRenderer : public ITavik {
   FT_F26Dot6 emSize_ = 0;
   Synthesis synthesis_;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  std::array<std::unique_ptr<AdvancePage>, 256> advancePages_;
   int64_t imagesRendered_ = 0;
 };
 

@@ -55,6 +55,15 @@ void TavikFactory::createTavik(std::u16string_view family, const void* data, int
 ITavik* TavikFactory::getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic) {
   std::lock_guard guard(lock);
   if (familyList.empty()) return nullptr;
+  if (auto known = answered.find(AskedFont<std::u16string_view>{familyList, size, weight, italic});
+      known != answered.end())
+    return known->second;
+  ITavik* renderer = resolveRenderer(familyList, size, weight, italic);
+  if (renderer) answered.emplace(AskedFont<std::u16string>{std::u16string(familyList), size, weight, italic}, renderer);
+  return renderer;
+}
+
+ITavik* TavikFactory::resolveRenderer(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic) {
   const std::u16string listText = withoutEvery(std::u16string(familyList), u"!important");
   std::u16string resolved;
   if (auto known = familyLists.find(listText); known != familyLists.end()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "free_type_font.h"
@@ -41,6 +42,8 @@ struct TavikFactory {
   FreeTypeLibrary library;
 
  private:
+  // getTavik's answer worked out from the list.
+  ITavik* resolveRenderer(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic);
   ITavik* selectRenderer(const std::u16string& family, int32_t size, int32_t weight, int32_t italic);
   // Adds a base renderer for every installed face of that name (one per
   // installed family for the empty name) that `families` lacks.
@@ -54,6 +57,32 @@ struct TavikFactory {
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
   std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
+  // What getTavik answered for a list as asked at a size, weight and
+  // italic: the layout asks for the same few fonts for every line and text,
+  // and an answer never changes once given (resolved lists and sized
+  // renderers are kept for the factory's life).
+  template <typename List>
+  struct AskedFont {
+    List list;
+    int32_t size, weight, italic;
+  };
+  struct AskedFontHash {
+    using is_transparent = void;
+    template <typename List>
+    size_t operator()(const AskedFont<List>& font) const {
+      return std::hash<std::u16string_view>()(font.list) ^ (size_t(font.size) << 3) ^ (size_t(font.weight) << 17) ^
+             size_t(font.italic);
+    }
+  };
+  struct AskedFontEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const AskedFont<A>& a, const AskedFont<B>& b) const {
+      return std::u16string_view(a.list) == std::u16string_view(b.list) && a.size == b.size &&
+             a.weight == b.weight && a.italic == b.italic;
+    }
+  };
+  std::unordered_map<AskedFont<std::u16string>, ITavik*, AskedFontHash, AskedFontEqual> answered;
   std::u16string fallbackFace;
 };
 

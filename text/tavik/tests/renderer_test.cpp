@@ -137,6 +137,21 @@ TEST_F(RendererTest, AdvancesStopAtTheCapacityAndAddUpToTheSize) {
   }
 }
 
+// Advances are kept per character once measured; a renderer sized again
+// measures at its new size, not from what it kept.
+TEST_F(RendererTest, MeasuresAtANewSizeOnceResized) {
+  for (const char16_t* family : {u"NanumGothic", u"SansBytes"}) {
+    std::unique_ptr<ITavik> tavik = get(family, 16)->copy();
+    tavik->setFont(16, 400, 0);
+    const std::u16string text = u"Ab 가나";
+    SIZE small{}, large{};
+    ASSERT_TRUE(Tavik_getSize(tavik.get(), text.data(), int32_t(text.size()), &small));
+    tavik->setFont(48, 400, 0);
+    ASSERT_TRUE(Tavik_getSize(tavik.get(), text.data(), int32_t(text.size()), &large));
+    EXPECT_GT(large.cx, small.cx * 5 / 2) << tavik->kind;
+  }
+}
+
 TEST_F(RendererTest, DrawingWithItsOwnAdvancesMatchesPlainDrawing) {
   for (const char16_t* family : {u"NanumGothic", u"SerifBytes"}) {
     ITavik* tavik = get(family, 22);

@@ -111,6 +111,22 @@ const std::vector<RoadStep>& RoadSteps();
 const std::vector<RoadStep>& ShelfOnlySteps();
 // The desktop walk (RoadOptions::onDisplay).
 const std::vector<RoadStep>& DesktopSteps();
+// The shelf downloads the road's book (found with its search) and the
+// reader opens it on a double click: the reader, its first page shown.
+testing::AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road);
+// The reader's page (the page slider's value), and a page turned with the
+// page-down key (`turn` names it in a failure).
+int ReaderPage(RoadContext& road, testing::AutomationSession& reader);
+void TurnPage(RoadContext& road, testing::AutomationSession& reader, int turn);
+// Each double click on a downloaded book starts a reader of its own, and
+// the shelf opens a book a click asked for while its download waited once
+// the downloads have ended.  The road drives only the reader its own click
+// started: any other is ended (not closed, which would store the page it
+// shows as the place read last).
+void EndReader(RoadContext& road, testing::AutomationSession& reader);
+// Closes a program's window as its close button does and waits for the
+// program to end.
+void CloseAndWait(RoadContext& road, testing::AutomationSession& session, const std::string& window);
 // The command line the launcher hands the shelf for the link of the
 // member's library ("/url:" and the link as an https address).
 std::vector<std::string> ShelfArgumentsForTheMembersList(const RoadContext& road);

@@ -5,22 +5,59 @@
 // where only the shelf's start and its library are in question.  The
 // desktop walk (RoadOptions::onDisplay) starts the same way and goes on to
 // read a book.
+#include <cstdint>
+#include <memory>
+
+#include "platform/bitmap.h"
+#include "platform/image_codec.h"
 #include "road_context.h"
 
 namespace lumeno::road {
 namespace {
 
+using testing::AutomationSession;
+
 void shelfStartsWithTheMembersList(RoadContext& road) {
   road.start("VantiroShelf", ShelfArgumentsForTheMembersList(road));
-  testing::AutomationSession& shelf = road.connect("VantiroShelf");
+  AutomationSession& shelf = road.connect("VantiroShelf");
   road.waitVisible(shelf, "shelf");
   road.shot(shelf, "shelf", "shelf-start");
 }
 
-// Once the reader closed, the shelf is in front again with the book read.
+// The book downloaded and opened, a few pages are read before it closes.
+void aFewPagesAreRead(RoadContext& road) {
+  AutomationSession& reader = DownloadTheBookAndOpenIt(road);
+  for (int turn = 1; turn <= 4; ++turn) TurnPage(road, reader, turn);
+  road.shot(reader, "reader", "reader-pages-read");
+  CloseAndWait(road, reader, "reader");
+}
+
+// Whether the library list's first row (the search's one book) draws its
+// progress: the bar's filled part, in its own colour, begins at x 210 on
+// the row's line 151 (169 under a title of two lines).
+bool firstRowShowsProgress(RoadContext& road, AutomationSession& shelf) {
+  const std::filesystem::path grab = road.log.parent_path() / "book-list.png";
+  road.must(shelf, "grab bookList " + grab.string());
+  const std::unique_ptr<Bitmap> list = decodeImageFile(grab);
+  constexpr uint32_t kFilledBar = 0xFFF38258;  // (243, 130, 88)
+  // A few pixels either way for the list's frame.
+  for (int y = 148; list && y <= 172 && y < list->height(); ++y)
+    for (int x = 207; x <= 213 && x < list->width(); ++x)
+      if (list->bits()[size_t(y) * size_t(list->width()) + size_t(x)] == kFilledBar) return true;
+  return false;
+}
+
+// Once the reader closed, the shelf is in front again and shows the book's
+// progress.  Once its downloads have ended the shelf opens the book the
+// member's list marks for viewing (and any an earlier click asked for while
+// its download waited): such a reader, in front of the shelf, is ended.
 void shelfShowsTheReadBook(RoadContext& road) {
-  testing::AutomationSession& shelf = road.session("VantiroShelf");
+  AutomationSession& shelf = road.session("VantiroShelf");
   road.waitVisible(shelf, "bookList");
+  road.waitUntil([&] {
+    while (AutomationSession* other = road.hub->waitForProgram("Lumeno", 0ms)) EndReader(road, *other);
+    return firstRowShowsProgress(road, shelf);
+  }, "the read book's progress in the library");
   road.shot(shelf, "shelf", "shelf-after-reading");
 }
 
@@ -44,7 +81,8 @@ const std::vector<RoadStep>& DesktopSteps() {
   static const std::vector<RoadStep> steps = [] {
     std::vector<RoadStep> list = {{"shelf", shelfStartsWithTheMembersList}};
     for (const RoadStep& step : RoadSteps())
-      if (step.name == "log-in" || step.name == "download") list.push_back(step);
+      if (step.name == "log-in") list.push_back(step);
+    list.push_back({"reading", aFewPagesAreRead});
     list.push_back({"after-reading", shelfShowsTheReadBook});
     return list;
   }();

@@ -38,13 +38,6 @@ bool asked(RoadContext& road, const std::string& route, const std::string& item)
   return false;
 }
 
-// Closes a program's window as its close button does and waits for the
-// program to end.
-void closeAndWait(RoadContext& road, AutomationSession& session, const std::string& window) {
-  road.must(session, "close " + window);
-  road.require(session.waitClosed(kStepWait), session.program() + " did not end after its window closed");
-}
-
 // The store link of the member's library, as a store page writes it.
 void storeLinkReachesTheLinkHandler(RoadContext& road) {
   const std::string link = "vantiroshelfs://" + road.store.host() + kMemberListPath;
@@ -66,6 +59,18 @@ void launcherUpdatesAndStartsTheShelf(RoadContext& road) {
   road.require(!road.store.requestsOf("update.manifest").empty(), "the launcher never asked for the update");
 }
 
+struct WindowSize {
+  int width = 0, height = 0;
+};
+WindowSize sizeOf(RoadContext& road, AutomationSession& session, const std::string& target) {
+  // "CLASS NAME VISIBLE X Y W H"
+  std::istringstream words(road.must(session, "find " + target).status);
+  std::string className, name, visible;
+  int x = 0, y = 0;
+  WindowSize size;
+  words >> className >> name >> visible >> x >> y >> size.width >> size.height;
+  return size;
+}
 // The shelf merges the link's list into its library and logs in with the
 // remembered account when the purchases are asked for.
 void shelfLogsInAndMergesTheLibrary(RoadContext& road) {
@@ -75,6 +80,8 @@ void shelfLogsInAndMergesTheLibrary(RoadContext& road) {
   road.waitVisible(shelf, "orderView");
   road.require(road.store.requestsOf("shelf.login").size() == 1, "the shelf did not log in once");
   road.waitUntil([&] { return road.store.requestsOf("shelf.list").size() >= 2; }, "the purchases' list");
+  // The list is laid out to its rows, and has no height until they came.
+  road.waitUntil([&] { return sizeOf(road, shelf, "orderList").height > 0; }, "the purchases' rows");
   road.shot(shelf, "shelf", "shelf-purchases");
   road.must(shelf, "click libraryTab");
   road.waitVisible(shelf, "bookList");
@@ -141,16 +148,6 @@ long long startTicks(pid_t pid) {
   return fields.size() > 19 ? std::atoll(fields[19].c_str()) : 0;
 }
 
-// Each double click on a downloaded book starts a reader of its own, and
-// the shelf opens a book a click asked for while its download waited once
-// the downloads have ended.  The road drives only the reader its own click
-// started: any other is ended (not closed, which would store the page it
-// shows as the place read last).
-void endReader(RoadContext& road, AutomationSession& reader) {
-  kill(reader.pid(), SIGTERM);
-  road.require(reader.waitClosed(kStepWait), "a reader the road did not open did not end");
-}
-
 // The downloaded book opens in the reader on a double click on its row (the
 // shelf opens a book after its download only when the store marked it so).
 // The search is made first: the link's list downloads the whole library,
@@ -167,17 +164,19 @@ AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
     road.waitUntil([&] {
       AutomationSession& next = road.connect("Lumeno");
       if (startTicks(next.pid()) >= clicked) return (reader = &next) != nullptr;
-      endReader(road, next);
+      EndReader(road, next);
       return false;
     }, "the reader the click started", kProgramStart);
     const std::string commandLine = commandLineOf(reader->pid());
     if (commandLine.find(kBookFileName) != std::string::npos) return *reader;
     road.require(attempt < 3, "the reader opened another book than " + kBookTitle + ": " + commandLine);
-    endReader(road, *reader);
+    EndReader(road, *reader);
   }
 }
 
-void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
+}  // namespace
+
+AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) {
   AutomationSession& shelf = road.session("VantiroShelf");
   // The list merge the link asked for may still end after this (the view
   // then shows the whole library again), and the view refuses input while
@@ -203,13 +202,36 @@ void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
   AutomationSession& reader = openInReader(road, shelf);
   waitBookShown(road, reader);
   road.shot(reader, "reader", "reader-open");
-  closeAndWait(road, reader, "reader");
+  return reader;
 }
 
-// The reader's page number (the page slider's value) and page count.
-int readerPage(RoadContext& road, AutomationSession& reader) {
+void EndReader(RoadContext& road, AutomationSession& reader) {
+  kill(reader.pid(), SIGTERM);
+  road.require(reader.waitClosed(kStepWait), "a reader the road did not open did not end");
+}
+
+void CloseAndWait(RoadContext& road, AutomationSession& session, const std::string& window) {
+  road.must(session, "close " + window);
+  road.require(session.waitClosed(kStepWait), session.program() + " did not end after its window closed");
+}
+
+int ReaderPage(RoadContext& road, AutomationSession& reader) {
   return std::atoi(road.must(reader, "get pageSlider value").status.c_str());
 }
+
+void TurnPage(RoadContext& road, AutomationSession& reader, int turn) {
+  const int page = ReaderPage(road, reader);
+  road.must(reader, "key reader PgDown");
+  road.waitUntil([&] { return ReaderPage(road, reader) > page; }, "page turn " + std::to_string(turn), 10s);
+}
+
+namespace {
+
+void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
+  CloseAndWait(road, DownloadTheBookAndOpenIt(road), "reader");
+}
+
+// The book's page count (the page slider's maximum).
 int readerPageCount(RoadContext& road, AutomationSession& reader) {
   return std::atoi(road.must(reader, "get pageSlider maximum").status.c_str());
 }
@@ -243,18 +265,6 @@ struct TextStretch {
 constexpr TextStretch kHighlightStretch{0.10, 0.334, 0.29, 0.334};
 constexpr TextStretch kMemoStretch{0.10, 0.567, 0.29, 0.567};
 
-struct WindowSize {
-  int width = 0, height = 0;
-};
-WindowSize sizeOf(RoadContext& road, AutomationSession& session, const std::string& target) {
-  // "CLASS NAME VISIBLE X Y W H"
-  std::istringstream words(road.must(session, "find " + target).status);
-  std::string className, name, visible;
-  int x = 0, y = 0;
-  WindowSize size;
-  words >> className >> name >> visible >> x >> y >> size.width >> size.height;
-  return size;
-}
 std::string pointsOf(const WindowSize& size, const TextStretch& stretch) {
   const auto at = [](int length, double fraction) { return std::to_string(int(length * fraction)); };
   return at(size.width, stretch.x1) + " " + at(size.height, stretch.y1) + " " + at(size.width, stretch.x2) + " " +
@@ -281,19 +291,12 @@ AutomationSession& openTheLongBook(RoadContext& road) {
   return reader;
 }
 
-// Turns a page with the page-down key.
-void turnPage(RoadContext& road, AutomationSession& reader, int turn) {
-  const int page = readerPage(road, reader);
-  road.must(reader, "key reader PgDown");
-  road.waitUntil([&] { return readerPage(road, reader) > page; }, "page turn " + std::to_string(turn), 10s);
-}
-
 // The reader turns ten pages, highlights a stretch of the page and writes a
 // memo on another, and closes; the store receives each note.
 void readerTurnsPagesAndAddsNotes(RoadContext& road) {
   AutomationSession& reader = openTheLongBook(road);
-  for (int turn = 1; turn <= 10; ++turn) turnPage(road, reader, turn);
-  road.readerPage = readerPage(road, reader);
+  for (int turn = 1; turn <= 10; ++turn) TurnPage(road, reader, turn);
+  road.readerPage = ReaderPage(road, reader);
   road.shot(reader, "reader", "reader-page");
   selectText(road, reader, kHighlightStretch);
   road.shot(reader, "reader", "reader-selection");
@@ -313,7 +316,7 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
   // road, like a reader who lingers a moment, closes once both are sent.
   road.waitUntil([&] { return notesSent(road, "2") >= 1 && notesSent(road, "3") >= 1; }, "the notes' uploads");
   std::this_thread::sleep_for(500ms);
-  closeAndWait(road, reader, "reader");
+  CloseAndWait(road, reader, "reader");
 }
 
 // Opened again, the book shows the page it was left at with both notes: a
@@ -321,7 +324,7 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
 // The store received each note once.
 void readerReopensAtThePageWithTheNotes(RoadContext& road) {
   AutomationSession& reader = openTheLongBook(road);
-  road.waitUntil([&] { return readerPage(road, reader) == road.readerPage; },
+  road.waitUntil([&] { return ReaderPage(road, reader) == road.readerPage; },
                  "page " + std::to_string(road.readerPage) + ", where the book was left", 20s);
   road.shot(reader, "reader", "reader-reopened");
   const WindowSize size = sizeOf(road, reader, "reader");
@@ -333,7 +336,7 @@ void readerReopensAtThePageWithTheNotes(RoadContext& road) {
   road.shot(reader, "memoDialog", "reader-memo-reopened");
   road.must(reader, "close memoDialog");
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
-  closeAndWait(road, reader, "reader");
+  CloseAndWait(road, reader, "reader");
   road.require(notesSent(road, "2") == 1 && notesSent(road, "3") == 1,
                "the store received " + std::to_string(notesSent(road, "2")) + " highlights and " +
                    std::to_string(notesSent(road, "3")) + " memos, not one of each");
@@ -369,7 +372,7 @@ void anAudioBookPlaysInSonaro(RoadContext& road) {
   road.waitUntil([&] { return testing::peakOfFirstSecond(road.soundCapture) > 1000; },
                  "a second of the recording's sound");
   road.shot(*player, "player", "sonaro-playing");
-  closeAndWait(road, *player, "player");
+  CloseAndWait(road, *player, "player");
 }
 
 // The bulk downloader logs in, and two books of its list are fetched into
@@ -414,7 +417,7 @@ void fetcheryFetchesTwoBooks(RoadContext& road) {
   road.waitUntil([&] { return road.must(fetchery, "get backButton enabled").status == "true"; },
                  "the download job's end");
   road.shot(fetchery, "fetchery", "fetchery-done");
-  closeAndWait(road, fetchery, "fetchery");
+  CloseAndWait(road, fetchery, "fetchery");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
 // The web engine and FFmpeg (with the libraries its codecs pull in) cost the
 // start more than everything else the reader loads: they come in libraries
 // of their own, loaded when a movie or a recording first needs them.
-TEST(LumenoProgram, LinksNeitherTheWebEngineNorFFmpeg) {
+TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   const std::string command = std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -149,7 +149,8 @@ TEST(LumenoProgram, LinksNeitherTheWebEngineNorFFmpeg) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample"})
+  for (const char* library :
+       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
 }
 
