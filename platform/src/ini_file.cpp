@@ -289,4 +289,21 @@ std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::str
   return values;
 }
 
+std::vector<IniSection> iniSections(std::string_view text) {
+  std::vector<IniSection> sections;
+  const IniText ini = parse(text);
+  std::unordered_set<std::u16string> seenSections, seenKeys;
+  bool inFirstOfItsName = false;
+  for (const Line& line : ini.lines) {
+    if (line.kind == Line::Kind::Section) {
+      inFirstOfItsName = seenSections.insert(asciiLowered(line.name)).second;
+      if (inFirstOfItsName) sections.push_back(IniSection{line.name, {}});
+      seenKeys.clear();
+    } else if (line.kind == Line::Kind::Entry && inFirstOfItsName && seenKeys.insert(asciiLowered(line.name)).second) {
+      sections.back().values.emplace_back(line.name, unquoted(line.value));
+    }
+  }
+  return sections;
+}
+
 }  // namespace lumeno

@@ -94,18 +94,26 @@ int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_alloc
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  /* An interlaced picture's first pass is the top-left pixel of every 8 x 8
+   * block: read alone (the passes arrive one after the other when libpng
+   * does not combine them), it is the picture at an eighth of its size, so
+   * a huge interlaced picture is never held whole either. */
+  const int first_pass_only = interlace != PNG_INTERLACE_NONE && shrink >= 8;
+  if (!first_pass_only) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row layout");
 
-  if (shrink > 1 && interlace == PNG_INTERLACE_NONE) {
-    const png_uint_32 out_width = (width + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
-    const png_uint_32 out_height = (height + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
+  if (shrink > 1 && (interlace == PNG_INTERLACE_NONE || first_pass_only)) {
+    const png_uint_32 read_width = first_pass_only ? (width + 7) / 8 : width;
+    const png_uint_32 read_height = first_pass_only ? (height + 7) / 8 : height;
+    const int read_shrink = first_pass_only ? shrink / 8 : shrink;
+    const png_uint_32 out_width = (read_width + (png_uint_32)read_shrink - 1) / (png_uint_32)read_shrink;
+    const png_uint_32 out_height = (read_height + (png_uint_32)read_shrink - 1) / (png_uint_32)read_shrink;
     uint8_t* pixels = allocate(context, (int)out_width, (int)out_height);
     if (!pixels) png_error(png, "refused size");
     row = (png_bytep)png_malloc(png, (size_t)width * 4);
     sums = (uint32_t*)png_malloc(png, (size_t)out_width * 4 * sizeof(uint32_t));
-    read_shrunk(png, width, height, shrink, pixels, row, sums);
+    read_shrunk(png, read_width, read_height, read_shrink, pixels, row, sums);
     png_free(png, row);
     png_free(png, sums);
     row = NULL;

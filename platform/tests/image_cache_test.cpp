@@ -140,5 +140,24 @@ TEST(ImageCacheTest, AnswersSizesFromHeadersAndFailuresOnce) {
   EXPECT_EQ(cache.decodeCount(), 3u);
 }
 
+TEST(ImageCacheTest, APictureFittedToABoxIsHeldAtThatSizeOncePerBox) {
+  const std::string png = solidPng(400, 300, 0xFF2040A0u);
+  ImageCache cache(kBudget * 10);
+  const auto small = cache.image(u"big.png", bytesOf(png), SIZE{40, 30});
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->width(), 40);
+  EXPECT_EQ(small->height(), 30);
+  EXPECT_EQ(small->pixel(20, 15), 0xFF2040A0u);
+  EXPECT_EQ(cache.heldBytes(), 40u * 30u * 4u);
+  EXPECT_EQ(cache.image(u"big.png", bytesOf(png), SIZE{40, 30}), small) << "held, not decoded again";
+  const auto larger = cache.image(u"big.png", bytesOf(png), SIZE{100, 75});
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(larger->width(), 100);
+  EXPECT_EQ(cache.decodeCount(), 2u);
+  // The whole picture is over this budget: decoded for its caller, not kept.
+  EXPECT_EQ(cache.image(u"big.png", bytesOf(png))->width(), 400);
+  EXPECT_LE(cache.heldBytes(), cache.budget());
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -418,6 +418,40 @@ TEST(ImageCodecTest, SizeComesFromTheHeadersAlone) {
   }
 }
 
+// A grey picture of one shade, interlaced (Adam7): each of the seven
+// passes holds its own rows, each row a filter byte and its pixels.
+std::string interlacedGreyPng(uint32_t width, uint32_t height, uint8_t shade) {
+  struct Pass {
+    uint32_t x, y, dx, dy;
+  };
+  const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::string raw;
+  for (const Pass& pass : passes) {
+    const uint32_t columns = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
+    const uint32_t rows = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
+    if (columns == 0) continue;
+    for (uint32_t r = 0; r < rows; ++r) raw += '\0' + std::string(columns, char(shade));
+  }
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           uLong(raw.size()));
+  packed.resize(packedSize);
+  auto bigEndian = [](uint32_t v) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+    return out;
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    return bigEndian(uint32_t(data.size())) + body +
+           bigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  const std::string header = bigEndian(width) + bigEndian(height) + std::string("\x08\x00\x00\x00\x01", 5);
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
 // A picture far larger than its place is decoded at about the place's size,
 // never below it, with each pixel the average of the block it stands for.
 TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
@@ -427,6 +461,7 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
     for (int x = 0; x < 4000; ++x) stripes->row(y)[x] = (x / 2) % 2 ? 0xFFFFFFFF : 0xFF000000;
   const std::string png = *encodePng(*stripes);
   const std::string jpeg = solidJpeg(4000, 3000, 200, 40, 90);
+  const std::string interlaced = interlacedGreyPng(4000, 3000, 0x60);
   struct Case {
     const char* name;
     const std::string& bytes;
@@ -438,6 +473,8 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
       {"png, box larger than the picture", png, SIZE{8000, 8000}, SIZE{4000, 3000}},
       {"jpeg by its own scaling, at most an eighth", jpeg, SIZE{400, 300}, SIZE{500, 375}},
       {"jpeg to a half", jpeg, SIZE{1800, 1400}, SIZE{2000, 1500}},
+      {"interlaced png by its first pass", interlaced, SIZE{400, 300}, SIZE{500, 375}},
+      {"interlaced png, its first pass averaged", interlaced, SIZE{120, 90}, SIZE{125, 94}},
   };
   for (const Case& c : cases) {
     const auto decoded = decodeImageToFit(bytesOf(c.bytes), c.box);
@@ -445,6 +482,9 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
     EXPECT_EQ(decoded->width(), c.decoded.cx) << c.name;
     EXPECT_EQ(decoded->height(), c.decoded.cy) << c.name;
   }
+  const auto small = decodeImageToFit(bytesOf(interlaced), SIZE{400, 300});
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->pixel(250, 200), 0xFF606060u);
   const auto grey = decodeImageToFit(bytesOf(png), SIZE{1000, 750});
   ASSERT_NE(grey, nullptr);
   EXPECT_EQ(grey->width(), 1000);

@@ -83,6 +83,21 @@ TEST(IniFile, ReadsASectionOfTextInMemoryByTheSameRules) {
   EXPECT_TRUE(iniSectionValues(kSample, u"Missing").empty());
 }
 
+TEST(IniFile, ReadsEverySectionOfTextInMemoryAsTheFileFunctionsDo) {
+  testing::ScratchFolder folder;
+  const auto file = folder.path() / "setinfo.ini";
+  testing::writeFile(file, kSample);
+  const std::vector<IniSection> sections = iniSections(kSample);
+  std::vector<std::u16string> names;
+  for (const IniSection& section : sections) {
+    names.push_back(section.name);
+    EXPECT_EQ(section.values, iniSectionValues(kSample, section.name)) << utf16ToUtf8(section.name);
+    for (const auto& [key, value] : section.values)
+      EXPECT_EQ(value, getPrivateProfileString(section.name, key, u"-", file)) << utf16ToUtf8(key);
+  }
+  EXPECT_EQ(names, getPrivateProfileSectionNames(file));
+}
+
 TEST(IniFile, ReadsNumbersLikeGetPrivateProfileInt) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";

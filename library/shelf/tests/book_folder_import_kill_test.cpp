@@ -3,10 +3,6 @@
 // round on the same library, until one round runs to its end; every book file
 // must then have its entry.  And the start-up repair of a library an older
 // import left with file rows but no entries.
-//
-// The kill point is exact because this program's own `sqlite3_step` stands in
-// front of SQLite's.
-#include <dlfcn.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -20,18 +16,7 @@
 #include "platform/paths.h"
 #include "shelf/book_folder_import.h"
 #include "shelf_store.h"
-
-namespace {
-// Write statements left before the process kills itself; 0 never.
-long writesBeforeKill = 0;
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int sqlite3_step(sqlite3_stmt* statement) {
-  using Step = int (*)(sqlite3_stmt*);
-  static const Step real = reinterpret_cast<Step>(dlsym(RTLD_NEXT, "sqlite3_step"));
-  if (writesBeforeKill > 0 && !sqlite3_stmt_readonly(statement) && --writesBeforeKill == 0) raise(SIGKILL);
-  return real(statement);
-}
+#include "testing/kill_at_sqlite_write.h"
 
 namespace shelf {
 namespace {
@@ -103,7 +88,7 @@ class ImportKillTest : public ::testing::Test {
     if (child == 0) {
       // Armed once the library files are open, so kills land in the import.
       auto shelf = VantiroShelf::create(false);
-      writesBeforeKill = writes;
+      lumeno::testing::sqliteWritesBeforeKill = writes;
       const bool completed = BookFolderImport(shelf).run().completed;
       _exit(completed ? 0 : 1);
     }

@@ -44,8 +44,14 @@ class ImageCache {
 
   // The decoded image `name`, from the cache or decoded from `bytes`; null
   // when it does not decode (remembered: it is not tried again).  The caller
-  // may hold the image after the cache evicted it.
-  std::shared_ptr<const Bitmap> image(std::u16string_view name, std::span<const uint8_t> bytes);
+  // may hold the image after the cache evicted it.  With a `box` the image
+  // is decoded to fit it (decodeImageToFit) and kept for that box: a huge
+  // picture drawn small costs its drawn size.
+  std::shared_ptr<const Bitmap> image(std::u16string_view name, std::span<const uint8_t> bytes, SIZE box = {});
+
+  // Forgets every image, size and failure: the names now stand for other
+  // bytes (another book).
+  void clear();
 
   size_t budget() const { return budget_; }
   // Pixel bytes of the images held now; never above the budget.

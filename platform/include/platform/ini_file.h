@@ -47,4 +47,13 @@ std::vector<std::u16string> getPrivateProfileKeyNames(std::u16string_view sectio
 std::vector<std::pair<std::u16string, std::u16string>> iniSectionValues(std::string_view text,
                                                                         std::u16string_view section);
 
+// Every section of an ini text held in memory, in the text's order: the first
+// of duplicate sections, each with its keys and values as iniSectionValues
+// reads them.  One pass over the text, whatever the number of sections.
+struct IniSection {
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::u16string>> values;
+};
+std::vector<IniSection> iniSections(std::string_view text);
+
 }  // namespace lumeno

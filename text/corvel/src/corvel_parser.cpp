@@ -99,7 +99,7 @@ void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
   for (size_t i = 0; i < selectors.count(); ++i) {
     const CCssSelector& selector = selectors.item(i);
     if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;
-    auto record = std::make_unique<StyleRecord>(ruleRecord_);
+    auto record = std::make_shared<StyleRecord>(ruleRecord_);
     record->selectorText.clear();
     record->parts.clear();
     std::u16string key;

@@ -33,13 +33,21 @@ void RuleStore::forgetSource() {
   textLength_ = 0;
 }
 
-void RuleStore::addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record) {
-  auto [existing, added] = bySelector_[key].try_emplace(record->selectorText, record.get());
-  if (!added) {
-    applyRuleRecord(*existing->second, *record);
+size_t RuleStore::HashKeyAndSelector::operator()(const KeyAndSelector& k) const {
+  const std::hash<std::u16string> hash;
+  return hash(k.key) * 31 + hash(k.selector);
+}
+
+void RuleStore::addRule(const std::u16string& key, Record record) {
+  std::vector<Record>& list = rules_[key];
+  auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{key, record->selectorText}, list.size());
+  if (added) {
+    list.push_back(std::move(record));
     return;
   }
-  rules_[key].push_back(std::move(record));
+  Record& target = list[existing->second];
+  if (target.use_count() > 1) target = std::make_shared<StyleRecord>(*target);
+  applyRuleRecord(*target, *record);
 }
 
 bool RuleStore::importStore(const RuleStore& sheet) {
@@ -64,15 +72,15 @@ std::vector<const std::u16string*> sortedKeys(const Rules& rules) {
 
 void RuleStore::appendStore(const RuleStore& other) {
   for (const std::u16string* key : sortedKeys(other.rules_))
-    for (const std::unique_ptr<StyleRecord>& record : other.rules_.at(*key)) {
-      addRule(*key, std::make_unique<StyleRecord>(*record));
+    for (const Record& record : other.rules_.at(*key)) {
+      addRule(*key, record);
       ++recordsTaken_;
     }
 }
 
 void RuleStore::appendStore(RuleStore&& other) {
   for (const std::u16string* key : sortedKeys(other.rules_))
-    for (std::unique_ptr<StyleRecord>& record : other.rules_.at(*key)) {
+    for (Record& record : other.rules_.at(*key)) {
       addRule(*key, std::move(record));
       ++recordsTaken_;
     }
@@ -83,7 +91,7 @@ void RuleStore::appendStore(RuleStore&& other) {
 void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
   auto found = rules_.find(key);
   if (found == rules_.end()) return;
-  for (const std::unique_ptr<StyleRecord>& record : found->second) applyRuleIfMatches(element, *record);
+  for (const Record& record : found->second) applyRuleIfMatches(element, *record);
 }
 
 // There is no specificity: the keys are looked up in a fixed order

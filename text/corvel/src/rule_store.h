@@ -26,11 +26,18 @@ class RuleStore {
   // The text of a style element of a document.
   RuleStore(std::u16string path, const char16_t* text, size_t textLength);
 
+  // Records are shared between the stores that hold them (a sheet linked by
+  // every chapter and each chapter's document store), since a hostile sheet
+  // of tens of thousands of rules would otherwise be held once per store.  A
+  // shared record is never changed: a store merging into one takes its own
+  // copy first.
+  using Record = std::shared_ptr<StyleRecord>;
+
   // Takes the record; a record with the same selector text under the same
   // key is merged into the one already there instead.  Constant time: the
   // records are indexed by key and selector text.
-  void addRule(const std::u16string& key, std::unique_ptr<StyleRecord> record);
-  // Copies the other store's rules in, merging by selector text as addRule.
+  void addRule(const std::u16string& key, Record record);
+  // Takes the other store's rules in, merging by selector text as addRule.
   void appendStore(const RuleStore& other);
   // The same, taking the records of a store about to go; it is left empty.
   void appendStore(RuleStore&& other);
@@ -57,7 +64,7 @@ class RuleStore {
   bool fromText() const { return fromText_; }
   const char16_t* text() const { return text_; }
   size_t textLength() const { return textLength_; }
-  const std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>>& rules() const { return rules_; }
+  const std::unordered_map<std::u16string, std::vector<Record>>& rules() const { return rules_; }
 
  private:
   void applyKey(const std::u16string& key, CPellin& element) const;
@@ -68,9 +75,18 @@ class RuleStore {
   bool fromText_ = false;
   const char16_t* text_ = nullptr;
   size_t textLength_ = 0;
-  std::unordered_map<std::u16string, std::vector<std::unique_ptr<StyleRecord>>> rules_;
-  // Key, then selector text, to the record of rules_ holding them.
-  std::unordered_map<std::u16string, std::unordered_map<std::u16string, StyleRecord*>> bySelector_;
+  std::unordered_map<std::u16string, std::vector<Record>> rules_;
+  // Key and selector text to the index in rules_[key] of the record holding
+  // them: one map for the store, not one per key, as a sheet may have as
+  // many keys as rules.
+  struct KeyAndSelector {
+    std::u16string key, selector;
+    bool operator==(const KeyAndSelector&) const = default;
+  };
+  struct HashKeyAndSelector {
+    size_t operator()(const KeyAndSelector& k) const;
+  };
+  std::unordered_map<KeyAndSelector, size_t, HashKeyAndSelector> bySelector_;
   // Sheets taken in by importStore; they are kept by the engine's sheet
   // cache, which outlives every document's store.
   std::unordered_set<const RuleStore*> imported_;

@@ -128,6 +128,33 @@ TEST(RuleStore, ManyRulesUnderOneKeyStayApartAndMergeBySelector) {
   EXPECT_EQ(colorOf(*loaded, u"q"), kRed);
 }
 
+TEST(RuleStore, ALinkedSheetsRecordsAreHeldOnceAndADocumentsMergeLeavesThemAlone) {
+  // Two chapters link one sheet; the first merges a style element's rule
+  // into the sheet's "p" record.  Each record of the sheet is held once, by
+  // the sheet and by every document that took it in; a merge gives the
+  // merging document a copy of its own and changes nothing the others see.
+  MemoryPackage package;
+  package.addFile(u"s.css", "p { color: red } em { color: blue }");
+  const std::string link = "<html><head><link rel='stylesheet' href='s.css'/>";
+  package.addFile(u"one.xhtml",
+                  link + "<style>p { font-weight: bold }</style></head><body><p id='p'>x</p></body></html>");
+  package.addFile(u"two.xhtml", link + "</head><body><p id='p'>y</p></body></html>");
+  auto one = package.loadDocument(u"one.xhtml");
+  auto two = package.loadDocument(u"two.xhtml");
+  const RuleStore* sheet = package.loadStyleSheet(u"", u"s.css");
+  ASSERT_TRUE(sheet);
+  const StyleRecord* sheetP = sheet->rules().at(u"p")[0].get();
+  EXPECT_EQ(two->rules->rules().at(u"p")[0].get(), sheetP);
+  EXPECT_EQ(one->rules->rules().at(u"em")[0].get(), sheet->rules().at(u"em")[0].get());
+  const StyleRecord* oneP = one->rules->rules().at(u"p")[0].get();
+  EXPECT_NE(oneP, sheetP);
+  EXPECT_EQ(oneP->font.weightValue, 700);
+  EXPECT_EQ(oneP->font.colorValue, kRed);
+  EXPECT_EQ(sheetP->font.weightValue, 400);
+  auto again = package.loadDocument(u"two.xhtml");
+  EXPECT_EQ(again->rules->rules().at(u"p")[0]->font.weightValue, 400);
+}
+
 TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
   auto loaded = load("div p, .note { color: red } @page x { color: blue } @media print { em { color: green } }", "");
   const auto& rules = loaded->document->rules->rules();

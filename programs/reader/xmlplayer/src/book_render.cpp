@@ -148,9 +148,9 @@ void DrawFootnoteMark(HDC dc, QzxFontPainter& painter, const RECT& rect) {
 
 // ---- Lines -------------------------------------------------------------------
 
-QzxLineWalker::QzxLineWalker(HDC dc, QzxFontPainter& painter, const QzxBook& book, bool useSameFont, int32_t x,
-                             int32_t baseline, int32_t share, int32_t extra)
-    : dc_(dc), painter_(painter), book_(book), useSameFont_(useSameFont), x_(x), baseline_(baseline),
+QzxLineWalker::QzxLineWalker(HDC dc, QzxFontPainter& painter, lumeno::ImageCache& pictures, const QzxBook& book,
+                             bool useSameFont, int32_t x, int32_t baseline, int32_t share, int32_t extra)
+    : dc_(dc), painter_(painter), pictures_(pictures), book_(book), useSameFont_(useSameFont), x_(x), baseline_(baseline),
       share_(share), extra_(extra), previousColour_(dc->textColor()), previousMode_(dc->setBkMode(TRANSPARENT)) {}
 
 QzxLineWalker::~QzxLineWalker() {
@@ -169,7 +169,7 @@ int32_t QzxLineWalker::Draw(const QzxObject& object, int32_t advance) {
   } else {
     const RECT box{x_, baseline_ - object.size.cy, x_ + advance, baseline_};
     const bool playing = object.kind == kQzxFlash && startFlash_ && *startFlash_ && (*startFlash_)(object, box);
-    if (!playing) DrawQzxObject(dc_, painter_, book_, object, box);
+    if (!playing) DrawQzxObject(dc_, painter_, pictures_, book_, object, box);
   }
   x_ += advance + share_;
   if (extra_ > 0) {
@@ -209,34 +209,39 @@ namespace {
 
 // Pictures are decoded at the size they are drawn: a figure of a huge
 // image costs the memory and time of its place on the page.
-std::unique_ptr<lumeno::Bitmap> decodeForBox(const std::optional<std::string>& bytes, const RECT& target) {
+// Each is kept, at its drawn size, under the player's image budget.
+std::shared_ptr<const lumeno::Bitmap> decodeForBox(lumeno::ImageCache& pictures, std::u16string_view name,
+                                                   const std::optional<std::string>& bytes, const RECT& target) {
   if (!bytes) return nullptr;
-  return lumeno::decodeImageToFit(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-                                  SIZE{target.right - target.left, target.bottom - target.top});
+  return pictures.image(name, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                        SIZE{target.right - target.left, target.bottom - target.top});
 }
 
-void drawPicture(HDC dc, const QzxBook& book, const QzxObject& object, const RECT& target) {
+void drawPicture(HDC dc, lumeno::ImageCache& pictures, const QzxBook& book, const QzxObject& object,
+                 const RECT& target) {
   if (!object.media) return;
-  std::unique_ptr<lumeno::Bitmap> picture;
+  std::shared_ptr<const lumeno::Bitmap> picture;
   if (book.type >= 4 && book.type <= 8) {
-    if (book.package) picture = decodeForBox(book.package->ReadEntry(object.media->path), target);
+    if (book.package)
+      picture = decodeForBox(pictures, object.media->path, book.package->ReadEntry(object.media->path), target);
     if (!picture) {
       DrawOutline(dc, target, RGB(0, 0, 0));
       return;
     }
   } else if (const std::optional<std::u16string> file = book.ResolveContentPath(object.media->path)) {
     // Content paths never leave the book's folder.
-    picture = decodeForBox(lumeno::readFileBytes(lumeno::toNativePath(*file)), target);
+    picture = decodeForBox(pictures, *file, lumeno::readFileBytes(lumeno::toNativePath(*file)), target);
   }
   if (picture) dc->stretchBlt(target, *picture, RECT{0, 0, picture->width(), picture->height()});
 }
 
 }  // namespace
 
-void DrawQzxObject(HDC dc, QzxFontPainter& painter, const QzxBook& book, const QzxObject& object, const RECT& box) {
+void DrawQzxObject(HDC dc, QzxFontPainter& painter, lumeno::ImageCache& pictures, const QzxBook& book,
+                   const QzxObject& object, const RECT& box) {
   switch (object.kind) {
     case kQzxImage:
-      drawPicture(dc, book, object, box);
+      drawPicture(dc, pictures, book, object, box);
       break;
     case kQzxFlash:
       // Movies are not played inside the page: their place is framed.
@@ -268,7 +273,7 @@ void CBookRender::DrawLine(HDC dc, const Line& line, int32_t& y, int32_t left, c
       break;
   }
   const int32_t gaps = line.last - line.first;
-  QzxLineWalker walker(dc, painter_, *book_, options.useSameFont, x, y, spread ? freeWidth / gaps : 0,
+  QzxLineWalker walker(dc, painter_, pictures_, *book_, options.useSameFont, x, y, spread ? freeWidth / gaps : 0,
                        spread ? freeWidth % gaps : 0);
   walker.SetFlashStarter(&options.startFlash);
   for (int32_t i = line.first; i <= line.last; ++i) {

@@ -35,6 +35,7 @@ void fitToArea(QzxObject& object, int32_t width, int32_t height) {
 
 void QzxPageLayout::ClearObjects() {
   regions_.clear();
+  pictures_.clear();
   book_ = nullptr;
   first_ = 0;
   last_ = -1;
@@ -159,7 +160,7 @@ void QzxPageLayout::DrawLine(HDC dc, const Line& line, int32_t left, int32_t& y)
       break;
   }
   const int32_t gaps = last - first;
-  QzxLineWalker walker(dc, painter_, *book_, styleFontsAsCreated, x, baseline, spread ? freeWidth / gaps : 0,
+  QzxLineWalker walker(dc, painter_, pictures_, *book_, styleFontsAsCreated, x, baseline, spread ? freeWidth / gaps : 0,
                        spread ? freeWidth % gaps : 0);
   for (int32_t i = first; i <= last; ++i) {
     const QzxObject& object = objects[size_t(i)];

@@ -329,6 +329,7 @@ void CQzxPlayer::CloseBook() {
   imageRefitPending_ = false;
   awaitedLeft_ = awaitedRight_ = 0;
   render_.ClearRegions();
+  render_.ForgetPictures();
   anchorObject_.reset();
   currentPaperPage_ = 0;
 }

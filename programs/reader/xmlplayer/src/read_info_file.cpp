@@ -40,6 +40,13 @@ bool looksDamaged(const std::string& bytes) {
   return false;
 }
 
+std::string readWhole(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  if (file) content << file.rdbuf();
+  return content.str();
+}
+
 }  // namespace
 
 int32_t QzxTypeOfPath(std::u16string_view bookPath) {
@@ -85,16 +92,15 @@ bool ReadInfoFile::Load() {
     MoveAside();
     return true;
   }
-  for (const std::u16string& name : lumeno::getPrivateProfileSectionNames(path_))
-    if (!FindSection(name)) sections_.push_back(SectionOnDisk(name));
+  // The text read once, not once per section or key: a hostile file of
+  // many keys must not cost the square of their number.
+  for (lumeno::IniSection& section : lumeno::iniSections(content.str()))
+    sections_.push_back(Section{std::move(section.name), std::move(section.values)});
   return true;
 }
 
 ReadInfoFile::Section ReadInfoFile::SectionOnDisk(std::u16string_view name) const {
-  Section section{std::u16string(name), {}};
-  for (const std::u16string& key : lumeno::getPrivateProfileKeyNames(name, path_))
-    section.values.emplace_back(key, lumeno::getPrivateProfileString(name, key, u"", path_));
-  return section;
+  return Section{std::u16string(name), lumeno::iniSectionValues(readWhole(path_), name)};
 }
 
 bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {

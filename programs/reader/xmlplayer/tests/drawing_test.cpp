@@ -69,6 +69,27 @@ TEST_F(DrawingTest, LinesAreJustifiedCentredAndEndAtTheColumnEdge) {
   EXPECT_GE(shortLines, 1);
 }
 
+TEST_F(DrawingTest, PicturesAreDecodedOncePerDrawnSizeAndLetGoWithTheBook) {
+  std::unique_ptr<CQzxPlayer> player = Open(Book());
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->GoTo(kGoFirstPage, 0, u""));
+  Draw(*player);
+  const lumeno::ImageCache& pictures = player->Renderer().Pictures();
+  // The one picture file, drawn at two sizes (a figure and a linked icon).
+  EXPECT_EQ(pictures.decodeCount(), 2u);
+  const QzxHitRegion* figure =
+      FirstRegion(*player, [](const QzxObject& o, int32_t) { return o.kind == kQzxImage && !o.linkMark; });
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(surface->pixel(figure->rect.left + 1, figure->rect.top + 1), 0xFF3060C0u) << "the picture's frame";
+  const size_t held = pictures.heldBytes();
+  EXPECT_GT(held, 0u);
+  Draw(*player);
+  EXPECT_EQ(pictures.decodeCount(), 2u) << "drawn again from the cache";
+  EXPECT_EQ(pictures.heldBytes(), held);
+  player->CloseBook();
+  EXPECT_EQ(pictures.heldBytes(), 0u);
+}
+
 TEST_F(DrawingTest, HitTestsAnswerForLinksFootnoteMarksAndPictures) {
   std::unique_ptr<CQzxPlayer> player = Open(Book());
   ASSERT_TRUE(player);

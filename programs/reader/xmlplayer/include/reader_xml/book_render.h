@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/image_cache.h"
 #include "platform/logfont.h"
 #include "platform/types.h"
 #include "xmlbook/qzx_book.h"
@@ -71,9 +72,11 @@ void DrawOutline(HDC dc, const RECT& rect, COLORREF colour);
 // Books without styles, and objects that are not text, use the stock font.
 LOGFONTW QzxObjectFont(const QzxBook& book, const QzxObject& object, bool useSameFont);
 // Draws a non-text object into `box`: a picture from the book's package or
-// folder (framed when a package entry cannot be read), a framed place for a
-// movie, a footnote mark.  Other objects draw nothing.
-void DrawQzxObject(HDC dc, QzxFontPainter& painter, const QzxBook& book, const QzxObject& object, const RECT& box);
+// folder (framed when a package entry cannot be read), decoded at the box's
+// size and kept in `pictures`, a framed place for a movie, a footnote mark.
+// Other objects draw nothing.
+void DrawQzxObject(HDC dc, QzxFontPainter& painter, lumeno::ImageCache& pictures, const QzxBook& book,
+                   const QzxObject& object, const RECT& box);
 
 // Draws the objects of one line from left to right on its base line:
 // each object at the current x in its font and colour (links blue), then x
@@ -82,8 +85,8 @@ void DrawQzxObject(HDC dc, QzxFontPainter& painter, const QzxBook& book, const Q
 // above the base from its first character or picture on.
 class QzxLineWalker {
  public:
-  QzxLineWalker(HDC dc, QzxFontPainter& painter, const QzxBook& book, bool useSameFont, int32_t x, int32_t baseline,
-                int32_t share, int32_t extra);
+  QzxLineWalker(HDC dc, QzxFontPainter& painter, lumeno::ImageCache& pictures, const QzxBook& book, bool useSameFont,
+                int32_t x, int32_t baseline, int32_t share, int32_t extra);
   ~QzxLineWalker();
   QzxLineWalker(const QzxLineWalker&) = delete;
   QzxLineWalker& operator=(const QzxLineWalker&) = delete;
@@ -97,6 +100,7 @@ class QzxLineWalker {
  private:
   HDC dc_;
   QzxFontPainter& painter_;
+  lumeno::ImageCache& pictures_;
   const QzxBook& book_;
   bool useSameFont_;
   int32_t x_, baseline_, share_, extra_;
@@ -127,6 +131,9 @@ class CBookRender {
   // The object under the point when it carries a link or is a footnote mark.
   std::optional<int32_t> LinkObjectAt(POINT point) const;
   void ClearRegions() { regions_.clear(); }
+  // The book closed: its pictures are not drawn again.
+  void ForgetPictures() { pictures_.clear(); }
+  const lumeno::ImageCache& Pictures() const { return pictures_; }
   const std::vector<QzxHitRegion>& Regions() const { return regions_; }
   const QzxBook* Book() const { return book_; }
   QzxFontPainter& Painter() { return painter_; }
@@ -143,6 +150,7 @@ class CBookRender {
   const QzxBook* book_ = nullptr;
   std::vector<QzxHitRegion> regions_;
   QzxFontPainter painter_;
+  lumeno::ImageCache pictures_;  // the pages' pictures at their drawn sizes, under the shared budget
 };
 
 }  // namespace Qorin

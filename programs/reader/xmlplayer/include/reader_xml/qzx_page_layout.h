@@ -57,6 +57,8 @@ class QzxPageLayout {
   RECT area_{};
   bool dirty_ = true;
   QzxFontPainter painter_;
+  // A footnote's pictures, drawn small: a budget of their own beside the pages'.
+  lumeno::ImageCache pictures_{size_t(16) << 20};
 };
 
 }  // namespace Qorin
