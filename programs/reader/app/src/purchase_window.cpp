@@ -127,7 +127,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
 
   void OpenVolume(std::u16string_view path) override {
     window_.SaveReadPosition();
-    window_.OpenBook(std::u16string(path), 1, u"");
+    window_.OpenBook(std::u16string(path), OpenRequest::AtLastRead());
   }
 
   // PurchaseDialogHost: the store operations of the current player, each

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reader_epub/page_objects.h"
 #include "reader_testing/fake_player.h"
 
 namespace Qorin::testing {

@@ -206,7 +206,7 @@ void ReaderHost::Redraw() {
 
 // ---- Opening a book ---------------------------------------------------------
 
-bool ReaderHost::OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor) {
+bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) {
   if (currentPlayer_ && lumeno::equalsIgnoreCase(currentPlayer_->BookPath(), path)) return false;
   CancelOpen();
   log_.Write(u"OpenBook S");
@@ -215,7 +215,7 @@ bool ReaderHost::OpenBook(std::u16string_view path, int32_t goToCode, std::u16st
     config_.messages.ShowMessage(0, 10);
     return false;
   }
-  openAnchor_ = goToCode == kGoAnchor ? std::u16string(anchor) : std::u16string();
+  openAnchor_ = request.anchor;
   auto run = std::make_shared<OpenRun>();
   run->player = player;
   run->host = alive_;

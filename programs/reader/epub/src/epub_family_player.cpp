@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "reader/page_turn.h"
 #include "reader/note_list_runner.h"
 #include "reader/reading_dialog_runners.h"
 #include "reader_epub/page_marks.h"
@@ -155,7 +156,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
   notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
-  if (notes_) engine_->LoadAround(notes_->LoadLastReadPage());
+  if (notes_) engine_->LoadAround(notes_->LoadLastReadPage().value);
   RecountPages();
   AttachStoreContext(memberNumber_);
   ReloadScrapList();
@@ -280,7 +281,7 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 }
 
 void CEpubFamilyPlayer::SaveReadPosition() {
-  if (notes_) notes_->SaveLastReadPage(currentPage_);
+  if (notes_) notes_->SaveLastReadPage(PageIndex{currentPage_});
 }
 
 // ---- Page moves ----
@@ -324,8 +325,9 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
 
 bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !engine_) return false;
-  const int32_t step = view_.twoPageView ? 2 : 1;
-  const int32_t spread = view_.twoPageView ? 1 : 0;
+  const PageTurn turn(view_.twoPageView);
+  const int32_t step = turn.step;
+  const int32_t spread = step - 1;
   // Moves by page number need exact numbers (the first page's always is); a
   // page turn needs only the pages it turns to (see ResizeAround).
   if (code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
@@ -339,13 +341,15 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
       LayOutShownPages(engine_->GetMarkablePosition(0));
       break;
     case kGoNextPage:
-      currentPage_ = std::min(currentPage_ + step, lastShown);
+      currentPage_ = turn.Next(currentPage_, lastShown);
       break;
     case kGoPreviousPage:
-      currentPage_ = std::max(currentPage_ - step, 0);
+      currentPage_ = std::max(turn.Previous(currentPage_), 0);
       break;
     case kGoLastRead: {
-      const int32_t saved = notes_ ? notes_->LoadLastReadPage() : 0;
+      // The notes read the library once per open (at BuildBook); this finds
+      // that place again in the layout of now.
+      const int32_t saved = notes_ ? notes_->LoadLastReadPage().value : 0;
       currentPage_ = engine_->GetPageMarkPosition(saved);
       Align();
       LayOutShownPages(saved);

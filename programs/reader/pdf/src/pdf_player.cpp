@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "reader/page_turn.h"
 #include "reader/note_list_runner.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -167,8 +168,9 @@ void CPdfPlayer::LayoutPages() {
 
 bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !wrap_) return false;
-  const int32_t step = layout_.twoPageView ? 2 : 1;
-  const int32_t forward = layout_.pageDirection == 0 ? step : -step;
+  const PageTurn turn(layout_.twoPageView);
+  // A right-to-left book turns forward to lower pages.
+  const int32_t forward = layout_.pageDirection == 0 ? turn.step : -turn.step;
   bool layout = true;
   switch (code) {
     case kGoPageIndexToo:
@@ -186,7 +188,7 @@ bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
       if ((position == 0 || position == kStayPosition) && viewMoved_) layout = false;
       break;
     case kGoLastRead:
-      layout_.currentPage = readInfo_ ? readInfo_->LoadLastReadPage() : 0;
+      layout_.currentPage = readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
       break;
     case kGoPreviousPage:
       layout_.currentPage -= forward;
@@ -379,7 +381,7 @@ void CPdfPlayer::ShowScrapList() {
 void CPdfPlayer::SaveReadPosition() {
   // An empty half of a spread is no page: the nearest page is kept.
   if (readInfo_ && layout_.pageCount > 0)
-    readInfo_->SaveLastReadPage(std::clamp(layout_.currentPage, 0, layout_.pageCount - 1));
+    readInfo_->SaveLastReadPage(PageIndex{std::clamp(layout_.currentPage, 0, layout_.pageCount - 1)});
 }
 
 // ---- Factory ----

@@ -43,7 +43,7 @@ class HostOpenTest : public ::testing::Test {
   }
   int32_t Open(const std::u16string& path) {
     progress.clear();
-    if (!host->OpenBook(path, kGoLastRead, u"")) return 0;
+    if (!host->OpenBook(path, OpenRequest::AtLastRead())) return 0;
     queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
     return progress.back();
   }

@@ -56,7 +56,7 @@ class ImageBookHostTest : public ::testing::Test {
   int32_t Open(std::u16string address) {
     config->urlArg = std::move(address);
     progress.clear();
-    if (!host->OpenBook(BookPath(), kGoLastRead, u"")) return 0;
+    if (!host->OpenBook(BookPath(), OpenRequest::AtLastRead())) return 0;
     queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
     return progress.back();
   }

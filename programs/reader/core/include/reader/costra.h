@@ -36,13 +36,18 @@
 #include <string_view>
 #include <vector>
 
-#include "corvel/epub_render.h"
 #include "platform/logfont.h"
 #include "platform/types.h"
 #include "reader/reading_notes.h"
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
 #include "shelvane/shelvane.h"
+
+// The EPUB engine's answers about a point of a page and about a sentence;
+// only the EPUB family fills them, so the EPUB facet brings their definitions
+// (reader_epub/page_objects.h).
+struct EpubObjectInfo;
+struct EpubSentence;
 
 namespace Qorin {
 

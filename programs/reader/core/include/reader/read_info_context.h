@@ -16,6 +16,7 @@
 
 #include "reader/costra_nav.h"
 #include "reader/reading_notes.h"
+#include "reader/reading_units.h"
 
 namespace Qorin {
 
@@ -25,9 +26,12 @@ class ReadInfoContext {
 
   // Whether the library's table is open; without it nothing is stored.
   virtual bool HasLibraryTable() = 0;
-  // The reading position of the last-read page (0 when none is stored).
-  virtual int32_t LoadLastReadPage() = 0;
-  virtual void SaveLastReadPage(int32_t page) = 0;
+  // The reading position of the last-read page (the first page's when none
+  // is stored).  The library is asked once per context, that is once per
+  // open; later calls find the same place again in the current layout.
+  virtual MarkablePosition LoadLastReadPage() = 0;
+  // Stores the place of a page of the current layout.
+  virtual void SaveLastReadPage(PageIndex page) = 0;
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;

@@ -52,6 +52,15 @@ struct PendingSettings {
   int32_t pageDirection = 0, whichSideIsFirst = 0;
 };
 
+// Where a newly opened book is shown first: at the anchor named on the
+// command line (`id`), or else at its last reading position.
+struct OpenRequest {
+  std::u16string anchor;  // empty: the last reading position
+
+  static OpenRequest AtLastRead() { return {}; }
+  static OpenRequest AtAnchor(std::u16string_view anchor) { return {std::u16string(anchor)}; }
+};
+
 // The colours the host adds to selection and memo marks, and the colour of
 // highlight marks.
 inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
@@ -101,7 +110,7 @@ class ReaderHost {
   const RECT& PageRect() const { return pageRect_; }
 
   // Book.
-  bool OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor);
+  bool OpenBook(std::u16string_view path, const OpenRequest& request);
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
   bool IsOpening() const { return openThread_.joinable(); }
