@@ -52,16 +52,15 @@ class MemoryNotes : public ReadInfoContext {
 class ReadingTest : public WindowTest {
  protected:
   ReadingTest() {
-    RegisterEpubFamilyPlayers();
-    SetReadInfoContextMaker([](COstraNav& engine, std::u16string_view book, std::u16string_view) {
+    RegisterEpubFamilyPlayers(services);
+    services.readInfo = [](COstraNav& engine, std::u16string_view book, std::u16string_view) {
       return std::make_unique<MemoryNotes>(engine, std::u16string(book));
-    });
+    };
     QDir().mkpath(LUMENO_SHOT_DIR);
     lumeno::testing::writeFile(BookPath("sample.epub"), lumeno::samples::makeSampleEpub());
     config->fileArg = lumeno::utf8ToUtf16(BookPath("sample.epub"));
     UseOnePageView();
   }
-  ~ReadingTest() override { SetReadInfoContextMaker(nullptr); }
 
   void Open() {
     window = std::make_unique<CLumenoDlg>(*host, dialogs);

@@ -21,19 +21,16 @@ using testing::FakePlayer;
 class ReaderHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::RegisterFakePlayers();
+    testing::RegisterFakePlayers(services);
     config = std::make_unique<ReaderConfig>();
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, [this](std::function<void()> task) { queue.Post(std::move(task)); });
+    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
     host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
     host->CreatePageSurface();
   }
-  void TearDown() override {
-    host.reset();
-    FreePlayerCache();
-  }
+  void TearDown() override { host.reset(); }
 
-  FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(GetPlayerForBook(path)); }
+  FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(players.GetPlayerForBook(path)); }
   bool Ended() const { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); }
   // Opens and runs the window thread until the open ended.
   int32_t Open(std::u16string_view path, const OpenRequest& request = OpenRequest::AtLastRead()) {
@@ -48,6 +45,8 @@ class ReaderHostTest : public ::testing::Test {
 
   lumeno::testing::TemporaryHome home;
   testing::WindowQueue queue;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   std::vector<std::u16string> messages;

@@ -10,8 +10,7 @@
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
-#include "reader/note_list_runner.h"
-#include "reader/reading_dialog_runners.h"
+#include "reader/reader_services.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -155,7 +154,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
-  notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
+  notes_ = Services().MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
   if (notes_) engine_->LoadAround(notes_->LoadLastReadPage().value);
   RecountPages();
   AttachStoreContext(memberNumber_);
@@ -545,18 +544,18 @@ void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
 }
 
 void CEpubFamilyPlayer::ShowContents() {
-  const auto& run = InstalledReadingDialogs().contents;
+  const auto& run = Services().dialogs.contents;
   if (engine_ && run) run(*engine_);
 }
 
 void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
-  const auto& run = InstalledReadingDialogs().search;
+  const auto& run = Services().dialogs.search;
   if (engine_ && run) run(*engine_, word);
 }
 
 void CEpubFamilyPlayer::ShowScrapList() {
   if (!engine_) return;
-  RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
+  Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
 }
 
 void CEpubFamilyPlayer::ReloadScrapList() {

@@ -165,17 +165,15 @@ TEST_F(ReadInfoContextTest, NoteInTheThirdFileComesBackAtTheSameObjectsAfterReop
 TEST_F(ReadInfoContextTest, InstalledMakerGivesEveryBookItsOwnTable) {
   static FakeShelvaneStore* shared = nullptr;
   shared = &store;
-  SetReadInfoContextMaker(MakeShelvaneContextMaker([] { return shared->NewTable(); }));
+  const ReadInfoContextMaker maker = MakeShelvaneContextMaker([] { return shared->NewTable(); });
   {
-    auto first = MakeReadInfoContext(nav, kBook, u"");
-    auto second = MakeReadInfoContext(nav, kBook, u"");
+    auto first = maker(nav, kBook, u"");
+    auto second = maker(nav, kBook, u"");
     ASSERT_TRUE(first && second);
     EXPECT_EQ(store.liveTables, 2);
   }
   EXPECT_EQ(store.liveTables, 0);
-  SetReadInfoContextMaker(MakeShelvaneContextMaker(nullptr));
-  EXPECT_FALSE(MakeReadInfoContext(nav, kBook, u"")->HasLibraryTable());
-  SetReadInfoContextMaker({});
+  EXPECT_FALSE(MakeShelvaneContextMaker(nullptr)(nav, kBook, u"")->HasLibraryTable());
   EXPECT_EQ(LoadShelvaneFromFolder(u"relative/bin"), nullptr);
   EXPECT_EQ(LoadShelvaneFromFolder(u"/nonexistent-folder"), nullptr);
 }

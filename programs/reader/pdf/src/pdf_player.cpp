@@ -10,7 +10,7 @@
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
-#include "reader/note_list_runner.h"
+#include "reader/reader_services.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -122,7 +122,7 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[4] = metadata_.publisher;
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
-  readInfo_ = MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  readInfo_ = Services().MakeReadInfoContext(*wrap_, BookPath(), userKey_);
   AttachStoreContext(userKey_);
   return true;
 }
@@ -375,7 +375,7 @@ void CPdfPlayer::RemoveBookmarks(int32_t) {
 
 void CPdfPlayer::ShowScrapList() {
   if (!wrap_) return;
-  RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});
+  Services().RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});
 }
 
 void CPdfPlayer::SaveReadPosition() {
@@ -390,6 +390,6 @@ std::unique_ptr<COstra> MakePdfPlayer(std::u16string_view bookPath) {
   return std::make_unique<CPdfPlayer>(std::u16string(bookPath));
 }
 
-void RegisterPdfPlayer() { RegisterPlayerMaker(PlayerFamily::kPdf, &MakePdfPlayer); }
+void RegisterPdfPlayer(ReaderServices& services) { services.RegisterPlayerMaker(PlayerFamily::kPdf, &MakePdfPlayer); }
 
 }  // namespace Qorin

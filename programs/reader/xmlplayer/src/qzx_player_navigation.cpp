@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
-#include "reader/note_list_runner.h"
+#include "reader/reader_services.h"
 #include "reader/page_turn.h"
 #include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
@@ -356,7 +356,7 @@ void CQzxPlayer::ShowScrapList() {
   const QzxImageBook* images = ImageModel();
   request.imageCount = images ? images->PageCount() : 0;
   request.imageView = images != nullptr;
-  RunNoteList(request);
+  Services().RunNoteList(request);
 }
 
 const std::vector<BookmarkItem>& CQzxPlayer::GetBookmarkList() {

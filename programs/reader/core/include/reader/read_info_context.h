@@ -3,10 +3,10 @@
 // highlights and memos, translated between the player's pages and reading
 // positions (through its engine wrapper) and the library module's records.
 //
-// A player asks MakeReadInfoContext for one when it builds its book and
-// drops it when it closes the book.  The program installs the maker once at
-// start-up; without one (or when the maker answers null) the player keeps
-// no notes, and a bookmark attempt reports that the library is missing.
+// A player asks the reader's services for one when it builds its book and
+// drops it when it closes the book.  Without a maker (or when the maker
+// answers null) the player keeps no notes, and a bookmark attempt reports
+// that the library is missing.
 #pragma once
 
 #include <functional>
@@ -49,20 +49,5 @@ class ReadInfoContext {
 // book file and the owner member number the book records (may be empty).
 using ReadInfoContextMaker = std::function<std::unique_ptr<ReadInfoContext>(
     COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber)>;
-
-inline ReadInfoContextMaker& InstalledReadInfoContextMaker() {
-  static ReadInfoContextMaker maker;
-  return maker;
-}
-
-// Installs (or, with an empty function, removes) the maker; window thread,
-// before any book opens.
-inline void SetReadInfoContextMaker(ReadInfoContextMaker maker) { InstalledReadInfoContextMaker() = std::move(maker); }
-
-inline std::unique_ptr<ReadInfoContext> MakeReadInfoContext(COstraNav& engine, std::u16string_view bookFile,
-                                                            std::u16string_view memberNumber) {
-  const ReadInfoContextMaker& maker = InstalledReadInfoContextMaker();
-  return maker ? maker(engine, bookFile, memberNumber) : nullptr;
-}
 
 }  // namespace Qorin

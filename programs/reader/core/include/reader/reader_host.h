@@ -34,6 +34,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader/book_types.h"
 #include "reader/costra.h"
 #include "reader/reader_config.h"
 #include "reader/reader_messages.h"
@@ -72,8 +73,10 @@ class ReaderHost {
   // Runs a task on the window thread, later (a posted event).
   using PostToWindow = std::function<void(std::function<void()> task)>;
 
-  ReaderHost(ReaderConfig& config, PostToWindow post);
-  // Stops and joins the workers; the players stay with the factory.
+  // The host asks `players` for the player of each book it opens; the
+  // players stay there when the host ends.
+  ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow post);
+  // Stops and joins the workers; the players stay in the cache.
   ~ReaderHost();
   ReaderHost(const ReaderHost&) = delete;
   ReaderHost& operator=(const ReaderHost&) = delete;
@@ -156,6 +159,7 @@ class ReaderHost {
   void JoinNotifyThread();
 
   ReaderConfig& config_;
+  PlayerCache& players_;
   PostToWindow post_;
   std::shared_ptr<ReaderHost*> alive_;  // posted tasks run only while the host lives
   std::u16string openAnchor_;

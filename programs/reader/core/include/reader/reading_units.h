@@ -1,9 +1,6 @@
 // The units a place in a book is counted in, each a type of its own so one
 // cannot be passed where another is meant (a page where a reading position
-// is wanted was an easy slip while both were plain integers).  Two more
-// units travel as plain integers still: the book-wide object index of
-// highlight and memo ranges, and the UTF-8 offset in a content file's text
-// the library stores.
+// is wanted was an easy slip while both were plain integers).
 //
 //   PageIndex         a page of the current layout, from 0.  Made by a
 //                     player's layout; it changes with the font, the margins,

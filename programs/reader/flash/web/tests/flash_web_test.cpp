@@ -68,20 +68,17 @@ class FlashWebWindow : public ::testing::Test {
     mainWindow_ = std::make_unique<QWidget>();
     mainWindow_->resize(400, 360);
     mainWindow_->show();
-    SetFlashViewMaker([this, ruffle] {
+    services_.flashView = [this, ruffle] {
       // The page surface starts below a band of the main window.
       auto view = std::make_unique<FlashWebView>(QString::fromStdString(ruffle.string()), mainWindow_.get(),
                                                  [] { return QPoint(5, 20); });
       view_ = view.get();
       return view;
-    });
+    };
     surface_ = lumeno::Bitmap::create(400, 360);
     dc_.selectBitmap(surface_.get());
   }
-  void TearDown() override {
-    SetFlashViewMaker(nullptr);
-    mainWindow_.reset();
-  }
+  void TearDown() override { mainWindow_.reset(); }
 
   // A single-movie Flash package (the package's format makes it type 11).
   std::u16string writeFlashBook(const std::string& name, const std::string& movie) {
@@ -100,6 +97,7 @@ class FlashWebWindow : public ::testing::Test {
 
   std::unique_ptr<CQzxPlayer> openAndDraw(const std::u16string& path) {
     auto player = std::make_unique<CQzxPlayer>(path);
+    player->UseServices(services_);
     player->SetDC(&dc_);
     player->SetClientSize(400, 360);
     if (!player->IsReady() || !player->PrepareBook() || !player->ReadBook() || !player->BuildBook()) return nullptr;
@@ -122,6 +120,7 @@ class FlashWebWindow : public ::testing::Test {
   FlashWebView* view_ = nullptr;
   std::unique_ptr<lumeno::Bitmap> surface_;
   lumeno::DeviceContext dc_;
+  ReaderServices services_;
 };
 
 TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFrame) {
