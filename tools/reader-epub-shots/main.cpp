@@ -12,6 +12,7 @@
 #include "platform/image_codec.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
+#include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
 #include "reader_font.h"
@@ -42,11 +43,12 @@ int main(int argc, char** argv) {
   memo.kind = Qorin::kNoteMemo;
   memo.start = 2;
   memo.end = 30;
-  Qorin::SetReadInfoContextMaker([&](Qorin::COstraNav&, std::u16string_view, std::u16string_view) {
+  Qorin::ReaderServices services;
+  services.readInfo = [&](Qorin::COstraNav&, std::u16string_view, std::u16string_view) {
     auto notes = std::make_unique<Qorin::fakes::FakeNotes>();
     notes->scraps = {memo};
     return notes;
-  });
+  };
 
   auto surface = lumeno::Bitmap::create(kWidth, kHeight);
   lumeno::DeviceContext dc;
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (bool twoPages : {false, true}) {
     auto player = makePlayer(book.u16string());
+    player->UseServices(services);
     player->SetDC(&dc);
     player->SetClientSize(kWidth, kHeight);
     player->SetBaseFont(Qorin::fakes::ReaderFont(u"Nanum Myeongjo", 17));
@@ -78,6 +81,5 @@ int main(int argc, char** argv) {
     }
   }
   dc.selectBitmap(nullptr);
-  Qorin::SetReadInfoContextMaker({});
   return status;
 }

@@ -44,12 +44,12 @@ struct Reader {
   Reader() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     application = std::make_unique<QApplication>(argc, argv);
-    Qorin::RegisterEpubFamilyPlayers();
+    Qorin::RegisterEpubFamilyPlayers(services);
     lumeno::testing::writeFile(home.path() / "large.epub", lumeno::samples::makeLargeEpub(92, 150));
     config = std::make_unique<Qorin::ReaderConfig>();
     config->fileArg = lumeno::utf8ToUtf16((home.path() / "large.epub").string());
     config->windowRect = RECT{0, 0, 750, 1033};
-    host = std::make_unique<Qorin::ReaderHost>(*config, lumeno::ui::WindowPoster(&poster));
+    host = std::make_unique<Qorin::ReaderHost>(*config, players, lumeno::ui::WindowPoster(&poster));
     window = std::make_unique<Qorin::CLumenoDlg>(*host, dialogs);
     window->OnInitDialog();
     window->show();
@@ -61,7 +61,6 @@ struct Reader {
   ~Reader() {
     window.reset();
     host.reset();
-    Qorin::FreePlayerCache();
   }
 
   int argc = 1;
@@ -71,6 +70,8 @@ struct Reader {
   std::unique_ptr<QApplication> application;
   QObject poster;
   QuietDialogs dialogs;
+  Qorin::ReaderServices services;
+  Qorin::PlayerCache players{services};
   std::unique_ptr<Qorin::ReaderConfig> config;
   std::unique_ptr<Qorin::ReaderHost> host;
   std::unique_ptr<Qorin::CLumenoDlg> window;

@@ -119,12 +119,12 @@ bool CAnnotateDlg::event(QEvent* event) {
   }
 }
 
-void InstallAnnotationWindow(QWidget* owner) {
+AnnotationWindowRunner AnnotationWindowOver(QWidget* owner) {
   QPointer<QWidget> guarded(owner);
-  SetAnnotationWindowRunner([guarded](AnnotationLayout& layout) {
+  return [guarded](AnnotationLayout& layout) {
     CAnnotateDlg dialog(layout, guarded.data());
     dialog.exec();
-  });
+  };
 }
 
 }  // namespace Qorin

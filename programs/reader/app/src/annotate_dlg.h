@@ -46,7 +46,8 @@ class CAnnotateDlg : public QDialog {
   QPushButton* close_;
 };
 
-// Installs the annotation window as the one players run (annotation_layout.h).
-void InstallAnnotationWindow(QWidget* owner);
+// The runner that shows annotations in this window over `owner`
+// (annotation_layout.h).
+AnnotationWindowRunner AnnotationWindowOver(QWidget* owner);
 
 }  // namespace Qorin

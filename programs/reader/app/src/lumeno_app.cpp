@@ -85,13 +85,16 @@ int CLumenoApp::Run(int argc, char** argv) {
   lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
-  RegisterEpubFamilyPlayers();
-  RegisterPurchaseContexts();
-  RegisterQzxPlayers();
-  RegisterPdfPlayer();
+  // What the players need from above them; the window's runners follow
+  // once the window exists.
+  ReaderServices services;
+  RegisterEpubFamilyPlayers(services);
+  RegisterPurchaseContexts(services);
+  RegisterQzxPlayers(services);
+  RegisterPdfPlayer(services);
   // Without the library module the books open without notes.
-  InstallShelvaneNoteContexts(lumeno::fromNativePath(lumeno::programFolder()));
-  RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
+  InstallShelvaneNoteContexts(services, lumeno::fromNativePath(lumeno::programFolder()));
+  services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
   StartupArgs args = ReadStartupArgs(runEnv);
@@ -108,7 +111,8 @@ int CLumenoApp::Run(int argc, char** argv) {
 
   QObject windowThread;
   auto config = std::make_unique<ReaderConfig>();
-  auto host = std::make_unique<ReaderHost>(*config, lumeno::ui::WindowPoster(&windowThread));
+  PlayerCache players(services);
+  auto host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&windowThread));
   // Every message shown is also kept in the log.
   auto showAndLog = [&](const std::u16string& text) {
     host->Log().Write(u"Message : " + text);
@@ -145,12 +149,12 @@ int CLumenoApp::Run(int argc, char** argv) {
 
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
-  InstallAnnotationWindow(window.get());
-  SetNoteListRunner([shown = window.get(), &dialogs](const NoteListRequest& request) {
+  services.annotationWindow = AnnotationWindowOver(window.get());
+  services.noteList = [shown = window.get(), &dialogs](const NoteListRequest& request) {
     RunNoteListDialog(*shown, dialogs, request);
-  });
+  };
   ReadingDialogWindowHost readingHost(*window, dialogs);
-  SetReadingDialogRunners(MakeReadingDialogRunners(window.get(), readingHost));
+  services.dialogs = MakeReadingDialogRunners(window.get(), readingHost);
   if (!screenshot.empty()) {
     // The first page drawn is written to the file and the run ends, once
     // that paint has reached the window.
@@ -166,8 +170,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   // with its sandbox switched off); elsewhere their pages show no movie.
   if (lumeno::ui::WebEngineCanStart()) {
     CLumenoDlg* shown = window.get();
-    SetFlashViewMaker(FlashWebViewMakerOnDemand(lumeno::fromNativePath(lumeno::programFolder()), shown,
-                                                [shown] { return shown->PageArea().topLeft(); }));
+    services.flashView = FlashWebViewMakerOnDemand(lumeno::fromNativePath(lumeno::programFolder()), shown,
+                                                   [shown] { return shown->PageArea().topLeft(); });
   }
   window->OnInitDialog();
   // The session ending closes the window as the user would, so the book
@@ -175,17 +179,13 @@ int CLumenoApp::Run(int argc, char** argv) {
   lumeno::ui::CloseOnTerminationSignals(window.get());
   window->show();
   application.exec();
-  SetFlashViewMaker(nullptr);
   int exitCode = window->ExitCode();
-  SetAnnotationWindowRunner(nullptr);
 
   // The window lets go of the host first; the host's workers end before
-  // the players they use are freed.
-  SetNoteListRunner({});
-  SetReadingDialogRunners({});
+  // the players they use are freed, and the players before the services.
   window.reset();
   host.reset();
-  FreePlayerCache();
+  players.FreePlayerCache();
   config.reset();
   joinAfterService();
   return exitCode;

@@ -175,13 +175,13 @@ void CLumenoDlg::ApplySliderColours() {
 
 // ---- Opening books ----------------------------------------------------------
 
-bool CLumenoDlg::OpenBook(const std::u16string& path, int32_t code, const std::u16string& anchor) {
+bool CLumenoDlg::OpenBook(const std::u16string& path, const OpenRequest& request) {
   if (host_.Surface()) host_.Surface()->fillRect(host_.PageRect(), RGB(255, 255, 255));
   update();
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->show();
-  if (host_.OpenBook(path, code, anchor)) return true;
+  if (host_.OpenBook(path, request)) return true;
   progress_->hide();
   return false;
 }
@@ -193,16 +193,16 @@ void CLumenoDlg::OpenFirstBook() {
     // Either separator names the same file; the native one is "/".
     std::u16string path = config.fileArg;
     std::replace(path.begin(), path.end(), u'\\', u'/');
-    if (!config.pbpageArg.empty()) {
-      started = OpenBook(path, kGoPageIndex, u"");
-    } else if (!config.idArg.empty()) {
-      started = OpenBook(path, kGoAnchor, config.idArg);
-    } else {
-      started = OpenBook(path, kGoNothing, u"");
-    }
+    // A paper-book page (`pbpage`) opens the book at its last reading
+    // position as a plain open does: the store's paper-page numbers name no
+    // page of a laid-out book, and no player keeps a table from one to the
+    // other (no paper-page callback is installed), so the number is not
+    // carried.  An `id` beside it is not looked at.
+    const bool toAnchor = config.pbpageArg.empty() && !config.idArg.empty();
+    started = OpenBook(path, toAnchor ? OpenRequest::AtAnchor(config.idArg) : OpenRequest::AtLastRead());
   } else if (!config.lastReadBookFilePath.empty() &&
              std::filesystem::is_regular_file(std::filesystem::path(config.lastReadBookFilePath))) {
-    started = OpenBook(config.lastReadBookFilePath, kGoLastRead, u"");
+    started = OpenBook(config.lastReadBookFilePath, OpenRequest::AtLastRead());
   }
   if (started) return;
   dialogs_.ShowMessageBox(u"책파일이 정상적으로 로드되지 못했습니다.");

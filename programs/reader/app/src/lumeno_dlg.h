@@ -57,7 +57,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void OnInitDialog();
 
   // Navigation.
-  bool OpenBook(const std::u16string& path, int32_t code, const std::u16string& anchor);
+  bool OpenBook(const std::u16string& path, const OpenRequest& request);
   void PreviousPage();
   void NextPage();
   void FirstPage();

@@ -16,6 +16,7 @@
 #include "page_slider.h"
 #include "platform/text.h"
 #include "reader_skin.h"
+#include "reader_epub/page_objects.h"
 #include "reader_toolbar/child_dlg.h"
 #include "tool_tip_dlg.h"
 

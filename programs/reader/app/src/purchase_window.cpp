@@ -127,7 +127,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
 
   void OpenVolume(std::u16string_view path) override {
     window_.SaveReadPosition();
-    window_.OpenBook(std::u16string(path), 1, u"");
+    window_.OpenBook(std::u16string(path), OpenRequest::AtLastRead());
   }
 
   // PurchaseDialogHost: the store operations of the current player, each
@@ -166,14 +166,14 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
 
 }  // namespace
 
-void RegisterPurchaseContexts() {
-  RegisterStoreContextMaker([](std::u16string_view path, std::u16string_view member) {
+void RegisterPurchaseContexts(ReaderServices& services) {
+  services.storeContext = [](std::u16string_view path, std::u16string_view member) {
     auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
     context->SetMessageSink([](std::u16string_view text) { StoreActivity::Get().AddMessage(text); });
     context->SetTransferObserver(
         [](int32_t received, int32_t total) { return StoreActivity::Get().Transfer(received, total); });
     return context;
-  });
+  };
 }
 
 void RunNextVolumeCheck(CLumenoDlg& window, ReaderDialogs& dialogs) {

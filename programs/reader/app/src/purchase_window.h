@@ -17,10 +17,11 @@ namespace Qorin {
 
 class CLumenoDlg;
 class ReaderDialogs;
+struct ReaderServices;
 
-// Makes the players' store contexts report to the purchase windows; the
-// program calls it once at start-up.
-void RegisterPurchaseContexts();
+// Puts in the services the maker of the players' store contexts, which
+// report to the purchase windows; the program calls it once at start-up.
+void RegisterPurchaseContexts(ReaderServices& services);
 
 void RunNextVolumeCheck(CLumenoDlg& window, ReaderDialogs& dialogs);
 void RunAdjacentVolumeFlow(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t direction);

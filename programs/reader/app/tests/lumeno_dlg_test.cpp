@@ -49,6 +49,7 @@ TEST_F(MainWindowTest, FirstBookOpensWithTheCodeTheCommandLineSelects) {
       {u"", u"", "GoTo -4 0 ''"},
       {u"12", u"", "GoTo -4 0 ''"},
       {u"", u"chapter2", "GoTo -6 0 'chapter2'"},
+      {u"12", u"chapter2", "GoTo -4 0 ''"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
   window->NextPage();
   NextNumberedPlayer().opens = false;
   lumeno::testing::writeFile(BookPath("second.epub"), "book");
-  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), kGoLastRead, u""));
+  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), OpenRequest::AtLastRead()));
   FinishOpen();
   EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)"));
   EXPECT_TRUE(window->isVisible());
@@ -110,7 +111,7 @@ TEST_F(MainWindowTest, LaterOpenSwapsBooksOnTheWindowThread) {
   StartWindow("first.epub");
   NumberedPagePlayer* first = player;
   lumeno::testing::writeFile(BookPath("second.epub"), "book");
-  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), kGoLastRead, u""));
+  ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), OpenRequest::AtLastRead()));
   FinishOpen();
   EXPECT_NE(player, first);
   EXPECT_EQ(host->CurrentPlayer(), player);

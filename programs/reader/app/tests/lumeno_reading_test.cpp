@@ -32,8 +32,8 @@ class MemoryNotes : public ReadInfoContext {
  public:
   MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
   bool HasLibraryTable() override { return true; }
-  int32_t LoadLastReadPage() override { return StoredPositions()[book_]; }
-  void SaveLastReadPage(int32_t page) override { StoredPositions()[book_] = engine_.GetMarkablePosition(page); }
+  MarkablePosition LoadLastReadPage() override { return {StoredPositions()[book_]}; }
+  void SaveLastReadPage(PageIndex page) override { StoredPositions()[book_] = engine_.GetMarkablePosition(page.value); }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks_; }
   const std::vector<CScrap>& LoadScraps() override { return scraps_; }
   bool AddBookmark(const BookmarkItem&) override { return false; }
@@ -52,16 +52,15 @@ class MemoryNotes : public ReadInfoContext {
 class ReadingTest : public WindowTest {
  protected:
   ReadingTest() {
-    RegisterEpubFamilyPlayers();
-    SetReadInfoContextMaker([](COstraNav& engine, std::u16string_view book, std::u16string_view) {
+    RegisterEpubFamilyPlayers(services);
+    services.readInfo = [](COstraNav& engine, std::u16string_view book, std::u16string_view) {
       return std::make_unique<MemoryNotes>(engine, std::u16string(book));
-    });
+    };
     QDir().mkpath(LUMENO_SHOT_DIR);
     lumeno::testing::writeFile(BookPath("sample.epub"), lumeno::samples::makeSampleEpub());
     config->fileArg = lumeno::utf8ToUtf16(BookPath("sample.epub"));
     UseOnePageView();
   }
-  ~ReadingTest() override { SetReadInfoContextMaker(nullptr); }
 
   void Open() {
     window = std::make_unique<CLumenoDlg>(*host, dialogs);

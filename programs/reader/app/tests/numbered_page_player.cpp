@@ -128,7 +128,7 @@ std::u16string NumberedPagePlayer::GetSelectedText(int32_t start, int32_t end) {
   return lumeno::utf8ToUtf16("text " + std::to_string(start) + "-" + std::to_string(end));
 }
 
-void RegisterNumberedPagePlayers() {
+void RegisterNumberedPagePlayers(ReaderServices& services) {
   lastMade() = nullptr;
   PlayerMaker maker = [](std::u16string_view path) -> std::unique_ptr<COstra> {
     auto player = std::make_unique<NumberedPagePlayer>(path);
@@ -142,7 +142,7 @@ void RegisterNumberedPagePlayers() {
   };
   for (PlayerFamily family :
        {PlayerFamily::kQzx, PlayerFamily::kEpub, PlayerFamily::kKpc, PlayerFamily::kPdf, PlayerFamily::kAudio}) {
-    RegisterPlayerMaker(family, maker);
+    services.RegisterPlayerMaker(family, maker);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reader_epub/page_objects.h"
 #include "reader_testing/fake_player.h"
 
 namespace Qorin::testing {
@@ -75,7 +76,7 @@ class NumberedPagePlayer : public FakePlayer {
 // Registers NumberedPagePlayer for every player family; the last one made
 // since is LastNumberedPlayer(), and each is made with NextNumberedPlayer()'s
 // answers.
-void RegisterNumberedPagePlayers();
+void RegisterNumberedPagePlayers(ReaderServices& services);
 struct NumberedPlayerAnswers {
   int32_t pages = 12;
   int32_t viewKind = kViewEpub;

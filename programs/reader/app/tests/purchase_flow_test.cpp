@@ -55,11 +55,10 @@ class PurchaseFlowWindow : public WindowTest {
                                lumeno::RegistryValue::string(lumeno::utf8ToUtf16(simulator->host())));
     bookFolder = lumeno::ProgramFolder().GetBookFolder();
     fs::create_directories(fs::path(bookFolder));
-    RegisterPurchaseContexts();
+    RegisterPurchaseContexts(services);
   }
   ~PurchaseFlowWindow() override {
     window.reset();
-    RegisterStoreContextMaker(nullptr);
     unsetenv("LUMENO_CA_FILE");
   }
 

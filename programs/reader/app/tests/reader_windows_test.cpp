@@ -147,15 +147,15 @@ TEST(AnnotationWindow, PlayersReachTheInstalledWindow) {
   TestApplication();
   NumberedAnnotation annotation(2);
   QWidget owner;
-  InstallAnnotationWindow(&owner);
+  ReaderServices services;
+  services.annotationWindow = AnnotationWindowOver(&owner);
   // Closes the modal window as soon as it runs.
   QTimer::singleShot(0, [] {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
   });
-  RunAnnotationWindow(annotation);
+  services.RunAnnotationWindow(annotation);
   EXPECT_EQ(annotation.rect.left, 20);
-  SetAnnotationWindowRunner(nullptr);
 }
 
 }  // namespace

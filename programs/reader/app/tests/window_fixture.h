@@ -87,16 +87,16 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     TestApplication();
-    RegisterNumberedPagePlayers();
+    RegisterNumberedPagePlayers(services);
     NextNumberedPlayer() = NumberedPlayerAnswers{};
     config = std::make_unique<ReaderConfig>();
-    host = std::make_unique<ReaderHost>(*config, lumeno::ui::WindowPoster(&poster));
+    host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&poster));
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
   }
   ~WindowTest() override {
     window.reset();
     host.reset();
-    FreePlayerCache();
+    players.FreePlayerCache();
     config.reset();
   }
 
@@ -168,6 +168,8 @@ class WindowTest : public ::testing::Test {
 
   lumeno::testing::TemporaryHome home;
   QObject poster;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   RecordingDialogs dialogs;

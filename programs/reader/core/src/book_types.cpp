@@ -1,26 +1,9 @@
 // Book types (from the one kind table) and the player cache of book_types.h.
 #include "reader/book_types.h"
 
-#include <array>
-#include <unordered_map>
-
 #include "storebook/book_kinds.h"
 
 namespace Qorin {
-namespace {
-
-std::array<PlayerMaker, 6>& makers() {
-  static std::array<PlayerMaker, 6> table{};
-  return table;
-}
-
-using PlayerCache = std::unordered_map<std::u16string, std::unique_ptr<COstra>>;
-std::unique_ptr<PlayerCache>& cache() {
-  static std::unique_ptr<PlayerCache> players;
-  return players;
-}
-
-}  // namespace
 
 int32_t GetBookTypeFromPath(std::u16string_view path) {
   const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
@@ -45,22 +28,18 @@ PlayerFamily GetPlayerFamily(int32_t bookType) {
   }
 }
 
-void RegisterPlayerMaker(PlayerFamily family, PlayerMaker maker) { makers()[size_t(family)] = maker; }
-
-COstra* GetPlayerForBook(std::u16string_view bookPath) {
-  if (!cache()) cache() = std::make_unique<PlayerCache>();
+COstra* PlayerCache::GetPlayerForBook(std::u16string_view bookPath) {
   std::u16string key(bookPath);
-  if (auto found = cache()->find(key); found != cache()->end()) return found->second.get();
+  if (auto found = players_.find(key); found != players_.end()) return found->second.get();
   PlayerFamily family = GetPlayerFamily(GetBookTypeFromPath(bookPath));
-  PlayerMaker maker = family == PlayerFamily::kNone ? nullptr : makers()[size_t(family)];
+  PlayerMaker maker = family == PlayerFamily::kNone ? nullptr : services_.PlayerMakerFor(family);
   if (!maker) return nullptr;
   std::unique_ptr<COstra> player = maker(bookPath);
   if (!player) return nullptr;
+  player->UseServices(services_);
   COstra* made = player.get();
-  cache()->emplace(std::move(key), std::move(player));
+  players_.emplace(std::move(key), std::move(player));
   return made;
 }
-
-void FreePlayerCache() { cache().reset(); }
 
 }  // namespace Qorin

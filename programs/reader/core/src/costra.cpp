@@ -1,9 +1,10 @@
 // The common part of every player: the book path split into folder, name
-// and extension, the shared extension helper, and the maker of store
-// contexts the program registered.
+// and extension, the shared extension helper, and the services the player
+// was given.
 #include "reader/costra.h"
 
 #include "platform/paths.h"
+#include "reader/reader_services.h"
 
 namespace Qorin {
 namespace {
@@ -14,18 +15,7 @@ constexpr size_t kFolderLimit = 260;
 constexpr size_t kNameLimit = 256;
 constexpr size_t kExtensionLimit = 256;
 
-StoreContextMaker& storeContextMaker() {
-  static StoreContextMaker maker;
-  return maker;
-}
-
 }  // namespace
-
-void RegisterStoreContextMaker(StoreContextMaker maker) { storeContextMaker() = std::move(maker); }
-
-std::unique_ptr<StoreContext> MakeStoreContext(std::u16string_view bookPath, std::u16string_view memberNumber) {
-  return storeContextMaker() ? storeContextMaker()(bookPath, memberNumber) : nullptr;
-}
 
 std::u16string GetPathExtension(std::u16string_view path) {
   std::u16string_view name = lumeno::lastPathSegment(path);
@@ -44,6 +34,15 @@ COstra::COstra(std::u16string bookPath) : bookPath_(std::move(bookPath)) {
   bookFolder_ = folder;
   bookName_ = name;
   bookExtension_ = std::move(extension);
+}
+
+const ReaderServices& COstra::Services() const {
+  static const ReaderServices none;
+  return services_ ? *services_ : none;
+}
+
+void COstra::AttachStoreContext(std::u16string_view memberNumber) {
+  storeContext_ = Services().MakeStoreContext(BookPath(), memberNumber);
 }
 
 }  // namespace Qorin

@@ -22,8 +22,8 @@ struct ReaderHost::OpenRun {
   int32_t state = 0;
 };
 
-ReaderHost::ReaderHost(ReaderConfig& config, PostToWindow post)
-    : config_(config), post_(std::move(post)), alive_(std::make_shared<ReaderHost*>(this)) {
+ReaderHost::ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow post)
+    : config_(config), players_(players), post_(std::move(post)), alive_(std::make_shared<ReaderHost*>(this)) {
   windowRect_ = config_.windowRect;
   LoadPendingSettings();
   if (!config_.defaultShelfFolder.empty()) log_.SetPath(config_.bookFolder / "lumeno.log");
@@ -206,16 +206,16 @@ void ReaderHost::Redraw() {
 
 // ---- Opening a book ---------------------------------------------------------
 
-bool ReaderHost::OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor) {
+bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) {
   if (currentPlayer_ && lumeno::equalsIgnoreCase(currentPlayer_->BookPath(), path)) return false;
   CancelOpen();
   log_.Write(u"OpenBook S");
-  COstra* player = GetPlayerForBook(path);
+  COstra* player = players_.GetPlayerForBook(path);
   if (!player) {
     config_.messages.ShowMessage(0, 10);
     return false;
   }
-  openAnchor_ = goToCode == kGoAnchor ? std::u16string(anchor) : std::u16string();
+  openAnchor_ = request.anchor;
   auto run = std::make_shared<OpenRun>();
   run->player = player;
   run->host = alive_;
@@ -236,8 +236,8 @@ void ReaderHost::CancelOpen() {
   if (!openRun_) return;
   openRun_->stop = true;
   if (openThread_.joinable()) openThread_.join();
-  // The abandoned player may be partly open; it stays with the factory, so
-  // its engine is released now rather than at the end of the run.
+  // The abandoned player may be partly open; it stays in the cache, so its
+  // engine is released now rather than at the end of the run.
   if (openRun_->player != currentPlayer_) openRun_->player->CloseBook();
   openRun_.reset();
 }

@@ -37,21 +37,23 @@ TEST(BookTypes, FamiliesFollowTheTable) {
 
 class PlayerCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::RegisterFakePlayers(); }
-  void TearDown() override { FreePlayerCache(); }
+  void SetUp() override { testing::RegisterFakePlayers(services); }
+
+  ReaderServices services;
+  PlayerCache players{services};
 };
 
 TEST_F(PlayerCacheTest, SamePathGivesSamePlayerAlsoAfterClose) {
-  COstra* first = GetPlayerForBook(u"/b/one.epub");
+  COstra* first = players.GetPlayerForBook(u"/b/one.epub");
   ASSERT_NE(first, nullptr);
   first->CloseBook();
-  EXPECT_EQ(GetPlayerForBook(u"/b/one.epub"), first);
+  EXPECT_EQ(players.GetPlayerForBook(u"/b/one.epub"), first);
   EXPECT_EQ(first->BookPath(), u"/b/one.epub");
 }
 
 TEST_F(PlayerCacheTest, KeysCompareWithCase) {
-  COstra* lower = GetPlayerForBook(u"/b/one.epub");
-  COstra* upper = GetPlayerForBook(u"/b/one.EPUB");
+  COstra* lower = players.GetPlayerForBook(u"/b/one.epub");
+  COstra* upper = players.GetPlayerForBook(u"/b/one.EPUB");
   ASSERT_NE(lower, nullptr);
   ASSERT_NE(upper, nullptr);
   EXPECT_NE(lower, upper);
@@ -59,18 +61,18 @@ TEST_F(PlayerCacheTest, KeysCompareWithCase) {
 }
 
 TEST_F(PlayerCacheTest, NoPlayerForUnknownTypesOrFlashOrMissingMaker) {
-  EXPECT_EQ(GetPlayerForBook(u"/b/movie.swf"), nullptr);
-  EXPECT_EQ(GetPlayerForBook(u"/b/notes.doc"), nullptr);
-  RegisterPlayerMaker(PlayerFamily::kPdf, nullptr);
-  EXPECT_EQ(GetPlayerForBook(u"/b/a.bpdf"), nullptr);
-  testing::RegisterFakePlayers();
-  EXPECT_NE(GetPlayerForBook(u"/b/a.bpdf"), nullptr);
+  EXPECT_EQ(players.GetPlayerForBook(u"/b/movie.swf"), nullptr);
+  EXPECT_EQ(players.GetPlayerForBook(u"/b/notes.doc"), nullptr);
+  services.RegisterPlayerMaker(PlayerFamily::kPdf, nullptr);
+  EXPECT_EQ(players.GetPlayerForBook(u"/b/a.bpdf"), nullptr);
+  testing::RegisterFakePlayers(services);
+  EXPECT_NE(players.GetPlayerForBook(u"/b/a.bpdf"), nullptr);
 }
 
 TEST_F(PlayerCacheTest, FreeingTheCacheMakesNewPlayers) {
-  GetPlayerForBook(u"/b/one.epub");
-  FreePlayerCache();
-  COstra* again = GetPlayerForBook(u"/b/one.epub");
+  players.GetPlayerForBook(u"/b/one.epub");
+  players.FreePlayerCache();
+  COstra* again = players.GetPlayerForBook(u"/b/one.epub");
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->IsOpened());
 }

@@ -21,24 +21,21 @@ using testing::FakePlayer;
 class ReaderHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::RegisterFakePlayers();
+    testing::RegisterFakePlayers(services);
     config = std::make_unique<ReaderConfig>();
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, [this](std::function<void()> task) { queue.Post(std::move(task)); });
+    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
     host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
     host->CreatePageSurface();
   }
-  void TearDown() override {
-    host.reset();
-    FreePlayerCache();
-  }
+  void TearDown() override { host.reset(); }
 
-  FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(GetPlayerForBook(path)); }
+  FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(players.GetPlayerForBook(path)); }
   bool Ended() const { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); }
   // Opens and runs the window thread until the open ended.
-  int32_t Open(std::u16string_view path, int32_t code = kGoLastRead, std::u16string_view anchor = u"") {
+  int32_t Open(std::u16string_view path, const OpenRequest& request = OpenRequest::AtLastRead()) {
     progress.clear();
-    if (!host->OpenBook(path, code, anchor)) return 0;
+    if (!host->OpenBook(path, request)) return 0;
     queue.RunUntil([&] { return Ended(); });
     return progress.back();
   }
@@ -48,6 +45,8 @@ class ReaderHostTest : public ::testing::Test {
 
   lumeno::testing::TemporaryHome home;
   testing::WindowQueue queue;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   std::vector<std::u16string> messages;
@@ -121,9 +120,9 @@ TEST_F(ReaderHostTest, TheShownBookSavesItsPlaceBeforeItCloses) {
 }
 
 TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
-  ASSERT_EQ(Open(u"/b/a.epub", kGoAnchor, u"chapter2"), 100);
+  ASSERT_EQ(Open(u"/b/a.epub", OpenRequest::AtAnchor(u"chapter2")), 100);
   EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "GoTo -6 0 'chapter2'");
-  ASSERT_EQ(Open(u"/b/b.epub", kGoLastRead, u"ignored"), 100);
+  ASSERT_EQ(Open(u"/b/b.epub", OpenRequest::AtLastRead()), 100);
   EXPECT_EQ(Fake(u"/b/b.epub")->Calls().back(), "GoTo -4 0 ''");
   EXPECT_FALSE(Fake(u"/b/a.epub")->IsOpened());  // the previous book was closed
   EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "CloseBook");
@@ -132,9 +131,9 @@ TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
 TEST_F(ReaderHostTest, RefusesTheShownBookAndUnknownTypes) {
   ASSERT_EQ(Open(u"/b/a.epub"), 100);
   Fake(u"/b/a.epub")->ClearCalls();
-  EXPECT_FALSE(host->OpenBook(u"/B/A.EPUB", kGoLastRead, u""));
+  EXPECT_FALSE(host->OpenBook(u"/B/A.EPUB", OpenRequest::AtLastRead()));
   EXPECT_TRUE(Fake(u"/b/a.epub")->Calls().empty());
-  EXPECT_FALSE(host->OpenBook(u"/b/notes.doc", kGoLastRead, u""));
+  EXPECT_FALSE(host->OpenBook(u"/b/notes.doc", OpenRequest::AtLastRead()));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].ends_with(u" (MID:10)"));
   EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/a.epub"));
@@ -143,14 +142,14 @@ TEST_F(ReaderHostTest, RefusesTheShownBookAndUnknownTypes) {
 TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   FakePlayer* first = Fake(u"/b/first.epub");
   first->HoldStep("PrepareBook");
-  ASSERT_TRUE(host->OpenBook(u"/b/first.epub", kGoLastRead, u""));
+  ASSERT_TRUE(host->OpenBook(u"/b/first.epub", OpenRequest::AtLastRead()));
   first->WaitAtGate();
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     first->ReleaseStep();
   });
   progress.clear();
-  ASSERT_TRUE(host->OpenBook(u"/b/second.epub", kGoLastRead, u""));
+  ASSERT_TRUE(host->OpenBook(u"/b/second.epub", OpenRequest::AtLastRead()));
   releaser.join();
   queue.RunUntil([&] { return Ended(); });
   queue.RunPending();
@@ -165,7 +164,7 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
 TEST_F(ReaderHostTest, EndingTheHostStopsARunningOpen) {
   FakePlayer* player = Fake(u"/b/slow.epub");
   player->HoldStep("ReadBook");
-  ASSERT_TRUE(host->OpenBook(u"/b/slow.epub", kGoLastRead, u""));
+  ASSERT_TRUE(host->OpenBook(u"/b/slow.epub", OpenRequest::AtLastRead()));
   player->WaitAtGate();
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -182,7 +181,7 @@ TEST_F(ReaderHostTest, OpenStopReopenLoop) {
   // Each round opens a book other than the shown one.
   const std::u16string_view books[] = {u"/b/x.epub", u"/b/y.epub", u"/b/z.epub"};
   for (int round = 0; round < 21; ++round) {
-    ASSERT_TRUE(host->OpenBook(books[round % 3], kGoLastRead, u""));
+    ASSERT_TRUE(host->OpenBook(books[round % 3], OpenRequest::AtLastRead()));
     if (round % 3 == 0) {
       host->CancelOpen();
       queue.RunPending();

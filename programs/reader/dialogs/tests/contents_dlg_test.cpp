@@ -6,6 +6,7 @@
 
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reading_dialogs/search_qzx_dlg.h"
+#include "reader/reader_services.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -188,8 +189,11 @@ TEST_F(ContentsDialogs, PlayersRunTheInstalledDialogsOverTheirBooks) {
   std::unique_ptr<CEpubPlayer> epub = books.OpenEpub();
   std::unique_ptr<CQzxPlayer> qzx = books.OpenQzx();
   ASSERT_TRUE(epub && qzx);
-  epub->ShowContents();  // nothing installed: nothing runs
-  SetReadingDialogRunners(MakeReadingDialogRunners(&owner, host));
+  ReaderServices services;
+  epub->UseServices(services);
+  qzx->UseServices(services);
+  epub->ShowContents();  // no runners: nothing runs
+  services.dialogs = MakeReadingDialogRunners(&owner, host);
   std::vector<std::string> shown;
   auto record = [&](QWidget* modal) {
     if (auto* list = dynamic_cast<ContentsListBase*>(modal))
@@ -205,7 +209,6 @@ TEST_F(ContentsDialogs, PlayersRunTheInstalledDialogsOverTheirBooks) {
   qzx->ShowContents();
   testing::AnswerNextModal(record);
   qzx->ShowSearch(u"ignored");
-  SetReadingDialogRunners({});
   EXPECT_EQ(shown, (std::vector<std::string>{"5 entries", "search 서재", "3 entries", "search "}));
   // The details card's texts: title, author, publisher, ISBN and list price.
   EXPECT_EQ(epub->GetBookDetail(0), u"루메노 견본책");

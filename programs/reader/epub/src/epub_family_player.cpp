@@ -9,8 +9,8 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
-#include "reader/note_list_runner.h"
-#include "reader/reading_dialog_runners.h"
+#include "reader/page_turn.h"
+#include "reader/reader_services.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -155,8 +155,8 @@ bool CEpubFamilyPlayer::BuildBook() {
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
-  notes_ = MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
-  if (notes_) engine_->LoadAround(notes_->LoadLastReadPage());
+  notes_ = Services().MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
+  if (notes_) engine_->LoadAround(notes_->LoadLastReadPage().value);
   RecountPages();
   AttachStoreContext(memberNumber_);
   ReloadScrapList();
@@ -281,7 +281,7 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 }
 
 void CEpubFamilyPlayer::SaveReadPosition() {
-  if (notes_) notes_->SaveLastReadPage(currentPage_);
+  if (notes_) notes_->SaveLastReadPage(PageIndex{currentPage_});
 }
 
 // ---- Page moves ----
@@ -325,8 +325,9 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
 
 bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !engine_) return false;
-  const int32_t step = view_.twoPageView ? 2 : 1;
-  const int32_t spread = view_.twoPageView ? 1 : 0;
+  const PageTurn turn(view_.twoPageView);
+  const int32_t step = turn.step;
+  const int32_t spread = step - 1;
   // Moves by page number need exact numbers (the first page's always is); a
   // page turn needs only the pages it turns to (see ResizeAround).
   if (code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
@@ -340,13 +341,15 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
       LayOutShownPages(engine_->GetMarkablePosition(0));
       break;
     case kGoNextPage:
-      currentPage_ = std::min(currentPage_ + step, lastShown);
+      currentPage_ = turn.Next(currentPage_, lastShown);
       break;
     case kGoPreviousPage:
-      currentPage_ = std::max(currentPage_ - step, 0);
+      currentPage_ = std::max(turn.Previous(currentPage_), 0);
       break;
     case kGoLastRead: {
-      const int32_t saved = notes_ ? notes_->LoadLastReadPage() : 0;
+      // The notes read the library once per open (at BuildBook); this finds
+      // that place again in the layout of now.
+      const int32_t saved = notes_ ? notes_->LoadLastReadPage().value : 0;
       currentPage_ = engine_->GetPageMarkPosition(saved);
       Align();
       LayOutShownPages(saved);
@@ -542,18 +545,18 @@ void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
 }
 
 void CEpubFamilyPlayer::ShowContents() {
-  const auto& run = InstalledReadingDialogs().contents;
+  const auto& run = Services().dialogs.contents;
   if (engine_ && run) run(*engine_);
 }
 
 void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
-  const auto& run = InstalledReadingDialogs().search;
+  const auto& run = Services().dialogs.search;
   if (engine_ && run) run(*engine_, word);
 }
 
 void CEpubFamilyPlayer::ShowScrapList() {
   if (!engine_) return;
-  RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
+  Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
 }
 
 void CEpubFamilyPlayer::ReloadScrapList() {

@@ -7,9 +7,9 @@
 
 namespace Qorin {
 
-void RegisterEpubFamilyPlayers() {
-  RegisterPlayerMaker(PlayerFamily::kEpub, &MakeEpubPlayer);
-  RegisterPlayerMaker(PlayerFamily::kKpc, &MakeKpcPlayer);
+void RegisterEpubFamilyPlayers(ReaderServices& services) {
+  services.RegisterPlayerMaker(PlayerFamily::kEpub, &MakeEpubPlayer);
+  services.RegisterPlayerMaker(PlayerFamily::kKpc, &MakeKpcPlayer);
 }
 
 }  // namespace Qorin

@@ -20,8 +20,8 @@ class FakeNotes : public ReadInfoContext {
   std::vector<std::string> calls;
 
   bool HasLibraryTable() override { return library; }
-  int32_t LoadLastReadPage() override { return lastRead; }
-  void SaveLastReadPage(int32_t page) override { calls.push_back("save " + std::to_string(page)); }
+  MarkablePosition LoadLastReadPage() override { return {lastRead}; }
+  void SaveLastReadPage(PageIndex page) override { calls.push_back("save " + std::to_string(page.value)); }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks; }
   const std::vector<CScrap>& LoadScraps() override { return scraps; }
   bool AddBookmark(const BookmarkItem& item) override {

@@ -35,13 +35,12 @@ class Players : public ::testing::Test {
  protected:
   void SetUp() override {
     fakes::setFakeBook(sixteenPages());
-    SetReadInfoContextMaker([this](COstraNav&, std::u16string_view, std::u16string_view) {
+    services.readInfo = [this](COstraNav&, std::u16string_view, std::u16string_view) {
       auto made = std::make_unique<FakeNotes>(notesTemplate);
       notes = made.get();
       return made;
-    });
+    };
   }
-  void TearDown() override { SetReadInfoContextMaker({}); }
 
   std::u16string bookFile(const char* name,
                           const std::vector<lumeno::bookpackage::Entry>& entries = fakes::minimalBookEntries()) {
@@ -53,6 +52,7 @@ class Players : public ::testing::Test {
   // Sets the player up as the reading host does and runs the open steps;
   // the client size gives a one-page text area of 170 x 340 pixels.
   bool open(COstra& player, bool twoPages = false) {
+    player.UseServices(services);
     player.SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
     player.SetLogCallback([this](std::u16string_view text) { logs.emplace_back(text.begin(), text.end()); });
     player.SetDC(&dc);
@@ -68,6 +68,7 @@ class Players : public ::testing::Test {
   lumeno::DeviceContext dc;
   FakeNotes notesTemplate;
   FakeNotes* notes = nullptr;
+  ReaderServices services;
   std::vector<int32_t> messages;
   std::vector<std::string> logs;
   std::vector<int32_t> progress;
@@ -363,7 +364,7 @@ TEST_F(Players, TheBookmarkButtonTogglesByWhatThePageHolds) {
 }
 
 TEST_F(Players, WithoutReadingNotesABookmarkReportsTheMissingLibrary) {
-  SetReadInfoContextMaker({});
+  services.readInfo = {};
   CKpcPlayer player(bookFile("nonotes.kpub"), fakeApi());
   ASSERT_TRUE(open(player));
   EXPECT_FALSE(player.AddBookmark(0));
@@ -439,7 +440,9 @@ namespace Qorin {
 namespace {
 
 TEST(PlayerFactory, MakesEpubAndKpcPlayersByExtension) {
-  RegisterEpubFamilyPlayers();
+  ReaderServices services;
+  RegisterEpubFamilyPlayers(services);
+  PlayerCache players(services);
   struct Case {
     std::u16string path;
     bool epub, kpc;
@@ -448,13 +451,10 @@ TEST(PlayerFactory, MakesEpubAndKpcPlayersByExtension) {
                         {u"/books/c.ppub", true, false}, {u"/books/d.epp", true, false},
                         {u"/books/e.kpub", false, true}, {u"/books/f.txt", false, false}};
   for (const Case& c : cases) {
-    COstra* player = GetPlayerForBook(c.path);
+    COstra* player = players.GetPlayerForBook(c.path);
     EXPECT_EQ(dynamic_cast<CEpubPlayer*>(player) != nullptr, c.epub);
     EXPECT_EQ(dynamic_cast<CKpcPlayer*>(player) != nullptr, c.kpc);
   }
-  FreePlayerCache();
-  RegisterPlayerMaker(PlayerFamily::kEpub, nullptr);
-  RegisterPlayerMaker(PlayerFamily::kKpc, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fake_read_info_context.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
 #include "reader_font.h"
@@ -43,18 +44,18 @@ class RealBooks : public ::testing::Test {
     memo.start = 2;
     memo.end = 30;
     notesTemplate.scraps = {memo};
-    SetReadInfoContextMaker([this](COstraNav&, std::u16string_view, std::u16string_view) {
+    services.readInfo = [this](COstraNav&, std::u16string_view, std::u16string_view) {
       return std::make_unique<fakes::FakeNotes>(notesTemplate);
-    });
+    };
     surface = lumeno::Bitmap::create(kWidth, kHeight);
     dc.selectBitmap(surface.get());
   }
-  void TearDown() override {
-    dc.selectBitmap(nullptr);
-    SetReadInfoContextMaker({});
-  }
+  void TearDown() override { dc.selectBitmap(nullptr); }
+
+  ReaderServices services;
 
   bool open(COstra& player, int32_t width = kWidth, int32_t height = kHeight) {
+    player.UseServices(services);
     player.SetDC(&dc);
     player.SetClientSize(width, height);
     player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));

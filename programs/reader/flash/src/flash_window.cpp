@@ -12,16 +12,7 @@ bool sameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-FlashViewMaker& viewMaker() {
-  static FlashViewMaker maker;
-  return maker;
-}
-
 }  // namespace
-
-void SetFlashViewMaker(FlashViewMaker maker) { viewMaker() = std::move(maker); }
-
-std::unique_ptr<FlashView> MakeFlashView() { return viewMaker() ? viewMaker()() : nullptr; }
 
 bool CShockwaveflash::LoadMovie(const std::u16string& identity, const FlashMovie& movie, FlashView* parent,
                                 const RECT& rect) {
@@ -90,7 +81,7 @@ bool CShockwaveflash::SpaceKey() {
 void CShockwaveflash::Reset() { *this = CShockwaveflash(); }
 
 bool CFlashDlg::ShowMovie(const std::u16string& path, const FlashMovie& movie, const RECT& rect) {
-  if (!view_) view_ = MakeFlashView();
+  if (!view_ && makeView_) view_ = makeView_();
   if (!view_) return false;
   bool changes = false;
   if (path != currentPath_) {

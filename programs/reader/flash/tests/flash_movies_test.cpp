@@ -20,7 +20,7 @@ namespace Qorin {
 namespace {
 
 using testing::FakeFlashState;
-using testing::FakeFlashViews;
+using testing::FakeFlashViewMaker;
 
 void addFlash(QzxBook& book, std::u16string path) {
   QzxObject& object = book.objects.emplace_back();
@@ -69,8 +69,7 @@ TEST(FlashMovies, FlashFilePathPerType) {
 
 TEST(FlashMovies, EmbeddedFlashAnswers) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   const RECT rect{0, 0, 100, 100};
   EXPECT_EQ(ShowEmbeddedFlash(nullptr, &flash, rect), -2);
   QzxBook book;
@@ -103,8 +102,7 @@ class FlashPackageBooks : public ::testing::Test {
 
   lumeno::testing::ScratchFolder scratch_;
   FakeFlashState state_;
-  FakeFlashViews views_{state_};
-  CFlashDlg flash_;
+  CFlashDlg flash_{FakeFlashViewMaker(state_)};
 };
 
 TEST_F(FlashPackageBooks, SingleMoviePackagePlaysItsEntry) {
@@ -186,7 +184,7 @@ TEST_F(FlashPackageBooks, DocumentMovieComesOnlyFromTheBooksFolder) {
     book.type = 12;
     book.bookPath = u16(folder / "b.qzx");
     addFlash(book, c.path);
-    CFlashDlg flash;
+    CFlashDlg flash(FakeFlashViewMaker(state_));
     state_.movies.clear();
     ShowFlashBook(&book, &flash, RECT{0, 0, 100, 100});
     const bool played = !state_.movies.empty() && state_.movies[0].bytes == kMovie;
@@ -197,7 +195,6 @@ TEST_F(FlashPackageBooks, DocumentMovieComesOnlyFromTheBooksFolder) {
 TEST(FlashMovies, PageMovieFileStaysInsideTheFolder) {
   lumeno::testing::ScratchFolder scratch;
   FakeFlashState state;
-  FakeFlashViews views(state);
   const std::filesystem::path folder = scratch.path() / "book";
   std::filesystem::create_directories(folder);
   writeFile(folder / "p.swf", kMovie);
@@ -205,7 +202,7 @@ TEST(FlashMovies, PageMovieFileStaysInsideTheFolder) {
   QzxBook book;
   book.type = 3;
   book.bookPath = u16(folder / "b.qzx");
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   EXPECT_FALSE(PlayFlashFileOfBook(book, &flash, u"../secret.swf", RECT{0, 0, 10, 10}));
   EXPECT_TRUE(state.movies.empty());
   EXPECT_TRUE(PlayFlashFileOfBook(book, &flash, u"p.swf", RECT{0, 0, 10, 10}));
@@ -236,8 +233,7 @@ TEST(FlashMovies, MovieHeaderCheck) {
 
 TEST(FlashMovies, BytesOfAPageObjectPlayUnderTheirName) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   EXPECT_EQ(PlayFlashBytes(&flash, kMovie, RECT{5, 5, 50, 50}, u"x/p.swf"), 1);
   ASSERT_EQ(state.movies.size(), 1u);
   EXPECT_EQ(state.movies[0].file, u"x/p.swf");

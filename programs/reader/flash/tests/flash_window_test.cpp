@@ -12,7 +12,7 @@ namespace Qorin {
 namespace {
 
 using testing::FakeFlashState;
-using testing::FakeFlashViews;
+using testing::FakeFlashViewMaker;
 
 int countOf(const std::vector<std::string>& calls, const std::string& call) {
   return int(std::count(calls.begin(), calls.end(), call));
@@ -29,8 +29,7 @@ TEST(FlashWindow, WithoutAWindowNothingLoads) {
 
 TEST(FlashWindow, FirstMovieMakesTheWindowAndControlOverThePlace) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   EXPECT_TRUE(flash.ShowMovie(u"a.swf", movie(u"a.swf"), RECT{10, 100, 310, 400}));
   EXPECT_EQ(state.viewsMade, 1);
   EXPECT_EQ(state.calls, (std::vector<std::string>{"place 10,100,310,400", "create 0,0,300,300", "movie",
@@ -43,8 +42,7 @@ TEST(FlashWindow, FirstMovieMakesTheWindowAndControlOverThePlace) {
 
 TEST(FlashWindow, SamePathWithANewPlaceMovesWithoutReloading) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   flash.ShowMovie(u"a.swf", movie(u"a.swf"), RECT{10, 100, 310, 400});
   state.calls.clear();
   EXPECT_FALSE(flash.ShowMovie(u"a.swf", movie(u"a.swf"), RECT{20, 100, 220, 300}));
@@ -57,8 +55,7 @@ TEST(FlashWindow, SamePathWithANewPlaceMovesWithoutReloading) {
 
 TEST(FlashWindow, PathCaseCountsForTheWindowButNotForTheControl) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   flash.ShowMovie(u"dir/A.swf", movie(u"dir/A.swf"), RECT{0, 0, 100, 100});
   state.calls.clear();
   // The window restarts the movie, but the control already holds it.
@@ -89,8 +86,7 @@ TEST(FlashWindow, StepsMoveATenthOfTheMovieAndPlay) {
   };
   for (const Case& c : cases) {
     FakeFlashState state;
-    FakeFlashViews views(state);
-    CFlashDlg flash;
+    CFlashDlg flash(FakeFlashViewMaker(state));
     flash.ShowMovie(u"a.swf", movie(u"a.swf"), RECT{0, 0, 100, 100});
     state.totalFrames = c.total;
     state.frame = c.frame;
@@ -113,8 +109,7 @@ TEST(FlashWindow, OperationsWithoutAControlDoNothing) {
 
 TEST(FlashWindow, SpaceKeyTogglesPlayingAndHideShowStopAndRestart) {
   FakeFlashState state;
-  FakeFlashViews views(state);
-  CFlashDlg flash;
+  CFlashDlg flash(FakeFlashViewMaker(state));
   flash.ShowMovie(u"a.swf", movie(u"a.swf"), RECT{0, 0, 100, 100});
   flash.Reshow();
   ASSERT_TRUE(state.spaceKey);

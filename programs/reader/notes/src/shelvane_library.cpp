@@ -27,10 +27,10 @@ ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder) {
   return newTable;
 }
 
-bool InstallShelvaneNoteContexts(std::u16string_view programFolder) {
+bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder) {
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;
-  SetReadInfoContextMaker(MakeShelvaneContextMaker(newTable));
+  services.readInfo = MakeShelvaneContextMaker(newTable);
   return true;
 }
 

@@ -40,19 +40,23 @@ int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, record.mark_position);
 }
 
-int32_t ShelvaneReadInfoContext::LoadLastReadPage() {
-  if (!table_) return 0;
-  lastRead_ = ShelvaneReadInfo{};
-  const bool stored = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
+MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
+  if (!table_) return {};
+  if (!lastReadLoaded_) {
+    lastRead_ = ShelvaneReadInfo{};
+    lastReadStored_ = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
                                               keys_.letter.c_str(), &lastRead_) != 0;
+    lastReadLoaded_ = true;
+  }
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!stored) return engine_.GetMarkablePosition(0);
-  return engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)));
+  if (!lastReadStored_) return {engine_.GetMarkablePosition(0)};
+  return {engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)))};
 }
 
-void ShelvaneReadInfoContext::SaveLastReadPage(int32_t page) {
+void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown) {
   if (!table_) return;
+  const int32_t page = shown.value;
   const std::u16string content = engine_.GetContentByPage(page);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
@@ -61,6 +65,7 @@ void ShelvaneReadInfoContext::SaveLastReadPage(int32_t page) {
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
   table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                            &lastRead_);
+  lastReadLoaded_ = lastReadStored_ = true;
 }
 
 int32_t ShelvaneReadInfoContext::LoadServerReadPage() {

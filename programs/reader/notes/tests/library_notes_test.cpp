@@ -47,11 +47,11 @@ TEST_F(LibraryNotesTest, BookmarkHighlightAndMemoComeBackAtTheSameObjectsAfterRe
     EXPECT_TRUE(context->AddBookmark(BookmarkItem{0, 0, 23, u"", u""}));
     context->AddScrap(kNoteHighlight, 215, 228, u"형광펜", u"");
     context->AddScrap(kNoteMemo, 240, 245, u"메모 글", u"생각 & 느낌 = 좋음");
-    context->SaveLastReadPage(24);
+    context->SaveLastReadPage(PageIndex{24});
   }
   FakeBookNav wide(25);
   auto context = Open(wide);
-  EXPECT_EQ(context->LoadLastReadPage(), 225);  // page 9 of the wider layout holds object 240
+  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{225});  // page 9 of the wider layout holds object 240
   const std::vector<BookmarkItem>& bookmarks = context->LoadBookmarks();
   ASSERT_EQ(bookmarks.size(), 1u);
   EXPECT_EQ(bookmarks[0].position, 225);  // object 230 now lies on the page starting at 225

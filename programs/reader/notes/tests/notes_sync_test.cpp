@@ -36,20 +36,18 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
     ASSERT_NE(newTable, nullptr);
     // The store's book file "100000001", volume "01", type "A", read by the
     // fixture member.
-    SetReadInfoContextMaker([this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
+    services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
       return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, kMember);
-    });
+    };
     std::ofstream(bookPath, std::ios::binary) << lumeno::samples::makeSampleEpub();
     surface = lumeno::Bitmap::create(1024, 755);
     dc.selectBitmap(surface.get());
   }
-  void TearDown() override {
-    dc.selectBitmap(nullptr);
-    SetReadInfoContextMaker({});
-  }
+  void TearDown() override { dc.selectBitmap(nullptr); }
 
   std::unique_ptr<CEpubPlayer> Open(int32_t width, int32_t height) {
     auto player = std::make_unique<CEpubPlayer>(bookPath.u16string());
+    player->UseServices(services);
     player->SetDC(&dc);
     player->SetClientSize(width, height);
     player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
@@ -66,6 +64,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
 
   std::filesystem::path bookPath = home.path() / "10000000101.bpub";
   ShelvaneNewFunction newTable = nullptr;
+  ReaderServices services;
   std::unique_ptr<lumeno::Bitmap> surface;
   lumeno::DeviceContext dc;
 };

@@ -48,9 +48,9 @@ TEST_F(ReadInfoContextTest, OpeningAsksTheOwnerAndStartsTheSyncAndClosingRelease
 TEST_F(ReadInfoContextTest, WithoutTableNothingIsStoredAndListsStayEmpty) {
   ShelvaneReadInfoContext context(nullptr, nav, kBook, u"");
   EXPECT_FALSE(context.HasLibraryTable());
-  EXPECT_EQ(context.LoadLastReadPage(), 0);
+  EXPECT_EQ(context.LoadLastReadPage(), MarkablePosition{0});
   EXPECT_EQ(context.LoadServerReadPage(), 0);
-  context.SaveLastReadPage(5);
+  context.SaveLastReadPage(PageIndex{5});
   context.AddScrap(kNoteMemo, 10, 20, u"t", u"m");
   EXPECT_FALSE(context.AddBookmark(BookmarkItem{0, 0, 3, u"", u""}));
   EXPECT_TRUE(context.LoadBookmarks().empty());
@@ -59,18 +59,31 @@ TEST_F(ReadInfoContextTest, WithoutTableNothingIsStoredAndListsStayEmpty) {
 
 TEST_F(ReadInfoContextTest, LastReadPageRoundTripsAndOpensAtTheFirstPageWhenNoneIsStored) {
   auto context = Open(nav);
-  EXPECT_EQ(context->LoadLastReadPage(), nav.GetMarkablePosition(0));
+  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{nav.GetMarkablePosition(0)});
 
-  context->SaveLastReadPage(23);  // third file, its fourth page
+  context->SaveLastReadPage(PageIndex{23});  // third file, its fourth page
   ASSERT_TRUE(store.lastPosition);
   EXPECT_EQ(std::u16string_view(store.lastPosition->content), u"Text/c3.xhtml");
   EXPECT_EQ(store.lastPosition->mark_position, 3 * 10 * 3);
   EXPECT_EQ(std::u16string_view(store.lastPosition->mark_progress), u"76.7");
-  EXPECT_EQ(context->LoadLastReadPage(), 230);
+  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{230});
 
   // Another page size keeps the same text: object 230 is on page 11 of 15.
   FakeBookNav wide(20);
-  EXPECT_EQ(Open(wide)->LoadLastReadPage(), 220);
+  EXPECT_EQ(Open(wide)->LoadLastReadPage(), MarkablePosition{220});
+}
+
+// A book's open asks for its place twice (to lay out around it, then to
+// show it); the library is read once and the place found in the layout of
+// the moment each time.
+TEST_F(ReadInfoContextTest, TheLastReadPlaceIsReadFromTheLibraryOncePerOpen) {
+  store.lastPosition = MakeRecord(kNotePosition, u"Text/c2.xhtml", 45 * 3, 0);
+  auto context = Open(nav);
+  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{140});
+  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{140});
+  EXPECT_EQ(store.lastPositionReads, 1);
+  EXPECT_EQ(Open(nav)->LoadLastReadPage(), MarkablePosition{140});
+  EXPECT_EQ(store.lastPositionReads, 2);
 }
 
 TEST_F(ReadInfoContextTest, ServerPageIsMinusOneWhenTheStoreGivesNone) {
@@ -152,17 +165,15 @@ TEST_F(ReadInfoContextTest, NoteInTheThirdFileComesBackAtTheSameObjectsAfterReop
 TEST_F(ReadInfoContextTest, InstalledMakerGivesEveryBookItsOwnTable) {
   static FakeShelvaneStore* shared = nullptr;
   shared = &store;
-  SetReadInfoContextMaker(MakeShelvaneContextMaker([] { return shared->NewTable(); }));
+  const ReadInfoContextMaker maker = MakeShelvaneContextMaker([] { return shared->NewTable(); });
   {
-    auto first = MakeReadInfoContext(nav, kBook, u"");
-    auto second = MakeReadInfoContext(nav, kBook, u"");
+    auto first = maker(nav, kBook, u"");
+    auto second = maker(nav, kBook, u"");
     ASSERT_TRUE(first && second);
     EXPECT_EQ(store.liveTables, 2);
   }
   EXPECT_EQ(store.liveTables, 0);
-  SetReadInfoContextMaker(MakeShelvaneContextMaker(nullptr));
-  EXPECT_FALSE(MakeReadInfoContext(nav, kBook, u"")->HasLibraryTable());
-  SetReadInfoContextMaker({});
+  EXPECT_FALSE(MakeShelvaneContextMaker(nullptr)(nav, kBook, u"")->HasLibraryTable());
   EXPECT_EQ(LoadShelvaneFromFolder(u"relative/bin"), nullptr);
   EXPECT_EQ(LoadShelvaneFromFolder(u"/nonexistent-folder"), nullptr);
 }

@@ -9,7 +9,8 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
-#include "reader/note_list_runner.h"
+#include "reader/page_turn.h"
+#include "reader/reader_services.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -121,7 +122,7 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[4] = metadata_.publisher;
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
-  readInfo_ = MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  readInfo_ = Services().MakeReadInfoContext(*wrap_, BookPath(), userKey_);
   AttachStoreContext(userKey_);
   return true;
 }
@@ -167,8 +168,9 @@ void CPdfPlayer::LayoutPages() {
 
 bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !wrap_) return false;
-  const int32_t step = layout_.twoPageView ? 2 : 1;
-  const int32_t forward = layout_.pageDirection == 0 ? step : -step;
+  const PageTurn turn(layout_.twoPageView);
+  // A right-to-left book turns forward to lower pages.
+  const int32_t forward = layout_.pageDirection == 0 ? turn.step : -turn.step;
   bool layout = true;
   switch (code) {
     case kGoPageIndexToo:
@@ -186,7 +188,7 @@ bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
       if ((position == 0 || position == kStayPosition) && viewMoved_) layout = false;
       break;
     case kGoLastRead:
-      layout_.currentPage = readInfo_ ? readInfo_->LoadLastReadPage() : 0;
+      layout_.currentPage = readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
       break;
     case kGoPreviousPage:
       layout_.currentPage -= forward;
@@ -373,13 +375,13 @@ void CPdfPlayer::RemoveBookmarks(int32_t) {
 
 void CPdfPlayer::ShowScrapList() {
   if (!wrap_) return;
-  RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});
+  Services().RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});
 }
 
 void CPdfPlayer::SaveReadPosition() {
   // An empty half of a spread is no page: the nearest page is kept.
   if (readInfo_ && layout_.pageCount > 0)
-    readInfo_->SaveLastReadPage(std::clamp(layout_.currentPage, 0, layout_.pageCount - 1));
+    readInfo_->SaveLastReadPage(PageIndex{std::clamp(layout_.currentPage, 0, layout_.pageCount - 1)});
 }
 
 // ---- Factory ----
@@ -388,6 +390,6 @@ std::unique_ptr<COstra> MakePdfPlayer(std::u16string_view bookPath) {
   return std::make_unique<CPdfPlayer>(std::u16string(bookPath));
 }
 
-void RegisterPdfPlayer() { RegisterPlayerMaker(PlayerFamily::kPdf, &MakePdfPlayer); }
+void RegisterPdfPlayer(ReaderServices& services) { services.RegisterPlayerMaker(PlayerFamily::kPdf, &MakePdfPlayer); }
 
 }  // namespace Qorin

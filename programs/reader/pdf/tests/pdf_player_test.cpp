@@ -90,13 +90,12 @@ class PdfPlayerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    SetReadInfoContextMaker([this](COstraNav&, std::u16string_view, std::u16string_view) {
+    services.readInfo = [this](COstraNav&, std::u16string_view, std::u16string_view) {
       auto made = std::make_unique<FakeNotes>(notesTemplate);
       notes = made.get();
       return made;
-    });
+    };
   }
-  void TearDown() override { SetReadInfoContextMaker({}); }
 
   // A ".bpdf" book with its ".hsc" companion.
   std::u16string Book(const std::string& name, const std::string& pdf,
@@ -119,6 +118,7 @@ class PdfPlayerTest : public ::testing::Test {
   // Sets the player up as the reading host does and runs the open steps
   // and the first page move.
   bool Open(CPdfPlayer& player, const View& view) {
+    player.UseServices(services);
     player.SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
     player.SetProgressCallback([this](int32_t percent) { progress.push_back(percent); });
     player.SetDC(&dc);
@@ -142,6 +142,7 @@ class PdfPlayerTest : public ::testing::Test {
   lumeno::DeviceContext dc;
   FakeNotes notesTemplate;
   FakeNotes* notes = nullptr;
+  ReaderServices services;
   std::vector<int32_t> messages;
   std::vector<int32_t> progress;
 };
@@ -198,10 +199,10 @@ TEST_F(PdfPlayerTest, APpdfBookIsNamedByItsFileAndAHulCompanionMarksARental) {
 TEST_F(PdfPlayerTest, TheLastPageOfABoughtVolumeOffersTheNextVolume) {
   const std::u16string next = (books->path() / "series-02.bpdf").u16string();
   std::vector<std::u16string> contexts;
-  RegisterStoreContextMaker([&](std::u16string_view path, std::u16string_view) {
+  services.storeContext = [&](std::u16string_view path, std::u16string_view) {
     contexts.emplace_back(path);
     return std::make_unique<NextVolumeOnDisk>(next);
-  });
+  };
   const std::u16string bought = Book("series-01.bpdf", *tenPages);
   CPdfPlayer player(bought);
   EXPECT_EQ(player.GetStoreContext(), nullptr);
@@ -227,7 +228,6 @@ TEST_F(PdfPlayerTest, TheLastPageOfABoughtVolumeOffersTheNextVolume) {
   OpenAdjacentVolume(&rental, renter, 1);
   EXPECT_TRUE(renter.shown.empty());
   EXPECT_TRUE(renter.opened.empty());
-  RegisterStoreContextMaker({});
 }
 
 TEST_F(PdfPlayerTest, PageMovesTurnSpreadsTowardsTheScreensRightInBothDirections) {
@@ -351,12 +351,11 @@ TEST_F(PdfPlayerTest, ASpreadIsBookmarkedByItsShownRightPageInBothDirections) {
 
 TEST_F(PdfPlayerTest, TheNoteListShowsThisBooksBookmarksOnlyAtTheShownSpread) {
   std::vector<NoteListRequest> requests;
-  SetNoteListRunner([&](const NoteListRequest& request) { requests.push_back(request); });
+  services.noteList = [&](const NoteListRequest& request) { requests.push_back(request); };
   CPdfPlayer player(Book("note-list.bpdf", *tenPages));
   ASSERT_TRUE(Open(player, {.twoPages = true}));
   player.GoTo(kGoPageIndex, 4, u"");
   player.ShowScrapList();
-  SetNoteListRunner({});
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].engine, player.Wrap());
   EXPECT_EQ(requests[0].notes, notes);
@@ -369,7 +368,7 @@ TEST_F(PdfPlayerTest, WithoutReadingNotesABookmarkReportsTheMissingLibrary) {
   // No reading-note maker at all, then notes without the library's table.
   for (bool maker : {false, true}) {
     notesTemplate.library = false;
-    if (!maker) SetReadInfoContextMaker({});
+    if (!maker) services.readInfo = {};
     CPdfPlayer player(Book("no-notes.bpdf", *tenPages));
     ASSERT_TRUE(Open(player, {}));
     messages.clear();
@@ -488,13 +487,13 @@ TEST_F(PdfPlayerTest, DeletingTheBookRemovesItsCompanionAndNotes) {
 }
 
 TEST_F(PdfPlayerTest, TheFactoryMakesPdfPlayersByExtension) {
-  RegisterPdfPlayer();
+  ReaderServices factory;
+  RegisterPdfPlayer(factory);
+  PlayerCache players(factory);
   const std::u16string path = Book("factory.BPDF", *tenPages);
-  COstra* player = GetPlayerForBook(path);
+  COstra* player = players.GetPlayerForBook(path);
   EXPECT_NE(dynamic_cast<CPdfPlayer*>(player), nullptr);
-  EXPECT_EQ(GetPlayerForBook(path), player);
-  FreePlayerCache();
-  RegisterPlayerMaker(PlayerFamily::kPdf, nullptr);
+  EXPECT_EQ(players.GetPlayerForBook(path), player);
 }
 
 // Pictures of the views, written where the build keeps its test output,

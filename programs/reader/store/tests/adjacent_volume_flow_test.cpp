@@ -67,18 +67,18 @@ class AdjacentVolumeFlow : public ::testing::Test {
     bookFolder_ = lumeno::ProgramFolder().GetBookFolder();
     fs::create_directories(fs::path(bookFolder_));
     Register(u"100000011", u"01", kFirstVolumeFile, 1);
-    RegisterStoreContextMaker([this](std::u16string_view path, std::u16string_view member) {
+    services_.storeContext = [this](std::u16string_view path, std::u16string_view member) {
       auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
       context->SetMessageSink([this](std::u16string_view text) { user_.ShowMessage(text); });
       return context;
-    });
+    };
     player_ = std::make_unique<testing::FakePlayer>(PathOf(kFirstVolumeFile));
+    player_->UseServices(services_);
     ASSERT_TRUE(player_->BuildBook());
     ASSERT_TRUE(player_->IsStorePurchase());
   }
   void TearDown() override {
     player_.reset();
-    RegisterStoreContextMaker(nullptr);
     unsetenv("LUMENO_CA_FILE");
   }
 
@@ -104,6 +104,7 @@ class AdjacentVolumeFlow : public ::testing::Test {
   lumeno::testing::ScratchFolder scratch_;
   std::unique_ptr<lumeno::testing::StoreSimulatorProcess> simulator_;
   std::u16string bookFolder_;
+  ReaderServices services_;
   std::unique_ptr<testing::FakePlayer> player_;
   ScriptedUser user_;
 };

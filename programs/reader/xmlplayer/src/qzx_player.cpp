@@ -11,7 +11,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
-#include "reader/reading_dialog_runners.h"
+#include "reader/reader_services.h"
 #include "reader_xml/qzx_cache_files.h"
 #include "storebook/book_file_name.h"
 #include "xmlbook/qzx_package.h"
@@ -93,12 +93,12 @@ void CQzxPlayer::FillBookDetails() {
 }
 
 void CQzxPlayer::ShowContents() {
-  const auto& run = InstalledReadingDialogs().qzxContents;
+  const auto& run = Services().dialogs.qzxContents;
   if (book_ && run) run(*book_);
 }
 
 void CQzxPlayer::ShowSearch(std::u16string_view) {
-  const auto& run = InstalledReadingDialogs().qzxSearch;
+  const auto& run = Services().dialogs.qzxSearch;
   if (book_ && run) run(*book_);
 }
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "platform/text.h"
-#include "reader/note_list_runner.h"
+#include "reader/reader_services.h"
+#include "reader/page_turn.h"
 #include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
 
@@ -122,8 +123,9 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   if (book_->kind == kQzxImageBookKind) return GoToImage(code, value);
   const int32_t count = book_->PageCount();
   const int32_t current = book_->currentTextPage;
-  const int32_t previous = current - (twoPageView_ ? 2 : 1);
-  const int32_t next = twoPageView_ ? std::min(count, current + 2) : current + 1;
+  const PageTurn turn(twoPageView_);
+  const int32_t previous = turn.Previous(current);
+  const int32_t next = turn.Next(current, count);
   switch (code) {
     case kGoFirstPage:
       return ShowPage(1);
@@ -153,8 +155,9 @@ int32_t CQzxPlayer::GoToImage(int32_t code, int32_t value) {
   if (!images) return 0;
   const int32_t count = images->PageCount();
   const int32_t current = book_->currentImagePage;
-  const int32_t previous = current - (imageTwoPageView_ ? 2 : 1);
-  const int32_t next = imageTwoPageView_ ? std::min(count, current + 2) : current + 1;
+  const PageTurn turn(imageTwoPageView_);
+  const int32_t previous = turn.Previous(current);
+  const int32_t next = turn.Next(current, count);
   switch (code) {
     case kGoFirstPage:
       return ShowPage(1);
@@ -353,7 +356,7 @@ void CQzxPlayer::ShowScrapList() {
   const QzxImageBook* images = ImageModel();
   request.imageCount = images ? images->PageCount() : 0;
   request.imageView = images != nullptr;
-  RunNoteList(request);
+  Services().RunNoteList(request);
 }
 
 const std::vector<BookmarkItem>& CQzxPlayer::GetBookmarkList() {

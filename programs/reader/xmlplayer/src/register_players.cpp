@@ -8,6 +8,6 @@ std::unique_ptr<COstra> MakeQzxPlayer(std::u16string_view bookPath) {
   return std::make_unique<CQzxPlayer>(std::u16string(bookPath));
 }
 
-void RegisterQzxPlayers() { RegisterPlayerMaker(PlayerFamily::kQzx, &MakeQzxPlayer); }
+void RegisterQzxPlayers(ReaderServices& services) { services.RegisterPlayerMaker(PlayerFamily::kQzx, &MakeQzxPlayer); }
 
 }  // namespace Qorin

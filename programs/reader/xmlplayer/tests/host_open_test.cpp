@@ -27,24 +27,20 @@ std::unique_ptr<COstra> MakeFixedMetricsPlayer(std::u16string_view path) {
 class HostOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPlayerMaker(PlayerFamily::kQzx, &MakeFixedMetricsPlayer);
+    services.RegisterPlayerMaker(PlayerFamily::kQzx, &MakeFixedMetricsPlayer);
     folder = home.path() / "books";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(testing::WriteSampleQzxBook(folder / "sample.qzb", 40));
     config = std::make_unique<ReaderConfig>();
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, [this](std::function<void()> task) { queue.Post(std::move(task)); });
+    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
     host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
     host->CreatePageSurface();
   }
-  void TearDown() override {
-    host.reset();
-    FreePlayerCache();
-    RegisterPlayerMaker(PlayerFamily::kQzx, nullptr);
-  }
+  void TearDown() override { host.reset(); }
   int32_t Open(const std::u16string& path) {
     progress.clear();
-    if (!host->OpenBook(path, kGoLastRead, u"")) return 0;
+    if (!host->OpenBook(path, OpenRequest::AtLastRead())) return 0;
     queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
     return progress.back();
   }
@@ -53,6 +49,8 @@ class HostOpenTest : public ::testing::Test {
   lumeno::testing::TemporaryHome home;
   std::filesystem::path folder;
   testing::WindowQueue queue;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   std::vector<std::u16string> messages;
@@ -104,9 +102,9 @@ TEST_F(HostOpenTest, MessagesOfAFailedOpenReachThePlayerThatOpened) {
   // The package could not be opened: message 8, as the broken book's own
   // state; the shown book stays.
   EXPECT_EQ(host->LastOpenState(), 8);
-  EXPECT_EQ(GetPlayerForBook(Path("broken.qzb"))->GetStateValue(), 8);
-  EXPECT_EQ(GetPlayerForBook(Path("sample.qzb"))->GetStateValue(), 0);
-  EXPECT_EQ(host->CurrentPlayer(), GetPlayerForBook(Path("sample.qzb")));
+  EXPECT_EQ(players.GetPlayerForBook(Path("broken.qzb"))->GetStateValue(), 8);
+  EXPECT_EQ(players.GetPlayerForBook(Path("sample.qzb"))->GetStateValue(), 0);
+  EXPECT_EQ(host->CurrentPlayer(), players.GetPlayerForBook(Path("sample.qzb")));
   queue.RunPending();
   EXPECT_EQ(messages.size(), 1u);
 }

@@ -33,7 +33,7 @@ constexpr char kImageAddress[] = "/ibook/100000002/10000000202.bbi";
 class ImageBookHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterQzxPlayers();
+    RegisterQzxPlayers(services);
     folder = home.path() / "books";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(simulator.fixtures() / "ibook" / "100000002" / "10000000202.bbi",
@@ -42,21 +42,17 @@ class ImageBookHostTest : public ::testing::Test {
     config->twoPageView = config->imageTwoPageView = false;
     config->showIBPage = true;
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, [this](std::function<void()> task) { queue.Post(std::move(task)); });
+    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
     host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
     host->SetPageRedrawnFunction([this] { ++redrawn; });
     host->CreatePageSurface();
   }
-  void TearDown() override {
-    host.reset();
-    FreePlayerCache();
-    RegisterPlayerMaker(PlayerFamily::kQzx, nullptr);
-  }
+  void TearDown() override { host.reset(); }
 
   int32_t Open(std::u16string address) {
     config->urlArg = std::move(address);
     progress.clear();
-    if (!host->OpenBook(BookPath(), kGoLastRead, u"")) return 0;
+    if (!host->OpenBook(BookPath(), OpenRequest::AtLastRead())) return 0;
     queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
     return progress.back();
   }
@@ -88,6 +84,8 @@ class ImageBookHostTest : public ::testing::Test {
   lumeno::testing::TemporaryHome home;
   std::filesystem::path folder;
   testing::WindowQueue queue;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   std::vector<std::u16string> messages;

@@ -1,8 +1,8 @@
 // The annotation window's view of an annotation: the page layout a player
 // fills with a footnote's or annotation's objects and then shows in the
 // reader's annotation window, page by page.  The player lives below the
-// window code, so it reaches the window through the runner the program
-// installs at start-up (the window's module installs its own).
+// window code, so it reaches the window through the runner in the reader's
+// services (the window's module makes it).
 #pragma once
 
 #include <cstdint>
@@ -24,14 +24,8 @@ class AnnotationLayout {
   virtual void DrawPage(HDC dc, int32_t page, POINT origin) = 0;
 };
 
-using AnnotationWindowRunner = std::function<void(AnnotationLayout& layout)>;
-
-// Installs (or, with an empty function, removes) the window that shows
-// annotations.  Window thread only.
-void SetAnnotationWindowRunner(AnnotationWindowRunner runner);
-
 // Shows the layout in the annotation window modally and returns when the
-// window closes; nothing when no window is installed.
-void RunAnnotationWindow(AnnotationLayout& layout);
+// window closes.  Window thread only.
+using AnnotationWindowRunner = std::function<void(AnnotationLayout& layout)>;
 
 }  // namespace Qorin

@@ -8,17 +8,20 @@
 // object, also after its book was closed.
 //
 // The players live in their own modules above this one; each registers the
-// function that makes it for its player family (RegisterPlayerMaker) when
-// the program starts, and tests register fakes.  The factory, the cache and
-// the registry are used from the window thread only.
+// function that makes it for its player family in the reader's services
+// (reader_services.h) when the program starts, and tests register fakes.
+// The cache belongs to the reading host and is used from the window thread
+// only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "reader/costra.h"
+#include "reader/reader_services.h"
 
 namespace Qorin {
 
@@ -46,9 +49,6 @@ enum BookType : int32_t {
   kBookPaud = 28,
 };
 
-// The player families the factory makes.
-enum class PlayerFamily { kNone, kQzx, kEpub, kKpc, kPdf, kAudio };
-
 // The book-type code of a path's extension (from the last "." of the whole
 // path, ASCII letters compared without case); 0 when none matches.
 int32_t GetBookTypeFromPath(std::u16string_view path);
@@ -57,18 +57,24 @@ int32_t GetBookTypeFromPath(std::u16string_view path);
 // codes never produced.
 PlayerFamily GetPlayerFamily(int32_t bookType);
 
-using PlayerMaker = std::unique_ptr<COstra> (*)(std::u16string_view bookPath);
+// The players made so far, each with the services it was made with.
+class PlayerCache {
+ public:
+  explicit PlayerCache(const ReaderServices& services) : services_(services) {}
+  PlayerCache(const PlayerCache&) = delete;
+  PlayerCache& operator=(const PlayerCache&) = delete;
 
-// Sets (or, with null, removes) the maker of a family's players.
-void RegisterPlayerMaker(PlayerFamily family, PlayerMaker maker);
+  // The cached player for exactly this path, or a new one of its family kept
+  // from now on; null (nothing cached) when the type has no player or its
+  // family has no maker.
+  COstra* GetPlayerForBook(std::u16string_view bookPath);
 
-// The cached player for exactly this path, or a new one of its family kept
-// from now on; null (nothing cached) when the type has no player or its
-// family has no maker.
-COstra* GetPlayerForBook(std::u16string_view bookPath);
+  // Deletes every cached player.
+  void FreePlayerCache() { players_.clear(); }
 
-// Deletes every cached player and the cache.  Called once, after the main
-// window has ended.
-void FreePlayerCache();
+ private:
+  const ReaderServices& services_;
+  std::unordered_map<std::u16string, std::unique_ptr<COstra>> players_;
+};
 
 }  // namespace Qorin

@@ -36,7 +36,6 @@
 #include <string_view>
 #include <vector>
 
-#include "corvel/epub_render.h"
 #include "platform/logfont.h"
 #include "platform/types.h"
 #include "reader/reading_notes.h"
@@ -44,9 +43,16 @@
 #include "reader/store_context.h"
 #include "shelvane/shelvane.h"
 
+// The EPUB engine's answers about a point of a page and about a sentence;
+// only the EPUB family fills them, so the EPUB facet brings their definitions
+// (reader_epub/page_objects.h).
+struct EpubObjectInfo;
+struct EpubSentence;
+
 namespace Qorin {
 
 class QzxImageBook;  // the image-book model of the own-format player
+struct ReaderServices;
 
 // Position codes of GoTo.
 enum GoToCode : int32_t {
@@ -107,6 +113,10 @@ class COstra {
   virtual ~COstra() = default;
   COstra(const COstra&) = delete;
   COstra& operator=(const COstra&) = delete;
+
+  // What the program lends the player (reader_services.h); the player cache
+  // hands it over as it makes the player.  Until then the player has none.
+  void UseServices(const ReaderServices& services) { services_ = &services; }
 
   const std::u16string& BookPath() const { return bookPath_; }
   const std::u16string& BookFolder() const { return bookFolder_; }  // ends with its separator
@@ -277,9 +287,7 @@ class COstra {
 
  protected:
   // Players call these when their book is built and when it closes.
-  void AttachStoreContext(std::u16string_view memberNumber) {
-    storeContext_ = MakeStoreContext(BookPath(), memberNumber);
-  }
+  void AttachStoreContext(std::u16string_view memberNumber);
   void DetachStoreContext() { storeContext_.reset(); }
   // The purchase rule every player shares: a book the store sold to keep.
   bool StorePurchaseByRecord() const { return storeContext_ && storeContext_->IsStorePurchase(); }
@@ -297,6 +305,7 @@ class COstra {
   void RequestRedraw() const {
     if (redrawCallback_) redrawCallback_();
   }
+  const ReaderServices& Services() const;
 
   // title, description, author, contributor, publisher, a further text,
   // ISBN, list price; filled when the book is built.
@@ -311,6 +320,7 @@ class COstra {
   PaperPageCallback paperPageCallback_;
 
  private:
+  const ReaderServices* services_ = nullptr;
   const std::u16string bookPath_;
   std::u16string bookFolder_;
   std::u16string bookName_;

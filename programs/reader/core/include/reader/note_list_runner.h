@@ -1,5 +1,5 @@
 // How a player shows its note list.  The players have no windows of their
-// own: the program installs, once at start-up, the function that runs the
+// own: the program puts in the reader's services the function that runs the
 // list dialog over the main window (all notes for EPUB and KPC books,
 // bookmarks only for PDF books, the own-format player's bookmark list for
 // its books).  Without one a player's list command does
@@ -29,17 +29,5 @@ struct NoteListRequest {
 };
 
 using NoteListRunner = std::function<void(const NoteListRequest&)>;
-
-inline NoteListRunner& InstalledNoteListRunner() {
-  static NoteListRunner runner;
-  return runner;
-}
-
-// Installs (or, with an empty function, removes) the runner.
-inline void SetNoteListRunner(NoteListRunner runner) { InstalledNoteListRunner() = std::move(runner); }
-
-inline void RunNoteList(const NoteListRequest& request) {
-  if (const NoteListRunner& runner = InstalledNoteListRunner()) runner(request);
-}
 
 }  // namespace Qorin

@@ -3,10 +3,10 @@
 // highlights and memos, translated between the player's pages and reading
 // positions (through its engine wrapper) and the library module's records.
 //
-// A player asks MakeReadInfoContext for one when it builds its book and
-// drops it when it closes the book.  The program installs the maker once at
-// start-up; without one (or when the maker answers null) the player keeps
-// no notes, and a bookmark attempt reports that the library is missing.
+// A player asks the reader's services for one when it builds its book and
+// drops it when it closes the book.  Without a maker (or when the maker
+// answers null) the player keeps no notes, and a bookmark attempt reports
+// that the library is missing.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@
 
 #include "reader/costra_nav.h"
 #include "reader/reading_notes.h"
+#include "reader/reading_units.h"
 
 namespace Qorin {
 
@@ -25,9 +26,12 @@ class ReadInfoContext {
 
   // Whether the library's table is open; without it nothing is stored.
   virtual bool HasLibraryTable() = 0;
-  // The reading position of the last-read page (0 when none is stored).
-  virtual int32_t LoadLastReadPage() = 0;
-  virtual void SaveLastReadPage(int32_t page) = 0;
+  // The reading position of the last-read page (the first page's when none
+  // is stored).  The library is asked once per context, that is once per
+  // open; later calls find the same place again in the current layout.
+  virtual MarkablePosition LoadLastReadPage() = 0;
+  // Stores the place of a page of the current layout.
+  virtual void SaveLastReadPage(PageIndex page) = 0;
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;
@@ -45,20 +49,5 @@ class ReadInfoContext {
 // book file and the owner member number the book records (may be empty).
 using ReadInfoContextMaker = std::function<std::unique_ptr<ReadInfoContext>(
     COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber)>;
-
-inline ReadInfoContextMaker& InstalledReadInfoContextMaker() {
-  static ReadInfoContextMaker maker;
-  return maker;
-}
-
-// Installs (or, with an empty function, removes) the maker; window thread,
-// before any book opens.
-inline void SetReadInfoContextMaker(ReadInfoContextMaker maker) { InstalledReadInfoContextMaker() = std::move(maker); }
-
-inline std::unique_ptr<ReadInfoContext> MakeReadInfoContext(COstraNav& engine, std::u16string_view bookFile,
-                                                            std::u16string_view memberNumber) {
-  const ReadInfoContextMaker& maker = InstalledReadInfoContextMaker();
-  return maker ? maker(engine, bookFile, memberNumber) : nullptr;
-}
 
 }  // namespace Qorin

@@ -34,6 +34,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader/book_types.h"
 #include "reader/costra.h"
 #include "reader/reader_config.h"
 #include "reader/reader_messages.h"
@@ -52,6 +53,15 @@ struct PendingSettings {
   int32_t pageDirection = 0, whichSideIsFirst = 0;
 };
 
+// Where a newly opened book is shown first: at the anchor named on the
+// command line (`id`), or else at its last reading position.
+struct OpenRequest {
+  std::u16string anchor;  // empty: the last reading position
+
+  static OpenRequest AtLastRead() { return {}; }
+  static OpenRequest AtAnchor(std::u16string_view anchor) { return {std::u16string(anchor)}; }
+};
+
 // The colours the host adds to selection and memo marks, and the colour of
 // highlight marks.
 inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
@@ -63,8 +73,10 @@ class ReaderHost {
   // Runs a task on the window thread, later (a posted event).
   using PostToWindow = std::function<void(std::function<void()> task)>;
 
-  ReaderHost(ReaderConfig& config, PostToWindow post);
-  // Stops and joins the workers; the players stay with the factory.
+  // The host asks `players` for the player of each book it opens; the
+  // players stay there when the host ends.
+  ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow post);
+  // Stops and joins the workers; the players stay in the cache.
   ~ReaderHost();
   ReaderHost(const ReaderHost&) = delete;
   ReaderHost& operator=(const ReaderHost&) = delete;
@@ -101,7 +113,7 @@ class ReaderHost {
   const RECT& PageRect() const { return pageRect_; }
 
   // Book.
-  bool OpenBook(std::u16string_view path, int32_t goToCode, std::u16string_view anchor);
+  bool OpenBook(std::u16string_view path, const OpenRequest& request);
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
   bool IsOpening() const { return openThread_.joinable(); }
@@ -147,6 +159,7 @@ class ReaderHost {
   void JoinNotifyThread();
 
   ReaderConfig& config_;
+  PlayerCache& players_;
   PostToWindow post_;
   std::shared_ptr<ReaderHost*> alive_;  // posted tasks run only while the host lives
   std::u16string openAnchor_;

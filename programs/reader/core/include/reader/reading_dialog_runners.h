@@ -1,5 +1,5 @@
 // How players show their contents and search dialogs.  The players have no
-// windows of their own: the program installs, once at start-up, the
+// windows of their own: the program puts in the reader's services the
 // functions that run each dialog modally over the main window.  The EPUB
 // family hands over its engine wrapper, the own-format player its book
 // model.  Without an installed function a player's command does nothing.
@@ -26,13 +26,5 @@ struct ReadingDialogRunners {
   // The text search of an own-format book.
   std::function<void(QzxBook& book)> qzxSearch;
 };
-
-inline ReadingDialogRunners& InstalledReadingDialogs() {
-  static ReadingDialogRunners runners;
-  return runners;
-}
-
-// Installs (or, with empty functions, removes) the runners.
-inline void SetReadingDialogRunners(ReadingDialogRunners runners) { InstalledReadingDialogs() = std::move(runners); }
 
 }  // namespace Qorin

@@ -2,8 +2,8 @@
 // whether the book is a store purchase, its library record, the volume next
 // to it in the library or on sale, and ordering, downloading and
 // registering that volume.  The reader's store module implements it; the
-// program registers a maker at start-up and a player asks for one when its
-// book is built, so players need not link the store module.
+// program puts a maker in the reader's services and a player asks for one
+// when its book is built, so players need not link the store module.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,5 @@ class StoreContext {
 // Makes the context of a book file; null when the program has none.
 using StoreContextMaker =
     std::function<std::unique_ptr<StoreContext>(std::u16string_view bookPath, std::u16string_view memberNumber)>;
-void RegisterStoreContextMaker(StoreContextMaker maker);
-std::unique_ptr<StoreContext> MakeStoreContext(std::u16string_view bookPath, std::u16string_view memberNumber);
 
 }  // namespace Qorin

@@ -122,13 +122,13 @@ void FakePlayer::CloseBook() {
   opened_ = false;
 }
 
-void RegisterFakePlayers() {
+void RegisterFakePlayers(ReaderServices& services) {
   PlayerMaker maker = [](std::u16string_view path) -> std::unique_ptr<COstra> {
     return std::make_unique<FakePlayer>(path);
   };
   for (PlayerFamily family :
        {PlayerFamily::kQzx, PlayerFamily::kEpub, PlayerFamily::kKpc, PlayerFamily::kPdf, PlayerFamily::kAudio}) {
-    RegisterPlayerMaker(family, maker);
+    services.RegisterPlayerMaker(family, maker);
   }
 }
 

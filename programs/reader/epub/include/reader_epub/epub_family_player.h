@@ -17,6 +17,7 @@
 #include "reader/costra.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/epub_engine_wrap.h"
+#include "reader_epub/page_objects.h"
 #include "reader_epub/page_geometry.h"
 
 typedef struct BookPackage BookPackage;

@@ -56,10 +56,9 @@ class FlashView {
   virtual void SetSpaceKeyHandler(std::function<void()> handler) = 0;
 };
 
-// Makes the Flash window when a movie first needs it; the program sets one
-// at start-up.  Without one no window ever exists and movies are not shown.
+// Makes the Flash window when a movie first needs it; the program gives one
+// to the players through the reader's services.  Without one no window ever
+// exists and movies are not shown.
 using FlashViewMaker = std::function<std::unique_ptr<FlashView>()>;
-void SetFlashViewMaker(FlashViewMaker maker);
-std::unique_ptr<FlashView> MakeFlashView();
 
 }  // namespace Qorin

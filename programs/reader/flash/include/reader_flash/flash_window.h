@@ -51,6 +51,8 @@ class CShockwaveflash {
 
 class CFlashDlg {
  public:
+  explicit CFlashDlg(FlashViewMaker makeView = {}) : makeView_(std::move(makeView)) {}
+
   // Shows the movie that `path` names over `rect` (main-window coordinates):
   // a path other than the current one (compared exactly) reloads the
   // control; a new rectangle moves the window and the control.  Answers
@@ -74,6 +76,7 @@ class CFlashDlg {
   const RECT& Placement() const { return placement_; }
 
  private:
+  FlashViewMaker makeView_;
   std::unique_ptr<FlashView> view_;
   std::u16string currentPath_;
   FlashMovie movie_;

@@ -55,13 +55,11 @@ void FakeFlashView::StopPlay() {
   state_.calls.push_back("stop");
 }
 
-FakeFlashViews::FakeFlashViews(FakeFlashState& state) {
-  SetFlashViewMaker([&state] {
+FlashViewMaker FakeFlashViewMaker(FakeFlashState& state) {
+  return [&state] {
     ++state.viewsMade;
     return std::make_unique<FakeFlashView>(state);
-  });
+  };
 }
-
-FakeFlashViews::~FakeFlashViews() { SetFlashViewMaker(nullptr); }
 
 }  // namespace Qorin::testing

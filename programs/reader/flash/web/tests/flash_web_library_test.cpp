@@ -46,13 +46,14 @@ TEST(FlashWebLibrary, LoadedWhenAMovieFirstNeedsItPlaysTheMovie) {
   mainWindow.resize(400, 360);
   mainWindow.show();
   int made = 0;
-  SetFlashViewMaker([maker = FlashWebViewMakerOnDemand(lumeno::fromNativePath(programFolder()), &mainWindow,
-                                                       [] { return QPoint(0, 0); }),
-                     &made] {
+  ReaderServices services;
+  services.flashView = [maker = FlashWebViewMakerOnDemand(lumeno::fromNativePath(programFolder()), &mainWindow,
+                                                          [] { return QPoint(0, 0); }),
+                        &made] {
     auto view = maker();
     made += view != nullptr;
     return view;
-  });
+  };
 
   lumeno::testing::ScratchFolder scratch;
   const std::filesystem::path book = scratch.path() / "red.qzz";
@@ -72,6 +73,7 @@ TEST(FlashWebLibrary, LoadedWhenAMovieFirstNeedsItPlaysTheMovie) {
   dc.selectBitmap(surface.get());
   {
     CQzxPlayer player(lumeno::fromNativePath(book));
+    player.UseServices(services);
     player.SetDC(&dc);
     player.SetClientSize(400, 360);
     ASSERT_TRUE(player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook());
@@ -93,7 +95,6 @@ TEST(FlashWebLibrary, LoadedWhenAMovieFirstNeedsItPlaysTheMovie) {
     while (!redInTheMiddle() && timer.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(redInTheMiddle()) << "the movie never showed";
   }
-  SetFlashViewMaker(nullptr);
   dc.selectBitmap(nullptr);
 }
 

@@ -69,20 +69,17 @@ class FlashWebWindow : public ::testing::Test {
     mainWindow_ = std::make_unique<QWidget>();
     mainWindow_->resize(400, 360);
     mainWindow_->show();
-    SetFlashViewMaker([this, ruffle] {
+    services_.flashView = [this, ruffle] {
       // The page surface starts below a band of the main window.
       auto view = std::make_unique<FlashWebView>(QString::fromStdString(ruffle.string()), mainWindow_.get(),
                                                  [] { return QPoint(5, 20); });
       view_ = view.get();
       return view;
-    });
+    };
     surface_ = lumeno::Bitmap::create(400, 360);
     dc_.selectBitmap(surface_.get());
   }
-  void TearDown() override {
-    SetFlashViewMaker(nullptr);
-    mainWindow_.reset();
-  }
+  void TearDown() override { mainWindow_.reset(); }
 
   // A Flash package of `movies` (entry name, bytes), the first the main
   // one: one movie makes it type 11, more type 13.
@@ -102,6 +99,7 @@ class FlashWebWindow : public ::testing::Test {
 
   std::unique_ptr<CQzxPlayer> openAndDraw(const std::u16string& path) {
     auto player = std::make_unique<CQzxPlayer>(path);
+    player->UseServices(services_);
     player->SetDC(&dc_);
     player->SetClientSize(400, 360);
     if (!player->IsReady() || !player->PrepareBook() || !player->ReadBook() || !player->BuildBook()) return nullptr;
@@ -124,6 +122,7 @@ class FlashWebWindow : public ::testing::Test {
   FlashWebView* view_ = nullptr;
   std::unique_ptr<lumeno::Bitmap> surface_;
   lumeno::DeviceContext dc_;
+  ReaderServices services_;
 };
 
 TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFrame) {

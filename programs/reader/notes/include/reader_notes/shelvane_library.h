@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "reader/read_info_context.h"
+#include "reader/reader_services.h"
 #include "shelvane/shelvane.h"
 
 namespace Qorin {
@@ -21,8 +22,8 @@ ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable);
 // absolute or the library or its entry is missing.
 ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder);
 
-// Installs the maker over the program folder's library; false (nothing
-// installed) when it cannot be loaded.
-bool InstallShelvaneNoteContexts(std::u16string_view programFolder);
+// Puts the maker over the program folder's library in the services; false
+// (nothing put) when it cannot be loaded.
+bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder);
 
 }  // namespace Qorin

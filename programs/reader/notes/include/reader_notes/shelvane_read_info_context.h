@@ -29,8 +29,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   ShelvaneReadInfoContext& operator=(const ShelvaneReadInfoContext&) = delete;
 
   bool HasLibraryTable() override { return table_ != nullptr; }
-  int32_t LoadLastReadPage() override;
-  void SaveLastReadPage(int32_t page) override;
+  MarkablePosition LoadLastReadPage() override;
+  void SaveLastReadPage(PageIndex page) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
@@ -60,6 +60,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::u16string memberNumber_;
   lumeno::BookFileName keys_;
   ShelvaneReadInfo lastRead_{};
+  bool lastReadLoaded_ = false;  // the library was asked for lastRead_
+  bool lastReadStored_ = false;  // and had one
   ShelvaneReadInfo serverRead_{};
   Shelvane_Tag* table_ = nullptr;
   std::vector<BookmarkItem> bookmarks_;

@@ -69,6 +69,7 @@ const Shelvane_Tag kEntries = [] {
     StoreOf(table).calls.push_back("queueSync");
   };
   t.getLastPosition = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo* out) {
+    ++StoreOf(table).lastPositionReads;
     if (!StoreOf(table).lastPosition) return 0;
     *out = *StoreOf(table).lastPosition;
     return 1;

@@ -19,6 +19,7 @@
 #include "reader/book_metadata.h"
 #include "reader/costra.h"
 #include "reader/read_info_context.h"
+#include "reader/reader_services.h"
 #include "reader_pdf/pdf_page_layout.h"
 #include "reader_pdf/pdf_reader_wrap.h"
 
@@ -154,6 +155,6 @@ std::unique_ptr<COstra> MakePdfPlayer(std::u16string_view bookPath);
 
 // Hands the player factory its maker of PDF players; the program calls it
 // once at start-up, before the first book is asked for.
-void RegisterPdfPlayer();
+void RegisterPdfPlayer(ReaderServices& services);
 
 }  // namespace Qorin

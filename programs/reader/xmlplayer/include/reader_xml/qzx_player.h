@@ -35,6 +35,7 @@
 #include "imagebook/image_page_drawing.h"
 #include "imagebook/qzx_image_book.h"
 #include "reader/costra.h"
+#include "reader/reader_services.h"
 #include "reader_xml/book_render.h"
 #include "reader_xml/qzx_bookmarks.h"
 #include "reader_xml/qzx_page_layout.h"
@@ -244,7 +245,7 @@ class CQzxPlayer : public COstra {
   CBookRender render_;
   QzxPageLayout footnote_;
   bool footnoteChosen_ = false;
-  CFlashDlg flash_;
+  CFlashDlg flash_{[this] { return Services().flashView ? Services().flashView() : nullptr; }};
   int32_t pageFlashCount_ = 0;
   std::unique_ptr<QzxImagePageDrawing> imageDrawing_;
   bool imageRefitPending_ = false;
@@ -260,6 +261,6 @@ class CQzxPlayer : public COstra {
 std::unique_ptr<COstra> MakeQzxPlayer(std::u16string_view bookPath);
 // Hands the player factory its maker of own-format players; the program
 // calls it once at start-up.
-void RegisterQzxPlayers();
+void RegisterQzxPlayers(ReaderServices& services);
 
 }  // namespace Qorin

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reader/costra.h"
+#include "reader/reader_services.h"
 
 namespace Qorin::testing {
 
@@ -130,6 +131,6 @@ class FakePlayer : public COstra {
 };
 
 // Registers FakePlayer as the maker of every player family.
-void RegisterFakePlayers();
+void RegisterFakePlayers(ReaderServices& services);
 
 }  // namespace Qorin::testing

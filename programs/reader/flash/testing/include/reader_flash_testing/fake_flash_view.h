@@ -47,11 +47,7 @@ class FakeFlashView : public FlashView {
   FakeFlashState& state_;
 };
 
-// Makes every Flash window a fake over `state` while it lives.
-class FakeFlashViews {
- public:
-  explicit FakeFlashViews(FakeFlashState& state);
-  ~FakeFlashViews();
-};
+// Makes Flash windows that are fakes over `state`.
+FlashViewMaker FakeFlashViewMaker(FakeFlashState& state);
 
 }  // namespace Qorin::testing

@@ -25,6 +25,7 @@ class FakeShelvaneStore {
   std::u16string bookUser;                       // answered by findBookUser
   std::u16string memberNumber;                   // set by setMemberNum
   std::vector<std::string> calls;
+  int lastPositionReads = 0;  // getLastPosition calls
   int liveTables = 0;
 };
 
