@@ -36,18 +36,14 @@ set(LUMENO_FOLDER_LAYERS
   "tools=tools")
 
 # Modules that declared their src folder public before the rule against it
-# and still do: other targets use their private headers by bare name (the
-# layout engine's test support and tools, make-update) or the program's own
-# entry and tests read its window headers.  Each leaves this list once the
-# headers others use stand in its include folder.
+# and still do: other modules' targets use their private headers by bare
+# name (the layout engine's test support and tools; make-update), or the
+# program's entry, tests and benchmark read its window headers (the
+# reader).  Each leaves this list once its src folder is private.
 set(LUMENO_PUBLIC_SOURCES_PENDING
   corvel_core
   storesim_core
-  fetchery_window
-  lumeno_linkhandler_window
-  lumeno_reader_app
-  shelf_window
-  sonaro_window)
+  lumeno_reader_app)
 
 # lumeno_add_module(NAME LAYER layer
 #                   STATIC|SHARED|OBJECT|INTERFACE|EXECUTABLE [TEST_SUPPORT]
