@@ -137,7 +137,9 @@ void CHttpDownloadDlg::OnProgress(int64_t amount, int64_t total) {
     rate_->setText(ToQString(RateText(amount - rateAmount_, now - rateMark_)));
     rateMark_ = now;
     rateAmount_ = amount;
-    if (total > 0 && amount > 0) timeLeft_->setText(ToQString(TimeLeftLine(SecondsLeft(now, amount, total), amount, total)));
+    if (total > 0 && amount > 0) {
+      timeLeft_->setText(ToQString(TimeLeftLine(SecondsLeft(now, amount, total), amount, total)));
+    }
   }
 }
 
