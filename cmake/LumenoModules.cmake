@@ -37,12 +37,11 @@ set(LUMENO_FOLDER_LAYERS
 
 # Modules that declared their src folder public before the rule against it
 # and still do: other modules' targets use their private headers by bare
-# name (the layout engine's test support and tools; make-update), or the
-# program's entry, tests and benchmark read its window headers (the
-# reader).  Each leaves this list once its src folder is private.
+# name (the layout engine's test support and tools), or the program's
+# entry, tests and benchmark read its window headers (the reader).  Each
+# leaves this list once its src folder is private.
 set(LUMENO_PUBLIC_SOURCES_PENDING
   corvel_core
-  storesim_core
   lumeno_reader_app)
 
 # lumeno_add_module(NAME LAYER layer
