@@ -1,5 +1,5 @@
 // Picks the decoder by the leading bytes and premultiplies what the C
-// decoders (PNG, JPEG) and the GIF, BMP and WebP readers produce.
+// decoders (PNG, JPEG) and the GIF, BMP, WebP and AVIF readers produce.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -73,6 +73,9 @@ std::unique_ptr<Bitmap> decodeShrunk(std::span<const uint8_t> bytes, int shrink)
   } else if (isWebp(bytes)) {
     surface = readWebp(bytes);
     decoded = surface != nullptr;
+  } else if (looksLikeAvif(bytes)) {
+    surface = readAvif(bytes);
+    decoded = surface != nullptr;
   } else if (looksLikeSvg(bytes)) {
     return readSvg(bytes);
   }
@@ -105,6 +108,8 @@ std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes) {
     size = readBmpSize(bytes);
   } else if (isWebp(bytes)) {
     size = readWebpSize(bytes);
+  } else if (looksLikeAvif(bytes)) {
+    size = readAvifSize(bytes);
   } else if (looksLikeSvg(bytes)) {
     size = readSvgSize(bytes);
   }

@@ -1,4 +1,4 @@
-// The GIF, BMP, WebP and SVG readers behind decodeImage.  All but SVG give
+// The GIF, BMP, WebP, AVIF and SVG readers behind decodeImage.  All but SVG give
 // straight-alpha BGRA surfaces (decodeImage premultiplies) or null.
 #pragma once
 
@@ -30,6 +30,10 @@ std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes);
 std::optional<SIZE> readSvgSize(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> readWebp(std::span<const uint8_t> bytes);
 std::optional<SIZE> readWebpSize(std::span<const uint8_t> bytes);
+// AVIF pictures (straight alpha), recognised by their file-type box.
+bool looksLikeAvif(std::span<const uint8_t> bytes);
+std::unique_ptr<Bitmap> readAvif(std::span<const uint8_t> bytes);
+std::optional<SIZE> readAvifSize(std::span<const uint8_t> bytes);
 
 // Turns straight alpha into premultiplied alpha in place.
 void premultiply(Bitmap& bitmap);

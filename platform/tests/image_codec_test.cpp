@@ -2,6 +2,7 @@
 // each format, and damaged or oversized input.
 #include "platform/image_codec.h"
 
+#include <avif/avif.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -256,6 +257,49 @@ TEST(ImageCodecTest, DecodesSvgAndWebp) {
   EXPECT_EQ(picture->pixel(0, 0), 0xFFFF0000u);
   EXPECT_EQ(picture->pixel(1, 0), 0xFF0000FFu);
   EXPECT_EQ(decodeImage(bytesOf(webp.substr(0, webp.size() / 2))), nullptr);
+}
+
+// An AVIF picture (lossy: its colours within a few steps) decodes to its
+// size and colours; a cut one gives null.
+TEST(ImageCodecTest, DecodesAvif) {
+  avifImage* image = avifImageCreate(16, 8, 8, AVIF_PIXEL_FORMAT_YUV444);
+  avifRGBImage rgb;
+  avifRGBImageSetDefaults(&rgb, image);
+  rgb.format = AVIF_RGB_FORMAT_BGRA;
+  std::vector<uint8_t> pixels(16 * 8 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const bool left = (i / 4) % 16 < 8;
+    pixels[i] = left ? 0 : 255;      // blue
+    pixels[i + 1] = 0;               // green
+    pixels[i + 2] = left ? 255 : 0;  // red
+    pixels[i + 3] = 255;
+  }
+  rgb.pixels = pixels.data();
+  rgb.rowBytes = 16 * 4;
+  ASSERT_EQ(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
+  avifEncoder* encoder = avifEncoderCreate();
+  encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_BEST_QUALITY;
+  avifRWData output = AVIF_DATA_EMPTY;
+  ASSERT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
+  const std::string avif(reinterpret_cast<const char*>(output.data), output.size);
+  avifRWDataFree(&output);
+  avifEncoderDestroy(encoder);
+  avifImageDestroy(image);
+
+  const auto size = readImageSize(bytesOf(avif));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->cx, 16);
+  EXPECT_EQ(size->cy, 8);
+  const auto picture = decodeImage(bytesOf(avif));
+  ASSERT_NE(picture, nullptr);
+  auto near = [](uint32_t pixel, uint32_t want) {
+    for (int shift : {0, 8, 16, 24})
+      if (std::abs(int((pixel >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 8) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(picture->pixel(2, 4), 0xFFFF0000u)) << std::hex << picture->pixel(2, 4);
+  EXPECT_TRUE(near(picture->pixel(13, 4), 0xFF0000FFu)) << std::hex << picture->pixel(13, 4);
+  EXPECT_EQ(decodeImage(bytesOf(avif.substr(0, avif.size() / 2))), nullptr);
 }
 
 // A PNG whose header claims a size and that holds no image data, with a

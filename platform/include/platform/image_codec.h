@@ -1,4 +1,4 @@
-// Image files to surfaces and back: PNG, JPEG, GIF (first frame), BMP, WebP
+// Image files to surfaces and back: PNG, JPEG, GIF (first frame), BMP, WebP, AVIF
 // and SVG decoding into premultiplied surfaces, PNG encoding for tests and
 // tools.
 //

@@ -173,7 +173,31 @@ std::vector<bookpackage::Entry> sampleEpubMembers() {
 
 std::string makeSampleEpub() { return bookpackage::makeZipArchive(sampleEpubMembers()); }
 
-std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs) {
+namespace {
+
+// A displayed formula as MathML books write them, one token a line: a
+// two-by-two matrix times a vector, equal to a sum with subscripts.
+std::string formula(int n) {
+  auto token = [](const char* name, const std::string& text) {
+    return std::string("\n      <") + name + ">" + text + "</" + name + ">";
+  };
+  std::string math = "\n<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><mrow>";
+  math += "\n    <mfenced open=\"[\" close=\"]\"><mtable>";
+  for (int row = 0; row < 2; ++row) {
+    math += "\n    <mtr>";
+    for (int column = 0; column < 2; ++column)
+      math += "<mtd>" + token("mn", std::to_string(n + row * 2 + column)) + "</mtd>";
+    math += "</mtr>";
+  }
+  math += "</mtable></mfenced>" + token("mo", "&#x22C5;") + token("mi", "v") + token("mo", "=");
+  for (int k = 1; k <= 3; ++k)
+    math += "<msub>" + token("mi", "x") + token("mn", std::to_string(k)) + "</msub>" + token("mo", k < 3 ? "+" : "");
+  return math + "</mrow>\n</math>\n";
+}
+
+}  // namespace
+
+std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs, bool formulas) {
   static const char* const kWords[] = {"서재",   "햇살", "종이",   "바람",    "reader", "page",  "책장", "골목",
                                        "window", "빛",   "이야기", "morning", "길",     "quiet", "문",   "계절"};
   std::vector<std::pair<std::string, std::string>> items;
@@ -190,6 +214,7 @@ std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs) {
         body += kWords[(seed >> 16) % 16];
         body += (w + 1) % 12 == 0 ? ". " : " ";
       }
+      if (formulas) body += formula(p);
       body += "</p>\n";
     }
     std::string name = "chapter" + std::to_string(c) + ".xhtml";
@@ -199,8 +224,8 @@ std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs) {
   return assemble("루메노 대형 견본책", items, nav, false);
 }
 
-std::string makeLargeEpub(int chapters, int paragraphs) {
-  return bookpackage::makeZipArchive(largeEpubMembers(chapters, paragraphs));
+std::string makeLargeEpub(int chapters, int paragraphs, bool formulas) {
+  return bookpackage::makeZipArchive(largeEpubMembers(chapters, paragraphs, formulas));
 }
 
 }  // namespace lumeno::samples

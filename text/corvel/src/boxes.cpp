@@ -500,7 +500,8 @@ const std::u16string* CAnonymousBox::getHrefAt(POINT point) const {
 }
 
 const std::u16string* CAnonymousBox::getImageAt(POINT point) const {
-  return coversX(point.x) && image() ? &image()->element->src : nullptr;
+  // A missing picture's stand-in has no picture to show.
+  return coversX(point.x) && image() && image()->element->imageSize ? &image()->element->src : nullptr;
 }
 
 IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/data_url.h"
 #include "platform/text.h"
 #include "render_document.h"
 #include "text_values.h"
@@ -10,7 +11,7 @@
 namespace Qorin {
 
 std::u16string resolvePath(const std::u16string& baseFolder, const std::u16string& href) {
-  if (isExternalLink(href)) return href;
+  if (isExternalLink(href) || lumeno::isDataUrl(href)) return href;
   if (href.starts_with(u"/")) return href.substr(1);
   // A document at the package root still has "./" and ".." in its links
   // resolved, so "./style.css" finds "style.css"; as in a URL, ".." at the

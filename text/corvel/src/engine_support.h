@@ -18,9 +18,9 @@ namespace Qorin {
 class IRenderServices;
 class RenderDocument;
 
-// The package path of `href` relative to `baseFolder`: external links as
-// they are, a leading "/" from the package root, "." skipped, ".." taking
-// the segment before it (kept when there is none).
+// The package path of `href` relative to `baseFolder`: external links and
+// data: URLs as they are, a leading "/" from the package root, "." skipped,
+// ".." taking the segment before it (kept when there is none).
 std::u16string resolvePath(const std::u16string& baseFolder, const std::u16string& href);
 
 // @import chains deeper than this are cut.

@@ -60,11 +60,14 @@ struct ImageSize {
   SIZE outer;
 };
 
+// A picture whose file is missing or unreadable stands as a square of the
+// text's size, or of the size the page gives it.
 ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineBox& line) {
-  const SIZE reported = *element.imageSize;
+  const StyleRecord& style = styleOf(&element);
+  const int32_t placeholder = std::max(style.font.sizePx, 8);
+  const SIZE reported = element.imageSize.value_or(SIZE{placeholder, placeholder});
   const int32_t w0 = std::clamp(int32_t(reported.cx), 0, kLengthLimit);
   const int32_t h0 = std::clamp(int32_t(reported.cy), 0, kLengthLimit);
-  const StyleRecord& style = styleOf(&element);
   const BoxStyle& box = style.box;
   const int32_t em = style.font.sizePx;
   const std::u16string& widthText = wantedText(element, element.width, box.width);
@@ -135,8 +138,9 @@ void placeImage(LayoutContext& context, CPellin& element) {
   box->drawable = std::make_unique<CMarothImage>(element);
   box->contentWidth = box->outer.width = size.outer.cx;
   box->contentHeight = box->outer.height = size.outer.cy;
-  box->objectCount = 1;
-  box->utf8Length = 1;
+  // Only a picture the host could measure is an object (see object counting).
+  box->objectCount = element.imageSize ? 1 : 0;
+  box->utf8Length = box->objectCount;
   if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
   CAnonymousBox* kept = state.registerBox(std::move(box));
   context.currentBox->appendChild(kept);
@@ -242,7 +246,7 @@ void horizontalRule(LayoutContext& context, CPellin& element) {
 }
 
 void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) {
-  if (!element.imageSize) return;
+  if (!element.imageSize && element.src.empty()) return;
   if (displayClass == kClassInline) {
     placeImage(context, element);
     return;

@@ -116,13 +116,19 @@ void appendSkippedSpaces(LayoutContext& context, ITavik* font, std::u16string_vi
             context.availableWidth);
 }
 
-// Closing punctuation never begins a line (CSS Text `line-break: normal`),
-// in Korean text as in any other.
+// Closing punctuation never begins a line and opening punctuation never
+// ends one (CSS Text `line-break: normal`), in Korean text as in any other.
 bool isClosingPunctuation(char16_t c) {
   static constexpr std::u16string_view kClosing =
       u",.:;!?)]}\u2019\u201D\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017\uFF01\uFF09\uFF0C\uFF0E"
       u"\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\u2026";
   return kClosing.find(c) != std::u16string_view::npos;
+}
+
+bool isOpeningPunctuation(char16_t c) {
+  static constexpr std::u16string_view kOpening =
+      u"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\u3016\uFF08\uFF3B\uFF5B";
+  return kOpening.find(c) != std::u16string_view::npos;
 }
 
 // The text that follows `node` on the same line of markup: the next text in
@@ -149,23 +155,28 @@ const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& di
   return nullptr;
 }
 
-// The width the next text's leading closing punctuation needs beside the
-// end of `node`, when nothing there allows a break between them; else 0.
+// The width the next text needs beside the end of `node` when nothing there
+// allows a break between them: its leading closing punctuation, or its
+// first word when `node` ends with opening punctuation; else 0.
 int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font) {
   if (node.text.empty() || node.text.back() == u' ') return 0;
   const CPellinChunk* next = followingText(node, *context.state->host->dictionary);
   if (!next || next->gapBefore) return 0;
   int32_t count = 0;
-  while (size_t(count) < next->text.size() && isClosingPunctuation(next->text[size_t(count)])) ++count;
+  if (isOpeningPunctuation(node.text.back())) {
+    while (size_t(count) < next->text.size() && next->text[size_t(count)] != u' ') ++count;
+  } else {
+    while (size_t(count) < next->text.size() && isClosingPunctuation(next->text[size_t(count)])) ++count;
+  }
   if (count == 0) return 0;
   SIZE size{0, 0};
   Tavik_getSize(font, next->text.data(), count, &size);
   return size.cx;
 }
 
-// `keep`: room the text's last run leaves for the punctuation that follows
-// it (punctuationToKeep); the last word goes down with it rather than let
-// the punctuation begin the next line.
+// `keep`: room the text's last run leaves for what follows it
+// (punctuationToKeep); the last word goes down with it rather than let
+// punctuation begin or end a line.
 void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll,
                       int32_t keep) {
   size_t cur = 0;

@@ -77,7 +77,7 @@ int32_t NodeObjectWalker::visit(const IPellin& node) {
   if (node.kind == kPellinElement) {
     const auto& element = static_cast<const CPellin&>(node);
     // The layout hands these to their own handlers first: they open no
-    // context and hide nothing, and only an image with a size makes a box.
+    // context and hide nothing, and only an image with a size is an object.
     if (displayClass != kClassNone && hiddenDepth_ == 0 && isHandledEmptyElement(element.name))
       return element.name == u"img" && element.imageSize ? 1 : 0;
     if (!element.empty && displayClass == kClassNone) ++hiddenDepth_;

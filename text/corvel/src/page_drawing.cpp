@@ -160,26 +160,53 @@ void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const 
   const int32_t clippedTop = std::max<int32_t>(top, area_.top);
   const int32_t clippedBottom = std::min<int32_t>(bottom, area_.bottom);
   const lumeno::Pen previous = dc_->pen();
+  // A pen is centred on its line: a side wider than one pixel is drawn as
+  // the band [from, to) x [bandStart, bandStart + width), wholly inside the
+  // box, so a thick border at the page's edge stays on the page.
+  auto band = [this](bool horizontal, int32_t from, int32_t to, int32_t bandStart, int32_t width) {
+    const int32_t half = width / 2;
+    const int32_t along0 = from + half, along1 = std::max(along0, to - (width - half));
+    const int32_t across = bandStart + half;
+    dc_->moveTo(horizontal ? along0 : across, horizontal ? across : along0);
+    dc_->lineTo(horizontal ? along1 : across, horizontal ? across : along1);
+  };
   for (int i = 0; i < 4; ++i) {
     const BorderSide& side = style.border[sides[i]];
-    if (widths[i] == 0 || side.color == kNoColor || side.style == -1) continue;
-    dc_->selectPen(lumeno::Pen{side.style, widths[i], side.color});
+    const int32_t width = widths[i];
+    if (width == 0 || side.color == kNoColor || side.style == -1) continue;
+    dc_->selectPen(lumeno::Pen{side.style, width, side.color});
     switch (sides[i]) {
       case kSideTop:
         if (top < area_.top) break;
+        if (width > 1) {
+          band(true, left, right, top, width);
+          break;
+        }
         dc_->moveTo(left, top);
         dc_->lineTo(right - rightWidth, top);
         break;
       case kSideRight:
+        if (width > 1) {
+          band(false, clippedTop, clippedBottom, right - width, width);
+          break;
+        }
         dc_->moveTo(right - rightWidth, clippedTop);
         dc_->lineTo(right - rightWidth, clippedBottom - bottomWidth);
         break;
       case kSideBottom:
         if (area_.bottom < bottom) break;
+        if (width > 1) {
+          band(true, left, right, bottom - width, width);
+          break;
+        }
         dc_->moveTo(left, bottom - bottomWidth);
         dc_->lineTo(right - rightWidth, bottom - bottomWidth);
         break;
       case kSideLeft:
+        if (width > 1) {
+          band(false, clippedTop, clippedBottom, left, width);
+          break;
+        }
         dc_->moveTo(left, clippedTop);
         dc_->lineTo(left, clippedBottom - bottomWidth);
         break;
@@ -311,7 +338,19 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
   rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
-  render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  const bool drawn = image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  if (!drawn) drawPlaceholder(rect);
+}
+
+// Where a picture cannot be shown, a thin grey frame tells the reader that
+// something stands there.
+void CMarothRender::drawPlaceholder(const RECT& rect) {
+  if (!dc_ || rect.right - rect.left < 2 || rect.bottom - rect.top < 2) return;
+  constexpr COLORREF kFrame = RGB(160, 160, 160);
+  dc_->fillRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, kFrame);
+  dc_->fillRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, kFrame);
+  dc_->fillRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, kFrame);
+  dc_->fillRect(RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, kFrame);
 }
 
 // ---- highlights ----

@@ -43,6 +43,7 @@ class CMarothRender {
   void drawInline(CInlineBox& box, int32_t baseline);
   void drawText(CAnonymousBox& box, int32_t baseline);
   void drawImage(CAnonymousBox& box, int32_t baseline);
+  void drawPlaceholder(const RECT& rect);
   COLORREF textColor(const CPellin* element) const;
   void paintFill(const RECT& rect, COLORREF color, int32_t alpha);
   void paintUnderline(const RECT& rect, COLORREF color);

@@ -128,6 +128,8 @@ void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox,
     const IBox* box = layout.boxes[size_t(i)].get();
     if (box->kind != kAnonymousBox) continue;
     const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
+    // A missing picture's stand-in is drawn but holds no object.
+    if (anonymous.objectCount == 0 && anonymous.image()) continue;
     if (!visit(anonymous, counter)) return;
     counter += anonymous.objectCount;
   }

@@ -139,7 +139,7 @@ class PageLayout {
 };
 
 // Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's
-// box list, with the object index of its first object; the first box's
+// box list (a missing picture's stand-in carries none and is passed over), with the object index of its first object; the first box's
 // first object is `firstObject`.  Stops when `visit` answers false.  Every
 // reader of objects from a finished layout (page counts, offsets, drawing,
 // highlights, point queries) walks the boxes through this one function.

@@ -10,6 +10,8 @@
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
 #include "html_dictionary.h"
+#include "inline_drawings.h"
+#include "platform/data_url.h"
 #include "platform/text.h"
 #include "render_document.h"
 #include "render_services.h"
@@ -25,48 +27,23 @@ bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 1
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
 
-bool startsAt(std::u16string_view text, size_t at, std::u16string_view part) {
-  return at <= text.size() && text.substr(at).starts_with(part);
-}
-
 // The ">" of the end tag closing an `svg` whose content starts at `from`
-// (nested drawings counted); the text's end when it is never closed.
+// (nested drawings counted, names in any letter case, as the tokenizer
+// reads them); the text's end when it is never closed.
 size_t svgEndAt(std::u16string_view text, size_t from) {
   int32_t depth = 1;
   for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (startsAt(text, at, u"</svg")) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</svg")) {
       if (--depth > 0) continue;
       size_t close = text.find(u'>', at);
       return close == std::u16string_view::npos ? text.size() : close;
     }
-    if (startsAt(text, at, u"<svg")) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"<svg")) {
       size_t close = text.find(u'>', at);
       if (close != std::u16string_view::npos && text[close - 1] != u'/') ++depth;
     }
   }
   return text.size();
-}
-
-// The link of the first `image` element of an SVG drawing's content
-// (`xlink:href` or `href`); empty when it has none.
-std::u16string_view svgImageLink(std::u16string_view content) {
-  for (size_t at = content.find(u"<image"); at != std::u16string_view::npos; at = content.find(u"<image", at + 1)) {
-    const size_t tagEnd = std::min(content.find(u'>', at), content.size());
-    std::u16string_view tag = content.substr(at, tagEnd - at);
-    for (size_t name = tag.find(u"href"); name != std::u16string_view::npos; name = tag.find(u"href", name + 1)) {
-      if (tag[name - 1] != u':' && !isTagWhiteSpace(tag[name - 1])) continue;
-      size_t equals = name + 4;
-      while (equals < tag.size() && isTagWhiteSpace(tag[equals])) ++equals;
-      if (equals >= tag.size() || tag[equals] != u'=') continue;
-      size_t quote = equals + 1;
-      while (quote < tag.size() && isTagWhiteSpace(tag[quote])) ++quote;
-      if (quote >= tag.size() || (tag[quote] != u'"' && tag[quote] != u'\'')) continue;
-      const size_t valueEnd = tag.find(tag[quote], quote + 1);
-      if (valueEnd == std::u16string_view::npos) continue;
-      return lumeno::trim(tag.substr(quote + 1, valueEnd - quote - 1));
-    }
-  }
-  return {};
 }
 
 // Whether content next to `element` starts on a line of its own, so the
@@ -419,7 +396,8 @@ void CPellinParser::applyAttribute() {
   else if (name == u"href")
     element.href = decodePercentEscapes(value, encodingCode_);
   else if (name == u"src")
-    element.src = decodePercentEscapes(value, encodingCode_);
+    // A data: URL is the host's to decode: its "+" and "%" are data.
+    element.src = lumeno::isDataUrl(value) ? std::move(value) : decodePercentEscapes(value, encodingCode_);
   else if (name == u"rel")
     element.rel = std::move(value);
   else if (name == u"type")
@@ -495,6 +473,8 @@ int CPellinParser::insertElement() {
     return kData;
   }
 
+  if (mathDepth_ > 0) return skipFormulaElement();
+
   const bool svg = name == u"svg" && !element.empty;
   if (svg) takeSvg(element);
   if (currentElement_) {
@@ -525,11 +505,13 @@ int CPellinParser::insertElement() {
 
   if (!element.empty) {
     currentElement_ = &element;
+    if (name == u"math") mathDepth_ = 1;
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
     if (breaksLine(&element)) markBoundary();
     if (name == u"q") characterRule(quotationMark(element, true));
   } else if (element.name == u"img") {
-    // Only an image whose size the host reports gets a box and an object.
+    // Only an image whose size the host reports is an object; one it cannot
+    // measure is laid out as a stand-in that counts as nothing.
     SIZE size{};
     if (services_.queryImageSize(document_->folder, element.src, size)) setImageSize(element, size.cx, size.cy);
     // Beside text (inside a span) the space after an image separates words;
@@ -541,18 +523,22 @@ int CPellinParser::insertElement() {
   return svg ? kSvgContent : kData;
 }
 
-// Covers made by common tools are an `svg` around one `image`, and an SVG
-// page is a document whose top element is the drawing: either way the
-// picture is drawn as an image, scaled to the page like any other, and the
-// drawing's own sizes (often "100%") are not the picture's.
+// An SVG page is a document whose top element is the drawing; a drawing
+// inside a page (covers made by common tools are an `svg` around one
+// `image`) is handed to the host whole, as a data: URL.  Either way it is
+// drawn as an image, scaled to the page like any other, and the drawing's
+// own sizes (often "100%") are not the picture's.
 void CPellinParser::takeSvg(CPellin& element) {
   const size_t contentStart = position_ + 1;
   svgEnd_ = svgEndAt(text_, contentStart);
   if (!currentElement_) {
     element.src = document_->fileName;
   } else {
-    std::u16string_view content = std::u16string_view(text_).substr(contentStart, svgEnd_ - contentStart);
-    element.src = decodePercentEscapes(svgImageLink(content), encodingCode_);
+    // The start tag's "<": the last one before its ">" (however the name is cased).
+    const size_t tagStart = text_.rfind(u'<', position_);
+    const size_t drawingEnd = std::min(svgEnd_ + 1, text_.size());
+    element.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart),
+                                   document_->folder, encodingCode_);
   }
   element.name = u"img";
   element.empty = 1;
@@ -562,8 +548,31 @@ void CPellinParser::takeSvg(CPellin& element) {
 
 // Any end tag closes exactly one level, whatever its name; end tags of empty
 // elements ("</br>") and end tags with nothing open are ignored.
+// A formula's tokens and layout schemata (MathML books hold thousands) make
+// no elements: their text goes on in the formula as inline text, with the
+// white space between tokens as it would between inline elements, and an
+// annotation (the formula's TeX source, say) is not shown.
+int CPellinParser::skipFormulaElement() {
+  const bool annotation = madeElement_->name == u"annotation" || madeElement_->name == u"annotation-xml";
+  const bool opens = !madeElement_->empty && !services_.dictionary().isEmptyElement(madeElement_->name);
+  madeElement_.reset();
+  if (opens) {
+    ++mathDepth_;
+    if (annotation && hiddenFormulaDepth_ == 0) hiddenFormulaDepth_ = mathDepth_;
+  }
+  lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+  return kData;
+}
+
 void CPellinParser::endTag() {
   if (lumeno::equalsIgnoreCase(endTagName_, u"pre")) inPre_ = false;
+  if (mathDepth_ > 1) {
+    if (services_.dictionary().isEmptyElement(endTagName_)) return;
+    if (--mathDepth_ < hiddenFormulaDepth_) hiddenFormulaDepth_ = 0;
+    lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+    return;
+  }
+  if (mathDepth_ == 1) mathDepth_ = 0;
   if (!currentElement_ || !lastElement_ || services_.dictionary().isEmptyElement(endTagName_)) return;
   if (currentElement_->name == u"q") {
     characterRule(quotationMark(*currentElement_, false));

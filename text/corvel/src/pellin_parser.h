@@ -33,8 +33,10 @@
 //   element (head, title, meta, link, script, style, a processing
 //   instruction) up to the next start tag makes no node and no object.
 // - An `svg` element becomes an `img`: of the document itself when it is
-//   the top element (an SVG page), else of the drawing's first `image`;
-//   what the drawing holds makes no node.
+//   the top element (an SVG page), else of the whole drawing as a data:
+//   URL; what the drawing holds makes no node.
+// - Inside a `math` element no element is made: the formula's text is
+//   the math element's, and an annotation's text is dropped.
 // - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 
@@ -108,6 +110,7 @@ class CPellinParser : public IDocumentHandler {
   void endTag();
   void styleTextComplete(size_t closingTagStart);
   void takeSvg(CPellin& element);
+  int skipFormulaElement();
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -144,6 +147,10 @@ class CPellinParser : public IDocumentHandler {
   size_t styleLess_ = 0;
   // The ">" that ends the SVG drawing being skipped.
   size_t svgEnd_ = 0;
+  // Levels open inside a `math` element, itself the first; from
+  // `hiddenFormulaDepth_` on (when not 0) an annotation's text is dropped.
+  int32_t mathDepth_ = 0;
+  int32_t hiddenFormulaDepth_ = 0;
 };
 
 }  // namespace Qorin

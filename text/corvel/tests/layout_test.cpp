@@ -124,13 +124,21 @@ TEST(Layout, WithoutAnyRendererEveryObjectIsStillLaidOut) {
             std::vector<std::string>{});
 }
 
-TEST(Layout, UnsizedImagesAndHiddenElementsMakeNothing) {
+// A picture the host cannot measure stands as a box of the text's size
+// that holds no object; hidden elements make nothing at all.
+TEST(Layout, UnsizedImagesStandAsBoxesWithoutObjectsAndHiddenElementsMakeNothing) {
   LayoutFixture fixture(300, 400);
   LaidOutDocument laidOut = fixture.layOutBody(
       "<p><img src=\"images/none.png\"/><span style=\"display:none\">gone <b>too</b></span>kept</p>");
   auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
-  ASSERT_EQ(anonymous.size(), 1u);
-  EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous[0])->text()->text, u"kept");
+  ASSERT_EQ(anonymous.size(), 2u);
+  auto* standIn = static_cast<CAnonymousBox*>(anonymous[0]);
+  ASSERT_TRUE(standIn->image());
+  EXPECT_EQ(standIn->objectCount, 0);
+  EXPECT_EQ(standIn->outerWidth(), 17) << "a square of the fixture's 17 px text";
+  EXPECT_EQ(standIn->outerHeight(), 17);
+  EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous[1])->text()->text, u"kept");
+  EXPECT_EQ(laidOut.layout->totalObjects(), 4);
 }
 
 TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
@@ -180,10 +188,51 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   }
 }
 
+// A formula's tokens make no elements (a MathML book holds hundreds of
+// thousands): their text is laid out as the formula's inline text, counted
+// and spaced as the same text in spans would be, and an annotation (the
+// formula's TeX source) is not shown.
+TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
+  struct Case {
+    const char* formula;
+    const char* asSpans;  // the same text as inline elements, annotations left out
+  };
+  const Case cases[] = {
+      {"<math><mi>x</mi><mo>=</mo><mn>2</mn></math>", "<span><span>x</span><span>=</span><span>2</span></span>"},
+      {"<math>\n  <mi>T</mi>\n  <mo>:</mo>\n  <mi>V</mi>\n</math>",
+       "<span>\n  <span>T</span>\n  <span>:</span>\n  <span>V</span>\n</span>"},
+      {"<math><semantics><mfrac><mi>a</mi><mspace/><mi>b</mi></mfrac><annotation encoding=\"TeX\">\\frac{a}{b}"
+       "</annotation></semantics></math>",
+       "<span><span><span><span>a</span><span/><span>b</span></span></span></span>"},
+  };
+  auto drawnText = [](PageLayout& layout) {
+    std::u16string text;
+    for (IBox* box : boxesOfKind(layout, kAnonymousBox))
+      if (const CMarothText* run = static_cast<CAnonymousBox*>(box)->text()) text += run->visibleText() + u"|";
+    return text;
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument formula = fixture.layOutBody(std::string("<p>Let ") + c.formula + " hold.</p>");
+    LaidOutDocument spans = fixture.layOutBody(std::string("<p>Let ") + c.asSpans + " hold.</p>");
+    for (const auto& node : formula.document->nodes)
+      EXPECT_TRUE(node->kind != kPellinElement || node->name == u"p" || node->name == u"math" ||
+                  node->name == u"html" || node->name == u"body")
+          << c.formula;
+    EXPECT_EQ(formula.layout->totalObjects(), spans.layout->totalObjects()) << c.formula;
+    EXPECT_EQ(drawnText(*formula.layout), drawnText(*spans.layout)) << c.formula;
+    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x, boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
+        << c.formula;
+    EXPECT_EQ(layoutProblems(*formula.document, *formula.layout, fixture.package.dictionary()),
+              std::vector<std::string>{});
+  }
+}
+
 // Closing punctuation never begins a line: when the text before it fills
-// the line, its last word (or Hangul syllable) goes down with it.  Hangul
+// the line, its last word (or Hangul syllable) goes down with it.  Opening
+// punctuation never ends one: it goes down with the word after it.  Hangul
 // syllables are 17 px, letters and punctuation 8 px.
-TEST(Layout, ClosingPunctuationNeverBeginsALine) {
+TEST(Layout, ClosingPunctuationNeverBeginsALineNorOpeningPunctuationEndsOne) {
   struct Case {
     const char* body;
     int32_t pageWidth;
@@ -195,6 +244,9 @@ TEST(Layout, ClosingPunctuationNeverBeginsALine) {
        u"\uB9C8."},
       {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
       {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u" , dd"},
+      {"<p>aaaa bbbb (<b>cc</b>) dd</p>", 90, u"("},
+      {"<p>aaaa bbbb \xE2\x80\x9C<b>cc</b>\xE2\x80\x9D dd</p>", 90, u"\u201C"},
+      {"<p>aaaa (bbbb <b>cc</b>) dd</p>", 90, u"cc"},
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(c.pageWidth, 400);

@@ -76,6 +76,13 @@ const Case kCases[] = {
     // Text before the first and after the last element is dropped.
     {"before<p>x</p>after", "<p> [x@p] </p>"},
     {"<p>unterminated <b", "<p>"},
+    // A drawing inside a page is one picture, in any letter case, closed or not.
+    {"<p>a<svg viewBox='0 0 1 1'><g><rect/></g><text>t</text></svg>b</p>", "<p> [a@p] <img> [b@p] </p>"},
+    {"<p>a<SVG><rect/></SVG>b</p>", "<p> [a@p] <img> [b@p] </p>"},
+    {"<p>a<svg><rect/>", "<p> [a@p] <img>"},
+    // A formula makes no elements of its own; its annotation is not text.
+    {"<p><math><mi>x</mi><mo>=</mo><annotation>x=</annotation><mn>1</mn></math></p>",
+     "<p> <math> [x@math] [=@math] [1@math] </math> </p>"},
 };
 
 TEST(Tokenizer, BuildsTheNodesOfTheTable) {
@@ -119,6 +126,22 @@ TEST(Tokenizer, ImagesGetTheSizeTheHostReports) {
   EXPECT_EQ(sized.imageSize->cx, 30);
   EXPECT_EQ(sized.imageSize->cy, 40);
   EXPECT_FALSE(unsized.imageSize);
+}
+
+// A drawing inside a page goes to the host whole, as a data: URL: its links
+// made paths from the package root, the namespaces the page left to it
+// declared, and its own "%" and "#" escaped.
+TEST(Tokenizer, InlineDrawingsBecomeDataUrlsWithRootedLinks) {
+  MemoryPackage package;
+  auto document = parse(package,
+                        "<p><svg viewBox=\"0 0 1 1\"><image xlink:href=\"../images/a%20b.png\"/>"
+                        "<rect fill=\"#f00\" width=\"50%\"/></svg></p>");
+  const auto& drawing = static_cast<const CPellin&>(*document->nodes[1]);
+  EXPECT_EQ(drawing.name, u"img");
+  EXPECT_EQ(drawing.src,
+            u"data:image/svg+xml,<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            u"xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 1 1\"><image "
+            u"xlink:href=\"/images%252Fa%2520b.png\"/><rect fill=\"%23f00\" width=\"50%25\"/></svg>");
 }
 
 TEST(Tokenizer, ProgressIsPolledAndCanCancel) {

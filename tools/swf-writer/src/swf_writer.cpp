@@ -1,9 +1,13 @@
 // Writes the colour movies of swf_writer.h.  Only the handful of SWF records
 // such a movie needs are written: SetBackgroundColor, DefineShape,
-// RemoveObject2, PlaceObject2, ShowFrame and End.
+// RemoveObject2, PlaceObject2, DoAction, ShowFrame and End.
 #include "swf_writer/swf_writer.h"
 
+#include <lzma.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace lumeno::swf {
 namespace {
@@ -16,6 +20,7 @@ enum TagCode : uint16_t {
   kShowFrame = 1,
   kDefineShape = 2,
   kSetBackgroundColor = 9,
+  kDoAction = 12,
   kPlaceObject2 = 26,
   kRemoveObject2 = 28,
 };
@@ -148,7 +153,66 @@ std::string placeObject(uint16_t id) {
   return body;
 }
 
+// The frame's actions: loading another movie into level 0, then stopping.
+std::string frameActions(bool stops, const std::string& replacedBy) {
+  std::string actions;
+  if (!replacedBy.empty()) {
+    std::string target = replacedBy;
+    target.push_back(0);
+    target += "_level0";
+    target.push_back(0);
+    actions.push_back(char(0x83));  // GetURL
+    putU16(actions, uint32_t(target.size()));
+    actions += target;
+  }
+  if (stops) actions.push_back(0x07);  // Stop
+  actions.push_back(0);  // end of actions
+  return actions;
+}
+
+std::string zlibPacked(const std::string& body) {
+  uLongf size = compressBound(uLong(body.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
+                uLong(body.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::runtime_error("zlib refused the movie");
+  packed.resize(size);
+  return packed;
+}
+
+// A movie's LZMA form: the packed size, the five property bytes, the data
+// (the LZMA-alone header without its eight size bytes).
+std::string lzmaPacked(const std::string& body) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 1);
+  options.dict_size = uint32_t(1) << 16;  // tiny movies: a small window keeps packing quick
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_alone_encoder(&stream, &options) != LZMA_OK) throw std::runtime_error("no LZMA encoder");
+  std::string alone(body.size() + body.size() / 2 + 1024, '\0');
+  stream.next_in = reinterpret_cast<const uint8_t*>(body.data());
+  stream.avail_in = body.size();
+  stream.next_out = reinterpret_cast<uint8_t*>(alone.data());
+  stream.avail_out = alone.size();
+  const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+  alone.resize(alone.size() - stream.avail_out);
+  lzma_end(&stream);
+  if (result != LZMA_STREAM_END) throw std::runtime_error("LZMA refused the movie");
+  std::string packed;
+  putU32(packed, uint32_t(alone.size() - 13));
+  packed += alone.substr(0, 5);
+  packed += alone.substr(13);
+  return packed;
+}
+
 }  // namespace
+
+std::string PackMovie(const std::string& movie, Packing packing) {
+  const std::string body = movie.substr(8);
+  std::string packed = movie.substr(0, 8);
+  packed[0] = packing == Packing::kZlib ? 'C' : 'Z';
+  packed += packing == Packing::kZlib ? zlibPacked(body) : lzmaPacked(body);
+  return packed;
+}
 
 std::string WriteColourMovie(const ColourMoviePlan& plan) {
   const int32_t width = plan.width * kTwipsPerPixel;
@@ -168,6 +232,10 @@ std::string WriteColourMovie(const ColourMoviePlan& plan) {
       putTag(tags, kRemoveObject2, depth);
     }
     putTag(tags, kPlaceObject2, placeObject(id));
+    const bool stops = std::find(plan.stoppingFrames.begin(), plan.stoppingFrames.end(), int32_t(frame + 1)) !=
+                       plan.stoppingFrames.end();
+    const std::string replacedBy = frame == 0 ? plan.replacedBy : std::string();
+    if (stops || !replacedBy.empty()) putTag(tags, kDoAction, frameActions(stops, replacedBy));
     putTag(tags, kShowFrame, {});
   }
   putTag(tags, kEnd, {});

@@ -5,36 +5,14 @@
 
 #include <vector>
 
+#include "platform/base64.h"
+
 namespace Crypt {
-namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int valueOf(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return c - u'A';
-  if (c >= u'a' && c <= u'z') return c - u'a' + 26;
-  if (c >= u'0' && c <= u'9') return c - u'0' + 52;
-  if (c == u'+') return 62;
-  if (c == u'/') return 63;
-  return -1;
-}
-
-}  // namespace
 
 int encodeBase64Text(const uint8_t* bytes, int count, std::u16string& text) {
   if (!bytes || count <= 0) return 0;
-  std::u16string out;
-  out.reserve(size_t(count + 2) / 3 * 4);
-  for (int i = 0; i < count; i += 3) {
-    uint32_t group = uint32_t(bytes[i]) << 16;
-    if (i + 1 < count) group |= uint32_t(bytes[i + 1]) << 8;
-    if (i + 2 < count) group |= bytes[i + 2];
-    out.push_back(char16_t(kAlphabet[(group >> 18) & 63]));
-    out.push_back(char16_t(kAlphabet[(group >> 12) & 63]));
-    out.push_back(i + 1 < count ? char16_t(kAlphabet[(group >> 6) & 63]) : u'=');
-    out.push_back(i + 2 < count ? char16_t(kAlphabet[group & 63]) : u'=');
-  }
-  text = std::move(out);
+  const std::string digits = lumeno::base64Encoded(std::span(bytes, size_t(count)));
+  text.assign(digits.begin(), digits.end());
   return int(text.size());
 }
 
@@ -48,7 +26,7 @@ int decodeBase64Text(std::u16string_view text, uint8_t* buffer, int bufferSize) 
     if (last && text[i + 3] == u'=') padding = text[i + 2] == u'=' ? 2 : 1;
     uint32_t group = 0;
     for (int k = 0; k < 4; ++k) {
-      int value = k >= 4 - padding ? 0 : valueOf(text[i + k]);
+      int value = k >= 4 - padding ? 0 : lumeno::base64DigitValue(text[i + k]);
       if (value < 0) return 0;
       group = (group << 6) | uint32_t(value);
     }

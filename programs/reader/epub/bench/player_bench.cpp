@@ -1,9 +1,10 @@
 // The EPUB player on large generated books (600 x 800 pages, a 17-pixel
 // font) against MuPDF laying out the same book at the same page and font
 // size:
-//   OpenAgainstMupdf/C/P  a book of C chapters of P paragraphs (92 x 150 is
-//                     about 3,000 pages; 3, 50, 200 and 400 chapters of 40
-//                     show how the cost grows with the book): the player's
+//   OpenAgainstMupdf/C/P/F  a book of C chapters of P paragraphs (92 x 150
+//                     is about 3,000 pages; 3, 50, 200 and 400 chapters of
+//                     40 show how the cost grows with the book; F = 1 ends
+//                     every paragraph with a MathML formula): the player's
 //                     open steps up to the first page drawn, and on to the
 //                     whole book laid out by the idle steps that follow,
 //                     and `mutool run` with Document.layout and countPages,
@@ -61,13 +62,13 @@ const fs::path& benchFolder() {
   return folder;
 }
 
-// The generated book of `chapters` chapters of `paragraphs` paragraphs,
-// written once.
-fs::path bookFile(int chapters, int paragraphs) {
-  const fs::path file =
-      benchFolder() / ("large-" + std::to_string(chapters) + "x" + std::to_string(paragraphs) + ".epub");
+// The generated book of `chapters` chapters of `paragraphs` paragraphs
+// (each ending with a MathML formula when `formulas`), written once.
+fs::path bookFile(int chapters, int paragraphs, bool formulas = false) {
+  const fs::path file = benchFolder() / ("large-" + std::to_string(chapters) + "x" + std::to_string(paragraphs) +
+                                         (formulas ? "-formulas" : "") + ".epub");
   if (!fs::exists(file))
-    std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, paragraphs);
+    std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, paragraphs, formulas);
   return file;
 }
 
@@ -144,7 +145,7 @@ double median(std::vector<double> values) {
 }
 
 void BM_OpenAgainstMupdf(benchmark::State& state) {
-  const std::string book = bookFile(int(state.range(0)), int(state.range(1))).string();
+  const std::string book = bookFile(int(state.range(0)), int(state.range(1)), state.range(2) != 0).string();
   const std::string script = (benchFolder() / "layout.js").string();
   std::string mutool = "mutool", run = "run";
   char* mutoolArgv[] = {mutool.data(), run.data(), const_cast<char*>(script.c_str()), const_cast<char*>(book.c_str()),
@@ -211,11 +212,12 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
   munmap(firstPageSeconds, sizeof(double));
 }
 BENCHMARK(BM_OpenAgainstMupdf)
-    ->Args({kTurnChapters, kTurnParagraphs})
-    ->Args({3, 40})
-    ->Args({50, 40})
-    ->Args({200, 40})
-    ->Args({400, 40})
+    ->Args({kTurnChapters, kTurnParagraphs, 0})
+    ->Args({3, 40, 0})
+    ->Args({50, 40, 0})
+    ->Args({200, 40, 0})
+    ->Args({400, 40, 0})
+    ->Args({50, 40, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -225,9 +225,10 @@ bool CEpubEngineWrap::GetImageAt(POINT point, int32_t page, std::u16string& name
   const char16_t* path = api_.getImage(reader_, page, &point);
   if (!path) return false;
   name = path;
-  const auto entry = entries_->entry(path);
-  if (!entry) return false;
-  bytes.assign(entry->begin(), entry->end());
+  // A picture written into the page (a data: URL, a drawing) has no entry.
+  const auto picture = entries_->pictureBytes(path);
+  if (!picture) return false;
+  bytes.assign(picture->begin(), picture->end());
   return true;
 }
 

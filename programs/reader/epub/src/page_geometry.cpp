@@ -53,8 +53,9 @@ std::u16string pageNumber(int32_t page, int32_t pageCount, bool estimated, bool 
   char buffer[80];
   const char* about = estimated ? "약 " : "";
   if (showPercent) {
-    // A book without positions shows 0 %, never a division by zero.
-    const double percent = total == 0 ? 0.0 : double(position) / double(total) * 100.0;
+    // A book without positions shows 0 %, never a division by zero; a
+    // position past a total that is still an estimate shows 100 %.
+    const double percent = total == 0 ? 0.0 : std::min(double(position) / double(total), 1.0) * 100.0;
     std::snprintf(buffer, sizeof buffer, "%d / %s%d ( %.2f%% )", page, about, pageCount, percent);
   } else {
     std::snprintf(buffer, sizeof buffer, "%d / %s%d", page, about, pageCount);

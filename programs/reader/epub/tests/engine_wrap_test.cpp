@@ -238,10 +238,12 @@ TEST_F(EngineWrap, SearchUsesTheFixedContext) {
 
 // Pictures are laid on white, so a palette's transparent colour shows white
 // on any page background; the picture's bytes come from the wrapper's own
-// entries, also after another book failed to open beside it.
+// entries (or a data: URL's own data), also after another book failed to
+// open beside it.
 TEST_F(EngineWrap, PicturesComeFromTheWrappersOwnEntriesOnWhite) {
   FakeBook fakeBook = threeItemBook();
   fakeBook.regions.push_back({0, RECT{0, 0, 50, 50}, 4, u"", u"OEBPS/dot.png"});
+  fakeBook.regions.push_back({0, RECT{100, 0, 150, 50}, 4, u"", u"data:image/png;base64,iVBORw=="});
   fakes::setFakeBook(fakeBook);
   CKpcReaderWrap wrap(book(fakes::minimalBookEntries(), "pic.kpub"), fakeApi());
   wrap.ReadContent();
@@ -258,6 +260,9 @@ TEST_F(EngineWrap, PicturesComeFromTheWrappersOwnEntriesOnWhite) {
   EXPECT_EQ(name, u"OEBPS/dot.png");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), fakes::palettePng());
   EXPECT_FALSE(wrap.GetImageAt(POINT{60, 60}, 0, name, bytes));
+  // A picture written into the page has no entry: its bytes are its data.
+  ASSERT_TRUE(wrap.GetImageAt(POINT{105, 5}, 0, name, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\x89PNG");
 
   const RECT pictureRect{0, 0, 2, 1};
   auto surface = lumeno::Bitmap::create(4, 2);

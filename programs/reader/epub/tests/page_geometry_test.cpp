@@ -71,6 +71,8 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
       {false, true, true, {0, 1, true, 0, 7, 7}, {{512, 715, u"1 / 1 ( 0.00% )"}}},
       // No positions at all: 0 %, not a division by zero.
       {false, false, true, {0, 1, true, 0, 0, 0}, {{512, 627, u"1 / 1 ( 0.00% )"}}},
+      // A position past the total never reads as more than the whole book.
+      {false, false, true, {5, 7, true, 1261, 1300, 1000}, {{512, 627, u"6 / 7 ( 100.00% )"}}},
       // A spread: the left number has no percentage, the right one has.
       {true, false, true, {4, 20, true, 250, 333, 1000}, {{256, 627, u"5 / 20"}, {768, 627, u"6 / 20 ( 33.30% )"}}},
       {true, false, false, {18, 20, false, 0, 0, 0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},

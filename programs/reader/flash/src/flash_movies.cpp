@@ -1,11 +1,14 @@
 // Choosing and handing over the movies of Flash books; see flash_movies.h.
 #include "reader_flash/flash_movies.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "platform/file_bytes.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "reader_flash/flash_movie_reader.h"
 
 namespace Qorin {
 namespace {
@@ -33,8 +36,30 @@ bool insideFolder(const std::filesystem::path& file, const std::filesystem::path
   return !relative.empty() && *relative.begin() != ".." && relative.is_relative();
 }
 
+// The movies of a multi-movie book as they lie side by side under the
+// last elements of their paths, in object order: a later movie of the same
+// name (in any case, as in a folder of the system the books were made for)
+// takes the place of an earlier one; an unreadable entry is left out.
+std::vector<FlashMovieFile> moviesSideBySide(const QzxBook& book) {
+  std::vector<FlashMovieFile> movies;
+  if (!book.package) return movies;
+  for (const QzxObject& object : book.objects) {
+    if (object.kind != kQzxFlash || !object.media) continue;
+    std::optional<std::string> bytes = book.package->ReadEntry(object.media->path);
+    if (!bytes) continue;
+    const std::u16string name = lastElement(object.media->path);
+    auto same = std::find_if(movies.begin(), movies.end(),
+                             [&](const FlashMovieFile& movie) { return lumeno::equalsIgnoreCase(movie.name, name); });
+    if (same != movies.end())
+      same->bytes = std::move(*bytes);
+    else
+      movies.push_back({name, std::move(*bytes)});
+  }
+  return movies;
+}
+
 void show(CFlashDlg& flash, const std::u16string& path, FlashMovie movie, const RECT& rect) {
-  if (!LooksLikeFlashMovie(movie.bytes)) movie.bytes.clear();  // a damaged movie shows an empty window
+  if (!ReadFlashMovie(movie.bytes)) movie.bytes.clear();  // a damaged movie shows an empty window
   if (flash.ShowMovie(path, movie, rect)) flash.Reshow();
 }
 
@@ -94,16 +119,12 @@ int32_t ShowEmbeddedFlash(QzxBook* book, CFlashDlg* flash, const RECT& rect) {
     if (book->package) movie.bytes = book->package->ReadEntry(path).value_or(std::string());
     movie.file = path;
   } else {
-    // A multi-movie package starts its main movie, else "dummy.swf", as the
-    // movies stood side by side under their last path elements.
+    // A multi-movie package starts its main movie, else "dummy.swf", among
+    // its movies side by side; the main movie may load the others.
     const std::u16string name = book->mainFlashName.empty() ? u"dummy.swf" : book->mainFlashName;
-    if (book->package) {
-      for (const QzxObject& object : book->objects) {
-        if (object.kind != kQzxFlash || !object.media || lastElement(object.media->path) != name) continue;
-        movie.bytes = book->package->ReadEntry(object.media->path).value_or(std::string());
-        break;
-      }
-    }
+    movie.neighbours = moviesSideBySide(*book);
+    for (const FlashMovieFile& neighbour : movie.neighbours)
+      if (lumeno::equalsIgnoreCase(neighbour.name, name)) movie.bytes = neighbour.bytes;
     path = name;
     movie.file = name;
   }

@@ -10,6 +10,7 @@
 #include "reader_flash_testing/fake_flash_view.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "reader_flash/flash_movie_reader.h"
 #include "reader_flash/flash_movies.h"
 #include "swf_writer/swf_writer.h"
 #include "testing/scratch.h"
@@ -131,6 +132,30 @@ TEST_F(FlashPackageBooks, MultiMoviePackagePlaysItsMainMovieOrDummy) {
   EXPECT_EQ(state_.movies.back().bytes, second);
 }
 
+TEST_F(FlashPackageBooks, MultiMoviePackageHandsOverEveryMovieByItsFileName) {
+  const std::string second = lumeno::swf::WriteColourMovie({.frameColours = {0x123456}});
+  const std::string third = lumeno::swf::WriteColourMovie({.frameColours = {0x654321}});
+  // "x/B.swf" lies where "m/b.swf" lay: the folder ignores case, the later
+  // movie wins; an entry the package lacks is left out.
+  auto book = packageBook(13, {{"m/a.swf", kMovie}, {"m/b.swf", second}, {"x/B.swf", third}}, u"A.SWF");
+  addFlash(*book, u"m/missing.swf");
+  ShowFlashBook(book.get(), &flash_, RECT{0, 0, 100, 100});
+  ASSERT_EQ(state_.movies.size(), 1u);
+  EXPECT_EQ(state_.movies[0].bytes, kMovie);
+  const std::vector<FlashMovieFile>& neighbours = state_.movies[0].neighbours;
+  ASSERT_EQ(neighbours.size(), 2u);
+  EXPECT_EQ(neighbours[0].name, u"a.swf");
+  EXPECT_EQ(neighbours[0].bytes, kMovie);
+  EXPECT_EQ(neighbours[1].name, u"b.swf");
+  EXPECT_EQ(neighbours[1].bytes, third);
+
+  // A single-movie book has no movies beside its own.
+  auto single = packageBook(11, {{"movies/a.swf", kMovie}});
+  flash_.Destroy();
+  ShowFlashBook(single.get(), &flash_, RECT{0, 0, 100, 100});
+  EXPECT_TRUE(state_.movies.back().neighbours.empty());
+}
+
 TEST_F(FlashPackageBooks, DamagedOrMissingMovieShowsAnEmptyWindow) {
   auto damaged = packageBook(11, {{"a.swf", "FWS\x08 not a movie at all, just words"}});
   ShowFlashBook(damaged.get(), &flash_, RECT{0, 0, 100, 100});
@@ -193,18 +218,20 @@ TEST(FlashMovies, MovieHeaderCheck) {
     std::string bytes;
     bool movie;
   };
-  std::string packed = kMovie;
-  packed[0] = 'C';
+  std::string notPacked = kMovie;
+  notPacked[0] = 'C';
   const Case cases[] = {
       {kMovie, true},
-      {packed, true},
+      {lumeno::swf::PackMovie(kMovie, lumeno::swf::Packing::kZlib), true},
+      {lumeno::swf::PackMovie(kMovie, lumeno::swf::Packing::kLzma), true},
+      {notPacked, false},  // says zlib, holds none
       {kMovie.substr(0, kMovie.size() - 1), false},  // cut short
       {kMovie + "x", false},
       {"GIF89a and more bytes here", false},
       {"", false},
       {"FWS", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(LooksLikeFlashMovie(c.bytes), c.movie) << c.bytes.size();
+  for (const Case& c : cases) EXPECT_EQ(ReadFlashMovie(c.bytes).has_value(), c.movie) << c.bytes.size();
 }
 
 TEST(FlashMovies, BytesOfAPageObjectPlayUnderTheirName) {

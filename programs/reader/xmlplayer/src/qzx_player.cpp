@@ -255,10 +255,16 @@ int32_t CQzxPlayer::Paginate() {
   const int32_t side = 2 * (widthMargin_ + 75);
   const int32_t columnWidth = ClientWidth() - side;
   const int32_t columnHeight = ClientHeight() - (3 * heightMargin_ + band + 145);
+  if (book_->kind == kQzxFlashBook) {
+    // A movie book's objects flow into pages as a text book's do, the
+    // column halved in two-page view; without pages the open would fail.
+    book_->Paginate(columnWidth, columnHeight, false, twoPageView_, 0);
+    restylePending_ = relayoutPending_ = imageRelayoutPending_ = false;
+    return book_->PageCount();
+  }
   if (book_->kind != kQzxTextBook) {
     restylePending_ = relayoutPending_ = imageRelayoutPending_ = false;
-    if (book_->kind == kQzxImageBookKind) return GetImageBook() ? GetImageBook()->PageCount() : 0;
-    return book_->PageCount();
+    return GetImageBook() ? GetImageBook()->PageCount() : 0;
   }
   const int32_t current = book_->currentTextPage;
   if (current >= 1 && current <= book_->PageCount() && !anchorObject_) {

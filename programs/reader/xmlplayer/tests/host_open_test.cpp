@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "bookpackage/package_writer.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "reader/book_types.h"
@@ -108,6 +109,27 @@ TEST_F(HostOpenTest, MessagesOfAFailedOpenReachThePlayerThatOpened) {
   EXPECT_EQ(host->CurrentPlayer(), GetPlayerForBook(Path("sample.qzb")));
   queue.RunPending();
   EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(HostOpenTest, AMovieBookOpensWithItsMoviesLaidIntoPages) {
+  // One movie (type 11) or several (type 13); no movie window is made here.
+  for (const int movies : {1, 2}) {
+    std::string document = "<book><dc:title>영화</dc:title><dc:format>application/x-shockwave-flash</dc:format>";
+    std::vector<lumeno::bookpackage::Entry> entries;
+    for (int i = 0; i < movies; ++i) {
+      const std::string name = "movies/m" + std::to_string(i) + ".swf";
+      document += "<fig uri=\"" + name + "\" sizex=\"160\" sizey=\"120\"/>";
+      entries.push_back({name, "FWS"});
+    }
+    entries.insert(entries.begin(), {{"book.xml", document + "</book>"}, {"style.qzs", "body { font-size: 11pt; }"}});
+    const std::string name = "movie" + std::to_string(movies) + ".qzz";
+    std::string error;
+    ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(folder / name, entries, {}, &error)) << error;
+    ASSERT_EQ(Open(Path(name.c_str())), 100) << movies << " state " << host->LastOpenState();
+    auto* player = static_cast<CQzxPlayer*>(host->CurrentPlayer());
+    EXPECT_EQ(player->Book()->type, movies == 1 ? 11 : 13);
+    EXPECT_GE(player->Book()->PageCount(), 1);
+  }
 }
 
 }  // namespace

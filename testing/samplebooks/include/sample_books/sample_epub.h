@@ -17,8 +17,10 @@ std::vector<bookpackage::Entry> sampleEpubMembers();
 std::string makeSampleEpub();
 
 // A large book for benchmarks: `chapters` chapters of `paragraphs`
-// generated paragraphs each, mixing Hangul and Latin words.
-std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs);
-std::string makeLargeEpub(int chapters, int paragraphs);
+// generated paragraphs each, mixing Hangul and Latin words; with
+// `formulas`, each paragraph ends with a MathML formula of some forty
+// elements.
+std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs, bool formulas = false);
+std::string makeLargeEpub(int chapters, int paragraphs, bool formulas = false);
 
 }  // namespace lumeno::samples

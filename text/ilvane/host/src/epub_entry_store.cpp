@@ -3,6 +3,7 @@
 
 #include <zip.h>
 
+#include "platform/data_url.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
 #include "svg_pictures.h"
@@ -104,17 +105,27 @@ bool EpubEntryStore::readFile(void* self, const char16_t* path, const uint8_t** 
 }
 
 std::optional<std::span<const uint8_t>> EpubEntryStore::pictureBytes(const char16_t* path) {
-  const auto bytes = entry(path);
-  if (!bytes || !isSvgImage(*bytes)) return bytes;
-  std::lock_guard guard(svgMutex_);
-  auto found = svgs_.find(std::u16string_view(path));
-  if (found == svgs_.end()) {
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    found = svgs_.emplace(path, withPicturesInlined(text, path, [this](const std::u16string& linked) {
-                                  return entry(linked.c_str());
-                                })).first;
+  if (!path) return std::nullopt;
+  const bool data = isDataUrl(path);
+  const auto bytes = data ? std::nullopt : entry(path);
+  if (!data && (!bytes || !isSvgImage(*bytes))) return bytes;
+  std::lock_guard guard(madeMutex_);
+  auto found = madePictures_.find(std::u16string_view(path));
+  if (found == madePictures_.end()) {
+    auto inlined = [this](std::string_view svg, std::u16string_view svgPath) {
+      return withPicturesInlined(svg, svgPath, [this](const std::u16string& linked) { return entry(linked.c_str()); });
+    };
+    std::string made;
+    if (!data) {
+      made = inlined(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path);
+    } else if (auto url = decodeDataUrl(path, kMaxDataPictureBytes)) {
+      const auto* urlBytes = reinterpret_cast<const uint8_t*>(url->bytes.data());
+      made = isSvgImage(std::span(urlBytes, url->bytes.size())) ? inlined(url->bytes, u"") : std::move(url->bytes);
+    }
+    found = madePictures_.emplace(path, std::move(made)).first;
   }
-  // The map's nodes never move, and a drawing is never replaced.
+  // The map's nodes never move, and a picture is never replaced.
+  if (found->second.empty()) return std::nullopt;
   return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(found->second.data()), found->second.size());
 }
 

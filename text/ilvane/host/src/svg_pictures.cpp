@@ -3,25 +3,11 @@
 
 #include <filesystem>
 
+#include "platform/data_url.h"
 #include "platform/text.h"
 
 namespace lumeno {
 namespace {
-
-std::string base64(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? uint32_t(bytes[i + 2]) : 0);
-    out += kDigits[(n >> 18) & 63];
-    out += kDigits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
 
 std::string_view mediaTypeOf(std::span<const uint8_t> bytes) {
   auto starts = [&](std::string_view magic) {
@@ -35,12 +21,17 @@ std::string_view mediaTypeOf(std::span<const uint8_t> bytes) {
   return "image/svg+xml";
 }
 
-// The package path of `href` from the drawing at `svgPath`; nothing for a
-// link with a scheme, a fragment only, or one leading out of the package.
+// The package path of `href` from the drawing at `svgPath` (a leading "/"
+// from the package root); nothing for a link with a scheme, a fragment
+// only, or one leading out of the package.
 std::optional<std::u16string> entryPathOf(std::string_view href, std::u16string_view svgPath) {
   if (href.empty() || href.front() == '#' || href.find(':') != std::string_view::npos) return std::nullopt;
-  const std::string decoded = percentDecodedBytes(utf8ToUtf16(href.substr(0, href.find('#'))), WideUnits::LowByte);
-  const std::filesystem::path folder = std::filesystem::path(utf16ToUtf8(svgPath)).parent_path();
+  std::string decoded = percentDecodedBytes(utf8ToUtf16(href.substr(0, href.find('#'))), WideUnits::LowByte);
+  std::filesystem::path folder = std::filesystem::path(utf16ToUtf8(svgPath)).parent_path();
+  if (decoded.starts_with('/')) {
+    decoded.erase(0, decoded.find_first_not_of('/'));
+    folder.clear();
+  }
   const std::string path = (folder / decoded).lexically_normal().generic_string();
   if (path.empty() || path.starts_with("..") || path.starts_with("/")) return std::nullopt;
   return utf8ToUtf16(path);
@@ -71,10 +62,7 @@ std::string withPicturesInlined(std::string_view svg, std::u16string_view svgPat
       const auto bytes = path ? lookup(*path) : std::nullopt;
       if (!bytes) continue;
       out.append(svg.substr(copied, valueStart - copied));
-      out += "data:";
-      out += mediaTypeOf(*bytes);
-      out += ";base64,";
-      out += base64(*bytes);
+      out += dataUrlOf(mediaTypeOf(*bytes), *bytes);
       copied = valueEnd;
     }
   }

@@ -17,7 +17,8 @@ using EntryLookup = std::function<std::optional<std::span<const uint8_t>>(const 
 
 // `svg` (the bytes of the entry at `svgPath`) with every `href` or
 // `xlink:href` of an `image` element that names an entry of the book,
-// relative to the drawing's folder, replaced by that entry as a data: URL.
+// relative to the drawing's folder (or from the package root when it starts
+// with "/"), replaced by that entry as a data: URL.
 // Links out of the package, to missing entries or to the web stay as they
 // are, and so draw nothing.
 std::string withPicturesInlined(std::string_view svg, std::u16string_view svgPath, const EntryLookup& lookup);

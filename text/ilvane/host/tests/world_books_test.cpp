@@ -9,6 +9,7 @@
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
+#include "platform/data_url.h"
 #include "platform/image_codec.h"
 
 namespace lumeno {
@@ -131,11 +132,50 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
        book(xhtml("<p><img src=\"art/linking.svg\" alt=\"\"/></p>"),
             {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}})},
       {"svg as the page itself", book(drawing)},
+      {"png as a base64 data: URL",
+       book(xhtml("<p><img alt=\"\" src=\"" +
+                  dataUrlOf("image/png", std::span(reinterpret_cast<const uint8_t*>(cover.data()), cover.size())) +
+                  "\"/></p>"))},
+      {"svg as a percent-encoded data: URL",
+       book(xhtml("<p><img alt=\"\" src=\"data:image/svg+xml;charset=utf-8,%3Csvg "
+                  "xmlns='http://www.w3.org/2000/svg' width='300' height='400' viewBox='0 0 30 40'%3E%3Crect width='100%25' height='100%25' "
+                  "fill='%232050C0'/%3E%3C/svg%3E\"/></p>"))},
+      {"inline svg of shapes alone",
+       book(xhtml("<p><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\"><g><rect width=\"30\" "
+                  "height=\"40\" fill=\"#2050C0\"/></g></svg></p>"))},
   };
   for (const Case& c : cases) {
     auto page = drawFirstPage(c.archive, SIZE{300, 400});
     ASSERT_TRUE(page) << c.name;
     EXPECT_GT(shareOfColour(*page, kCover), 0.6) << c.name;
+  }
+}
+
+// A picture the book does not hold, or cannot be decoded, or would have to
+// be fetched from the web stands as a grey frame where it would be, and
+// counts as no object, as when it drew nothing.
+TEST(WorldBooks, PicturesThatCannotBeShownStandAsAFrameCountedAsNothing) {
+  constexpr uint32_t kFrame = 0xFFA0A0A0;
+  const char* sources[] = {"images/missing.png", "data:image/png;base64,!!!", "http://example.com/cover.png",
+                           "notes.txt"};
+  for (const char* source : sources) {
+    auto countObjects = [](const std::string& archive) {
+      std::string error;
+      auto host = EpubFileHost::openBytes(archive, EpubFileHost::Options{}, &error);
+      return host && host->loadAll() ? EpubReader_getMarkablePosition(host->reader(), host->pageCount()) : -1;
+    };
+    const std::string shown = std::string("<p>One <img alt=\"cover\" src=\"") + source + "\"/> two.</p>";
+    const std::string hidden =
+        std::string("<p>One <img style=\"display: none\" alt=\"cover\" src=\"") + source + "\"/> two.</p>";
+    const std::string withFrame = book(xhtml(shown), {{"OEBPS/notes.txt", "not a picture"}});
+    const std::string without = book(xhtml(hidden), {{"OEBPS/notes.txt", "not a picture"}});
+    auto framed = drawFirstPage(withFrame);
+    auto plain = drawFirstPage(without);
+    ASSERT_TRUE(framed && plain) << source;
+    // The frame's pixels beyond the grey edges of the letters of both pages.
+    const double pixels = framed->width() * framed->height();
+    EXPECT_GT((shareOfColour(*framed, kFrame) - shareOfColour(*plain, kFrame)) * pixels, 40) << source;
+    EXPECT_EQ(countObjects(withFrame), countObjects(without)) << source;
   }
 }
 
@@ -204,7 +244,8 @@ bool inkOutsidePage(const Bitmap& surface, int32_t margin) {
 }
 
 // A Sphinx-made book: a floated wrapper, a sidebar's margin and a body whose
-// min-width and max-width exceed the page.  Its text stays on the page.
+// min-width and max-width exceed the page; and a DocBook-made one whose body
+// has a thick border at the page's edges.  Their ink stays on the page.
 TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
   constexpr int32_t kMargin = 120;
   const std::string sphinx = xhtml(
@@ -214,10 +255,14 @@ TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
       "<div class=\"fixed\">A block of a fixed width wider than the page.</div></div></div></div>",
       "div.documentwrapper { float: left; width: 100% } div.bodywrapper { margin: 0 0 0 230px } "
       "div.body { min-width: 450px; max-width: 800px } div.fixed { width: 900px }");
-  auto page = drawFirstPage(book(sphinx), SIZE{300, 400}, kMargin);
-  ASSERT_TRUE(page);
-  EXPECT_FALSE(inkOutsidePage(*page, kMargin));
-  EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the sidebar's margin leaves";
+  const std::string docbook = xhtml("<h1>Guide for maintainers</h1><p>A paragraph inside the border.</p>",
+                                    "body { margin: 0; border: 40px solid #EEEEEE }");
+  for (const std::string* chapter : {&sphinx, &docbook}) {
+    auto page = drawFirstPage(book(*chapter), SIZE{300, 400}, kMargin);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(inkOutsidePage(*page, kMargin)) << *chapter;
+    EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the margins leave";
+  }
 }
 
 }  // namespace

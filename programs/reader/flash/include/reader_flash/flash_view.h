@@ -9,22 +9,26 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
 namespace Qorin {
 
-// A movie to play: a label that names it (compared to tell movies apart)
-// and its bytes.
-struct FlashMovie {
-  std::u16string file;
+// A movie the book holds beside the one played, by its file name.
+struct FlashMovieFile {
+  std::u16string name;
   std::string bytes;
 };
 
-// Whether `bytes` start like a Flash movie whose header matches its size; a
-// damaged movie is never handed to the control.
-bool LooksLikeFlashMovie(std::string_view bytes);
+// A movie to play: a label that names it (compared to tell movies apart)
+// and its bytes.  A multi-movie book's movies lie side by side under their
+// file names, where the movie played may load them by those names.
+struct FlashMovie {
+  std::u16string file;
+  std::string bytes;
+  std::vector<FlashMovieFile> neighbours{};
+};
 
 class FlashView {
  public:

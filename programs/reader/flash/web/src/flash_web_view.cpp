@@ -2,7 +2,6 @@
 // flash_web_view.h.
 #include "reader_flash_web/flash_web_view.h"
 
-
 #include <algorithm>
 #include <utility>
 
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimerEvent>
@@ -25,6 +23,9 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include "platform/text.h"
+#include "reader_flash/flash_movie_reader.h"
 
 // The page is a resource of this static library, which the linker keeps
 // only when something names it (and the macro works outside namespaces).
@@ -57,14 +58,19 @@ class LocalOnly : public QWebEngineUrlRequestInterceptor {
 }  // namespace
 
 // Serves the player page, Ruffle's files (plain names inside its folder)
-// and the current movie; every other address fails.
+// and the current movies: the one played and the book's others beside it,
+// by name below the movie's own address; every other address fails.
 class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   explicit FlashSchemeHandler(QString ruffleFolder) : ruffleFolder_(std::move(ruffleFolder)) {}
 
-  void SetMovie(int generation, QByteArray bytes) {
-    generation_ = generation;
-    movie_ = std::move(bytes);
+  // The address the movies of `generation` lie under.
+  static QString MovieFolder(int generation) { return kMoviePath + QString::number(generation) + u'/'; }
+
+  void SetMovies(int generation, const FlashMovie& movie, const std::u16string& name) {
+    movieFolder_ = MovieFolder(generation);
+    movies_ = movie.neighbours;
+    movies_.insert(movies_.begin(), FlashMovieFile{name, movie.bytes});
   }
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
@@ -78,9 +84,10 @@ class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
       if (!page.open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::RequestFailed);
       bytes = page.readAll();
       type = "text/html";
-    } else if (path == kMoviePath + QString::number(generation_) + QStringLiteral(".swf")) {
-      if (movie_.isEmpty()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-      bytes = movie_;
+    } else if (!movieFolder_.isEmpty() && path.startsWith(movieFolder_)) {
+      const FlashMovieFile* movie = Movie(path.mid(movieFolder_.size()).toStdU16String());
+      if (!movie || movie->bytes.empty()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+      bytes = QByteArray(movie->bytes.data(), qsizetype(movie->bytes.size()));
       type = "application/x-shockwave-flash";
     } else if (path.startsWith(kRufflePath)) {
       const QString name = path.mid(kRufflePath.size());
@@ -100,9 +107,17 @@ class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
   }
 
  private:
+  // The movie of that name, in any case (the book's movies lay in a folder
+  // that ignores case); the first one named wins.
+  const FlashMovieFile* Movie(const std::u16string& name) const {
+    for (const FlashMovieFile& movie : movies_)
+      if (lumeno::equalsIgnoreCase(movie.name, name)) return &movie;
+    return nullptr;
+  }
+
   QString ruffleFolder_;
-  int generation_ = 0;
-  QByteArray movie_;
+  QString movieFolder_;
+  std::vector<FlashMovieFile> movies_;
 };
 
 // The page of the player: it hears the page's reports, opens no windows
@@ -215,10 +230,13 @@ void FlashWebView::ShowControl(bool show) {
 
 void FlashWebView::PutMovie(const FlashMovie& movie) {
   ++generation_;
-  scheme_->SetMovie(generation_, QByteArray(movie.bytes.data(), qsizetype(movie.bytes.size())));
+  const size_t slash = movie.file.find_last_of(u"/\\");
+  const std::u16string name = slash == std::u16string::npos ? movie.file : movie.file.substr(slash + 1);
+  movieName_ = name.empty() ? u"movie.swf" : name;
+  scheme_->SetMovies(generation_, movie, movieName_);
   movieKnown_ = false;
   movieEmpty_ = movie.bytes.empty();
-  clock_.SetMovie(0, 0);
+  clock_.SetMovie(ReadFlashMovie(movie.bytes).value_or(FlashMovieFacts{}));
   LoadCurrentMovie(true);
 }
 
@@ -226,14 +244,17 @@ void FlashWebView::LoadCurrentMovie(bool playing) {
   if (seekTimer_) killTimer(std::exchange(seekTimer_, 0));
   clock_.Restart(time_.elapsed(), playing);
   // Without a movie (none found, or a damaged one) the window stays empty.
-  const QString url = movieEmpty_ ? QString() : QStringLiteral("lumeno-flash://player/movie/%1.swf").arg(generation_);
+  const QString url =
+      movieEmpty_ ? QString()
+                  : QStringLiteral("lumeno-flash://player") + FlashSchemeHandler::MovieFolder(generation_) +
+                        QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdU16String(movieName_)));
   RunScript(QStringLiteral("lumenoLoad(%1, %2)").arg(jsString(url), playing ? "true" : "false"));
 }
 
 int32_t FlashWebView::FrameNum() { return clock_.Frame(time_.elapsed()); }
 
 void FlashWebView::PutFrameNum(int32_t frame) {
-  const bool playing = clock_.Playing();
+  const bool playing = clock_.Playing(time_.elapsed());
   LoadCurrentMovie(true);
   const int64_t wait = clock_.TimeToFrame(std::clamp(frame, 1, std::max(1, clock_.TotalFrames())));
   if (wait == 0) {
@@ -254,7 +275,7 @@ void FlashWebView::Play() {
   RunScript(QStringLiteral("lumenoPlay()"));
 }
 
-void FlashWebView::Rewind() { LoadCurrentMovie(clock_.Playing()); }
+void FlashWebView::Rewind() { LoadCurrentMovie(clock_.Playing(time_.elapsed())); }
 
 int32_t FlashWebView::TotalFrames() { return clock_.TotalFrames(); }
 
@@ -264,7 +285,7 @@ void FlashWebView::StopPlay() {
   RunScript(QStringLiteral("lumenoPause()"));
 }
 
-bool FlashWebView::IsPlaying() { return clock_.Playing(); }
+bool FlashWebView::IsPlaying() { return clock_.Playing(time_.elapsed()); }
 
 QImage FlashWebView::GrabMovie() {
   QWidget* shown = web_ ? static_cast<QWidget*>(web_) : window_.data();
@@ -275,8 +296,6 @@ void FlashWebView::PageMessage(const QString& message) {
   const qsizetype space = message.indexOf(u' ');
   const QString kind = message.left(space);
   if (kind != QLatin1String("meta")) return;
-  const QJsonObject meta = QJsonDocument::fromJson(message.mid(space + 1).toUtf8()).object();
-  clock_.SetMovie(meta.value(QStringLiteral("numFrames")).toInt(), meta.value(QStringLiteral("frameRate")).toDouble());
   movieKnown_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "bookpackage/package_writer.h"
 #include "platform/device_context.h"
@@ -83,19 +84,20 @@ class FlashWebWindow : public ::testing::Test {
     mainWindow_.reset();
   }
 
-  // A single-movie Flash package (the package's format makes it type 11).
-  std::u16string writeFlashBook(const std::string& name, const std::string& movie) {
+  // A Flash package of `movies` (entry name, bytes), the first the main
+  // one: one movie makes it type 11, more type 13.
+  std::u16string writeFlashBook(const std::string& name, const std::vector<lumeno::bookpackage::Entry>& movies) {
     const std::filesystem::path file = scratch_.path() / name;
+    std::string document = "<book><dc:title>영화</dc:title><dc:format>application/x-shockwave-flash</dc:format>";
+    for (const auto& movie : movies) document += "<fig uri=\"" + movie.name + "\" sizex=\"160\" sizey=\"120\"/>";
+    std::vector<lumeno::bookpackage::Entry> entries{{"book.xml", document + "</book>"}};
+    entries.insert(entries.end(), movies.begin(), movies.end());
     std::string error;
-    EXPECT_TRUE(lumeno::bookpackage::writeBookPackage(
-        file,
-        {{"book.xml",
-          "<book><dc:title>영화</dc:title><dc:format>application/x-shockwave-flash</dc:format>"
-          "<fig uri=\"movies/colours.swf\" sizex=\"160\" sizey=\"120\"/></book>"},
-         {"movies/colours.swf", movie}},
-        {{"title", "영화"}}, &error))
-        << error;
+    EXPECT_TRUE(lumeno::bookpackage::writeBookPackage(file, entries, {{"title", "영화"}}, &error)) << error;
     return lumeno::fromNativePath(file);
+  }
+  std::u16string writeFlashBook(const std::string& name, const std::string& movie) {
+    return writeFlashBook(name, {{"movies/colours.swf", movie}});
   }
 
   std::unique_ptr<CQzxPlayer> openAndDraw(const std::u16string& path) {
@@ -196,6 +198,45 @@ TEST_F(FlashWebWindow, DamagedMovieShowsAnEmptyWindowAndTheNextBookPlays) {
   ASSERT_NE(good, nullptr);
   ASSERT_TRUE(waitForColour(kBlue)) << std::hex << centre();
   EXPECT_EQ(view_->TotalFrames(), 1);
+}
+
+TEST_F(FlashWebWindow, AMovieThatStopsItselfIsSeenToStop) {
+  lumeno::swf::ColourMoviePlan plan;
+  plan.framesPerSecond = 4;
+  plan.frameColours = {0xff0000, 0x00c000, 0x0000ff};
+  plan.stoppingFrames = {2};
+  auto player = openAndDraw(writeFlashBook("stops.qzz", lumeno::swf::WriteColourMovie(plan)));
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(view_, nullptr);
+  // Known from the movie's own header before Ruffle has read it.
+  EXPECT_EQ(view_->TotalFrames(), 3);
+  ASSERT_TRUE(waitForColour(kGreen)) << std::hex << centre();
+  settle(1500);
+  EXPECT_EQ(centre(), kGreen);
+  EXPECT_EQ(view_->FrameNum(), 2);
+  EXPECT_FALSE(view_->IsPlaying());
+
+  // Ruffle's play never undoes the movie's own stop, and the count agrees.
+  player->FlashWindow().Control().Play();
+  settle(1000);
+  EXPECT_EQ(centre(), kGreen);
+  EXPECT_EQ(view_->FrameNum(), 2);
+  EXPECT_FALSE(view_->IsPlaying());
+}
+
+TEST_F(FlashWebWindow, AMultiMovieBookPlaysTheMovieItsMainMovieLoads) {
+  lumeno::swf::ColourMoviePlan main;
+  main.frameColours = {0xff0000};
+  main.replacedBy = "다음.swf";
+  lumeno::swf::ColourMoviePlan next;
+  next.frameColours = {0x0000ff};
+  // The book names its movies in two folders; they lie side by side.
+  auto player = openAndDraw(writeFlashBook("many.qzz", {{"movies/main.swf", lumeno::swf::WriteColourMovie(main)},
+                                                        {"more/다음.swf", lumeno::swf::WriteColourMovie(next)}}));
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(view_, nullptr);
+  EXPECT_EQ(player->FlashWindow().CurrentPath(), u"main.swf");
+  ASSERT_TRUE(waitForColour(kBlue)) << std::hex << centre();
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ class EpubEntryStore {
   // valid while the store lives; nullopt when there is none or it cannot be
   // read.  Safe to call from several threads.
   std::optional<std::span<const uint8_t>> entry(const char16_t* path) const;
+  // The bytes the picture `path` is drawn from: the entry's own, the data
+  // of a data: URL (written into a page, or a drawing inside a page), or
+  // for an SVG drawing the drawing with the pictures it links to written
+  // into it; valid while the store lives.
+  std::optional<std::span<const uint8_t>> pictureBytes(const char16_t* path);
+  // The largest picture a data: URL gives: it is held whole, beside the
+  // page text that carries it.
+  static constexpr size_t kMaxDataPictureBytes = size_t(64) << 20;
   // Puts the three callbacks and this store as their user data into `settings`.
   void serve(EpubReaderSettings& settings);
   const ImageCache& imageCache() const { return images_; }
@@ -72,9 +80,6 @@ class EpubEntryStore {
   struct CloseArchive {
     void operator()(zip* archive) const;
   };
-  // The bytes pictures are drawn from: the entry's own, or for an SVG
-  // drawing the drawing with the pictures it links to written into it.
-  std::optional<std::span<const uint8_t>> pictureBytes(const char16_t* path);
 
   struct Entry {
     uint64_t index = 0;  // in the archive
@@ -87,8 +92,10 @@ class EpubEntryStore {
   mutable std::mutex mutex_;  // the archive and the entries' first reads
   mutable std::map<std::u16string, Entry, std::less<>> entries_;
   mutable uint64_t inflated_ = 0;  // bytes inflated so far, against the total limit
-  std::mutex svgMutex_;
-  std::map<std::u16string, std::string, std::less<>> svgs_;  // self-contained drawings by path
+  std::mutex madeMutex_;
+  // Self-contained drawings by path and data: URL pictures by URL; empty
+  // when a data: URL does not decode.
+  std::map<std::u16string, std::string, std::less<>> madePictures_;
   ImageBackdrop backdrop_;
   ImageCache images_;
 };

@@ -2,17 +2,20 @@
 // the main window, holding a web view that runs the Ruffle player (the
 // project's stand-in for the Flash control, installed into the program
 // folder's "ruffle" folder by scripts/install-deps).  The page, Ruffle and
-// the movie come from one private URL scheme served from memory and that
+// the movies come from one private URL scheme served from memory and that
 // folder; every other request, navigation, window and network use is
 // refused.  The control's members map onto Ruffle's player:
-//   Movie      load the movie (from the scheme, never a file)
-//   Play       play;  StopPlay  pause;  IsPlaying  whether it was set playing
+//   Movie      load the movie (from the scheme, never a file); the book's
+//              other movies lie beside it, for the movie to load by name
+//   Play       play;  StopPlay  pause
+//   IsPlaying  whether it was set playing and has not stopped itself
 //   Rewind     load the movie again (frame 1), keeping play or stop
-//   TotalFrames the movie's frame count as Ruffle reads it
+//   TotalFrames the frame count the movie's header gives
 //   FrameNum   Ruffle tells no frame: the frame is counted from the time
-//              played at the movie's rate; setting it rewinds and plays
-//              until that frame's time has passed, then keeps the state
-//              the movie had.
+//              played at the movie's rate, up to a frame whose actions
+//              stop the movie (flash_frame_clock.h); setting it rewinds
+//              and plays until that frame's time has passed, then keeps
+//              the state the movie had.
 #pragma once
 
 #include <QElapsedTimer>
@@ -93,6 +96,7 @@ class FlashWebView : public QObject, public FlashView {
   QStringList pendingScripts_;
   bool movieKnown_ = false;
   bool movieEmpty_ = true;
+  std::u16string movieName_;  // the name the current movie is served under
   int generation_ = 0;
   FlashFrameClock clock_;
   QElapsedTimer time_;
