@@ -26,8 +26,9 @@ if(NOT TARGET lumeno_tsan_tests)
   add_custom_target(lumeno_fuzzers)
 endif()
 
-# lumeno_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label] [NEEDS target...])
-# One GoogleTest executable; its cases are discovered into CTest.  NEEDS names
+# lumeno_add_test(NAME SOURCES src... [INCLUDES dir...] [LIBS lib...] [LABELS label] [NEEDS target...])
+# One GoogleTest executable; its cases are discovered into CTest.  INCLUDES
+# names private folders of the test's own module it reads.  NEEDS names
 # the programs, libraries or fixtures the tests start or load at run time, so
 # that building the test builds them too.  Tests run with HOME and the XDG
 # folders inside the build tree's scratch area so they never touch the real
@@ -36,9 +37,10 @@ function(lumeno_add_test name)
   if(NOT LUMENO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;NEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS;LABELS;NEEDS" ${ARGN})
   _lumeno_refuse_unknown_arguments(lumeno_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_NEEDS)
     add_dependencies(${name} ${ARG_NEEDS})
@@ -69,16 +71,17 @@ function(lumeno_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
-# lumeno_add_benchmark(NAME SOURCES src... [LIBS lib...] [NEEDS target...])
+# lumeno_add_benchmark(NAME SOURCES src... [INCLUDES dir...] [LIBS lib...] [NEEDS target...])
 # Built with the project, run by hand (scripts/bench); never part of the tests.
 # NEEDS names what the benchmark starts or loads at run time, as for tests.
 function(lumeno_add_benchmark name)
   if(NOT LUMENO_BENCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;NEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS;NEEDS" ${ARGN})
   _lumeno_refuse_unknown_arguments(lumeno_add_benchmark ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   if(ARG_NEEDS)
     add_dependencies(${name} ${ARG_NEEDS})
@@ -87,15 +90,16 @@ function(lumeno_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# lumeno_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# lumeno_add_fuzzer(NAME SOURCES src... [INCLUDES dir...] [LIBS lib...])
 # A libFuzzer target; only built in the clang fuzz configuration (scripts/fuzz).
 function(lumeno_add_fuzzer name)
   if(NOT LUMENO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
   _lumeno_refuse_unknown_arguments(lumeno_add_fuzzer ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   _lumeno_watch_target(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -8,6 +8,8 @@
 #   - links Qt below the programs layer,
 #   - takes an include folder or a source file from another module's folder
 #     other than that module's public include folders,
+#   - declares a `src` folder (or one inside it) among its public include
+#     folders, which would make its private headers anyone's,
 #   - declares a layer other than the one its folder belongs to,
 #   - is test support among the tools.
 # Tests, benchmarks and fuzz targets are held to the include and source rule.
@@ -32,6 +34,15 @@ set(LUMENO_FOLDER_LAYERS
   "ui=programs"
   "programs=programs"
   "tools=tools")
+
+# Modules that declared their src folder public before the rule against it
+# and still do: other modules' targets use their private headers by bare
+# name (the layout engine's test support and tools), or the program's
+# entry, tests and benchmark read its window headers (the reader).  Each
+# leaves this list once its src folder is private.
+set(LUMENO_PUBLIC_SOURCES_PENDING
+  corvel_core
+  lumeno_reader_app)
 
 # lumeno_add_module(NAME LAYER layer
 #                   STATIC|SHARED|OBJECT|INTERFACE|EXECUTABLE [TEST_SUPPORT]
@@ -228,19 +239,52 @@ function(_lumeno_named_paths out target)
       continue()
     endif()
     foreach(value IN LISTS values)
-      if(value MATCHES "^\\$<BUILD_INTERFACE:(.+)>$")
-        set(value "${CMAKE_MATCH_1}")
-      endif()
-      if(value MATCHES "\\$<")
-        continue()
-      endif()
-      get_filename_component(value "${value}" ABSOLUTE BASE_DIR "${home}")
-      cmake_path(NORMAL_PATH value)
-      string(REGEX REPLACE "/$" "" value "${value}")
-      list(APPEND paths "${value}")
+      _lumeno_absolute_path(value "${value}" "${home}")
+      list(APPEND paths ${value})
     endforeach()
   endforeach()
   set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# A folder or file named by a target, absolute and normalised against the
+# target's home; empty for a generator expression other than a build
+# interface, which cannot be read before generation.
+function(_lumeno_absolute_path out value home)
+  if(value MATCHES "^\\$<BUILD_INTERFACE:(.+)>$")
+    set(value "${CMAKE_MATCH_1}")
+  endif()
+  if(value MATCHES "\\$<")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  get_filename_component(value "${value}" ABSOLUTE BASE_DIR "${home}")
+  cmake_path(NORMAL_PATH value)
+  string(REGEX REPLACE "/$" "" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The public include folders of a module that are a `src` folder of the
+# tree or lie inside one, relative to the tree.
+function(_lumeno_public_sources out module)
+  get_target_property(home ${module} LUMENO_HOME)
+  get_target_property(public ${module} INTERFACE_INCLUDE_DIRECTORIES)
+  set(found "")
+  foreach(folder IN LISTS public)
+    _lumeno_absolute_path(folder "${folder}" "${home}")
+    if(NOT folder)
+      continue()
+    endif()
+    _lumeno_path_within(in_tree "${folder}" "${CMAKE_SOURCE_DIR}")
+    _lumeno_path_within(in_build "${folder}" "${CMAKE_BINARY_DIR}")
+    if(NOT in_tree OR in_build)
+      continue()
+    endif()
+    file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${folder}")
+    if(shown MATCHES "(^|/)src(/|$)")
+      list(APPEND found "${shown}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # The folder of the module (or watched target) that owns a path: the longest
@@ -341,6 +385,17 @@ function(_lumeno_check_module_contract)
       if(problem)
         list(APPEND errors "${module} (${layer}) links ${problem}")
       endif()
+    endforeach()
+  endforeach()
+
+  foreach(module IN LISTS modules)
+    if(module IN_LIST LUMENO_PUBLIC_SOURCES_PENDING)
+      continue()
+    endif()
+    _lumeno_public_sources(exposed ${module})
+    foreach(folder IN LISTS exposed)
+      list(APPEND errors "${module} declares ${folder} a public include folder: sources stay private "
+        "(put the headers other modules use in its include/ folder)")
     endforeach()
   endforeach()
 

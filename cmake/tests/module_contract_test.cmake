@@ -9,6 +9,7 @@ set(cases
   "sideways|fail|glyphs \\(libraries\\) links engine of its own layer without declaring it"
   "private_include|fail|engine reaches into text/glyphs/ for text/glyphs/src"
   "foreign_source|fail|reader reaches into text/glyphs/ for text/glyphs/src/glyphs.c"
+  "public_sources|fail|glyphs declares text/glyphs/src a public include folder: sources stay private"
   "include_upward|fail|base \\(platform\\) includes text/engine/include, the public folder of engine of the higher layer"
   "include_sideways|fail|glyphs \\(libraries\\) includes text/engine/include, the public folder of engine of its own layer without declaring it"
   "test_support|fail|engine \\(libraries\\) links test support glyphs_testing"

@@ -11,8 +11,8 @@
 
 #include "connection.h"
 #include "platform/text.h"
-#include "response_head.h"
-#include "url_encoding.h"
+#include "webbit/response_head.h"
+#include "webbit/url_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumeno::webbit;

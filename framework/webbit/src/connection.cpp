@@ -3,7 +3,7 @@
 #include "connection.h"
 
 #include "platform/text.h"
-#include "url_encoding.h"
+#include "webbit/url_encoding.h"
 
 namespace lumeno::webbit {
 namespace {

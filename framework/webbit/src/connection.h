@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "http_transfer.h"
-#include "response_head.h"
+#include "webbit/http_transfer.h"
+#include "webbit/response_head.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit {

@@ -1,5 +1,5 @@
 // Translation of libcurl results and errno values into Windows numbers.
-#include "error_codes.h"
+#include "webbit/error_codes.h"
 
 #include <cerrno>
 

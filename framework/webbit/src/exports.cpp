@@ -6,7 +6,7 @@
 
 #include "connection.h"
 #include "platform/export_boundary.h"
-#include "url_encoding.h"
+#include "webbit/url_encoding.h"
 #include "webbit/webbit.h"
 
 struct QuvoWebbitHandle {

@@ -8,9 +8,9 @@
 // download code tells progress from completion by that call.  A text body
 // is in memory and is written whole.
 #include "connection.h"
-#include "error_codes.h"
-#include "part_file.h"
 #include "platform/paths.h"
+#include "webbit/error_codes.h"
+#include "webbit/part_file.h"
 
 namespace lumeno::webbit {
 

@@ -1,14 +1,14 @@
 // The libcurl driver behind the client: see http_transfer.h.
-#include "http_transfer.h"
+#include "webbit/http_transfer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "curl_functions.h"
-#include "error_codes.h"
 #include "platform/text.h"
-#include "response_head.h"
+#include "webbit/curl_functions.h"
+#include "webbit/error_codes.h"
+#include "webbit/response_head.h"
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit {

@@ -1,5 +1,5 @@
 // The part file of a download; see part_file.h.
-#include "part_file.h"
+#include "webbit/part_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The response side of QuvoWebbitConnection: reading the head, deciding
 // whether the response is usable, and keeping a text body decoded.
 #include "connection.h"
-#include "response_head.h"
+#include "webbit/response_head.h"
 
 namespace lumeno::webbit {
 

@@ -1,5 +1,5 @@
 // Response head parsing and body decoding; see response_head.h.
-#include "response_head.h"
+#include "webbit/response_head.h"
 
 #include "platform/text.h"
 

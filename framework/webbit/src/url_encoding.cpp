@@ -1,5 +1,5 @@
 // Percent-encoding of texts in the charset a handle was created with.
-#include "url_encoding.h"
+#include "webbit/url_encoding.h"
 
 #include "platform/text.h"
 

@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-#include "http_transfer.h"
 #include "platform/text.h"
 #include "test_support.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scratch.h"
+#include "webbit/http_transfer.h"
 
 namespace lumeno::webbit::tests {
 namespace {

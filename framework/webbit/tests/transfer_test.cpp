@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "http_transfer.h"
-#include "response_head.h"
 #include "testing/loopback_server.h"
+#include "webbit/http_transfer.h"
+#include "webbit/response_head.h"
 
 namespace lumeno::webbit::tests {
 namespace {

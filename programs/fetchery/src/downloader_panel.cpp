@@ -23,13 +23,14 @@
 #include "platform/text.h"
 #include "runenv/store_hosts.h"
 #include "skin_push_button.h"
+#include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::fetchery {
 namespace {
 
-QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
-std::u16string u16(const QString& text) { return text.toStdU16String(); }
+using lumeno::ui::ToQString;
+
 
 // The tab strip, in panel coordinates (the window's (9, 51) below its
 // 26-pixel title strip and 1-pixel frame).
@@ -53,7 +54,7 @@ class DownloaderPanel::JobReports : public JobListener {
   explicit JobReports(DownloaderPanel& panel) : panel_(panel) {}
 
   void bookStarted(const std::u16string& title) override {
-    post([this, text = qs(title)] { panel_.bookTitle_->setText(text); });
+    post([this, text = ToQString(title)] { panel_.bookTitle_->setText(text); });
   }
   void bookProgress(int64_t total, int64_t done) override {
     post([this, total, done] {
@@ -69,7 +70,7 @@ class DownloaderPanel::JobReports : public JobListener {
     });
   }
   void logChanged(const std::u16string& log) override {
-    post([this, text = qs(log)] {
+    post([this, text = ToQString(log)] {
       panel_.log_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       panel_.log_->verticalScrollBar()->setValue(panel_.log_->verticalScrollBar()->maximum());
     });
@@ -121,7 +122,7 @@ void DownloaderPanel::createLoginControls() {
   site_->setObjectName(QStringLiteral("site"));
   site_->addItem(QStringLiteral("vantiro"));
   site_->setGeometry(181, 150, 200, 24);
-  userId_ = new QLineEdit(qs(settings_.lastId), this);
+  userId_ = new QLineEdit(ToQString(settings_.lastId), this);
   userId_->setObjectName(QStringLiteral("userId"));
   userId_->setProperty("controlId", 10010);
   userId_->setGeometry(181, 182, 200, 24);
@@ -181,7 +182,7 @@ void DownloaderPanel::createListControls() {
   adultLink_ = new QLabel(QStringLiteral("<a href=\"adult\">[성인인증받기]</a>"), this);
   adultLink_->setGeometry(438, 408, 116, 18);
   connect(adultLink_, &QLabel::linkActivated, this, [this] {
-    host_.openUrl(QStringLiteral("https://%1/member/adult_check.asp").arg(qs(storeWebHost())));
+    host_.openUrl(QStringLiteral("https://%1/member/adult_check.asp").arg(ToQString(storeWebHost())));
   });
 }
 
@@ -285,12 +286,12 @@ void DownloaderPanel::runRequest(std::function<std::function<void()>()> work) {
 }
 
 void DownloaderPanel::login() {
-  const std::u16string site = u16(site_->currentText());
-  const std::u16string id(trim(std::u16string_view(u16(userId_->text()))));
+  const std::u16string site = site_->currentText().toStdU16String();
+  const std::u16string id(trim(std::u16string_view(userId_->text().toStdU16String())));
   settings_.rememberId = rememberId_->isChecked();
   settings_.lastId = settings_.rememberId ? id : std::u16string();
   writeLoginSettings(settings_);
-  const std::u16string password = u16(password_->text());
+  const std::u16string password = password_->text().toStdU16String();
   if (id.empty() || password.empty()) {
     host_.showError(QStringLiteral("로그인"), QStringLiteral("아이디 패스워드는 1자리 이상 입력해 주세요."));
     return;
@@ -362,9 +363,9 @@ void DownloaderPanel::fillList(std::vector<ProductEntry> entries) {
     const ProductEntry& entry = entries_[i];
     // The narrow column shows the purchase's day; the whole time is its tip
     // (and the sort key).
-    const QString orderTime = qs(fieldText(entry.record.orderTime));
-    auto* item = new QTreeWidgetItem({orderTime.left(10), qs(entry.title), qs(entry.kind),
-                                      qs(fieldText(entry.record.author)),
+    const QString orderTime = ToQString(fieldText(entry.record.orderTime));
+    auto* item = new QTreeWidgetItem({orderTime.left(10), ToQString(entry.title), ToQString(entry.kind),
+                                      ToQString(fieldText(entry.record.author)),
                                       entry.hasLocalCopy() ? QStringLiteral("Y") : QStringLiteral("N")});
     item->setToolTip(0, orderTime);
     item->setData(0, Qt::UserRole, static_cast<int>(i));
@@ -523,7 +524,7 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
     const bool selected = shown == current;
     painter.drawPixmap(tab.topLeft(), skin, selected ? kSkinCurrentTab : kSkinTab);
     painter.setPen(selected ? Qt::white : QColor(0x33, 0x33, 0x33));
-    painter.drawText(tab, Qt::AlignCenter, qs(store_.tabName(shown)));
+    painter.drawText(tab, Qt::AlignCenter, ToQString(store_.tabName(shown)));
   }
   // Hints under the list, by the current tab's name.
   const std::u16string name = currentTabName();

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "fetchery_skin.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -21,7 +22,7 @@ constexpr int kCloseLeft = 542;
 }  // namespace
 
 CMainDlg::CMainDlg(PanelHost host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setWindowTitle(QString::fromUtf16(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+  setWindowTitle(ui::ToQString(kWindowCaption));
   setObjectName(QStringLiteral("fetchery"));
   setFixedSize(kWindowWidth, kWindowHeight);
   setWindowIcon(FetcheryIcon());

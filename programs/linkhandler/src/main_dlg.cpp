@@ -6,17 +6,18 @@
 #include <QPushButton>
 
 #include "platform/text.h"
+#include "ui/qt_text.h"
 #include "ui/unattended.h"
 
 namespace lumeno::linkhandler {
 namespace {
 
+using lumeno::ui::ToQString;
+
 // The dialog's layout in dialog units, converted at the 8-point dialog
 // font's base units (6 x 13 pixels per 4 x 8 units).
 int horizontalPixels(int units) { return units * 6 / 4; }
 int verticalPixels(int units) { return units * 13 / 8; }
-
-QString toQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
 void showMessageBox(QWidget* owner, const QString& text) {
   ui::ShowMessageOrReport(owner, QString(), text);
@@ -69,12 +70,12 @@ void CMainDlg::dispatchLink() {
 }
 
 void CMainDlg::finishLink(const LinkOutcome& outcome) {
-  for (const std::u16string& message : outcome.messages) showMessage_(this, toQString(message));
+  for (const std::u16string& message : outcome.messages) showMessage_(this, ToQString(message));
   if (!outcome.report) {
     QCoreApplication::exit(0);  // closed during creation: never shown
     return;
   }
-  report_->setPlainText(toQString(*outcome.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  report_->setPlainText(ToQString(*outcome.report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   show();
 }
 

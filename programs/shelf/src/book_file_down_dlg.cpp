@@ -6,6 +6,7 @@
 
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
+#include "ui/qt_text.h"
 #include "ui/strip_button.h"
 #include "ui/window_tasks.h"
 
@@ -19,7 +20,7 @@ const QColor kNoticeColour(252, 202, 19);
 
 QString ellipsized(const QFontMetrics& metrics, const QString& text, int width) {
   return QString::fromStdU16String(ellipsizeText(text.toStdU16String(), width, [&](std::u16string_view part) {
-    return metrics.horizontalAdvance(QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
+    return metrics.horizontalAdvance(ui::ToQString(part));
   }));
 }
 

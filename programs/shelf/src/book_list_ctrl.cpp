@@ -9,6 +9,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::shelfapp {
 
@@ -139,7 +140,7 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
     painter.drawText(QRect(209, lineTop, 300, 13), Qt::AlignLeft | Qt::AlignVCenter, prefix);
     painter.setFont(titleFont_);
     painter.drawText(QRect(209 + QFontMetrics(detailFont_).horizontalAdvance(prefix), lineTop, 200, 13),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(std::u16string(ShelfFileTypeLabel(entry.getFileType()))));
+                     Qt::AlignLeft | Qt::AlignVCenter, ui::ToQString(ShelfFileTypeLabel(entry.getFileType())));
   }
 
   // Reading progress.

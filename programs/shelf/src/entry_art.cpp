@@ -10,6 +10,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/library_rules.h"
 #include "shelfapp/text_fitting.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::shelfapp {
 
@@ -65,7 +66,7 @@ void drawCheckBox(QPainter& painter, QPoint at, bool checked) {
 QString fitText(const QPainter& painter, const std::u16string& text, int width) {
   const QFontMetrics metrics(painter.font());
   return QString::fromStdU16String(ellipsizeText(text, width, [&](std::u16string_view part) {
-    return metrics.horizontalAdvance(QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
+    return metrics.horizontalAdvance(ui::ToQString(part));
   }));
 }
 

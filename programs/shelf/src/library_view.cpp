@@ -16,6 +16,7 @@
 #include "shelfapp/library_rules.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
+#include "ui/qt_text.h"
 #include "ui/strip_button.h"
 #include "ui/window_tasks.h"
 
@@ -75,7 +76,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   searchButton_ = makeButton(this, 270, 3, QStringLiteral("검색"));
   searchButton_->setObjectName(QStringLiteral("searchButton"));
   for (const FilterRow& row : filterTable())
-    filterButtons_[row.code] = makeButton(this, 350 + row.code, 3, QString::fromUtf16(row.text.data(), row.text.size()));
+    filterButtons_[row.code] = makeButton(this, 350 + row.code, 3, ui::ToQString(row.text));
   sortButton_ = makeButton(this, 271, 3, QStringLiteral("정렬"));
   editButton_ = makeButton(this, 272, 3, QStringLiteral("편집"));
   editCancelButton_ = makeButton(this, 273, 3, QStringLiteral("편집취소"));
@@ -413,7 +414,7 @@ void CSub1Dlg::showMenu(int kind, QPoint at) {
   menu.setFont(ShelfFont(13, false));
   if (kind == 0) {
     for (const FilterRow& row : filterTable()) {
-      QAction* action = menu.addAction(QString::fromUtf16(row.text.data(), row.text.size()));
+      QAction* action = menu.addAction(ui::ToQString(row.text));
       action->setCheckable(true);
       action->setChecked(row.code == filter_);
       action->setData(row.command);
@@ -422,7 +423,7 @@ void CSub1Dlg::showMenu(int kind, QPoint at) {
     for (const int command : sortMenuCommands()) {
       const auto& rows = sortCommandTable();
       const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.command == command; });
-      QAction* action = menu.addAction(QString::fromUtf16(row->text.data(), row->text.size()));
+      QAction* action = menu.addAction(ui::ToQString(row->text));
       action->setCheckable(true);
       action->setChecked(sortCommandIsChosen(command, sortRow_));
       action->setData(command);

@@ -15,6 +15,7 @@
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
 #include "thumbnail_list_ctrl.h"
+#include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::shelfapp {
@@ -123,7 +124,7 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
   errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
                     .arg(QString::fromStdU16String(entry.getTitle()))
                     .arg(code)
-                    .arg(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+                    .arg(ui::ToQString(message));
 }
 
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {

@@ -7,6 +7,7 @@
 
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::shelfapp {
 
@@ -19,7 +20,7 @@ constexpr QColor kButtonFace(250, 250, 250);
 void DrawEllipsizedText(QPainter& painter, const QRect& box, const QString& text) {
   const QFontMetrics metrics(painter.font());
   const std::u16string fitted = ellipsizeText(text.toStdU16String(), box.width(), [&](std::u16string_view part) {
-    return metrics.horizontalAdvance(QString::fromStdU16String(std::u16string(part)));
+    return metrics.horizontalAdvance(ui::ToQString(part));
   });
   painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdU16String(fitted));
 }

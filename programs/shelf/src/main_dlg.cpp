@@ -23,6 +23,7 @@
 #include "sub2_dlg.h"
 #include "shelfapp/epub_import.h"
 #include "toast.h"
+#include "ui/qt_text.h"
 #include "ui/strip_button.h"
 #include "ui/window_message_relay.h"
 #include "ui/window_tasks.h"
@@ -39,7 +40,7 @@ const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중�
 }  // namespace
 
 CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
-  setWindowTitle(QString::fromStdU16String(std::u16string(kShelfCaption)));
+  setWindowTitle(ui::ToQString(kShelfCaption));
   setObjectName(QStringLiteral("shelf"));
   setWindowIcon(QIcon(ShelfKeyedBitmap(128)));
   // One title bar: the skinned top bar is the window's caption.

@@ -20,7 +20,7 @@
 
 #include "db/library_records.h"
 #include "db/ref_count.h"
-#include "linkhandler/links.h"
+#include "links/store_links.h"
 #include "shelf/auto_free_task.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelfapp/launcher.h"

@@ -2,6 +2,7 @@
 #include "migration_dlg.h"
 
 #include "shelf/book_folder_import.h"
+#include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::shelfapp {
@@ -44,7 +45,7 @@ void CMigrationDlg::startImport() {
     const shelf::BookFolderImport::Result result =
         import.run([this](int32_t total, int32_t handled, std::u16string_view title) {
           if (cancelled_) return false;
-          ui::RunOnWindowThread(this, [this, total, handled, name = QString::fromStdU16String(std::u16string(title))] {
+          ui::RunOnWindowThread(this, [this, total, handled, name = ui::ToQString(title)] {
             onImportProgress(total, handled, name);
           });
           return true;

@@ -9,15 +9,16 @@
 #include "shelfapp/order_cards.h"
 #include "shelfapp/text_fitting.h"
 #include "storebook/book_kinds.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::shelfapp {
 
 namespace {
 
+using lumeno::ui::ToQString;
+
 const QColor kCardColour(250, 250, 250);
 const QColor kGreyText(102, 102, 102);
-
-QString qt(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
 // One line of a card: texts with dashed separators between them, each cut
 // with "..." at the text area's right edge.
@@ -38,8 +39,8 @@ class CardLine {
     if (text.empty() || x_ >= right_) return;
     const QFontMetrics metrics = painter_.fontMetrics();
     const std::u16string shown = ellipsizeText(
-        text, right_ - x_, [&](std::u16string_view part) { return metrics.horizontalAdvance(qt(part)); });
-    const QString line = qt(shown);
+        text, right_ - x_, [&](std::u16string_view part) { return metrics.horizontalAdvance(ToQString(part)); });
+    const QString line = ToQString(shown);
     painter_.setPen(colour);
     painter_.drawText(QRect(x_, top_, right_ - x_, metrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
     x_ += metrics.horizontalAdvance(line);
@@ -61,7 +62,7 @@ std::pair<std::u16string, std::u16string> splitTitle(const std::u16string& title
   while (cut < title.size()) {
     size_t next = cut + 1;
     if (next < title.size() && QChar::isHighSurrogate(title[cut]) && QChar::isLowSurrogate(title[next])) ++next;
-    const int advance = metrics.horizontalAdvance(qt(std::u16string_view(title).substr(cut, next - cut)));
+    const int advance = metrics.horizontalAdvance(ToQString(std::u16string_view(title).substr(cut, next - cut)));
     if (used + advance > width) break;
     used += advance;
     cut = next;
@@ -149,7 +150,7 @@ void COrderListCtrl::drawRow(QPainter& painter, const OrderDTO& row, const QRect
   const int textWidth = textRight - textLeft;
   painter.setFont(boldFont_);
   const QFontMetrics boldMetrics = painter.fontMetrics();
-  const bool titleTooWide = boldMetrics.horizontalAdvance(qt(title)) > textWidth;
+  const bool titleTooWide = boldMetrics.horizontalAdvance(ToQString(title)) > textWidth;
   const int lines = orderCardLineCount(row, titleTooWide);
   const int textX = textLeft + 23;
   const int lineRight = textLeft + textWidth;

@@ -7,6 +7,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::shelfapp {
 
@@ -100,7 +101,7 @@ void CThumnailListCtrl::paintCard(QPainter& painter, const BookDTO& entry) {
     painter.setFont(boldFont_);
     painter.setPen(grey);
     painter.drawText(QRect(29, 254, 120, 13), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdU16String(std::u16string(ShelfFileTypeLabel(entry.getFileType()))));
+                     ui::ToQString(ShelfFileTypeLabel(entry.getFileType())));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
 #include "toast.h"
+#include "ui/qt_text.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
@@ -194,7 +195,7 @@ TEST_F(ControlsTest, GoListButtonLooksAndCutsItsLabel) {
 TEST_F(ControlsTest, EllipsisInTheInterfaceFontFitsHangul) {
   const QFontMetrics metrics(ShelfFont(13, true));
   const auto measure = [&](std::u16string_view text) {
-    return metrics.horizontalAdvance(QString::fromStdU16String(std::u16string(text)));
+    return metrics.horizontalAdvance(ui::ToQString(text));
   };
   const std::u16string title = u"최근에 읽은 도서가 최대 10권까지 자동 보관됩니다.";
   const int whole = measure(title);

@@ -26,9 +26,12 @@
 #include "sonaro/player_instance.h"
 #include "sonaro/player_settings.h"
 #include "sonaro/volume_paths.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::sonaro {
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 463;
@@ -41,8 +44,6 @@ const QColor kSubtitleArea(0x3D, 0x3C, 0x42);
 const QRect kPictureRect(20, 20, kWidth - 40, 218);
 // The companion kind of a ".hul" file: the book is a volume of a store series.
 constexpr int kCompanionSeries = 2;
-
-QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
 // The interface font: "돋움" and "Microsoft Sans Serif" both stand for
 // Nanum Gothic here.
@@ -91,7 +92,7 @@ PlayerHost DefaultPlayerHost() {
 }
 
 CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(std::move(host)) {
-  setWindowTitle(qs(kPlayerCaption));
+  setWindowTitle(ToQString(kPlayerCaption));
   setObjectName(QStringLiteral("player"));
   setWindowIcon(QIcon(SkinBitmap(128, true)));
   setFont(interfaceFont(11, false));
@@ -211,13 +212,13 @@ bool CMainDlg::OpenBook() {
   };
   if (!path.empty()) engine_ = std::make_unique<audio::CWendlePlayer>(path, host_.makeSink);
   if (!engine_ || !engine_->CanOpen() || !engine_->OpenPackage() || !engine_->IsPackageOpen())
-    return fail(qs(u16format(u"읽기 에러 발생:%d", engine_ ? engine_->GetErrorCode() : 0)));
+    return fail(ToQString(u16format(u"읽기 에러 발생:%d", engine_ ? engine_->GetErrorCode() : 0)));
   if (!engine_->OpenAudio()) return fail(QStringLiteral("올바른 aud 포맷이 아닙니다."));
 
   durationMs_ = engine_->GetDuration();
-  durationLabel_->setText(qs(audio::FormatTimeMs(durationMs_)));
+  durationLabel_->setText(ToQString(audio::FormatTimeMs(durationMs_)));
   seekBar_->SetMax(durationMs_);
-  positionLabel_->setText(qs(audio::FormatTimeMs(engine_->GetPosition())));
+  positionLabel_->setText(ToQString(audio::FormatTimeMs(engine_->GetPosition())));
   engine_->SetNotify(&CMainDlg::notify, this);
   imageState_ = {};
   pictureHref_.reset();
@@ -262,7 +263,7 @@ bool CMainDlg::event(QEvent* event) {
 void CMainDlg::OnPosition(int position) {
   if (!busy_) {
     seekBar_->SetPos(position);
-    positionLabel_->setText(qs(audio::FormatTimeMs(position)));
+    positionLabel_->setText(ToQString(audio::FormatTimeMs(position)));
     if (imageList_ && audio::SyncImage(*imageList_, position, imageState_)) showPicture();
     if (subtitleList_ && audio::SyncSubtitle(*subtitleList_, position, subtitleState_))
       subtitleText_->SetText(subtitleState_.shownText);
@@ -487,7 +488,7 @@ void CMainDlg::followSeekBar() {
     imageState_.currentImageStart = -1;
     subtitleState_ = {};
   }
-  positionLabel_->setText(qs(audio::FormatTimeMs(position)));
+  positionLabel_->setText(ToQString(audio::FormatTimeMs(position)));
   if (imageList_ && audio::SyncImage(*imageList_, position, imageState_)) showPicture();
   if (subtitleList_ && audio::SyncSubtitle(*subtitleList_, position, subtitleState_))
     subtitleText_->SetText(subtitleState_.shownText);
@@ -580,13 +581,13 @@ void CMainDlg::drawClippedText(QPainter& painter, const QRect& rect, const QStri
 QString CMainDlg::shownTitle() const {
   if (!engine_) return {};
   const std::u16string title = engine_->GetTitle();
-  return qs(title.empty() ? engine_->GetMeta(u"title") : title);
+  return ToQString(title.empty() ? engine_->GetMeta(u"title") : title);
 }
 
 QString CMainDlg::shownVolumeName() const {
   if (!engine_) return {};
   const std::u16string name = engine_->GetSplitName();
-  return qs(name.empty() ? engine_->GetMeta(u"split_name") : name);
+  return ToQString(name.empty() ? engine_->GetMeta(u"split_name") : name);
 }
 
 void CMainDlg::paintEvent(QPaintEvent*) {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <vector>
 
-#include "manifest_signature.h"
 #include "platform/text.h"
+#include "storesim/manifest_signature.h"
+#include "storesim/xml_text.h"
 #include "update/file_digest.h"
 #include "update/version_numbers.h"
-#include "xml_text.h"
 
 namespace lumeno::updateset {
 

@@ -1,5 +1,5 @@
 // Ed25519 signing through OpenSSL; see manifest_signature.h.
-#include "manifest_signature.h"
+#include "storesim/manifest_signature.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -7,7 +7,7 @@
 #include "bookpackage/book_package.h"
 #include "bookpackage/package_writer.h"
 #include "platform/text.h"
-#include "xml_text.h"
+#include "storesim/xml_text.h"
 
 namespace lumeno::storesim {
 

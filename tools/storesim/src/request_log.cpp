@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "xml_text.h"
+#include "storesim/xml_text.h"
 
 namespace lumeno::storesim {
 

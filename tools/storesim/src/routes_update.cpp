@@ -10,8 +10,8 @@
 // (the test-only key), so its signature always matches the bytes served.
 #include <fstream>
 
-#include "manifest_signature.h"
 #include "store_queries.h"
+#include "storesim/manifest_signature.h"
 
 namespace lumeno::storesim {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "xml_text.h"
+#include "storesim/xml_text.h"
 
 namespace lumeno::storesim {
 

@@ -1,5 +1,5 @@
 // XML reply writers; see xml_text.h.
-#include "xml_text.h"
+#include "storesim/xml_text.h"
 
 namespace lumeno::storesim {
 

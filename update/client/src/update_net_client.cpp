@@ -1,12 +1,12 @@
 // The update client over the shared libcurl transfer; see update_net_client.h.
 #include "update/update_net_client.h"
 
-#include "http_transfer.h"
-#include "part_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "response_head.h"
-#include "url_encoding.h"
+#include "webbit/http_transfer.h"
+#include "webbit/part_file.h"
+#include "webbit/response_head.h"
+#include "webbit/url_encoding.h"
 
 namespace lumeno::update {
 

@@ -1,9 +1,11 @@
-// `WorkerQueue<Job>`: the one worker queue under the shelf's book-file,
-// cover-image and order-list queues.  Jobs run one at a time, in arrival
-// order, on a worker thread started by the first add.  The queue's lock and
-// wake-up signal are its own members, so two queues (or two programs) never
-// stop or wake each other.  An idle worker sleeps on a condition variable;
-// an add never waits for a running job.
+// `WorkerQueue<Job>`: the worker queue under the shelf services' book-file,
+// cover-image and order-list queues and the shelf's list loader.  (The
+// download strip's queue keeps finished jobs and holds a paused one for its
+// resume, so it is a queue of its own, `BookFileDownQueue`.)  Jobs run one
+// at a time, in arrival order, on a worker thread started by the first
+// add.  The queue's lock and wake-up signal are its own members, so two
+// queues (or two programs) never stop or wake each other.  An idle worker
+// sleeps on a condition variable; an add never waits for a running job.
 //
 // `stop` (and the destructor) asks the running job to end through the stop
 // token the job is given, drops the jobs still waiting and joins the worker,

@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "http_down_internal.h"
-#include "cancel_signal.h"
-#include "http_transfer.h"
-#include "part_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "response_head.h"
+#include "webbit/cancel_signal.h"
+#include "webbit/http_transfer.h"
+#include "webbit/part_file.h"
+#include "webbit/response_head.h"
 
 namespace lumeno {
 namespace {

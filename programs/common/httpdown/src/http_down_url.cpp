@@ -10,7 +10,7 @@
 #include "http_down_internal.h"
 #include "httpdown/http_down.h"
 #include "platform/text.h"
-#include "url_encoding.h"
+#include "webbit/url_encoding.h"
 
 namespace lumeno {
 namespace {

@@ -8,14 +8,15 @@
 #include "runenv/url_schemes.h"
 #include "ui/automation.h"
 #include "ui/program_start.h"
+#include "ui/qt_text.h"
 
 namespace {
 
 class QtMessageBoxes final : public lumeno::MessageBoxPresenter {
  public:
   void showMessage(std::u16string_view caption, std::u16string_view text) override {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdU16String(std::u16string(caption)),
-                    QString::fromStdU16String(std::u16string(text)), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, lumeno::ui::ToQString(caption),
+                    lumeno::ui::ToQString(text), QMessageBox::Ok);
     box.exec();
   }
 };

@@ -14,6 +14,7 @@
 #include "launcher/update_check.h"
 #include "runenv/app_run_env.h"
 #include "runenv/system_info.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::launcher {
 
@@ -105,7 +106,7 @@ void CMainDlg::onUpdateChecked() {
   if (check_.folderReadOnly) {
     // Left readable for a moment, then the start goes on without an update.
     setWindowOpacity(1.0);
-    text_ = QString::fromStdU16String(std::u16string(kReadOnlyFolderText));
+    text_ = ui::ToQString(kReadOnlyFolderText);
     update();
     QTimer::singleShot(kReadOnlyNoticeMs, this, [this] { done(0); });
     return;

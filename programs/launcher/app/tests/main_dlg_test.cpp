@@ -9,6 +9,7 @@
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher_application.h"
 #include "runenv/app_run_env.h"
+#include "ui/qt_text.h"
 
 namespace lumeno::launcher {
 namespace {
@@ -66,7 +67,7 @@ TEST(SplashInAReadOnlyInstall, SaysSoAndStartsWithoutAnUpdate) {
   testing::RecordingDesktop desktop;
   CMainDlg splash(env, desktop);
   EXPECT_EQ(splash.exec(), 0);
-  EXPECT_EQ(splash.text(), QString::fromStdU16String(std::u16string(kReadOnlyFolderText)));
+  EXPECT_EQ(splash.text(), ui::ToQString(kReadOnlyFolderText));
   EXPECT_TRUE(desktop.messages.empty());
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }

@@ -8,12 +8,13 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/download_texts.h"
+#include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
 namespace Qorin {
 namespace {
 
-QString qs(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+using lumeno::ui::ToQString;
 
 // Dialog units of the template's 8-point face, in pixels.
 QRect dlu(int x, int y, int w, int h) {
@@ -84,7 +85,7 @@ QString CHttpDownloadDlg::StatusText() const { return status_->text(); }
 
 int CHttpDownloadDlg::exec() {
   fileName_ = shownFileName(WithScheme(url));
-  fileLabel_->setText(qs(DownloadString(kTextFileFrom, fileName_, HostOfUrl(WithScheme(url)))));
+  fileLabel_->setText(ToQString(DownloadString(kTextFileFrom, fileName_, HostOfUrl(WithScheme(url)))));
   StartWorker();
   return QDialog::exec();
 }
@@ -118,7 +119,7 @@ void CHttpDownloadDlg::JoinWorker() {
 
 void CHttpDownloadDlg::OnStatus(int32_t textId, const std::u16string& argument) {
   if (cancelled_) return;
-  status_->setText(qs(DownloadString(textId, argument)));
+  status_->setText(ToQString(DownloadString(textId, argument)));
 }
 
 void CHttpDownloadDlg::OnProgress(int64_t amount, int64_t total) {
@@ -128,15 +129,17 @@ void CHttpDownloadDlg::OnProgress(int64_t amount, int64_t total) {
     if (percent != lastPercent_) {
       lastPercent_ = percent;
       progress_->setValue(percent);
-      setWindowTitle(qs(DownloadString(kTextCaption, lumeno::u16format(u"%d", percent), fileName_)));
+      setWindowTitle(ToQString(DownloadString(kTextCaption, lumeno::u16format(u"%d", percent), fileName_)));
     }
   }
   qint64 now = started_.elapsed();
   if (now - rateMark_ > 1000) {
-    rate_->setText(qs(RateText(amount - rateAmount_, now - rateMark_)));
+    rate_->setText(ToQString(RateText(amount - rateAmount_, now - rateMark_)));
     rateMark_ = now;
     rateAmount_ = amount;
-    if (total > 0 && amount > 0) timeLeft_->setText(qs(TimeLeftLine(SecondsLeft(now, amount, total), amount, total)));
+    if (total > 0 && amount > 0) {
+      timeLeft_->setText(ToQString(TimeLeftLine(SecondsLeft(now, amount, total), amount, total)));
+    }
   }
 }
 
@@ -171,7 +174,7 @@ void CHttpDownloadDlg::reject() {
   cancelled_ = true;
   download_->Cancel();
   cancelButton_->setEnabled(false);
-  status_->setText(qs(DownloadString(kTextAborting)));
+  status_->setText(ToQString(DownloadString(kTextAborting)));
 }
 
 }  // namespace Qorin

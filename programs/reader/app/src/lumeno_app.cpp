@@ -37,6 +37,7 @@
 #include "ui/automation.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
+#include "ui/qt_text.h"
 #include "ui/web_engine_start.h"
 #include "ui/termination_signals.h"
 #include "ui/unattended.h"
@@ -46,21 +47,21 @@
 namespace Qorin {
 namespace {
 
-QString qs(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+using lumeno::ui::ToQString;
 
 bool unattended() { return lumeno::ui::IsUnattendedRun(); }
 
 // A message box with the application's title; in unattended runs the text
 // goes to the standard error instead.
 void showMessageBox(const std::u16string& text) {
-  lumeno::ui::ShowMessageOrReport(nullptr, QStringLiteral("Lumeno"), qs(text), QMessageBox::Information);
+  lumeno::ui::ShowMessageOrReport(nullptr, QStringLiteral("Lumeno"), ToQString(text), QMessageBox::Information);
 }
 
 bool askCredentials(std::u16string& user, std::u16string& password) {
   if (unattended()) return false;
   bool ok = false;
   QString name = QInputDialog::getText(nullptr, QStringLiteral("파일 다운로드"), QStringLiteral("사용자 이름"),
-                                       QLineEdit::Normal, qs(user), &ok);
+                                       QLineEdit::Normal, ToQString(user), &ok);
   if (!ok) return false;
   QString secret = QInputDialog::getText(nullptr, QStringLiteral("파일 다운로드"), QStringLiteral("암호"),
                                          QLineEdit::Password, QString(), &ok);
@@ -159,7 +160,7 @@ int CLumenoApp::Run(int argc, char** argv) {
     // The first page drawn is written to the file and the run ends, once
     // that paint has reached the window.
     CLumenoDlg* shown = window.get();
-    window->SetBookShownFunction([shown, path = qs(screenshot)] {
+    window->SetBookShownFunction([shown, path = ToQString(screenshot)] {
       QTimer::singleShot(0, shown, [shown, path] {
         lumeno::ui::SaveWidgetPng(*shown, path);
         shown->OnCancel();

@@ -2,13 +2,13 @@
 // client's transfer layer (wire rules, cancel) and its part-file writer.
 #include "reader/http_file_download.h"
 
-#include "cancel_signal.h"
-#include "error_codes.h"
-#include "http_transfer.h"
-#include "part_file.h"
 #include "platform/text.h"
 #include "reader/download_texts.h"
-#include "response_head.h"
+#include "webbit/cancel_signal.h"
+#include "webbit/error_codes.h"
+#include "webbit/http_transfer.h"
+#include "webbit/part_file.h"
+#include "webbit/response_head.h"
 #include "webbit/webbit.h"
 
 namespace Qorin {

@@ -7,11 +7,14 @@
 #include <QTreeWidget>
 
 #include "ui/interface_font.h"
+#include "ui/qt_text.h"
 #include "xmlbook/qzx_book.h"
 
 namespace Qorin {
 
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kPostPageIndex = -12;  // the position codes the main window is posted

@@ -4,6 +4,7 @@
 #include "reader_epub/iepub_reader.h"
 #include "reading_dialogs/contents_dlg.h"
 #include "reading_dialogs/search_qzx_dlg.h"
+#include "ui/qt_text.h"
 
 namespace Qorin {
 
@@ -17,7 +18,7 @@ ReadingDialogRunners MakeReadingDialogRunners(QWidget* mainWindow, ReadingDialog
   runners.search = [mainWindow, &host](IEpubReader& engine, std::u16string_view word) {
     CSearchDlg dialog(mainWindow, host);
     dialog.SetEngine(&engine);
-    dialog.SetWord(QString::fromUtf16(word.data(), qsizetype(word.size())));
+    dialog.SetWord(lumeno::ui::ToQString(word));
     dialog.exec();
   };
   runners.qzxContents = [mainWindow, &host](QzxBook& book) {

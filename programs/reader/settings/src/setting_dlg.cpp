@@ -9,9 +9,12 @@
 #include "reader_settings/preview_dlg.h"
 #include "reader_settings/setting_steps.h"
 #include "settings_skin.h"
+#include "ui/qt_text.h"
 
 namespace Qorin {
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kWidth = 645, kHeight = 436;
 

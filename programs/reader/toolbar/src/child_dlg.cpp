@@ -15,16 +15,17 @@
 #include "reader/reader_host.h"
 #include "runenv/running_programs.h"
 #include "ui/bitmap_button_trans.h"
+#include "ui/qt_text.h"
 #include "ui/skin_pixmap.h"
 
 namespace Qorin {
 namespace {
 
+using lumeno::ui::ToQString;
+
 constexpr const char* kSkin = "reader";
 
 const QPixmap& skin(int id) { return lumeno::ui::SkinPixmap(kSkin, id, lumeno::ui::kSkinKeyColour); }
-
-QString qs(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
 constexpr int kButtons[] = {IDC_TB_MINIMISE, IDC_TB_MAXIMISE, IDC_TB_CLOSE,       IDC_TB_LIBRARY,
                             IDC_TB_CONTENTS, IDC_TB_SEARCH,   IDC_TB_SINGLE_PAGE, IDC_TB_WIDE,
@@ -120,7 +121,7 @@ void CChildDlg::LayoutButtons() {
       button->SetHoverBitmap(control.bitmaps.hover);
     }
   }
-  if (wide_ && player) title_->setText(qs(player->GetTitle()));
+  if (wide_ && player) title_->setText(ToQString(player->GetTitle()));
   update();
 }
 

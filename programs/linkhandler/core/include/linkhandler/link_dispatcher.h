@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linkhandler/links.h"
+#include "links/store_links.h"
 #include "runenv/running_programs.h"
 
 namespace lumeno {

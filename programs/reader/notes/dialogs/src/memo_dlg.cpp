@@ -1,10 +1,13 @@
 // The memo dialog; see memo_dlg.h.
 #include "reader_notes_dialogs/memo_dlg.h"
+#include "ui/qt_text.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 
 namespace Qorin {
+
+using lumeno::ui::ToQString;
 
 CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t end, QDateTime openedAt)
     : SkinnedNoteDialog(owner, 348, 306, 317), host_(host), start_(start), end_(end) {

@@ -5,11 +5,14 @@
 #include <QTreeWidget>
 
 #include "reader_notes_dialogs/list_edit_mode.h"
+#include "ui/qt_text.h"
 #include "ui/skin_pixmap.h"
 
 namespace Qorin {
 
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kNoteRole = Qt::UserRole;
 

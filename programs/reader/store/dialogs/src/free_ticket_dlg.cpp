@@ -7,9 +7,12 @@
 #include "purchase_controls.h"
 #include "store/store_offer.h"
 #include "store_dialogs/free_ticket_dlg.h"
+#include "ui/qt_text.h"
 
 namespace Qorin {
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kFreeTicket = 0, kBuy = 1, kRental10 = 2, kRental = 3;
 constexpr const char16_t* kServiceNames[4] = {u"freeticket", u"buy", u"rental_10", u"rental"};
@@ -48,9 +51,9 @@ CFreeTicketDlg::CFreeTicketDlg(QWidget* owner, PurchaseDialogHost& host, int32_t
 
 void CFreeTicketDlg::SetBookInfo(StoreBookInfo sale) {
   sale_ = std::move(sale);
-  id_->setText(ToQText(sale_.id));
+  id_->setText(ToQString(sale_.id));
   directionWord_->setText(direction_ == 1 ? QStringLiteral("다음") : QStringLiteral("이전"));
-  name_->setText(ToQText(sale_.name.empty() ? sale_.title : sale_.name));
+  name_->setText(ToQString(sale_.name.empty() ? sale_.title : sale_.name));
 
   const std::u16string* flags[4] = {&sale_.free_ticket_use_yn, &sale_.own_able_yn, &sale_.long_term_rental_able_yn,
                                     &sale_.rental_able_yn};
@@ -63,17 +66,17 @@ void CFreeTicketDlg::SetBookInfo(StoreBookInfo sale) {
           i == kFreeTicket
               ? lumeno::u16format(u"보유 %s장", FormatThousands(sale_.use_able_free_ticket_count).c_str())
               : lumeno::u16format(u"판매가 %s원", FormatThousands(prices[i]).c_str());
-      service.figure->setText(ToQText(figure));
+      service.figure->setText(ToQString(figure));
       service.radio->setEnabled(true);
       service.figure->show();
     } else {
       service.radio->setEnabled(false);
       service.figure->hide();
-      service.label->setText(ToQText(plainNames[i]));
+      service.label->setText(ToQString(plainNames[i]));
     }
   }
   if (sale_.free_ticket_use_yn == u"Y") {
-    ticketTerm_->setText(ToQText(lumeno::u16format(u"(대여기간 %s일)", sale_.free_ticket_rental_term.c_str())));
+    ticketTerm_->setText(ToQString(lumeno::u16format(u"(대여기간 %s일)", sale_.free_ticket_rental_term.c_str())));
     ticketTerm_->show();
   } else {
     ticketTerm_->hide();

@@ -11,9 +11,12 @@
 #include "store/store_offer.h"
 #include "store_dialogs/password_dlg.h"
 #include "store_dialogs/pay_dlg.h"
+#include "ui/qt_text.h"
 
 namespace Qorin {
 namespace {
+
+using lumeno::ui::ToQString;
 
 std::u16string won(int32_t amount) { return lumeno::u16format(u"%s 원", FormatThousands(amount).c_str()); }
 
@@ -91,11 +94,11 @@ void CPayDlg::SetBookInfo(StoreBookInfo sale) {
                                                  : QStringLiteral("구매"));
   if (shortWord) question_->setGeometry(195, 91, 87, 12);
   directionWord_->setText(direction_ == 1 ? QStringLiteral("다음 권을") : QStringLiteral("이전 권을"));
-  id_->setText(ToQText(sale_.id));
-  name_->setText(ToQText(sale_.name.empty() ? sale_.title : sale_.name));
-  bookCashBalance_->setText(ToQText(won(sale_.bookcash)));
-  saveMoneyBalance_->setText(ToQText(won(sale_.savemoney)));
-  price_->setText(ToQText(won(basePrice_)));
+  id_->setText(ToQString(sale_.id));
+  name_->setText(ToQString(sale_.name.empty() ? sale_.title : sale_.name));
+  bookCashBalance_->setText(ToQString(won(sale_.bookcash)));
+  saveMoneyBalance_->setText(ToQString(won(sale_.savemoney)));
+  price_->setText(ToQString(won(basePrice_)));
 
   bookCash_->setChecked(false);
   saveMoney_->setChecked(false);
@@ -118,8 +121,8 @@ void CPayDlg::SetBookInfo(StoreBookInfo sale) {
     if (host_.QueryCouponList(basePrice_, service_)) {
       couponList_ = host_.GetCouponList();
       for (const StoreCoupon& coupon : couponList_)
-        coupons_->addItem(ToQText(coupon.name), ToQText(coupon.member_coupon_num.substr(0, 1023)));
-      couponCount_->setText(ToQText(lumeno::u16format(u"%d 장", int32_t(couponList_.size()))));
+        coupons_->addItem(ToQString(coupon.name), ToQString(coupon.member_coupon_num.substr(0, 1023)));
+      couponCount_->setText(ToQString(lumeno::u16format(u"%d 장", int32_t(couponList_.size()))));
     }
     coupons_->setCurrentIndex(0);
   }
@@ -130,8 +133,8 @@ void CPayDlg::ChooseCoupon(int index) {
   if (index <= 0) {
     priceToPay_ = basePrice_;
     couponNumber_.clear();
-    price_->setText(ToQText(won(priceToPay_)));
-    discount_->setText(ToQText(lumeno::u16format(u"(%d 원 할인)", 0)));
+    price_->setText(ToQString(won(priceToPay_)));
+    discount_->setText(ToQString(lumeno::u16format(u"(%d 원 할인)", 0)));
   } else {
     const std::u16string number = coupons_->itemData(index).toString().toStdU16String();
     int32_t discount = 0;
@@ -144,8 +147,8 @@ void CPayDlg::ChooseCoupon(int index) {
     const bool coversAll = basePrice_ < discount;
     priceToPay_ = coversAll ? 0 : basePrice_ - discount;
     couponNumber_ = number;
-    price_->setText(ToQText(won(priceToPay_)));
-    discount_->setText(ToQText(
+    price_->setText(ToQString(won(priceToPay_)));
+    discount_->setText(ToQString(
         lumeno::u16format(u"(%s 원 할인)", FormatThousands(coversAll ? basePrice_ : discount).c_str())));
     if (sale_.bookcash >= priceToPay_) bookCash_->setEnabled(true);
     if (sale_.savemoney >= priceToPay_) saveMoney_->setEnabled(true);

@@ -2,9 +2,12 @@
 #include "purchase_controls.h"
 
 #include "ui/interface_font.h"
+#include "ui/qt_text.h"
 
 namespace Qorin {
 namespace {
+
+using lumeno::ui::ToQString;
 
 // The templates' 8-point face: 4 horizontal units are 6 pixels, 8
 // vertical units 13.
@@ -22,7 +25,7 @@ QFont PurchaseFont(int pixelSize, int weight) {
 
 QLabel* PurchaseText(QWidget* parent, QRect rect, std::u16string_view text, int pixelSize, int weight, QRgb colour,
                      bool whiteBackground) {
-  auto* label = new QLabel(ToQText(text), parent);
+  auto* label = new QLabel(ToQString(text), parent);
   label->setGeometry(rect);
   label->setFont(PurchaseFont(pixelSize, weight));
   QPalette palette = label->palette();

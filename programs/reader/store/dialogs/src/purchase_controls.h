@@ -25,6 +25,4 @@ QLabel* PurchaseText(QWidget* parent, QRect rect, std::u16string_view text, int 
 // white; the dialogs keep the choice themselves.
 QRadioButton* PurchaseRadio(QWidget* parent, int x, int y, int width, int height);
 
-inline QString ToQText(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
-
 }  // namespace Qorin

@@ -6,11 +6,14 @@
 
 #include "reader/costra.h"
 #include "reader_notes_dialogs/list_edit_mode.h"
+#include "ui/qt_text.h"
 #include "ui/skin_pixmap.h"
 
 namespace Qorin {
 
 namespace {
+
+using lumeno::ui::ToQString;
 
 constexpr int kBookmarkRole = Qt::UserRole;
 constexpr int kBookmarkImage = 332;

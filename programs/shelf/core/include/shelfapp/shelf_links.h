@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "linkhandler/links.h"
+#include "links/store_links.h"
 
 namespace lumeno::shelfapp {
 

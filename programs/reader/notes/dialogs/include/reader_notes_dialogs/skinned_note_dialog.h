@@ -53,7 +53,4 @@ class SkinnedNoteDialog : public QDialog {
   QPoint dragOffset_;
 };
 
-// Converts between the notes' texts and Qt's.
-inline QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
-
 }  // namespace Qorin

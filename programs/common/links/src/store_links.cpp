@@ -1,5 +1,5 @@
-// Link kinds, store hosts and command-line safety: see links.h.
-#include "linkhandler/links.h"
+// Link kinds, store hosts and command-line safety: see store_links.h.
+#include "links/store_links.h"
 
 #include <algorithm>
 

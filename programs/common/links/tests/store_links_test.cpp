@@ -2,7 +2,7 @@
 // the store-address form of a link and what may stand in a command line.
 #include <gtest/gtest.h>
 
-#include "linkhandler/links.h"
+#include "links/store_links.h"
 #include "platform/text.h"
 
 namespace lumeno {

@@ -30,7 +30,7 @@
 #include <span>
 #include <string>
 
-#include "cancel_signal.h"
+#include "webbit/cancel_signal.h"
 
 namespace lumeno::webbit {
 

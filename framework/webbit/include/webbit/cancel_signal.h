@@ -8,7 +8,7 @@
 // keeps the multi handle from being cleaned up while a raise wakes it.
 #pragma once
 
-#include "curl_functions.h"
+#include "webbit/curl_functions.h"
 
 #include <atomic>
 #include <mutex>
