@@ -61,7 +61,7 @@ class SettingDlgTest : public ::testing::Test {
  protected:
   SettingDlgTest() {
     config = std::make_unique<ReaderConfig>();
-    host = std::make_unique<ReaderHost>(*config, lumeno::ui::WindowPoster(&poster));
+    host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&poster));
   }
   std::unique_ptr<CSettingDlg> dialog() {
     return std::make_unique<CSettingDlg>(&owner, *host, [this](const std::u16string& question) {
@@ -87,6 +87,8 @@ class SettingDlgTest : public ::testing::Test {
   lumeno::testing::TemporaryHome home;
   QObject poster;
   QWidget owner;
+  ReaderServices services;
+  PlayerCache players{services};
   std::unique_ptr<ReaderConfig> config;
   std::unique_ptr<ReaderHost> host;
   std::vector<std::u16string> questions;
