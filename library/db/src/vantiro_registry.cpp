@@ -9,7 +9,6 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "settings_writer.h"
 #include "storebook/book_folders.h"
 
 namespace {
@@ -37,16 +36,14 @@ std::vector<uint8_t> readBytes(const char16_t* name) {
   return value && value->type == RegistryType::Binary ? value->bytes : std::vector<uint8_t>();
 }
 
-// Callers hold the object's lock, so values reach the writer in the order
-// they were set in memory.
 void writeText(const char16_t* name, std::u16string_view text) {
-  SettingsWriter::write(VantiroRegistry::kKeyPath, name, RegistryValue::string(text));
+  lumeno::writeRegistryValue(kRoot, VantiroRegistry::kKeyPath, name, RegistryValue::string(text));
 }
 
 void writeFlag(const char16_t* name, bool flag) { writeText(name, flag ? u"Y" : u"N"); }
 
 void writeBytes(const char16_t* name, std::vector<uint8_t> bytes) {
-  SettingsWriter::write(VantiroRegistry::kKeyPath, name, RegistryValue::binary(std::move(bytes)));
+  lumeno::writeRegistryValue(kRoot, VantiroRegistry::kKeyPath, name, RegistryValue::binary(std::move(bytes)));
 }
 
 // The switches that a missing value turns on.
@@ -72,10 +69,7 @@ VantiroRegistry::VantiroRegistry()
   load();
 }
 
-VantiroRegistry::~VantiroRegistry() { SettingsWriter::flush(); }
-
 void VantiroRegistry::load() {
-  SettingsWriter::flush();
   std::lock_guard lock(mutex_);
   saveLoginId_ = readText(u"saveLoginId") == u"Y";
   autoLogin_ = readText(u"autoLogin") == u"Y";

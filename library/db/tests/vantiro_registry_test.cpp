@@ -19,13 +19,6 @@ std::vector<uint8_t> storedBytes(const char16_t* name) {
   return value ? value->bytes : std::vector<uint8_t>();
 }
 
-// The bytes in the file once `settings` has written what it set: loading
-// again waits for the queued values.
-std::vector<uint8_t> writtenBytes(VantiroRegistry& settings, const char16_t* name) {
-  settings.load();
-  return storedBytes(name);
-}
-
 TEST(VantiroRegistry, FreshUserDefaults) {
   lumeno::testing::TemporaryHome home;
   auto settings = VantiroRegistry::create();
@@ -45,10 +38,10 @@ TEST(VantiroRegistry, LoginRoundTripWithFreshVectors) {
   lumeno::testing::TemporaryHome home;
   auto settings = VantiroRegistry::create();
   settings->saveAutoLogin(true, u"독자01", u"p@ss 'word'");
-  auto firstId = writtenBytes(*settings, u"id");
+  auto firstId = storedBytes(u"id");
   EXPECT_EQ(firstId.size(), 1 + 16u * (2 * 4 / 16 + 1) + 16 + 32);  // form byte, one block, vector, tag
   settings->saveLoginId(true, u"독자01");
-  EXPECT_NE(writtenBytes(*settings, u"id"), firstId);  // a new vector each time
+  EXPECT_NE(storedBytes(u"id"), firstId);  // a new vector each time
 
   auto reloaded = VantiroRegistry::create();
   EXPECT_TRUE(reloaded->isAutoLogin());
@@ -62,7 +55,7 @@ TEST(VantiroRegistry, PasswordKeptOnlyWithAutoLogin) {
   auto settings = VantiroRegistry::create();
   settings->saveAutoLogin(true, u"reader", u"secret");
   settings->saveAutoLogin(false, u"reader", u"secret");
-  EXPECT_TRUE(writtenBytes(*settings, u"pass").empty());
+  EXPECT_TRUE(storedBytes(u"pass").empty());
   EXPECT_EQ(VantiroRegistry::create()->getPassword(), u"");
   EXPECT_EQ(VantiroRegistry::create()->getId(), u"reader");
 }
@@ -129,7 +122,7 @@ TEST(VantiroRegistry, UntaggedValuesOfEarlierVersionsStillLoadAndAreTaggedOnSave
   auto settings = VantiroRegistry::create();
   EXPECT_EQ(settings->getId(), id);
   settings->saveLoginId(true, settings->getId());
-  EXPECT_EQ(writtenBytes(*settings, u"id").size(), 1 + 16 + 16 + 32u);
+  EXPECT_EQ(storedBytes(u"id").size(), 1 + 16 + 16 + 32u);
   EXPECT_EQ(VantiroRegistry::create()->getId(), id);
 }
 

@@ -3,12 +3,9 @@
 // user's settings key and tagged with an HMAC), the migration flag, the book folder, the view and
 // sync switches, the two sort choices and the recorded program version.
 //
-// Everything is read once at construction.  Each setter changes the value in
-// memory at once and queues it for the file, which the process's settings
-// writer replaces (synced, atomically) on a thread of its own, so no setter
-// waits for the disk; loading again and releasing the object wait for every
-// queued value to be written.  The object has its own lock, so the shelf's
-// window thread and its workers may share it.  The password is kept only while auto-login
+// Everything is read once at construction; each setter writes its value
+// straight back.  The object has its own lock, so the shelf's window thread
+// and its workers may share it.  The password is kept only while auto-login
 // is chosen.
 #pragma once
 
@@ -25,7 +22,6 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   static constexpr const char16_t* kKeyPath = u"SOFTWARE\\Lumeno\\VantiroShelf";
 
   static FW::RefPtr<VantiroRegistry> create();
-  ~VantiroRegistry() override;
 
   // Reads every value again.
   void load();
