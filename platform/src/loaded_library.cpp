@@ -34,8 +34,23 @@ void LoadedLibrary::unload() {
 
 void* LoadedLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
+namespace {
+
+// The folder of the loaded file that holds this function: an absolute path
+// the loader itself recorded, never one taken from the environment.
+std::u16string folderOfThisCode() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&folderOfThisCode), &info) || !info.dli_fname) return {};
+  const std::u16string file = fromNativePath(info.dli_fname);
+  return std::u16string(parentPath(file));
+}
+
+}  // namespace
+
 LoadedLibrary programLibrary(std::u16string_view fileName) {
-  return LoadedLibrary(joinPath(fromNativePath(programFolder()), fileName));
+  LoadedLibrary library(joinPath(fromNativePath(programFolder()), fileName));
+  if (!library.loaded()) library = LoadedLibrary(joinPath(folderOfThisCode(), fileName));
+  return library;
 }
 
 }  // namespace lumeno

@@ -51,6 +51,11 @@ class UpdateLibraries : public ::testing::Test {
  protected:
   UpdateLibraries() : program(scratch.path() / "program"), fixtures(scratch.path() / "fixtures") {
     std::filesystem::create_directories(program);
+    // A program folder holds the network library, loaded there with the
+    // first transfer: the build's own, from the build's program folder.
+    const std::filesystem::path network =
+        std::filesystem::path(std::getenv("LUMENO_PROGRAM_FOLDER")) / "libLumenoCurl.so";
+    std::filesystem::create_symlink(network, program / network.filename());
   }
 
   // Serves `files` and points the update settings at the simulator.

@@ -42,7 +42,9 @@ class LoadedLibrary {
   void* handle_ = nullptr;
 };
 
-// The library of that file name in the program folder.
+// The library of that file name in the program folder, else beside the
+// library or program that holds this code (the same folder once installed;
+// a test that names another program folder still finds the build's own).
 LoadedLibrary programLibrary(std::u16string_view fileName);
 
 // The table of functions that a library of the program folder hands out

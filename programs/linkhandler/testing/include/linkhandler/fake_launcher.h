@@ -1,6 +1,8 @@
 // A stand-in launcher for tests: a script named like the launcher that
 // writes each argument it gets on a line of "argv.txt" beside itself
-// (through a rename, so the file is never seen half written).
+// (through a rename, so the file is never seen half written), in a folder
+// that stands as the program folder and so also holds the build's network
+// library, which the handler loads there with its first request.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,9 @@ inline void writeFakeLauncher(const std::filesystem::path& folder) {
             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$here/argv.tmp\"\n"
             "mv \"$here/argv.tmp\" \"$here/argv.txt\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const std::filesystem::path network = std::filesystem::path(LUMENO_BUILD_PROGRAMS) / "libLumenoCurl.so";
+  if (!std::filesystem::exists(folder / network.filename()))
+    std::filesystem::create_symlink(network, folder / network.filename());
 }
 
 // The arguments the launcher in `folder` was started with, waiting until it
