@@ -132,8 +132,11 @@ TEST_F(RoadFaults, StoreDownAtTheLogInKeepsTheLibraryAndTheLogInForTheNextRun) {
 }
 
 TEST_F(RoadFaults, ACutBookDownloadLeavesNoFileAndTheNextRunDownloadsItOnTheSameRow) {
+  // The link's list downloads its books as soon as the shelf starts, the
+  // road's book among them: only that book's file is cut, from the start.
   expectEndedInTheMessage(
-      run({{"download", "cut", "shelf.book_file", 0, -1, "겨울 숲 오류가 발생 하였습니다."}}, "", "download"), "download");
+      run({{"update", "cut", "shelf.book_file@10000000501.bpub", 0, -1, "겨울 숲 오류가 발생 하였습니다."}}, "", "download"),
+      "update");
   const HomeState failed = homeState();
   ASSERT_TRUE(failed.roadBook);
   EXPECT_EQ(failed.roadBook->getDownloadTime(), 0);

@@ -427,7 +427,8 @@ RoadResult RunRoad(const RoadOptions& options) {
     // (which may come a moment after the step's last wait) and the fault
     // hit a request: a notice shown on the way proves nothing before that.
     if (fault) {
-      const auto hit = [&] { return fault->route == "*" || !store.requestsOf(fault->route).empty(); };
+      const std::string route = fault->route.substr(0, fault->route.find('@'));
+      const auto hit = [&] { return route == "*" || !store.requestsOf(route).empty(); };
       const auto deadline = Clock::now() + kStepWait;
       while (!(context.faultMessageShows() && hit()) && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
       outcome.passed = context.faultMessageSeen && hit();

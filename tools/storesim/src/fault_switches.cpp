@@ -26,7 +26,14 @@ constexpr NamedFault kNames[] = {
     {Fault::WrongBody, "wrong_body"},
 };
 
-bool routeMatches(std::string_view selector, std::string_view route) {
+bool routeMatches(std::string_view selector, std::string_view route, std::string_view path) {
+  // "ROUTE@FILE" selects only the requests of ROUTE for that file.
+  if (const auto at = selector.find('@'); at != std::string_view::npos) {
+    const std::string_view file = selector.substr(at + 1);
+    const bool forFile =
+        path.size() > file.size() && path.ends_with(file) && path[path.size() - file.size() - 1] == '/';
+    return forFile && routeMatches(selector.substr(0, at), route, path);
+  }
   if (selector == "*" || selector == route) return true;
   // A group name selects every route of the group.
   return route.size() > selector.size() && route.substr(0, selector.size()) == selector &&
@@ -98,11 +105,11 @@ void FaultSwitches::clear() {
   settings_.clear();
 }
 
-std::vector<FaultSetting> FaultSwitches::take(std::string_view route) {
+std::vector<FaultSetting> FaultSwitches::take(std::string_view route, std::string_view path) {
   std::lock_guard lock(mutex_);
   std::vector<FaultSetting> active;
   for (auto& setting : settings_) {
-    if (!routeMatches(setting.route, route)) continue;
+    if (!routeMatches(setting.route, route, path)) continue;
     active.push_back(setting);
     if (setting.remaining > 0) --setting.remaining;
   }

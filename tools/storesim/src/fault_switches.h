@@ -2,7 +2,8 @@
 // be tested against a misbehaving store.
 //
 // A switch names a fault, the routes it applies to ("*" every route, a
-// group such as "shelf", or one route such as "shelf.list"), an optional
+// group such as "shelf", one route such as "shelf.list", or one route's
+// requests for one file such as "shelf.book_file@10000000501.bpub"), an optional
 // value (milliseconds for "delay" and "stall") and an optional count of
 // requests after which it turns itself off.  Switches are set at start
 // (`--fault`) and at run time through the control route.
@@ -49,9 +50,9 @@ class FaultSwitches {
  public:
   void set(const FaultSetting& setting);
   void clear();
-  // The faults that apply to one request of `route`; each counted switch
-  // is used up by one request.
-  std::vector<FaultSetting> take(std::string_view route);
+  // The faults that apply to one request of `route` for `path`; each
+  // counted switch is used up by one request.
+  std::vector<FaultSetting> take(std::string_view route, std::string_view path = {});
 
  private:
   std::mutex mutex_;

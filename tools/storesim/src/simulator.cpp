@@ -156,7 +156,7 @@ void StoreSimulator::registerRoutes(testing::LoopbackServer& server, const std::
 
 void StoreSimulator::serve(const Route& route, const std::string& scheme, const httplib::Request& request,
                            httplib::Response& response) {
-  const auto faults = faults_.take(route.name);
+  const auto faults = faults_.take(route.name, request.path);
   long milliseconds = 0;
   if (has(faults, Fault::Delay, &milliseconds)) pause(milliseconds);
 

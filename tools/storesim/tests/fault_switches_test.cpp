@@ -58,6 +58,16 @@ TEST(FaultSwitches, SelectRoutesByNameGroupOrAllAndCountThemselvesOut) {
   EXPECT_TRUE(switches.take("shelfish.list").empty());
 }
 
+TEST(FaultSwitches, AFileSelectorHitsOnlyThatFilesRequestsOfItsRoute) {
+  FaultSwitches switches;
+  switches.set({Fault::Cut, "shelf.book_file@10000000501.bpub"});
+  EXPECT_TRUE(switches.take("shelf.book_file", "/files/10000000401.kpub").empty());
+  EXPECT_TRUE(switches.take("shelf.book_file", "/files/110000000501.bpub").empty());
+  EXPECT_TRUE(switches.take("shelf.cover", "/files/10000000501.bpub").empty());
+  EXPECT_EQ(switches.take("shelf.book_file", "/files/10000000501.bpub").size(), 1u);
+  EXPECT_EQ(switches.take("shelf.book_file", "/files/10000000501.bpub").size(), 1u);
+}
+
 TEST(RequestLog, MasksSecretParameters) {
   struct Case {
     const char* name;
