@@ -43,6 +43,11 @@ TEST(NamedMutex, IsRecursiveForTheOwningThreadOnly) {
 
 TEST(NamedMutex, ExcludesThreadsHoldingSeparateObjectsOfOneName) {
   testing::TemporaryHome home;
+  // Held unlocked for the whole test, so the threads' objects share one
+  // record of the name: were the record let go and made anew between two
+  // threads, only the lock file's flock would order them, which the kernel
+  // does but ThreadSanitizer cannot see.
+  NamedMutex keeper(u"ReadInfoDAO mutex");
   long counter = 0;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
