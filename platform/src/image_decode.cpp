@@ -7,8 +7,8 @@
 
 #include "image_codecs_c.h"
 #include "image_readers.h"
-#include "row_shrink.h"
 #include "platform/image_codec.h"
+#include "row_shrink.h"
 
 namespace lumeno {
 

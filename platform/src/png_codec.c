@@ -45,8 +45,8 @@ static void read_shrunk(png_structp png, png_uint_32 height, lumeno_shrinker* sh
  * grid of `grid` (2 or 4) pixels, writing those pixels as the picture at
  * 1/grid of its size; the later passes are never read.  Rows arrive pass by
  * pass (libpng does not combine them when not asked to). */
-static void read_grid_passes(png_structp png, png_uint_32 width, png_uint_32 height, png_uint_32 grid,
-                             uint8_t* pixels, png_bytep row) {
+static void read_grid_passes(png_structp png, png_uint_32 width, png_uint_32 height, png_uint_32 grid, uint8_t* pixels,
+                             png_bytep row) {
   const int last_pass = grid == 4 ? 2 : 4; /* passes 1-3 fill the 4-grid, 1-5 the 2-grid */
   const png_uint_32 out_width = lumeno_shrunk_length(width, grid);
   for (int pass = 0; pass <= last_pass; ++pass) {
@@ -101,7 +101,10 @@ int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_alloc
    * that of every 2 x 2 block: read alone, they are the picture at an
    * eighth, a quarter or a half of its size, so an interlaced picture is
    * shrunk without its later passes ever being read. */
-  const png_uint_32 grid = interlace == PNG_INTERLACE_NONE || shrink < 2 ? 1u : shrink >= 8 ? 8u : shrink >= 4 ? 4u : 2u;
+  const png_uint_32 grid = interlace == PNG_INTERLACE_NONE || shrink < 2 ? 1u
+                           : shrink >= 8                                 ? 8u
+                           : shrink >= 4                                 ? 4u
+                                                                         : 2u;
   if (grid == 1) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row layout");
@@ -127,7 +130,8 @@ int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_alloc
                                (int)lumeno_shrunk_length(read_height, read_shrink));
     if (!pixels) png_error(png, "refused size");
     row = (png_bytep)png_malloc(png, (size_t)width * 4);
-    sums = (uint32_t*)png_malloc(png, lumeno_shrinker_scratch(read_width, read_height, read_shrink, 0) * sizeof(uint32_t));
+    sums =
+        (uint32_t*)png_malloc(png, lumeno_shrinker_scratch(read_width, read_height, read_shrink, 0) * sizeof(uint32_t));
     if (!lumeno_shrinker_start(&shrinker, read_width, read_height, read_shrink, 0, pixels, sums))
       png_error(png, "factor out of range");
     read_shrunk(png, read_height, &shrinker, row);

@@ -15,8 +15,8 @@ size_t lumeno_shrinker_scratch(uint32_t width, uint32_t height, uint32_t shrink,
   return (size_t)band_rows(height, shrink, any_order) * ((size_t)lumeno_shrunk_length(width, shrink) * 4 + 1);
 }
 
-int lumeno_shrinker_start(lumeno_shrinker* shrinker, uint32_t width, uint32_t height, uint32_t shrink,
-                          int any_order, uint8_t* out, uint32_t* scratch) {
+int lumeno_shrinker_start(lumeno_shrinker* shrinker, uint32_t width, uint32_t height, uint32_t shrink, int any_order,
+                          uint8_t* out, uint32_t* scratch) {
   if (shrink == 0 || shrink > LUMENO_MAX_SHRINK) return 0;
   const uint32_t band = band_rows(height, shrink, any_order);
   shrinker->width = width;
@@ -53,7 +53,8 @@ void lumeno_shrinker_add_row(lumeno_shrinker* shrinker, uint32_t y, const uint8_
     const uint32_t columns = x + 1 < shrinker->out_width ? shrink : shrinker->width - x * shrink;
     const uint32_t* sum = sums + (size_t)x * 4;
     const uint32_t alpha = sum[3];
-    for (int channel = 0; channel < 3; ++channel) out[x * 4 + (uint32_t)channel] = (uint8_t)(alpha ? sum[channel] / alpha : 0);
+    for (int channel = 0; channel < 3; ++channel)
+      out[x * 4 + (uint32_t)channel] = (uint8_t)(alpha ? sum[channel] / alpha : 0);
     out[x * 4 + 3] = (uint8_t)(alpha / (columns * block_rows));
   }
   memset(sums, 0, (size_t)shrinker->out_width * 4 * sizeof(uint32_t));

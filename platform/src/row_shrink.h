@@ -35,8 +35,8 @@ size_t lumeno_shrinker_scratch(uint32_t width, uint32_t height, uint32_t shrink,
 /* Starts averaging width x height pixels into `out`; `scratch` holds
  * lumeno_shrinker_scratch units.  0 when the factor is 0 or above the
  * maximum. */
-int lumeno_shrinker_start(lumeno_shrinker* shrinker, uint32_t width, uint32_t height, uint32_t shrink,
-                          int any_order, uint8_t* out, uint32_t* scratch);
+int lumeno_shrinker_start(lumeno_shrinker* shrinker, uint32_t width, uint32_t height, uint32_t shrink, int any_order,
+                          uint8_t* out, uint32_t* scratch);
 
 /* Adds input row y (width straight-alpha BGRA pixels); an output row is
  * written as soon as its last input row was added.  Every row must be added

@@ -15,8 +15,7 @@ ShrunkSurface::ShrunkSurface(int width, int height, int shrink, bool anyOrder) :
   surface_ = Bitmap::create(int(lumeno_shrunk_length(w, s)), int(lumeno_shrunk_length(h, s)));
   if (!surface_) return;
   scratch_.resize(lumeno_shrinker_scratch(w, h, s, anyOrder));
-  lumeno_shrinker_start(&shrinker_, w, h, s, anyOrder, reinterpret_cast<uint8_t*>(surface_->bits()),
-                        scratch_.data());
+  lumeno_shrinker_start(&shrinker_, w, h, s, anyOrder, reinterpret_cast<uint8_t*>(surface_->bits()), scratch_.data());
 }
 
 void ShrunkSurface::addRow(int y, const uint32_t* row) {

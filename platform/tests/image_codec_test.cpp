@@ -464,8 +464,10 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
   const std::string interlaced = interlacedGreyPng(4000, 3000, 0x60);
   // The same stripes on the left half of a GIF's canvas (the right half
   // transparent); an interlaced GIF white above its middle, black below.
-  const std::string gif = gifWithFrame(2000, 1500, 1000, 1500, false, [](int x, int) { return (x / 2) % 2 ? 255 : 0; });
-  const std::string interlacedGif = gifWithFrame(2000, 1500, 2000, 1500, true, [](int, int y) { return y < 750 ? 255 : 0; });
+  const std::string gif =
+      gifWithFrame(2000, 1500, 1000, 1500, false, [](int x, int) { return (x / 2) % 2 ? 255 : 0; });
+  const std::string interlacedGif =
+      gifWithFrame(2000, 1500, 2000, 1500, true, [](int, int y) { return y < 750 ? 255 : 0; });
   std::string rows;
   for (int y = 0; y < 1500; ++y)
     for (int x = 0; x < 2000; ++x) rows += std::string(3, (x / 2) % 2 ? '\xFF' : '\0');

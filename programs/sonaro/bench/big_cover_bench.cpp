@@ -25,9 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lumeno::testing::ChildRun;
-using lumeno::testing::median;
-using lumeno::testing::runMeasuredChild;
 
 std::string smallCover() {
   auto cover = lumeno::Bitmap::create(240, 320);
@@ -47,46 +44,26 @@ void BigCoverPlayerMemory(benchmark::State& state, bool bigCover) {
     state.SkipWithError("the audio book could not be made (is ffmpeg installed?)");
     return;
   }
-  std::vector<double> ours, oursMb, mupdf, mupdfMb;
-  for (auto _ : state) {
-    const ChildRun run = runMeasuredChild([&] {
-      setenv("HOME", (folder / "home").c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      // The player's sound decoder and skin are in the build's program folder.
-      setenv("LUMENO_PROGRAM_FOLDER", (lumeno::programFolder().parent_path() / "bin").c_str(), 1);
-      setenv("LUMENO_PCM_DEVICE", "null", 1);  // sound goes nowhere
-      int argc = 1;
-      char name[] = "Sonaro";
-      char* argv[] = {name, nullptr};
-      QApplication application(argc, argv);
-      lumeno::AppRunEnv runEnv(u"/file:\"" + lumeno::fromNativePath(book) + u"\"");
-      lumeno::sonaro::PlayerHost host = lumeno::sonaro::DefaultPlayerHost();
-      host.showMessage = [](const QString&, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
-      lumeno::sonaro::CMainDlg window(runEnv, host);
-      if (!window.OnInitDialog()) return 1;
-      window.show();
-      window.grab();  // draws the window, cover included
-      return 0;
-    });
-    const ChildRun anchor = runMeasuredChild([&] {
-      execlp("mutool", "mutool", "draw", "-q", "-o", "/dev/null", "-F", "png", (folder / "cover.png").c_str(),
-             static_cast<char*>(nullptr));
-      return 127;
-    });
-    if (run.seconds < 0 || anchor.seconds < 0) {
-      state.SkipWithError("a run failed (is mupdf-tools installed?)");
-      break;
-    }
-    ours.push_back(run.seconds);
-    oursMb.push_back(run.peakMegabytes);
-    mupdf.push_back(anchor.seconds);
-    mupdfMb.push_back(anchor.peakMegabytes);
-  }
+  lumeno::testing::measureAgainstMupdf(state, folder / "cover.png", "open_s", [&] {
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The player's sound decoder and skin are in the build's program folder.
+    setenv("LUMENO_PROGRAM_FOLDER", (lumeno::programFolder().parent_path() / "bin").c_str(), 1);
+    setenv("LUMENO_PCM_DEVICE", "null", 1);  // sound goes nowhere
+    int argc = 1;
+    char name[] = "Sonaro";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    lumeno::AppRunEnv runEnv(u"/file:\"" + lumeno::fromNativePath(book) + u"\"");
+    lumeno::sonaro::PlayerHost host = lumeno::sonaro::DefaultPlayerHost();
+    host.showMessage = [](const QString&, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    lumeno::sonaro::CMainDlg window(runEnv, host);
+    if (!window.OnInitDialog()) return 1;
+    window.show();
+    window.grab();  // draws the window, cover included
+    return 0;
+  });
   fs::remove_all(folder);
-  state.counters["open_s"] = median(ours);
-  state.counters["peak_MB"] = median(oursMb);
-  state.counters["mupdf_cover_s"] = median(mupdf);
-  state.counters["mupdf_peak_MB"] = median(mupdfMb);
 }
 BENCHMARK_CAPTURE(BigCoverPlayerMemory, small_cover, false)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BigCoverPlayerMemory, big_cover, true)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -155,7 +155,9 @@ std::unique_ptr<lumeno::Bitmap> ComposeSpread(const SpreadPage& left, const Spre
   const SIZE size = SpreadSize(left, right, twoPageView);
   if (shrink < 1 || size.cx <= 0 || size.cy <= 0) return nullptr;
   const auto held = [shrink](int32_t length) { return int32_t((int64_t(length) + shrink - 1) / shrink); };
-  const auto heldRect = [&held, shrink](const RECT& r) { return RECT{r.left / shrink, r.top / shrink, held(r.right), held(r.bottom)}; };
+  const auto heldRect = [&held, shrink](const RECT& r) {
+    return RECT{r.left / shrink, r.top / shrink, held(r.right), held(r.bottom)};
+  };
   if (!lumeno::Bitmap::fits(held(size.cx), held(size.cy))) return nullptr;
   auto spread = lumeno::Bitmap::create(held(size.cx), held(size.cy));
   if (!spread) return nullptr;
@@ -274,8 +276,9 @@ bool QzxImagePageDrawing::ReadPages(QzxImageBook& book, const ImageSpread& sprea
   if (sizes[0]) book.composed.remembered = *sizes[0];
   // A package page takes its declared size (else its picture's); one that
   // cannot be read leaves an area of the last picture's size.
-  const SIZE blank = book.composed.remembered.cx > 0 && book.composed.remembered.cy > 0 ? book.composed.remembered
-                                                                                       : SIZE{kBlankWidth, kBlankHeight};
+  const SIZE blank = book.composed.remembered.cx > 0 && book.composed.remembered.cy > 0
+                         ? book.composed.remembered
+                         : SIZE{kBlankWidth, kBlankHeight};
   for (int i = 0; i < 2; ++i) {
     const QzxMedia* declared = pages[i] ? book.PackagePicture(pages[i]) : nullptr;
     SpreadPage& page = read_.pages[i];
@@ -320,9 +323,8 @@ bool QzxImagePageDrawing::DecodeSpread(QzxImageBook& book, const ImageSpread& sp
 
 bool QzxImagePageDrawing::PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client,
                                        const ImageViewOptions& options) {
-  const ImagePlacement placement = PlaceComposedPage(book.composed.size, client, book.showRatio, book.cropX,
-                                                     book.cropY, refitPending_, options.nextPageScale,
-                                                     options.nextPageFocus);
+  const ImagePlacement placement = PlaceComposedPage(book.composed.size, client, book.showRatio, book.cropX, book.cropY,
+                                                     refitPending_, options.nextPageScale, options.nextPageFocus);
   const int32_t shrink = SpreadShrink(book.composed.size, placement.ratio, lumeno::ImageCache::kDefaultBudget);
   if (!book.composed.bitmap || book.composed.shrink != shrink) {
     book.composed.bitmap.reset();  // the old size goes before the new one is made
@@ -405,8 +407,7 @@ void QzxImagePageDrawing::Present(QzxImageBook& book, const ImagePlacement& plac
 void QzxImagePageDrawing::SaveViewState(QzxImageBook& book, double ratio) {
   if (book.ReadInfoPath().empty()) return;
   const std::u16string ratioText = lumeno::u16format(u"%d%%", int32_t(ratio * 100));
-  const std::u16string state =
-      lumeno::u16format(u"%d,%d,", book.cropX, book.cropY) + ratioText + book.ReadInfoPath();
+  const std::u16string state = lumeno::u16format(u"%d,%d,", book.cropX, book.cropY) + ratioText + book.ReadInfoPath();
   // Scrolling redraws often; the file is written only when the state changed.
   if (state == savedViewState_) return;
   const std::filesystem::path file = lumeno::toNativePath(book.ReadInfoPath());
@@ -430,15 +431,15 @@ void QzxImagePageDrawing::DrawTexts(QzxImageBook& book, const ImageSpread& sprea
   }
   if (options.showImagePage && spread.left > 0) {
     const int32_t shown = spread.right ? spread.right : spread.left;
-    DrawCentredText(lumeno::u16format(u"%d / %d", shown, book.PageCount()), client.cx / 2, client.cy - 50,
-                    kTextColor, kInterfaceFontHeight);
+    DrawCentredText(lumeno::u16format(u"%d / %d", shown, book.PageCount()), client.cx / 2, client.cy - 50, kTextColor,
+                    kInterfaceFontHeight);
   }
   pageDc_.setBkMode(previousMode);
   pageDc_.setTextColor(previousColor);
 }
 
-void QzxImagePageDrawing::DrawCentredText(const std::u16string& text, int32_t centreX, int32_t bottom,
-                                          COLORREF color, int32_t size) {
+void QzxImagePageDrawing::DrawCentredText(const std::u16string& text, int32_t centreX, int32_t bottom, COLORREF color,
+                                          int32_t size) {
   ITavik* font = fonts_ ? TavikFactory_getTavik(fonts_, kInterfaceFace, size, 400, 0) : nullptr;
   if (!font) return;
   SIZE extent{0, 0};

@@ -26,9 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lumeno::testing::ChildRun;
-using lumeno::testing::median;
-using lumeno::testing::runMeasuredChild;
 constexpr uint32_t kSide = 8192;
 
 // The book's document: the own-format book's first paragraphs after its
@@ -59,44 +56,24 @@ void PictureBombFirstPage(benchmark::State& state, bool imageBook) {
     state.SkipWithError("the book could not be written");
     return;
   }
-  std::vector<double> ours, oursMb, mupdf, mupdfMb;
-  for (auto _ : state) {
-    const ChildRun run = runMeasuredChild([&] {
-      auto surface = lumeno::Bitmap::create(1024, 755);
-      lumeno::DeviceContext dc;
-      dc.selectBitmap(surface.get());
-      Qorin::CQzxPlayer player(lumeno::fromNativePath(book));
-      player.SetDC(&dc);
-      player.SetClientSize(1024, 755);
-      player.SetTwoPageView(true);
-      player.SetImageTwoPageView(true);
-      if (!player.PrepareBook() || !player.ReadBook() || !player.BuildBook() || player.Paginate() < 1) return 1;
-      player.GoTo(Qorin::kGoFirstPage, 0, u"");
-      player.DrawPage(&dc, RECT{0, 0, 1024, 755});
-      // An image book's first spread is its two pictures, not a placeholder.
-      const Qorin::QzxImageBook* images = player.GetImageBook();
-      if (imageBook && (!images || images->composed.size.cx != 2 * int32_t(kSide))) return 2;
-      return 0;
-    });
-    const ChildRun anchor = runMeasuredChild([&] {
-      execlp("mutool", "mutool", "draw", "-q", "-o", "/dev/null", "-F", "png", (folder / "picture.png").c_str(),
-             static_cast<char*>(nullptr));
-      return 127;
-    });
-    if (run.seconds < 0 || anchor.seconds < 0) {
-      state.SkipWithError("an open failed (is mupdf-tools installed?)");
-      break;
-    }
-    ours.push_back(run.seconds);
-    oursMb.push_back(run.peakMegabytes);
-    mupdf.push_back(anchor.seconds);
-    mupdfMb.push_back(anchor.peakMegabytes);
-  }
+  lumeno::testing::measureAgainstMupdf(state, folder / "picture.png", "first_page_s", [&] {
+    auto surface = lumeno::Bitmap::create(1024, 755);
+    lumeno::DeviceContext dc;
+    dc.selectBitmap(surface.get());
+    Qorin::CQzxPlayer player(lumeno::fromNativePath(book));
+    player.SetDC(&dc);
+    player.SetClientSize(1024, 755);
+    player.SetTwoPageView(true);
+    player.SetImageTwoPageView(true);
+    if (!player.PrepareBook() || !player.ReadBook() || !player.BuildBook() || player.Paginate() < 1) return 1;
+    player.GoTo(Qorin::kGoFirstPage, 0, u"");
+    player.DrawPage(&dc, RECT{0, 0, 1024, 755});
+    // An image book's first spread is its two pictures, not a placeholder.
+    const Qorin::QzxImageBook* images = player.GetImageBook();
+    if (imageBook && (!images || images->composed.size.cx != 2 * int32_t(kSide))) return 2;
+    return 0;
+  });
   fs::remove_all(folder);
-  state.counters["first_page_s"] = median(ours);
-  state.counters["peak_MB"] = median(oursMb);
-  state.counters["mupdf_one_picture_s"] = median(mupdf);
-  state.counters["mupdf_peak_MB"] = median(mupdfMb);
 }
 BENCHMARK_CAPTURE(PictureBombFirstPage, own_format_book, false)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureBombFirstPage, image_book, true)->Iterations(3)->Unit(benchmark::kMillisecond);

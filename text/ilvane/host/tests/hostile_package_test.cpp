@@ -277,8 +277,8 @@ TEST(HostilePackage, AHugePictureIsHeldAtAboutItsDrawnSize) {
   const std::string manifest = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
                                "<item id=\"p\" href=\"p.png\" media-type=\"image/png\"/>";
   std::string error;
-  auto host = EpubFileHost::openBytes(bookpackage::makeZipArchive(book(package(manifest, "<itemref idref=\"a\"/>"), members)),
-                                      EpubFileHost::Options{}, &error);
+  const std::string archive = bookpackage::makeZipArchive(book(package(manifest, "<itemref idref=\"a\"/>"), members));
+  auto host = EpubFileHost::openBytes(archive, EpubFileHost::Options{}, &error);
   ASSERT_TRUE(host) << error;
   ASSERT_TRUE(host->loadAll());
   const auto page = host->drawPage(0);
