@@ -7,6 +7,7 @@
 #include "imagebook/image_page_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/file_bytes.h"
 #include "platform/image_cache.h"
@@ -192,10 +193,13 @@ std::unique_ptr<lumeno::Bitmap> ComposeSpread(const SpreadPage& left, const Spre
 
 int32_t SpreadShrink(SIZE size, double ratio, size_t budget) {
   // The held spread must have at least as many pixels as it is drawn with.
-  int32_t shrink = ratio > 0 && ratio < 1 ? std::max(1, int32_t(1 / ratio + 1e-9)) : 1;
+  int32_t shrink = ratio > 0 && ratio < 1 ? std::max(1, int32_t(std::min(1 / ratio + 1e-9, 1e9))) : 1;
   const auto bytesAt = [&size](int32_t s) {
     return uint64_t((int64_t(size.cx) + s - 1) / s) * uint64_t((int64_t(size.cy) + s - 1) / s) * 4;
   };
+  // Within the budget from about the square root of the excess on.
+  const double excess = double(bytesAt(1)) / double(std::max<size_t>(budget, 1));
+  if (excess > 1) shrink = std::max(shrink, int32_t(std::sqrt(excess)));
   while (bytesAt(shrink) > budget && shrink < std::max(size.cx, size.cy)) ++shrink;
   return shrink;
 }
@@ -284,7 +288,9 @@ bool QzxImagePageDrawing::ReadPages(QzxImageBook& book, const ImageSpread& sprea
     SpreadPage& page = read_.pages[i];
     page.pictureSize = sizes[i].value_or(SIZE{0, 0});
     if (declared && declared->width > 0 && declared->height > 0) {
-      page.area = SIZE{declared->width, declared->height};
+      // A book's declared size is held to the largest picture side.
+      page.area = SIZE{std::min(declared->width, int32_t(lumeno::Bitmap::kMaxSide)),
+                       std::min(declared->height, int32_t(lumeno::Bitmap::kMaxSide))};
     } else {
       page.area = sizes[i].value_or(blank);
     }

@@ -340,3 +340,38 @@ TEST(PackageImagePageTest, ComposesPackagePicturesAndLeavesUnreadableOnesGrey) {
 
 }  // namespace
 }  // namespace Qorin
+
+namespace Qorin {
+namespace {
+
+// A page declaring a size no picture can have is laid out at the largest
+// picture side, and the spread still drawn.
+TEST(PackageImagePageTest, AnImpossibleDeclaredSizeIsHeldToTheLargestPictureSide) {
+  lumeno::testing::TemporaryHome home;
+  QzxBook model;
+  model.type = 15;
+  auto package = std::make_unique<PicturePackage>();
+  const int32_t declared[][2] = {{2147483647, 2147483647}, {300, 400}};
+  for (int page = 0; page < 2; ++page) {
+    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
+    model.objects.emplace_back();
+    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, declared[page][0], declared[page][1]});
+    model.images.push_back(page);
+    package->entries[path] = *lumeno::encodePng(*Filled(300, 400, RGB(200, 60, 40)));
+  }
+  model.package = std::move(package);
+  QzxImageBook images(&model);
+  ASSERT_TRUE(images.SetSource(u"IMAGEBOOK"));
+  ASSERT_TRUE(images.Open());
+  QzxImagePageDrawing drawing;
+  ImageViewOptions options;
+  options.twoPageView = true;
+  int32_t current = 1;
+  ASSERT_EQ(drawing.DrawImagePage(&images, current, SIZE{800, 600}, options), QzxImagePageDrawing::kDrawn);
+  EXPECT_EQ(images.composed.size.cx, lumeno::Bitmap::kMaxSide + 300);
+  EXPECT_EQ(images.composed.size.cy, lumeno::Bitmap::kMaxSide);
+  ASSERT_TRUE(images.composed.bitmap);
+}
+
+}  // namespace
+}  // namespace Qorin
