@@ -5,6 +5,7 @@
 #include <new>
 
 #include "corvel/epub_render.h"
+#include "fixed_pages.h"
 #include "highlights.h"
 #include "layout_queries.h"
 #include "page_drawing.h"
@@ -96,6 +97,12 @@ LUMENO_API void EpubRender_deleteXhtml(EpubRender* render, const char16_t* name)
   guardedVoid(render, [&](EpubRender& r) { r.deleteDocument(text(name)); });
 }
 
+LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed) {
+  guardedVoid(render, [&](EpubRender& r) {
+    if (name) r.setFixedLayout(name, fixed != 0);
+  });
+}
+
 LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* name) {
   return guarded(render, 0, [&](EpubRender& r) {
     const PageStarts* starts = r.pageStartsOf(text(name));
@@ -134,22 +141,29 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
     // The one-shot search item lasts for one drawing, of whatever document.
     std::unique_ptr<ScrapRecord> item = std::move(r.searchDrawItem);
     const std::u16string& documentName = loaded->document->name;
-    CMarothRender renderer(r, *loaded, page, dc, *area);
-    if (dc) dc->setBkMode(TRANSPARENT);
-    renderer.drawPage();
-    // The list may change under a callback; draw from a copy.
-    std::vector<ScrapRecord> scraps = r.scraps;
-    for (const ScrapRecord& scrap : scraps)
-      if (scrap.documentName == documentName) renderer.drawRange(scrap, scrapDraw, userData);
-    if (r.searchOptions.keepHits) {
-      for (const SearchHit& hit : r.keptHits) {
-        if (hit.documentName != documentName) continue;
-        renderer.drawRange(
-            ScrapRecord{hit.kind, hit.documentName, hit.first, hit.end, hit.highlightColor, hit.highlightAlpha},
-            nullptr, nullptr);
+    auto drawAt = [&](HDC target, const RECT& at, EpubScrapDrawCallback scrapTo, void* scrapData) {
+      CMarothRender renderer(r, *loaded, page, target, at);
+      if (target) target->setBkMode(TRANSPARENT);
+      renderer.drawPage();
+      // The list may change under a callback; draw from a copy.
+      std::vector<ScrapRecord> scraps = r.scraps;
+      for (const ScrapRecord& scrap : scraps)
+        if (scrap.documentName == documentName) renderer.drawRange(scrap, scrapTo, scrapData);
+      if (r.searchOptions.keepHits) {
+        for (const SearchHit& hit : r.keptHits) {
+          if (hit.documentName != documentName) continue;
+          renderer.drawRange(
+              ScrapRecord{hit.kind, hit.documentName, hit.first, hit.end, hit.highlightColor, hit.highlightAlpha},
+              nullptr, nullptr);
+        }
       }
-    }
-    if (item && item->documentName == documentName) renderer.drawRange(*item, nullptr, nullptr);
+      if (item && item->documentName == documentName) renderer.drawRange(*item, nullptr, nullptr);
+    };
+    if (r.isFixedLayout(documentName))
+      drawFittedPage(SIZE{loaded->layout->pageWidth, loaded->layout->pageHeight}, dc, *area, scrapDraw, userData,
+                     drawAt);
+    else
+      drawAt(dc, *area, scrapDraw, userData);
     loaded->shownPage = page;
     return true;
   });

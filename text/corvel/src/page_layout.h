@@ -113,6 +113,9 @@ class PageLayout {
   // current page's top is raised to it.
   void startPage(IBox& firstBox, int32_t top);
   void closeLastPage();
+  // Makes the whole column one page, for a pre-paginated document: what lies
+  // below its page height is cut off when drawn, not carried to a next page.
+  void keepOnePage();
   void registerBox(std::unique_ptr<IBox> box);
 
   // The page size these boxes were cut into, copied from the engine's

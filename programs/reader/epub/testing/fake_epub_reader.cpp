@@ -215,6 +215,10 @@ int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
 bool isPageStale(EpubReader*, int32_t) { return false; }
 
+void setSpreads(EpubReader*, uint8_t, uint8_t) {}
+
+uint8_t isPageAlone(EpubReader*, int32_t) { return 0; }
+
 int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
 
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
@@ -402,6 +406,8 @@ const EpubReaderApi& fakeApi() {
       changeClientSizeAround,
       layOutStale,
       isPageStale,
+      setSpreads,
+      isPageAlone,
       getPendingPosition,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,

@@ -1,0 +1,79 @@
+// Scaling a pre-paginated page into the host's area.
+#include "fixed_pages.h"
+
+#include <algorithm>
+
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+
+namespace Qorin {
+
+namespace {
+
+// The scrap callback of the off-screen drawing, reporting to the host's in
+// its area's coordinates.
+struct ScaledScraps {
+  EpubScrapDrawCallback callback;
+  void* userData;
+  SIZE page;
+  RECT fitted;
+
+  int32_t x(int32_t value) const {
+    return fitted.left + int32_t(int64_t(value) * (fitted.right - fitted.left) / page.cx);
+  }
+  int32_t y(int32_t value) const {
+    return fitted.top + int32_t(int64_t(value) * (fitted.bottom - fitted.top) / page.cy);
+  }
+
+  static void forward(void* data, int32_t part, const RECT* rect, int32_t first, int32_t end) {
+    auto& self = *static_cast<ScaledScraps*>(data);
+    if (!rect) return;
+    const RECT scaled{self.x(rect->left), self.y(rect->top), self.x(rect->right), self.y(rect->bottom)};
+    self.callback(self.userData, part, &scaled, first, end);
+  }
+};
+
+// The reader's paper under the page, so a page that paints no background
+// keeps the colour the host gave it.
+COLORREF paperUnder(HDC dc, const RECT& area) {
+  const lumeno::Bitmap* target = dc ? dc->bitmap() : nullptr;
+  if (!target || area.left < 0 || area.top < 0 || area.left >= target->width() || area.top >= target->height())
+    return 0xFFFFFF;
+  const uint32_t argb = target->pixel(area.left, area.top);
+  return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+}
+
+}  // namespace
+
+RECT fitPageInto(SIZE page, const RECT& area) {
+  const int64_t width = std::max<int64_t>(0, area.right - area.left);
+  const int64_t height = std::max<int64_t>(0, area.bottom - area.top);
+  if (page.cx <= 0 || page.cy <= 0) return RECT{area.left, area.top, area.left, area.top};
+  int64_t fittedWidth = width, fittedHeight = width * page.cy / page.cx;
+  if (fittedHeight > height) {
+    fittedHeight = height;
+    fittedWidth = height * page.cx / page.cy;
+  }
+  const int32_t left = area.left + int32_t((width - fittedWidth) / 2);
+  const int32_t top = area.top + int32_t((height - fittedHeight) / 2);
+  return RECT{left, top, left + int32_t(fittedWidth), top + int32_t(fittedHeight)};
+}
+
+void drawFittedPage(SIZE page, HDC dc, const RECT& area, EpubScrapDrawCallback scrapDraw, void* userData,
+                    const PageDrawing& draw) {
+  std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(page.cx, page.cy);
+  if (!surface) return;
+  const RECT fitted = fitPageInto(page, area);
+  const RECT whole{0, 0, page.cx, page.cy};
+  lumeno::DeviceContext pageDc;
+  pageDc.selectBitmap(surface.get());
+  pageDc.fillRect(whole, paperUnder(dc, area));
+  ScaledScraps scraps{scrapDraw, userData, page, fitted};
+  draw(&pageDc, whole, scrapDraw ? &ScaledScraps::forward : nullptr, &scraps);
+  if (!dc || fitted.right <= fitted.left || fitted.bottom <= fitted.top) return;
+  const int previousMode = dc->setStretchBltMode(HALFTONE);
+  dc->stretchBlt(fitted, pageDc, whole);
+  dc->setStretchBltMode(previousMode);
+}
+
+}  // namespace Qorin

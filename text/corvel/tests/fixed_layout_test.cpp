@@ -1,0 +1,82 @@
+// Pre-paginated documents: laid out as one page of their viewport's size and
+// drawn scaled into the host's area, checked on the drawn pixels.
+#include <gtest/gtest.h>
+
+#include "corvel/epub_render.h"
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+#include "render_fixture.h"
+
+namespace Qorin {
+namespace {
+
+const char16_t* kDoc = u"OEBPS/page.xhtml";
+
+// A 400 x 200 page: its upper half green, then a blue block that runs
+// 200 pixels past the viewport's bottom, on a red body.
+std::string landscapePage(const std::string& viewport = "width=400, height=200") {
+  return xhtml("<div class=\"top\">&#160;</div><div class=\"low\">&#160;</div>",
+               "<meta name=\"viewport\" content=\"" + viewport +
+                   "\"/><meta name=\"viewport\" content=\"width=100, height=400\"/>"
+                   "<style>body { margin: 0; background-color: #FF0000 }"
+                   " .top { padding-bottom: 80px; line-height: 20px; background-color: #00FF00 }"
+                   " .low { padding-bottom: 280px; line-height: 20px; background-color: #0000FF }</style>");
+}
+
+// The colours down the middle column of the 300 x 240 area, top to bottom,
+// one letter per 10 rows: w white, g green, b blue, r red.
+std::string column(const lumeno::Bitmap& bitmap) {
+  std::string colours;
+  for (int y = 5; y < bitmap.height(); y += 10) {
+    switch (bitmap.pixel(150, y) & 0xFFFFFF) {
+      case 0xFFFFFF: colours += 'w'; break;
+      case 0x00FF00: colours += 'g'; break;
+      case 0x0000FF: colours += 'b'; break;
+      case 0xFF0000: colours += 'r'; break;
+      default: colours += '?';
+    }
+  }
+  return colours;
+}
+
+std::string drawn(EpubRender* render) {
+  auto bitmap = lumeno::Bitmap::create(300, 240);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(bitmap.get());
+  dc.fillRect(RECT{0, 0, 300, 240}, 0xFFFFFF);
+  const RECT area{0, 0, 300, 240};
+  EXPECT_TRUE(EpubRender_draw(render, kDoc, 0, &dc, &area, nullptr, nullptr));
+  return column(*bitmap);
+}
+
+TEST(FixedLayout, APrePaginatedPageIsScaledToFitAndCutAtItsViewport) {
+  RenderFixture fixture;  // a 300 x 240 page
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(kDoc, landscapePage()));
+  EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1) << "what runs past the viewport makes no page";
+  // 400 x 200 scaled to 300 x 150 and centred: rows 45 to 195, green above
+  // the middle, blue below, the blue block's overflow cut off.
+  EXPECT_EQ(drawn(fixture.render), "wwwwggggggggbbbbbbbwwwww");
+}
+
+TEST(FixedLayout, ASideTheViewportLeavesToTheDeviceIsThePageAreas) {
+  RenderFixture fixture;
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(kDoc, landscapePage("width=600, height=device-height")));
+  // 600 x 240 into 300 x 240: 300 x 120 from row 60; green for 100 of 240 rows.
+  EXPECT_EQ(drawn(fixture.render), "wwwwwwgggggbbbbbbbwwwwww");
+}
+
+TEST(FixedLayout, MarkingADocumentLaysItOutAgainAndUnmarkingRestoresItsPages) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(40, "<meta name=\"viewport\" content=\"width=400, height=200\"/>")));
+  const int32_t reflowed = EpubRender_getPageLength(fixture.render, kDoc);
+  EXPECT_GT(reflowed, 1);
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1);
+  EpubRender_setFixedLayout(fixture.render, kDoc, 0);
+  EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), reflowed);
+}
+
+}  // namespace
+}  // namespace Qorin
