@@ -65,14 +65,18 @@ void drawFittedPage(SIZE page, HDC dc, const RECT& area, EpubScrapDrawCallback s
   if (!surface) return;
   const RECT fitted = fitPageInto(page, area);
   const RECT whole{0, 0, page.cx, page.cy};
-  lumeno::DeviceContext pageDc;
-  pageDc.selectBitmap(surface.get());
-  pageDc.fillRect(whole, paperUnder(dc, area));
+  // A recording context records the page's own drawing too, before the blit.
+  std::unique_ptr<lumeno::DeviceContext> pageDc =
+      dc && dc->isRecording() ? lumeno::DeviceContext::createRecording() : std::make_unique<lumeno::DeviceContext>();
+  pageDc->selectBitmap(surface.get());
+  pageDc->fillRect(whole, paperUnder(dc, area));
   ScaledScraps scraps{scrapDraw, userData, page, fitted};
-  draw(&pageDc, whole, scrapDraw ? &ScaledScraps::forward : nullptr, &scraps);
-  if (!dc || fitted.right <= fitted.left || fitted.bottom <= fitted.top) return;
+  draw(pageDc.get(), whole, scrapDraw ? &ScaledScraps::forward : nullptr, &scraps);
+  if (!dc) return;
+  for (const std::string& line : pageDc->recorded()) dc->record("  " + line);
+  if (fitted.right <= fitted.left || fitted.bottom <= fitted.top) return;
   const int previousMode = dc->setStretchBltMode(HALFTONE);
-  dc->stretchBlt(fitted, pageDc, whole);
+  dc->stretchBlt(fitted, *pageDc, whole);
   dc->setStretchBltMode(previousMode);
 }
 

@@ -55,6 +55,9 @@ struct LayoutHost {
   std::u16string userFontFamily;
   std::u16string userLineHeight;
   bool userSizesOnly = false;
+  // Set while a pre-paginated page is laid out: its absolutely positioned
+  // blocks stand at their offsets from the page's corner, out of the flow.
+  bool placesPositionedBlocks = false;
   int32_t baseFontSize = 17;
   IGlyphSource* glyphs = nullptr;
   const CHtmlDictionary* dictionary = nullptr;

@@ -121,6 +121,11 @@ void EpubRender::layOut(LoadedDocument& loaded) {
     if (loaded.document->viewport->height > 0) page.cy = loaded.document->viewport->height;
   }
   auto layout = std::make_unique<PageLayout>(page.cx, page.cy);
+  struct PlacementReset {
+    LayoutHost& host;
+    ~PlacementReset() { host.placesPositionedBlocks = false; }
+  } reset{host};
+  host.placesPositionedBlocks = fixed;
   layoutDocument(host, *loaded.document, *layout);
   if (fixed) {
     layout->keepOnePage();

@@ -2,6 +2,9 @@
 // drawn scaled into the host's area, checked on the drawn pixels.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "corvel/epub_render.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
@@ -76,6 +79,38 @@ TEST(FixedLayout, MarkingADocumentLaysItOutAgainAndUnmarkingRestoresItsPages) {
   EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1);
   EpubRender_setFixedLayout(fixture.render, kDoc, 0);
   EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), reflowed);
+}
+
+TEST(FixedLayout, PositionedBlocksStandAtTheirOffsetsOutOfTheFlow) {
+  RenderFixture fixture;
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  // A green block over the left half of a red one that fills the page, both
+  // from the corner; then a positioned paragraph and one in the flow, which
+  // starts at the top as if the blocks were not there.
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<div style=\"position: absolute; top: 0; left: 0; width: 400px; height: 200px; "
+                  "background-color: #FF0000\"></div>"
+                  "<div style=\"position: absolute; top: 0; left: 0; width: 200px; height: 200px; "
+                  "background-color: #00FF00\"></div>"
+                  "<p style=\"position: absolute; top: 150px; left: 0; margin: 0\">placed</p><p>flowing</p>",
+                  "<meta name=\"viewport\" content=\"width=400, height=200\"/><style>body { margin: 0 }</style>")));
+  auto dc = lumeno::DeviceContext::createRecording();
+  const RECT area{0, 0, 400, 200};
+  auto bitmap = lumeno::Bitmap::create(400, 200);
+  dc->selectBitmap(bitmap.get());
+  dc->fillRect(area, 0xFFFFFF);
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
+  EXPECT_EQ(dc->recorded(), (std::vector<std::string>{
+                                "fillRect 0,0,400,200 #FFFFFF",
+                                "  fillRect 0,0,400,200 #FFFFFF",  // the page, off screen
+                                "  fillRect 0,0,400,200 #FF0000",
+                                "  fillRect 0,0,200,200 #00FF00",
+                                "  text 0,152,60,172 #000000 size 20 \"placed\" format 0",
+                                "  text 0,22,70,42 #000000 size 20 \"flowing\" format 0",
+                                "stretchBlt 0,0,400,200 <- 0,0,400,200",
+                            }));
+  EXPECT_EQ(bitmap->pixel(100, 100) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(bitmap->pixel(300, 100) & 0xFFFFFF, 0xFF0000u);
 }
 
 }  // namespace
