@@ -422,9 +422,12 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   state.flowPens.push_back(POINT{context.penX, context.penY});
   const BoxStyle& style = styleOf(&element).box;
   const int32_t pageWidth = state.layout->pageWidth;
+  // Offsets far off the page only need to stay off it, without overflowing.
+  constexpr int32_t kFarOff = 1 << 20;
+  const int32_t left = std::clamp(style.leftPx, -kFarOff, kFarOff), top = std::clamp(style.topPx, -kFarOff, kFarOff);
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
-  CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
-      POINT{style.leftPx, style.topPx}, SIZE{std::max(0, pageWidth - style.leftPx), kAutoLength}, &element));
+  CBlockBox* box = state.registerBox(
+      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{std::max(0, pageWidth - left), kAutoLength}, &element));
   if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
   box->dirty = 1;  // sized even when nothing is put in it
   box->parent = context.block;

@@ -21,6 +21,8 @@ struct ViewportSize {
 // Sides are kept between 1 and kMaxViewportSide.
 ViewportSize parseViewport(std::u16string_view content);
 
-constexpr int32_t kMaxViewportSide = 8192;
+// A page is drawn off screen at its full size before it is scaled: no side
+// beyond this, so a hostile viewport cannot ask for a huge surface.
+constexpr int32_t kMaxViewportSide = 4096;
 
 }  // namespace Qorin

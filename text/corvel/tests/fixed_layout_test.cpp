@@ -113,5 +113,16 @@ TEST(FixedLayout, PositionedBlocksStandAtTheirOffsetsOutOfTheFlow) {
   EXPECT_EQ(bitmap->pixel(300, 100) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST(FixedLayout, HostileSizesAndOffsetsStayBounded) {
+  RenderFixture fixture;
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<div style=\"position: absolute; left: -99999999999px; top: 99999999999px; "
+                  "width: 99999999999px; height: 99999999999px; background-color: #FF0000\">far</div><p>near</p>",
+                  "<meta name=\"viewport\" content=\"width=99999999999999, height=99999999999999\"/>")));
+  EXPECT_EQ(EpubRender_getPageLength(fixture.render, kDoc), 1);
+  EXPECT_EQ(drawn(fixture.render).find('r'), std::string::npos) << "the block lies far off the page";
+}
+
 }  // namespace
 }  // namespace Qorin
