@@ -44,6 +44,13 @@ LoadedDocument* pageOf(EpubRender& render, const char16_t* name, int32_t page) {
   return loaded;
 }
 
+// A point of the area a page was drawn into, in the page's coordinates: a
+// pre-paginated page was drawn scaled.
+POINT queriedPoint(EpubRender& render, const LoadedDocument& loaded, const POINT& point) {
+  if (!render.isFixedLayout(loaded.document->name)) return point;
+  return pagePointOf(SIZE{loaded.layout->pageWidth, loaded.layout->pageHeight}, loaded.fittedPage, point);
+}
+
 }  // namespace
 
 // ---- lifetime and settings ----
@@ -159,10 +166,13 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
       }
       if (item && item->documentName == documentName) renderer.drawRange(*item, nullptr, nullptr);
     };
-    if (r.isFixedLayout(documentName))
-      drawFittedPage(SIZE{loaded->layout->pageWidth, loaded->layout->pageHeight}, dc, *area, scrapDraw, userData,
-                     drawAt);
-    else
+    if (r.isFixedLayout(documentName)) {
+      const SIZE pageSize{loaded->layout->pageWidth, loaded->layout->pageHeight};
+      drawFittedPage(pageSize, dc, *area, scrapDraw, userData, drawAt);
+      const RECT fitted = fitPageInto(pageSize, *area);
+      loaded->fittedPage =
+          RECT{fitted.left - area->left, fitted.top - area->top, fitted.right - area->left, fitted.bottom - area->top};
+    } else
       drawAt(dc, *area, scrapDraw, userData);
     loaded->shownPage = page;
     return true;
@@ -191,10 +201,11 @@ LUMENO_API EpubObjectType EpubRender_getObjectType(EpubRender* render, const cha
   return guarded(render, EpubObjectType(EPUB_OBJECT_NOTHING), [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return EpubObjectType(EPUB_OBJECT_NOTHING);
-    return EpubObjectType(queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) {
-      int32_t type = 0;
-      return line.getObjectTypeAt(at, type) ? type : 0;
-    }));
+    return EpubObjectType(
+        queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point), [](CLineBox& line, POINT at) {
+          int32_t type = 0;
+          return line.getObjectTypeAt(at, type) ? type : 0;
+        }));
   });
 }
 
@@ -202,7 +213,8 @@ LUMENO_API bool EpubRender_isAnchor(EpubRender* render, const char16_t* name, in
   return guarded(render, false, [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return false;
-    return queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.isLinkAt(at); });
+    return queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                        [](CLineBox& line, POINT at) { return line.isLinkAt(at); });
   });
 }
 
@@ -211,8 +223,8 @@ LUMENO_API const char16_t* EpubRender_getHref(EpubRender* render, const char16_t
   return guarded(render, static_cast<const char16_t*>(nullptr), [&](EpubRender& r) -> const char16_t* {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return nullptr;
-    const std::u16string* href =
-        queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.getHrefAt(at); });
+    const std::u16string* href = queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                                              [](CLineBox& line, POINT at) { return line.getHrefAt(at); });
     return href ? href->c_str() : nullptr;
   });
 }
@@ -222,8 +234,8 @@ LUMENO_API const char16_t* EpubRender_getImage(EpubRender* render, const char16_
   return guarded(render, static_cast<const char16_t*>(nullptr), [&](EpubRender& r) -> const char16_t* {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return nullptr;
-    const std::u16string* src =
-        queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.getImageAt(at); });
+    const std::u16string* src = queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                                             [](CLineBox& line, POINT at) { return line.getImageAt(at); });
     if (!src) return nullptr;
     std::u16string path = resolvePath(loaded->document->folder, *src);
     std::unique_ptr<std::u16string>& kept = r.imagePaths[path];
@@ -237,7 +249,7 @@ LUMENO_API bool EpubRender_getObjectInfo(EpubRender* render, const char16_t* nam
   return guarded(render, false, [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point || !info) return false;
-    return objectInfoAt(*loaded->layout, page, *point, anyX != 0, *info, r.wordText);
+    return objectInfoAt(*loaded->layout, page, queriedPoint(r, *loaded, *point), anyX != 0, *info, r.wordText);
   });
 }
 

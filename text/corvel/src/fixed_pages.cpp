@@ -59,6 +59,13 @@ RECT fitPageInto(SIZE page, const RECT& area) {
   return RECT{left, top, left + int32_t(fittedWidth), top + int32_t(fittedHeight)};
 }
 
+POINT pagePointOf(SIZE page, const RECT& fitted, POINT point) {
+  const int64_t width = fitted.right - fitted.left, height = fitted.bottom - fitted.top;
+  if (width <= 0 || height <= 0) return point;
+  return POINT{int32_t((int64_t(point.x) - fitted.left) * page.cx / width),
+               int32_t((int64_t(point.y) - fitted.top) * page.cy / height)};
+}
+
 void drawFittedPage(SIZE page, HDC dc, const RECT& area, EpubScrapDrawCallback scrapDraw, void* userData,
                     const PageDrawing& draw) {
   std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(page.cx, page.cy);

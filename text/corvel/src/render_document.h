@@ -36,7 +36,7 @@ class RenderDocument {
   std::vector<std::unique_ptr<IPellin>> nodes;  // document order
   std::unique_ptr<RuleStore> rules;
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
-  std::optional<ViewportSize> viewport;               // its first viewport meta element
+  std::optional<ViewportSize> viewport;              // its first viewport meta element
 };
 
 // The element styles every render object starts from, by element name.

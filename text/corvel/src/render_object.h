@@ -59,6 +59,8 @@ struct LoadedDocument {
   std::u16string scrapText;
   // The page drawn last: the one the selection box paints over.
   int32_t shownPage = -1;
+  // Where a pre-paginated page was last drawn, scaled, in its area.
+  RECT fittedPage{};
 };
 
 }  // namespace Qorin

@@ -32,11 +32,20 @@ std::string column(const lumeno::Bitmap& bitmap) {
   std::string colours;
   for (int y = 5; y < bitmap.height(); y += 10) {
     switch (bitmap.pixel(150, y) & 0xFFFFFF) {
-      case 0xFFFFFF: colours += 'w'; break;
-      case 0x00FF00: colours += 'g'; break;
-      case 0x0000FF: colours += 'b'; break;
-      case 0xFF0000: colours += 'r'; break;
-      default: colours += '?';
+      case 0xFFFFFF:
+        colours += 'w';
+        break;
+      case 0x00FF00:
+        colours += 'g';
+        break;
+      case 0x0000FF:
+        colours += 'b';
+        break;
+      case 0xFF0000:
+        colours += 'r';
+        break;
+      default:
+        colours += '?';
     }
   }
   return colours;
@@ -111,6 +120,30 @@ TEST(FixedLayout, PositionedBlocksStandAtTheirOffsetsOutOfTheFlow) {
                             }));
   EXPECT_EQ(bitmap->pixel(100, 100) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(bitmap->pixel(300, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(FixedLayout, PointsOfTheScaledPageFindWhatIsDrawnThere) {
+  RenderFixture fixture;
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  // "link" spans x 0 to 40 and y 0 to 20 of a 400 x 200 page, drawn at 3/4
+  // size from row 45 of the 300 x 240 area: x 0 to 30, y 45 to 60.
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p style=\"margin: 0\"><a href=\"next.xhtml\">link</a></p>",
+                                       "<meta name=\"viewport\" content=\"width=400, height=200\"/>"
+                                       "<style>body { margin: 0 }</style>")));
+  drawn(fixture.render);
+  struct Case {
+    POINT point;
+    const char* href;
+  };
+  const Case cases[] = {
+      {{15, 52}, "OEBPS/next.xhtml"}, {{28, 58}, "OEBPS/next.xhtml"}, {{15, 10}, nullptr}, {{35, 52}, nullptr}};
+  for (const Case& c : cases) {
+    const char16_t* href = EpubRender_getHref(fixture.render, kDoc, 0, &c.point);
+    EXPECT_EQ(href ? std::string(href, href + std::char_traits<char16_t>::length(href)) : "(none)",
+              c.href ? c.href : "(none)")
+        << c.point.x << "," << c.point.y;
+    EXPECT_EQ(EpubRender_isAnchor(fixture.render, kDoc, 0, &c.point), c.href != nullptr);
+  }
 }
 
 TEST(FixedLayout, HostileSizesAndOffsetsStayBounded) {

@@ -14,7 +14,7 @@ TEST(Viewport, ReadsTheFirstWidthAndHeightInPixels) {
   const Case cases[] = {
       {u"width=900, height=600", 900, 600},
       {u"width=1674,height=1378", 1674, 1378},
-      {u"width=1000px, height=600mm", 1000, 600},                // units are ignored
+      {u"width=1000px, height=600mm", 1000, 600},                     // units are ignored
       {u"width=900, height=600, width=1000, height=1000", 900, 600},  // the first of each counts
       {u"width=900, height=600, initial-scale=5", 900, 600},
       {u"width=900, height=600, something, foo", 900, 600},
@@ -28,7 +28,8 @@ TEST(Viewport, ReadsTheFirstWidthAndHeightInPixels) {
   for (const Case& c : cases) {
     const ViewportSize size = parseViewport(c.content);
     EXPECT_EQ(size.width, c.width) << std::string(c.content, c.content + std::char_traits<char16_t>::length(c.content));
-    EXPECT_EQ(size.height, c.height) << std::string(c.content, c.content + std::char_traits<char16_t>::length(c.content));
+    EXPECT_EQ(size.height, c.height) << std::string(c.content,
+                                                    c.content + std::char_traits<char16_t>::length(c.content));
   }
 }
 

@@ -33,11 +33,12 @@ class SpreadBook : public ::testing::Test {
     }
     return drawn;
   }
-  TestBook book{{{u"a.xhtml", objects(5), u"rendition:layout-pre-paginated"},
-                 {u"b.xhtml", objects(5), u"page-spread-left rendition:layout-pre-paginated"},
-                 {u"c.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:page-spread-center"},
-                 {u"d.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:layout-reflowable page-spread-right"},
-                 {u"e.xhtml", objects(15)}}};
+  TestBook book{
+      {{u"a.xhtml", objects(5), u"rendition:layout-pre-paginated"},
+       {u"b.xhtml", objects(5), u"page-spread-left rendition:layout-pre-paginated"},
+       {u"c.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:page-spread-center"},
+       {u"d.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:layout-reflowable page-spread-right"},
+       {u"e.xhtml", objects(15)}}};
 };
 
 TEST_F(SpreadBook, OnePageAtATimeHasNoBlankPages) {
@@ -46,8 +47,7 @@ TEST_F(SpreadBook, OnePageAtATimeHasNoBlankPages) {
 
 TEST_F(SpreadBook, BlankPagesPutPagesOnTheSideTheyAskFor) {
   EpubReader_setSpreads(reader(), 1, 0);
-  EXPECT_EQ(drawnPages(),
-            (std::vector<std::string>{"a", "-", "b", "-", "c alone", "-", "-", "d", "e", "e"}));
+  EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "-", "b", "-", "c alone", "-", "-", "d", "e", "e"}));
   // Right to left, a spread's first page is its right one.
   EpubReader_setSpreads(reader(), 1, 1);
   EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "b", "c alone", "-", "d", "e", "e"}));
@@ -71,8 +71,8 @@ TEST_F(SpreadBook, BlankPagesHoldNoObjectsAndStandWhereTheirItemStartsOrEnds) {
   // A position leads to the page showing it, never to a blank one.
   const std::pair<int32_t, int32_t> pages[] = {{0, 0}, {5, 2}, {12, 4}, {15, 7}, {21, 8}, {34, 9}};
   for (auto [position, page] : pages) EXPECT_EQ(EpubReader_getPageMarkPosition(reader(), position), page) << position;
-  const std::pair<const char16_t*, int32_t> before[] = {{u"a.xhtml", 0}, {u"b.xhtml", 2}, {u"c.xhtml", 4},
-                                                        {u"d.xhtml", 7}, {u"e.xhtml", 8}};
+  const std::pair<const char16_t*, int32_t> before[] = {
+      {u"a.xhtml", 0}, {u"b.xhtml", 2}, {u"c.xhtml", 4}, {u"d.xhtml", 7}, {u"e.xhtml", 8}};
   for (auto [href, page] : before) {
     EXPECT_EQ(EpubReader_getTotalPageBeforeContent(reader(), href), page);
     EXPECT_EQ(EpubReader_getLink(reader(), href, u""), page);

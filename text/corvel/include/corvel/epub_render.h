@@ -195,7 +195,9 @@ LUMENO_API void EpubRender_deleteXhtml(EpubRender* render, const char16_t* name)
 // at the size its first viewport meta element gives (a side it leaves out,
 // or names as the device's, is the engine's page size); drawn, that page is
 // scaled into the area as large as fits, its proportions kept, centred, and
-// what lies outside it is cut off.  Point queries stay in page coordinates.
+// what lies outside it is cut off.  The point queries take points of the
+// area the page was last drawn into; the rectangles they answer stay in the
+// page's own coordinates.
 LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed);
 
 // Page count of the document; 0 for a NULL handle or a name not loaded.
