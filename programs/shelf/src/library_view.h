@@ -186,7 +186,7 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   std::unique_ptr<LibraryListLoader> listLoader_;
   // Stores a sort choice in the settings once the list it asked for is on
   // screen (or when the view closes first).
-  AfterPaint* storeChoices_;
+  AfterPaint* storeChoices_ = nullptr;
   FW::RefPtr<BookDTO> groupEntry_;
   FW::RefPtr<BookDTO> pendingOpen_;
   QString errorText_;
