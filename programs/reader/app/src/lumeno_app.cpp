@@ -141,7 +141,7 @@ int CLumenoApp::Run(int argc, char** argv) {
     }
   }
 
-  if (!args.skin.empty()) config->skinFolderName = args.skin;
+  if (!args.skin.empty()) config->view.skinFolderName = args.skin;
   config->fileArg = args.file;
   config->urlArg = !args.bookUrl.empty() ? args.bookUrl : !args.burl.empty() ? args.burl : args.iurl;
   config->pbpageArg = args.pbpage;

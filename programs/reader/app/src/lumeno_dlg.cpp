@@ -163,7 +163,7 @@ void CLumenoDlg::ContinueLayout() {
 void CLumenoDlg::ApplySliderColours() {
   QColor colour(252, 250, 242);
   if (host_.GetViewKind() == kViewEpub) {
-    const std::u16string& background = host_.Config().bgName;
+    const std::u16string& background = host_.Config().view.bgName;
     if (background == u"white") colour = Qt::white;
     if (background == u"dgray") colour = QColor(214, 210, 202);
     if (background == u"black") colour = Qt::black;
@@ -228,8 +228,7 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   }
   reversed_ = bookRecord_.reader_type[0] == u'R';
   const int32_t side = reversed_ ? 1 : 0;
-  host_.pending.pageDirection = host_.pending.whichSideIsFirst = side;
-  host_.Config().pageDirection = host_.Config().whichSideIsFirst = side;
+  host_.ChangeSettingsNow([side](ViewSettings& view) { view.pageDirection = view.whichSideIsFirst = side; });
   if (player) {
     player->SetPageDirection(side);
     player->SetFirstSide(side);

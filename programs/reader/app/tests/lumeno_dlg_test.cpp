@@ -134,8 +134,8 @@ TEST_F(MainWindowTest, RightToLeftBookIsAnnouncedAndReversesTheSlider) {
   watch.stop();
   EXPECT_EQ(alert, QStringLiteral("이 책은 반대 방향(←)으로 보는 책입니다."));
   EXPECT_TRUE(window->IsReversed());
-  EXPECT_EQ(config->pageDirection, 1);
-  EXPECT_EQ(config->whichSideIsFirst, 1);
+  EXPECT_EQ(config->view.pageDirection, 1);
+  EXPECT_EQ(config->view.whichSideIsFirst, 1);
   EXPECT_EQ(window->Slider()->value(), 20);
   window->NextPage();
   EXPECT_EQ(window->Slider()->value(), 19);

@@ -103,8 +103,8 @@ class WindowTest : public ::testing::Test {
   // One page at a time: the settings and the pending settings the host
   // commits over them.
   void UseOnePageView() {
-    config->twoPageView = host->pending.twoPageView = false;
-    config->imageTwoPageView = host->pending.imageTwoPageView = false;
+    config->view.twoPageView = host->pending.twoPageView = false;
+    config->view.imageTwoPageView = host->pending.imageTwoPageView = false;
   }
 
   std::string BookPath(const std::string& name) const { return (home.path() / name).string(); }
