@@ -1,7 +1,7 @@
 // The reader's main window: set-up, layout, painting, opening books and the
 // window's messages (lumeno_dlg.h).  Input is in lumeno_dlg_input.cpp, the
 // notes and store gates in lumeno_dlg_notes.cpp.
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,13 +18,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "alert_dlg.h"
-#include "page_slider.h"
+#include "reader_app/alert_dlg.h"
+#include "reader_app/page_slider.h"
 #include "platform/text.h"
-#include "reader_events.h"
+#include "reader_app/reader_events.h"
 #include "reader_toolbar/child_dlg.h"
-#include "reader_skin.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/reader_skin.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 namespace {

@@ -12,13 +12,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "lumeno_dlg.h"
-#include "page_slider.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/page_slider.h"
 #include "platform/text.h"
-#include "reader_skin.h"
+#include "reader_app/reader_skin.h"
 #include "reader_epub/page_objects.h"
 #include "reader_toolbar/child_dlg.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 namespace {

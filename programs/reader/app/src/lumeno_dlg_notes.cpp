@@ -5,8 +5,8 @@
 // and the store's modules, reached through ReaderDialogs.
 #include <QLabel>
 
-#include "lumeno_dlg.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 

@@ -1,9 +1,9 @@
 // The main window's highlights; see note_marks.h.
-#include "note_marks.h"
+#include "reader_app/note_marks.h"
 
-#include "lumeno_dlg.h"
-#include "reader_dialogs.h"
-#include "reader_events.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/reader_dialogs.h"
+#include "reader_app/reader_events.h"
 #include "reader_notes/highlight_overlap.h"
 #include "reader_notes_dialogs/memo_dlg.h"
 #include "reader_notes_dialogs/note_list_dlg.h"

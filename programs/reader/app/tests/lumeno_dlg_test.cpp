@@ -8,10 +8,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "alert_dlg.h"
-#include "page_slider.h"
-#include "reader_events.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/alert_dlg.h"
+#include "reader_app/page_slider.h"
+#include "reader_app/reader_events.h"
+#include "reader_app/tool_tip_dlg.h"
 #include "ui/bitmap_button_trans.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The main window's highlights: a selection is highlighted only where the
 // library would keep it, the window is told the notes changed, and re-applying
 // draws what the library holds.
-#include "note_marks.h"
+#include "reader_app/note_marks.h"
 
 #include "window_fixture.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 #include "numbered_page_player.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
-#include "reader_dialogs.h"
+#include "reader_app/reader_dialogs.h"
 #include "testing/scratch.h"
 #include "ui/window_tasks.h"
 
