@@ -319,15 +319,16 @@ void CLumenoDlg::OnLButtonUp(QPoint point) {
     if (host_.ObjectAtPoint(player->GetCurrentPage(), toPoint(point), object)) {
       for (const CScrap& scrap : player->GetScrapList()) {
         if (scrap.kind != kNoteHighlight && scrap.kind != kNoteMemo) continue;
-        if (!(scrap.start <= object.first && object.end <= scrap.end)) continue;
+        const int32_t start = scrap.start.value, end = scrap.end.value;
+        if (!(start <= object.first && object.end <= end)) continue;
         if (scrap.kind == kNoteMemo) {
-          dialogs_.RunMemoDialog(*this, scrap.start, scrap.end);
+          dialogs_.RunMemoDialog(*this, start, end);
         } else {
-          selectedText_ = host_.GetSelectedText(scrap.start, scrap.end);
-          selectionStart_ = scrap.start;
-          selectionEnd_ = scrap.end;
-          const auto [top, bottom] = NoteLines(point, scrap.start, scrap.end);
-          PlaceToolTip(point, top, bottom, scrap.start, scrap.end);
+          selectedText_ = host_.GetSelectedText(start, end);
+          selectionStart_ = start;
+          selectionEnd_ = end;
+          const auto [top, bottom] = NoteLines(point, start, end);
+          PlaceToolTip(point, top, bottom, start, end);
         }
         break;
       }

@@ -313,12 +313,12 @@ TEST_F(MainWindowTest, ShortPressOnANoteOpensItsToolTipOrMemo) {
   StartWindow("notes.epub");
   CScrap highlight;
   highlight.kind = kNoteHighlight;
-  highlight.start = 100;
-  highlight.end = 200;
+  highlight.start = {100};
+  highlight.end = {200};
   CScrap memo = highlight;
   memo.kind = kNoteMemo;
-  memo.start = 300;
-  memo.end = 400;
+  memo.start = {300};
+  memo.end = {400};
   player->scraps = {highlight, memo};
   Click({150, 500});
   ASSERT_TRUE(window->ToolTip()->isVisible());

@@ -15,8 +15,8 @@ bool Called(const std::vector<std::string>& calls, const std::string& call) {
 CScrap Mark(int32_t kind, int32_t start, int32_t end) {
   CScrap note;
   note.kind = kind;
-  note.start = start;
-  note.end = end;
+  note.start = {start};
+  note.end = {end};
   return note;
 }
 

@@ -216,15 +216,15 @@ void CEpubFamilyPlayer::FinishLayout() {
 void CEpubFamilyPlayer::PlaceWaitingMarks() {
   if (!engine_) return;
   std::erase_if(waitingMarks_, [this](const HighlightRecord& mark) {
-    if (engine_->IsPositionPending(mark.start)) return false;
-    engine_->AddScrap(mark.start, mark.end, mark.colour, mark.opacity);
+    if (engine_->IsPositionPending(mark.start.value)) return false;
+    engine_->AddScrap(mark.start.value, mark.end.value, mark.colour, mark.opacity);
     return true;
   });
 }
 
 std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t first, int32_t end) {
   return std::find_if(waitingMarks_.begin(), waitingMarks_.end(),
-                      [&](const HighlightRecord& mark) { return mark.start == first && mark.end == end; });
+                      [&](const HighlightRecord& mark) { return mark.start.value == first && mark.end.value == end; });
 }
 
 void CEpubFamilyPlayer::CloseBook() {
@@ -390,7 +390,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   std::vector<NoteRange> notes;
   notes.reserve(scraps_.size());
-  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start, scrap.end});
+  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
 
@@ -544,32 +544,32 @@ void CEpubFamilyPlayer::ReloadScrapList() {
 
 void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   if (!engine_) return;
-  if (!save && engine_->IsPositionPending(record.start)) {
+  const int32_t start = record.start.value, end = record.end.value;
+  if (!save && engine_->IsPositionPending(start)) {
     waitingMarks_.push_back(record);
     return;
   }
-  engine_->AddScrap(record.start, record.end, record.colour, record.opacity);
-  if (save && notes_)
-    notes_->AddScrap(record.kind, record.start, record.end, engine_->GetScrapText(record.start, record.end),
-                     record.memo);
+  engine_->AddScrap(start, end, record.colour, record.opacity);
+  if (save && notes_) notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo);
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (!engine_) return;
-  if (const auto waiting = WaitingMark(record.start, record.end); waiting != waitingMarks_.end()) {
+  const int32_t start = record.start.value, end = record.end.value;
+  if (const auto waiting = WaitingMark(start, end); waiting != waitingMarks_.end()) {
     waiting->colour = record.colour;
     waiting->opacity = record.opacity;
   } else {
-    engine_->ModifyScrap(record.start, record.end, record.colour, record.opacity);
+    engine_->ModifyScrap(start, end, record.colour, record.opacity);
   }
-  const std::u16string text = engine_->GetScrapText(record.start, record.end);
+  const std::u16string text = engine_->GetScrapText(start, end);
   if (!notes_) return;
   if (record.kind == kNoteMemo) {
-    notes_->UpdateScrapMemo(kNoteMemo, record.start, record.end, record.memo);
+    notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
     // A highlight given a memo becomes a memo note.
-    notes_->RemoveScrap(record.kind, record.start, record.end);
-    notes_->AddScrap(kNoteMemo, record.start, record.end, text, record.memo);
+    notes_->RemoveScrap(record.kind, start, end);
+    notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
 }
 

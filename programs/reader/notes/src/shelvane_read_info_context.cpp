@@ -117,8 +117,8 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
     scrap.markTime = record.mark_time;
     scrap.timeText = TextOf(record.mark_time_text);
     // The wrapper answers book-wide object indexes here.
-    scrap.start = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position}).value;
-    scrap.end = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position_end}).value;
+    scrap.start = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position});
+    scrap.end = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position_end});
     scrap.percent = TextOf(record.mark_progress);
     scrap.text = TextOf(record.mark_string);
     scrap.colour = record.color;
