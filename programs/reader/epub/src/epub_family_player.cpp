@@ -152,7 +152,7 @@ bool CEpubFamilyPlayer::BuildBook() {
 // While content files wait for their layout the page count is an estimate,
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
-  pageCount_ = engine_->SetSpreads(view_.twoPageView, view_.rightToLeft);
+  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_);
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
 }
 
