@@ -265,5 +265,42 @@ TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
   }
 }
 
+// The column just right of the rightmost ink.
+int inkRight(const Bitmap& page) {
+  for (int x = page.width(); x > 0; --x)
+    for (int y = 0; y < page.height(); ++y)
+      if ((page.pixel(x - 1, y) & 0xFFFFFF) != 0xFFFFFF) return x;
+  return 0;
+}
+
+// A soft hyphen only says where a word may break: it has no width on a
+// line, and where a line ends at one a hyphen shows there; either way the
+// text keeps it, one object as before.
+TEST(WorldBooks, SoftHyphensShowOnlyWhereALineEndsAtThem) {
+  const std::string noMargin = "body { margin: 0 }";
+  const std::string part = "mmmmmmmmmm";
+  auto one = drawFirstPage(book(xhtml("<p>" + part + "</p>", noMargin)));
+  ASSERT_TRUE(one);
+  const int32_t partWidth = inkRight(*one);
+  ASSERT_GT(partWidth, 20);
+  const SIZE wide{partWidth * 5, 200}, room{partWidth * 5 / 2, 200};
+  struct Case {
+    const char* name;
+    std::string hyphenated, written;
+    SIZE page;
+  };
+  const std::string shy = "\xC2\xAD";
+  const Case cases[] = {
+      {"on one line", part + shy + part, part + part, wide},
+      {"at a line's end", part + shy + part + shy + part + shy + part, part + part + "-<br/>" + part + part, room},
+  };
+  for (const Case& c : cases) {
+    auto hyphenated = drawFirstPage(book(xhtml("<p>" + c.hyphenated + "</p>", noMargin)), c.page);
+    auto written = drawFirstPage(book(xhtml("<p>" + c.written + "</p>", noMargin)), c.page);
+    ASSERT_TRUE(hyphenated && written) << c.name;
+    EXPECT_TRUE(samePixels(*hyphenated, *written)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace lumeno
