@@ -302,5 +302,28 @@ TEST(WorldBooks, SoftHyphensShowOnlyWhereALineEndsAtThem) {
   }
 }
 
+// A formula is drawn as browsers draw MathML without a formula engine: a
+// script smaller and raised or lowered as sup and sub are, an mfenced
+// between its fences with separators between its children.
+TEST(WorldBooks, FormulasShowTheirScriptsAndFences) {
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  struct Case {
+    std::string formula, written;
+  };
+  const Case cases[] = {
+      {math + "<msup><mfenced><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></mfenced><mn>2</mn></msup></math>",
+       "(a+b)<sup>2</sup>"},
+      {math + "<msubsup><mi>x</mi><mi>i</mi><mn>3</mn></msubsup><mfenced open=\"[\" close=\"]\"><mi>u</mi>"
+              "<mi>v</mi></mfenced></math>",
+       "x<sub>i</sub><sup>3</sup>[u,v]"},
+  };
+  for (const Case& c : cases) {
+    auto formula = drawFirstPage(book(xhtml("<p>" + c.formula + "</p>")));
+    auto written = drawFirstPage(book(xhtml("<p>" + c.written + "</p>")));
+    ASSERT_TRUE(formula && written) << c.written;
+    EXPECT_TRUE(samePixels(*formula, *written)) << c.written;
+  }
+}
+
 }  // namespace
 }  // namespace lumeno
