@@ -85,6 +85,9 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.items.clear();
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
+  reader.listedFiles.clear();
+  for (const auto& [id, item] : package->manifest)
+    reader.listedFiles.insert(resolvePackagePath(reader.packageFolder, item.href));
   for (const std::u16string& idref : package->spine) {
     if (const ManifestItem* item = package->findItem(idref)) {
       reader.items.push_back(EpubSpineItem{0, resolvePackagePath(reader.packageFolder, item->href), false});
