@@ -40,9 +40,11 @@ class CMarothText : public IMarothObject {
 
   std::u16string text;
   int32_t leadingSpaces = 0;
-  int32_t trailingSpaces = 0;
+  // Bit-fields: a book holds a run for every piece of every line, and one
+  // more field would grow each run's allocation.
+  int32_t trailingSpaces : 31 = 0;
   // The line breaks at the soft hyphen the text ends with.
-  bool hyphenated = false;
+  uint32_t hyphenated : 1 = false;
 };
 
 struct BoxStyle;
