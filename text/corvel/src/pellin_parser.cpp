@@ -16,6 +16,7 @@
 #include "render_document.h"
 #include "render_services.h"
 #include "text_values.h"
+#include "viewport.h"
 
 namespace Qorin {
 namespace {
@@ -375,6 +376,7 @@ void CPellinParser::completeTagName() {
   madeElement_ = std::make_unique<CPellin>(lumeno::asciiLowered(tagName_));
   lastElement_ = madeElement_.get();
   attributeName_.clear();
+  metaContent_.clear();
   if (mathDepth_ > 0) formula_.tagStarts();
 }
 
@@ -419,6 +421,8 @@ void CPellinParser::applyAttribute() {
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
+  else if (name == u"content" && element.name == u"meta")
+    metaContent_ = std::move(value);
   else if (mathDepth_ > 0 && element.name == u"mfenced")
     formula_.takeAttribute(name, value);
 }
@@ -472,6 +476,9 @@ int CPellinParser::insertElement() {
     return kData;
   }
   if (name == u"meta" || name == u"head" || name == u"title") {
+    // A pre-paginated page takes the first viewport it names.
+    if (name == u"meta" && !document_->viewport && lumeno::equalsIgnoreCase(element.nameAttribute, u"viewport"))
+      document_->viewport = parseViewport(metaContent_);
     dropElement();
     return kData;
   }

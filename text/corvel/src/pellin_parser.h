@@ -144,6 +144,7 @@ class CPellinParser : public IDocumentHandler {
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
+  std::u16string metaContent_;  // the content attribute of the meta element being read
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands

@@ -104,13 +104,14 @@ bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) 
   int32_t remaining = page;
   for (size_t i = 0; i < reader.items.size(); ++i) {
     const EpubSpineItem& item = reader.items[i];
-    if (remaining < item.pageCount) {
+    if (remaining < bookPagesOf(item)) {
       location.item = i;
-      location.pageInItem = remaining;
+      location.pageInItem = remaining - item.blankBefore;
+      location.pagesBefore += item.blankBefore;
       return true;
     }
-    remaining -= item.pageCount;
-    location.pagesBefore += item.pageCount;
+    remaining -= bookPagesOf(item);
+    location.pagesBefore += bookPagesOf(item);
     location.objectsBefore += objectCountOf(reader, item);
   }
   return false;

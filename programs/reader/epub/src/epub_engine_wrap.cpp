@@ -116,6 +116,14 @@ int32_t CEpubEngineWrap::ChangeClientSizeAround(SIZE pageSize, int32_t position)
   return pageCount_ = api_.getPageCount(reader_);
 }
 
+int32_t CEpubEngineWrap::SetSpreads(bool twoPages, bool rightToLeft) {
+  if (!reader_) return 0;
+  api_.setSpreads(reader_, twoPages ? 1 : 0, rightToLeft ? 1 : 0);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+bool CEpubEngineWrap::IsPageAlone(int32_t page) { return reader_ && api_.isPageAlone(reader_, page) != 0; }
+
 int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
   if (!reader_) return 0;
   const int32_t left = api_.layOutStale(reader_, position, count);

@@ -37,6 +37,13 @@ CEpubFamilyPlayer::~CEpubFamilyPlayer() {
 
 PageGeometry CEpubFamilyPlayer::Geometry() const { return PageGeometry::of(view_); }
 
+PageGeometry CEpubFamilyPlayer::ShownGeometry() const {
+  PageGeometry geometry = Geometry();
+  // A pre-paginated page shown alone takes the whole spread.
+  if (geometry.twoPageView && engine_ && engine_->IsPageAlone(currentPage_)) geometry.twoPageView = false;
+  return geometry;
+}
+
 SIZE CEpubFamilyPlayer::TextArea() const { return Geometry().textArea(ClientWidth(), ClientHeight()); }
 
 LayoutRequest CEpubFamilyPlayer::LayoutFor(SIZE pageSize) const {
@@ -167,7 +174,7 @@ bool CEpubFamilyPlayer::BuildBook() {
 // While content files wait for their layout the page count is an estimate,
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
-  pageCount_ = engine_->GetPageCount();
+  pageCount_ = engine_->SetSpreads(view_.twoPageView, view_.rightToLeft);
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
 }
 
@@ -389,7 +396,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
   if (!dc) return;
   dc->fillRect(pageRect, PageBackgroundColour(background_));
   PlaceWaitingMarks();
-  const PageGeometry geometry = Geometry();
+  const PageGeometry geometry = ShownGeometry();
   if (engine_) {
     const std::vector<RECT> boxes = geometry.drawBoxes(pageRect);
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -429,7 +436,7 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
   if (!font) return;
   const COLORREF previousColour = dc->setTextColor(background_ == u"black" ? 0xFFFFFF : 0x969696);
   const int previousMode = dc->setBkMode(TRANSPARENT);
-  for (const FooterText& footer : Footers(Geometry(), pageRect, state)) {
+  for (const FooterText& footer : Footers(ShownGeometry(), pageRect, state)) {
     RECT line{footer.x - 400, footer.y, footer.x + 400, footer.y + 40};
     Tavik_draw(font, footer.text.c_str(), int32_t(footer.text.size()), dc, &line, DT_CENTER);
   }
@@ -440,7 +447,7 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
 // ---- Hit tests and links ----
 
 int32_t CEpubFamilyPlayer::HitBox(POINT point, POINT& local) const {
-  const std::vector<RECT> boxes = Geometry().hitBoxes(ClientWidth(), ClientHeight());
+  const std::vector<RECT> boxes = ShownGeometry().hitBoxes(ClientWidth(), ClientHeight());
   for (size_t i = 0; i < boxes.size(); ++i) {
     const RECT& box = boxes[i];
     if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom) {
@@ -599,7 +606,7 @@ void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t f
                                          bool rightPage) {
   selectionRect_ = pageRect;
   if (!engine_) return;
-  const std::vector<RECT> boxes = Geometry().drawBoxes(pageRect);
+  const std::vector<RECT> boxes = ShownGeometry().drawBoxes(pageRect);
   const RECT& box = rightPage && boxes.size() > 1 ? boxes[1] : boxes[0];
   engine_->DrawSelectionBox(dc, box, first, end, colour, SelectionAlpha());
 }

@@ -98,6 +98,11 @@ class CEpubEngineWrap : public IEpubReader {
   // reaches them (positions stay right, later page numbers are estimates).
   // The page count now.
   int32_t ChangeClientSizeAround(SIZE pageSize, int32_t position);
+  // How the pages are shown, two to a spread or one at a time (blank pages
+  // place pre-paginated pages in spreads); the page count now.
+  int32_t SetSpreads(bool twoPages, bool rightToLeft);
+  // Whether the page is a pre-paginated page shown alone across the spread.
+  bool IsPageAlone(int32_t page);
   // Lays out up to `count` content files left from ChangeClientSizeAround
   // or the open (all for 0), nearest to the reading position first; the
   // files left.

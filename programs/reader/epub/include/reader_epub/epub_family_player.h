@@ -117,6 +117,9 @@ class CEpubFamilyPlayer : public COstra {
   // The engine wrapper while the book is open, for the dialogs.
   CEpubEngineWrap* Engine() const { return engine_.get(); }
   PageGeometry Geometry() const;
+  // Geometry() for the pages shown now: one page box when the current page
+  // is a pre-paginated page shown alone.
+  PageGeometry ShownGeometry() const;
 
  protected:
   CEpubFamilyPlayer(std::u16string bookPath, const EpubReaderApi& api);
