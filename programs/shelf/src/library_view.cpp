@@ -52,6 +52,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   bookList_ = new CBookListCtrl(this);
   grid_ = new CThumnailListCtrl(this);
   storeChoices_ = new AfterPaint(this, [this] { shelf_->getRegistry()->storeSortChoices(); });
+  readRest_ = new AfterPaint(this, [this] { listLoader_->startRest(); });
   // Names the test driver finds them by.
   setObjectName(QStringLiteral("libraryView"));
   shelfList_->setObjectName(QStringLiteral("shelfList"));
@@ -65,8 +66,10 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   noBooks_->setPixmap(ShelfBitmap(358));
   noBooks_->setAlignment(Qt::AlignCenter);
   noBooks_->hide();
-  for (QWidget* list : {static_cast<QWidget*>(bookList_->viewport()), grid_->viewport(), static_cast<QWidget*>(noBooks_)})
+  for (QWidget* list : {static_cast<QWidget*>(bookList_->viewport()), grid_->viewport(), static_cast<QWidget*>(noBooks_)}) {
     storeChoices_->watch(list);
+    readRest_->watch(list);
+  }
   hint_ = new QLabel(QStringLiteral("최근에 읽은 도서가 최대 10권까지 자동 보관됩니다."), this);
   hint_->setFont(ShelfFont(12, false));
   hint_->setStyleSheet(QStringLiteral("QLabel { background: white; color: #666666; }"));
@@ -268,6 +271,7 @@ void CSub1Dlg::reloadBooks() {
         });
     take(&first);
     listCount_ = items_.size();
+    if (listLoader_->loading()) readRest_->arm();
   }
   fillBookControls();
   busy_ = false;

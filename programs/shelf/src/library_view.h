@@ -11,8 +11,9 @@
 // results and the pages of a long list reach it as posted events.
 //
 // A shelf's books and a search's results are read in pages: the first
-// screen at once, the rest on a worker while the list already shows and
-// scrolls (entries still to come draw empty).  A change of list meanwhile
+// screen at once, the rest on a worker, started once that screen is drawn,
+// while the list already shows and scrolls (entries still to come draw
+// empty).  A change of list meanwhile
 // drops the old list's pages; moving or deleting books waits until the
 // whole list is there.
 //
@@ -187,6 +188,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // Stores a sort choice in the settings once the list it asked for is on
   // screen (or when the view closes first).
   AfterPaint* storeChoices_ = nullptr;
+  // Starts reading the rest of a long list once its first screen is drawn,
+  // so the worker's query does not hold up that drawing.
+  AfterPaint* readRest_ = nullptr;
   FW::RefPtr<BookDTO> groupEntry_;
   FW::RefPtr<BookDTO> pendingOpen_;
   QString errorText_;

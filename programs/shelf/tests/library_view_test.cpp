@@ -43,6 +43,12 @@ namespace {
 
 constexpr int kLibraryBooks = 200;
 
+std::vector<int32_t> bookIds(const auto& books) {
+  std::vector<int32_t> ids;
+  for (const auto& book : books) ids.push_back(book->getBookId());
+  return ids;
+}
+
 // A stand-in program that writes its arguments, one a line, beside itself.
 void writeStandIn(const std::filesystem::path& folder, const std::string& name) {
   const auto path = folder / name;
@@ -201,11 +207,6 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
 // ends up exactly as a full read lists it, for every filter and sort, with
 // and without adult books, in both modes, and for a search.
 TEST_F(LibraryViewTest, PagedListsEqualAFullRead) {
-  const auto ids = [](const auto& books) {
-    std::vector<int32_t> list;
-    for (const auto& book : books) list.push_back(book->getBookId());
-    return list;
-  };
   constexpr int32_t kEverything = 1 << 30;
   const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
   int pagedLists = 0;
@@ -224,7 +225,7 @@ TEST_F(LibraryViewTest, PagedListsEqualAFullRead) {
           const auto full = library().selectBookList(shelfId, filter.code, adult, sortRow(row),
                                                      sortDirectionFor(row, false), 0, kEverything);
           ASSERT_TRUE(full);
-          EXPECT_EQ(ids(view().items()), ids(*full)) << filter.code << " " << row << " " << adult << thumbnails;
+          EXPECT_EQ(bookIds(view().items()), bookIds(*full)) << filter.code << " " << row << " " << adult << thumbnails;
           EXPECT_EQ(view().listCount(), full->size());
         }
       }
@@ -236,7 +237,29 @@ TEST_F(LibraryViewTest, PagedListsEqualAFullRead) {
   const auto found = library().searchBookList(u"책", sortRow(3), sortDirectionFor(3, false), 0, kEverything);
   ASSERT_TRUE(found);
   EXPECT_GT(found->size(), 100u);
-  EXPECT_EQ(ids(view().items()), ids(*found));
+  EXPECT_EQ(bookIds(view().items()), bookIds(*found));
+}
+
+// A second sort before the first's rest arrived (its first screen not yet
+// drawn, or drawn and the rest being read) ends with the second's whole list.
+TEST_F(LibraryViewTest, ASecondChangeBeforeTheFirstsRestArrivesEndsWithTheSecondsList) {
+  for (const bool firstDrawn : {false, true}) {
+    CSub1Dlg& shown = view();
+    shown.onSortCommand(32823);
+    EXPECT_TRUE(shown.listLoading());
+    if (firstDrawn) {
+      shown.repaint();
+      QCoreApplication::processEvents();
+    }
+    shown.onSortCommand(32822);
+    const int32_t row = shown.sortRowIndex();
+    const auto full = library().selectBookList(shelf::VantiroShelf::defaultBookshelfId, shown.filter(),
+                                               shown.adultView(), sortRow(row), sortDirectionFor(row, false), 0,
+                                               1 << 30);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(bookIds(view().items()), bookIds(*full)) << firstDrawn;
+    EXPECT_EQ(view().listCount(), full->size()) << firstDrawn;
+  }
 }
 
 TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {

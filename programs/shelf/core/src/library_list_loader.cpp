@@ -41,14 +41,21 @@ DTOList<BookDTO> LibraryListLoader::start(const LibraryListQuery& query, size_t 
   for (const auto& entry : entries) job.shown.push_back(entry->getBookId());
   sink_ = std::move(sink);
   loading_ = true;
-  worker_.add({std::move(job)}, [](const Job&, const Job&) { return false; });
+  waiting_ = std::move(job);
   return entries;
+}
+
+void LibraryListLoader::startRest() {
+  if (!waiting_) return;
+  worker_.add({std::move(*waiting_)}, [](const Job&, const Job&) { return false; });
+  waiting_.reset();
 }
 
 void LibraryListLoader::cancel() {
   wanted_ = ++serial_;
   loading_ = false;
   sink_ = {};
+  waiting_.reset();
 }
 
 void LibraryListLoader::readRest(const Job& job, std::stop_token stop) {

@@ -74,6 +74,7 @@ class LibraryListLoaderTest : public ::testing::Test {
     Shown shown;
     shown.books = loader.start(query, kScreen, shown.sink());
     EXPECT_LE(shown.books.size(), kScreen);
+    loader.startRest();
     if (loader.loading()) window_.RunUntil([&] { return shown.done; });
     else shown.count = shown.books.size();
     EXPECT_FALSE(loader.loading());
@@ -141,17 +142,25 @@ TEST_F(LibraryListLoaderTest, AListStartedWhileAnotherLoadsGetsNoneOfItsPages) {
   LibraryListLoader loader(library_, poster());
   int oldPages = 0;
   const auto countOld = [&](size_t, DTOList<BookDTO>, size_t, bool) { ++oldPages; };
-  loader.start(shelfQuery(shelves_.firstShelfId, 0, true, 3), kScreen, countOld);
-  EXPECT_TRUE(loader.loading());
   const LibraryListQuery next = shelfQuery(shelves_.firstShelfId, 0, true, 4);
-  EXPECT_EQ(shownKeys(loadAll(loader, next)), shownKeys(fullRead(next)));
-  window_.RunPending();
-  EXPECT_EQ(oldPages, 0);
+  // The old list's rest being read, or still waiting for its start.
+  for (const bool restStarted : {true, false}) {
+    loader.start(shelfQuery(shelves_.firstShelfId, 0, true, 3), kScreen, countOld);
+    EXPECT_TRUE(loader.loading());
+    if (restStarted) loader.startRest();
+    EXPECT_EQ(shownKeys(loadAll(loader, next)), shownKeys(fullRead(next))) << restStarted;
+    window_.RunPending();
+    EXPECT_EQ(oldPages, 0) << restStarted;
+  }
 
-  // A cancel drops the pages still to come.
-  loader.start(next, kScreen, countOld);
-  loader.cancel();
-  EXPECT_FALSE(loader.loading());
+  // A cancel drops the pages still to come, and the rest not yet started.
+  for (const bool restStarted : {true, false}) {
+    loader.start(next, kScreen, countOld);
+    if (restStarted) loader.startRest();
+    loader.cancel();
+    loader.startRest();
+    EXPECT_FALSE(loader.loading());
+  }
   // The loader goes with a worker that may still be reading: it is joined.
 }
 
@@ -194,6 +203,7 @@ TEST_F(LibraryListLoaderTest, AChangeWhilePagesAreReadNeitherRepeatsNorSkipsABoo
   const DTOList<BookDTO> all = fullRead(query);
   Shown shown;
   shown.books = loader.start(query, kScreen, shown.sink());
+  loader.startRest();
   held.waitUntilReached();
   // The list's order is fixed now.  One book far down the list goes;
   // another, not yet read, becomes the newest download and so would move
@@ -226,6 +236,7 @@ TEST_F(LibraryListLoaderTest, AChangeUnderTheFirstScreenGivesTheListAgainFromIts
     NamedMutex library(DownloadDAO::kMutexName);
     std::lock_guard hold(library);
     shown.books = loader.start(query, kScreen, shown.sink());
+    loader.startRest();
     const FW::RefPtr<BookDTO> newest = fullRead(query).back();
     newest->setDownloadTime(1900000000);
     library_->updateDownloadFile(newest.get());

@@ -2,12 +2,13 @@
 // a search) in pages, so a filter, sort or search change shows its first
 // screen at once however large the library.  `start` runs on the window's
 // thread and reads only the first screen's books (the database sorts and
-// keeps that many).  A worker then reads the whole list's ids in order (one
-// narrow query: the count for the scrollbar) and the rest of the books a
-// page at a time, each handed to the window's thread through the poster,
-// in list order.  Starting another list, or `cancel`, drops the old one: its
-// worker ends after the query under way and whatever it still posts is not
-// delivered.  The destructor stops and joins the worker, which holds the
+// keeps that many).  `startRest`, called once that screen is drawn so the
+// worker's long query does not take the processor from the drawing, has a
+// worker read the whole list's ids in order (one narrow query: the count
+// for the scrollbar) and the rest of the books a page at a time, each
+// handed to the window's thread through the poster, in list order.
+// Starting another list, or `cancel`, drops the old one: its worker ends
+// after the query under way and whatever it still posts is not delivered.  The destructor stops and joins the worker, which holds the
 // library meanwhile.  The loader keeps the library's connection open for
 // its life, so every list after the first is read on a warm connection.
 //
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -65,9 +67,11 @@ class LibraryListLoader {
   LibraryListLoader& operator=(const LibraryListLoader&) = delete;
 
   // On the window's thread: the list's first `screen` books.  When there
-  // are as many, the length and the rest follow through `sink`; when there
-  // are fewer, that is the whole list.
+  // are as many, the length and the rest follow through `sink` once
+  // `startRest` is called; when there are fewer, that is the whole list.
   DTOList<BookDTO> start(const LibraryListQuery& query, size_t screen, PageSink sink);
+  // Has the worker read the rest of the list `start` began, if any.
+  void startRest();
   // Drops the current list's pages still to come.
   void cancel();
   // Whether pages of the current list are still to come.
@@ -90,6 +94,8 @@ class LibraryListLoader {
   PageSink sink_;
   uint64_t serial_ = 0;
   bool loading_ = false;
+  // The rest of the list `start` began, until `startRest` hands it over.
+  std::optional<Job> waiting_;
   // The list whose pages are wanted; the worker stops reading any other.
   std::atomic<uint64_t> wanted_{0};
   shelf::WorkerQueue<Job> worker_;
