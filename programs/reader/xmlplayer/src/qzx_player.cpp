@@ -251,7 +251,7 @@ bool CQzxPlayer::BuildBook() {
 
 int32_t CQzxPlayer::Paginate() {
   if (!book_) return 0;
-  const int32_t band = widePageView_ ? 0 : 88;
+  const int32_t band = QzxTitleBand(widePageView_);
   const int32_t side = 2 * (widthMargin_ + 75);
   const int32_t columnWidth = ClientWidth() - side;
   const int32_t columnHeight = ClientHeight() - (3 * heightMargin_ + band + 145);
