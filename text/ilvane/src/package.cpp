@@ -85,6 +85,9 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.items.clear();
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
+  reader.listedFiles.clear();
+  for (const auto& [id, item] : package->manifest)
+    reader.listedFiles.insert(resolvePackagePath(reader.packageFolder, item.href));
   for (size_t i = 0; i < package->spine.size(); ++i) {
     const ManifestItem* item = package->findItem(package->spine[i]);
     if (!item) continue;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ilvane/epub_reader.h"
@@ -81,6 +82,9 @@ struct EpubReader {
   ilvane::ObfuscatedFonts fonts;
   // Pictures drawn from their manifest fallback, by package path.
   std::unordered_map<std::u16string, std::u16string> pictureFallbacks;
+  // The package paths of the manifest's items: a picture the manifest does
+  // not list is not the publication's, and is not shown.
+  std::unordered_set<std::u16string> listedFiles;
 
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;

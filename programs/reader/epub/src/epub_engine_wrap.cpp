@@ -167,28 +167,28 @@ int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFi
   return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
 }
 
-int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) {
-  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
+  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0;
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) {
-  return reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+ObjectIndex CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) {
+  return {reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
 std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
   return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
 }
 
-int32_t CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) {
-  return reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectIndex) : 0;
+Utf8Offset CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) {
+  return {reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectInFile.value) : 0};
 }
 
 const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() {

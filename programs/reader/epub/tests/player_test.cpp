@@ -441,8 +441,8 @@ TEST_F(Players, MemoIconsFollowTheMemosTheEngineReports) {
   fakes::setFakeBook(book);
   CScrap memo;
   memo.kind = kNoteMemo;
-  memo.start = 10;
-  memo.end = 20;
+  memo.start = {10};
+  memo.end = {20};
   notesTemplate.scraps = {memo};
   CEpubPlayer player(bookFile("memo.epub"), fakeApi());
   ASSERT_TRUE(open(player));

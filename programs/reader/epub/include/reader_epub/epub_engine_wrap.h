@@ -68,12 +68,12 @@ class CEpubEngineWrap : public IEpubReader {
   std::u16string GetMarkableString(int32_t page) override;
   int32_t GetPageMarkPosition(int32_t position) override;
   int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
-  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) override;
-  int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) override;
+  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
+  ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
   std::u16string GetContentByPage(int32_t page) override;
-  int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) override;
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) override;
 
   const EpubPublicationMetadata* GetPublicationMetadata() override;
   const char16_t* GetPageProgression() override;
