@@ -152,6 +152,13 @@ size_t CPellinParser::appendPlainRun(size_t start, size_t limit) {
   size_t end = start;
   while (end < text_.size() && end < limit && isPlainCharacter(text_[end])) ++end;
   if (end == start) return start;
+  if (end == limit && pending_.capacity() - pending_.size() < end - start) {
+    // The run goes on past the limit: room for all of it at once, rather
+    // than the text copied again each time it outgrows its buffer.
+    size_t runEnd = end;
+    while (runEnd < text_.size() && isPlainCharacter(text_[runEnd])) ++runEnd;
+    pending_.reserve(pending_.size() + (runEnd - start));
+  }
   pending_.append(text_, start, end - start);
   lastCharacter_ = text_[end - 1];
   position_ = end - 1;
