@@ -83,6 +83,16 @@ const Case kCases[] = {
     // A formula makes no elements of its own; its annotation is not text.
     {"<p><math><mi>x</mi><mo>=</mo><annotation>x=</annotation><mn>1</mn></math></p>",
      "<p> <math> [x@math] [=@math] [1@math] </math> </p>"},
+    // A script is a sup or sub element; an mfenced's fences and separators
+    // are text, set close to what they enclose.
+    {"<p><math><msup><mi>x</mi><mn>2</mn></msup><msubsup><mi>y</mi><mi>i</mi><mi>j</mi></msubsup></math></p>",
+     "<p> <math> [x@math] <sup> [2@sup] </mn> [y@math] <sub> [i@sub] </mi> <sup> [j@sup] </mi> </math> </p>"},
+    {"<p><math><mi>f</mi>\n<mfenced open='[' close=']'>\n<mi>a</mi>\n<mi>b</mi>\n</mfenced>\n<msub><mfenced>"
+     "<mi>c</mi></mfenced><mn>1</mn></msub></math></p>",
+     "<p> <math> [f@math] [[@math] [a@math] [,@math] [b@math] []@math] [(@math] [c@math] [)@math] <sub> [1@sub] "
+     "</mn> </math> </p>"},
+    {"<p><math><annotation><mfenced><msup><mi>x</mi><mn>2</mn></msup></mfenced></annotation></math></p>",
+     "<p> <math> </math> </p>"},
 };
 
 TEST(Tokenizer, BuildsTheNodesOfTheTable) {

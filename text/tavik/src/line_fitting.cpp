@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "line_break.h"
+#include "tavik/tavik.h"
 
 namespace Qorin {
 
@@ -50,6 +51,7 @@ BreakFit fitAtBreaksWithin(const char16_t* text, int32_t start, int32_t count, i
     if (breaks[size_t(i)] != kAllowBreak && breaks[size_t(i)] != kMustBreak) continue;
     const int32_t width = measurer.measure(start + taken, start + i + 1, remaining).cx;
     if (width >= remaining) break;
+    if (text[start + i] == kSoftHyphen && width + measurer.hyphenWidth() >= remaining) break;
     used += width;
     remaining -= width;
     taken = i + 1;
