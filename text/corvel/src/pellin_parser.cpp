@@ -23,6 +23,7 @@ namespace {
 
 constexpr char16_t kSpace = u' ';
 constexpr size_t kProgressInterval = 8192;
+constexpr size_t kHandedOverText = 4096;
 
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
@@ -53,6 +54,27 @@ bool breaksLine(const CPellin* element) {
   if (!element || !element->style) return true;  // no open element: as inside a block
   const BoxStyle& box = element->style->box;
   return box.displayCode != kDisplayInline || box.floatCode == kFloatLeft || box.floatCode == kFloatRight;
+}
+
+// Characters that the data state handles one by one: blanks, line breaks,
+// references, tags, the marks that end a sentence and the end mark.
+bool isPlainCharacter(char16_t c) {
+  switch (c) {
+    case u'\t':
+    case u'\f':
+    case u' ':
+    case u'\n':
+    case u'\r':
+    case u'&':
+    case u'<':
+    case u'!':
+    case u'.':
+    case u'?':
+    case 0:
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace
@@ -123,6 +145,27 @@ void CPellinParser::characterRule(char16_t c) {
   if (c == u'!' || c == u'.' || c == u'?') flushText();
 }
 
+// After a character of a text, the plain characters following it only
+// extend the text, so they are taken in one append: one run of a 50 MB word
+// costs one pass, not a call per character.  Stops before `limit` so the
+// host's progress is still polled.
+size_t CPellinParser::appendPlainRun(size_t start, size_t limit) {
+  size_t end = start;
+  while (end < text_.size() && end < limit && isPlainCharacter(text_[end])) ++end;
+  if (end == start) return start;
+  if (end == limit && pending_.capacity() - pending_.size() < end - start) {
+    // The run goes on past the limit: room for all of it at once, rather
+    // than the text copied again each time it outgrows its buffer.
+    size_t runEnd = end;
+    while (runEnd < text_.size() && isPlainCharacter(text_[runEnd])) ++runEnd;
+    pending_.reserve(pending_.size() + (runEnd - start));
+  }
+  pending_.append(text_, start, end - start);
+  lastCharacter_ = text_[end - 1];
+  position_ = end - 1;
+  return end;
+}
+
 void CPellinParser::tokenize() {
   const CHtmlDictionary& dictionary = services_.dictionary();
   int state = kData;
@@ -148,8 +191,10 @@ void CPellinParser::tokenize() {
           state = kReference;
         } else if (c == u'<')
           state = kAfterLess;
-        else
+        else {
           characterRule(c);
+          i = appendPlainRun(i + 1, remembered + kProgressInterval) - 1;
+        }
         break;
       case kAfterLess:
         if (c == u'!') {
@@ -364,7 +409,10 @@ void CPellinParser::flushText() {
     pending_.clear();
     return;
   }
-  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(), pending_);
+  // A long text is handed over rather than copied; a short one is copied so
+  // the buffer keeps its room for the next.
+  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(),
+                                              pending_.size() > kHandedOverText ? std::move(pending_) : pending_);
   chunk->gapBefore = gap ? 1 : 0;
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));

@@ -101,6 +101,7 @@ class CPellinParser : public IDocumentHandler {
   void tokenize();
   void whiteSpaceRule(char16_t c);
   void lineBreakRule(char16_t c);
+  size_t appendPlainRun(size_t start, size_t limit);
   void characterRule(char16_t c);
   void markBoundary();
   void noteTextStart();

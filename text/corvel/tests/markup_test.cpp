@@ -168,6 +168,19 @@ TEST(Tokenizer, ProgressIsPolledAndCanCancel) {
   EXPECT_LT(document->nodes.size(), 2000u * 3);
 }
 
+// One word much longer than the step at which progress is polled is read
+// whole, the host still being asked as it goes, and what ends it (a
+// sentence mark, a reference, a tag) still does.
+TEST(Tokenizer, AWordLongerThanTheProgressStepIsKeptWholeAndPolledThrough) {
+  const std::string word(100000, 'w');
+  MemoryPackage package;
+  int polls = 0;
+  package.progress = [&] { return ++polls > 0; };
+  auto document = parse(package, "<p>" + word + "x. " + word + "&amp;y</p>");
+  EXPECT_EQ(compact(*document), "<p> [" + word + "x.@p] [ " + word + "&y@p] </p>");
+  EXPECT_GE(polls, 20);
+}
+
 TEST(Tokenizer, NestingDeeperThanTheCapIsKeptFlat) {
   std::string xhtml;
   for (int i = 0; i < 3000; ++i) xhtml += "<span>";

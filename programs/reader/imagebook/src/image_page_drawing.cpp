@@ -329,12 +329,18 @@ bool QzxImagePageDrawing::DecodeSpread(QzxImageBook& book, const ImageSpread& sp
 
 bool QzxImagePageDrawing::PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client,
                                        const ImageViewOptions& options) {
-  const ImagePlacement placement = PlaceComposedPage(book.composed.size, client, book.showRatio, book.cropX, book.cropY,
+  const bool areaChanged = client.cx != fittedArea_.cx || client.cy != fittedArea_.cy;
+  const double ratio = book.showRatio == fittedRatio_ && areaChanged ? 0 : book.showRatio;
+  const ImagePlacement placement = PlaceComposedPage(book.composed.size, client, ratio, book.cropX, book.cropY,
                                                      refitPending_, options.nextPageScale, options.nextPageFocus);
   const int32_t shrink = SpreadShrink(book.composed.size, placement.ratio, lumeno::ImageCache::kDefaultBudget);
   if (!book.composed.bitmap || book.composed.shrink != shrink) {
     book.composed.bitmap.reset();  // the old size goes before the new one is made
     if (!DecodeSpread(book, spread, options.twoPageView, shrink)) return false;
+  }
+  if (ratio <= 0 || (refitPending_ && options.nextPageScale == 1)) {
+    fittedRatio_ = placement.ratio;
+    fittedArea_ = client;
   }
   refitPending_ = false;
   book.showRatio = placement.ratio;

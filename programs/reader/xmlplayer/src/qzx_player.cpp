@@ -222,7 +222,7 @@ bool CQzxPlayer::BuildBook() {
 
 int32_t CQzxPlayer::Paginate() {
   if (!book_) return 0;
-  const int32_t band = View().widePageView ? 0 : 88;
+  const int32_t band = QzxTitleBand(View().widePageView);
   const int32_t side = 2 * (View().widthMargin + 75);
   const int32_t columnWidth = ClientWidth() - side;
   const int32_t columnHeight = ClientHeight() - (3 * View().heightMargin + band + 145);

@@ -50,7 +50,7 @@ void drawGutter(HDC dc, int32_t left, int32_t top, int32_t bottom) {
 
 QzxPageGeometry QzxPageGeometry::Of(const RECT& r, int32_t widthMargin, int32_t heightMargin, bool widePageView) {
   QzxPageGeometry geometry;
-  geometry.band = widePageView ? 0 : 88;
+  geometry.band = QzxTitleBand(widePageView);
   geometry.side = widthMargin + 75;
   const int32_t head = heightMargin + 65;
   const int32_t foot = 2 * heightMargin + 60;
@@ -75,7 +75,9 @@ void CQzxPlayer::DrawImagePages(HDC dc) {
   QzxImageBook* images = GetImageBook();
   render_.ClearRegions();
   if (!imageDrawing_) return;
-  const SIZE client{pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top};
+  // Pictures are fitted to the part of the page the window shows.
+  const SIZE client{pageRect_.right - pageRect_.left,
+                    pageRect_.bottom - pageRect_.top - QzxTitleBand(View().widePageView)};
   const ImageViewOptions options{View().imageTwoPageView, View().widePageView,  View().showImgRatio,
                                  View().showIBPage,       View().nextPageScale, View().nextPageFocus};
   if (imageRefitPending_) imageDrawing_->RequestRefit();
@@ -211,8 +213,7 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
 // wide page view) and hands in its own points.  Every hit test maps them
 // the same way: a point the page shows hits what was drawn there.
 POINT CQzxPlayer::SurfacePoint(POINT point) const {
-  const int32_t band = View().widePageView ? 0 : 88;
-  return POINT{point.x + pageRect_.left, point.y + pageRect_.top - band};
+  return POINT{point.x + pageRect_.left, point.y + pageRect_.top - QzxTitleBand(View().widePageView)};
 }
 
 // The link an object lies in: the last link starting at or before it.

@@ -59,12 +59,14 @@ class ImageBookHostTest : public ::testing::Test {
   std::u16string BookPath() const { return lumeno::fromNativePath(folder / "10000000202.bbi"); }
   std::filesystem::path ReadInfo() const { return folder / "10000000202.qzb.bri"; }
 
-  // The colour under the middle of the page, a little below the page number
-  // a placeholder carries there.
+  // The colour under the middle of the page the window shows (the surface
+  // above its title band's height), a little below the page number a
+  // placeholder carries there.
   COLORREF MiddleColour() const {
     const lumeno::Bitmap& surface = *host->SurfaceBitmap();
     const RECT& page = host->PageRect();
-    const uint32_t pixel = surface.pixel((page.left + page.right) / 2, (page.top + page.bottom) / 2 + 20);
+    const int32_t shownBottom = page.bottom - QzxTitleBand(false);
+    const uint32_t pixel = surface.pixel((page.left + page.right) / 2, (page.top + shownBottom) / 2 + 20);
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
   }
   // Runs the window's queue until the player asked for its page again.

@@ -151,6 +151,11 @@ class QzxImagePageDrawing {
   lumeno::DeviceContext pageDc_;
   TavikFactory* fonts_ = nullptr;
   bool refitPending_ = false;
+  // The ratio this drawing last fitted a spread with, and the area it fitted
+  // it to: while the book still shows that ratio its view is a fitted one,
+  // fitted again to a new area; a ratio the reader chose is kept.
+  double fittedRatio_ = 0;
+  SIZE fittedArea_{};
   int32_t shownPage_ = 0;
   int32_t shownPageCount_ = 0;
   ReadSpread read_;

@@ -47,6 +47,11 @@
 
 namespace Qorin {
 
+// The window shows the page surface below its 88-pixel title band (none in
+// the wide page view), so that many of the surface's lowest rows are never
+// seen.
+constexpr int32_t QzxTitleBand(bool widePageView) { return widePageView ? 0 : 88; }
+
 // Where the text of a page goes inside the page rectangle, in surface
 // pixels: the single page's area or the two areas of a spread, inside the
 // side margins (width margin + 75), the head (height margin + 65) and the
