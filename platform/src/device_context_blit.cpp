@@ -28,40 +28,7 @@ std::string blitText(const char* name, const RECT& target, const RECT& source) {
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
-// Premultiplied `source` over `target` with pixman's arithmetic (two channels
-// at a time, its rounded division by 255 and its saturating add), so the
-// pixels are those pixman makes.
-uint32_t over(uint32_t source, uint32_t target) {
-  const uint32_t inverse = 255 - (source >> 24);
-  if (inverse == 0) return source;
-  if (source == 0) return target;
-  const auto scale = [inverse](uint32_t pair) {
-    const uint32_t scaled = pair * inverse + 0x800080;
-    return ((scaled + ((scaled >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-  };
-  const auto addSaturated = [](uint32_t pair, uint32_t add) {
-    pair += add;
-    pair |= 0x1000100 - ((pair >> 8) & 0xFF00FF);
-    return pair & 0xFF00FF;
-  };
-  const uint32_t blueRed = addSaturated(scale(target & 0xFF00FF), source & 0xFF00FF);
-  const uint32_t greenAlpha = addSaturated(scale((target >> 8) & 0xFF00FF), (source >> 8) & 0xFF00FF);
-  return blueRed | (greenAlpha << 8);
-}
-
 }  // namespace
-
-// A glyph or picture drawn at its own size with per-pixel alpha: a plain loop,
-// since setting up pixman's images costs more than blending a glyph.
-void DeviceContext::blendUnscaled(const RECT& target, const Bitmap& source, const RECT& sourceRect, const RECT& box) {
-  const int left = std::max(target.left, box.left), right = std::min(target.right, box.right);
-  const int top = std::max(target.top, box.top), bottom = std::min(target.bottom, box.bottom);
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t* from = source.row(sourceRect.top + y - target.top) + sourceRect.left + (left - target.left);
-    uint32_t* to = bitmap_->row(y);
-    for (int x = left; x < right; ++x, ++from) to[x] = over(*from, to[x]);
-  }
-}
 
 bool DeviceContext::sourceRectValid(const Bitmap& source, const RECT& rect) const {
   return rect.left >= 0 && rect.top >= 0 && rect.right <= source.width() && rect.bottom <= source.height() &&
@@ -100,11 +67,6 @@ bool DeviceContext::composite(const RECT& target, const Bitmap& source, const RE
   if (!bitmap_ || width(target) == 0 || height(target) == 0) return true;
   const RECT box = clipBox();
   if (box.left >= box.right || box.top >= box.bottom) return true;
-  const bool scaled = width(sourceRect) != width(target) || height(sourceRect) != height(target);
-  if (blend && sourceAlpha && alpha == 255 && !scaled) {
-    blendUnscaled(target, source, sourceRect, box);
-    return true;
-  }
 
   // pixman never writes through a source image, so the const_cast is safe.
   auto* sourceBits = const_cast<uint32_t*>(source.row(sourceRect.top) + sourceRect.left);
@@ -120,6 +82,7 @@ bool DeviceContext::composite(const RECT& target, const Bitmap& source, const RE
   pixman_image_set_clip_region32(to.image, &clip);
   pixman_region32_fini(&clip);
 
+  const bool scaled = width(sourceRect) != width(target) || height(sourceRect) != height(target);
   if (scaled) {
     pixman_transform_t transform;
     pixman_transform_init_scale(&transform, pixman_double_to_fixed(double(width(sourceRect)) / width(target)),

@@ -3,10 +3,8 @@
 #include "platform/device_context.h"
 
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <functional>
-#include <random>
 
 namespace lumeno {
 namespace {
@@ -158,62 +156,6 @@ TEST_F(DeviceContextTest, AlphaBlendFollowsTheWindowsFormulas) {
     expectNear(target->pixel(2, 2), c.expected);
     expectNear(target->pixel(5, 5), c.expected);
     EXPECT_EQ(target->pixel(6, 6), kWhite);
-  }
-}
-
-// Glyphs and pictures blended at their own size make exactly pixman's
-// pixels (every alpha, sources that are not premultiplied, clipped and
-// partly outside edges), as blends through pixman at other sizes do.
-TEST(DeviceContextBlendTest, BlendingAtTheSourcesSizeMakesPixmansPixels) {
-  constexpr int kSide = 300;
-  std::mt19937 noise(7);
-  // Every alpha along a row; the last row is not premultiplied.
-  auto source = Bitmap::create(256, 16);
-  for (int y = 0; y < source->height(); ++y) {
-    for (int x = 0; x < source->width(); ++x) {
-      const uint32_t alpha = uint32_t(x);
-      uint32_t pixel = alpha << 24;
-      for (int shift : {0, 8, 16}) pixel |= (y == 15 ? noise() & 0xFF : (noise() & 0xFF) * alpha / 255) << shift;
-      source->row(y)[x] = pixel;
-    }
-  }
-  const struct Case {
-    RECT target;
-    RECT clip;  // empty: none
-  } cases[] = {{{3, 4, 259, 20}, {}},
-               {{-40, -2, 216, 14}, {}},
-               {{100, 290, 356, 306}, {}},
-               {{2, 2, 258, 18}, {40, 3, 90, 300}}};
-  auto target = Bitmap::create(kSide, kSide);
-  auto expected = Bitmap::create(kSide, kSide);
-  DeviceContext dc;
-  dc.selectBitmap(target.get());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.target.left << "," << c.target.top);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) target->row(y)[x] = expected->row(y)[x] = noise() | 0xFF000000u;
-    }
-    const bool clipped = c.clip.right > c.clip.left;
-    if (clipped) dc.setClipRect(c.clip);
-    ASSERT_TRUE(
-        dc.alphaBlend(c.target, *source, RECT{0, 0, 256, 16}, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
-    if (clipped) dc.resetClip();
-
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 256, 16, source->row(0), source->stride());
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, expected->row(0), expected->stride());
-    if (clipped) {
-      pixman_region32_t region;
-      pixman_region32_init_rect(&region, c.clip.left, c.clip.top, unsigned(c.clip.right - c.clip.left),
-                                unsigned(c.clip.bottom - c.clip.top));
-      pixman_image_set_clip_region32(to, &region);
-      pixman_region32_fini(&region);
-    }
-    pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, to, 0, 0, 0, 0, c.target.left, c.target.top, 256, 16);
-    pixman_image_unref(from);
-    pixman_image_unref(to);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) ASSERT_EQ(target->pixel(x, y), expected->pixel(x, y)) << x << "," << y;
-    }
   }
 }
 

@@ -151,7 +151,6 @@ class DeviceContext {
   bool sourceRectValid(const Bitmap& source, const RECT& rect) const;
   bool composite(const RECT& target, const Bitmap& source, const RECT& sourceRect, bool blend, uint8_t alpha,
                  bool sourceAlpha);
-  void blendUnscaled(const RECT& target, const Bitmap& source, const RECT& sourceRect, const RECT& box);
 
   Bitmap* bitmap_ = nullptr;
   COLORREF textColor_ = 0;
