@@ -35,14 +35,12 @@ set(LUMENO_FOLDER_LAYERS
   "programs=programs"
   "tools=tools")
 
-# Modules that declared their src folder public before the rule against it
-# and still do: other modules' targets use their private headers by bare
-# name (the layout engine's test support and tools), or the program's
-# entry, tests and benchmark read its window headers (the reader).  Each
-# leaves this list once its src folder is private.
+# A module that declared its src folder public before the rule against it
+# and still does: other modules' targets use its private headers by bare
+# name (the layout engine's test support and tools).  It leaves this list
+# once its src folder is private.
 set(LUMENO_PUBLIC_SOURCES_PENDING
-  corvel_core
-  lumeno_reader_app)
+  corvel_core)
 
 # lumeno_add_module(NAME LAYER layer
 #                   STATIC|SHARED|OBJECT|INTERFACE|EXECUTABLE [TEST_SUPPORT]

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image_readers.h"
+#include "shrunk_surface.h"
 
 namespace lumeno {
 
@@ -78,27 +79,25 @@ std::optional<SIZE> readBmpSize(std::span<const uint8_t> bytes) {
   return SIZE{int32_t(layout->width), int32_t(layout->height)};
 }
 
-std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes) {
+std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes, int shrink) {
   const auto layout = readBmpLayout(bytes);
   if (!layout) return nullptr;
   const int64_t width = layout->width;
   const int64_t height = layout->height;
-  const bool topDown = layout->topDown;
   const uint32_t bitsPerPixel = layout->bitsPerPixel;
-  const size_t pixelOffset = layout->pixelOffset;
-  const size_t stride = layout->stride;
   std::vector<uint32_t> palette;
   for (uint32_t i = 0; i < layout->paletteCount; ++i) {
     const size_t at = layout->paletteStart + i * layout->paletteEntry;
     palette.push_back(0xFF000000u | (uint32_t(bytes[at + 2]) << 16) | (uint32_t(bytes[at + 1]) << 8) | bytes[at]);
   }
 
-  auto surface = Bitmap::create(int(width), int(height));
+  ShrunkSurface surface(int(width), int(height), shrink, false);
   if (!surface) return nullptr;
-
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  // The rows are read top to bottom, wherever the file keeps them.
   for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* from = bytes.data() + pixelOffset + size_t(y) * stride;
-    uint32_t* to = surface->row(int(topDown ? y : height - 1 - y));
+    const int64_t stored = layout->topDown ? y : height - 1 - y;
+    const uint8_t* from = bytes.data() + layout->pixelOffset + size_t(stored) * layout->stride;
     for (int64_t x = 0; x < width; ++x) {
       uint32_t pixel;
       if (bitsPerPixel <= 8) {
@@ -114,10 +113,11 @@ std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes) {
         const uint8_t* p = from + x * (bitsPerPixel / 8);
         pixel = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
       }
-      to[x] = pixel;
+      row[size_t(x)] = pixel;
     }
+    surface.addRow(int(y), row.data());
   }
-  return surface;
+  return surface.take();
 }
 
 }  // namespace lumeno

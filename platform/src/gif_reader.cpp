@@ -2,11 +2,13 @@
 // image, so a file with thousands of frames costs no more than its first.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "image_readers.h"
+#include "shrunk_surface.h"
 
 namespace lumeno {
 
@@ -58,14 +60,14 @@ std::optional<SIZE> readGifSize(std::span<const uint8_t> bytes) {
   return SIZE{gif->SWidth, gif->SHeight};
 }
 
-std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes) {
+std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes, int shrink) {
   GifSource source{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, readGifBytes, &error);
   if (!gif) return nullptr;
   GifCloser closer{gif};
-  auto surface = Bitmap::create(gif->SWidth, gif->SHeight);
-  if (!surface) return nullptr;
+  const int canvasWidth = gif->SWidth, canvasHeight = gif->SHeight;
+  if (!Bitmap::fits(canvasWidth, canvasHeight)) return nullptr;
 
   int transparent = -1;
   GifRecordType type;
@@ -89,31 +91,38 @@ std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes) {
           frame.Height > Bitmap::kMaxSide || int64_t(frame.Width) * frame.Height > Bitmap::kMaxPixels) {
         return nullptr;
       }
+      ShrunkSurface surface(canvasWidth, canvasHeight, shrink, frame.Interlace);
+      if (!surface) return nullptr;
+      // Canvas rows the frame does not cover stay transparent.
+      const std::vector<uint32_t> clear(static_cast<size_t>(canvasWidth), 0u);
+      const int frameTop = std::min(frame.Top, canvasHeight);
+      const int frameBottom = std::min(frame.Top + frame.Height, canvasHeight);
+      for (int y = 0; y < frameTop; ++y) surface.addRow(y, clear.data());
       const std::vector<int> order = rowOrder(frame.Height, frame.Interlace);
       // Rows below the canvas are never drawn, so the data is decoded only up
       // to the last row that lands on it, and whatever follows is not read.
       size_t rowsToDecode = 0;
       for (size_t i = 0; i < order.size(); ++i) {
-        if (frame.Top + order[i] < surface->height()) rowsToDecode = i + 1;
+        if (frame.Top + order[i] < canvasHeight) rowsToDecode = i + 1;
       }
       std::vector<GifPixelType> line(size_t(frame.Width));
+      std::vector<uint32_t> canvasRow(static_cast<size_t>(canvasWidth));
       for (size_t i = 0; i < rowsToDecode; ++i) {
-        const int y = order[i];
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return nullptr;
-        const int row = frame.Top + y;
-        if (row < 0 || row >= surface->height()) continue;
-        uint32_t* to = surface->row(row);
+        const int row = frame.Top + order[i];
+        if (row < 0 || row >= canvasHeight) continue;
+        std::fill(canvasRow.begin(), canvasRow.end(), 0u);
         for (int x = 0; x < frame.Width; ++x) {
           const int column = frame.Left + x;
           const int index = line[size_t(x)];
-          if (column < 0 || column >= surface->width() || index == transparent || index >= colors->ColorCount) {
-            continue;
-          }
+          if (column < 0 || column >= canvasWidth || index == transparent || index >= colors->ColorCount) continue;
           const GifColorType& c = colors->Colors[index];
-          to[column] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+          canvasRow[size_t(column)] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
         }
+        surface.addRow(row, canvasRow.data());
       }
-      return surface;
+      for (int y = std::max(frameBottom, frameTop); y < canvasHeight; ++y) surface.addRow(y, clear.data());
+      return surface.take();
     }
   } while (type != TERMINATE_RECORD_TYPE);
   return nullptr;

@@ -21,8 +21,10 @@ typedef uint8_t* (*lumeno_allocate_pixels)(void* context, int width, int height)
  * factor, never holding the full-size pixels: a JPEG by the decoder's own
  * scaling (1/2, 1/4 or 1/8, the largest not above the factor), a PNG
  * without interlacing by averaging blocks of shrink x shrink pixels row by
- * row (an interlaced PNG is decoded whole).  The allocation callback is
- * given the size decoded. */
+ * row, an interlaced PNG from the passes that hold every second, fourth or
+ * eighth pixel (the largest such step not above the factor), the last
+ * averaged by what is left of the factor.  The allocation callback is given
+ * the size decoded. */
 int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context);
 int lumeno_jpeg_decode(const uint8_t* data, size_t size, int shrink, lumeno_allocate_pixels allocate, void* context);
 

@@ -8,6 +8,7 @@
 #include "image_codecs_c.h"
 #include "image_readers.h"
 #include "platform/image_codec.h"
+#include "row_shrink.h"
 
 namespace lumeno {
 
@@ -65,10 +66,10 @@ std::unique_ptr<Bitmap> decodeShrunk(std::span<const uint8_t> bytes, int shrink)
   } else if (startsWith(bytes, "\xFF\xD8")) {
     decoded = lumeno_jpeg_decode(bytes.data(), bytes.size(), shrink, allocateSurface, &surface);
   } else if (startsWith(bytes, "GIF8")) {
-    surface = readGif(bytes);
+    surface = readGif(bytes, shrink);
     decoded = surface != nullptr;
   } else if (startsWith(bytes, "BM")) {
-    surface = readBmp(bytes);
+    surface = readBmp(bytes, shrink);
     decoded = surface != nullptr;
   } else if (isWebp(bytes)) {
     surface = readWebp(bytes);
@@ -93,6 +94,7 @@ std::unique_ptr<Bitmap> decodeImageToFit(std::span<const uint8_t> bytes, SIZE bo
   if (!size) return nullptr;
   int shrink = 1;
   if (box.cx > 0 && box.cy > 0) shrink = std::max(1, std::min(size->cx / box.cx, size->cy / box.cy));
+  shrink = std::min(shrink, int(LUMENO_MAX_SHRINK));
   return decodeShrunk(bytes, shrink);
 }
 

@@ -12,11 +12,13 @@
 namespace lumeno {
 
 // The first frame of a GIF on its logical screen, transparent where the
-// frame does not cover it or names its transparent index.
-std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes);
+// frame does not cover it or names its transparent index.  With `shrink`
+// above 1, at 1/shrink of its size, its rows averaged as they are decoded.
+std::unique_ptr<Bitmap> readGif(std::span<const uint8_t> bytes, int shrink = 1);
 // Uncompressed BMPs of 1, 4, 8, 24 and 32 bits per pixel (32-bit ones as
-// opaque), top-down or bottom-up; compressed ones give null.
-std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes);
+// opaque), top-down or bottom-up; compressed ones give null.  `shrink` as
+// for readGif.
+std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes, int shrink = 1);
 
 // The sizes those readers would give, from the headers alone (a GIF's
 // logical screen); nullopt when the headers are unreadable or too large.

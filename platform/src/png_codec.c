@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "image_codecs_c.h"
+#include "row_shrink.h"
 
 typedef struct {
   const uint8_t* data;
@@ -32,34 +33,35 @@ static void fail_silently(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-/* Reads the rows one by one and writes the average of each block of
- * shrink x shrink pixels (fewer at the right and bottom edges). */
-static void read_shrunk(png_structp png, png_uint_32 width, png_uint_32 height, int shrink, uint8_t* pixels,
-                        png_bytep row, uint32_t* sums) {
-  const png_uint_32 out_width = (width + (png_uint_32)shrink - 1) / (png_uint_32)shrink;
-  png_uint_32 out_y = 0, rows_summed = 0;
-  memset(sums, 0, (size_t)out_width * 4 * sizeof(uint32_t));
+/* Reads the rows one by one into the shrinker. */
+static void read_shrunk(png_structp png, png_uint_32 height, lumeno_shrinker* shrinker, png_bytep row) {
   for (png_uint_32 y = 0; y < height; ++y) {
     png_read_row(png, row, NULL);
-    for (png_uint_32 x = 0; x < width; ++x) {
-      uint32_t* sum = sums + (size_t)(x / (png_uint_32)shrink) * 4;
-      const png_bytep pixel = row + (size_t)x * 4;
-      sum[0] += pixel[0];
-      sum[1] += pixel[1];
-      sum[2] += pixel[2];
-      sum[3] += pixel[3];
+    lumeno_shrinker_add_row(shrinker, y, row);
+  }
+}
+
+/* Reads the passes of an interlaced picture that hold every pixel on the
+ * grid of `grid` (2 or 4) pixels, writing those pixels as the picture at
+ * 1/grid of its size; the later passes are never read.  Rows arrive pass by
+ * pass (libpng does not combine them when not asked to). */
+static void read_grid_passes(png_structp png, png_uint_32 width, png_uint_32 height, png_uint_32 grid, uint8_t* pixels,
+                             png_bytep row) {
+  const int last_pass = grid == 4 ? 2 : 4; /* passes 1-3 fill the 4-grid, 1-5 the 2-grid */
+  const png_uint_32 out_width = lumeno_shrunk_length(width, grid);
+  for (int pass = 0; pass <= last_pass; ++pass) {
+    const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rows == 0) continue; /* libpng skips an empty pass */
+    for (png_uint_32 r = 0; r < rows; ++r) {
+      png_read_row(png, row, NULL);
+      const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+      if (y % grid != 0) continue;
+      uint8_t* out = pixels + ((size_t)(y / grid) * out_width) * 4;
+      for (png_uint_32 i = 0; i < columns; ++i) {
+        const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
+        if (x % grid == 0) memcpy(out + (size_t)(x / grid) * 4, row + (size_t)i * 4, 4);
+      }
     }
-    if (++rows_summed < (png_uint_32)shrink && y + 1 < height) continue;
-    uint8_t* out = pixels + (size_t)out_y * out_width * 4;
-    for (png_uint_32 x = 0; x < out_width; ++x) {
-      const png_uint_32 columns = x + 1 < out_width ? (png_uint_32)shrink : width - x * (png_uint_32)shrink;
-      const uint32_t count = columns * rows_summed;
-      for (int channel = 0; channel < 4; ++channel)
-        out[x * 4 + (png_uint_32)channel] = (uint8_t)(sums[x * 4 + (png_uint_32)channel] / count);
-    }
-    memset(sums, 0, (size_t)out_width * 4 * sizeof(uint32_t));
-    rows_summed = 0;
-    ++out_y;
   }
 }
 
@@ -95,25 +97,44 @@ int lumeno_png_decode(const uint8_t* data, size_t size, int shrink, lumeno_alloc
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   /* An interlaced picture's first pass is the top-left pixel of every 8 x 8
-   * block: read alone (the passes arrive one after the other when libpng
-   * does not combine them), it is the picture at an eighth of its size, so
-   * a huge interlaced picture is never held whole either. */
-  const int first_pass_only = interlace != PNG_INTERLACE_NONE && shrink >= 8;
-  if (!first_pass_only) png_set_interlace_handling(png);
+   * block, the first three passes that of every 4 x 4 block, the first five
+   * that of every 2 x 2 block: read alone, they are the picture at an
+   * eighth, a quarter or a half of its size, so an interlaced picture is
+   * shrunk without its later passes ever being read. */
+  const png_uint_32 grid = interlace == PNG_INTERLACE_NONE || shrink < 2 ? 1u
+                           : shrink >= 8                                 ? 8u
+                           : shrink >= 4                                 ? 4u
+                                                                         : 2u;
+  if (grid == 1) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row layout");
 
-  if (shrink > 1 && (interlace == PNG_INTERLACE_NONE || first_pass_only)) {
-    const png_uint_32 read_width = first_pass_only ? (width + 7) / 8 : width;
-    const png_uint_32 read_height = first_pass_only ? (height + 7) / 8 : height;
-    const int read_shrink = first_pass_only ? shrink / 8 : shrink;
-    const png_uint_32 out_width = (read_width + (png_uint_32)read_shrink - 1) / (png_uint_32)read_shrink;
-    const png_uint_32 out_height = (read_height + (png_uint_32)read_shrink - 1) / (png_uint_32)read_shrink;
-    uint8_t* pixels = allocate(context, (int)out_width, (int)out_height);
+  if (grid == 2 || grid == 4) {
+    uint8_t* pixels =
+        allocate(context, (int)lumeno_shrunk_length(width, grid), (int)lumeno_shrunk_length(height, grid));
     if (!pixels) png_error(png, "refused size");
     row = (png_bytep)png_malloc(png, (size_t)width * 4);
-    sums = (uint32_t*)png_malloc(png, (size_t)out_width * 4 * sizeof(uint32_t));
-    read_shrunk(png, read_width, read_height, read_shrink, pixels, row, sums);
+    read_grid_passes(png, width, height, grid, pixels, row);
+    png_free(png, row);
+    row = NULL;
+    png_destroy_read_struct(&png, &info, NULL);
+    return 1;
+  }
+  if (shrink > 1) {
+    /* Every row, or the first pass's rows, averaged by what is left of the factor. */
+    const png_uint_32 read_width = lumeno_shrunk_length(width, grid);
+    const png_uint_32 read_height = lumeno_shrunk_length(height, grid);
+    const png_uint_32 read_shrink = (png_uint_32)shrink / grid;
+    lumeno_shrinker shrinker;
+    uint8_t* pixels = allocate(context, (int)lumeno_shrunk_length(read_width, read_shrink),
+                               (int)lumeno_shrunk_length(read_height, read_shrink));
+    if (!pixels) png_error(png, "refused size");
+    row = (png_bytep)png_malloc(png, (size_t)width * 4);
+    sums =
+        (uint32_t*)png_malloc(png, lumeno_shrinker_scratch(read_width, read_height, read_shrink, 0) * sizeof(uint32_t));
+    if (!lumeno_shrinker_start(&shrinker, read_width, read_height, read_shrink, 0, pixels, sums))
+      png_error(png, "factor out of range");
+    read_shrunk(png, read_height, &shrinker, row);
     png_free(png, row);
     png_free(png, sums);
     row = NULL;

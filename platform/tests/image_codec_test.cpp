@@ -462,6 +462,16 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
   const std::string png = *encodePng(*stripes);
   const std::string jpeg = solidJpeg(4000, 3000, 200, 40, 90);
   const std::string interlaced = interlacedGreyPng(4000, 3000, 0x60);
+  // The same stripes on the left half of a GIF's canvas (the right half
+  // transparent); an interlaced GIF white above its middle, black below.
+  const std::string gif =
+      gifWithFrame(2000, 1500, 1000, 1500, false, [](int x, int) { return (x / 2) % 2 ? 255 : 0; });
+  const std::string interlacedGif =
+      gifWithFrame(2000, 1500, 2000, 1500, true, [](int, int y) { return y < 750 ? 255 : 0; });
+  std::string rows;
+  for (int y = 0; y < 1500; ++y)
+    for (int x = 0; x < 2000; ++x) rows += std::string(3, (x / 2) % 2 ? '\xFF' : '\0');
+  const std::string bitmap = bmp(2000, 1500, 24, "", rows);
   struct Case {
     const char* name;
     const std::string& bytes;
@@ -475,6 +485,11 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
       {"jpeg to a half", jpeg, SIZE{1800, 1400}, SIZE{2000, 1500}},
       {"interlaced png by its first pass", interlaced, SIZE{400, 300}, SIZE{500, 375}},
       {"interlaced png, its first pass averaged", interlaced, SIZE{120, 90}, SIZE{125, 94}},
+      {"interlaced png at a third, by its first five passes", interlaced, SIZE{1333, 1000}, SIZE{2000, 1500}},
+      {"interlaced png at a fifth, by its first three passes", interlaced, SIZE{800, 600}, SIZE{1000, 750}},
+      {"gif", gif, SIZE{500, 375}, SIZE{500, 375}},
+      {"interlaced gif", interlacedGif, SIZE{500, 375}, SIZE{500, 375}},
+      {"bmp", bitmap, SIZE{500, 375}, SIZE{500, 375}},
   };
   for (const Case& c : cases) {
     const auto decoded = decodeImageToFit(bytesOf(c.bytes), c.box);
@@ -485,6 +500,23 @@ TEST(ImageCodecTest, DecodesAtTheSizeOfItsPlace) {
   const auto small = decodeImageToFit(bytesOf(interlaced), SIZE{400, 300});
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->pixel(250, 200), 0xFF606060u);
+  for (const SIZE box : {SIZE{1333, 1000}, SIZE{800, 600}}) {
+    const auto fromPasses = decodeImageToFit(bytesOf(interlaced), box);
+    ASSERT_NE(fromPasses, nullptr);
+    EXPECT_EQ(fromPasses->pixel(fromPasses->width() - 1, fromPasses->height() - 1), 0xFF606060u) << box.cx;
+  }
+  const auto halfGif = decodeImageToFit(bytesOf(gif), SIZE{500, 375});
+  ASSERT_NE(halfGif, nullptr);
+  EXPECT_EQ(halfGif->pixel(100, 200), 0xFF7F7F7Fu);
+  EXPECT_EQ(halfGif->pixel(400, 200), 0u);
+  const auto passesGif = decodeImageToFit(bytesOf(interlacedGif), SIZE{500, 375});
+  ASSERT_NE(passesGif, nullptr);
+  EXPECT_EQ(passesGif->pixel(10, 186), 0xFFFFFFFFu);
+  EXPECT_EQ(passesGif->pixel(10, 187), 0xFF7F7F7Fu);
+  EXPECT_EQ(passesGif->pixel(10, 188), 0xFF000000u);
+  const auto stripesBmp = decodeImageToFit(bytesOf(bitmap), SIZE{500, 375});
+  ASSERT_NE(stripesBmp, nullptr);
+  EXPECT_EQ(stripesBmp->pixel(250, 370), 0xFF7F7F7Fu);
   const auto grey = decodeImageToFit(bytesOf(png), SIZE{1000, 750});
   ASSERT_NE(grey, nullptr);
   EXPECT_EQ(grey->width(), 1000);

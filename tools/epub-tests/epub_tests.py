@@ -9,7 +9,8 @@ through the reader and writes the results table.
       the reader's messages in ID-reader.txt), then once more under the test
       driver to open the contents list (Ctrl+M) and its book-details card,
       where the book's title and creator show (ID-contents.png,
-      ID-details.png), and the page its second entry leads to (ID-entry2.png).
+      ID-details.png), and the page its second entry leads to (ID-entry2.png);
+      for the tests of PAGED_ON, the spreads after the first (ID-onN.png).
   epub_tests.py table --suite DIR
       writes docs/epub-tests/results.md from our verdicts (lumeno.json, in
       the form of the suite's epub33/reports/*.json), the causes of our
@@ -38,6 +39,9 @@ REPORT_DIR = HERE.parent.parent / "docs" / "epub-tests"
 PAGES_DRAWN = 3
 READER_TIMEOUT = 60
 SECOND_ENTRY_Y = 172  # in the contents list, the middle of its second row
+# Tests whose verdict lies further on than the contents reach: the spreads
+# after the first, each written as ID-onN.png, this many.
+PAGED_ON = {"lay-rendition-flow-pre-pag": 6}
 
 # The published reports set beside ours, by file in epub33/reports/.
 PUBLISHED = [
@@ -180,6 +184,10 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
                     driver.send("close contents")
                     time.sleep(1)
                     driver.send(f"grab reader {shots / (test + '-entry2.png')}")
+            for turn in range(1, PAGED_ON.get(test, 0) + 1):
+                driver.send("key reader Right")
+                time.sleep(1)
+                driver.send(f"grab reader {shots / f'{test}-on{turn}.png'}")
         except OSError:  # the reader went away or stopped answering: the shots it gave are kept
             pass
         finally:
@@ -241,8 +249,8 @@ def table(args) -> None:
         "form of the suite's `epub33/reports/`), `causes.json` (why each failing",
         "test fails) and the suite's published reports; the shots the verdicts were",
         "judged from are in `build/epub-tests/shots/` (pages, the reader's window,",
-        "its contents list and book-details card, and where the second contents",
-        "entry leads).",
+        "its contents list and book-details card, where the second contents entry",
+        "leads, and for a few tests the spreads after the first).",
         "",
         f"Tests counted: the {len(keys)} of Thorium's published report.",
         "",

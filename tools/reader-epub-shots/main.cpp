@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
   Qorin::CScrap memo;
   memo.kind = Qorin::kNoteMemo;
-  memo.start = 2;
-  memo.end = 30;
+  memo.start = {2};
+  memo.end = {30};
   Qorin::ReaderServices services;
   services.readInfo = [&](Qorin::COstraNav&, std::u16string_view, std::u16string_view) {
     auto notes = std::make_unique<Qorin::fakes::FakeNotes>();

@@ -5,7 +5,9 @@
 // still there whole; after the full round it is the whole new body.
 //
 // The kill point is exact because this program's own `write` and `rename`
-// stand in front of the C library's.
+// stand in front of the C library's.  The server runs in a process of its
+// own, so the test process has no other thread when it forks: a child forked
+// beside the server's threads could inherit a lock one of them held and hang.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -48,14 +50,47 @@ extern "C" __attribute__((visibility("default"))) int rename(const char* from, c
 namespace lumeno::webbit::tests {
 namespace {
 
+// A process serving `body` at "/book" until it is killed; its port comes
+// back through a pipe once it listens.
+struct ServerProcess {
+  pid_t pid = -1;
+  int port = 0;
+
+  explicit ServerProcess(const std::string& body) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      testing::LoopbackServer server;
+      server.routes().Get("/book", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "application/octet-stream");
+      });
+      server.start();
+      const int listening = server.port();
+      if (::write(ready[1], &listening, sizeof listening) != sizeof listening) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    if (pid > 0 && read(ready[0], &port, sizeof port) != sizeof port) port = 0;
+    close(ready[0]);
+  }
+  ~ServerProcess() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  std::u16string url16(std::string_view path) const {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + std::string(path);
+    return std::u16string(url.begin(), url.end());
+  }
+};
+
 TEST(SaveKillTest, AKillAtAnyWriteOrTheRenameKeepsTheEarlierFileWhole) {
   std::string body(256 * 1024, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = char((i * 7 + i / 251) & 0xFF);
-  testing::LoopbackServer server;
-  server.routes().Get("/book", [&](const httplib::Request&, httplib::Response& response) {
-    response.set_content(body, "application/octet-stream");
-  });
-  server.start();
+  const ServerProcess server(body);
+  ASSERT_GT(server.port, 0) << "the server process did not start";
   testing::ScratchFolder folder;
   const std::filesystem::path target = folder.path() / "book.bin";
   const std::string earlier = "the earlier download";

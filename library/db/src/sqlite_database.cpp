@@ -74,6 +74,12 @@ bool SQLiteDatabase::open() {
     return false;
   }
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  // A connection held open for a list view reads the whole library again at
+  // each filter, sort or search: SQLite's default 2 MiB page cache is
+  // smaller than a large library's file, so every such read would fetch the
+  // file's pages again through the kernel.  The cache grows only with the
+  // pages read, and goes with the connection.
+  sqlite3_exec(handle, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
   sqlite3_create_collation16(handle, u"strcmp", SQLITE_UTF16, nullptr, compareStrcmp);
   handle_ = handle;
   return true;

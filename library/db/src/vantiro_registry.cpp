@@ -71,6 +71,7 @@ VantiroRegistry::VantiroRegistry()
 
 void VantiroRegistry::load() {
   std::lock_guard lock(mutex_);
+  storeSortChoicesLocked();
   saveLoginId_ = readText(u"saveLoginId") == u"Y";
   autoLogin_ = readText(u"autoLogin") == u"Y";
   migrated_ = readText(u"migration") == u"Y";
@@ -197,16 +198,32 @@ void VantiroRegistry::setAdultView(bool flag) {
   writeFlag(u"adultView", flag);
 }
 
-void VantiroRegistry::setListSort(const SortOption& option) {
+void VantiroRegistry::setListSort(const SortOption& option, Store when) {
   std::lock_guard lock(mutex_);
   listSort_.assign(option);
-  writeText(u"listSort", storedSortText(option));
+  sortChoiceChanged(kListSortChoice, when);
 }
 
-void VantiroRegistry::setSerialSort(const SortOption& option) {
+void VantiroRegistry::setSerialSort(const SortOption& option, Store when) {
   std::lock_guard lock(mutex_);
   serialSort_.assign(option);
-  writeText(u"serialSort", storedSortText(option));
+  sortChoiceChanged(kSerialSortChoice, when);
+}
+
+void VantiroRegistry::storeSortChoices() {
+  std::lock_guard lock(mutex_);
+  storeSortChoicesLocked();
+}
+
+void VantiroRegistry::sortChoiceChanged(unsigned choice, Store when) {
+  unstoredSorts_ |= choice;
+  if (when == Store::Now) storeSortChoicesLocked();
+}
+
+void VantiroRegistry::storeSortChoicesLocked() {
+  if (unstoredSorts_ & kListSortChoice) writeText(u"listSort", storedSortText(listSort_));
+  if (unstoredSorts_ & kSerialSortChoice) writeText(u"serialSort", storedSortText(serialSort_));
+  unstoredSorts_ = 0;
 }
 
 void VantiroRegistry::setVersion(std::u16string_view version) {

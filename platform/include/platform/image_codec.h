@@ -25,9 +25,11 @@ std::unique_ptr<Bitmap> decodeImage(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> decodeImageFile(const std::filesystem::path& path);
 
 // The image decoded for drawing into `box` (pixels): smaller than the file
-// by the largest whole factor that keeps it at least the box's size, without ever holding the full-size pixels (PNG,
-// an interlaced one from its first pass when it is at least eight times the box; JPEG; others are decoded whole).  A
-// huge picture in a book then costs the memory and time of its drawn size.  An empty box decodes the full size.
+// by the largest whole factor that keeps it at least the box's size, without
+// ever holding the full-size pixels: PNG (an interlaced one from the passes
+// that suffice), JPEG, GIF and BMP; the others are decoded whole.  A huge
+// picture in a book then costs the memory and time of its drawn size.  An
+// empty box decodes the full size.
 std::unique_ptr<Bitmap> decodeImageToFit(std::span<const uint8_t> bytes, SIZE box);
 
 // The size decodeImage would give, read from the headers without decoding

@@ -7,8 +7,9 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "framed_dialog.h"
+#include "after_paint.h"
 #include "book_file_down_dlg.h"
+#include "framed_dialog.h"
 #include "list_buttons.h"
 #include "main_dlg.h"
 #include "shelf_list_ctrl.h"
@@ -50,6 +51,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   shelfList_ = new CShelfListCtrl(this);
   bookList_ = new CBookListCtrl(this);
   grid_ = new CThumnailListCtrl(this);
+  storeChoices_ = new AfterPaint(this, [this] { shelf_->getRegistry()->storeSortChoices(); });
   // Names the test driver finds them by.
   setObjectName(QStringLiteral("libraryView"));
   shelfList_->setObjectName(QStringLiteral("shelfList"));
@@ -63,6 +65,8 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   noBooks_->setPixmap(ShelfBitmap(358));
   noBooks_->setAlignment(Qt::AlignCenter);
   noBooks_->hide();
+  for (QWidget* list : {static_cast<QWidget*>(bookList_->viewport()), grid_->viewport(), static_cast<QWidget*>(noBooks_)})
+    storeChoices_->watch(list);
   hint_ = new QLabel(QStringLiteral("최근에 읽은 도서가 최대 10권까지 자동 보관됩니다."), this);
   hint_->setFont(ShelfFont(12, false));
   hint_->setStyleSheet(QStringLiteral("QLabel { background: white; color: #666666; }"));
@@ -138,7 +142,10 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   resetView(1);
 }
 
-CSub1Dlg::~CSub1Dlg() { closeDownloads(); }
+CSub1Dlg::~CSub1Dlg() {
+  storeChoices_->runNow();
+  closeDownloads();
+}
 
 void CSub1Dlg::resetView(int shelfRow) {
   if (shelfRow != -1) selectedShelfRow_ = shelfRow;
@@ -349,8 +356,9 @@ void CSub1Dlg::onSortCommand(int command) {
   const std::optional<int32_t> row = sortRowForCommand(command, groupView_, serial);
   if (!row) return;
   sortRow_ = *row;
-  if (groupView_) shelf_->getRegistry()->setSerialSort(sortRow(sortRow_));
-  else shelf_->getRegistry()->setListSort(sortRow(sortRow_));
+  if (groupView_) shelf_->getRegistry()->setSerialSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
+  else shelf_->getRegistry()->setListSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
+  storeChoices_->arm();
   reloadBooks();
 }
 

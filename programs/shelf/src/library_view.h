@@ -41,6 +41,7 @@ class StripButton;
 
 namespace lumeno::shelfapp {
 
+class AfterPaint;
 class CBookFileDownDlg;
 class CGoListBtn;
 class CMainDlg;
@@ -183,6 +184,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   EntryList items_;
   size_t listCount_ = 0;
   std::unique_ptr<LibraryListLoader> listLoader_;
+  // Stores a sort choice in the settings once the list it asked for is on
+  // screen (or when the view closes first).
+  AfterPaint* storeChoices_ = nullptr;
   FW::RefPtr<BookDTO> groupEntry_;
   FW::RefPtr<BookDTO> pendingOpen_;
   QString errorText_;

@@ -286,6 +286,32 @@ TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
   EXPECT_TRUE(view().shownTopBarControls().contains(QStringLiteral("구매하러가기")));
 }
 
+// The sort choice reaches the settings file only once the list it asked
+// for has been drawn, so the user never waits on the disk for it; from
+// then on a killed shelf keeps it, and a close before that stores it.
+TEST_F(LibraryViewTest, AChosenOrderIsStoredOnceItsListIsDrawnOrAtCloseAndComesBackAfterARestart) {
+  const auto stored = [] { return VantiroRegistry::create()->getListSort().getIndex(); };
+  CSub1Dlg& shown = view();
+  shown.onSortCommand(32823);
+  const int authors = shown.sortRowIndex();
+  EXPECT_NE(stored(), authors) << "stored before the list was drawn";
+  EXPECT_TRUE(testing::waitUntil([&] { return stored() == authors; }));
+
+  shown.onSortCommand(32824);
+  const int publishers = shown.sortRowIndex();
+  window_.reset();
+  EXPECT_EQ(stored(), publishers);
+
+  window_ = std::make_unique<CMainDlg>();
+  window_->onInitDialog(false, false);
+  window_->show();
+  view().onShelfRowClicked(1);
+  EXPECT_EQ(view().sortRowIndex(), publishers);
+  const auto& items = view().items();
+  ASSERT_GT(items.size(), 1u);
+  for (size_t i = 1; i < items.size(); ++i) EXPECT_LE(items[i - 1]->getPublisher(), items[i]->getPublisher());
+}
+
 TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
   if (!view().adultView()) view().onAdultSwitch();
   // The first books get covers, framed by the four frame bitmaps.

@@ -3,7 +3,8 @@
 // then every page (up to 20) is drawn with a highlight into a recording
 // device context and asked for points, words, sentences, labels and scrap
 // text; the page size then shrinks to the smallest allowed and it all runs
-// again.  Crashes and sanitizer reports are the failures.
+// again, then once more with the document pre-paginated.  Crashes and
+// sanitizer reports are the failures.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exercise(fixture.render, name);
   SIZE tiny{150, 80};
   EpubRender_calcPageSize(fixture.render, &tiny, 1);
+  exercise(fixture.render, name);
+  // Once more as a pre-paginated page, at its viewport's size.
+  EpubRender_setFixedLayout(fixture.render, name, 1);
   exercise(fixture.render, name);
   return 0;
 }

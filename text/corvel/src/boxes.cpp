@@ -153,6 +153,7 @@ const BoxSize* CBlockBox::getBoxSize() {
       outer.height = lastChild->y + lastChild->outerHeight() - firstChild->y;
       if (lastChild->kind == kBlockBox) outer.height += lastChild->marginBottom;
     }
+    if (flags & kKeepsHeight) outer.height = std::max(outer.height, contentHeight);
     outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
     dirty = 0;
   }

@@ -66,6 +66,7 @@ struct BoxSize {
 // Border-and-background flags of blocks and inline boxes.
 constexpr uint8_t kHasBorder = 1;
 constexpr uint8_t kHasBackground = 2;
+constexpr uint8_t kKeepsHeight = 4;  // a placed block as high as its height says, at least
 
 class IBox : public BoxEdgeWidths {
  public:
@@ -127,7 +128,7 @@ class CBlockBox : public IBox {
 
   CPellin* element;
   int32_t floatCode = 0;
-  uint8_t flags = 0;  // kHasBorder, kHasBackground
+  uint8_t flags = 0;  // kHasBorder, kHasBackground, kKeepsHeight
   // Page clones: 1 when made, 2 once drawing has taken the source block's
   // final size (the block may grow after the page that clones it starts).
   int32_t cloneFlag = 0;

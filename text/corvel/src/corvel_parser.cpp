@@ -92,24 +92,25 @@ void CCorvelParser::importStyle(const std::u16string& address, const ICssMediaLi
 
 void CCorvelParser::startSelector(const ICssSelectorList&) {
   inRule_ = true;
-  ruleRecord_ = StyleRecord();  // reused: one record for the whole sheet
+  declarations_ = std::make_shared<RuleRecord::Declarations>();
 }
 
 void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
+  if (!declarations_) return;
+  // Every selector of the list shares the one list of declarations.
+  std::shared_ptr<const RuleRecord::Declarations> declarations = std::move(declarations_);
   for (size_t i = 0; i < selectors.count(); ++i) {
     const CCssSelector& selector = selectors.item(i);
     if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;
-    auto record = std::make_shared<StyleRecord>(ruleRecord_);
-    record->selectorText.clear();
-    record->parts.clear();
-    std::u16string key;
+    std::u16string key, selectorText;
+    std::vector<SelectorPart> parts;
     for (const CCssCombinator& compound : selector.compounds) {
       bool known = compound.kind == kCombinatorFirst || compound.kind == kCombinatorDescendant;
       key = known ? compoundText(compound.first.get()) : std::u16string();
-      record->parts.push_back(known ? compoundPart(compound.first.get()) : SelectorPart());
-      record->selectorText += key;
+      parts.push_back(known ? compoundPart(compound.first.get()) : SelectorPart());
+      selectorText += key;
     }
-    store_.addRule(key, std::move(record));
+    store_.addRule(key, std::make_shared<RuleRecord>(std::move(selectorText), std::move(parts), declarations));
   }
 }
 
@@ -122,7 +123,7 @@ void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
     if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
     return;
   }
-  ruleRecord_.applyProperty(entry.name, cssValueText(&value, important));
+  if (declarations_) declarations_->emplace_back(entry.name, cssValueText(&value, important));
 }
 
 void parseStyleSheetBytes(RuleStore& store, IRenderServices& services) {

@@ -33,11 +33,9 @@ class CCorvelParser : public IDocumentHandler {
  private:
   IRenderServices& services_;
   RuleStore& store_;
-  // Exists from the start: a sheet may open with @font-face, before any rule
-  // set.  Held in the parser itself: a document of many style elements makes
-  // a parser for each, and a heap record each time was a large part of
-  // reading them.
-  StyleRecord ruleRecord_;
+  // The declarations of the rule set being read, handed to its records at
+  // its end.
+  std::shared_ptr<RuleRecord::Declarations> declarations_;
   bool inRule_ = false;
   bool inFontFace_ = false;
   std::u16string fontFamily_;

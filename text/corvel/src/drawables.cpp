@@ -35,7 +35,9 @@ bool CMarothText::trimTrailingSpaces() {
 
 std::u16string CMarothText::visibleText() const {
   if (size_t(leadingSpaces + trailingSpaces) >= text.size()) return text;
-  return text.substr(size_t(leadingSpaces), text.size() - size_t(leadingSpaces + trailingSpaces));
+  std::u16string visible = text.substr(size_t(leadingSpaces), text.size() - size_t(leadingSpaces + trailingSpaces));
+  if (hyphenated) visible.back() = u'-';
+  return visible;
 }
 
 void BoxEdgeWidths::assignEdges(const BoxStyle& box) {

@@ -35,12 +35,16 @@ class CMarothText : public IMarothObject {
   // with no space, or holds nothing but its leading spaces.
   bool trimTrailingSpaces();
   // The text without its leading and trailing spaces, or the whole text when
-  // it is nothing but those.
+  // it is nothing but those; a soft hyphen the line ends at shows as "-".
   std::u16string visibleText() const;
 
   std::u16string text;
   int32_t leadingSpaces = 0;
-  int32_t trailingSpaces = 0;
+  // Bit-fields: a book holds a run for every piece of every line, and one
+  // more field would grow each run's allocation.
+  int32_t trailingSpaces : 31 = 0;
+  // The line breaks at the soft hyphen the text ends with.
+  uint32_t hyphenated : 1 = false;
 };
 
 struct BoxStyle;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "corvel/epub_render.h"
+#include "fixed_pages.h"
 #include "highlights.h"
 #include "layout_queries.h"
 #include "page_drawing.h"
@@ -41,6 +42,13 @@ LoadedDocument* pageOf(EpubRender& render, const char16_t* name, int32_t page) {
   LoadedDocument* loaded = render.findLaidOut(text(name));
   if (!loaded || page < 0 || page >= loaded->layout->pageCount()) return nullptr;
   return loaded;
+}
+
+// A point of the area a page was drawn into, in the page's coordinates: a
+// pre-paginated page was drawn scaled.
+POINT queriedPoint(EpubRender& render, const LoadedDocument& loaded, const POINT& point) {
+  if (!render.isFixedLayout(loaded.document->name)) return point;
+  return pagePointOf(SIZE{loaded.layout->pageWidth, loaded.layout->pageHeight}, loaded.fittedPage, point);
 }
 
 }  // namespace
@@ -96,6 +104,12 @@ LUMENO_API void EpubRender_deleteXhtml(EpubRender* render, const char16_t* name)
   guardedVoid(render, [&](EpubRender& r) { r.deleteDocument(text(name)); });
 }
 
+LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed) {
+  guardedVoid(render, [&](EpubRender& r) {
+    if (name) r.setFixedLayout(name, fixed != 0);
+  });
+}
+
 LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* name) {
   return guarded(render, 0, [&](EpubRender& r) {
     const PageStarts* starts = r.pageStartsOf(text(name));
@@ -134,22 +148,32 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
     // The one-shot search item lasts for one drawing, of whatever document.
     std::unique_ptr<ScrapRecord> item = std::move(r.searchDrawItem);
     const std::u16string& documentName = loaded->document->name;
-    CMarothRender renderer(r, *loaded, page, dc, *area);
-    if (dc) dc->setBkMode(TRANSPARENT);
-    renderer.drawPage();
-    // The list may change under a callback; draw from a copy.
-    std::vector<ScrapRecord> scraps = r.scraps;
-    for (const ScrapRecord& scrap : scraps)
-      if (scrap.documentName == documentName) renderer.drawRange(scrap, scrapDraw, userData);
-    if (r.searchOptions.keepHits) {
-      for (const SearchHit& hit : r.keptHits) {
-        if (hit.documentName != documentName) continue;
-        renderer.drawRange(
-            ScrapRecord{hit.kind, hit.documentName, hit.first, hit.end, hit.highlightColor, hit.highlightAlpha},
-            nullptr, nullptr);
+    auto drawAt = [&](HDC target, const RECT& at, EpubScrapDrawCallback scrapTo, void* scrapData) {
+      CMarothRender renderer(r, *loaded, page, target, at);
+      if (target) target->setBkMode(TRANSPARENT);
+      renderer.drawPage();
+      // The list may change under a callback; draw from a copy.
+      std::vector<ScrapRecord> scraps = r.scraps;
+      for (const ScrapRecord& scrap : scraps)
+        if (scrap.documentName == documentName) renderer.drawRange(scrap, scrapTo, scrapData);
+      if (r.searchOptions.keepHits) {
+        for (const SearchHit& hit : r.keptHits) {
+          if (hit.documentName != documentName) continue;
+          renderer.drawRange(
+              ScrapRecord{hit.kind, hit.documentName, hit.first, hit.end, hit.highlightColor, hit.highlightAlpha},
+              nullptr, nullptr);
+        }
       }
-    }
-    if (item && item->documentName == documentName) renderer.drawRange(*item, nullptr, nullptr);
+      if (item && item->documentName == documentName) renderer.drawRange(*item, nullptr, nullptr);
+    };
+    if (r.isFixedLayout(documentName)) {
+      const SIZE pageSize{loaded->layout->pageWidth, loaded->layout->pageHeight};
+      drawFittedPage(pageSize, dc, *area, scrapDraw, userData, drawAt);
+      const RECT fitted = fitPageInto(pageSize, *area);
+      loaded->fittedPage =
+          RECT{fitted.left - area->left, fitted.top - area->top, fitted.right - area->left, fitted.bottom - area->top};
+    } else
+      drawAt(dc, *area, scrapDraw, userData);
     loaded->shownPage = page;
     return true;
   });
@@ -177,10 +201,11 @@ LUMENO_API EpubObjectType EpubRender_getObjectType(EpubRender* render, const cha
   return guarded(render, EpubObjectType(EPUB_OBJECT_NOTHING), [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return EpubObjectType(EPUB_OBJECT_NOTHING);
-    return EpubObjectType(queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) {
-      int32_t type = 0;
-      return line.getObjectTypeAt(at, type) ? type : 0;
-    }));
+    return EpubObjectType(
+        queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point), [](CLineBox& line, POINT at) {
+          int32_t type = 0;
+          return line.getObjectTypeAt(at, type) ? type : 0;
+        }));
   });
 }
 
@@ -188,7 +213,8 @@ LUMENO_API bool EpubRender_isAnchor(EpubRender* render, const char16_t* name, in
   return guarded(render, false, [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return false;
-    return queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.isLinkAt(at); });
+    return queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                        [](CLineBox& line, POINT at) { return line.isLinkAt(at); });
   });
 }
 
@@ -197,8 +223,8 @@ LUMENO_API const char16_t* EpubRender_getHref(EpubRender* render, const char16_t
   return guarded(render, static_cast<const char16_t*>(nullptr), [&](EpubRender& r) -> const char16_t* {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return nullptr;
-    const std::u16string* href =
-        queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.getHrefAt(at); });
+    const std::u16string* href = queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                                              [](CLineBox& line, POINT at) { return line.getHrefAt(at); });
     return href ? href->c_str() : nullptr;
   });
 }
@@ -208,8 +234,8 @@ LUMENO_API const char16_t* EpubRender_getImage(EpubRender* render, const char16_
   return guarded(render, static_cast<const char16_t*>(nullptr), [&](EpubRender& r) -> const char16_t* {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point) return nullptr;
-    const std::u16string* src =
-        queryLinesAt(*loaded->layout, page, *point, [](CLineBox& line, POINT at) { return line.getImageAt(at); });
+    const std::u16string* src = queryLinesAt(*loaded->layout, page, queriedPoint(r, *loaded, *point),
+                                             [](CLineBox& line, POINT at) { return line.getImageAt(at); });
     if (!src) return nullptr;
     std::u16string path = resolvePath(loaded->document->folder, *src);
     std::unique_ptr<std::u16string>& kept = r.imagePaths[path];
@@ -223,7 +249,7 @@ LUMENO_API bool EpubRender_getObjectInfo(EpubRender* render, const char16_t* nam
   return guarded(render, false, [&](EpubRender& r) {
     LoadedDocument* loaded = pageOf(r, name, page);
     if (!loaded || !point || !info) return false;
-    return objectInfoAt(*loaded->layout, page, *point, anyX != 0, *info, r.wordText);
+    return objectInfoAt(*loaded->layout, page, queriedPoint(r, *loaded, *point), anyX != 0, *info, r.wordText);
   });
 }
 

@@ -405,8 +405,44 @@ void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containin
   box.minWidthPx = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
 }
 
+// A block of a pre-paginated page that is positioned absolutely (or fixed):
+// placed at its offsets from the page's corner, it takes no room in the flow.
+bool placedAtOffsets(const LayoutState& state, const CPellin* element) {
+  if (!state.host->placesPositionedBlocks || !element) return false;
+  const std::u16string& position = styleOf(element).box.position;
+  return lumeno::equalsIgnoreCase(position, u"absolute") || lumeno::equalsIgnoreCase(position, u"fixed");
+}
+
+// A placed block: at its offsets, as wide as the page leaves it, linked to
+// the block around it without being one of its children, so that block's
+// height stays that of its flow.
+CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
+  LayoutState& state = *context.state;
+  if (context.currentBox->kind != kBlockBox) closeLine(context);
+  state.flowPens.push_back(POINT{context.penX, context.penY});
+  const BoxStyle& style = styleOf(&element).box;
+  const int32_t pageWidth = state.layout->pageWidth;
+  // Offsets far off the page only need to stay off it, without overflowing.
+  constexpr int32_t kFarOff = 1 << 20;
+  const int32_t left = std::clamp(style.leftPx, -kFarOff, kFarOff), top = std::clamp(style.topPx, -kFarOff, kFarOff);
+  resolveBoxSizes(context, element, pageWidth, state.pageHeight());
+  CBlockBox* box = state.registerBox(
+      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{std::max(0, pageWidth - left), kAutoLength}, &element));
+  if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
+  box->dirty = 1;  // sized even when nothing is put in it
+  box->parent = context.block;
+  return box;
+}
+
 void startBlock(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
+  if (placedAtOffsets(state, &element)) {
+    CBlockBox* box = startPlacedBlock(context, element);
+    context.currentLine = nullptr;
+    state.registerId(element);
+    pushContext(context, *box, *context.floats, context.inFloat);
+    return;
+  }
   IBox* previous = nullptr;
   if (context.currentBox->kind == kBlockBox)
     previous = context.block->lastChild;
@@ -447,6 +483,10 @@ void endBlock(LayoutContext& context) {
   }
   CBlockBox& block = *context.block;
   context.penY += block.edgeBottom;
+  if (placedAtOffsets(state, block.element) && !state.flowPens.empty()) {
+    context.penY = state.flowPens.back().y;
+    state.flowPens.pop_back();
+  }
   IBox* parent = block.parent;
   context.currentBox = parent;
   context.penX = parent->x + parent->paddingLeft + parent->borderLeft;

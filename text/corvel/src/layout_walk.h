@@ -114,6 +114,8 @@ struct LayoutState {
     std::u16string href;
   };
   std::vector<OpenLink> openLinks;
+  // Where the flow goes on after each open block placed at its own offsets.
+  std::vector<POINT> flowPens;
 };
 
 // ---- the node handler and its steps ----

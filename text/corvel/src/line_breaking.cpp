@@ -79,6 +79,19 @@ void dropTrailingSpace(CAnonymousBox& run) {
   if (run.parent) run.parent->dirty = 1;
 }
 
+// A run cut at a soft hyphen ends its line with a hyphen, one unit for the
+// soft hyphen's one, so no position moves.
+void showHyphenAtLineEnd(CAnonymousBox& run) {
+  CMarothText* text = run.text();
+  if (text->text.empty() || text->text.back() != kSoftHyphen || text->trailingSpaces > 0) return;
+  text->hyphenated = true;
+  SIZE hyphen{0, 0};
+  Tavik_getSize(run.font, u"-", 1, &hyphen);
+  run.contentWidth += hyphen.cx;
+  run.outer.width += hyphen.cx;
+  if (run.parent) run.parent->dirty = 1;
+}
+
 // How many units of `text` go on the line: by word (by character where
 // words may break anywhere, word-break: break-all), or on a fresh line by
 // character with at least one unit, so the walk always moves on.
@@ -217,6 +230,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     cur += size_t(skipped);
     if (cur < end) {
       dropTrailingSpace(*run);
+      showHyphenAtLineEnd(*run);
       newLine(false, context, false);
       // The line just opened holds nothing yet: a word too wide for it is
       // broken here rather than after another empty line.

@@ -62,6 +62,15 @@ void PageLayout::closeLastPage() {
   counted_ = false;
 }
 
+void PageLayout::keepOnePage() {
+  if (pages.size() <= 1) return;
+  pages.resize(1);
+  currentPage = pages.front().get();
+  currentPage->bottom = 0;
+  currentPage->endBox = boxCount();
+  counted_ = false;
+}
+
 // Asked at every block and line that might take a forced break; the scan
 // goes on from where the last one stopped, so a page is read once however
 // often the question comes.

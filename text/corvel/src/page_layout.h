@@ -55,6 +55,9 @@ struct LayoutHost {
   std::u16string userFontFamily;
   std::u16string userLineHeight;
   bool userSizesOnly = false;
+  // Set while a pre-paginated page is laid out: its absolutely positioned
+  // blocks stand at their offsets from the page's corner, out of the flow.
+  bool placesPositionedBlocks = false;
   int32_t baseFontSize = 17;
   IGlyphSource* glyphs = nullptr;
   const CHtmlDictionary* dictionary = nullptr;
@@ -113,6 +116,9 @@ class PageLayout {
   // current page's top is raised to it.
   void startPage(IBox& firstBox, int32_t top);
   void closeLastPage();
+  // Makes the whole column one page, for a pre-paginated document: what lies
+  // below its page height is cut off when drawn, not carried to a next page.
+  void keepOnePage();
   void registerBox(std::unique_ptr<IBox> box);
 
   // The page size these boxes were cut into, copied from the engine's

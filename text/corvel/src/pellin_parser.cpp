@@ -16,12 +16,14 @@
 #include "render_document.h"
 #include "render_services.h"
 #include "text_values.h"
+#include "viewport.h"
 
 namespace Qorin {
 namespace {
 
 constexpr char16_t kSpace = u' ';
 constexpr size_t kProgressInterval = 8192;
+constexpr size_t kHandedOverText = 4096;
 
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
@@ -52,6 +54,27 @@ bool breaksLine(const CPellin* element) {
   if (!element || !element->style) return true;  // no open element: as inside a block
   const BoxStyle& box = element->style->box;
   return box.displayCode != kDisplayInline || box.floatCode == kFloatLeft || box.floatCode == kFloatRight;
+}
+
+// Characters that the data state handles one by one: blanks, line breaks,
+// references, tags, the marks that end a sentence and the end mark.
+bool isPlainCharacter(char16_t c) {
+  switch (c) {
+    case u'\t':
+    case u'\f':
+    case u' ':
+    case u'\n':
+    case u'\r':
+    case u'&':
+    case u'<':
+    case u'!':
+    case u'.':
+    case u'?':
+    case 0:
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace
@@ -122,6 +145,27 @@ void CPellinParser::characterRule(char16_t c) {
   if (c == u'!' || c == u'.' || c == u'?') flushText();
 }
 
+// After a character of a text, the plain characters following it only
+// extend the text, so they are taken in one append: one run of a 50 MB word
+// costs one pass, not a call per character.  Stops before `limit` so the
+// host's progress is still polled.
+size_t CPellinParser::appendPlainRun(size_t start, size_t limit) {
+  size_t end = start;
+  while (end < text_.size() && end < limit && isPlainCharacter(text_[end])) ++end;
+  if (end == start) return start;
+  if (end == limit && pending_.capacity() - pending_.size() < end - start) {
+    // The run goes on past the limit: room for all of it at once, rather
+    // than the text copied again each time it outgrows its buffer.
+    size_t runEnd = end;
+    while (runEnd < text_.size() && isPlainCharacter(text_[runEnd])) ++runEnd;
+    pending_.reserve(pending_.size() + (runEnd - start));
+  }
+  pending_.append(text_, start, end - start);
+  lastCharacter_ = text_[end - 1];
+  position_ = end - 1;
+  return end;
+}
+
 void CPellinParser::tokenize() {
   const CHtmlDictionary& dictionary = services_.dictionary();
   int state = kData;
@@ -147,8 +191,10 @@ void CPellinParser::tokenize() {
           state = kReference;
         } else if (c == u'<')
           state = kAfterLess;
-        else
+        else {
           characterRule(c);
+          i = appendPlainRun(i + 1, remembered + kProgressInterval) - 1;
+        }
         break;
       case kAfterLess:
         if (c == u'!') {
@@ -363,7 +409,10 @@ void CPellinParser::flushText() {
     pending_.clear();
     return;
   }
-  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(), pending_);
+  // A long text is handed over rather than copied; a short one is copied so
+  // the buffer keeps its room for the next.
+  auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(),
+                                              pending_.size() > kHandedOverText ? std::move(pending_) : pending_);
   chunk->gapBefore = gap ? 1 : 0;
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
@@ -375,6 +424,8 @@ void CPellinParser::completeTagName() {
   madeElement_ = std::make_unique<CPellin>(lumeno::asciiLowered(tagName_));
   lastElement_ = madeElement_.get();
   attributeName_.clear();
+  metaContent_.clear();
+  if (mathDepth_ > 0) formula_.tagStarts();
 }
 
 // Only the attributes the engine reads are kept; character references in
@@ -418,6 +469,10 @@ void CPellinParser::applyAttribute() {
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
+  else if (name == u"content" && element.name == u"meta")
+    metaContent_ = std::move(value);
+  else if (mathDepth_ > 0 && element.name == u"mfenced")
+    formula_.takeAttribute(name, value);
 }
 
 // A quotation is drawn inside quotation marks, as a browser's style sheet
@@ -469,11 +524,27 @@ int CPellinParser::insertElement() {
     return kData;
   }
   if (name == u"meta" || name == u"head" || name == u"title") {
+    // A pre-paginated page takes the first viewport it names.
+    if (name == u"meta" && !document_->viewport && lumeno::equalsIgnoreCase(element.nameAttribute, u"viewport"))
+      document_->viewport = parseViewport(metaContent_);
     dropElement();
     return kData;
   }
 
-  if (mathDepth_ > 0) return skipFormulaElement();
+  FormulaScript script = FormulaScript::kNone;
+  std::u16string schema;
+  if (mathDepth_ > 0) {
+    std::u16string separator;
+    script = formula_.childStarts(separator);
+    drawFormulaText(separator, FormulaSide::kBoth);
+    // A script becomes a sup or sub element (the default style raises or
+    // lowers it and makes it smaller); every other token makes none.
+    if (script == FormulaScript::kNone || element.empty || hiddenFormulaDepth_ > 0 || !currentElement_ ||
+        currentElement_->depth + 1 >= kMaxNestingDepth)
+      return skipFormulaElement();
+    schema = name;
+    element.name = script == FormulaScript::kSuperscript ? u"sup" : u"sub";
+  }
 
   const bool svg = name == u"svg" && !element.empty;
   if (svg) takeSvg(element);
@@ -500,12 +571,19 @@ int CPellinParser::insertElement() {
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
-  if (droppedBreak_ && !breaksLine(&element)) element.gapBefore = 1;
+  if (droppedBreak_ && !breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = 1;
   droppedBreak_ = false;
 
   if (!element.empty) {
     currentElement_ = &element;
-    if (name == u"math") mathDepth_ = 1;
+    if (name == u"math") {
+      mathDepth_ = 1;
+      formula_.clear();
+    }
+    if (script != FormulaScript::kNone) {
+      ++mathDepth_;
+      drawFormulaText(formula_.opens(schema, true), FormulaSide::kAfter);
+    }
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
     if (breaksLine(&element)) markBoundary();
     if (name == u"q") characterRule(quotationMark(element, true));
@@ -553,15 +631,36 @@ void CPellinParser::takeSvg(CPellin& element) {
 // white space between tokens as it would between inline elements, and an
 // annotation (the formula's TeX source, say) is not shown.
 int CPellinParser::skipFormulaElement() {
-  const bool annotation = madeElement_->name == u"annotation" || madeElement_->name == u"annotation-xml";
-  const bool opens = !madeElement_->empty && !services_.dictionary().isEmptyElement(madeElement_->name);
+  const std::u16string name = std::move(madeElement_->name);
+  const bool annotation = name == u"annotation" || name == u"annotation-xml";
+  const bool opens = !madeElement_->empty && !services_.dictionary().isEmptyElement(name);
   madeElement_.reset();
+  lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
   if (opens) {
     ++mathDepth_;
     if (annotation && hiddenFormulaDepth_ == 0) hiddenFormulaDepth_ = mathDepth_;
+    lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+    drawFormulaText(formula_.opens(name, false), FormulaSide::kAfter);
   }
-  lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
   return kData;
+}
+
+// A fence or separator is text of the formula set close to what the fence
+// encloses: no word space on that side (`inside`) of it.
+void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside) {
+  if (text.empty() || hiddenFormulaDepth_ > 0) return;
+  if (inside != FormulaSide::kAfter) droppedBreak_ = false;
+  for (char16_t c : text) characterRule(c);
+  if (inside != FormulaSide::kBefore) {
+    flushText();
+    markBoundary();
+  }
+}
+
+void CPellinParser::closeElement() {
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
+  document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
+  currentElement_ = currentElement_->parent;
 }
 
 void CPellinParser::endTag() {
@@ -570,6 +669,13 @@ void CPellinParser::endTag() {
     if (services_.dictionary().isEmptyElement(endTagName_)) return;
     if (--mathDepth_ < hiddenFormulaDepth_) hiddenFormulaDepth_ = 0;
     lastElement_ = hiddenFormulaDepth_ > 0 ? nullptr : currentElement_;
+    const FormulaLevels::Closed closed = formula_.closes();
+    drawFormulaText(closed.fence, FormulaSide::kBefore);
+    if (closed.element && currentElement_) {
+      flushText();
+      closeElement();
+      lastElement_ = currentElement_;
+    }
     return;
   }
   if (mathDepth_ == 1) mathDepth_ = 0;
@@ -578,9 +684,7 @@ void CPellinParser::endTag() {
     characterRule(quotationMark(*currentElement_, false));
     flushText();
   }
-  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
-  document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
-  currentElement_ = currentElement_->parent;
+  closeElement();
 }
 
 void CPellinParser::styleTextComplete(size_t closingTagStart) {

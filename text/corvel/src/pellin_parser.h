@@ -35,8 +35,10 @@
 // - An `svg` element becomes an `img`: of the document itself when it is
 //   the top element (an SVG page), else of the whole drawing as a data:
 //   URL; what the drawing holds makes no node.
-// - Inside a `math` element no element is made: the formula's text is
-//   the math element's, and an annotation's text is dropped.
+// - Inside a `math` element no element is made but for a script (of
+//   msup, msub, msubsup), which becomes a `sup` or `sub`: the formula's
+//   other text is the math element's, an mfenced's fences and separators
+//   are text of it, and an annotation's text is dropped.
 // - No element is nested deeper than `kMaxNestingDepth`.
 #pragma once
 
@@ -45,6 +47,7 @@
 #include <string>
 
 #include "css_structures.h"
+#include "formula_levels.h"
 #include "pellin.h"
 
 namespace Qorin {
@@ -98,6 +101,7 @@ class CPellinParser : public IDocumentHandler {
   void tokenize();
   void whiteSpaceRule(char16_t c);
   void lineBreakRule(char16_t c);
+  size_t appendPlainRun(size_t start, size_t limit);
   void characterRule(char16_t c);
   void markBoundary();
   void noteTextStart();
@@ -111,6 +115,9 @@ class CPellinParser : public IDocumentHandler {
   void styleTextComplete(size_t closingTagStart);
   void takeSvg(CPellin& element);
   int skipFormulaElement();
+  enum class FormulaSide { kBefore, kAfter, kBoth };
+  void drawFormulaText(std::u16string_view text, FormulaSide inside);
+  void closeElement();
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -138,6 +145,7 @@ class CPellinParser : public IDocumentHandler {
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
+  std::u16string metaContent_;  // the content attribute of the meta element being read
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands
@@ -151,6 +159,7 @@ class CPellinParser : public IDocumentHandler {
   // `hiddenFormulaDepth_` on (when not 0) an annotation's text is dropped.
   int32_t mathDepth_ = 0;
   int32_t hiddenFormulaDepth_ = 0;
+  FormulaLevels formula_;
 };
 
 }  // namespace Qorin

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "pellin.h"
 #include "rule_store.h"
+#include "viewport.h"
 
 namespace Qorin {
 
@@ -34,6 +36,7 @@ class RenderDocument {
   std::vector<std::unique_ptr<IPellin>> nodes;  // document order
   std::unique_ptr<RuleStore> rules;
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
+  std::optional<ViewportSize> viewport;              // its first viewport meta element
 };
 
 // The element styles every render object starts from, by element name.

@@ -114,9 +114,35 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   loaded.layout.reset();
   loaded.document->extraNodes.clear();
   forgetAnchors(loaded.document->name);
-  auto layout = std::make_unique<PageLayout>(host.pageWidth, host.pageHeight);
+  const bool fixed = isFixedLayout(loaded.document->name);
+  SIZE page{host.pageWidth, host.pageHeight};
+  if (fixed && loaded.document->viewport) {
+    if (loaded.document->viewport->width > 0) page.cx = loaded.document->viewport->width;
+    if (loaded.document->viewport->height > 0) page.cy = loaded.document->viewport->height;
+  }
+  auto layout = std::make_unique<PageLayout>(page.cx, page.cy);
+  struct PlacementReset {
+    LayoutHost& host;
+    ~PlacementReset() { host.placesPositionedBlocks = false; }
+  } reset{host};
+  host.placesPositionedBlocks = fixed;
   layoutDocument(host, *loaded.document, *layout);
+  if (fixed) {
+    layout->keepOnePage();
+    for (auto& [key, anchor] : host.anchors)
+      if (anchor.documentName == loaded.document->name) anchor.pageIndex = 0;
+  }
   loaded.layout = std::move(layout);
+}
+
+void EpubRender::setFixedLayout(const std::u16string& name, bool fixed) {
+  if (fixed == isFixedLayout(name)) return;
+  if (fixed)
+    fixedLayoutNames_.insert(name);
+  else
+    fixedLayoutNames_.erase(name);
+  LoadedDocument* loaded = findLoaded(name);
+  if (loaded && loaded->layout) layOut(*loaded);
 }
 
 std::unique_ptr<RenderDocument> EpubRender::parse(const std::u16string& name, const uint8_t* data, size_t size) {

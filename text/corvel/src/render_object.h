@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct LoadedDocument {
   std::u16string scrapText;
   // The page drawn last: the one the selection box paints over.
   int32_t shownPage = -1;
+  // Where a pre-paginated page was last drawn, scaled, in its area.
+  RECT fittedPage{};
 };
 
 }  // namespace Qorin
@@ -99,6 +102,10 @@ struct EpubRender final : public Qorin::IRenderServices {
   // Lays one loaded document out again with the current settings; false
   // when none of that name is loaded.
   bool relayoutDocument(const std::u16string& name);
+  // Marks a document as pre-paginated (or not): it is laid out as one page
+  // of its viewport's size, whenever it is laid out from now on.
+  void setFixedLayout(const std::u16string& name, bool fixed);
+  bool isFixedLayout(const std::u16string& name) const { return fixedLayoutNames_.contains(name); }
   int32_t search(const std::u16string& name, const uint8_t* data, size_t size, const std::u16string& text,
                  EpubSearchHitCallback hit, void* userData);
 
@@ -160,4 +167,5 @@ struct EpubRender final : public Qorin::IRenderServices {
   size_t keptLayouts_;
   uint64_t useClock_ = 0;
   std::map<std::u16string, Qorin::LoadedDocument> documents_;
+  std::set<std::u16string> fixedLayoutNames_;
 };

@@ -46,8 +46,8 @@ void RuleStore::addRule(const std::u16string& key, Record record) {
     return;
   }
   Record& target = list[existing->second];
-  if (target.use_count() > 1) target = std::make_shared<StyleRecord>(*target);
-  applyRuleRecord(*target, *record);
+  if (target.use_count() > 1) target = std::make_shared<RuleRecord>(*target);
+  target->merge(*record);
 }
 
 bool RuleStore::importStore(const RuleStore& sheet) {
@@ -126,7 +126,7 @@ void RuleStore::applyToElement(CPellin& element) const {
 // earlier compound must match an ancestor, searched from the parent of the
 // element the later compound matched, nearest first; an ancestor's class is
 // compared as its whole attribute text.
-void applyRuleIfMatches(CPellin& element, const StyleRecord& record) {
+void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
   if (record.parts.size() > 1) {
     const CPellin* current = &element;
     for (size_t i = record.parts.size() - 1; i-- > 0;) {
@@ -136,19 +136,7 @@ void applyRuleIfMatches(CPellin& element, const StyleRecord& record) {
       if (!current) return;
     }
   }
-  applyRuleRecord(*element.style, record);
-}
-
-void applyRuleRecord(StyleRecord& target, const StyleRecord& source) {
-  mergeFontStyle(target.font, source.font);
-  // A rule's own relative size is meant for the element it matches, so it
-  // is taken here although the group merge leaves relative sizes out.
-  if (!source.font.size.empty()) target.font.size = source.font.size;
-  mergeTextStyle(target.text, source.text);
-  mergeBoxStyle(target.box, source.box);
-  mergeBackgroundStyle(target.background, source.background);
-  mergePageBreakStyle(target.pageBreak, source.pageBreak);
-  mergeListStyle(target.list, source.list);
+  applyRuleRecord(*element.style, record.style());
 }
 
 }  // namespace Qorin

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pellin.h"
-#include "style_record.h"
+#include "rule_record.h"
 
 namespace Qorin {
 
@@ -31,7 +31,7 @@ class RuleStore {
   // of tens of thousands of rules would otherwise be held once per store.  A
   // shared record is never changed: a store merging into one takes its own
   // copy first.
-  using Record = std::shared_ptr<StyleRecord>;
+  using Record = std::shared_ptr<RuleRecord>;
 
   // Takes the record; a record with the same selector text under the same
   // key is merged into the one already there instead.  Constant time: the
@@ -95,10 +95,7 @@ class RuleStore {
 
 // Applies `record` to the element when its descendant parts find their
 // ancestors (the last part stands for the element itself via the key).
-void applyRuleIfMatches(CPellin& element, const StyleRecord& record);
-// Merges a rule's declarations over a style: font (relative sizes taken
-// over here), text, box, background, page-break and list settings.
-void applyRuleRecord(StyleRecord& target, const StyleRecord& source);
+void applyRuleIfMatches(CPellin& element, const RuleRecord& record);
 
 // Splits a path at its last "/" into folder (with the "/") and file name.
 void splitPath(const std::u16string& path, std::u16string& folder, std::u16string& fileName);

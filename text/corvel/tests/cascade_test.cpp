@@ -82,7 +82,7 @@ TEST(RuleStore, AppendingMergesBySelectorText) {
   const auto& p = combined.rules().at(u"p");
   ASSERT_EQ(p.size(), 2u);  // "p" and "divp"
   EXPECT_EQ(p[0]->selectorText, u"p");
-  EXPECT_EQ(p[0]->font.weightValue, 700);
+  EXPECT_EQ(p[0]->style().font.weightValue, 700);
   EXPECT_EQ(p[1]->selectorText, u"divp");
   EXPECT_EQ(p[1]->parts.size(), 2u);
   EXPECT_EQ(combined.rules().at(u"em").size(), 1u);
@@ -143,16 +143,16 @@ TEST(RuleStore, ALinkedSheetsRecordsAreHeldOnceAndADocumentsMergeLeavesThemAlone
   auto two = package.loadDocument(u"two.xhtml");
   const RuleStore* sheet = package.loadStyleSheet(u"", u"s.css");
   ASSERT_TRUE(sheet);
-  const StyleRecord* sheetP = sheet->rules().at(u"p")[0].get();
+  const RuleRecord* sheetP = sheet->rules().at(u"p")[0].get();
   EXPECT_EQ(two->rules->rules().at(u"p")[0].get(), sheetP);
   EXPECT_EQ(one->rules->rules().at(u"em")[0].get(), sheet->rules().at(u"em")[0].get());
-  const StyleRecord* oneP = one->rules->rules().at(u"p")[0].get();
+  const RuleRecord* oneP = one->rules->rules().at(u"p")[0].get();
   EXPECT_NE(oneP, sheetP);
-  EXPECT_EQ(oneP->font.weightValue, 700);
-  EXPECT_EQ(oneP->font.colorValue, kRed);
-  EXPECT_EQ(sheetP->font.weightValue, 400);
+  EXPECT_EQ(oneP->style().font.weightValue, 700);
+  EXPECT_EQ(oneP->style().font.colorValue, kRed);
+  EXPECT_EQ(sheetP->style().font.weightValue, 400);
   auto again = package.loadDocument(u"two.xhtml");
-  EXPECT_EQ(again->rules->rules().at(u"p")[0]->font.weightValue, 400);
+  EXPECT_EQ(again->rules->rules().at(u"p")[0]->style().font.weightValue, 400);
 }
 
 TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
@@ -162,7 +162,7 @@ TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
   EXPECT_EQ(rules.at(u"p")[0]->selectorText, u"divp");
   EXPECT_EQ(rules.at(u"p")[0]->parts[0].tag, u"div");
   EXPECT_EQ(rules.at(u".note")[0]->parts[0].className, u"note");
-  EXPECT_EQ(rules.at(u"em")[0]->font.colorValue, kGreen);
+  EXPECT_EQ(rules.at(u"em")[0]->style().font.colorValue, kGreen);
   EXPECT_EQ(rules.size(), 3u);
 }
 

@@ -83,6 +83,16 @@ const Case kCases[] = {
     // A formula makes no elements of its own; its annotation is not text.
     {"<p><math><mi>x</mi><mo>=</mo><annotation>x=</annotation><mn>1</mn></math></p>",
      "<p> <math> [x@math] [=@math] [1@math] </math> </p>"},
+    // A script is a sup or sub element; an mfenced's fences and separators
+    // are text, set close to what they enclose.
+    {"<p><math><msup><mi>x</mi><mn>2</mn></msup><msubsup><mi>y</mi><mi>i</mi><mi>j</mi></msubsup></math></p>",
+     "<p> <math> [x@math] <sup> [2@sup] </mn> [y@math] <sub> [i@sub] </mi> <sup> [j@sup] </mi> </math> </p>"},
+    {"<p><math><mi>f</mi>\n<mfenced open='[' close=']'>\n<mi>a</mi>\n<mi>b</mi>\n</mfenced>\n<msub><mfenced>"
+     "<mi>c</mi></mfenced><mn>1</mn></msub></math></p>",
+     "<p> <math> [f@math] [[@math] [a@math] [,@math] [b@math] []@math] [(@math] [c@math] [)@math] <sub> [1@sub] "
+     "</mn> </math> </p>"},
+    {"<p><math><annotation><mfenced><msup><mi>x</mi><mn>2</mn></msup></mfenced></annotation></math></p>",
+     "<p> <math> </math> </p>"},
 };
 
 TEST(Tokenizer, BuildsTheNodesOfTheTable) {
@@ -156,6 +166,19 @@ TEST(Tokenizer, ProgressIsPolledAndCanCancel) {
   EXPECT_TRUE(package.cancelled);
   EXPECT_GT(document->nodes.size(), 0u);
   EXPECT_LT(document->nodes.size(), 2000u * 3);
+}
+
+// One word much longer than the step at which progress is polled is read
+// whole, the host still being asked as it goes, and what ends it (a
+// sentence mark, a reference, a tag) still does.
+TEST(Tokenizer, AWordLongerThanTheProgressStepIsKeptWholeAndPolledThrough) {
+  const std::string word(100000, 'w');
+  MemoryPackage package;
+  int polls = 0;
+  package.progress = [&] { return ++polls > 0; };
+  auto document = parse(package, "<p>" + word + "x. " + word + "&amp;y</p>");
+  EXPECT_EQ(compact(*document), "<p> [" + word + "x.@p] [ " + word + "&y@p] </p>");
+  EXPECT_GE(polls, 20);
 }
 
 TEST(Tokenizer, NestingDeeperThanTheCapIsKeptFlat) {

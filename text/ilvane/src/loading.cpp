@@ -73,11 +73,6 @@ LoadResult loadItem(EpubReader& reader, EpubSpineItem& item, EpubProgressCallbac
   return LoadResult::Loaded;
 }
 
-void recountPages(EpubReader& reader) {
-  reader.totalPageCount = 0;
-  for (const EpubSpineItem& item : reader.items) reader.totalPageCount += item.pageCount;
-}
-
 // After a whole-book relayout every item's pages come from the engine again;
 // pending items keep their estimates, as the engine does not hold them yet.
 void recountLaidOutPages(EpubReader& reader) {
@@ -181,6 +176,12 @@ bool underLock(EpubReader* reader, Body&& body) {
 }
 
 }  // namespace
+
+void recountPages(EpubReader& reader) {
+  placeSpreads(reader);
+  reader.totalPageCount = 0;
+  for (const EpubSpineItem& item : reader.items) reader.totalPageCount += bookPagesOf(item);
+}
 
 void loadPendingThroughItem(EpubReader& reader, size_t index) {
   std::lock_guard guard(reader.lock);

@@ -85,10 +85,17 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.items.clear();
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
-  for (const std::u16string& idref : package->spine) {
-    if (const ManifestItem* item = package->findItem(idref)) {
-      reader.items.push_back(EpubSpineItem{0, resolvePackagePath(reader.packageFolder, item->href), false});
-    }
+  reader.listedFiles.clear();
+  for (const auto& [id, item] : package->manifest)
+    reader.listedFiles.insert(resolvePackagePath(reader.packageFolder, item.href));
+  for (size_t i = 0; i < package->spine.size(); ++i) {
+    const ManifestItem* item = package->findItem(package->spine[i]);
+    if (!item) continue;
+    EpubSpineItem added;
+    added.path = resolvePackagePath(reader.packageFolder, item->href);
+    added.rendition = spineRendition(*package, i);
+    EpubRender_setFixedLayout(reader.engine, added.path.c_str(), added.rendition.prePaginated);
+    reader.items.push_back(std::move(added));
   }
   reader.package = std::move(package);
   buildMetadataRecord(reader);

@@ -53,6 +53,9 @@ struct EpubPackage {
   std::vector<std::u16string> spine;                          // idrefs in order
   std::u16string toc;                                         // the spine's toc attribute
   std::u16string pageProgression;                             // the spine's page-progression-direction
+  std::vector<std::u16string> spineProperties;                // each itemref's properties, beside spine
+  std::u16string layout;                                      // rendition:layout, "pre-paginated" or not
+  std::u16string spread;                                      // rendition:spread
   std::u16string navigationHref;                              // as written in the manifest
   std::u16string navDocumentHref;  // the EPUB 3 navigation document (properties "nav"), decoded
   Navigation navigation;
@@ -62,6 +65,19 @@ struct EpubPackage {
     return found == manifest.end() ? nullptr : &found->second;
   }
 };
+
+// Where a pre-paginated page goes in a spread.
+enum class SpreadSide { Either, Left, Right, Center };
+
+// How the spine item at index is shown: pre-paginated or reflowable (its
+// own property, the first if it names both, else the book's), whether it
+// stands alone rather than in a spread, and the side its properties ask.
+struct SpineRendition {
+  bool prePaginated = false;
+  bool alone = false;
+  SpreadSide side = SpreadSide::Either;
+};
+SpineRendition spineRendition(const EpubPackage& package, size_t index);
 
 // The folder of a package path: up to and including its last "/", else empty.
 std::u16string packageFolderOf(std::u16string_view packagePath);

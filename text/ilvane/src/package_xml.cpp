@@ -84,6 +84,16 @@ std::u16string inItsDirection(std::u16string value, std::u16string_view name, co
   return u"\u2067" + value + u"\u2069";
 }
 
+// The book-wide rendering of pre-paginated books: the first of each
+// property counts.
+void readRendition(const XmlNode& meta, EpubPackage& package) {
+  const std::u16string property = attributeText(meta, u"property");
+  std::u16string* field = property == u"rendition:layout"   ? &package.layout
+                          : property == u"rendition:spread" ? &package.spread
+                                                            : nullptr;
+  if (field && field->empty()) *field = collapsedWhiteSpace(firstText(meta));
+}
+
 void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection, EpubPackage& package) {
   for (int32_t i = 0; i < metadata.childCount(); ++i) {
     XmlNode element = metadata.childAt(i);
@@ -91,6 +101,7 @@ void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection,
     if (isElement(element, kPackage, u"meta")) {
       name = attributeText(element, u"name");
       value = attributeText(element, u"content");
+      readRendition(element, package);
     } else if (isElement(element, kDublinCore, localNameOf(element))) {
       name = localNameOf(element);
       value = firstText(element);
@@ -148,8 +159,11 @@ void readSpine(const XmlNode& spine, EpubPackage& package) {
   package.toc = attributeText(spine, u"toc");
   package.pageProgression = attributeText(spine, u"page-progression-direction");
   for (int32_t i = 0; i < spine.childCount(); ++i) {
-    const char16_t* idref = spine.childAt(i).attribute(u"idref");
-    if (idref && *idref) package.spine.push_back(idref);
+    const XmlNode itemref = spine.childAt(i);
+    const char16_t* idref = itemref.attribute(u"idref");
+    if (!idref || !*idref) continue;
+    package.spine.push_back(idref);
+    package.spineProperties.push_back(attributeText(itemref, u"properties"));
   }
 }
 

@@ -72,10 +72,10 @@ LUMENO_API int32_t EpubReader_getTotalPageBeforeContent(EpubReader* reader, cons
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
     EpubSpineItem* target = findCountedItem(*reader, href);
-    int32_t pages = 0;
+    int32_t pages = target ? target->blankBefore : 0;
     for (const EpubSpineItem& item : reader->items) {
       if (&item == target) break;
-      pages += item.pageCount;
+      pages += bookPagesOf(item);
     }
     return pages;
   });
@@ -121,10 +121,10 @@ LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, 
   return lumeno::guarded(-1, [&] {
     EpubSpineItem* target = findCountedItem(*reader, href);
     if (!target) return -1;
-    int32_t pages = 0;
+    int32_t pages = target->blankBefore;
     for (const EpubSpineItem& item : reader->items) {
       if (&item == target) break;
-      pages += item.pageCount;
+      pages += bookPagesOf(item);
     }
     int32_t page = EpubRender_getLink(reader->engine, target->path.c_str(), anchor);
     return page == -1 ? -1 : pages + page;

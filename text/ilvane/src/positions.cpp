@@ -13,16 +13,21 @@ namespace {
 using EnginePageQuery = int32_t (*)(EpubRender*, const char16_t*, int32_t);
 
 // The book index the engine query answers for book page: page = page count
-// gives the book's object count; 0 outside the book.
+// gives the book's object count; 0 outside the book.  A blank page holds no
+// objects: it stands where its item's own pages start, or end after them.
 int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
   if (!reader || page < 0 || page > reader->totalPageCount) return 0;
   return lumeno::guarded(0, [&] {
     int32_t objects = 0;
     int32_t remaining = page;
     for (const EpubSpineItem& item : reader->items) {
-      if (remaining < item.pageCount) return objects + query(reader->engine, item.path.c_str(), remaining);
+      if (remaining < bookPagesOf(item)) {
+        const int32_t own = remaining - item.blankBefore;
+        if (own >= 0 && own < item.pageCount) return objects + query(reader->engine, item.path.c_str(), own);
+        return objects + (own < 0 ? 0 : objectCountOf(*reader, item));
+      }
       objects += objectCountOf(*reader, item);
-      remaining -= item.pageCount;
+      remaining -= bookPagesOf(item);
     }
     return objects;
   });
@@ -81,15 +86,17 @@ LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t ob
     loadPendingThroughPosition(*reader, objectIndex);
     uint32_t remaining = uint32_t(objectIndex);
     int32_t pages = 0;
-    for (const EpubSpineItem& item : reader->items) {
+    for (size_t i = 0; i < reader->items.size(); ++i) {
+      const EpubSpineItem& item = reader->items[i];
       uint32_t objects = uint32_t(objectCountOf(*reader, item));
       if (remaining < objects) {
         int32_t page = pageHolding(*reader, item, remaining, EpubRender_getObjectIndex);
-        return pages + (page < 0 ? 0 : page);
+        return pages + item.blankBefore + (page < 0 ? 0 : page);
       }
       remaining -= objects;
-      pages += item.pageCount;
-      if (remaining == 0) return pages;
+      pages += bookPagesOf(item);
+      // The end of an item is the next one's first own page, past its blank one.
+      if (remaining == 0) return pages + (i + 1 < reader->items.size() ? reader->items[i + 1].blankBefore : 0);
     }
     return pages;
   });

@@ -6,6 +6,7 @@
 // swaps the host's user data back in, so the host never sees the reader as
 // its own user data.
 #include "reader.h"
+#include "platform/data_url.h"
 #include "platform/export_boundary.h"
 
 namespace ilvane {
@@ -25,8 +26,11 @@ bool forwardReadFile(void* userData, const char16_t* path, const uint8_t** data,
   return true;
 }
 
+// The picture drawn for a path the engine names: its manifest fallback, or
+// null for a file the manifest does not list (a data: URL is the page's own).
 const char16_t* shownPicture(const EpubReader& reader, const char16_t* path) {
-  if (!path || reader.pictureFallbacks.empty()) return path;
+  if (!path || lumeno::isDataUrl(path)) return path;
+  if (!reader.listedFiles.contains(path)) return nullptr;
   auto found = reader.pictureFallbacks.find(path);
   return found == reader.pictureFallbacks.end() ? path : found->second.c_str();
 }
@@ -34,13 +38,15 @@ const char16_t* shownPicture(const EpubReader& reader, const char16_t* path) {
 bool forwardImageSize(void* userData, const char16_t* path, SIZE* size) {
   auto* reader = static_cast<EpubReader*>(userData);
   if (!reader || !reader->imageSize) return false;
-  return reader->imageSize(reader->userData, shownPicture(*reader, path), size);
+  const char16_t* shown = shownPicture(*reader, path);
+  return shown && reader->imageSize(reader->userData, shown, size);
 }
 
 bool forwardDrawImage(void* userData, const char16_t* path, HDC dc, const RECT* rect) {
   auto* reader = static_cast<EpubReader*>(userData);
   if (!reader || !reader->drawImage) return false;
-  return reader->drawImage(reader->userData, shownPicture(*reader, path), dc, rect);
+  const char16_t* shown = shownPicture(*reader, path);
+  return shown && reader->drawImage(reader->userData, shown, dc, rect);
 }
 
 void forwardReleaseFile(void* userData, const char16_t* path) {
@@ -98,13 +104,14 @@ bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) 
   int32_t remaining = page;
   for (size_t i = 0; i < reader.items.size(); ++i) {
     const EpubSpineItem& item = reader.items[i];
-    if (remaining < item.pageCount) {
+    if (remaining < bookPagesOf(item)) {
       location.item = i;
-      location.pageInItem = remaining;
+      location.pageInItem = remaining - item.blankBefore;
+      location.pagesBefore += item.blankBefore;
       return true;
     }
-    remaining -= item.pageCount;
-    location.pagesBefore += item.pageCount;
+    remaining -= bookPagesOf(item);
+    location.pagesBefore += bookPagesOf(item);
     location.objectsBefore += objectCountOf(reader, item);
   }
   return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ilvane/epub_reader.h"
@@ -27,7 +28,16 @@ struct EpubSpineItem {
   // an open left for later: its page count and object count are estimates.
   bool stale = false;
   int32_t estimatedObjects = 0;  // the object count of a stale item not loaded yet
+  SpineRendition rendition;
+  // Empty book pages around the item's own pages in two-page view, so a
+  // pre-paginated page lands on the side of the spread it asks for and a
+  // page shown alone has its spread to itself.
+  int32_t blankBefore = 0;
+  int32_t blankAfter = 0;
 };
+
+// The book pages the item takes: its own and the blank ones around them.
+inline int32_t bookPagesOf(const EpubSpineItem& item) { return item.blankBefore + item.pageCount + item.blankAfter; }
 
 // The records handed to the host, pointing into the package model.
 struct SpineListRecord {
@@ -42,8 +52,10 @@ struct NavMapRecord {
   std::vector<EpubNavNode> nodes;
 };
 
-// Where a book page lies: the item holding it and the page within the item,
-// with the pages and objects of the items before it.
+// Where a book page lies: the item holding it and the page within the item
+// (-1, or the item's page count, for a blank page before or after its own),
+// with the book pages before the item's first own page and the objects of
+// the items before it.
 struct PageLocation {
   size_t item = 0;
   int32_t pageInItem = 0;
@@ -70,10 +82,17 @@ struct EpubReader {
   ilvane::ObfuscatedFonts fonts;
   // Pictures drawn from their manifest fallback, by package path.
   std::unordered_map<std::u16string, std::u16string> pictureFallbacks;
+  // The package paths of the manifest's items: a picture the manifest does
+  // not list is not the publication's, and is not shown.
+  std::unordered_set<std::u16string> listedFiles;
 
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;
   std::vector<ilvane::EpubSpineItem> items;
+  // How the host shows pages: two to a spread (the first on the right when
+  // pages run right to left) or one at a time.
+  bool twoPageSpreads = false;
+  bool spreadsRightToLeft = false;
 
   // Forwarding state of one EpubReader_draw.
   EpubScrapDrawCallback drawScrapCallback = nullptr;
@@ -129,6 +148,11 @@ void loadPendingThroughItem(EpubReader& reader, size_t index);
 // The item holding book page (page minus the pages before it is below its
 // page count); false when none does.
 bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location);
+
+// Places the blank pages of two-page spreads (placeSpreads), then counts
+// the book's pages; after every change of an item's page count.
+void placeSpreads(EpubReader& reader);
+void recountPages(EpubReader& reader);
 
 // Takes a book that the XML readers have read: keeps the package, makes one
 // spine item per spine idref found in the manifest and builds the metadata

@@ -26,8 +26,9 @@ struct Host {
 };
 
 struct SpineEntry {
-  std::u16string href;  // manifest href, relative to "OEBPS/"
-  std::string script;   // document served for it; empty = the host refuses it
+  std::u16string href;          // manifest href, relative to "OEBPS/"
+  std::string script;           // document served for it; empty = the host refuses it
+  std::u16string properties{};  // the itemref's properties
 };
 
 // A reader over the package "OEBPS/content.opf" with one spine item per

@@ -2,6 +2,8 @@
 // navigation document, in the encodings books use, and damaged entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book_fixture.h"
 #include "platform/text.h"
 
@@ -280,6 +282,33 @@ TEST(PackageDocument, SpineGivesTheDirectionPagesRunIn) {
     OpenedBook book({{u"content.opf", package}}, container(rootfile("content.opf")));
     ASSERT_NE(EpubReader_getPageProgression(book.reader), nullptr);
     EXPECT_EQ(std::u16string(EpubReader_getPageProgression(book.reader)), progression) << attribute;
+  }
+}
+
+TEST(PackageDocument, RenditionTellsTheEngineWhichItemsArePrePaginated) {
+  const std::string prePaginated = "<meta property=\"rendition:layout\">pre-paginated</meta>";
+  const std::string reflowable = "<meta property=\"rendition:layout\"> reflowable </meta>";
+  struct Case {
+    std::string metadata;
+    std::string properties;  // the itemref's
+    bool fixed;
+  };
+  const Case cases[] = {
+      {prePaginated, "", true},
+      {prePaginated, "rendition:layout-reflowable", false},
+      {reflowable, "rendition:spread-none rendition:layout-pre-paginated", true},
+      {prePaginated, "rendition:layout-reflowable rendition:layout-pre-paginated", false},  // the first counts
+      {prePaginated + reflowable, "page-spread-left", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    fake_engine::calls().clear();
+    const std::string package = opf(c.metadata, item("p", "page.xhtml", "application/xhtml+xml"),
+                                    "<itemref idref=\"p\" properties=\"" + c.properties + "\"/>");
+    OpenedBook book({{u"OEBPS/content.opf", package}}, container(rootfile("OEBPS/content.opf")));
+    const auto& calls = fake_engine::calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "setFixedLayout(OEBPS/page.xhtml)"), c.fixed ? 1 : 0)
+        << c.metadata << " / " << c.properties;
   }
 }
 

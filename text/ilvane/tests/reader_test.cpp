@@ -48,6 +48,7 @@ TEST(ReaderHandle, AnswersEveryExportWithItsFailureValueForNullHandle) {
       {"loadAround", [&] { return value(EpubReader_loadAround(none, 0, nullptr, nullptr)); }, 0},
       {"layOutStale", [&] { return value(EpubReader_layOutStale(none, 0, 0)); }, 0},
       {"isPageStale", [&] { return value(EpubReader_isPageStale(none, 0)); }, 0},
+      {"isPageAlone", [&] { return value(EpubReader_isPageAlone(none, 0)); }, 0},
       {"changeContentClientSize", [&] { return value(EpubReader_changeContentClientSize(none, u"a", &page)); }, 0},
       {"changeContentFontAndClientSize",
        [&] { return value(EpubReader_changeContentFontAndClientSize(none, u"a", u"f", u"1px", u"1px", 0, &page)); }, 0},

@@ -17,6 +17,10 @@ constexpr COLORREF kNoColor = 0xFFFFFFFF;
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// A soft hyphen only marks where a word may break: it has no width and no
+// ink, and the layout shows a hyphen in its place where a line ends there.
+bool isInvisible(char16_t unit) { return unit == 0 || unit == kSoftHyphen; }
+
 }  // namespace
 
 char32_t characterAt(const char16_t* text, int32_t length, int32_t index) {
@@ -28,7 +32,7 @@ char32_t characterAt(const char16_t* text, int32_t length, int32_t index) {
     return 0xFFFD;
   }
   if (isLowSurrogate(unit)) return index > 0 && isHighSurrogate(text[index - 1]) ? 0 : 0xFFFD;
-  return unit;
+  return isInvisible(unit) ? 0 : unit;
 }
 
 class GlyphRenderer::Measurer final : public RunMeasurer {
@@ -38,6 +42,7 @@ class GlyphRenderer::Measurer final : public RunMeasurer {
   SIZE measure(int32_t start, int32_t end, int32_t limit) const override {
     return SIZE{renderer_.runWidth(text_, length_, start, end, limit), renderer_.lineHeight()};
   }
+  int32_t hyphenWidth() const override { return renderer_.basicAdvance(u'-'); }
 
  private:
   GlyphRenderer& renderer_;
@@ -96,7 +101,7 @@ int32_t GlyphRenderer::basicAdvance(char16_t unit) {
     page->fill(kUnmeasured);
   }
   int32_t& advance = (*page)[unit & 0xFF];
-  if (advance == kUnmeasured) advance = unit == 0 ? 0 : glyph(unit).advance;
+  if (advance == kUnmeasured) advance = isInvisible(unit) ? 0 : glyph(unit).advance;
   return advance;
 }
 

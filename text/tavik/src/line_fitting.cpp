@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "line_break.h"
+#include "tavik/tavik.h"
 
 namespace Qorin {
 
@@ -32,13 +33,12 @@ int32_t fitByChar(int32_t length, int32_t maxWidth, const RunMeasurer& measurer,
   return taken;
 }
 
-BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t remaining,
-                     const RunMeasurer& measurer) {
-  // Only units up to the first one that reaches the room can end a line.
-  int32_t reach = 0;
-  for (int64_t width = 0; reach < count && width < remaining; ++reach) {
-    width += measurer.measure(start + reach, start + reach + 1, INT_MAX).cx;
-  }
+namespace {
+
+// fitAtBreaks once `reach` is known: the units up to and with the first one
+// that reaches the room, which alone can end a line.
+BreakFit fitAtBreaksWithin(const char16_t* text, int32_t start, int32_t count, int32_t remaining, int32_t reach,
+                           const RunMeasurer& measurer) {
   const int32_t window = int32_t(std::min<int64_t>(count, int64_t(reach) + kBreakLookahead));
   std::vector<int32_t> breaks(size_t(std::max(window, 1)));
   findLineBreak(text + start, window, breaks.data(), window);
@@ -51,6 +51,7 @@ BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t
     if (breaks[size_t(i)] != kAllowBreak && breaks[size_t(i)] != kMustBreak) continue;
     const int32_t width = measurer.measure(start + taken, start + i + 1, remaining).cx;
     if (width >= remaining) break;
+    if (text[start + i] == kSoftHyphen && width + measurer.hyphenWidth() >= remaining) break;
     used += width;
     remaining -= width;
     taken = i + 1;
@@ -58,12 +59,23 @@ BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t
   return BreakFit{taken, used};
 }
 
+}  // namespace
+
+BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t remaining,
+                     const RunMeasurer& measurer) {
+  int32_t reach = 0;
+  for (int64_t width = 0; reach < count && width < remaining; ++reach) {
+    width += measurer.measure(start + reach, start + reach + 1, INT_MAX).cx;
+  }
+  return fitAtBreaksWithin(text, start, count, remaining, reach, measurer);
+}
+
 int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const RunMeasurer& measurer, SIZE* out) {
   // The walk sums the units of the open segment as it passes them (widths
   // add up over adjacent runs), so it stops as soon as that segment has
   // filled the room: scanning on to the segment's end would make fitting a
   // long run with no blank cost its whole length on every line.
-  int32_t used = 0, tallest = 0, remaining = maxWidth, segmentStart = 0;
+  int32_t used = 0, tallest = 0, remaining = maxWidth, segmentStart = 0, overflowAt = 0;
   int64_t pending = 0;  // width of [segmentStart, i)
   bool afterBlank = false, overflowed = false;
   for (int32_t i = 0; i < length; ++i) {
@@ -74,6 +86,7 @@ int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const 
       pending += unit.cx;
       if (pending >= remaining) {
         overflowed = true;
+        overflowAt = i;
         break;
       }
       continue;
@@ -89,6 +102,7 @@ int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const 
     pending = unit.cx;
     if (pending >= remaining) {
       overflowed = true;
+      overflowAt = i;
       break;
     }
   }
@@ -98,7 +112,9 @@ int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const 
   }
   // The segment that did not fit still gets its line-break opportunities
   // (a long word of Hangul syllables breaks between them).
-  const BreakFit fit = fitAtBreaks(text, segmentStart, length - segmentStart, remaining, measurer);
+  // The walk measured the segment up to the unit that reached the room.
+  const BreakFit fit =
+      fitAtBreaksWithin(text, segmentStart, length - segmentStart, remaining, overflowAt - segmentStart + 1, measurer);
   *out = SIZE{used + fit.width, tallest};
   return segmentStart + fit.units;
 }

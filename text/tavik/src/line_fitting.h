@@ -19,6 +19,8 @@ class RunMeasurer {
   // add up over adjacent runs.  Summing may stop once the width reaches
   // `limit`: any answer at or over the limit only means "too wide".
   virtual SIZE measure(int32_t start, int32_t end, int32_t limit) const = 0;
+  // The width of the hyphen shown where a line ends at a soft hyphen.
+  virtual int32_t hyphenWidth() const { return 0; }
 
  protected:
   ~RunMeasurer() = default;

@@ -22,6 +22,9 @@ TEST(LineBreakTest, MarksWhereALineMayEnd) {
       {u"中文。", {kAllowBreak, kNoBreak, kMustBreak}},
       {u"a\nb", {kNoBreak, kMustBreak, kMustBreak}},
       {u"\U0001D400b", {kInsidePair, kNoBreak, kMustBreak}},
+      {u"aZ09x", {kNoBreak, kNoBreak, kNoBreak, kNoBreak, kMustBreak}},
+      {u"q", {kMustBreak}},
+      {u"ab1-2", {kNoBreak, kNoBreak, kNoBreak, kNoBreak, kMustBreak}},
   };
   for (const auto& c : cases) {
     const std::u16string text(c.text);

@@ -1,5 +1,5 @@
 // The fitting algorithms over a made-up measurer: every unit 10 pixels wide
-// and 14 high, blanks 5 wide.
+// and 14 high, blanks 5 wide, a soft hyphen 0 and the hyphen shown for it 10.
 #include "line_fitting.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,13 @@ class FakeMeasurer final : public RunMeasurer {
   explicit FakeMeasurer(std::u16string_view text) : text_(text) {}
   SIZE measure(int32_t start, int32_t end, int32_t limit) const override {
     int32_t width = 0;
-    for (int32_t i = start; i < end && width < limit; ++i)
-      width += (text_[size_t(i)] == u' ' || text_[size_t(i)] == u'\t') ? 5 : 10;
+    for (int32_t i = start; i < end && width < limit; ++i) {
+      const char16_t unit = text_[size_t(i)];
+      width += unit == u'\u00AD' ? 0 : (unit == u' ' || unit == u'\t') ? 5 : 10;
+    }
     return SIZE{width, 14};
   }
+  int32_t hyphenWidth() const override { return 10; }
 
  private:
   std::u16string_view text_;
@@ -65,6 +68,9 @@ TEST(LineFittingTest, WordFittingTakesSegmentsNarrowerThanTheRoomThenBreaks) {
       {u"一二三四五", 35, 3, {30, 14}},
       {u"一二三四五", 5, 0, {0, 14}},
       {u"ab 가나다라", 50, 5, {45, 14}},
+      // A word breaks at a soft hyphen only where the hyphen shown there fits too.
+      {u"ab\u00ADcd", 40, 3, {20, 14}},
+      {u"ab\u00ADcd", 30, 0, {0, 14}},
   };
   for (const auto& c : cases) {
     const std::u16string_view text(c.text);

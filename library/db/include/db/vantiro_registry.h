@@ -4,9 +4,11 @@
 // sync switches, the two sort choices and the recorded program version.
 //
 // Everything is read once at construction; each setter writes its value
-// straight back.  The object has its own lock, so the shelf's window thread
-// and its workers may share it.  The password is kept only while auto-login
-// is chosen.
+// straight back, except that a sort choice may be kept in memory at once and
+// stored later by `storeSortChoices`, so a window can show the list the
+// choice asked for before it waits for the disk.  The object has its own
+// lock, so the shelf's window thread and its workers may share it.  The
+// password is kept only while auto-login is chosen.
 #pragma once
 
 #include <mutex>
@@ -21,9 +23,12 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
  public:
   static constexpr const char16_t* kKeyPath = u"SOFTWARE\\Lumeno\\VantiroShelf";
 
+  // When a sort choice reaches the settings file.
+  enum class Store { Now, Later };
+
   static FW::RefPtr<VantiroRegistry> create();
 
-  // Reads every value again.
+  // Reads every value again (after storing the sort choices still unstored).
   void load();
 
   bool isSaveLoginId() const;
@@ -53,13 +58,18 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   void setUserInfoSync(bool flag);
   void setThumbnailView(bool flag);
   void setAdultView(bool flag);
-  void setListSort(const SortOption& option);
-  void setSerialSort(const SortOption& option);
+  void setListSort(const SortOption& option, Store when = Store::Now);
+  void setSerialSort(const SortOption& option, Store when = Store::Now);
+  // Writes the sort choices set with Store::Later since they were last stored.
+  void storeSortChoices();
   void setVersion(std::u16string_view version);
 
  private:
   VantiroRegistry();
   void saveLocked(int group);
+  // Marks a sort choice (one of the bits below) as changed and stores it now when asked.
+  void sortChoiceChanged(unsigned choice, Store when);
+  void storeSortChoicesLocked();
   void ensureBookFolder();
   std::vector<uint8_t> encipherText(std::u16string_view text);
   std::u16string decipherText(const std::vector<uint8_t>& value);
@@ -81,4 +91,6 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   SortOption listSort_;
   SortOption serialSort_;
   std::u16string version_;
+  static constexpr unsigned kListSortChoice = 1, kSerialSortChoice = 2;
+  unsigned unstoredSorts_ = 0;
 };

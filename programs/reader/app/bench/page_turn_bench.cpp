@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 #include "reader_epub/register_players.h"

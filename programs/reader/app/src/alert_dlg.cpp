@@ -1,12 +1,12 @@
 // The reader's toast; see alert_dlg.h.
-#include "alert_dlg.h"
+#include "reader_app/alert_dlg.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 #include "ui/interface_font.h"
 
 namespace Qorin {

@@ -1,5 +1,5 @@
 // The annotation window; see annotate_dlg.h.
-#include "annotate_dlg.h"
+#include "reader_app/annotate_dlg.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,7 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
-#include "reader_events.h"
+#include "reader_app/reader_events.h"
 
 namespace Qorin {
 namespace {

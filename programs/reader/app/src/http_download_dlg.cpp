@@ -1,5 +1,5 @@
 // The download dialog of http_download_dlg.h.
-#include "http_download_dlg.h"
+#include "reader_app/http_download_dlg.h"
 
 #include <QLabel>
 #include <QProgressBar>

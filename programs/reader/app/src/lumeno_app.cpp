@@ -1,5 +1,5 @@
 // The reader's start-up (lumeno_app.h).
-#include "lumeno_app.h"
+#include "reader_app/lumeno_app.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "afterservice/parvo_after_service.h"
-#include "http_download_dlg.h"
+#include "reader_app/http_download_dlg.h"
 #include "platform/command_line.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
@@ -25,12 +25,12 @@
 #include "reader_flash/flash_web_module.h"
 #include "reader_xml/qzx_player.h"
 #include "reader_pdf/pdf_player.h"
-#include "annotate_dlg.h"
-#include "lumeno_dlg.h"
-#include "note_marks.h"
+#include "reader_app/annotate_dlg.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/note_marks.h"
 #include "program_dialogs.h"
-#include "purchase_window.h"
-#include "reading_dialog_window_host.h"
+#include "reader_app/purchase_window.h"
+#include "reader_app/reading_dialog_window_host.h"
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
@@ -141,7 +141,7 @@ int CLumenoApp::Run(int argc, char** argv) {
     }
   }
 
-  if (!args.skin.empty()) config->skinFolderName = args.skin;
+  if (!args.skin.empty()) config->view.skinFolderName = args.skin;
   config->fileArg = args.file;
   config->urlArg = !args.bookUrl.empty() ? args.bookUrl : !args.burl.empty() ? args.burl : args.iurl;
   config->pbpageArg = args.pbpage;

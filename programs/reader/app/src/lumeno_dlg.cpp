@@ -1,7 +1,7 @@
 // The reader's main window: set-up, layout, painting, opening books and the
 // window's messages (lumeno_dlg.h).  Input is in lumeno_dlg_input.cpp, the
 // notes and store gates in lumeno_dlg_notes.cpp.
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,13 +18,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "alert_dlg.h"
-#include "page_slider.h"
+#include "reader_app/alert_dlg.h"
+#include "reader_app/page_slider.h"
 #include "platform/text.h"
-#include "reader_events.h"
+#include "reader_app/reader_events.h"
 #include "reader_toolbar/child_dlg.h"
-#include "reader_skin.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/reader_skin.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 namespace {
@@ -163,7 +163,7 @@ void CLumenoDlg::ContinueLayout() {
 void CLumenoDlg::ApplySliderColours() {
   QColor colour(252, 250, 242);
   if (host_.GetViewKind() == kViewEpub) {
-    const std::u16string& background = host_.Config().bgName;
+    const std::u16string& background = host_.Config().view.bgName;
     if (background == u"white") colour = Qt::white;
     if (background == u"dgray") colour = QColor(214, 210, 202);
     if (background == u"black") colour = Qt::black;
@@ -228,8 +228,7 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   }
   reversed_ = bookRecord_.reader_type[0] == u'R';
   const int32_t side = reversed_ ? 1 : 0;
-  host_.pending.pageDirection = host_.pending.whichSideIsFirst = side;
-  host_.Config().pageDirection = host_.Config().whichSideIsFirst = side;
+  host_.ChangeSettingsNow([side](ViewSettings& view) { view.pageDirection = view.whichSideIsFirst = side; });
   if (player) {
     player->SetPageDirection(side);
     player->SetFirstSide(side);

@@ -12,13 +12,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "lumeno_dlg.h"
-#include "page_slider.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/page_slider.h"
 #include "platform/text.h"
-#include "reader_skin.h"
+#include "reader_app/reader_skin.h"
 #include "reader_epub/page_objects.h"
 #include "reader_toolbar/child_dlg.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 namespace {
@@ -319,15 +319,16 @@ void CLumenoDlg::OnLButtonUp(QPoint point) {
     if (host_.ObjectAtPoint(player->GetCurrentPage(), toPoint(point), object)) {
       for (const CScrap& scrap : player->GetScrapList()) {
         if (scrap.kind != kNoteHighlight && scrap.kind != kNoteMemo) continue;
-        if (!(scrap.start <= object.first && object.end <= scrap.end)) continue;
+        const int32_t start = scrap.start.value, end = scrap.end.value;
+        if (!(start <= object.first && object.end <= end)) continue;
         if (scrap.kind == kNoteMemo) {
-          dialogs_.RunMemoDialog(*this, scrap.start, scrap.end);
+          dialogs_.RunMemoDialog(*this, start, end);
         } else {
-          selectedText_ = host_.GetSelectedText(scrap.start, scrap.end);
-          selectionStart_ = scrap.start;
-          selectionEnd_ = scrap.end;
-          const auto [top, bottom] = NoteLines(point, scrap.start, scrap.end);
-          PlaceToolTip(point, top, bottom, scrap.start, scrap.end);
+          selectedText_ = host_.GetSelectedText(start, end);
+          selectionStart_ = start;
+          selectionEnd_ = end;
+          const auto [top, bottom] = NoteLines(point, start, end);
+          PlaceToolTip(point, top, bottom, start, end);
         }
         break;
       }

@@ -5,8 +5,8 @@
 // and the store's modules, reached through ReaderDialogs.
 #include <QLabel>
 
-#include "lumeno_dlg.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 
 namespace Qorin {
 
@@ -42,8 +42,8 @@ void CLumenoDlg::OnNotesChanged(bool reapply) {
 void CLumenoDlg::ShowEndOfBookHint() {
   if (!nextVolumeAvailable_ || !host_.CurrentPlayer()) return;
   const ReaderConfig& config = host_.Config();
-  const HintState state{pageCount_, currentPage_, host_.GetViewKind(), config.imageTwoPageView, config.twoPageView,
-                        reversed_};
+  const HintState state{
+      pageCount_, currentPage_, host_.GetViewKind(), config.view.imageTwoPageView, config.view.twoPageView, reversed_};
   if (EndOfBookHintDue(state)) ShowAlert(u"다음페이지 클릭 시 이어보기가 가능합니다.");
 }
 

@@ -1,5 +1,5 @@
 // The reader program, Lumeno.
-#include "lumeno_app.h"
+#include "reader_app/lumeno_app.h"
 #include "ui/program_start.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // The main window's arithmetic; see main_window_geometry.h.
-#include "main_window_geometry.h"
+#include "reader_app/main_window_geometry.h"
 
 #include <algorithm>
 

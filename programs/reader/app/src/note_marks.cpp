@@ -1,9 +1,9 @@
 // The main window's highlights; see note_marks.h.
-#include "note_marks.h"
+#include "reader_app/note_marks.h"
 
-#include "lumeno_dlg.h"
-#include "reader_dialogs.h"
-#include "reader_events.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/reader_dialogs.h"
+#include "reader_app/reader_events.h"
 #include "reader_notes/highlight_overlap.h"
 #include "reader_notes_dialogs/memo_dlg.h"
 #include "reader_notes_dialogs/note_list_dlg.h"
@@ -47,7 +47,7 @@ void MainWindowNoteHost::ShowMessageBox(const std::u16string& text) { dialogs_.S
 
 bool CheckHighlightOverlap(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end) {
   COstra* player = window.Host().CurrentPlayer();
-  if (!player || !FindCollidingNote(player->GetScrapList(), start, end)) return true;
+  if (!player || !FindCollidingNote(player->GetScrapList(), ObjectIndex{start}, ObjectIndex{end})) return true;
   dialogs.ShowMessageBox(u"이미 스크랩된 위치를 다시 스크랩 할 수 없습니다.");
   return false;
 }
@@ -67,12 +67,12 @@ void ReapplyHighlightMarks(CLumenoDlg& window) {
   // Copies: the reload below replaces the list the player hands out.
   const std::vector<CScrap> drawn = player->GetScrapList();
   for (const CScrap& note : drawn)
-    if (IsMark(note)) player->RemoveScrapMark(note.start, note.end);
+    if (IsMark(note)) player->RemoveScrapMark(note.start.value, note.end.value);
   player->ReloadScrapList();
   const std::vector<CScrap> stored = player->GetScrapList();
   for (const CScrap& note : stored) {
     if (!IsMark(note)) continue;
-    window.Host().AddScrap(note.kind, note.start, note.end,
+    window.Host().AddScrap(note.kind, note.start.value, note.end.value,
                            note.kind == kNoteHighlight ? kHighlightColour : kMemoColour, u"", false);
   }
 }

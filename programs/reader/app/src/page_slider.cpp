@@ -1,5 +1,5 @@
 // The page slider; see page_slider.h.
-#include "page_slider.h"
+#include "reader_app/page_slider.h"
 
 #include <QMouseEvent>
 

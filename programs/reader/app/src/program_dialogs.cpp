@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "lumeno_dlg.h"
-#include "note_marks.h"
-#include "purchase_window.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/note_marks.h"
+#include "reader_app/purchase_window.h"
 #include "reader_settings/show_settings.h"
 #include "reading_dialogs/img_dlg.h"
 #include "reading_dialogs/mp3_dlg.h"

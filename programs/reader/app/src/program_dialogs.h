@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "reader_dialogs.h"
+#include "reader_app/reader_dialogs.h"
 
 namespace Qorin {
 

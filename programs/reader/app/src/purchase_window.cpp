@@ -1,5 +1,5 @@
 // The main window's side of the purchase flow; see purchase_window.h.
-#include "purchase_window.h"
+#include "reader_app/purchase_window.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "lumeno_dlg.h"
-#include "reader_dialogs.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/reader_dialogs.h"
 #include "runenv/store_hosts.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"

@@ -1,10 +1,10 @@
 // The main window's side of the reading dialogs; see
 // reading_dialog_window_host.h.
-#include "reading_dialog_window_host.h"
+#include "reader_app/reading_dialog_window_host.h"
 
-#include "lumeno_dlg.h"
-#include "reader_dialogs.h"
-#include "reader_events.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/reader_dialogs.h"
+#include "reader_app/reader_events.h"
 
 namespace Qorin {
 

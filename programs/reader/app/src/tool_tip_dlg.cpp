@@ -1,11 +1,11 @@
 // The selection tool-tip; see tool_tip_dlg.h.
-#include "tool_tip_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "lumeno_dlg.h"
-#include "reader_skin.h"
+#include "reader_app/lumeno_dlg.h"
+#include "reader_app/reader_skin.h"
 #include "ui/bitmap_button_trans.h"
 
 namespace Qorin {

@@ -2,7 +2,7 @@
 // download, a refusal shown in a message box, and a cancel while the
 // server is silent.  A screenshot of the dialog during a transfer is kept
 // in the build folder for a look.
-#include "http_download_dlg.h"
+#include "reader_app/http_download_dlg.h"
 
 #include <gtest/gtest.h>
 

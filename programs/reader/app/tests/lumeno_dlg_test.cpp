@@ -8,10 +8,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "alert_dlg.h"
-#include "page_slider.h"
-#include "reader_events.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/alert_dlg.h"
+#include "reader_app/page_slider.h"
+#include "reader_app/reader_events.h"
+#include "reader_app/tool_tip_dlg.h"
 #include "ui/bitmap_button_trans.h"
 #include "window_fixture.h"
 
@@ -134,8 +134,8 @@ TEST_F(MainWindowTest, RightToLeftBookIsAnnouncedAndReversesTheSlider) {
   watch.stop();
   EXPECT_EQ(alert, QStringLiteral("이 책은 반대 방향(←)으로 보는 책입니다."));
   EXPECT_TRUE(window->IsReversed());
-  EXPECT_EQ(config->pageDirection, 1);
-  EXPECT_EQ(config->whichSideIsFirst, 1);
+  EXPECT_EQ(config->view.pageDirection, 1);
+  EXPECT_EQ(config->view.whichSideIsFirst, 1);
   EXPECT_EQ(window->Slider()->value(), 20);
   window->NextPage();
   EXPECT_EQ(window->Slider()->value(), 19);
@@ -313,12 +313,12 @@ TEST_F(MainWindowTest, ShortPressOnANoteOpensItsToolTipOrMemo) {
   StartWindow("notes.epub");
   CScrap highlight;
   highlight.kind = kNoteHighlight;
-  highlight.start = 100;
-  highlight.end = 200;
+  highlight.start = {100};
+  highlight.end = {200};
   CScrap memo = highlight;
   memo.kind = kNoteMemo;
-  memo.start = 300;
-  memo.end = 400;
+  memo.start = {300};
+  memo.end = {400};
   player->scraps = {highlight, memo};
   Click({150, 500});
   ASSERT_TRUE(window->ToolTip()->isVisible());

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <map>
 
-#include "annotate_dlg.h"
+#include "reader_app/annotate_dlg.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/register_players.h"
 #include "sample_books/sample_epub.h"
-#include "tool_tip_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 #include "ui/widget_png.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The main window's arithmetic: the first rectangle, the slider's page, the
 // resize borders, the tool-tip's anchor, the client zones and the
 // end-of-book hint, case by case.
-#include "main_window_geometry.h"
+#include "reader_app/main_window_geometry.h"
 
 #include <gtest/gtest.h>
 

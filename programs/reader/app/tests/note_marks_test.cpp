@@ -1,7 +1,7 @@
 // The main window's highlights: a selection is highlighted only where the
 // library would keep it, the window is told the notes changed, and re-applying
 // draws what the library holds.
-#include "note_marks.h"
+#include "reader_app/note_marks.h"
 
 #include "window_fixture.h"
 
@@ -15,8 +15,8 @@ bool Called(const std::vector<std::string>& calls, const std::string& call) {
 CScrap Mark(int32_t kind, int32_t start, int32_t end) {
   CScrap note;
   note.kind = kind;
-  note.start = start;
-  note.end = end;
+  note.start = {start};
+  note.end = {end};
   return note;
 }
 

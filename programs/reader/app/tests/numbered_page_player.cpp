@@ -160,8 +160,8 @@ int PageShown(const QImage& windowImage, QPoint pageOrigin) {
 }
 
 void NumberedPagePlayer::AddScrap(const HighlightRecord& record, bool save) {
-  actions.push_back("AddScrap " + std::to_string(record.kind) + " " + std::to_string(record.start) + "-" +
-                    std::to_string(record.end) + " " + std::to_string(record.colour) + (save ? " save" : ""));
+  actions.push_back("AddScrap " + std::to_string(record.kind) + " " + std::to_string(record.start.value) + "-" +
+                    std::to_string(record.end.value) + " " + std::to_string(record.colour) + (save ? " save" : ""));
   if (!save) return;
   CScrap note;
   note.kind = record.kind;

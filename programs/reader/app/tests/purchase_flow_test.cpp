@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "platform/registry.h"
-#include "purchase_window.h"
+#include "reader_app/purchase_window.h"
 #include "reader/reader_host.h"
 #include "runenv/program_folder.h"
 #include "store_dialogs/pay_dlg.h"

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "annotate_dlg.h"
-#include "reader_events.h"
-#include "reader_skin.h"
+#include "reader_app/annotate_dlg.h"
+#include "reader_app/reader_events.h"
+#include "reader_app/reader_skin.h"
 #include "ui/bitmap_button_trans.h"
 #include "window_fixture.h"
 

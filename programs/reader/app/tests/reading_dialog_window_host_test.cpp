@@ -1,9 +1,9 @@
 // The main window's side of the reading dialogs: their posted messages move
 // the book (to the first page too) and hide the tool-tip, and their message
 // boxes and web look-ups go through the program's dialogs.
-#include "reading_dialog_window_host.h"
+#include "reader_app/reading_dialog_window_host.h"
 
-#include "tool_tip_dlg.h"
+#include "reader_app/tool_tip_dlg.h"
 #include "window_fixture.h"
 
 namespace Qorin {

@@ -146,13 +146,13 @@ TEST_F(ToolbarWindowTest, SinglePageFlipsTheTwoPageSettingOfTheBooksKind) {
   struct Case {
     const char* book;
     int32_t viewKind;
-    bool ReaderConfig::*flipped;
-    bool ReaderConfig::*kept;
+    bool ViewSettings::*flipped;
+    bool ViewSettings::*kept;
   } cases[] = {
-      {"book.epub", kViewEpub, &ReaderConfig::twoPageView, &ReaderConfig::imageTwoPageView},
-      {"book.qzb", kViewQzxText, &ReaderConfig::twoPageView, &ReaderConfig::imageTwoPageView},
-      {"book.bpdf", kViewPdf, &ReaderConfig::imageTwoPageView, &ReaderConfig::twoPageView},
-      {"book.bii", kViewQzxImage, &ReaderConfig::imageTwoPageView, &ReaderConfig::twoPageView},
+      {"book.epub", kViewEpub, &ViewSettings::twoPageView, &ViewSettings::imageTwoPageView},
+      {"book.qzb", kViewQzxText, &ViewSettings::twoPageView, &ViewSettings::imageTwoPageView},
+      {"book.bpdf", kViewPdf, &ViewSettings::imageTwoPageView, &ViewSettings::twoPageView},
+      {"book.bii", kViewQzxImage, &ViewSettings::imageTwoPageView, &ViewSettings::twoPageView},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.book);
@@ -162,13 +162,13 @@ TEST_F(ToolbarWindowTest, SinglePageFlipsTheTwoPageSettingOfTheBooksKind) {
     EXPECT_EQ(toolbar().SinglePageState(), 1);
     EXPECT_EQ(toolbar().Button(IDC_TB_SINGLE_PAGE)->CurrentBitmap(), 155);
     toolbar().OnCommand(IDC_TB_SINGLE_PAGE);
-    EXPECT_TRUE((*config).*c.flipped);
-    EXPECT_FALSE((*config).*c.kept);
+    EXPECT_TRUE(config->view.*c.flipped);
+    EXPECT_FALSE(config->view.*c.kept);
     EXPECT_TRUE(window->IsTwoPage());
     EXPECT_EQ(toolbar().SinglePageState(), 0);
     EXPECT_EQ(toolbar().Button(IDC_TB_SINGLE_PAGE)->CurrentBitmap(), 144);
     toolbar().OnCommand(IDC_TB_SINGLE_PAGE);
-    EXPECT_FALSE((*config).*c.flipped);
+    EXPECT_FALSE(config->view.*c.flipped);
     EXPECT_FALSE(window->IsTwoPage());
     EXPECT_EQ(toolbar().SinglePageState(), 1);
   }
@@ -244,9 +244,9 @@ TEST_F(ToolbarWindowTest, TextSettingsHideWhatTheBookCannotUse) {
 }
 
 TEST_F(ToolbarWindowTest, ImageSettingsKeepThePageTurnChoiceAfterCancel) {
-  config->nextPageScale = 0;
+  config->view.nextPageScale = 0;
   StartWindow("book.bpdf", 12, kViewPdf);
-  const bool twoPages = config->imageTwoPageView;
+  const bool twoPages = config->view.imageTwoPageView;
   QTimer::singleShot(0, [] {
     auto* dialog = dynamic_cast<CSettingPdfDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -255,8 +255,8 @@ TEST_F(ToolbarWindowTest, ImageSettingsKeepThePageTurnChoiceAfterCancel) {
   });
   ShowSettingsDialogs(window.get(), *host, [&] { window->ApplyPendingAfterZoom(); },
                       [](const std::u16string&) { return true; });
-  EXPECT_EQ(config->nextPageScale, 1);
-  EXPECT_EQ(config->imageTwoPageView, twoPages);
+  EXPECT_EQ(config->view.nextPageScale, 1);
+  EXPECT_EQ(config->view.imageTwoPageView, twoPages);
 }
 
 }  // namespace

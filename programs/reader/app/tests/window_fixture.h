@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "lumeno_dlg.h"
+#include "reader_app/lumeno_dlg.h"
 #include "numbered_page_player.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
-#include "reader_dialogs.h"
+#include "reader_app/reader_dialogs.h"
 #include "testing/scratch.h"
 #include "ui/window_tasks.h"
 
@@ -103,8 +103,8 @@ class WindowTest : public ::testing::Test {
   // One page at a time: the settings and the pending settings the host
   // commits over them.
   void UseOnePageView() {
-    config->twoPageView = host->pending.twoPageView = false;
-    config->imageTwoPageView = host->pending.imageTwoPageView = false;
+    config->view.twoPageView = host->pending.twoPageView = false;
+    config->view.imageTwoPageView = host->pending.imageTwoPageView = false;
   }
 
   std::string BookPath(const std::string& name) const { return (home.path() / name).string(); }

@@ -21,20 +21,7 @@ bool ensureFolder(const std::filesystem::path& folder) {
   return std::filesystem::is_directory(folder, error);
 }
 
-// Muldiv as Windows rounds it: to the nearest, halves away from zero.
-int32_t mulDiv(int32_t number, int32_t numerator, int32_t denominator) {
-  int64_t product = int64_t(number) * numerator;
-  int64_t half = denominator / 2;
-  return int32_t(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
-
 }  // namespace
-
-void SetFaceName(LOGFONTW& font, std::u16string_view face) {
-  std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-  size_t count = std::min(face.size(), size_t(LF_FACESIZE - 1));
-  std::copy_n(face.begin(), count, font.lfFaceName);
-}
 
 ReaderConfig::ReaderConfig() {
   InitFolders();
@@ -91,41 +78,41 @@ void ReaderConfig::Load() {
   auto flag = [&](std::u16string_view section, std::u16string_view key, bool fallback) {
     return number(section, key, fallback ? 1 : 0) == 1;
   };
-  skinFolderName = text(u"Skin", u"SkinFolderName", u"default");
-  bgName = text(u"Skin", u"BgName", u"default");
+  view.skinFolderName = text(u"Skin", u"SkinFolderName", u"default");
+  view.bgName = text(u"Skin", u"BgName", u"default");
   lastReadBookFilePath = text(u"Book", u"LastReadBookFilePath", u"");
   lastReaderState = number(u"Lumeno", u"LastReaderState", 1);
-  lineSpace = number(u"BookView", u"LineSpace", 20);
-  if (lineSpace <= 0 || lineSpace > 55) lineSpace = 20;
-  heightMargin = number(u"BookView", u"HeightMargin", 0);
-  widthMargin = number(u"BookView", u"WidthMargin", 0);
-  textAlign = number(u"BookView", u"TextAlign", 0);
-  twoPageView = flag(u"BookView", u"TwoPageView", true);
-  widePageView = flag(u"BookView", u"WidePageView", false);
-  useSameFont = flag(u"BookView", u"UseSameFont", false);
-  defaultFont = text(u"BookView", u"DefaultFont", u"나눔명조");
-  defaultFontSize = number(u"BookView", u"DefaultFontSize", 11);
-  if (defaultFontSize < 6 || defaultFontSize > 128) defaultFontSize = 11;
-  showTitle = flag(u"BookView", u"ShowTitle", true);
-  showEBPage = flag(u"BookView", u"ShowEBPage", true);
-  showPBPage = flag(u"BookView", u"ShowPBPage", false);
-  showPosPercent = flag(u"BookView", u"ShowPosPercent", true);
-  showOneLineHelp = flag(u"BookView", u"ShowOneLineHelp", true);
-  imageTwoPageView = flag(u"iBook", u"TwoPageView", true);
-  autoUp = flag(u"iBook", u"AutoUp", true);
-  showImgRatio = flag(u"iBook", u"ShowImgRatio", true);
-  showIBPage = flag(u"iBook", u"ShowIBPage", true);
+  view.lineSpace = number(u"BookView", u"LineSpace", 20);
+  if (view.lineSpace <= 0 || view.lineSpace > 55) view.lineSpace = 20;
+  view.heightMargin = number(u"BookView", u"HeightMargin", 0);
+  view.widthMargin = number(u"BookView", u"WidthMargin", 0);
+  view.textAlign = number(u"BookView", u"TextAlign", 0);
+  view.twoPageView = flag(u"BookView", u"TwoPageView", true);
+  view.widePageView = flag(u"BookView", u"WidePageView", false);
+  view.useSameFont = flag(u"BookView", u"UseSameFont", false);
+  view.defaultFont = text(u"BookView", u"DefaultFont", u"나눔명조");
+  view.defaultFontSize = number(u"BookView", u"DefaultFontSize", 11);
+  if (view.defaultFontSize < 6 || view.defaultFontSize > 128) view.defaultFontSize = 11;
+  view.showTitle = flag(u"BookView", u"ShowTitle", true);
+  view.showEBPage = flag(u"BookView", u"ShowEBPage", true);
+  view.showPBPage = flag(u"BookView", u"ShowPBPage", false);
+  view.showPosPercent = flag(u"BookView", u"ShowPosPercent", true);
+  view.showOneLineHelp = flag(u"BookView", u"ShowOneLineHelp", true);
+  view.imageTwoPageView = flag(u"iBook", u"TwoPageView", true);
+  view.autoUp = flag(u"iBook", u"AutoUp", true);
+  view.showImgRatio = flag(u"iBook", u"ShowImgRatio", true);
+  view.showIBPage = flag(u"iBook", u"ShowIBPage", true);
   autoRun = flag(u"Updater", u"AutoRun", true);
-  lrKeyImgDrag = flag(u"iBook", u"LRKeyImgDrag", false);
-  nextPageScale = number(u"pdf", u"nextPageScale", 0);
-  nextPageFocus = number(u"pdf", u"nextPageFocus", 2);
-  pageDirection = number(u"pdf", u"pageDirection", 0);
-  whichSideIsFirst = number(u"pdf", u"whichSideIsFirst", 0);
+  view.lrKeyImgDrag = flag(u"iBook", u"LRKeyImgDrag", false);
+  view.nextPageScale = number(u"pdf", u"nextPageScale", 0);
+  view.nextPageFocus = number(u"pdf", u"nextPageFocus", 2);
+  view.pageDirection = number(u"pdf", u"pageDirection", 0);
+  view.whichSideIsFirst = number(u"pdf", u"whichSideIsFirst", 0);
   isChangedSideFirst = flag(u"pdf", u"isChangedSideFirst", false);
   // Files from before the first-side setting was changeable hold a value
   // nobody chose; it is reset once and the file marked as converted.
   if (!isChangedSideFirst) {
-    whichSideIsFirst = 0;
+    view.whichSideIsFirst = 0;
     isChangedSideFirst = true;
   }
 }
@@ -142,45 +129,39 @@ void ReaderConfig::Save() {
   auto flag = [&](std::u16string_view section, std::u16string_view key, bool value) {
     text(section, key, value ? u"1" : u"0");
   };
-  text(u"Skin", u"SkinFolderName", skinFolderName);
-  text(u"Skin", u"BgName", bgName);
+  text(u"Skin", u"SkinFolderName", view.skinFolderName);
+  text(u"Skin", u"BgName", view.bgName);
   text(u"Book", u"LastReadBookFilePath", lastReadBookFilePath);
   number(u"Lumeno", u"LastReaderState", lastReaderState);
-  number(u"BookView", u"LineSpace", lineSpace);
-  number(u"BookView", u"HeightMargin", heightMargin);
-  number(u"BookView", u"WidthMargin", widthMargin);
-  number(u"BookView", u"TextAlign", textAlign);
-  text(u"BookView", u"DefaultFont", defaultFont);
-  number(u"BookView", u"DefaultFontSize", defaultFontSize);
-  flag(u"BookView", u"UseSameFont", useSameFont);
-  flag(u"BookView", u"TwoPageView", twoPageView);
+  number(u"BookView", u"LineSpace", view.lineSpace);
+  number(u"BookView", u"HeightMargin", view.heightMargin);
+  number(u"BookView", u"WidthMargin", view.widthMargin);
+  number(u"BookView", u"TextAlign", view.textAlign);
+  text(u"BookView", u"DefaultFont", view.defaultFont);
+  number(u"BookView", u"DefaultFontSize", view.defaultFontSize);
+  flag(u"BookView", u"UseSameFont", view.useSameFont);
+  flag(u"BookView", u"TwoPageView", view.twoPageView);
   // The wide view is chosen per session and always starts off.
   flag(u"BookView", u"WidePageView", false);
-  flag(u"BookView", u"ShowPosPercent", showPosPercent);
-  flag(u"BookView", u"ShowPBPage", showPBPage);
-  flag(u"BookView", u"ShowEBPage", showEBPage);
-  flag(u"BookView", u"ShowOneLineHelp", showOneLineHelp);
-  flag(u"BookView", u"ShowTitle", showTitle);
-  flag(u"iBook", u"TwoPageView", imageTwoPageView);
-  flag(u"iBook", u"AutoUp", autoUp);
-  flag(u"iBook", u"ShowImgRatio", showImgRatio);
-  flag(u"iBook", u"ShowIBPage", showIBPage);
+  flag(u"BookView", u"ShowPosPercent", view.showPosPercent);
+  flag(u"BookView", u"ShowPBPage", view.showPBPage);
+  flag(u"BookView", u"ShowEBPage", view.showEBPage);
+  flag(u"BookView", u"ShowOneLineHelp", view.showOneLineHelp);
+  flag(u"BookView", u"ShowTitle", view.showTitle);
+  flag(u"iBook", u"TwoPageView", view.imageTwoPageView);
+  flag(u"iBook", u"AutoUp", view.autoUp);
+  flag(u"iBook", u"ShowImgRatio", view.showImgRatio);
+  flag(u"iBook", u"ShowIBPage", view.showIBPage);
   flag(u"Updater", u"AutoRun", autoRun);
-  flag(u"iBook", u"LRKeyImgDrag", lrKeyImgDrag);
-  number(u"pdf", u"nextPageScale", nextPageScale);
-  number(u"pdf", u"nextPageFocus", nextPageFocus);
-  number(u"pdf", u"pageDirection", pageDirection);
-  number(u"pdf", u"whichSideIsFirst", whichSideIsFirst);
+  flag(u"iBook", u"LRKeyImgDrag", view.lrKeyImgDrag);
+  number(u"pdf", u"nextPageScale", view.nextPageScale);
+  number(u"pdf", u"nextPageFocus", view.nextPageFocus);
+  number(u"pdf", u"pageDirection", view.pageDirection);
+  number(u"pdf", u"whichSideIsFirst", view.whichSideIsFirst);
   number(u"pdf", u"isChangedSideFirst", isChangedSideFirst ? 1 : 0);
 }
 
-void ReaderConfig::BuildBaseFont() {
-  baseFont = LOGFONTW{};
-  baseFont.lfHeight = mulDiv(defaultFontSize, 96, 72);
-  baseFont.lfWeight = FW_NORMAL;
-  baseFont.lfCharSet = DEFAULT_CHARSET;
-  SetFaceName(baseFont, defaultFont);
-}
+void ReaderConfig::BuildBaseFont() { view.BuildBaseFont(); }
 
 void ReaderConfig::LoadWindowPosition() {
   using lumeno::RegistryRoot;

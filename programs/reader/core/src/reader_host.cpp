@@ -46,63 +46,36 @@ void ReaderHost::JoinNotifyThread() {
 // ---- Settings -------------------------------------------------------------
 
 void ReaderHost::LoadPendingSettings() {
-  const ReaderConfig& c = config_;
-  pending.lineSpace = c.lineSpace;
-  pending.defaultFont = c.defaultFont;
-  pending.defaultFontSize = c.defaultFontSize;
-  pending.heightMargin = c.heightMargin;
-  pending.widthMargin = c.widthMargin;
-  pending.textAlign = c.textAlign;
-  pending.useSameFont = c.useSameFont;
-  pending.showPosPercent = c.showPosPercent;
-  pending.showPBPage = c.showPBPage;
-  pending.showEBPage = c.showEBPage;
-  pending.showOneLineHelp = c.showOneLineHelp;
-  pending.showTitle = c.showTitle;
-  pending.showImgRatio = c.showImgRatio;
-  pending.showIBPage = c.showIBPage;
-  pending.twoPageView = c.twoPageView;
-  pending.imageTwoPageView = c.imageTwoPageView;
-  pending.skinFolderName = c.skinFolderName;
-  pending.bgName = c.bgName;
-  pending.pageDirection = c.pageDirection;
-  pending.whichSideIsFirst = c.whichSideIsFirst;
-  // The wide view is not loaded: it keeps what the window last put there.
+  const bool widePageView = pending.widePageView;
+  pending = config_.view;
+  pending.widePageView = widePageView;
 }
 
 void ReaderHost::CommitSettings() {
-  ReaderConfig& c = config_;
-  auto commit = [](auto& target, const auto& value, std::initializer_list<bool*> flags) {
-    if (target == value) return;
-    target = value;
-    for (bool* flag : flags) *flag = true;
+  const ViewSettings& now = config_.view;
+  auto differs = [&](auto... fields) { return ((now.*fields != pending.*fields) || ...); };
+  auto note = [](bool changed, std::initializer_list<bool*> flags) {
+    if (changed)
+      for (bool* flag : flags) *flag = true;
   };
+  using V = ViewSettings;
   bool* text = &textOptionsChanged_;
   bool* image = &imageOptionsChanged_;
-  commit(c.skinFolderName, pending.skinFolderName, {text});
-  commit(c.bgName, pending.bgName, {text});
-  commit(c.heightMargin, pending.heightMargin, {&marginsChanged_, text});
-  commit(c.widthMargin, pending.widthMargin, {&marginsChanged_, text});
-  commit(c.textAlign, pending.textAlign, {&fontChanged_, text});
-  commit(c.lineSpace, pending.lineSpace, {&fontChanged_, text});
-  commit(c.useSameFont, pending.useSameFont, {&fontChanged_, text});
-  if (c.defaultFontSize != pending.defaultFontSize) {
-    commit(c.defaultFontSize, pending.defaultFontSize, {&fontChanged_, text});
-    c.BuildBaseFont();
-  }
-  if (c.defaultFont != pending.defaultFont) {
-    commit(c.defaultFont, pending.defaultFont, {&fontChanged_, text});
-    SetFaceName(c.baseFont, c.defaultFont);
-  }
-  commit(c.twoPageView, pending.twoPageView, {&layoutChanged_, text});
-  commit(c.widePageView, pending.widePageView, {&layoutChanged_, text});
-  commit(c.showPosPercent, pending.showPosPercent, {text});
-  commit(c.showPBPage, pending.showPBPage, {text});
-  commit(c.showEBPage, pending.showEBPage, {text});
-  commit(c.showTitle, pending.showTitle, {text});
-  commit(c.showImgRatio, pending.showImgRatio, {image});
-  commit(c.showIBPage, pending.showIBPage, {image});
-  commit(c.imageTwoPageView, pending.imageTwoPageView, {&layoutChanged_, image});
+  note(differs(&V::skinFolderName, &V::bgName), {text});
+  note(differs(&V::heightMargin, &V::widthMargin), {&marginsChanged_, text});
+  note(differs(&V::textAlign, &V::lineSpace, &V::useSameFont, &V::defaultFontSize, &V::defaultFont),
+       {&fontChanged_, text});
+  note(differs(&V::twoPageView, &V::widePageView), {&layoutChanged_, text});
+  note(differs(&V::showPosPercent, &V::showPBPage, &V::showEBPage, &V::showTitle), {text});
+  note(differs(&V::showImgRatio, &V::showIBPage), {image});
+  note(differs(&V::imageTwoPageView), {&layoutChanged_, image});
+  pending.BuildBaseFont();
+  config_.view = pending;
+}
+
+void ReaderHost::ChangeSettingsNow(const std::function<void(ViewSettings&)>& change) {
+  change(config_.view);
+  change(pending);
 }
 
 bool ReaderHost::CommitSettingsChanged() {
@@ -121,33 +94,9 @@ void ReaderHost::ApplySettings() {
     clearFlags();
     return;
   }
-  const ReaderConfig& c = config_;
-  if (textOptionsChanged_) {
-    player->SetBaseFont(c.baseFont);
-    player->SetLineSpace(c.lineSpace);
-    player->SetUseSameFont(c.useSameFont);
-    player->SetTwoPageView(c.twoPageView);
-    player->SetWidePageView(c.widePageView);
-    player->SetSkinName(c.skinFolderName);
-    player->SetBackground(c.bgName);
-    player->SetHeightMargin(c.heightMargin);
-    player->SetWidthMargin(c.widthMargin);
-    player->SetTextAlign(c.textAlign);
-    player->SetShowPosPercent(c.showPosPercent);
-    player->SetShowPaperPage(c.showPBPage);
-    player->SetShowBookPage(c.showEBPage);
-    player->SetShowTitle(c.showTitle);
-  }
-  if (imageOptionsChanged_) {
-    player->SetShowImageRatio(c.showImgRatio);
-    player->SetShowImagePage(c.showIBPage);
-    player->SetImageTwoPageView(c.imageTwoPageView);
-    player->SetNextPageScale(c.nextPageScale);
-    player->SetNextPageFocus(c.nextPageFocus);
-    player->SetPageDirection(c.pageDirection);
-    player->SetFirstSide(c.whichSideIsFirst);
-  }
-  player->SetImageAutoUp(c.autoUp);
+  // The player compares the settings with those it holds, so what did not
+  // change lays nothing out again.
+  player->SetViewSettings(config_.view);
   int32_t code = kGoRelayoutFont;
   if (layoutChanged_) {
     player->SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
@@ -271,24 +220,7 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
   player.SetDC(surfaceDc_.get());
   player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
   player.SetBookUrl(c.urlArg);
-  player.SetBaseFont(c.baseFont);
-  player.SetLineSpace(c.lineSpace);
-  player.SetWidthMargin(c.widthMargin);
-  player.SetHeightMargin(c.heightMargin);
-  player.SetTextAlign(c.textAlign);
-  player.SetUseSameFont(c.useSameFont);
-  player.SetTwoPageView(c.twoPageView);
-  player.SetWidePageView(c.widePageView);
-  player.SetSkinName(c.skinFolderName);
-  player.SetBackground(c.bgName);
-  player.SetShowPosPercent(c.showPosPercent);
-  player.SetShowPaperPage(c.showPBPage);
-  player.SetShowBookPage(c.showEBPage);
-  player.SetShowTitle(c.showTitle);
-  player.SetShowImageRatio(c.showImgRatio);
-  player.SetShowImagePage(c.showIBPage);
-  player.SetImageTwoPageView(c.imageTwoPageView);
-  player.SetImageAutoUp(c.autoUp);
+  player.SetViewSettings(c.view);
   player.SetProgressCallback([host, weakRun, post](int32_t percent) {
     if (!post) return;
     post([host, weakRun, percent] {
@@ -297,10 +229,6 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
       if (self && run && (*self)->openRun_ == run && (*self)->progress_) (*self)->progress_(percent);
     });
   });
-  player.SetNextPageScale(c.nextPageScale);
-  player.SetNextPageFocus(c.nextPageFocus);
-  player.SetPageDirection(c.pageDirection);
-  player.SetFirstSide(c.whichSideIsFirst);
 }
 
 void ReaderHost::OpenBookWorker(std::shared_ptr<OpenRun> run) {

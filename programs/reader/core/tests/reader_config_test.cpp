@@ -24,16 +24,16 @@ TEST(ReaderConfig, FreshUserGetsFoldersAndDefaults) {
   EXPECT_TRUE(std::filesystem::is_directory(config.msgFolder));
   EXPECT_TRUE(std::filesystem::is_directory(config.defaultShelfFolder));
   EXPECT_EQ(config.defaultShelfFolder, lumeno::documentsFolder() / "Book" / u8"기본책꽂이");
-  EXPECT_EQ(config.skinFolderName, u"default");
-  EXPECT_EQ(config.lineSpace, 20);
-  EXPECT_EQ(config.defaultFont, u"나눔명조");
-  EXPECT_EQ(config.defaultFontSize, 11);
-  EXPECT_EQ(config.baseFont.lfHeight, 15);
-  EXPECT_EQ(std::u16string(config.baseFont.lfFaceName), u"나눔명조");
-  EXPECT_TRUE(config.twoPageView);
-  EXPECT_FALSE(config.widePageView);
+  EXPECT_EQ(config.view.skinFolderName, u"default");
+  EXPECT_EQ(config.view.lineSpace, 20);
+  EXPECT_EQ(config.view.defaultFont, u"나눔명조");
+  EXPECT_EQ(config.view.defaultFontSize, 11);
+  EXPECT_EQ(config.view.baseFont.lfHeight, 15);
+  EXPECT_EQ(std::u16string(config.view.baseFont.lfFaceName), u"나눔명조");
+  EXPECT_TRUE(config.view.twoPageView);
+  EXPECT_FALSE(config.view.widePageView);
   EXPECT_EQ(config.lastReaderState, 1);
-  EXPECT_EQ(config.nextPageFocus, 2);
+  EXPECT_EQ(config.view.nextPageFocus, 2);
   EXPECT_TRUE(config.autoRun);
 }
 
@@ -56,10 +56,10 @@ TEST(ReaderConfig, ReadingRulesClampAndFlags) {
     TemporaryHome home;
     writeFile(settingsPath(), c.lines);
     ReaderConfig config;
-    EXPECT_EQ(config.lineSpace, c.lineSpace) << c.lines;
-    EXPECT_EQ(config.defaultFontSize, c.fontSize) << c.lines;
-    EXPECT_EQ(config.twoPageView, c.twoPageView) << c.lines;
-    EXPECT_EQ(config.whichSideIsFirst, c.side) << c.lines;
+    EXPECT_EQ(config.view.lineSpace, c.lineSpace) << c.lines;
+    EXPECT_EQ(config.view.defaultFontSize, c.fontSize) << c.lines;
+    EXPECT_EQ(config.view.twoPageView, c.twoPageView) << c.lines;
+    EXPECT_EQ(config.view.whichSideIsFirst, c.side) << c.lines;
     EXPECT_TRUE(config.isChangedSideFirst);
   }
 }
@@ -69,9 +69,9 @@ TEST(ReaderConfig, SaveWritesBackAndAlwaysClearsTheWideView) {
   writeFile(settingsPath(), "[BookView]\nWidePageView=1\n");
   {
     ReaderConfig config;
-    EXPECT_TRUE(config.widePageView);
-    config.lineSpace = 30;
-    config.defaultFont = u"나눔고딕";
+    EXPECT_TRUE(config.view.widePageView);
+    config.view.lineSpace = 30;
+    config.view.defaultFont = u"나눔고딕";
     config.lastReadBookFilePath = u"/b/책.epub";
     config.lastReaderState = 2;
   }
@@ -85,8 +85,8 @@ TEST(ReaderConfig, SaveWritesBackAndAlwaysClearsTheWideView) {
   EXPECT_EQ(read(u"Lumeno", u"LastReaderState"), u"2");
   EXPECT_EQ(read(u"pdf", u"isChangedSideFirst"), u"1");
   ReaderConfig again;
-  EXPECT_EQ(again.lineSpace, 30);
-  EXPECT_FALSE(again.widePageView);
+  EXPECT_EQ(again.view.lineSpace, 30);
+  EXPECT_FALSE(again.view.widePageView);
 }
 
 TEST(ReaderConfig, WindowPositionRoundTripsAndTopIsNeverNegative) {

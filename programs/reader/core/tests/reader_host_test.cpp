@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 #include "reader/book_types.h"
 #include "reader_testing/fake_player.h"
@@ -59,14 +60,17 @@ TEST_F(ReaderHostTest, SuccessfulOpenConfiguresStepsAndMakesCurrent) {
   FakePlayer* player = Fake(u"/b/a.epub");
   EXPECT_EQ(host->CurrentPlayer(), player);
   std::vector<std::string> calls = player->Calls();
-  std::vector<std::string> expected = {"SetDC",         "SetClientSize 1024x755",
-                                       "SetBookUrl https://books.example/a.epub",
-                                       "SetBaseFont 나눔명조 15", "SetLineSpace 20", "SetWidthMargin 0",
-                                       "SetHeightMargin 0", "SetTextAlign 0", "SetTwoPageView 1",
-                                       "SetShowImageRatio 1", "SetImageAutoUp 1", "SetFirstSide 0",
-                                       "IsReady", "PrepareBook", "ReadBook", "BuildBook", "Paginate",
-                                       "GoTo -4 0 ''"};
+  std::vector<std::string> expected = {"SetDC", "SetClientSize 1024x755", "SetBookUrl https://books.example/a.epub",
+                                       "SetViewSettings", "IsReady", "PrepareBook", "ReadBook", "BuildBook",
+                                       "Paginate", "GoTo -4 0 ''"};
   EXPECT_EQ(calls, expected);
+  // The configuration's settings, not defaults, reach the player before it opens.
+  const ViewSettings& view = player->View();
+  EXPECT_EQ(std::u16string(view.baseFont.lfFaceName), u"나눔명조");
+  EXPECT_EQ(view.baseFont.lfHeight, 15);
+  EXPECT_EQ(std::tuple(view.lineSpace, view.widthMargin, view.heightMargin, view.textAlign), std::tuple(20, 0, 0, 0));
+  EXPECT_EQ(std::tuple(view.twoPageView, view.showImgRatio, view.autoUp), std::tuple(true, true, true));
+  EXPECT_EQ(std::tuple(view.nextPageFocus, view.whichSideIsFirst), std::tuple(2, 0));
   EXPECT_EQ(config->lastReadBookFilePath, u"/b/a.epub");
   EXPECT_EQ(config->lastReaderState, 2);
   EXPECT_EQ(host->PageCount(), 12);
@@ -197,16 +201,16 @@ TEST_F(ReaderHostTest, CommitAnswersWhetherAnythingChangedAndApplyChoosesThePosi
   ASSERT_EQ(Open(u"/b/a.epub"), 100);
   FakePlayer* player = Fake(u"/b/a.epub");
   struct Case {
-    std::function<void(PendingSettings&)> change;
+    std::function<void(ViewSettings&)> change;
     std::string code;  // empty: nothing changed, so nothing is laid out or drawn
   } cases[] = {
-      {[](PendingSettings&) {}, ""},
-      {[](PendingSettings& p) { p.widthMargin += 5; }, "GoTo -13 -1 ''"},
-      {[](PendingSettings& p) { p.lineSpace += 2; }, "GoTo -5 -1 ''"},
-      {[](PendingSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "GoTo -14 -1 ''"},
-      {[](PendingSettings& p) { p.twoPageView = !p.twoPageView; }, "GoTo -8 -1 ''"},
-      {[](PendingSettings& p) { p.showImgRatio = !p.showImgRatio; }, "GoTo -5 -1 ''"},
-      {[](PendingSettings&) {}, ""},  // what was applied is not applied again
+      {[](ViewSettings&) {}, ""},
+      {[](ViewSettings& p) { p.widthMargin += 5; }, "GoTo -13 -1 ''"},
+      {[](ViewSettings& p) { p.lineSpace += 2; }, "GoTo -5 -1 ''"},
+      {[](ViewSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "GoTo -14 -1 ''"},
+      {[](ViewSettings& p) { p.twoPageView = !p.twoPageView; }, "GoTo -8 -1 ''"},
+      {[](ViewSettings& p) { p.showImgRatio = !p.showImgRatio; }, "GoTo -5 -1 ''"},
+      {[](ViewSettings&) {}, ""},  // what was applied is not applied again
   };
   for (const Case& c : cases) {
     player->ClearCalls();
@@ -225,31 +229,36 @@ TEST_F(ReaderHostTest, CommitAnswersWhetherAnythingChangedAndApplyChoosesThePosi
   host->pending.defaultFontSize = 20;
   host->pending.defaultFont = u"나눔고딕";
   host->CommitSettings();
-  EXPECT_EQ(config->baseFont.lfHeight, 27);
-  EXPECT_EQ(std::u16string(config->baseFont.lfFaceName), u"나눔고딕");
+  EXPECT_EQ(config->view.baseFont.lfHeight, 27);
+  EXPECT_EQ(std::u16string(config->view.baseFont.lfFaceName), u"나눔고딕");
   host->pending.lineSpace = 99;
   host->LoadPendingSettings();
-  EXPECT_EQ(host->pending.lineSpace, config->lineSpace);
+  EXPECT_EQ(host->pending.lineSpace, config->view.lineSpace);
+  // A setting changed at once (the PDF scale choice) survives a later
+  // commit of the pending copy.
+  host->ChangeSettingsNow([](ViewSettings& view) { view.nextPageScale = 1; });
+  host->pending.lineSpace += 2;
+  host->CommitSettings();
+  EXPECT_EQ(config->view.nextPageScale, 1);
 }
 
-TEST_F(ReaderHostTest, ImageOptionsGoToThePlayerOnlyInTheApplyAfterTheyChanged) {
+TEST_F(ReaderHostTest, TheShownPlayerEndsUpWithEveryCommittedSettingTextAndImageAlike) {
   ASSERT_EQ(Open(u"/b/a.bpdf"), 100);
   FakePlayer* player = Fake(u"/b/a.bpdf");
-  const auto sentImageOptions = [&] {
-    const std::vector<std::string> calls = player->Calls();
-    return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("SetShowImageRatio"); });
-  };
-  player->ClearCalls();
   host->pending.showIBPage = !host->pending.showIBPage;
   ASSERT_TRUE(host->CommitSettingsChanged());
   host->ApplySettings();
-  EXPECT_TRUE(sentImageOptions());
-  player->ClearCalls();
+  EXPECT_EQ(player->View().showIBPage, config->view.showIBPage);
   host->pending.lineSpace += 2;
   ASSERT_TRUE(host->CommitSettingsChanged());
   host->ApplySettings();
-  EXPECT_TRUE(Has(player->Calls(), "SetLineSpace " + std::to_string(config->lineSpace)));
-  EXPECT_FALSE(sentImageOptions());
+  EXPECT_EQ(player->View().lineSpace, config->view.lineSpace);
+  EXPECT_EQ(player->View().showIBPage, config->view.showIBPage);
+  // A font change reaches the player as the description built from it.
+  host->pending.defaultFontSize = 20;
+  ASSERT_TRUE(host->CommitSettingsChanged());
+  host->ApplySettings();
+  EXPECT_EQ(player->View().baseFont.lfHeight, 27);
 }
 
 TEST_F(ReaderHostTest, ZoomClampsAndSnapsForImageAndPdfViewsOnly) {

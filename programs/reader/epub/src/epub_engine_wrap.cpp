@@ -116,6 +116,14 @@ int32_t CEpubEngineWrap::ChangeClientSizeAround(SIZE pageSize, int32_t position)
   return pageCount_ = api_.getPageCount(reader_);
 }
 
+int32_t CEpubEngineWrap::SetSpreads(bool twoPages, bool rightToLeft) {
+  if (!reader_) return 0;
+  api_.setSpreads(reader_, twoPages ? 1 : 0, rightToLeft ? 1 : 0);
+  return pageCount_ = api_.getPageCount(reader_);
+}
+
+bool CEpubEngineWrap::IsPageAlone(int32_t page) { return reader_ && api_.isPageAlone(reader_, page) != 0; }
+
 int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
   if (!reader_) return 0;
   const int32_t left = api_.layOutStale(reader_, position, count);
@@ -159,28 +167,28 @@ int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFi
   return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
 }
 
-int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) {
-  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
+  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0;
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) {
-  return reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), utf8Offset) : 0;
+ObjectIndex CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) {
+  return {reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
 std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
   return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
 }
 
-int32_t CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0;
+Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
+  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
 }
 
-int32_t CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) {
-  return reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectIndex) : 0;
+Utf8Offset CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) {
+  return {reader_ ? api_.convertObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), objectInFile.value) : 0};
 }
 
 const EpubPublicationMetadata* CEpubEngineWrap::GetPublicationMetadata() {

@@ -35,7 +35,17 @@ CEpubFamilyPlayer::~CEpubFamilyPlayer() {
   TavikFactory_free(&interfaceFonts_);
 }
 
-PageGeometry CEpubFamilyPlayer::Geometry() const { return PageGeometry::of(view_); }
+PageGeometry CEpubFamilyPlayer::Geometry() const {
+  const ViewSettings& view = View();
+  return PageGeometry::of({view.heightMargin, view.widthMargin, view.twoPageView, view.widePageView, rightToLeft_});
+}
+
+PageGeometry CEpubFamilyPlayer::ShownGeometry() const {
+  PageGeometry geometry = Geometry();
+  // A pre-paginated page shown alone takes the whole spread.
+  if (geometry.twoPageView && engine_ && engine_->IsPageAlone(currentPage_)) geometry.twoPageView = false;
+  return geometry;
+}
 
 SIZE CEpubFamilyPlayer::TextArea() const { return Geometry().textArea(ClientWidth(), ClientHeight()); }
 
@@ -45,7 +55,7 @@ LayoutRequest CEpubFamilyPlayer::LayoutFor(SIZE pageSize) const {
   layout.fontFamily = fontFamily_;
   layout.fontSize = fontSize_;
   layout.lineHeight = lineHeight_;
-  layout.userSizesOnly = useSameFont_;
+  layout.userSizesOnly = View().useSameFont;
   layout.pageSize = pageSize;
   return layout;
 }
@@ -57,44 +67,29 @@ void CEpubFamilyPlayer::SetDC(HDC dc) {
   if (!interfaceFonts_) interfaceFonts_ = TavikFactory_new(dc);
 }
 
-void CEpubFamilyPlayer::SetBaseFont(const LOGFONTW& font) {
-  const std::u16string face(font.lfFaceName);
-  if (!face.empty() && face != fontFamily_) relayoutPending_ = true;
-  const std::u16string size = pixels(font.lfHeight);
-  if (size != fontSize_) relayoutPending_ = true;
-  if (!face.empty()) fontFamily_ = face;
-  fontSize_ = size;
-}
-
-void CEpubFamilyPlayer::SetLineSpace(int32_t value) {
-  const std::u16string height = pixels(value);
-  if (height != lineHeight_) relayoutPending_ = true;
-  lineHeight_ = height;
-}
-
-void CEpubFamilyPlayer::SetHeightMargin(int32_t value) {
-  if (value != view_.heightMargin) relayoutPending_ = true;
-  view_.heightMargin = value;
-}
-
-void CEpubFamilyPlayer::SetWidthMargin(int32_t value) {
-  if (value != view_.widthMargin) relayoutPending_ = true;
-  view_.widthMargin = value;
-}
-
-void CEpubFamilyPlayer::SetUseSameFont(bool value) {
-  if (value != useSameFont_) relayoutPending_ = true;
-  useSameFont_ = value;
-}
-
-void CEpubFamilyPlayer::SetTwoPageView(bool value) {
-  if (value != view_.twoPageView) resizePending_ = true;
-  view_.twoPageView = value;
-}
-
-void CEpubFamilyPlayer::SetWidePageView(bool value) {
-  if (value != view_.wideView) resizePending_ = true;
-  view_.wideView = value;
+void CEpubFamilyPlayer::SetViewSettings(const ViewSettings& view) {
+  const ViewSettings& now = View();
+  const LOGFONTW& font = view.baseFont;
+  if (std::u16string_view(font.lfFaceName) != now.baseFont.lfFaceName || font.lfHeight != now.baseFont.lfHeight) {
+    const std::u16string face(font.lfFaceName);
+    if (!face.empty() && face != fontFamily_) relayoutPending_ = true;
+    const std::u16string size = pixels(font.lfHeight);
+    if (size != fontSize_) relayoutPending_ = true;
+    if (!face.empty()) fontFamily_ = face;
+    fontSize_ = size;
+  }
+  if (view.lineSpace != now.lineSpace) {
+    const std::u16string height = pixels(view.lineSpace);
+    if (height != lineHeight_) relayoutPending_ = true;
+    lineHeight_ = height;
+  }
+  if (view.heightMargin != now.heightMargin || view.widthMargin != now.widthMargin ||
+      view.useSameFont != now.useSameFont)
+    relayoutPending_ = true;
+  if (view.twoPageView != now.twoPageView || view.widePageView != now.widePageView) resizePending_ = true;
+  COstra::SetViewSettings(view);
+  ApplyTextAlign();
+  ApplyBackground();
 }
 
 void CEpubFamilyPlayer::SetClientSize(int32_t width, int32_t height) {
@@ -103,19 +98,9 @@ void CEpubFamilyPlayer::SetClientSize(int32_t width, int32_t height) {
   COstra::SetClientSize(width, height);
 }
 
-void CEpubFamilyPlayer::SetTextAlign(int32_t value) {
-  textAlign_ = value;
-  ApplyTextAlign();
-}
-
-void CEpubFamilyPlayer::SetBackground(std::u16string_view name) {
-  background_ = name;
-  ApplyBackground();
-}
-
 void CEpubFamilyPlayer::ApplyTextAlign() {
   if (!engine_) return;
-  if (textAlign_ == kJustifyAll)
+  if (View().textAlign == kJustifyAll)
     engine_->SetUseOnlyThisTextAlign(kJustifyAll, true);
   else
     engine_->SetUseOnlyThisTextAlign(0, false);
@@ -123,7 +108,7 @@ void CEpubFamilyPlayer::ApplyTextAlign() {
 
 void CEpubFamilyPlayer::ApplyBackground() {
   if (!engine_) return;
-  if (background_ == u"black")
+  if (View().bgName == u"black")
     engine_->SetDrawOnlyThisColor(0xFFFFFF, true);
   else
     engine_->SetDrawOnlyThisColor(0x969696, false);
@@ -151,7 +136,7 @@ bool CEpubFamilyPlayer::BuildBook() {
                                 metadata->contributor, metadata->publisher,   metadata->type};
     for (int i = 0; i < 6; ++i) bookDetails_[i] = texts[i] ? texts[i] : u"";
     if (titleFromMetadata_ && !bookDetails_[0].empty()) title_ = bookDetails_[0];
-    view_.rightToLeft = PagesRunRightToLeft(engine_->GetPageProgression(), metadata->language);
+    rightToLeft_ = PagesRunRightToLeft(engine_->GetPageProgression(), metadata->language);
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
@@ -167,7 +152,7 @@ bool CEpubFamilyPlayer::BuildBook() {
 // While content files wait for their layout the page count is an estimate,
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
-  pageCount_ = engine_->GetPageCount();
+  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_);
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
 }
 
@@ -222,7 +207,7 @@ void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, int32_t anch
   }
 }
 
-void CEpubFamilyPlayer::LayOutShownPages(int32_t anchor) { LayOutPagesAround(0, view_.twoPageView ? 1 : 0, anchor); }
+void CEpubFamilyPlayer::LayOutShownPages(int32_t anchor) { LayOutPagesAround(0, View().twoPageView ? 1 : 0, anchor); }
 
 void CEpubFamilyPlayer::FinishLayout() {
   if (!layoutLeft_) return;
@@ -238,15 +223,15 @@ void CEpubFamilyPlayer::FinishLayout() {
 void CEpubFamilyPlayer::PlaceWaitingMarks() {
   if (!engine_) return;
   std::erase_if(waitingMarks_, [this](const HighlightRecord& mark) {
-    if (engine_->IsPositionPending(mark.start)) return false;
-    engine_->AddScrap(mark.start, mark.end, mark.colour, mark.opacity);
+    if (engine_->IsPositionPending(mark.start.value)) return false;
+    engine_->AddScrap(mark.start.value, mark.end.value, mark.colour, mark.opacity);
     return true;
   });
 }
 
 std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t first, int32_t end) {
   return std::find_if(waitingMarks_.begin(), waitingMarks_.end(),
-                      [&](const HighlightRecord& mark) { return mark.start == first && mark.end == end; });
+                      [&](const HighlightRecord& mark) { return mark.start.value == first && mark.end.value == end; });
 }
 
 void CEpubFamilyPlayer::CloseBook() {
@@ -288,13 +273,13 @@ void CEpubFamilyPlayer::SaveReadPosition() {
 
 bool CEpubFamilyPlayer::CanGoForward() {
   if (!engine_) return false;
-  return view_.twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
+  return View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
 }
 
 // In a spread the left page has an even index.
 void CEpubFamilyPlayer::Align() {
   currentPage_ = std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1));
-  if (view_.twoPageView) currentPage_ -= currentPage_ % 2;
+  if (View().twoPageView) currentPage_ -= currentPage_ % 2;
 }
 
 void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
@@ -325,7 +310,7 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
 
 bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
   if (!opened_ || !engine_) return false;
-  const PageTurn turn(view_.twoPageView);
+  const PageTurn turn(View().twoPageView);
   const int32_t step = turn.step;
   const int32_t spread = step - 1;
   // Moves by page number need exact numbers (the first page's always is); a
@@ -334,7 +319,7 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
   if (code == kGoNextPage) LayOutPagesAround(step, step + spread, engine_->GetMarkablePosition(currentPage_));
   if (code == kGoPreviousPage) LayOutPagesAround(-step, -step + spread, engine_->GetMarkablePosition(currentPage_));
   // The last page, or in a spread the left page of the last spread.
-  const int32_t lastShown = std::max(0, view_.twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
+  const int32_t lastShown = std::max(0, View().twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
   switch (code) {
     case kGoFirstPage:
       currentPage_ = 0;
@@ -387,9 +372,9 @@ bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view
 
 void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
   if (!dc) return;
-  dc->fillRect(pageRect, PageBackgroundColour(background_));
+  dc->fillRect(pageRect, PageBackgroundColour(View().bgName));
   PlaceWaitingMarks();
-  const PageGeometry geometry = Geometry();
+  const PageGeometry geometry = ShownGeometry();
   if (engine_) {
     const std::vector<RECT> boxes = geometry.drawBoxes(pageRect);
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -399,9 +384,9 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
       engine_->Draw(page, dc, boxes[i]);
       DrawMemoIcons(dc);
     }
-    if (geometry.twoPageView) DrawSpreadDivider(dc, pageRect, background_);
+    if (geometry.twoPageView) DrawSpreadDivider(dc, pageRect, View().bgName);
   }
-  if (showBookPage_ && engine_) DrawFooters(dc, pageRect);
+  if (View().showEBPage && engine_) DrawFooters(dc, pageRect);
   if (ShowsAdultBadge()) {
     int32_t width = geometry.twoPageView ? pageRect.right / 2 - 8 : pageRect.right;
     width = std::min(width, 244);
@@ -412,7 +397,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   std::vector<NoteRange> notes;
   notes.reserve(scraps_.size());
-  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start, scrap.end});
+  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
 
@@ -420,16 +405,16 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
   FooterState state;
   state.currentPage = currentPage_;
   state.pageCount = pageCount_;
-  state.showPercent = showPosPercent_;
+  state.showPercent = View().showPosPercent;
   state.position = uint32_t(engine_->GetMarkablePosition(currentPage_));
   state.nextPosition = uint32_t(engine_->GetMarkablePosition(currentPage_ + 1));
   state.totalPositions = uint32_t(totalPositions_);
   state.estimated = layoutLeft_;
   ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"나눔고딕", kInterfaceFontHeight, 400, 0);
   if (!font) return;
-  const COLORREF previousColour = dc->setTextColor(background_ == u"black" ? 0xFFFFFF : 0x969696);
+  const COLORREF previousColour = dc->setTextColor(View().bgName == u"black" ? 0xFFFFFF : 0x969696);
   const int previousMode = dc->setBkMode(TRANSPARENT);
-  for (const FooterText& footer : Footers(Geometry(), pageRect, state)) {
+  for (const FooterText& footer : Footers(ShownGeometry(), pageRect, state)) {
     RECT line{footer.x - 400, footer.y, footer.x + 400, footer.y + 40};
     Tavik_draw(font, footer.text.c_str(), int32_t(footer.text.size()), dc, &line, DT_CENTER);
   }
@@ -440,7 +425,7 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
 // ---- Hit tests and links ----
 
 int32_t CEpubFamilyPlayer::HitBox(POINT point, POINT& local) const {
-  const std::vector<RECT> boxes = Geometry().hitBoxes(ClientWidth(), ClientHeight());
+  const std::vector<RECT> boxes = ShownGeometry().hitBoxes(ClientWidth(), ClientHeight());
   for (size_t i = 0; i < boxes.size(); ++i) {
     const RECT& box = boxes[i];
     if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom) {
@@ -493,7 +478,7 @@ bool CEpubFamilyPlayer::ClickLink(POINT point, LinkTarget& link) {
 // ---- Bookmarks and notes ----
 
 std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
-  const int32_t step = view_.twoPageView ? 2 : 1;
+  const int32_t step = View().twoPageView ? 2 : 1;
   // The page after the shown ones, never past the end: the last spread of
   // an odd page count still holds its bookmarks.
   const int32_t after = std::min(currentPage_ + step, pageCount_);
@@ -526,7 +511,7 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
     ReloadScrapList();
     return false;
   }
-  const int32_t page = view_.twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
+  const int32_t page = View().twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
   BookmarkItem item;
   item.totalPositions = totalPositions_;
   item.position = engine_->GetMarkablePosition(page);
@@ -556,7 +541,7 @@ void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
 
 void CEpubFamilyPlayer::ShowScrapList() {
   if (!engine_) return;
-  Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, view_.twoPageView, false});
+  Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, View().twoPageView, false});
 }
 
 void CEpubFamilyPlayer::ReloadScrapList() {
@@ -566,32 +551,32 @@ void CEpubFamilyPlayer::ReloadScrapList() {
 
 void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   if (!engine_) return;
-  if (!save && engine_->IsPositionPending(record.start)) {
+  const int32_t start = record.start.value, end = record.end.value;
+  if (!save && engine_->IsPositionPending(start)) {
     waitingMarks_.push_back(record);
     return;
   }
-  engine_->AddScrap(record.start, record.end, record.colour, record.opacity);
-  if (save && notes_)
-    notes_->AddScrap(record.kind, record.start, record.end, engine_->GetScrapText(record.start, record.end),
-                     record.memo);
+  engine_->AddScrap(start, end, record.colour, record.opacity);
+  if (save && notes_) notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo);
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (!engine_) return;
-  if (const auto waiting = WaitingMark(record.start, record.end); waiting != waitingMarks_.end()) {
+  const int32_t start = record.start.value, end = record.end.value;
+  if (const auto waiting = WaitingMark(start, end); waiting != waitingMarks_.end()) {
     waiting->colour = record.colour;
     waiting->opacity = record.opacity;
   } else {
-    engine_->ModifyScrap(record.start, record.end, record.colour, record.opacity);
+    engine_->ModifyScrap(start, end, record.colour, record.opacity);
   }
-  const std::u16string text = engine_->GetScrapText(record.start, record.end);
+  const std::u16string text = engine_->GetScrapText(start, end);
   if (!notes_) return;
   if (record.kind == kNoteMemo) {
-    notes_->UpdateScrapMemo(kNoteMemo, record.start, record.end, record.memo);
+    notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
     // A highlight given a memo becomes a memo note.
-    notes_->RemoveScrap(record.kind, record.start, record.end);
-    notes_->AddScrap(kNoteMemo, record.start, record.end, text, record.memo);
+    notes_->RemoveScrap(record.kind, start, end);
+    notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
 }
 
@@ -599,7 +584,7 @@ void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t f
                                          bool rightPage) {
   selectionRect_ = pageRect;
   if (!engine_) return;
-  const std::vector<RECT> boxes = Geometry().drawBoxes(pageRect);
+  const std::vector<RECT> boxes = ShownGeometry().drawBoxes(pageRect);
   const RECT& box = rightPage && boxes.size() > 1 ? boxes[1] : boxes[0];
   engine_->DrawSelectionBox(dc, box, first, end, colour, SelectionAlpha());
 }

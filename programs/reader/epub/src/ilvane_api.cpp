@@ -20,6 +20,8 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_changeClientSizeAround,
       EpubReader_layOutStale,
       EpubReader_isPageStale,
+      EpubReader_setSpreads,
+      EpubReader_isPageAlone,
       EpubReader_getPendingPosition,
       EpubReader_setDrawOnlyThisColor,
       EpubReader_setUseOnlyThisTextAlign,

@@ -10,7 +10,7 @@ using lumeno::utf8ToUtf16;
 
 namespace Qorin {
 
-PageGeometry PageGeometry::of(const ViewSettings& view) {
+PageGeometry PageGeometry::of(const PageShape& view) {
   PageGeometry geometry;
   geometry.topInset = view.heightMargin + 65;
   geometry.bottomInset = view.heightMargin * 2 + 60;

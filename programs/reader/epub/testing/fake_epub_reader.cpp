@@ -28,6 +28,7 @@ struct FakeReader {
   SIZE page{0, 0};
   bool opened = false;
   bool loaded = false;
+  bool twoPageSpreads = false;
   std::vector<int32_t> itemFirstPage;    // per item, plus the page count at the end
   std::vector<int32_t> itemFirstObject;  // per item, plus the object count at the end
   std::vector<std::unique_ptr<EpubNavPoint>> navPoints;
@@ -214,6 +215,13 @@ bool changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t) { ret
 int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
 bool isPageStale(EpubReader*, int32_t) { return false; }
+
+void setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t) { fake(reader)->twoPageSpreads = twoPages != 0; }
+
+uint8_t isPageAlone(EpubReader* reader, int32_t page) {
+  const FakeReader& r = *fake(reader);
+  return r.twoPageSpreads && r.book.alonePages.contains(page);
+}
 
 int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
 
@@ -402,6 +410,8 @@ const EpubReaderApi& fakeApi() {
       changeClientSizeAround,
       layOutStale,
       isPageStale,
+      setSpreads,
+      isPageAlone,
       getPendingPosition,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,

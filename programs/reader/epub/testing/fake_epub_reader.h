@@ -15,6 +15,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct FakeBook {
   std::u16string pageProgression;  // the spine's page-progression-direction
   // Highlight rectangles reported while a page is drawn: page -> records.
   std::map<int32_t, std::vector<std::vector<int32_t>>> drawRecords;
+  // Pages shown alone across a spread, once the host sets two-page spreads.
+  std::set<int32_t> alonePages;
 };
 
 struct FakeEpubLog {

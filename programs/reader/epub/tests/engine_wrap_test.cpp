@@ -119,7 +119,7 @@ TEST_F(EngineWrap, DamagedBooksOpenNothingAndAnswerNeutralValues) {
     EXPECT_EQ(wrap.GetPageMarkPosition(5), 0);
     EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), 0);
     EXPECT_EQ(wrap.GetContentByPage(0), u"");
-    EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", 3), 0);
+    EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", Utf8Offset{3}), ObjectIndex{0});
     EXPECT_EQ(wrap.GetPublicationMetadata(), nullptr);
     EXPECT_EQ(wrap.Search(u"x", nullptr, nullptr), -1);
     EpubSentence sentence{};

@@ -18,7 +18,7 @@ std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> corners(const std::v
 
 TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
   struct Case {
-    ViewSettings view;
+    PageShape view;
     SIZE textArea;
     std::vector<RECT> drawBoxes;  // in the 1024 x 755 bitmap
     std::vector<RECT> hitBoxes;   // in client coordinates

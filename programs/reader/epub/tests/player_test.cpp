@@ -230,6 +230,30 @@ TEST_F(Players, PagesRunningRightToLeftPutTheFirstPageOnTheRight) {
   }
 }
 
+// A pre-paginated page shown alone is drawn into the one-page box, without
+// the spread's divider, and its footer is the one-page view's.
+TEST_F(Players, APageShownAloneTakesTheWholeSpread) {
+  fakes::FakeBook book = sixteenPages();
+  book.alonePages = {0};
+  fakes::setFakeBook(book);
+  CEpubPlayer player(bookFile("alone.epub"), fakeApi());
+  ASSERT_TRUE(open(player, true));
+  auto surface = lumeno::Bitmap::create(640, 613);
+  dc.selectBitmap(surface.get());
+  const auto drawnAt = [&](int32_t page) {
+    player.GoTo(kGoPageIndex, page, u"");
+    fakeLog().calls.clear();
+    player.DrawPage(&dc, RECT{0, 0, 640, 613});
+    return fakeLog().calls;
+  };
+  EXPECT_EQ(drawnAt(0), (std::vector<std::string>{"draw 0 75,65,565,465"}));
+  // The divider's shade stands between the two pages of any other spread.
+  const uint32_t middle = surface->pixel(318, 300);
+  EXPECT_EQ(drawnAt(2), (std::vector<std::string>{"draw 2 75,65,245,465", "draw 3 395,65,565,465"}));
+  EXPECT_NE(surface->pixel(318, 300), middle);
+  dc.selectBitmap(nullptr);
+}
+
 TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) {
   CEpubPlayer player(bookFile("relayout.epub"), fakeApi());
   ASSERT_TRUE(open(player, true));
@@ -417,8 +441,8 @@ TEST_F(Players, MemoIconsFollowTheMemosTheEngineReports) {
   fakes::setFakeBook(book);
   CScrap memo;
   memo.kind = kNoteMemo;
-  memo.start = 10;
-  memo.end = 20;
+  memo.start = {10};
+  memo.end = {20};
   notesTemplate.scraps = {memo};
   CEpubPlayer player(bookFile("memo.epub"), fakeApi());
   ASSERT_TRUE(open(player));

@@ -41,8 +41,8 @@ class RealBooks : public ::testing::Test {
     // A memo over the first words of the book.
     CScrap memo;
     memo.kind = kNoteMemo;
-    memo.start = 2;
-    memo.end = 30;
+    memo.start = {2};
+    memo.end = {30};
     notesTemplate.scraps = {memo};
     services.readInfo = [this](COstraNav&, std::u16string_view, std::u16string_view) {
       return std::make_unique<fakes::FakeNotes>(notesTemplate);

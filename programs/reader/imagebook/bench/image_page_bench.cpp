@@ -31,14 +31,18 @@ void DecodePage(benchmark::State& state) {
 BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond);
 
 void ComposeSpreadOfTwoPages(benchmark::State& state) {
-  const auto left = ScannedPage(RGB(250, 248, 240)), right = ScannedPage(RGB(240, 248, 250));
-  for (auto _ : state) benchmark::DoNotOptimize(ComposeSpread(*left, right.get(), true));
+  const auto leftPicture = ScannedPage(RGB(250, 248, 240)), rightPicture = ScannedPage(RGB(240, 248, 250));
+  const SpreadPage left{leftPicture.get(), SIZE{1200, 1800}, SIZE{1200, 1800}};
+  const SpreadPage right{rightPicture.get(), SIZE{1200, 1800}, SIZE{1200, 1800}};
+  for (auto _ : state) benchmark::DoNotOptimize(ComposeSpread(left, &right, true));
 }
 BENCHMARK(ComposeSpreadOfTwoPages)->Unit(benchmark::kMillisecond);
 
 void ScrollRedraw(benchmark::State& state) {
-  const auto left = ScannedPage(RGB(250, 248, 240)), right = ScannedPage(RGB(240, 248, 250));
-  const auto spread = ComposeSpread(*left, right.get(), true);
+  const auto leftPicture = ScannedPage(RGB(250, 248, 240)), rightPicture = ScannedPage(RGB(240, 248, 250));
+  const SpreadPage left{leftPicture.get(), SIZE{1200, 1800}, SIZE{1200, 1800}};
+  const SpreadPage right{rightPicture.get(), SIZE{1200, 1800}, SIZE{1200, 1800}};
+  const auto spread = ComposeSpread(left, &right, true);
   auto target = lumeno::Bitmap::create(1600, 1000);
   lumeno::DeviceContext dc;
   dc.selectBitmap(target.get());

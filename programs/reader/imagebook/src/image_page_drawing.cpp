@@ -7,7 +7,10 @@
 #include "imagebook/image_page_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/file_bytes.h"
+#include "platform/image_cache.h"
 #include "platform/image_codec.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -143,68 +146,62 @@ ImagePlacement PlaceBlankPage(SIZE picture, SIZE client, double storedRatio, int
   return place;
 }
 
-std::unique_ptr<lumeno::Bitmap> ComposeSpread(const lumeno::Bitmap& left, const lumeno::Bitmap* right,
-                                              bool twoPageView) {
-  int64_t width = left.width(), height = left.height();
-  if (right) {
-    width += right->width();
-    height = std::max(height, int64_t(right->height()));
-  } else if (twoPageView) {
-    width *= 2;
-  }
-  if (!lumeno::Bitmap::fits(width, height)) return nullptr;
-  auto spread = lumeno::Bitmap::create(int32_t(width), int32_t(height));
+SIZE SpreadSize(const SpreadPage& left, const SpreadPage* right, bool twoPageView) {
+  const int32_t width = left.area.cx + (right ? right->area.cx : twoPageView ? left.area.cx : 0);
+  return SIZE{width, std::max(left.area.cy, right ? right->area.cy : 0)};
+}
+
+std::unique_ptr<lumeno::Bitmap> ComposeSpread(const SpreadPage& left, const SpreadPage* right, bool twoPageView,
+                                              int32_t shrink) {
+  const SIZE size = SpreadSize(left, right, twoPageView);
+  if (shrink < 1 || size.cx <= 0 || size.cy <= 0) return nullptr;
+  const auto held = [shrink](int32_t length) { return int32_t((int64_t(length) + shrink - 1) / shrink); };
+  const auto heldRect = [&held, shrink](const RECT& r) {
+    return RECT{r.left / shrink, r.top / shrink, held(r.right), held(r.bottom)};
+  };
+  if (!lumeno::Bitmap::fits(held(size.cx), held(size.cy))) return nullptr;
+  auto spread = lumeno::Bitmap::create(held(size.cx), held(size.cy));
   if (!spread) return nullptr;
   spread->fill(lumeno::pixelOf(kWhite));
   lumeno::DeviceContext dc;
   dc.selectBitmap(spread.get());
-  dc.bitBlt(0, 0, left.width(), left.height(), left, 0, 0);
+  dc.setStretchBltMode(HALFTONE);
+  const auto place = [&](const SpreadPage& page, int32_t x) {
+    if (!page.picture) {
+      dc.fillRect(heldRect(RECT{x, 0, x + page.area.cx, page.area.cy}), QzxImagePageDrawing::kFailedColor);
+      return;
+    }
+    const RECT target = heldRect(RECT{x, 0, x + page.pictureSize.cx, page.pictureSize.cy});
+    const lumeno::Bitmap& picture = *page.picture;
+    if (picture.width() == Width(target) && picture.height() == Height(target)) {
+      dc.bitBlt(target.left, target.top, picture.width(), picture.height(), picture, 0, 0);
+    } else {
+      dc.stretchBlt(target, picture, RECT{0, 0, picture.width(), picture.height()});
+    }
+  };
+  place(left, 0);
   if (right) {
-    dc.bitBlt(left.width(), 0, right->width(), right->height(), *right, 0, 0);
-    dc.selectPen(lumeno::Pen{PS_SOLID, 1, kBlack});
-    dc.moveTo(left.width(), 0);
-    dc.lineTo(left.width(), int32_t(height));
+    place(*right, left.area.cx);
+    if (left.picture && right->picture) {
+      dc.selectPen(lumeno::Pen{PS_SOLID, 1, kBlack});
+      dc.moveTo(left.area.cx / shrink, 0);
+      dc.lineTo(left.area.cx / shrink, spread->height());
+    }
   }
   return spread;
 }
 
-std::unique_ptr<lumeno::Bitmap> ComposePackageSpread(const lumeno::Bitmap* left, SIZE leftDeclared,
-                                                     const lumeno::Bitmap* right, SIZE rightDeclared,
-                                                     bool hasRight, bool twoPageView, SIZE remembered) {
-  const SIZE blank = remembered.cx > 0 && remembered.cy > 0 ? remembered : SIZE{kBlankWidth, kBlankHeight};
-  const auto sizeOf = [&blank](const lumeno::Bitmap* picture, SIZE declared) {
-    if (declared.cx > 0 && declared.cy > 0) return declared;
-    return picture ? SIZE{picture->width(), picture->height()} : blank;
+int32_t SpreadShrink(SIZE size, double ratio, size_t budget) {
+  // The held spread must have at least as many pixels as it is drawn with.
+  int32_t shrink = ratio > 0 && ratio < 1 ? std::max(1, int32_t(std::min(1 / ratio + 1e-9, 1e9))) : 1;
+  const auto bytesAt = [&size](int32_t s) {
+    return uint64_t((int64_t(size.cx) + s - 1) / s) * uint64_t((int64_t(size.cy) + s - 1) / s) * 4;
   };
-  const SIZE leftSize = sizeOf(left, leftDeclared);
-  const SIZE rightSize = hasRight ? sizeOf(right, rightDeclared) : SIZE{0, 0};
-  const int64_t width =
-      int64_t(leftSize.cx) + (hasRight ? int64_t(rightSize.cx) : twoPageView ? int64_t(leftSize.cx) : 0);
-  const int64_t height = std::max(leftSize.cy, rightSize.cy);
-  if (!lumeno::Bitmap::fits(width, height)) return nullptr;
-  auto spread = lumeno::Bitmap::create(int32_t(width), int32_t(height));
-  if (!spread) return nullptr;
-  spread->fill(lumeno::pixelOf(kWhite));
-  lumeno::DeviceContext dc;
-  dc.selectBitmap(spread.get());
-  if (left) {
-    dc.bitBlt(0, 0, left->width(), left->height(), *left, 0, 0);
-  } else {
-    dc.fillRect(RECT{0, 0, leftSize.cx, leftSize.cy}, QzxImagePageDrawing::kFailedColor);
-  }
-  if (hasRight) {
-    if (right) {
-      dc.bitBlt(leftSize.cx, 0, right->width(), right->height(), *right, 0, 0);
-    } else {
-      dc.fillRect(RECT{leftSize.cx, 0, leftSize.cx + rightSize.cx, rightSize.cy}, QzxImagePageDrawing::kFailedColor);
-    }
-    if (left && right) {
-      dc.selectPen(lumeno::Pen{PS_SOLID, 1, kBlack});
-      dc.moveTo(leftSize.cx, 0);
-      dc.lineTo(leftSize.cx, int32_t(height));
-    }
-  }
-  return spread;
+  // Within the budget from about the square root of the excess on.
+  const double excess = double(bytesAt(1)) / double(std::max<size_t>(budget, 1));
+  if (excess > 1) shrink = std::max(shrink, int32_t(std::sqrt(excess)));
+  while (bytesAt(shrink) > budget && shrink < std::max(size.cx, size.cy)) ++shrink;
+  return shrink;
 }
 
 QzxImagePageDrawing::QzxImagePageDrawing() : fonts_(TavikFactory_new(&pageDc_)) {}
@@ -229,93 +226,121 @@ int32_t QzxImagePageDrawing::DrawImagePage(QzxImageBook* book, int32_t& currentI
   currentImage = std::clamp(currentImage, 1, book->PageCount());
   shownPage_ = spread.left;
   shownPageCount_ = book->PageCount();
-  if (book->IsLocal()) {
-    if (!ComposePackagePages(*book, spread, options.twoPageView)) {
-      DrawBlankImagePage(*book, spread, client, options, false);
-      return kDrawn;
+  if (!book->IsLocal()) {
+    // Not-ready pages are requested, right one first, so the left one (read
+    // first) is what the downloader turns to.
+    bool waiting = false, failed = false;
+    for (int32_t image : {spread.right, spread.left}) {
+      if (image == 0) continue;
+      const int32_t state = book->PageState(image);
+      if (state == kPageFailed) failed = true;
+      if (state != kPageOnDisk && state != kPageFailed) {
+        book->RequestPage(image);
+        waiting = true;
+      }
     }
-    return PlaceAndDraw(*book, spread, client, options);
-  }
-
-  // Not-ready pages are requested, right one first, so the left one (read
-  // first) is what the downloader turns to.
-  bool waiting = false, failed = false;
-  for (int32_t image : {spread.right, spread.left}) {
-    if (image == 0) continue;
-    const int32_t state = book->PageState(image);
-    if (state == kPageFailed) failed = true;
-    if (state != kPageOnDisk && state != kPageFailed) {
-      book->RequestPage(image);
-      waiting = true;
+    if (failed || waiting) {
+      DrawBlankImagePage(*book, spread, client, options, !failed);
+      return failed ? kDrawn : kLoading;
     }
   }
-  if (failed || waiting) {
-    DrawBlankImagePage(*book, spread, client, options, !failed);
-    return failed ? kDrawn : kLoading;
-  }
-
-  const std::u16string reference = book->PagePath(spread.left, u'H', kPageFile);
-  const std::u16string key =
-      lumeno::u16format(options.twoPageView ? u"%s%d2" : u"%s%d", reference.c_str(), spread.left);
-  if (!book->composed.bitmap || !lumeno::equalsIgnoreCase(book->composed.key, key)) {
-    book->ReleaseDrawing();
-    const auto left = lumeno::decodeImageFile(lumeno::toNativePath(reference));
-    std::unique_ptr<lumeno::Bitmap> right;
-    if (spread.right) right = lumeno::decodeImageFile(lumeno::toNativePath(book->PagePath(spread.right, u'H', kPageFile)));
-    // A picture that does not decode counts as a failed download.
-    if (!left) book->SetPageState(spread.left, kPageFailed);
-    if (spread.right && !right) book->SetPageState(spread.right, kPageFailed);
-    std::unique_ptr<lumeno::Bitmap> picture;
-    if (left && (!spread.right || right)) picture = ComposeSpread(*left, right.get(), options.twoPageView);
-    if (!picture) {
-      DrawBlankImagePage(*book, spread, client, options, false);
-      return kDrawn;
-    }
-    book->composed.remembered = SIZE{left->width(), left->height()};
-    book->composed.bitmap = std::move(picture);
-    book->composed.key = key;
-  }
-
-  return PlaceAndDraw(*book, spread, client, options);
+  if (!ReadPages(*book, spread, options.twoPageView) || !PlaceAndDraw(*book, spread, client, options))
+    DrawBlankImagePage(*book, spread, client, options, false);
+  return kDrawn;
 }
 
-bool QzxImagePageDrawing::ComposePackagePages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView) {
+bool QzxImagePageDrawing::ReadPages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView) {
   const std::u16string key = lumeno::u16format(twoPageView ? u"%s%d2" : u"%s%d",
                                                book.PagePath(spread.left, u'H', kPageFile).c_str(), spread.left);
-  if (book.composed.bitmap && lumeno::equalsIgnoreCase(book.composed.key, key)) return true;
+  if (book.composed.size.cx > 0 && lumeno::equalsIgnoreCase(book.composed.key, key) && read_.key == key) return true;
   book.ReleaseDrawing();
-  const auto decodePage = [&book](int32_t page) -> std::unique_ptr<lumeno::Bitmap> {
-    if (page == 0) return nullptr;
-    const auto bytes = book.ReadPackagePicture(page);
-    if (!bytes) return nullptr;
-    return lumeno::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  read_ = ReadSpread{};
+  const auto readPage = [&book](int32_t page) -> std::optional<std::string> {
+    if (page == 0) return std::nullopt;
+    if (book.IsLocal()) return book.ReadPackagePicture(page);
+    return lumeno::readFileBytes(lumeno::toNativePath(book.PagePath(page, u'H', kPageFile)));
   };
-  const auto declared = [&book](int32_t page) {
-    const QzxMedia* picture = page ? book.PackagePicture(page) : nullptr;
-    return picture ? SIZE{picture->width, picture->height} : SIZE{0, 0};
+  const auto sizeOf = [](const std::optional<std::string>& bytes) -> std::optional<SIZE> {
+    if (!bytes) return std::nullopt;
+    return lumeno::readImageSize(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
   };
-  const auto left = decodePage(spread.left);
-  const auto right = decodePage(spread.right);
-  if (left) book.composed.remembered = SIZE{left->width(), left->height()};
-  auto picture = ComposePackageSpread(left.get(), declared(spread.left), right.get(), declared(spread.right),
-                                      spread.right != 0, twoPageView, book.composed.remembered);
-  if (!picture) return false;
-  book.composed.bitmap = std::move(picture);
+  const int32_t pages[] = {spread.left, spread.right};
+  std::optional<SIZE> sizes[2];
+  for (int i = 0; i < 2; ++i) {
+    read_.bytes[i] = readPage(pages[i]);
+    sizes[i] = sizeOf(read_.bytes[i]);
+  }
+  read_.hasRight = spread.right != 0;
+  if (!book.IsLocal()) {
+    // A picture that cannot be read counts as a failed download.
+    if (!sizes[0]) book.SetPageState(spread.left, kPageFailed);
+    if (read_.hasRight && !sizes[1]) book.SetPageState(spread.right, kPageFailed);
+    if (!sizes[0] || (read_.hasRight && !sizes[1])) return false;
+  }
+  if (sizes[0]) book.composed.remembered = *sizes[0];
+  // A package page takes its declared size (else its picture's); one that
+  // cannot be read leaves an area of the last picture's size.
+  const SIZE blank = book.composed.remembered.cx > 0 && book.composed.remembered.cy > 0
+                         ? book.composed.remembered
+                         : SIZE{kBlankWidth, kBlankHeight};
+  for (int i = 0; i < 2; ++i) {
+    const QzxMedia* declared = pages[i] ? book.PackagePicture(pages[i]) : nullptr;
+    SpreadPage& page = read_.pages[i];
+    page.pictureSize = sizes[i].value_or(SIZE{0, 0});
+    if (declared && declared->width > 0 && declared->height > 0) {
+      // A book's declared size is held to the largest picture side.
+      page.area = SIZE{std::min(declared->width, int32_t(lumeno::Bitmap::kMaxSide)),
+                       std::min(declared->height, int32_t(lumeno::Bitmap::kMaxSide))};
+    } else {
+      page.area = sizes[i].value_or(blank);
+    }
+  }
+  book.composed.size = SpreadSize(read_.pages[0], read_.hasRight ? &read_.pages[1] : nullptr, twoPageView);
   book.composed.key = key;
+  read_.key = key;
   return true;
 }
 
-int32_t QzxImagePageDrawing::PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client,
-                                          const ImageViewOptions& options) {
-  const lumeno::Bitmap& picture = *book.composed.bitmap;
-  const ImagePlacement placement =
-      PlaceComposedPage(SIZE{picture.width(), picture.height()}, client, book.showRatio, book.cropX, book.cropY,
-                        refitPending_, options.nextPageScale, options.nextPageFocus);
+bool QzxImagePageDrawing::DecodeSpread(QzxImageBook& book, const ImageSpread& spread, bool twoPageView,
+                                       int32_t shrink) {
+  const int32_t pages[] = {spread.left, spread.right};
+  std::unique_ptr<lumeno::Bitmap> decoded[2];
+  for (int i = 0; i < 2; ++i) {
+    SpreadPage& page = read_.pages[i];
+    page.picture = nullptr;
+    if (!read_.bytes[i] || page.pictureSize.cx <= 0) continue;
+    const std::string& bytes = *read_.bytes[i];
+    const SIZE box{(page.pictureSize.cx + shrink - 1) / shrink, (page.pictureSize.cy + shrink - 1) / shrink};
+    decoded[i] = lumeno::decodeImageToFit(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), box);
+    page.picture = decoded[i].get();
+    // A downloaded picture that does not decode counts as a failed download.
+    if (!page.picture && !book.IsLocal()) {
+      book.SetPageState(pages[i], kPageFailed);
+      return false;
+    }
+  }
+  auto picture = ComposeSpread(read_.pages[0], read_.hasRight ? &read_.pages[1] : nullptr, twoPageView, shrink);
+  read_.pages[0].picture = read_.pages[1].picture = nullptr;
+  if (!picture) return false;
+  book.composed.bitmap = std::move(picture);
+  book.composed.shrink = shrink;
+  return true;
+}
+
+bool QzxImagePageDrawing::PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client,
+                                       const ImageViewOptions& options) {
+  const ImagePlacement placement = PlaceComposedPage(book.composed.size, client, book.showRatio, book.cropX, book.cropY,
+                                                     refitPending_, options.nextPageScale, options.nextPageFocus);
+  const int32_t shrink = SpreadShrink(book.composed.size, placement.ratio, lumeno::ImageCache::kDefaultBudget);
+  if (!book.composed.bitmap || book.composed.shrink != shrink) {
+    book.composed.bitmap.reset();  // the old size goes before the new one is made
+    if (!DecodeSpread(book, spread, options.twoPageView, shrink)) return false;
+  }
   refitPending_ = false;
   book.showRatio = placement.ratio;
   Present(book, placement, client);
   DrawTexts(book, spread, client, options, book.showRatio);
-  return kDrawn;
+  return true;
 }
 
 void QzxImagePageDrawing::DrawBlankImagePage(QzxImageBook& book, const ImageSpread& spread, SIZE client,
@@ -371,7 +396,14 @@ void QzxImagePageDrawing::Present(QzxImageBook& book, const ImagePlacement& plac
   pageDc_.fillRect(RECT{0, target.top, target.left, target.bottom}, kMarginColor);
   pageDc_.fillRect(RECT{target.right, target.top, client.cx, target.bottom}, kMarginColor);
   pageDc_.setStretchBltMode(HALFTONE);
-  pageDc_.stretchBlt(target, *book.composed.bitmap, placement.source);
+  // The placement is in picture pixels; the spread may be held smaller.
+  const int32_t shrink = book.composed.shrink;
+  const lumeno::Bitmap& held = *book.composed.bitmap;
+  const RECT& source = placement.source;
+  const RECT heldSource{source.left / shrink, source.top / shrink,
+                        std::clamp((source.right + shrink / 2) / shrink, source.left / shrink + 1, held.width()),
+                        std::clamp((source.bottom + shrink / 2) / shrink, source.top / shrink + 1, held.height())};
+  pageDc_.stretchBlt(target, held, heldSource);
   book.cropX = placement.offsetX;
   book.cropY = placement.offsetY;
   book.enlarged = placement.enlarged;
@@ -381,8 +413,7 @@ void QzxImagePageDrawing::Present(QzxImageBook& book, const ImagePlacement& plac
 void QzxImagePageDrawing::SaveViewState(QzxImageBook& book, double ratio) {
   if (book.ReadInfoPath().empty()) return;
   const std::u16string ratioText = lumeno::u16format(u"%d%%", int32_t(ratio * 100));
-  const std::u16string state =
-      lumeno::u16format(u"%d,%d,", book.cropX, book.cropY) + ratioText + book.ReadInfoPath();
+  const std::u16string state = lumeno::u16format(u"%d,%d,", book.cropX, book.cropY) + ratioText + book.ReadInfoPath();
   // Scrolling redraws often; the file is written only when the state changed.
   if (state == savedViewState_) return;
   const std::filesystem::path file = lumeno::toNativePath(book.ReadInfoPath());
@@ -406,15 +437,15 @@ void QzxImagePageDrawing::DrawTexts(QzxImageBook& book, const ImageSpread& sprea
   }
   if (options.showImagePage && spread.left > 0) {
     const int32_t shown = spread.right ? spread.right : spread.left;
-    DrawCentredText(lumeno::u16format(u"%d / %d", shown, book.PageCount()), client.cx / 2, client.cy - 50,
-                    kTextColor, kInterfaceFontHeight);
+    DrawCentredText(lumeno::u16format(u"%d / %d", shown, book.PageCount()), client.cx / 2, client.cy - 50, kTextColor,
+                    kInterfaceFontHeight);
   }
   pageDc_.setBkMode(previousMode);
   pageDc_.setTextColor(previousColor);
 }
 
-void QzxImagePageDrawing::DrawCentredText(const std::u16string& text, int32_t centreX, int32_t bottom,
-                                          COLORREF color, int32_t size) {
+void QzxImagePageDrawing::DrawCentredText(const std::u16string& text, int32_t centreX, int32_t bottom, COLORREF color,
+                                          int32_t size) {
   ITavik* font = fonts_ ? TavikFactory_getTavik(fonts_, kInterfaceFace, size, 400, 0) : nullptr;
   if (!font) return;
   SIZE extent{0, 0};

@@ -284,6 +284,8 @@ void QzxImageBook::SetPageState(int32_t pageIndex, int32_t state) {
 void QzxImageBook::ReleaseDrawing() {
   composed.bitmap.reset();
   composed.key.clear();
+  composed.size = SIZE{0, 0};
+  composed.shrink = 1;
 }
 
 void QzxImageBook::Clear() {

@@ -109,9 +109,11 @@ std::unique_ptr<lumeno::Bitmap> Filled(int width, int height, COLORREF color) {
 }
 
 TEST(ComposeSpreadTest, PutsPagesSideBySideOnWhite) {
-  const auto left = Filled(30, 40, RGB(255, 0, 0));
-  const auto right = Filled(20, 50, RGB(0, 255, 0));
-  const auto both = ComposeSpread(*left, right.get(), true);
+  const auto leftPicture = Filled(30, 40, RGB(255, 0, 0));
+  const auto rightPicture = Filled(20, 50, RGB(0, 255, 0));
+  const SpreadPage left{leftPicture.get(), SIZE{30, 40}, SIZE{30, 40}};
+  const SpreadPage right{rightPicture.get(), SIZE{20, 50}, SIZE{20, 50}};
+  const auto both = ComposeSpread(left, &right, true);
   ASSERT_TRUE(both);
   EXPECT_EQ(both->width(), 50);
   EXPECT_EQ(both->height(), 50);
@@ -120,11 +122,11 @@ TEST(ComposeSpreadTest, PutsPagesSideBySideOnWhite) {
   EXPECT_EQ(both->pixel(30, 20), 0xFF000000u);  // the line between them
   EXPECT_EQ(both->pixel(10, 45), 0xFFFFFFFFu);  // below the lower page
 
-  const auto alone = ComposeSpread(*left, nullptr, true);  // the last page of an odd count
+  const auto alone = ComposeSpread(left, nullptr, true);  // the last page of an odd count
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->width(), 60);
   EXPECT_EQ(alone->pixel(45, 10), 0xFFFFFFFFu);
-  const auto single = ComposeSpread(*left, nullptr, false);
+  const auto single = ComposeSpread(left, nullptr, false);
   EXPECT_EQ(single->width(), 30);
   EXPECT_EQ(single->height(), 40);
 }
@@ -200,6 +202,53 @@ TEST_F(ImagePageDrawingTest, DrawsATwoPageSpreadFittedAndCentred) {
   EXPECT_EQ(ViewKey(u"SrcCutPtX"), u"200");  // pulled back: 400 source pixels end at the picture's edge
   EXPECT_EQ(ViewKey(u"SrcCutPtY"), u"100");
   EXPECT_TRUE(images().enlarged);
+}
+
+// A page far larger than the window is held at about the size it is drawn
+// at, and at the zoom's size when zoomed; the ratio and offsets the reader
+// sees stay those of the picture.
+TEST_F(ImagePageDrawingTest, ALargePageIsHeldAtTheSizeItIsDrawnAt) {
+  constexpr COLORREF kTop = RGB(40, 120, 60), kBottom = RGB(200, 200, 40);
+  auto large = Filled(2400, 1800, kTop);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(large.get());
+  dc.fillRect(RECT{0, 900, 2400, 1800}, kBottom);
+  ASSERT_TRUE(lumeno::writePng(*large, lumeno::toNativePath(images().PagePath(4, u'H', kPageFile))));
+  images().SetPageState(4, kPageOnDisk);
+  struct Step {
+    const char* name;
+    double ratio;
+    int32_t cropX, cropY;
+    SIZE held;
+    const char16_t *shownRatio, *cutX, *cutY;
+    POINT topSample, bottomSample;
+  } steps[] = {
+      {"fitted", 0, 0, 0, SIZE{800, 600}, u"33%", u"0", u"0", POINT{400, 150}, POINT{400, 450}},
+      {"zoomed to its own size and scrolled", 1.0, 1000, 850, SIZE{2400, 1800}, u"100%", u"1000", u"850",
+       POINT{400, 20}, POINT{400, 100}},
+      {"zoomed to a half", 0.5, 0, 0, SIZE{1200, 900}, u"50%", u"0", u"0", POINT{400, 400}, POINT{400, 500}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    images().showRatio = step.ratio;
+    images().cropX = step.cropX;
+    images().cropY = step.cropY;
+    int32_t current = 4;
+    ASSERT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{800, 600}, ImageViewOptions{}),
+              QzxImagePageDrawing::kDrawn);
+    ASSERT_TRUE(images().composed.bitmap);
+    EXPECT_EQ(images().composed.size.cx, 2400);
+    EXPECT_EQ(images().composed.size.cy, 1800);
+    EXPECT_EQ(images().composed.bitmap->width(), step.held.cx);
+    EXPECT_EQ(images().composed.bitmap->height(), step.held.cy);
+    EXPECT_EQ(ViewKey(u"ShowRatio"), step.shownRatio);
+    EXPECT_EQ(ViewKey(u"SrcCutPtX"), step.cutX);
+    EXPECT_EQ(ViewKey(u"SrcCutPtY"), step.cutY);
+    const lumeno::Bitmap& page = *drawing_.PageBitmap();
+    EXPECT_EQ(page.pixel(step.topSample.x, step.topSample.y), lumeno::pixelOf(kTop));
+    EXPECT_EQ(page.pixel(step.bottomSample.x, step.bottomSample.y), lumeno::pixelOf(kBottom));
+  }
+  Keep(drawing_, "large-zoomed.png");
 }
 
 TEST_F(ImagePageDrawingTest, AnUndecodablePageIsDrawnAsAFailedPageWithItsNumber) {
@@ -287,6 +336,41 @@ TEST(PackageImagePageTest, ComposesPackagePicturesAndLeavesUnreadableOnesGrey) {
   EXPECT_EQ(images.composed.bitmap->width(), 600);
   EXPECT_EQ(images.composed.bitmap->pixel(100, 100), lumeno::pixelOf(QzxImagePageDrawing::kFailedColor));
   EXPECT_EQ(images.composed.bitmap->pixel(500, 100), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace Qorin
+
+namespace Qorin {
+namespace {
+
+// A page declaring a size no picture can have is laid out at the largest
+// picture side, and the spread still drawn.
+TEST(PackageImagePageTest, AnImpossibleDeclaredSizeIsHeldToTheLargestPictureSide) {
+  lumeno::testing::TemporaryHome home;
+  QzxBook model;
+  model.type = 15;
+  auto package = std::make_unique<PicturePackage>();
+  const int32_t declared[][2] = {{2147483647, 2147483647}, {300, 400}};
+  for (int page = 0; page < 2; ++page) {
+    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
+    model.objects.emplace_back();
+    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, declared[page][0], declared[page][1]});
+    model.images.push_back(page);
+    package->entries[path] = *lumeno::encodePng(*Filled(300, 400, RGB(200, 60, 40)));
+  }
+  model.package = std::move(package);
+  QzxImageBook images(&model);
+  ASSERT_TRUE(images.SetSource(u"IMAGEBOOK"));
+  ASSERT_TRUE(images.Open());
+  QzxImagePageDrawing drawing;
+  ImageViewOptions options;
+  options.twoPageView = true;
+  int32_t current = 1;
+  ASSERT_EQ(drawing.DrawImagePage(&images, current, SIZE{800, 600}, options), QzxImagePageDrawing::kDrawn);
+  EXPECT_EQ(images.composed.size.cx, lumeno::Bitmap::kMaxSide + 300);
+  EXPECT_EQ(images.composed.size.cy, lumeno::Bitmap::kMaxSide);
+  ASSERT_TRUE(images.composed.bitmap);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace Qorin {
 
-const CScrap* FindCollidingNote(const std::vector<CScrap>& notes, int32_t start, int32_t end) {
+const CScrap* FindCollidingNote(const std::vector<CScrap>& notes, ObjectIndex start, ObjectIndex end) {
   for (const CScrap& note : notes) {
     if (note.kind != kNoteHighlight && note.kind != kNoteMemo) continue;
     const bool holdsStart = note.start <= start && start < note.end;

@@ -37,7 +37,7 @@ ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
 
 int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   const std::u16string content = TextOf(record.content);
-  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, record.mark_position);
+  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position});
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -61,7 +61,7 @@ void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown) {
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(lastRead_.content, content);
-  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
+  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
   table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                            &lastRead_);
@@ -117,8 +117,8 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
     scrap.markTime = record.mark_time;
     scrap.timeText = TextOf(record.mark_time_text);
     // The wrapper answers book-wide object indexes here.
-    scrap.start = engine_.ConvertObjectIndexUTF16(content, record.mark_position);
-    scrap.end = engine_.ConvertObjectIndexUTF16(content, record.mark_position_end);
+    scrap.start = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position});
+    scrap.end = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position_end});
     scrap.percent = TextOf(record.mark_progress);
     scrap.text = TextOf(record.mark_string);
     scrap.colour = record.color;
@@ -136,7 +136,7 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   const std::u16string content = engine_.GetContentByPage(page);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lumeno::copyTruncated(record.content, content);
-  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before);
+  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
   lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
   return record;
@@ -166,8 +166,8 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   // file's first position before it is turned into UTF-8 offsets.
   const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content));
   lumeno::copyTruncated(record->content, content);
-  record->mark_position = engine_.ConvertObjectIndexUTF8(content, start - first);
-  record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, end - first);
+  record->mark_position = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first}).value;
+  record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first}).value;
   return record;
 }
 

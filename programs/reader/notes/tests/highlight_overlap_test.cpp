@@ -9,8 +9,8 @@ namespace {
 CScrap Note(int32_t kind, int32_t start, int32_t end) {
   CScrap note;
   note.kind = kind;
-  note.start = start;
-  note.end = end;
+  note.start = {start};
+  note.end = {end};
   return note;
 }
 
@@ -34,7 +34,7 @@ TEST(HighlightOverlap, RangesTouchingAStoredHighlightOrMemoCollide) {
       {410, 450, nullptr},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FindCollidingNote(notes, c.start, c.end), c.expected) << c.start << "-" << c.end;
+    EXPECT_EQ(FindCollidingNote(notes, ObjectIndex{c.start}, ObjectIndex{c.end}), c.expected) << c.start << "-" << c.end;
 }
 
 }  // namespace

@@ -61,12 +61,12 @@ TEST_F(LibraryNotesTest, BookmarkHighlightAndMemoComeBackAtTheSameObjectsAfterRe
   ASSERT_EQ(notes.size(), 3u);
   std::sort(notes.begin(), notes.end(), [](const CScrap& a, const CScrap& b) { return a.start < b.start; });
   EXPECT_EQ(notes[0].kind, kNoteHighlight);
-  EXPECT_EQ(notes[0].start, 215);
-  EXPECT_EQ(notes[0].end, 228);
+  EXPECT_EQ(notes[0].start, ObjectIndex{215});
+  EXPECT_EQ(notes[0].end, ObjectIndex{228});
   EXPECT_EQ(notes[1].kind, kNoteBookmark);
-  EXPECT_EQ(notes[1].start, 230);
+  EXPECT_EQ(notes[1].start, ObjectIndex{230});
   EXPECT_EQ(notes[2].kind, kNoteMemo);
-  EXPECT_EQ(notes[2].start, 240);
+  EXPECT_EQ(notes[2].start, ObjectIndex{240});
   EXPECT_EQ(notes[2].memo, u"생각 & 느낌 = 좋음");
 }
 
@@ -79,7 +79,7 @@ TEST_F(LibraryNotesTest, ReaderRefusesExactlyTheHighlightsTheLibraryRefuses) {
   } ranges[] = {{215, 228}, {220, 225}, {210, 216}, {227, 232}, {200, 215}, {228, 235}, {100, 110}};
   for (const auto& range : ranges) {
     const std::vector<CScrap> before = context->LoadScraps();
-    const bool readerRefuses = FindCollidingNote(before, range.start, range.end) != nullptr;
+    const bool readerRefuses = FindCollidingNote(before, ObjectIndex{range.start}, ObjectIndex{range.end}) != nullptr;
     context->AddScrap(kNoteHighlight, range.start, range.end, u"", u"");
     const bool libraryKept = context->LoadScraps().size() > before.size();
     EXPECT_EQ(readerRefuses, !libraryKept) << range.start << "-" << range.end;

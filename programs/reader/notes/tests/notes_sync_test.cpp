@@ -96,8 +96,8 @@ TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeB
   const CScrap* memoNote = NoteOfKind(*player, kNoteMemo);
   ASSERT_NE(highlight, nullptr);
   ASSERT_NE(memoNote, nullptr);
-  EXPECT_EQ(player->Engine()->GetScrapText(highlight->start, highlight->end), highlighted);
-  EXPECT_EQ(player->Engine()->GetScrapText(memoNote->start, memoNote->end), memoText);
+  EXPECT_EQ(player->Engine()->GetScrapText(highlight->start.value, highlight->end.value), highlighted);
+  EXPECT_EQ(player->Engine()->GetScrapText(memoNote->start.value, memoNote->end.value), memoText);
   EXPECT_EQ(memoNote->memo, memo);
   // Opening the book again synchronised it (pending notes first, then the
   // store's list): nothing was sent twice.

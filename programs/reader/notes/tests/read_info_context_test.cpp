@@ -127,8 +127,8 @@ TEST_F(ReadInfoContextTest, NotesListEveryKindAndUnknownKindsAsPositions) {
   EXPECT_EQ(scraps[0].kind, kNoteBookmark);
   EXPECT_EQ(scraps[1].kind, kNotePosition);
   EXPECT_EQ(scraps[2].kind, kNoteMemo);
-  EXPECT_EQ(scraps[2].start, 110);  // book-wide: the second file starts at object 100
-  EXPECT_EQ(scraps[2].end, 120);
+  EXPECT_EQ(scraps[2].start, ObjectIndex{110});  // book-wide: the second file starts at object 100
+  EXPECT_EQ(scraps[2].end, ObjectIndex{120});
   EXPECT_EQ(scraps[2].memo, u"memo");
 }
 
@@ -151,11 +151,11 @@ TEST_F(ReadInfoContextTest, NoteInTheThirdFileComesBackAtTheSameObjectsAfterReop
   const auto& scraps = reopened->LoadScraps();
   ASSERT_EQ(scraps.size(), 2u);
   EXPECT_EQ(scraps[0].kind, kNoteHighlight);
-  EXPECT_EQ(scraps[0].start, 215);
-  EXPECT_EQ(scraps[0].end, 228);
+  EXPECT_EQ(scraps[0].start, ObjectIndex{215});
+  EXPECT_EQ(scraps[0].end, ObjectIndex{228});
   EXPECT_EQ(scraps[0].text, u"형광펜");
-  EXPECT_EQ(scraps[1].start, 240);
-  EXPECT_EQ(scraps[1].end, 245);
+  EXPECT_EQ(scraps[1].start, ObjectIndex{240});
+  EXPECT_EQ(scraps[1].end, ObjectIndex{245});
 
   reopened->RemoveScrap(kNoteHighlight, 215, 228);
   ASSERT_EQ(reopened->LoadScraps().size(), 1u);

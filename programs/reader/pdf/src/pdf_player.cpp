@@ -71,8 +71,14 @@ void CPdfPlayer::SetDC(HDC dc) {
   if (!interfaceFonts_) interfaceFonts_ = TavikFactory_new(dc);
 }
 
-void CPdfPlayer::SetImageTwoPageView(bool value) {
-  layout_.twoPageView = value;
+void CPdfPlayer::SetViewSettings(const ViewSettings& view) {
+  COstra::SetViewSettings(view);
+  layout_.twoPageView = view.imageTwoPageView;
+  layout_.wideView = view.widePageView;
+  layout_.nextPageScale = view.nextPageScale;
+  layout_.nextPageFocus = view.nextPageFocus;
+  layout_.pageDirection = view.pageDirection;
+  layout_.whichSideIsFirst = view.whichSideIsFirst;
   layout_.UpdateGap();
 }
 
@@ -301,17 +307,17 @@ void CPdfPlayer::DrawSpread(const RECT& pageArea) {
 }
 
 void CPdfPlayer::DrawOverlays(HDC dc, const RECT& pageRect) {
-  if (!showZoom_ && !showPageNumber_) return;
+  if (!View().showImgRatio && !View().showIBPage) return;
   ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"굴림", kOverlayFontHeight, 400, 0);
   if (!font) return;
   const COLORREF previousColour = dc->setTextColor(kOverlayColour);
   const int previousMode = dc->setBkMode(TRANSPARENT);
-  if (showZoom_) {
+  if (View().showImgRatio) {
     const std::u16string text = Number(int32_t(layout_.zoom * 100)) + u"%";
     RECT line{pageRect.left + kOverlayInset, pageRect.top + kOverlayInset, pageRect.right, pageRect.bottom};
     Tavik_draw(font, text.c_str(), int32_t(text.size()), dc, &line, DT_LEFT);
   }
-  if (showPageNumber_) {
+  if (View().showIBPage) {
     const std::u16string text = Number(LabelPage() + 1) + u" / " + Number(layout_.pageCount);
     SIZE size{};
     Tavik_getSize(font, text.c_str(), int32_t(text.size()), &size);

@@ -74,7 +74,7 @@ TEST_F(PdfReaderWrap, PositionsArePagesAndLabelsNameThem) {
   EXPECT_EQ(wrap.GetMarkableString(3), u"Page 3");
   EXPECT_EQ(wrap.GetMarkablePosition(4), 4);
   EXPECT_EQ(wrap.GetPageMarkPosition(6), 6);
-  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", 2), 3);
+  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", 2), Utf8Offset{3});
   EXPECT_EQ(wrap.GetContentByPage(1), u"");
   EXPECT_EQ(wrap.GetLink(u"7", u""), 7);
   EXPECT_EQ(wrap.GetLink(u"", u""), -1);

@@ -90,19 +90,19 @@ CSettingDlg::CSettingDlg(QWidget* owner, ReaderHost& host, AskYesNo ask,
   // holds from an earlier cancelled run.
   const ReaderConfig& config = host.Config();
   FillFontList(fontFaces ? fontFaces : [] { return InstalledFontFaces(); });
-  size_ = config.defaultFontSize;
-  backgroundName_ = config.bgName;
-  lineSpace_ = config.lineSpace;
-  heightMargin_ = config.heightMargin;
-  widthMargin_ = config.widthMargin;
-  align_ = config.textAlign;
-  SelectFace(config.defaultFont);
-  sameFont_->setChecked(config.useSameFont);
+  size_ = config.view.defaultFontSize;
+  backgroundName_ = config.view.bgName;
+  lineSpace_ = config.view.lineSpace;
+  heightMargin_ = config.view.heightMargin;
+  widthMargin_ = config.view.widthMargin;
+  align_ = config.view.textAlign;
+  SelectFace(config.view.defaultFont);
+  sameFont_->setChecked(config.view.useSameFont);
   LayoutButtons(bookType, viewKind);
 
   preview_ = new CPreviewDlg(this, bookType, viewKind);
   preview_->move(19, 97);
-  preview_->SetBackgroundName(config.bgName);
+  preview_->SetBackgroundName(config.view.bgName);
   preview_->show();
   ApplyToHost();
 
@@ -142,7 +142,7 @@ void CSettingDlg::LayoutButtons(int32_t bookType, int32_t viewKind) {
 }
 
 void CSettingDlg::ApplyToHost() {
-  PendingSettings& pending = host_.pending;
+  ViewSettings& pending = host_.pending;
   pending.defaultFont = face_;
   pending.defaultFontSize = size_;
   pending.lineSpace = lineSpace_;

@@ -48,7 +48,7 @@ CSettingPdfDlg::CSettingPdfDlg(QWidget* owner, ReaderHost& host, std::function<v
     connect(radio, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
     controls_[id] = radio;
   }
-  const bool fit = host.Config().nextPageScale == 1;
+  const bool fit = host.Config().view.nextPageScale == 1;
   static_cast<QRadioButton*>(controls_[fit ? IDC_PDF_FIT_SCALE : IDC_PDF_KEEP_SCALE])->setChecked(true);
 }
 
@@ -66,7 +66,7 @@ void CSettingPdfDlg::OnCommand(int id, bool ctrl) {
       auto* radio = static_cast<QRadioButton*>(controls_[id]);
       radio->setChecked(true);
       const int32_t scale = id == IDC_PDF_FIT_SCALE ? 1 : 0;
-      host_.Config().nextPageScale = scale;
+      host_.ChangeSettingsNow([scale](ViewSettings& view) { view.nextPageScale = scale; });
       if (COstra* player = host_.CurrentPlayer()) player->SetNextPageScale(scale);
       break;
     }

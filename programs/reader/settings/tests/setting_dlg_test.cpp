@@ -71,11 +71,11 @@ class SettingDlgTest : public ::testing::Test {
   }
   // The configuration's text settings, to see that they did not move.
   std::tuple<std::u16string, int32_t, int32_t, int32_t, int32_t, int32_t, std::u16string, bool> configured() const {
-    return {config->defaultFont, config->defaultFontSize, config->lineSpace, config->heightMargin,
-            config->widthMargin, config->textAlign, config->bgName, config->useSameFont};
+    return {config->view.defaultFont, config->view.defaultFontSize, config->view.lineSpace, config->view.heightMargin,
+            config->view.widthMargin, config->view.textAlign, config->view.bgName, config->view.useSameFont};
   }
   std::tuple<std::u16string, int32_t, int32_t, int32_t, int32_t, int32_t, std::u16string, bool> pending() const {
-    const PendingSettings& p = host->pending;
+    const ViewSettings& p = host->pending;
     return {p.defaultFont, p.defaultFontSize, p.lineSpace, p.heightMargin, p.widthMargin, p.textAlign, p.bgName,
             p.useSameFont};
   }
@@ -96,29 +96,29 @@ class SettingDlgTest : public ::testing::Test {
 };
 
 TEST_F(SettingDlgTest, ControlsStepThePendingSettings) {
-  config->defaultFont = u"나눔명조";
-  config->defaultFontSize = 18;
-  config->lineSpace = 16;
-  config->heightMargin = config->widthMargin = 0;
-  config->textAlign = 0;
+  config->view.defaultFont = u"나눔명조";
+  config->view.defaultFontSize = 18;
+  config->view.lineSpace = 16;
+  config->view.heightMargin = config->view.widthMargin = 0;
+  config->view.textAlign = 0;
   auto settings = dialog();
   EXPECT_EQ(static_cast<QComboBox*>(settings->Control(IDC_SET_FONT_LIST))->currentText(), QStringLiteral("나눔명조"));
   struct Case {
     int command;
-    int32_t PendingSettings::*value;
+    int32_t ViewSettings::*value;
     int32_t expected;
   } cases[] = {
-      {IDC_SET_SIZE_UP, &PendingSettings::defaultFontSize, 20},
-      {IDC_SET_SIZE_DOWN, &PendingSettings::defaultFontSize, 18},
-      {IDC_SET_SIZE_DOWN, &PendingSettings::defaultFontSize, 17},
-      {IDC_SET_SPACING_UP, &PendingSettings::lineSpace, 20},
-      {IDC_SET_SPACING_DOWN, &PendingSettings::lineSpace, 16},
-      {IDC_SET_HEIGHT_DOWN, &PendingSettings::heightMargin, -5},
-      {IDC_SET_HEIGHT_UP, &PendingSettings::heightMargin, 0},
-      {IDC_SET_WIDTH_UP, &PendingSettings::widthMargin, 5},
-      {IDC_SET_WIDTH_DOWN, &PendingSettings::widthMargin, 0},
-      {IDC_SET_ALIGN_JUSTIFIED, &PendingSettings::textAlign, 8},
-      {IDC_SET_ALIGN_DEFAULT, &PendingSettings::textAlign, 0},
+      {IDC_SET_SIZE_UP, &ViewSettings::defaultFontSize, 20},
+      {IDC_SET_SIZE_DOWN, &ViewSettings::defaultFontSize, 18},
+      {IDC_SET_SIZE_DOWN, &ViewSettings::defaultFontSize, 17},
+      {IDC_SET_SPACING_UP, &ViewSettings::lineSpace, 20},
+      {IDC_SET_SPACING_DOWN, &ViewSettings::lineSpace, 16},
+      {IDC_SET_HEIGHT_DOWN, &ViewSettings::heightMargin, -5},
+      {IDC_SET_HEIGHT_UP, &ViewSettings::heightMargin, 0},
+      {IDC_SET_WIDTH_UP, &ViewSettings::widthMargin, 5},
+      {IDC_SET_WIDTH_DOWN, &ViewSettings::widthMargin, 0},
+      {IDC_SET_ALIGN_JUSTIFIED, &ViewSettings::textAlign, 8},
+      {IDC_SET_ALIGN_DEFAULT, &ViewSettings::textAlign, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -137,21 +137,21 @@ TEST_F(SettingDlgTest, ControlsStepThePendingSettings) {
   EXPECT_EQ(settings->Preview()->BackgroundName(), u"black");
   static_cast<QComboBox*>(settings->Control(IDC_SET_FONT_LIST))->activated(2);
   EXPECT_EQ(host->pending.defaultFont, u"나눔바른고딕");
-  static_cast<QCheckBox*>(settings->Control(IDC_SET_SAME_FONT))->setChecked(!config->useSameFont);
-  EXPECT_EQ(host->pending.useSameFont, !config->useSameFont);
+  static_cast<QCheckBox*>(settings->Control(IDC_SET_SAME_FONT))->setChecked(!config->view.useSameFont);
+  EXPECT_EQ(host->pending.useSameFont, !config->view.useSameFont);
 }
 
 TEST_F(SettingDlgTest, ResetRestoresTheDefaults) {
-  config->defaultFont = u"나눔고딕";
-  config->defaultFontSize = 36;
-  config->lineSpace = 45;
-  config->heightMargin = -20;
-  config->widthMargin = 15;
-  config->textAlign = 8;
-  config->bgName = u"black";
+  config->view.defaultFont = u"나눔고딕";
+  config->view.defaultFontSize = 36;
+  config->view.lineSpace = 45;
+  config->view.heightMargin = -20;
+  config->view.widthMargin = 15;
+  config->view.textAlign = 8;
+  config->view.bgName = u"black";
   auto settings = dialog();
   settings->OnCommand(IDC_SET_RESET);
-  const PendingSettings& p = host->pending;
+  const ViewSettings& p = host->pending;
   EXPECT_EQ(p.defaultFont, u"나눔명조");
   EXPECT_EQ(p.bgName, u"default");
   EXPECT_EQ(std::tuple(p.defaultFontSize, p.lineSpace, p.textAlign, p.heightMargin, p.widthMargin),
@@ -160,7 +160,7 @@ TEST_F(SettingDlgTest, ResetRestoresTheDefaults) {
 }
 
 TEST_F(SettingDlgTest, OkWithTheForceBoxClearAsksFirst) {
-  config->useSameFont = false;
+  config->view.useSameFont = false;
   auto settings = dialog();
   settings->show();
   answerYes = false;
@@ -175,7 +175,7 @@ TEST_F(SettingDlgTest, OkWithTheForceBoxClearAsksFirst) {
 
   // With the box checked OK asks nothing.
   questions.clear();
-  config->useSameFont = true;
+  config->view.useSameFont = true;
   auto checked = dialog();
   checked->show();
   checked->OnCommand(IDC_SET_OK);
@@ -197,7 +197,7 @@ void runSettings(QWidget& window, ReaderHost& host, std::function<void(QDialog&)
 }
 
 TEST_F(SettingDlgTest, CancelLeavesTheConfigurationAsItWas) {
-  config->useSameFont = true;
+  config->view.useSameFont = true;
   const auto before = configured();
   int applied = 0;
   runSettings(owner, *host, [](QDialog& dialog) {
@@ -221,14 +221,14 @@ TEST_F(SettingDlgTest, CancelLeavesTheConfigurationAsItWas) {
     settings.OnCommand(IDC_SET_OK);
   }, applied);
   EXPECT_EQ(applied, 1);
-  EXPECT_EQ(config->defaultFontSize, StepFontSize(std::get<1>(before), true));
-  EXPECT_EQ(config->bgName, u"white");
+  EXPECT_EQ(config->view.defaultFontSize, StepFontSize(std::get<1>(before), true));
+  EXPECT_EQ(config->view.bgName, u"white");
 }
 
 TEST_F(SettingDlgTest, PreviewIsDrawnByTheBookTextRenderer) {
-  config->defaultFontSize = 11;
-  config->lineSpace = 20;
-  config->heightMargin = config->widthMargin = 0;
+  config->view.defaultFontSize = 11;
+  config->view.lineSpace = 20;
+  config->view.heightMargin = config->view.widthMargin = 0;
   auto settings = dialog();
   CPreviewDlg& preview = *settings->Preview();
   const QRgb paper = toQRgb(preview.Colours().paper);
@@ -263,7 +263,7 @@ TEST_F(SettingDlgTest, PreviewIsDrawnByTheBookTextRenderer) {
 }
 
 TEST_F(SettingDlgTest, ImageDialogChoicesStayAfterCancel) {
-  config->nextPageScale = 0;
+  config->view.nextPageScale = 0;
   int afterZoom = 0, repaints = 0;
   {
     CSettingPdfDlg dialog(&owner, *host, [&] { ++afterZoom; }, [&] { ++repaints; });
@@ -272,7 +272,7 @@ TEST_F(SettingDlgTest, ImageDialogChoicesStayAfterCancel) {
     dialog.show();
     saveShot(dialog, "settings_pdf_dialog");
     dialog.OnCommand(IDC_PDF_FIT_SCALE);
-    EXPECT_EQ(config->nextPageScale, 1);
+    EXPECT_EQ(config->view.nextPageScale, 1);
     dialog.OnCommand(IDC_PDF_ZOOM_IN);
     dialog.OnCommand(IDC_PDF_ZOOM_OUT, true);
     EXPECT_EQ(afterZoom, 1);  // only the zoom in commits at once
@@ -281,7 +281,7 @@ TEST_F(SettingDlgTest, ImageDialogChoicesStayAfterCancel) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
   }
   host->LoadPendingSettings();  // what Cancel does to the pending settings
-  EXPECT_EQ(config->nextPageScale, 1);
+  EXPECT_EQ(config->view.nextPageScale, 1);
   CSettingPdfDlg again(&owner, *host, [] {}, [] {});
   EXPECT_TRUE(static_cast<QRadioButton*>(again.Control(IDC_PDF_FIT_SCALE))->isChecked());
 }

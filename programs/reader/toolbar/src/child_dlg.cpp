@@ -91,7 +91,7 @@ void CChildDlg::PlaceInWindow(int clientWidth) {
 
 bool CChildDlg::TwoPageViewFor(int32_t viewKind) const {
   const ReaderConfig& config = owner_.Host().Config();
-  return viewKind == kViewQzxImage || viewKind == kViewPdf ? config.imageTwoPageView : config.twoPageView;
+  return viewKind == kViewQzxImage || viewKind == kViewPdf ? config.view.imageTwoPageView : config.view.twoPageView;
 }
 
 void CChildDlg::ShowSinglePageLook(bool twoPageView) {

@@ -155,48 +155,19 @@ void CQzxPlayer::SetDC(HDC dc) {
   }
 }
 
-void CQzxPlayer::SetBaseFont(const LOGFONTW& font) {
-  if ((baseFont_.lfFaceName[0] && !sameFace(baseFont_, font)) ||
-      (baseFont_.lfHeight != 0 && baseFont_.lfHeight != font.lfHeight)) {
+void CQzxPlayer::SetViewSettings(const ViewSettings& view) {
+  const ViewSettings& now = View();
+  const LOGFONTW& font = now.baseFont;
+  if ((font.lfFaceName[0] && !sameFace(font, view.baseFont)) ||
+      (font.lfHeight != 0 && font.lfHeight != view.baseFont.lfHeight) || view.useSameFont != now.useSameFont) {
     restylePending_ = true;
     relayoutPending_ = true;
   }
-  baseFont_ = font;
-}
-
-void CQzxPlayer::SetUseSameFont(bool value) {
-  if (value != useSameFont_) restylePending_ = relayoutPending_ = true;
-  useSameFont_ = value;
-}
-
-void CQzxPlayer::SetLineSpace(int32_t value) {
-  if (value != lineSpace_) relayoutPending_ = true;
-  lineSpace_ = value;
-}
-
-void CQzxPlayer::SetHeightMargin(int32_t value) {
-  if (value != heightMargin_) relayoutPending_ = true;
-  heightMargin_ = value;
-}
-
-void CQzxPlayer::SetWidthMargin(int32_t value) {
-  if (value != widthMargin_) relayoutPending_ = true;
-  widthMargin_ = value;
-}
-
-void CQzxPlayer::SetTwoPageView(bool value) {
-  if (value != twoPageView_) relayoutPending_ = true;
-  twoPageView_ = value;
-}
-
-void CQzxPlayer::SetWidePageView(bool value) {
-  if (value != widePageView_) relayoutPending_ = true;
-  widePageView_ = value;
-}
-
-void CQzxPlayer::SetImageTwoPageView(bool value) {
-  if (value != imageTwoPageView_) imageRelayoutPending_ = true;
-  imageTwoPageView_ = value;
+  if (view.lineSpace != now.lineSpace || view.heightMargin != now.heightMargin || view.widthMargin != now.widthMargin ||
+      view.twoPageView != now.twoPageView || view.widePageView != now.widePageView)
+    relayoutPending_ = true;
+  if (view.imageTwoPageView != now.imageTwoPageView) imageRelayoutPending_ = true;
+  COstra::SetViewSettings(view);
 }
 
 // ---- Open steps -----------------------------------------------------------------
@@ -205,9 +176,9 @@ void CQzxPlayer::ConfigureOpener() {
   opener_.ready = ready_;
   opener_.bookPath = BookPath();
   opener_.imageBookLocation = bookUrl_;
-  opener_.baseFont = baseFont_;
-  opener_.lineSpace = lineSpace_;
-  opener_.useSameFont = useSameFont_;
+  opener_.baseFont = View().baseFont;
+  opener_.lineSpace = View().lineSpace;
+  opener_.useSameFont = View().useSameFont;
   opener_.measureContext = measure_.get();
   opener_.progressCallback = progressCallback_;
   // The model's readers report to this player only.
@@ -251,14 +222,14 @@ bool CQzxPlayer::BuildBook() {
 
 int32_t CQzxPlayer::Paginate() {
   if (!book_) return 0;
-  const int32_t band = widePageView_ ? 0 : 88;
-  const int32_t side = 2 * (widthMargin_ + 75);
+  const int32_t band = View().widePageView ? 0 : 88;
+  const int32_t side = 2 * (View().widthMargin + 75);
   const int32_t columnWidth = ClientWidth() - side;
-  const int32_t columnHeight = ClientHeight() - (3 * heightMargin_ + band + 145);
+  const int32_t columnHeight = ClientHeight() - (3 * View().heightMargin + band + 145);
   if (book_->kind == kQzxFlashBook) {
     // A movie book's objects flow into pages as a text book's do, the
     // column halved in two-page view; without pages the open would fail.
-    book_->Paginate(columnWidth, columnHeight, false, twoPageView_, 0);
+    book_->Paginate(columnWidth, columnHeight, false, View().twoPageView, 0);
     restylePending_ = relayoutPending_ = imageRelayoutPending_ = false;
     return book_->PageCount();
   }
@@ -276,14 +247,14 @@ int32_t CQzxPlayer::Paginate() {
       anchorObject_ = int32_t((int64_t(FirstObjectOfPage(current)) + FirstObjectOfPage(current + 1)) / 2);
   }
   if (restylePending_) {
-    book_->SetDefaultFont(baseFont_);
+    book_->SetDefaultFont(View().baseFont);
     book_->SetDefaultStyle();
-    book_->MeasureObjects(*measure_, {}, useSameFont_);
+    book_->MeasureObjects(*measure_, {}, View().useSameFont);
     restylePending_ = false;
   }
-  const int32_t gap = lineSpace_ - std::abs(baseFont_.lfHeight);
+  const int32_t gap = View().lineSpace - std::abs(View().baseFont.lfHeight);
   if (gap >= 0 && gap <= 50) book_->lineGap = gap;
-  book_->Paginate(columnWidth, columnHeight, relayoutPending_, twoPageView_, side);
+  book_->Paginate(columnWidth, columnHeight, relayoutPending_, View().twoPageView, side);
   relayoutPending_ = false;
   return book_->PageCount();
 }

@@ -76,15 +76,15 @@ void CQzxPlayer::DrawImagePages(HDC dc) {
   render_.ClearRegions();
   if (!imageDrawing_) return;
   const SIZE client{pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top};
-  const ImageViewOptions options{imageTwoPageView_, widePageView_, showImageRatio_, showImagePage_, nextPageScale_,
-                                 nextPageFocus_};
+  const ImageViewOptions options{View().imageTwoPageView, View().widePageView,  View().showImgRatio,
+                                 View().showIBPage,       View().nextPageScale, View().nextPageFocus};
   if (imageRefitPending_) imageDrawing_->RequestRefit();
   imageRefitPending_ = false;
   // The pages of the spread not there before drawing are the ones a
   // "loading" page waits for.  They are remembered before their states are
   // looked at again, so a page arriving meanwhile is never missed: either
   // the page callback sees it awaited, or the check below sees it arrived.
-  const ImageSpread spread = SpreadOfImage(book_->currentImagePage, images->PageCount(), imageTwoPageView_);
+  const ImageSpread spread = SpreadOfImage(book_->currentImagePage, images->PageCount(), View().imageTwoPageView);
   const auto arrived = [images](int32_t image) {
     const int32_t state = images->PageState(image);
     return state == kPageOnDisk || state == kPageFailed;
@@ -114,15 +114,16 @@ void CQzxPlayer::DrawTextPages(HDC dc) {
   render_.ClearRegions();
   if (book_->kind == kQzxFlashBook) return DrawFlashBook(dc);
   if (book_->kind != kQzxTextBook) return;
-  const QzxPageGeometry geometry = QzxPageGeometry::Of(pageRect_, widthMargin_, heightMargin_, widePageView_);
+  const QzxPageGeometry geometry =
+      QzxPageGeometry::Of(pageRect_, View().widthMargin, View().heightMargin, View().widePageView);
   // A new page hides the movie of the page before; its own first movie
   // starts again while it is drawn.
   flash_.Hide();
   pageFlashCount_ = 0;
   const CBookRender::Options options{
-      useSameFont_, [this](const QzxObject& object, const RECT& box) { return StartPageFlash(object, box); }};
+      View().useSameFont, [this](const QzxObject& object, const RECT& box) { return StartPageFlash(object, box); }};
   const int32_t current = book_->currentTextPage;
-  if (twoPageView_) {
+  if (View().twoPageView) {
     const int32_t left = current % 2 == 0 ? current - 1 : current;
     if (left >= 1) render_.DrawPage(dc, *book_, left, geometry.left, true, options);
     render_.DrawPage(dc, *book_, left + 1, geometry.right, false, options);
@@ -163,7 +164,7 @@ bool CQzxPlayer::StartPageFlash(const QzxObject& object, const RECT& box) {
 // asked: how far the page's end lies into the book's objects.
 std::u16string CQzxPlayer::FooterText(int32_t page, bool withPercent) const {
   const int32_t count = book_->PageCount();
-  if (!withPercent || !showPosPercent_) return format("%d / %d", page, count);
+  if (!withPercent || !View().showPosPercent) return format("%d / %d", page, count);
   const int64_t objects = int64_t(book_->objects.size());
   double percent = 100.0;
   if (objects > 1) {
@@ -180,9 +181,9 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
   const COLORREF previous = dc->setTextColor(kFooterColour);
   const int32_t y = pageRect_.bottom - geometry.band - 40;
   QzxFontPainter& painter = render_.Painter();
-  if (showBookPage_) {
+  if (View().showEBPage) {
     const int32_t middle = (pageRect_.left + pageRect_.right) / 2;
-    if (!twoPageView_) {
+    if (!View().twoPageView) {
       painter.DrawLabel(dc, interfaceFont_, FooterText(current, true), middle, y, true);
     } else if (current % 2 == 0) {
       painter.DrawLabel(dc, interfaceFont_, FooterText(current - 1, false), middle / 2, y, true);
@@ -194,9 +195,9 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
       painter.DrawLabel(dc, interfaceFont_, FooterText(current + 1, true), middle / 2 * 3, y, true);
     }
   }
-  if (showPaperPage_) {
-    const int32_t firstPage = twoPageView_ && current % 2 == 0 ? current - 1 : current;
-    const int32_t lastPage = twoPageView_ && current % 2 == 1 && current < count ? current + 1 : current;
+  if (View().showPBPage) {
+    const int32_t firstPage = View().twoPageView && current % 2 == 0 ? current - 1 : current;
+    const int32_t lastPage = View().twoPageView && current % 2 == 1 && current < count ? current + 1 : current;
     painter.DrawLabel(dc, interfaceFont_,
                       format(" 종이책:%d~%dp", book_->PaperPageOfPage(firstPage), book_->LastPaperPageOfPage(lastPage)),
                       pageRect_.left + geometry.side, y, false);
@@ -210,7 +211,7 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
 // wide page view) and hands in its own points.  Every hit test maps them
 // the same way: a point the page shows hits what was drawn there.
 POINT CQzxPlayer::SurfacePoint(POINT point) const {
-  const int32_t band = widePageView_ ? 0 : 88;
+  const int32_t band = View().widePageView ? 0 : 88;
   return POINT{point.x + pageRect_.left, point.y + pageRect_.top - band};
 }
 

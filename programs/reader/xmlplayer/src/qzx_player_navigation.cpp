@@ -47,8 +47,8 @@ bool CQzxPlayer::CanGoForward() {
 
 bool CQzxPlayer::CanGoBack() {
   if (!book_) return false;
-  if (GetImageBook()) return book_->currentImagePage >= (imageTwoPageView_ ? 3 : 2);
-  return book_->kind != kQzxTextBook || book_->currentTextPage >= (twoPageView_ ? 3 : 2);
+  if (GetImageBook()) return book_->currentImagePage >= (View().imageTwoPageView ? 3 : 2);
+  return book_->kind != kQzxTextBook || book_->currentTextPage >= (View().twoPageView ? 3 : 2);
 }
 
 bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
@@ -123,7 +123,7 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
   if (book_->kind == kQzxImageBookKind) return GoToImage(code, value);
   const int32_t count = book_->PageCount();
   const int32_t current = book_->currentTextPage;
-  const PageTurn turn(twoPageView_);
+  const PageTurn turn(View().twoPageView);
   const int32_t previous = turn.Previous(current);
   const int32_t next = turn.Next(current, count);
   switch (code) {
@@ -155,7 +155,7 @@ int32_t CQzxPlayer::GoToImage(int32_t code, int32_t value) {
   if (!images) return 0;
   const int32_t count = images->PageCount();
   const int32_t current = book_->currentImagePage;
-  const PageTurn turn(imageTwoPageView_);
+  const PageTurn turn(View().imageTwoPageView);
   const int32_t previous = turn.Previous(current);
   const int32_t next = turn.Next(current, count);
   switch (code) {
@@ -203,7 +203,7 @@ int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {
   if (book_->kind != kQzxTextBook) return 1;
   if (page > book_->PageCount()) return 0;
   // In a spread the current page is its right-hand (even) page.
-  if (twoPageView_ && page % 2 == 1 && page != book_->PageCount()) ++page;
+  if (View().twoPageView && page % 2 == 1 && page != book_->PageCount()) ++page;
   book_->currentTextPage = page;
   currentPaperPage_ = paperPage == -1 ? book_->PaperPageOfPage(page) : paperPage;
   return 1;
@@ -283,11 +283,11 @@ std::pair<int32_t, int32_t> CQzxPlayer::ShownRange() const {
     // The spread the image view shows, so a bookmark on its left page
     // counts too.
     const int32_t current = book_->currentImagePage;
-    const int32_t first = imageTwoPageView_ ? std::max(1, current - 1) : current;
+    const int32_t first = View().imageTwoPageView ? std::max(1, current - 1) : current;
     return {images->PageOfImageIndex(first), images->PageOfImageIndex(current) + 1};
   }
   const int32_t current = book_->currentTextPage;
-  const int32_t firstPage = twoPageView_ ? std::max(1, current - 1) : current;
+  const int32_t firstPage = View().twoPageView ? std::max(1, current - 1) : current;
   const int32_t from = FirstObjectOfPage(firstPage);
   const int32_t to = current >= shownPageCount_ || current >= book_->PageCount() ? int32_t(book_->objects.size())
                                                                                  : FirstObjectOfPage(current + 1);

@@ -64,7 +64,7 @@ TEST_F(HostOpenTest, OpensMovesClosesAndReopensWhereTheReaderLeft) {
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetViewKind(), kViewQzxText);
   EXPECT_GT(host->PageCount(), 4);
-  EXPECT_EQ(player->Book()->currentTextPage, config->twoPageView ? 2 : 1);
+  EXPECT_EQ(player->Book()->currentTextPage, config->view.twoPageView ? 2 : 1);
   host->Redraw();
   EXPECT_GT(player->GetCurrentPage(), 0);
   EXPECT_FALSE(player->Renderer().Regions().empty());
@@ -74,11 +74,11 @@ TEST_F(HostOpenTest, OpensMovesClosesAndReopensWhereTheReaderLeft) {
   const int32_t page = player->Book()->currentTextPage;
   const int32_t first = int32_t(player->Book()->pageStarts[size_t(page - 1)]);
   // A changed margin relays out and keeps the place.
-  config->widthMargin = 30;
+  host->pending.widthMargin = 30;
   host->CommitSettings();
   host->ApplySettings();
   EXPECT_EQ(player->Book()->currentTextPage, player->Book()->PageOfObject(first) +
-                                                 (config->twoPageView && player->Book()->PageOfObject(first) % 2 &&
+                                                 (config->view.twoPageView && player->Book()->PageOfObject(first) % 2 &&
                                                   player->Book()->PageOfObject(first) != player->Book()->PageCount()));
   const int32_t shownFirst = int32_t(player->Book()->pageStarts[size_t(player->Book()->currentTextPage - 1)]);
   player->CloseBook();

@@ -39,8 +39,8 @@ class ImageBookHostTest : public ::testing::Test {
     std::filesystem::copy_file(simulator.fixtures() / "ibook" / "100000002" / "10000000202.bbi",
                                folder / "10000000202.bbi");
     config = std::make_unique<ReaderConfig>();
-    config->twoPageView = config->imageTwoPageView = false;
-    config->showIBPage = true;
+    config->view.twoPageView = config->view.imageTwoPageView = false;
+    config->view.showIBPage = true;
     config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
     host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
     host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });

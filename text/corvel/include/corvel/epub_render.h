@@ -190,6 +190,16 @@ LUMENO_API bool EpubRender_xhtml(EpubRender* render, const char16_t* name, const
 // Drops the document name and its pages; its scraps stay.
 LUMENO_API void EpubRender_deleteXhtml(EpubRender* render, const char16_t* name);
 
+// Marks the document name pre-paginated (fixed nonzero) or reflowable, before
+// or after it is loaded.  A pre-paginated document is laid out as one page
+// at the size its first viewport meta element gives (a side it leaves out,
+// or names as the device's, is the engine's page size); drawn, that page is
+// scaled into the area as large as fits, its proportions kept, centred, and
+// what lies outside it is cut off.  The point queries take points of the
+// area the page was last drawn into; the rectangles they answer stay in the
+// page's own coordinates.
+LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed);
+
 // Page count of the document; 0 for a NULL handle or a name not loaded.
 LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* name);
 

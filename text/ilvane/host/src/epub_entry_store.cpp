@@ -143,7 +143,8 @@ bool EpubEntryStore::drawImage(void* self, const char16_t* path, HDC dc, const R
   auto& store = *static_cast<EpubEntryStore*>(self);
   const auto bytes = store.pictureBytes(path);
   if (!bytes || !dc || !rect) return false;
-  const auto image = store.images_.image(path, *bytes);
+  // Decoded at the size it is drawn: a huge picture costs its place on the page.
+  const auto image = store.images_.image(path, *bytes, SIZE{rect->right - rect->left, rect->bottom - rect->top});
   if (!image) return false;
   if (store.backdrop_ == ImageBackdrop::White) dc->fillRect(*rect, RGB(255, 255, 255));
   BLENDFUNCTION blend;

@@ -266,6 +266,30 @@ TEST(HostilePackage, PicturesAreMeasuredWithoutDecodingAndDrawnWithinTheBudget) 
   EXPECT_EQ(roomy->imageCache().decodeCount(), colours.size());
 }
 
+// A picture far larger than the page is held at about the size it is drawn,
+// not at its own.
+TEST(HostilePackage, AHugePictureIsHeldAtAboutItsDrawnSize) {
+  auto huge = Bitmap::create(4000, 4000);
+  huge->fill(0xFF3070B0u);
+  const std::vector<Entry> members = {
+      {"OEBPS/p.png", *encodePng(*huge)},
+      {"OEBPS/a.xhtml", "<html><head><title>c</title></head><body><p><img src=\"p.png\"/></p></body></html>"}};
+  const std::string manifest = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                               "<item id=\"p\" href=\"p.png\" media-type=\"image/png\"/>";
+  std::string error;
+  const std::string archive = bookpackage::makeZipArchive(book(package(manifest, "<itemref idref=\"a\"/>"), members));
+  auto host = EpubFileHost::openBytes(archive, EpubFileHost::Options{}, &error);
+  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host->loadAll());
+  const auto page = host->drawPage(0);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(host->imageCache().decodeCount(), 1u);
+  EXPECT_LE(host->imageCache().heldBytes(), size_t(page->width()) * size_t(page->height()) * 4 * 4);
+  bool drawn = false;
+  for (int y = 0; y < page->height() && !drawn; ++y) drawn = page->pixel(page->width() / 2, y) == 0xFF3070B0u;
+  EXPECT_TRUE(drawn);
+}
+
 // A picture of a type no reader draws (a PSD) is drawn from the picture its
 // manifest item names as fallback; one without a fallback stays undrawn.
 TEST(HostilePackage, APictureOfAnUnshownTypeIsDrawnFromItsManifestFallback) {

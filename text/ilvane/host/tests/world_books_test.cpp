@@ -108,6 +108,7 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
       "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\">"
       "<rect width=\"30\" height=\"40\" fill=\"#2050C0\"/><circle cx=\"15\" cy=\"20\" r=\"2\" fill=\"#FFFF00\"/></svg>";
+  const std::string kCoverItem = "<item id=\"cover\" href=\"images/cover%20art.png\" media-type=\"image/png\"/>";
   const std::string linking =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 300 400\">"
       "<image width=\"300\" height=\"400\" xlink:href=\"../images/cover%20art.png\"/></svg>";
@@ -122,15 +123,17 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
                   "preserveAspectRatio=\"none\">\n<image width=\"300\" height=\"400\" "
                   "xlink:href=\"images/cover%20art.png\"/>\n<text>not drawn as text</text></svg></div>",
                   "body { margin: 0; padding: 0 }"),
-            {{"OEBPS/images/cover art.png", cover}})},
+            {{"OEBPS/images/cover art.png", cover}}, kCoverItem)},
       {"img of the page's whole height",
        book(xhtml("<div style=\"text-align: center\"><img src=\"images/cover%20art.png\" alt=\"cover\" "
                   "style=\"height: 100%\"/></div>"),
-            {{"OEBPS/images/cover art.png", cover}})},
-      {"svg file through img", book(xhtml("<p><img src=\"pic.svg\" alt=\"\"/></p>"), {{"OEBPS/pic.svg", drawing}})},
+            {{"OEBPS/images/cover art.png", cover}}, kCoverItem)},
+      {"svg file through img", book(xhtml("<p><img src=\"pic.svg\" alt=\"\"/></p>"), {{"OEBPS/pic.svg", drawing}},
+                                    "<item id=\"p\" href=\"pic.svg\" media-type=\"image/svg+xml\"/>")},
       {"svg linking a picture through img",
        book(xhtml("<p><img src=\"art/linking.svg\" alt=\"\"/></p>"),
-            {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}})},
+            {{"OEBPS/art/linking.svg", linking}, {"OEBPS/images/cover art.png", cover}},
+            kCoverItem + "<item id=\"l\" href=\"art/linking.svg\" media-type=\"image/svg+xml\"/>")},
       {"svg as the page itself", book(drawing)},
       {"png as a base64 data: URL",
        book(xhtml("<p><img alt=\"\" src=\"" +
@@ -138,11 +141,12 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
                   "\"/></p>"))},
       {"svg as a percent-encoded data: URL",
        book(xhtml("<p><img alt=\"\" src=\"data:image/svg+xml;charset=utf-8,%3Csvg "
-                  "xmlns='http://www.w3.org/2000/svg' width='300' height='400' viewBox='0 0 30 40'%3E%3Crect width='100%25' height='100%25' "
+                  "xmlns='http://www.w3.org/2000/svg' width='300' height='400' viewBox='0 0 30 40'%3E%3Crect "
+                  "width='100%25' height='100%25' "
                   "fill='%232050C0'/%3E%3C/svg%3E\"/></p>"))},
-      {"inline svg of shapes alone",
-       book(xhtml("<p><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"400\" viewBox=\"0 0 30 40\"><g><rect width=\"30\" "
-                  "height=\"40\" fill=\"#2050C0\"/></g></svg></p>"))},
+      {"inline svg of shapes alone", book(xhtml("<p><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" "
+                                                "height=\"400\" viewBox=\"0 0 30 40\"><g><rect width=\"30\" "
+                                                "height=\"40\" fill=\"#2050C0\"/></g></svg></p>"))},
   };
   for (const Case& c : cases) {
     auto page = drawFirstPage(c.archive, SIZE{300, 400});
@@ -152,12 +156,15 @@ TEST(WorldBooks, CoversAndSvgDrawingsShowTheirPixels) {
 }
 
 // A picture the book does not hold, or cannot be decoded, or would have to
-// be fetched from the web stands as a grey frame where it would be, and
+// be fetched from the web, or that its archive holds but its manifest does
+// not list (it is not the publication's) stands as a grey frame where it would be, and
 // counts as no object, as when it drew nothing.
 TEST(WorldBooks, PicturesThatCannotBeShownStandAsAFrameCountedAsNothing) {
   constexpr uint32_t kFrame = 0xFFA0A0A0;
   const char* sources[] = {"images/missing.png", "data:image/png;base64,!!!", "http://example.com/cover.png",
-                           "notes.txt"};
+                           "notes.txt", "unlisted.png"};
+  const std::vector<Entry> entries = {{"OEBPS/notes.txt", "not a picture"},
+                                      {"OEBPS/unlisted.png", solidPng(40, 40, 0xFFFF0000)}};
   for (const char* source : sources) {
     auto countObjects = [](const std::string& archive) {
       std::string error;
@@ -167,8 +174,8 @@ TEST(WorldBooks, PicturesThatCannotBeShownStandAsAFrameCountedAsNothing) {
     const std::string shown = std::string("<p>One <img alt=\"cover\" src=\"") + source + "\"/> two.</p>";
     const std::string hidden =
         std::string("<p>One <img style=\"display: none\" alt=\"cover\" src=\"") + source + "\"/> two.</p>";
-    const std::string withFrame = book(xhtml(shown), {{"OEBPS/notes.txt", "not a picture"}});
-    const std::string without = book(xhtml(hidden), {{"OEBPS/notes.txt", "not a picture"}});
+    const std::string withFrame = book(xhtml(shown), entries);
+    const std::string without = book(xhtml(hidden), entries);
     auto framed = drawFirstPage(withFrame);
     auto plain = drawFirstPage(without);
     ASSERT_TRUE(framed && plain) << source;
@@ -262,6 +269,66 @@ TEST(WorldBooks, NothingIsDrawnOutsideThePageBox) {
     ASSERT_TRUE(page);
     EXPECT_FALSE(inkOutsidePage(*page, kMargin)) << *chapter;
     EXPECT_GT(inkColumns(*page), 40) << "the text is drawn, in the room the margins leave";
+  }
+}
+
+// The column just right of the rightmost ink.
+int inkRight(const Bitmap& page) {
+  for (int x = page.width(); x > 0; --x)
+    for (int y = 0; y < page.height(); ++y)
+      if ((page.pixel(x - 1, y) & 0xFFFFFF) != 0xFFFFFF) return x;
+  return 0;
+}
+
+// A soft hyphen only says where a word may break: it has no width on a
+// line, and where a line ends at one a hyphen shows there; either way the
+// text keeps it, one object as before.
+TEST(WorldBooks, SoftHyphensShowOnlyWhereALineEndsAtThem) {
+  const std::string noMargin = "body { margin: 0 }";
+  const std::string part = "mmmmmmmmmm";
+  auto one = drawFirstPage(book(xhtml("<p>" + part + "</p>", noMargin)));
+  ASSERT_TRUE(one);
+  const int32_t partWidth = inkRight(*one);
+  ASSERT_GT(partWidth, 20);
+  const SIZE wide{partWidth * 5, 200}, room{partWidth * 5 / 2, 200};
+  struct Case {
+    const char* name;
+    std::string hyphenated, written;
+    SIZE page;
+  };
+  const std::string shy = "\xC2\xAD";
+  const Case cases[] = {
+      {"on one line", part + shy + part, part + part, wide},
+      {"at a line's end", part + shy + part + shy + part + shy + part, part + part + "-<br/>" + part + part, room},
+  };
+  for (const Case& c : cases) {
+    auto hyphenated = drawFirstPage(book(xhtml("<p>" + c.hyphenated + "</p>", noMargin)), c.page);
+    auto written = drawFirstPage(book(xhtml("<p>" + c.written + "</p>", noMargin)), c.page);
+    ASSERT_TRUE(hyphenated && written) << c.name;
+    EXPECT_TRUE(samePixels(*hyphenated, *written)) << c.name;
+  }
+}
+
+// A formula is drawn as browsers draw MathML without a formula engine: a
+// script smaller and raised or lowered as sup and sub are, an mfenced
+// between its fences with separators between its children.
+TEST(WorldBooks, FormulasShowTheirScriptsAndFences) {
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  struct Case {
+    std::string formula, written;
+  };
+  const Case cases[] = {
+      {math + "<msup><mfenced><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></mfenced><mn>2</mn></msup></math>",
+       "(a+b)<sup>2</sup>"},
+      {math + "<msubsup><mi>x</mi><mi>i</mi><mn>3</mn></msubsup><mfenced open=\"[\" close=\"]\"><mi>u</mi>"
+              "<mi>v</mi></mfenced></math>",
+       "x<sub>i</sub><sup>3</sup>[u,v]"},
+  };
+  for (const Case& c : cases) {
+    auto formula = drawFirstPage(book(xhtml("<p>" + c.formula + "</p>")));
+    auto written = drawFirstPage(book(xhtml("<p>" + c.written + "</p>")));
+    ASSERT_TRUE(formula && written) << c.written;
+    EXPECT_TRUE(samePixels(*formula, *written)) << c.written;
   }
 }
 

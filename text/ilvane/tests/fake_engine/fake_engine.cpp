@@ -249,6 +249,10 @@ LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, ui
   return relayoutNow ? relayout(render) : true;
 }
 
+LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed) {
+  if (render && name && fixed) record("setFixedLayout(" + text(name) + ")");
+}
+
 LUMENO_API bool EpubRender_relayoutDocument(EpubRender* render, const char16_t* name) {
   FakeDocument* document = find(render, name);
   if (!document) return false;

@@ -32,6 +32,10 @@ struct TavikMetrics {
   int32_t emSquare;
 };
 
+// U+00AD measures 0 and draws nothing.  Fitting by word may end a run after
+// one only where a hyphen still fits beside it: the caller draws that hyphen.
+inline constexpr char16_t kSoftHyphen = 0x00AD;
+
 }  // namespace Qorin
 
 // DrawText alignment formats understood by Tavik_draw.

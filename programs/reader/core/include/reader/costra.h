@@ -7,8 +7,8 @@
 // player's folder.  Players are made and kept by the player factory
 // (book_types.h).
 //
-// The reading host drives a player in a fixed order: the setters on the
-// window thread, then the open steps IsReady, PrepareBook, ReadBook,
+// The reading host drives a player in a fixed order: the view settings and
+// callbacks on the window thread, then the open steps IsReady, PrepareBook, ReadBook,
 // BuildBook and Paginate on its open-book thread (a no, or 0 pages, ends the
 // open, after which CloseBook must be safe on a partly opened book), then
 // everything else on the window thread once the player is current.  The
@@ -41,6 +41,7 @@
 #include "reader/reading_notes.h"
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
+#include "reader/view_settings.h"
 #include "shelvane/shelvane.h"
 
 // The EPUB engine's answers about a point of a page and about a sentence;
@@ -149,28 +150,35 @@ class COstra {
   virtual void ReloadScrapList() {}
   virtual void SetDC(HDC dc) = 0;
   virtual void SetBookUrl(std::u16string_view) {}
-  virtual void SetBaseFont(const LOGFONTW&) {}
-  virtual void SetSkinName(std::u16string_view) {}
-  virtual void SetBackground(std::u16string_view) {}
-  virtual void SetUseSameFont(bool) {}
-  virtual void SetLineSpace(int32_t) {}
-  virtual void SetHeightMargin(int32_t) {}
-  virtual void SetWidthMargin(int32_t) {}
-  virtual void SetTextAlign(int32_t) {}
-  virtual void SetTwoPageView(bool) {}
-  virtual void SetWidePageView(bool) {}
-  virtual void SetShowTitle(bool) {}
-  virtual void SetShowBookPage(bool) {}
-  virtual void SetShowPaperPage(bool) {}
-  virtual void SetShowPosPercent(bool) {}
-  virtual void SetImageTwoPageView(bool) {}
-  virtual void SetImageAutoUp(bool) {}
-  virtual void SetShowImageRatio(bool) {}
-  virtual void SetShowImagePage(bool) {}
-  virtual void SetNextPageScale(int32_t) {}
-  virtual void SetNextPageFocus(int32_t) {}
-  virtual void SetPageDirection(int32_t) {}
-  virtual void SetFirstSide(int32_t) {}
+  // The view settings, whole (view_settings.h): the host hands them over
+  // before the open steps and again when they changed.  A player that lays
+  // its book out from them compares the new value with View() to note what
+  // must be laid out again, then keeps it through this base version.
+  virtual void SetViewSettings(const ViewSettings& view) { view_ = view; }
+  const ViewSettings& View() const { return view_; }
+  // Each changes one field of the view settings through SetViewSettings.
+  virtual void SetBaseFont(const LOGFONTW& font) { ChangeView(&ViewSettings::baseFont, font); }
+  virtual void SetSkinName(std::u16string_view name) { ChangeView(&ViewSettings::skinFolderName, name); }
+  virtual void SetBackground(std::u16string_view name) { ChangeView(&ViewSettings::bgName, name); }
+  virtual void SetUseSameFont(bool value) { ChangeView(&ViewSettings::useSameFont, value); }
+  virtual void SetLineSpace(int32_t value) { ChangeView(&ViewSettings::lineSpace, value); }
+  virtual void SetHeightMargin(int32_t value) { ChangeView(&ViewSettings::heightMargin, value); }
+  virtual void SetWidthMargin(int32_t value) { ChangeView(&ViewSettings::widthMargin, value); }
+  virtual void SetTextAlign(int32_t value) { ChangeView(&ViewSettings::textAlign, value); }
+  virtual void SetTwoPageView(bool value) { ChangeView(&ViewSettings::twoPageView, value); }
+  virtual void SetWidePageView(bool value) { ChangeView(&ViewSettings::widePageView, value); }
+  virtual void SetShowTitle(bool value) { ChangeView(&ViewSettings::showTitle, value); }
+  virtual void SetShowBookPage(bool value) { ChangeView(&ViewSettings::showEBPage, value); }
+  virtual void SetShowPaperPage(bool value) { ChangeView(&ViewSettings::showPBPage, value); }
+  virtual void SetShowPosPercent(bool value) { ChangeView(&ViewSettings::showPosPercent, value); }
+  virtual void SetImageTwoPageView(bool value) { ChangeView(&ViewSettings::imageTwoPageView, value); }
+  virtual void SetImageAutoUp(bool value) { ChangeView(&ViewSettings::autoUp, value); }
+  virtual void SetShowImageRatio(bool value) { ChangeView(&ViewSettings::showImgRatio, value); }
+  virtual void SetShowImagePage(bool value) { ChangeView(&ViewSettings::showIBPage, value); }
+  virtual void SetNextPageScale(int32_t value) { ChangeView(&ViewSettings::nextPageScale, value); }
+  virtual void SetNextPageFocus(int32_t value) { ChangeView(&ViewSettings::nextPageFocus, value); }
+  virtual void SetPageDirection(int32_t value) { ChangeView(&ViewSettings::pageDirection, value); }
+  virtual void SetFirstSide(int32_t value) { ChangeView(&ViewSettings::whichSideIsFirst, value); }
   virtual void SetProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
   virtual void SetMessageCallback(MessageCallback callback) { messageCallback_ = std::move(callback); }
   virtual void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
@@ -320,7 +328,15 @@ class COstra {
   PaperPageCallback paperPageCallback_;
 
  private:
+  template <typename Field, typename Value>
+  void ChangeView(Field ViewSettings::*field, const Value& value) {
+    ViewSettings next = view_;
+    next.*field = Field(value);
+    SetViewSettings(next);
+  }
+
   const ReaderServices* services_ = nullptr;
+  ViewSettings view_;
   const std::u16string bookPath_;
   std::u16string bookFolder_;
   std::u16string bookName_;

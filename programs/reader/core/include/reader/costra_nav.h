@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reading_units.h"
+
 namespace Qorin {
 
 // One table-of-contents entry.  The filler sets depth and target after
@@ -75,12 +77,16 @@ class COstraNav {
   // The page that shows a reading position.
   virtual int32_t GetPageMarkPosition(int32_t position) = 0;
   virtual int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
-  virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) = 0;
-  virtual int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) = 0;
+  // The page of a content file (counted within the file) holding an offset.
+  virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
+  // The book-wide object at an offset of a content file.
+  virtual ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) = 0;
   virtual std::u16string GetContentByPage(int32_t page) = 0;
-  virtual int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
-  virtual int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
-  virtual int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) = 0;
+  // Where a page of a content file (counted within the file) starts and ends.
+  virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  virtual Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  // The offset of an object counted within its content file.
+  virtual Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) = 0;
 
  protected:
   CToc toc_;

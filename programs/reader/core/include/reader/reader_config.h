@@ -3,9 +3,9 @@
 // "setinfo.ini" in the reader's data folder, the main window's last position
 // from the per-user registry, builds the default text font, and holds the
 // message table.  Start-up builds one before anything else and copies a few
-// command-line values into it; the reading host and the settings dialogs
-// read and change its members directly; the destructor writes the settings
-// back.
+// command-line values into it; the view settings are one value (`view`)
+// that the reading host commits the settings dialogs' pending copy into;
+// the destructor writes the settings back.
 //
 // Folders: the data folder is "<application data>/Lumeno" (XDG data home),
 // the book folder "<documents>/Book" with the default shelf folder
@@ -19,6 +19,7 @@
 #include "platform/logfont.h"
 #include "platform/types.h"
 #include "reader/reader_messages.h"
+#include "reader/view_settings.h"
 
 namespace Qorin {
 
@@ -47,25 +48,12 @@ class ReaderConfig {
   std::filesystem::path bookFolder;
   std::filesystem::path defaultShelfFolder;
   RECT windowRect{0, 0, 0, 0};
-  std::u16string skinFolderName;
   std::u16string fileArg, urlArg, pbpageArg, idArg, bookshelfArg;
-  std::u16string bgName;
-  int32_t lineSpace = 0, heightMargin = 0, widthMargin = 0, textAlign = 0;
-  std::u16string defaultFont;
-  int32_t defaultFontSize = 0;
-  LOGFONTW baseFont{};
-  bool twoPageView = false, widePageView = false, useSameFont = false;
+  ViewSettings view;
   std::u16string lastReadBookFilePath;
   int32_t lastReaderState = 0;
-  bool showTitle = false, showEBPage = false, showPBPage = false, showPosPercent = false, showOneLineHelp = false;
-  bool autoUp = false, showImgRatio = false, imageTwoPageView = false, showIBPage = false, lrKeyImgDrag = false;
   bool autoRun = false;
-  int32_t nextPageScale = 0, nextPageFocus = 0, pageDirection = 0, whichSideIsFirst = 0;
   bool isChangedSideFirst = false;
 };
-
-// Sets the face of a font description: at most 31 characters, a longer name
-// is cut there.
-void SetFaceName(LOGFONTW& font, std::u16string_view face);
 
 }  // namespace Qorin

@@ -41,18 +41,6 @@
 
 namespace Qorin {
 
-// The view settings a settings dialog edits before they are committed.
-struct PendingSettings {
-  int32_t lineSpace = 0, heightMargin = 0, widthMargin = 0, textAlign = 0;
-  std::u16string defaultFont;
-  int32_t defaultFontSize = 0;
-  bool useSameFont = false, showPosPercent = false, showPBPage = false, showEBPage = false;
-  bool showOneLineHelp = false, showTitle = false, showImgRatio = false, showIBPage = false;
-  bool twoPageView = false, widePageView = false, imageTwoPageView = false;
-  std::u16string skinFolderName, bgName;
-  int32_t pageDirection = 0, whichSideIsFirst = 0;
-};
-
 // Where a newly opened book is shown first: at the anchor named on the
 // command line (`id`), or else at its last reading position.
 struct OpenRequest {
@@ -92,14 +80,22 @@ class ReaderHost {
   // page to be drawn again and the surface was redrawn, so the window shows it.
   void SetPageRedrawnFunction(std::function<void()> redrawn) { pageRedrawn_ = std::move(redrawn); }
 
-  // Settings.
+  // Settings.  `pending` is a copy of the configuration's view settings that
+  // the window and the settings dialogs edit; CommitSettings makes it the
+  // configuration's, LoadPendingSettings (a cancelled dialog) copies the
+  // configuration's back, except the wide view, which keeps what the window
+  // last put there.
   void LoadPendingSettings();
   void CommitSettings();
+  // A change that takes effect at once, outside a dialog's pending change:
+  // made to the configuration and the pending copy alike, so a later commit
+  // keeps it.
+  void ChangeSettingsNow(const std::function<void(ViewSettings&)>& change);
   // CommitSettings, then whether a committed setting changed since the last
   // ApplySettings, that is whether the book needs applying and drawing again.
   bool CommitSettingsChanged();
   void ApplySettings();
-  PendingSettings pending;
+  ViewSettings pending;
 
   // Surface and drawing.
   void CreatePageSurface();

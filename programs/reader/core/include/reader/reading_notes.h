@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "reader/reading_units.h"
 
 namespace Qorin {
 
@@ -28,8 +29,8 @@ class CScrap {
   int32_t kind = kNotePosition;
   int64_t markTime = 0;  // seconds since 1970
   std::u16string timeText;
-  int32_t start = 0;  // object index of the first marked object
-  int32_t end = 0;    // object index of the end of the range
+  ObjectIndex start;  // the first marked object
+  ObjectIndex end;    // the end of the range
   std::u16string percent;
   std::u16string text;
   int32_t colour = 0;
@@ -39,8 +40,8 @@ class CScrap {
 // What the reading host hands a player to draw, change or store a mark.
 struct HighlightRecord {
   int32_t kind = kNoteHighlight;
-  int32_t start = 0;
-  int32_t end = 0;
+  ObjectIndex start;
+  ObjectIndex end;
   COLORREF colour = 0;
   int32_t opacity = 100;
   std::u16string memo;

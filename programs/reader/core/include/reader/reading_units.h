@@ -11,6 +11,21 @@
 //                     (`GetMarkablePosition`).  It survives a relayout, so
 //                     bookmarks, links, search hits and the last-read place
 //                     travel in it.  For a PDF book it equals the page.
+//   ObjectIndex       an object (a character or a picture) of the book's
+//                     text, counted from 0: book-wide where the engine
+//                     answers it (`ConvertObjectIndexUTF16`) and in the
+//                     ranges of selections and highlights; counted within
+//                     its content file where it is turned into a UTF-8
+//                     offset (`ConvertObjectIndexUTF8`), after the caller
+//                     took away the file's first position.  For a PDF book
+//                     it equals the page.
+//   Utf8Offset        a byte offset in the UTF-8 form of one content file's
+//                     text, made by the engine wrapper
+//                     (`GetContentObjectIndexUTF8`, `ConvertObjectIndexUTF8`).
+//                     The library stores notes and the last-read place in
+//                     it (`mark_position`, `mark_position_end`, plain
+//                     integers there), so they come back at the same text
+//                     after any relayout.
 #pragma once
 
 #include <compare>
@@ -26,6 +41,16 @@ struct PageIndex {
 struct MarkablePosition {
   int32_t value = 0;
   auto operator<=>(const MarkablePosition&) const = default;
+};
+
+struct ObjectIndex {
+  int32_t value = 0;
+  auto operator<=>(const ObjectIndex&) const = default;
+};
+
+struct Utf8Offset {
+  int32_t value = 0;
+  auto operator<=>(const Utf8Offset&) const = default;
 };
 
 }  // namespace Qorin

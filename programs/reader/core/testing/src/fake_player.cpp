@@ -62,17 +62,10 @@ int32_t FakePlayer::GetPageCount() { return Opened() ? pageCountAnswer : 0; }
 
 void FakePlayer::SetDC(HDC dc) { Record(dc ? "SetDC" : "SetDC null"); }
 void FakePlayer::SetBookUrl(std::u16string_view url) { Record("SetBookUrl " + lumeno::utf16ToUtf8(url)); }
-void FakePlayer::SetBaseFont(const LOGFONTW& font) {
-  Record("SetBaseFont " + lumeno::utf16ToUtf8(font.lfFaceName) + " " + std::to_string(font.lfHeight));
+void FakePlayer::SetViewSettings(const ViewSettings& view) {
+  COstra::SetViewSettings(view);
+  Record("SetViewSettings");
 }
-void FakePlayer::SetLineSpace(int32_t value) { Record("SetLineSpace " + std::to_string(value)); }
-void FakePlayer::SetWidthMargin(int32_t value) { Record("SetWidthMargin " + std::to_string(value)); }
-void FakePlayer::SetHeightMargin(int32_t value) { Record("SetHeightMargin " + std::to_string(value)); }
-void FakePlayer::SetTextAlign(int32_t value) { Record("SetTextAlign " + std::to_string(value)); }
-void FakePlayer::SetTwoPageView(bool value) { Record("SetTwoPageView " + std::to_string(value)); }
-void FakePlayer::SetImageAutoUp(bool value) { Record("SetImageAutoUp " + std::to_string(value)); }
-void FakePlayer::SetShowImageRatio(bool value) { Record("SetShowImageRatio " + std::to_string(value)); }
-void FakePlayer::SetFirstSide(int32_t value) { Record("SetFirstSide " + std::to_string(value)); }
 
 void FakePlayer::SetClientSize(int32_t width, int32_t height) {
   COstra::SetClientSize(width, height);

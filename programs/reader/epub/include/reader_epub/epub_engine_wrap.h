@@ -68,12 +68,12 @@ class CEpubEngineWrap : public IEpubReader {
   std::u16string GetMarkableString(int32_t page) override;
   int32_t GetPageMarkPosition(int32_t position) override;
   int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
-  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, int32_t utf8Offset) override;
-  int32_t ConvertObjectIndexUTF16(std::u16string_view contentFile, int32_t utf8Offset) override;
+  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
+  ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
   std::u16string GetContentByPage(int32_t page) override;
-  int32_t GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  int32_t GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  int32_t ConvertObjectIndexUTF8(std::u16string_view contentFile, int32_t objectIndex) override;
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) override;
 
   const EpubPublicationMetadata* GetPublicationMetadata() override;
   const char16_t* GetPageProgression() override;
@@ -98,6 +98,11 @@ class CEpubEngineWrap : public IEpubReader {
   // reaches them (positions stay right, later page numbers are estimates).
   // The page count now.
   int32_t ChangeClientSizeAround(SIZE pageSize, int32_t position);
+  // How the pages are shown, two to a spread or one at a time (blank pages
+  // place pre-paginated pages in spreads); the page count now.
+  int32_t SetSpreads(bool twoPages, bool rightToLeft);
+  // Whether the page is a pre-paginated page shown alone across the spread.
+  bool IsPageAlone(int32_t page);
   // Lays out up to `count` content files left from ChangeClientSizeAround
   // or the open (all for 0), nearest to the reading position first; the
   // files left.

@@ -60,18 +60,9 @@ class CEpubFamilyPlayer : public COstra {
   }
   void ReloadScrapList() override;
   void SetDC(HDC dc) override;
-  void SetBaseFont(const LOGFONTW& font) override;
-  void SetBackground(std::u16string_view name) override;
-  void SetUseSameFont(bool value) override;
-  void SetLineSpace(int32_t value) override;
-  void SetHeightMargin(int32_t value) override;
-  void SetWidthMargin(int32_t value) override;
-  void SetTextAlign(int32_t value) override;
-  void SetTwoPageView(bool value) override;
-  void SetWidePageView(bool value) override;
-  void SetShowTitle(bool value) override { showTitle_ = value; }
-  void SetShowBookPage(bool value) override { showBookPage_ = value; }
-  void SetShowPosPercent(bool value) override { showPosPercent_ = value; }
+  // Font, line space, margins and the same-font choice wait for the next
+  // relayout; the two-page and wide views for the next resize.
+  void SetViewSettings(const ViewSettings& view) override;
   bool IsOpened() override { return opened_; }
   bool IsReady() override { return ready_; }
   bool BuildBook() override;
@@ -117,6 +108,9 @@ class CEpubFamilyPlayer : public COstra {
   // The engine wrapper while the book is open, for the dialogs.
   CEpubEngineWrap* Engine() const { return engine_.get(); }
   PageGeometry Geometry() const;
+  // Geometry() for the pages shown now: one page box when the current page
+  // is a pre-paginated page shown alone.
+  PageGeometry ShownGeometry() const;
 
  protected:
   CEpubFamilyPlayer(std::u16string bookPath, const EpubReaderApi& api);
@@ -181,14 +175,9 @@ class CEpubFamilyPlayer : public COstra {
 
   HDC dc_ = nullptr;
   TavikFactory* interfaceFonts_ = nullptr;
+  // The base font and line space in the engine's terms ("15px").
   std::u16string fontFamily_, fontSize_, lineHeight_;
-  std::u16string background_ = u"default";
-  ViewSettings view_;
-  int32_t textAlign_ = 0;
-  bool useSameFont_ = false;
-  bool showTitle_ = false;
-  bool showBookPage_ = false;
-  bool showPosPercent_ = false;
+  bool rightToLeft_ = false;  // the book's spreads show their first page on the right
   bool relayoutPending_ = false;
   bool resizePending_ = false;
   bool layoutLeft_ = false;  // content files still laid out at an earlier size

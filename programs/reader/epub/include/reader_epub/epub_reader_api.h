@@ -25,6 +25,8 @@ struct EpubReaderApi {
   decltype(&EpubReader_changeClientSizeAround) changeClientSizeAround;
   decltype(&EpubReader_layOutStale) layOutStale;
   decltype(&EpubReader_isPageStale) isPageStale;
+  decltype(&EpubReader_setSpreads) setSpreads;
+  decltype(&EpubReader_isPageAlone) isPageAlone;
   decltype(&EpubReader_getPendingPosition) getPendingPosition;
   decltype(&EpubReader_setDrawOnlyThisColor) setDrawOnlyThisColor;
   decltype(&EpubReader_setUseOnlyThisTextAlign) setUseOnlyThisTextAlign;

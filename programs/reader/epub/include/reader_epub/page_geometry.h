@@ -20,7 +20,8 @@
 
 namespace Qorin {
 
-struct ViewSettings {
+// What of the view settings shapes the pages, with the book's direction.
+struct PageShape {
   int32_t heightMargin = 0;
   int32_t widthMargin = 0;
   bool twoPageView = false;
@@ -38,7 +39,7 @@ struct PageGeometry {
   bool twoPageView;
   bool rightToLeft;
 
-  static PageGeometry of(const ViewSettings& view);
+  static PageGeometry of(const PageShape& shape);
   // The page size the engine lays out for, in a client area of that size;
   // never below one pixel.
   SIZE textArea(int32_t clientWidth, int32_t clientHeight) const;

@@ -1,7 +1,10 @@
 // Drawing an image book's page: the current picture (or the pair of
 // pictures of a spread in the image two-page view) composed once per spread
-// and kept in the image-book model, then fitted, scrolled and stretched
-// onto the player's page bitmap, with the ratio and page texts over it.  The
+// at the size it is drawn at (again when zooming asks for another size,
+// within the shared image budget) and kept in the image-book model, then
+// fitted, scrolled and stretched onto the player's page bitmap, with the
+// ratio and page texts over it.  Ratios, offsets and sizes are in picture
+// pixels whatever size the spread is held at.  The
 // view state (ratio, source offsets) goes to the book's reading-position
 // file, section "iBook", so the book reopens as it was left.
 //
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "imagebook/qzx_image_book.h"
@@ -67,20 +71,29 @@ ImagePlacement PlaceComposedPage(SIZE picture, SIZE client, double storedRatio, 
 // placeholder's width when none is stored.
 ImagePlacement PlaceBlankPage(SIZE picture, SIZE client, double storedRatio, int32_t offsetX, int32_t offsetY);
 
-// The spread picture of one or two decoded pages on white: side by side
-// with a 1-pixel line between them; in the two-page view a lone page takes
-// the left half of a picture twice its width.  Null when it cannot be made.
-std::unique_ptr<lumeno::Bitmap> ComposeSpread(const lumeno::Bitmap& left, const lumeno::Bitmap* right,
-                                              bool twoPageView);
+// A page of a spread, in picture pixels: the area it takes and its picture's
+// size; no picture (one that could not be read) leaves its area grey.
+struct SpreadPage {
+  const lumeno::Bitmap* picture = nullptr;
+  SIZE pictureSize{0, 0};
+  SIZE area{0, 0};
+};
 
-// The spread of a package book's pages, laid out by their declared sizes
-// (the decoded size where a page declares none): a page that cannot be read
-// leaves a grey area of `remembered` size (the last picture decoded), a
-// missing right page in the two-page view a white half.  Null when nothing
-// can be laid out.
-std::unique_ptr<lumeno::Bitmap> ComposePackageSpread(const lumeno::Bitmap* left, SIZE leftDeclared,
-                                                     const lumeno::Bitmap* right, SIZE rightDeclared,
-                                                     bool hasRight, bool twoPageView, SIZE remembered);
+// The pages side by side, as tall as the taller; in the two-page view a lone
+// page takes the left half of twice its width.
+SIZE SpreadSize(const SpreadPage& left, const SpreadPage* right, bool twoPageView);
+
+// The spread of SpreadSize on white, made at 1/shrink of that size: each
+// picture at the top-left of its area (stretched to its share when it was
+// decoded at another size), a 1-pixel line between two pictures.  Null when
+// it cannot be made.
+std::unique_ptr<lumeno::Bitmap> ComposeSpread(const SpreadPage& left, const SpreadPage* right, bool twoPageView,
+                                              int32_t shrink = 1);
+
+// The whole factor a spread of `size` is held smaller by when drawn at
+// `ratio`: never coarser than the drawing needs, unless that is the only way
+// to keep its pixels within `budget` bytes.
+int32_t SpreadShrink(SIZE size, double ratio, size_t budget);
 
 class QzxImagePageDrawing {
  public:
@@ -107,12 +120,25 @@ class QzxImagePageDrawing {
   int32_t ShownPageCount() const { return shownPageCount_; }
 
  private:
+  // The spread as read: its pages' bytes and places, for decoding it again
+  // at another size when the ratio changes.
+  struct ReadSpread {
+    std::u16string key;
+    std::optional<std::string> bytes[2];
+    SpreadPage pages[2];
+    bool hasRight = false;
+  };
+
   bool PreparePageBitmap(SIZE client);
-  // Composes the spread of a package book when its key changed; false when
-  // there is nothing to draw.
-  bool ComposePackagePages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView);
-  // Fits the composed picture, draws it and the texts; kDrawn.
-  int32_t PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client, const ImageViewOptions& options);
+  // Reads the spread's pages and measures them from their headers when its
+  // key changed; false when there is nothing to draw (a downloaded page that
+  // cannot be read is marked failed).
+  bool ReadPages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView);
+  // Fits the spread, decodes it at the size it is drawn at (again when the
+  // ratio asks for another size), draws it and the texts; false when it
+  // cannot be decoded.
+  bool PlaceAndDraw(QzxImageBook& book, const ImageSpread& spread, SIZE client, const ImageViewOptions& options);
+  bool DecodeSpread(QzxImageBook& book, const ImageSpread& spread, bool twoPageView, int32_t shrink);
   void DrawBlankImagePage(QzxImageBook& book, const ImageSpread& spread, SIZE client, const ImageViewOptions& options,
                           bool loading);
   void Present(QzxImageBook& book, const ImagePlacement& placement, SIZE client);
@@ -127,6 +153,7 @@ class QzxImagePageDrawing {
   bool refitPending_ = false;
   int32_t shownPage_ = 0;
   int32_t shownPageCount_ = 0;
+  ReadSpread read_;
   std::u16string savedViewState_;  // what the reading-position file holds, to skip rewriting it
 };
 

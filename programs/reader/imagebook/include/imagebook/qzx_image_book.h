@@ -53,10 +53,15 @@ struct QzxImagePage {
 enum QzxPagePathKind : int32_t { kPageAddress = 1, kPageFile = 2 };
 
 // The picture the page drawing composed last, kept until its key changes.
+// Its bitmap holds the spread at 1/shrink of its size in picture pixels, so a
+// huge page drawn small costs its drawn size; the ratio, the offsets and the
+// page size the reader sees are measured on `size`.
 struct QzxComposedPage {
   std::unique_ptr<lumeno::Bitmap> bitmap;
   std::u16string key;
-  SIZE remembered{0, 0};  // the size of the last picture decoded
+  SIZE size{0, 0};  // the spread in picture pixels
+  int32_t shrink = 1;
+  SIZE remembered{0, 0};  // the size of the last picture read
 };
 
 class QzxImageBook final : public QzxImageBookModel {

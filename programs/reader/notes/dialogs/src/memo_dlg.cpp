@@ -29,7 +29,7 @@ CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t 
   // Only a note at exactly this range is edited; an overlapping one is not.
   for (const CScrap& scrap : host_.ScrapList()) {
     if (scrap.kind != kNoteHighlight && scrap.kind != kNoteMemo) continue;
-    if (scrap.start != start_ || scrap.end != end_) continue;
+    if (scrap.start.value != start_ || scrap.end.value != end_) continue;
     existing_ = true;
     kind_ = scrap.kind;
     editor_->setPlainText(ToQString(scrap.memo));

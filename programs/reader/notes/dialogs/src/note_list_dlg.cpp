@@ -95,7 +95,7 @@ void NoteListDlg::DeleteChecked() {
   for (int row = 0; row < list_->topLevelItemCount(); ++row) {
     if (list_->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
     const CScrap& note = NoteOfRow(row);
-    setup_.notes->RemoveScrap(note.kind, note.start, note.end);
+    setup_.notes->RemoveScrap(note.kind, note.start.value, note.end.value);
   }
   host_.ReapplyHighlightMarks();
   FillFrom(NotesAfterDeletion());
@@ -157,7 +157,7 @@ void CScrapDlg::FillFrom(const std::vector<CScrap>& notes) {
 
 void CScrapDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= list_->topLevelItemCount() || !setup_.engine) return;
-  setup_.currentPage = setup_.engine->GetPageMarkPosition(NoteOfRow(row).start);
+  setup_.currentPage = setup_.engine->GetPageMarkPosition(NoteOfRow(row).start.value);
   host_.PostNavigate(-12, setup_.currentPage);
   setup_.currentPage = 0;
 }
@@ -191,7 +191,7 @@ void CScrapPdfDlg::FillFrom(const std::vector<CScrap>& notes) {
 void CScrapPdfDlg::DoubleClickRow(int row) {
   if (!setup_.notes) return;
   // Code -9 takes a reading position: the note's start, not its page.
-  if (row >= 0 && row < list_->topLevelItemCount()) host_.PostNavigate(-9, NoteOfRow(row).start);
+  if (row >= 0 && row < list_->topLevelItemCount()) host_.PostNavigate(-9, NoteOfRow(row).start.value);
   accept();
 }
 

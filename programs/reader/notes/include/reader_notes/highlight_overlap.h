@@ -13,6 +13,6 @@ namespace Qorin {
 
 // The first highlight or memo of the list that the range [start, end]
 // collides with, or null.
-const CScrap* FindCollidingNote(const std::vector<CScrap>& notes, int32_t start, int32_t end);
+const CScrap* FindCollidingNote(const std::vector<CScrap>& notes, ObjectIndex start, ObjectIndex end);
 
 }  // namespace Qorin

@@ -61,15 +61,9 @@ class CPdfPlayer : public COstra {
     return GetStoreContext() ? GetStoreContext()->GetCouponList() : noCoupons_;
   }
   void SetDC(HDC dc) override;
-  void SetWidePageView(bool value) override { layout_.wideView = value; }
-  void SetImageTwoPageView(bool value) override;
-  void SetImageAutoUp(bool value) override { autoUp_ = value; }
-  void SetShowImageRatio(bool value) override { showZoom_ = value; }
-  void SetShowImagePage(bool value) override { showPageNumber_ = value; }
-  void SetNextPageScale(int32_t value) override { layout_.nextPageScale = value; }
-  void SetNextPageFocus(int32_t value) override { layout_.nextPageFocus = value; }
-  void SetPageDirection(int32_t value) override { layout_.pageDirection = value; }
-  void SetFirstSide(int32_t value) override { layout_.whichSideIsFirst = value; }
+  // The page arithmetic takes the image books' two-page view, the wide view,
+  // the page-turn scale and focus and the page order from them.
+  void SetViewSettings(const ViewSettings& view) override;
   void SetClientSize(int32_t width, int32_t height) override;
   bool IsOpened() override { return opened_; }
   bool IsReady() override { return ready_; }
@@ -135,9 +129,6 @@ class CPdfPlayer : public COstra {
   std::u16string userKey_;
   HDC dc_ = nullptr;
   TavikFactory* interfaceFonts_ = nullptr;
-  bool autoUp_ = false;  // kept for the settings dialog; a PDF page never turns by itself
-  bool showZoom_ = false;
-  bool showPageNumber_ = false;
   bool ready_ = false;
   bool opened_ = false;
   bool viewMoved_ = false;

@@ -58,12 +58,14 @@ class CPdfReaderWrap : public COstraNav {
   std::u16string GetMarkableString(int32_t page) override;
   int32_t GetPageMarkPosition(int32_t position) override { return position; }
   int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
-  int32_t GetContentPageAtPosUTF8(std::u16string_view, int32_t utf8Offset) override { return utf8Offset; }
-  int32_t ConvertObjectIndexUTF16(std::u16string_view, int32_t utf8Offset) override { return utf8Offset; }
+  int32_t GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return offset.value; }
+  ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   std::u16string GetContentByPage(int32_t) override { return {}; }
-  int32_t GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override { return pageInFile; }
-  int32_t GetContentObjectCountUTF8(std::u16string_view, int32_t pageInFile) override { return pageInFile + 1; }
-  int32_t ConvertObjectIndexUTF8(std::u16string_view, int32_t objectIndex) override { return objectIndex; }
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile}; }
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile + 1}; }
+  Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
+    return {objectInFile.value};
+  }
 
  private:
   void LoadOutline();

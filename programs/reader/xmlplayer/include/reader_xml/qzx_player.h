@@ -90,25 +90,10 @@ class CQzxPlayer : public COstra {
   const std::vector<StoreCoupon>& GetCouponList() override { return coupons_; }
   void SetDC(HDC dc) override;
   void SetBookUrl(std::u16string_view url) override { bookUrl_ = url; }
-  void SetBaseFont(const LOGFONTW& font) override;
-  void SetSkinName(std::u16string_view name) override { skinName_ = name; }
-  void SetBackground(std::u16string_view name) override { background_ = name; }
-  void SetUseSameFont(bool value) override;
-  void SetLineSpace(int32_t value) override;
-  void SetHeightMargin(int32_t value) override;
-  void SetWidthMargin(int32_t value) override;
-  void SetTwoPageView(bool value) override;
-  void SetWidePageView(bool value) override;
-  void SetShowTitle(bool value) override { showTitle_ = value; }
-  void SetShowBookPage(bool value) override { showBookPage_ = value; }
-  void SetShowPaperPage(bool value) override { showPaperPage_ = value; }
-  void SetShowPosPercent(bool value) override { showPosPercent_ = value; }
-  void SetImageTwoPageView(bool value) override;
-  void SetImageAutoUp(bool value) override { imageAutoUp_ = value; }
-  void SetShowImageRatio(bool value) override { showImageRatio_ = value; }
-  void SetShowImagePage(bool value) override { showImagePage_ = value; }
-  void SetNextPageScale(int32_t value) override { nextPageScale_ = value; }
-  void SetNextPageFocus(int32_t value) override { nextPageFocus_ = value; }
+  // The font and the same-font choice restyle and relay out the text,
+  // line space, margins and the two-page and wide views relay it out, the
+  // image books' two-page view relays out their pages.
+  void SetViewSettings(const ViewSettings& view) override;
   int32_t GetStateValue() override { return state_; }
   bool IsOpened() override { return opener_.IsOpened() || book_ != nullptr; }
   bool IsReady() override { return ready_; }
@@ -219,14 +204,7 @@ class CQzxPlayer : public COstra {
   int32_t nameNumber_ = 0;
   std::u16string readInfoPath_;
   HDC dc_ = nullptr;
-  LOGFONTW baseFont_{};
   LOGFONTW interfaceFont_{};
-  int32_t lineSpace_ = 0, heightMargin_ = 0, widthMargin_ = 0;
-  bool useSameFont_ = false, twoPageView_ = false, widePageView_ = false, showTitle_ = false;
-  bool showBookPage_ = false, showPaperPage_ = false, showPosPercent_ = false, imageTwoPageView_ = false;
-  bool imageAutoUp_ = false, showImageRatio_ = false, showImagePage_ = false;
-  int32_t nextPageScale_ = 0, nextPageFocus_ = 2;
-  std::u16string skinName_ = u"default", background_ = u"default";
   bool restylePending_ = false, relayoutPending_ = false, imageRelayoutPending_ = false;
   int32_t state_ = 0;
   // The object that keeps the shown place across a relayout; none when no

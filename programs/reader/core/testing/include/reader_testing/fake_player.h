@@ -70,15 +70,8 @@ class FakePlayer : public COstra {
   }
   void SetDC(HDC dc) override;
   void SetBookUrl(std::u16string_view url) override;
-  void SetBaseFont(const LOGFONTW& font) override;
-  void SetLineSpace(int32_t value) override;
-  void SetWidthMargin(int32_t value) override;
-  void SetHeightMargin(int32_t value) override;
-  void SetTextAlign(int32_t value) override;
-  void SetTwoPageView(bool value) override;
-  void SetImageAutoUp(bool value) override;
-  void SetShowImageRatio(bool value) override;
-  void SetFirstSide(int32_t value) override;
+  // Recorded as "SetViewSettings"; View() holds what arrived.
+  void SetViewSettings(const ViewSettings& view) override;
   void SetClientSize(int32_t width, int32_t height) override;
   int32_t GetStateValue() override { return stateValueAnswer; }
   bool IsOpened() override { return Opened(); }

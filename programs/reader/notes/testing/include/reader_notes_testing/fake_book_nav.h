@@ -37,23 +37,23 @@ class FakeBookNav : public COstraNav {
     const int32_t index = FileIndex(file);
     return index < 0 ? 0 : index * PagesPerFile();
   }
-  int32_t GetContentPageAtPosUTF8(std::u16string_view file, int32_t offset) override {
+  int32_t GetContentPageAtPosUTF8(std::u16string_view file, Utf8Offset offset) override {
     if (FileIndex(file) < 0) return -1;
-    return std::min(offset / kBytesPerObject / perPage_, PagesPerFile() - 1);
+    return std::min(offset.value / kBytesPerObject / perPage_, PagesPerFile() - 1);
   }
-  int32_t ConvertObjectIndexUTF16(std::u16string_view file, int32_t offset) override {
+  ObjectIndex ConvertObjectIndexUTF16(std::u16string_view file, Utf8Offset offset) override {
     const int32_t index = FileIndex(file);
-    return index < 0 ? kFiles * kObjects : index * kObjects + offset / kBytesPerObject;
+    return {index < 0 ? kFiles * kObjects : index * kObjects + offset.value / kBytesPerObject};
   }
   std::u16string GetContentByPage(int32_t page) override {
     return FileName(std::clamp(page / PagesPerFile(), 0, kFiles - 1));
   }
-  int32_t GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override {
-    return pageInFile * perPage_ * kBytesPerObject;
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override {
+    return {pageInFile * perPage_ * kBytesPerObject};
   }
-  int32_t GetContentObjectCountUTF8(std::u16string_view, int32_t) override { return perPage_ * kBytesPerObject; }
-  int32_t ConvertObjectIndexUTF8(std::u16string_view, int32_t objectIndex) override {
-    return objectIndex * kBytesPerObject;
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, int32_t) override { return {perPage_ * kBytesPerObject}; }
+  Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
+    return {objectInFile.value * kBytesPerObject};
   }
 
  private:

@@ -20,8 +20,8 @@ inline CScrap Note(int32_t kind, int32_t start, int32_t end, std::u16string perc
                    std::u16string memo = {}) {
   CScrap note;
   note.kind = kind;
-  note.start = start;
-  note.end = end;
+  note.start = {start};
+  note.end = {end};
   note.percent = std::move(percent);
   note.timeText = u"2026-12-12 10:00:00";
   note.text = std::move(text);

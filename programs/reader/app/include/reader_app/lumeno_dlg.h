@@ -27,9 +27,9 @@
 #include <string>
 #include <utility>
 
-#include "main_window_geometry.h"
+#include "reader_app/main_window_geometry.h"
 #include "reader/reader_host.h"
-#include "reader_dialogs.h"
+#include "reader_app/reader_dialogs.h"
 #include "reader_toolbar/toolbar_owner.h"
 
 class QLabel;

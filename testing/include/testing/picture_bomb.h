@@ -1,0 +1,120 @@
+// What the picture-bomb benchmarks share: a huge grey PNG of a few kilobytes
+// (written row by row, never held), and runs of a body in a fresh child
+// process measured by wall time and peak resident size against MuPDF
+// drawing a picture.  Header-only; whoever includes it links zlib and
+// Google Benchmark.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumeno::testing {
+
+namespace pngdetail {
+
+inline void putBigEndian(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += char(value >> shift);
+}
+
+inline void putChunk(std::string& png, const char* type, const std::string& data) {
+  const std::string chunk = type + data;
+  putBigEndian(png, uint32_t(data.size()));
+  png += chunk;
+  putBigEndian(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
+}
+
+}  // namespace pngdetail
+
+// A grey 8-bit PNG of side x side, without interlacing.
+inline std::string hugeGreyPng(uint32_t side) {
+  std::string header;
+  pngdetail::putBigEndian(header, side);
+  pngdetail::putBigEndian(header, side);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // depth 8, grey, no interlacing
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  std::string row(side + 1, '\x80');
+  row[0] = 0;  // no filter
+  std::string compressed;
+  std::vector<Bytef> out(1 << 16);
+  for (uint32_t y = 0; y <= side; ++y) {
+    const bool last = y == side;
+    stream.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = last ? 0 : uInt(row.size());
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = uInt(out.size());
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  pngdetail::putChunk(png, "IHDR", header);
+  pngdetail::putChunk(png, "IDAT", compressed);
+  pngdetail::putChunk(png, "IEND", "");
+  return png;
+}
+
+struct ChildRun {
+  double seconds = -1;  // -1: the child failed
+  double peakMegabytes = 0;
+};
+
+// Runs `child` (answering an exit status, 0 for success) in a forked process.
+template <typename Child>
+ChildRun runMeasuredChild(Child child) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss / 1024.0};
+}
+
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each iteration runs `child` and then `mutool draw` of `picture`, each in a
+// fresh process; the counters are the medians: `seconds` and peak_MB for
+// the child, mupdf_s and mupdf_peak_MB for MuPDF.
+template <typename Child>
+void measureAgainstMupdf(benchmark::State& state, const std::filesystem::path& picture, const char* seconds,
+                         Child child) {
+  std::vector<double> ours, oursMb, mupdf, mupdfMb;
+  for (auto _ : state) {
+    const ChildRun run = runMeasuredChild(child);
+    const ChildRun anchor = runMeasuredChild([&] {
+      execlp("mutool", "mutool", "draw", "-q", "-o", "/dev/null", "-F", "png", picture.c_str(),
+             static_cast<char*>(nullptr));
+      return 127;
+    });
+    if (run.seconds < 0 || anchor.seconds < 0) {
+      state.SkipWithError("a run failed (is mupdf-tools installed?)");
+      return;
+    }
+    ours.push_back(run.seconds);
+    oursMb.push_back(run.peakMegabytes);
+    mupdf.push_back(anchor.seconds);
+    mupdfMb.push_back(anchor.peakMegabytes);
+  }
+  state.counters[seconds] = median(ours);
+  state.counters["peak_MB"] = median(oursMb);
+  state.counters["mupdf_s"] = median(mupdf);
+  state.counters["mupdf_peak_MB"] = median(mupdfMb);
+}
+
+}  // namespace lumeno::testing

@@ -1,0 +1,56 @@
+// Placing pages in two-page spreads: a page that asks for the left or right
+// side of a spread gets a blank page before it when it would land on the
+// other side, and a pre-paginated page shown alone (centred, or in a book or
+// item whose spread is "none") starts a spread and has it to itself.  In
+// one-page view no blank page is made.
+#include "platform/export_boundary.h"
+#include "reader.h"
+
+namespace ilvane {
+
+void placeSpreads(EpubReader& reader) {
+  int32_t page = 0;
+  for (EpubSpineItem& item : reader.items) {
+    item.blankBefore = 0;
+    item.blankAfter = 0;
+    if (reader.twoPageSpreads && item.pageCount > 0) {
+      // Spreads start at even book pages; their first page is the left one
+      // unless pages run right to left.
+      const bool firstOfSpread = page % 2 == 0;
+      const SpreadSide first = reader.spreadsRightToLeft ? SpreadSide::Right : SpreadSide::Left;
+      const SpreadSide second = reader.spreadsRightToLeft ? SpreadSide::Left : SpreadSide::Right;
+      const SpreadSide side = item.rendition.side;
+      if (item.rendition.alone || side == first)
+        item.blankBefore = firstOfSpread ? 0 : 1;
+      else if (side == second)
+        item.blankBefore = firstOfSpread ? 1 : 0;
+      if (item.rendition.alone) item.blankAfter = item.pageCount % 2;
+    }
+    page += bookPagesOf(item);
+  }
+}
+
+}  // namespace ilvane
+
+using namespace ilvane;
+
+LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t rightToLeft) {
+  if (!reader) return;
+  lumeno::guarded([&] {
+    std::lock_guard guard(reader->lock);
+    reader->twoPageSpreads = twoPages != 0;
+    reader->spreadsRightToLeft = rightToLeft != 0;
+    recountPages(*reader);
+  });
+}
+
+LUMENO_API uint8_t EpubReader_isPageAlone(EpubReader* reader, int32_t page) {
+  if (!reader) return 0;
+  return lumeno::guarded(uint8_t(0), [&] {
+    std::lock_guard guard(reader->lock);
+    PageLocation location;
+    if (!reader->twoPageSpreads || !locatePage(*reader, page, location)) return uint8_t(0);
+    const EpubSpineItem& item = reader->items[location.item];
+    return uint8_t(item.rendition.alone && location.pageInItem >= 0 && location.pageInItem < item.pageCount);
+  });
+}

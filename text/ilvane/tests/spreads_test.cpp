@@ -1,0 +1,83 @@
+// Pre-paginated pages in two-page spreads over the fake engine (10 objects
+// a page): blank book pages put a page on the side of the spread it asks
+// for and give a page shown alone its spread, and positions, links and
+// drawing step over them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "book_fixture.h"
+
+namespace ilvane::testing {
+namespace {
+
+std::string objects(int count) { return std::string(size_t(count), 'x'); }
+
+// Four one-page pre-paginated items (5 objects each) asking for no side, the
+// left side, the whole spread and the right side, then a reflowable item of
+// two pages.
+class SpreadBook : public ::testing::Test {
+ protected:
+  void SetUp() override { EpubReader_loadAll(reader(), nullptr, nullptr); }
+  EpubReader* reader() { return book.reader(); }
+  // What drawing each book page asks the engine for ("-" for nothing).
+  std::vector<std::string> drawnPages() {
+    std::vector<std::string> drawn;
+    RECT area{0, 0, 600, 100};
+    for (int32_t page = 0; page < EpubReader_getPageCount(reader()); ++page) {
+      fake_engine::calls().clear();
+      EpubReader_draw(reader(), page, nullptr, &area, nullptr, nullptr);
+      std::string call = fake_engine::calls().empty() ? "-" : fake_engine::calls().front();
+      if (call != "-") call = call.substr(call.find('/') + 1, 1);  // the item's letter
+      drawn.push_back(EpubReader_isPageAlone(reader(), page) ? call + " alone" : call);
+    }
+    return drawn;
+  }
+  TestBook book{
+      {{u"a.xhtml", objects(5), u"rendition:layout-pre-paginated"},
+       {u"b.xhtml", objects(5), u"page-spread-left rendition:layout-pre-paginated"},
+       {u"c.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:page-spread-center"},
+       {u"d.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:layout-reflowable page-spread-right"},
+       {u"e.xhtml", objects(15)}}};
+};
+
+TEST_F(SpreadBook, OnePageAtATimeHasNoBlankPages) {
+  EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "b", "c", "d", "e", "e"}));
+}
+
+TEST_F(SpreadBook, BlankPagesPutPagesOnTheSideTheyAskFor) {
+  EpubReader_setSpreads(reader(), 1, 0);
+  EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "-", "b", "-", "c alone", "-", "-", "d", "e", "e"}));
+  // Right to left, a spread's first page is its right one.
+  EpubReader_setSpreads(reader(), 1, 1);
+  EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "b", "c alone", "-", "d", "e", "e"}));
+  EpubReader_setSpreads(reader(), 0, 0);
+  EXPECT_EQ(EpubReader_getPageCount(reader()), 6);
+}
+
+TEST_F(SpreadBook, BlankPagesHoldNoObjectsAndStandWhereTheirItemStartsOrEnds) {
+  EpubReader_setSpreads(reader(), 1, 0);
+  struct Case {
+    int32_t page;
+    int32_t first;  // the position of the page's first object
+    int32_t end;    // the position after its last
+  };
+  const Case cases[] = {{0, 0, 5},   {1, 5, 5},   {2, 5, 10},  {3, 10, 10}, {4, 10, 15},
+                        {5, 15, 15}, {6, 15, 15}, {7, 15, 20}, {8, 20, 30}, {10, 35, 35}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(EpubReader_getMarkablePosition(reader(), c.page), c.first) << c.page;
+    EXPECT_EQ(EpubReader_getObjectCount(reader(), c.page), c.end) << c.page;
+  }
+  // A position leads to the page showing it, never to a blank one.
+  const std::pair<int32_t, int32_t> pages[] = {{0, 0}, {5, 2}, {12, 4}, {15, 7}, {21, 8}, {34, 9}};
+  for (auto [position, page] : pages) EXPECT_EQ(EpubReader_getPageMarkPosition(reader(), position), page) << position;
+  const std::pair<const char16_t*, int32_t> before[] = {
+      {u"a.xhtml", 0}, {u"b.xhtml", 2}, {u"c.xhtml", 4}, {u"d.xhtml", 7}, {u"e.xhtml", 8}};
+  for (auto [href, page] : before) {
+    EXPECT_EQ(EpubReader_getTotalPageBeforeContent(reader(), href), page);
+    EXPECT_EQ(EpubReader_getLink(reader(), href, u""), page);
+  }
+}
+
+}  // namespace
+}  // namespace ilvane::testing
