@@ -106,18 +106,25 @@ void Shelvane_impl::setMemberNum(std::u16string_view memberNum) {
 
 bool Shelvane_impl::isUserInfoSync() const { return data_->getRegistry()->isUserInfoSync(); }
 
+bool Shelvane_impl::syncsWithStore(std::u16string_view bookNum, std::u16string_view fileType) const {
+  // A book opened from a file the store did not sell has no number or type
+  // letter in its name: the store has no notes of it, and a request with empty
+  // keys would ask about no book (and load the network library for nothing).
+  return !bookNum.empty() && !fileType.empty() && isUserInfoSync();
+}
+
 void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
-  if (isUserInfoSync()) sync_.addNoteJob(row.getId(), memberNum_);
+  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_.addNoteJob(row.getId(), memberNum_);
 }
 
 void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {
-  if (!isUserInfoSync()) return;
+  if (!syncsWithStore(bookNum, fileType)) return;
   sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
 }
 
 bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                         std::u16string_view fileType, ShelvaneReadInfo& out) {
-  if (!isUserInfoSync()) return false;
+  if (!syncsWithStore(bookNum, fileType)) return false;
   auto position = sync_.fetchServerPosition(
       {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
   if (!position) return false;

@@ -74,7 +74,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
   void* keepList(DTOListPtr<ReadInfoDTO> list);
-  // Queues the row for the store when synchronisation is on.
+  // Whether notes of the book file are exchanged with the store: synchronisation
+  // is on and the file carries the store's keys.
+  bool syncsWithStore(std::u16string_view bookNum, std::u16string_view fileType) const;
+  // Queues the row for the store when it syncs with the store.
   void queueNote(const ReadInfoDTO& row);
 
   std::u16string memberNum_;

@@ -191,6 +191,36 @@ TEST_F(SyncTest, NothingIsSentWithSynchronisationOff) {
   EXPECT_TRUE(store.logLines().empty());
 }
 
+// A book opened from a file the store did not sell ("sample.epub", or a
+// number-like name without a store type letter) keeps its notes locally and
+// asks the store nothing.
+TEST_F(SyncTest, NothingIsSentForABookFileWithoutTheStoresKeys) {
+  const struct Keys {
+    const char16_t* book;
+    const char16_t* split;
+    const char16_t* type;
+  } cases[] = {{u"", u"", u""}, {u"100000005", u"01", u""}, {u"", u"", u"A"}};
+  for (const Keys& keys : cases) {
+    SCOPED_TRACE(std::string(keys.book, keys.book + std::char_traits<char16_t>::length(keys.book)));
+    Shelvane_Tag* table = open();
+    table->queueSync(table, keys.book, keys.split, keys.type);
+    const ShelvaneReadInfo note = makeNote(1, 10, 0, u"책갈피");
+    ASSERT_EQ(table->addReadInfo(table, keys.book, keys.split, keys.type, &note), 1);
+    ShelvaneReadInfo mine = makeNote(0, 4096, 0, u"첫 문장");
+    table->saveLastPosition(table, keys.book, keys.split, keys.type, &mine);
+    ShelvaneReadInfo fetched{};
+    EXPECT_EQ(table->fetchServerPosition(table, keys.book, keys.split, keys.type, &fetched), 0);
+    ShelvaneReadInfo stored{};
+    EXPECT_EQ(table->getLastPosition(table, keys.book, keys.split, keys.type, &stored), 1);
+    EXPECT_EQ(stored.mark_position, 4096);
+    const auto kept = library->selectAllReadInfoByBookFile(keys.book, keys.split, keys.type);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 2u);
+    release(table);
+  }
+  EXPECT_TRUE(store.logLines().empty());
+}
+
 TEST_F(SyncTest, StoreDownThenBackLosesNothingAndSendsEachNoteOnce) {
   ASSERT_TRUE(store.setFault("status_500", "notes"));
   Shelvane_Tag* table = open();

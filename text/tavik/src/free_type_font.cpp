@@ -1,6 +1,11 @@
 // Opening, sizing and closing FreeType faces.
 #include "free_type_font.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
 
 namespace Qorin {
@@ -17,10 +22,53 @@ std::shared_ptr<FreeTypeFont> FreeTypeFont::fromBytes(FT_Library library, const 
   return font;
 }
 
+namespace {
+
+// Reads `count` bytes at `offset` (a seek when `count` is 0: 0 when it may).
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t got = pread(stream->descriptor.value, buffer + done, count - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<unsigned long>(got);
+  }
+  return done;
+}
+
+void closeFontFile(FT_Stream stream) {
+  close(stream->descriptor.value);
+  stream->descriptor.value = -1;
+}
+
+}  // namespace
+
 std::shared_ptr<FreeTypeFont> FreeTypeFont::fromFile(FT_Library library, const std::string& path, int index) {
   if (!library) return nullptr;
+  // The face reads the file through a stream of its own rather than
+  // FreeType's mapping of the whole file: a mapping brings in the pages
+  // around every glyph read (tens of kilobytes each), so a CJK font of a few
+  // megabytes ends up resident for a page of text.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    close(descriptor);
+    return nullptr;
+  }
   std::shared_ptr<FreeTypeFont> font(new FreeTypeFont());
-  if (FT_New_Face(library, path.c_str(), index, &font->face_) != 0) {
+  font->stream_ = std::make_unique<FT_StreamRec>();
+  FT_StreamRec& stream = *font->stream_;
+  stream.size = static_cast<unsigned long>(status.st_size);
+  stream.descriptor.value = descriptor;
+  stream.read = readFontFile;
+  stream.close = closeFontFile;
+  FT_Open_Args arguments{};
+  arguments.flags = FT_OPEN_STREAM;
+  arguments.stream = &stream;
+  // FreeType closes the stream when the face is done, and when it cannot open one.
+  if (FT_Open_Face(library, &arguments, index, &font->face_) != 0) {
     font->face_ = nullptr;
     return nullptr;
   }

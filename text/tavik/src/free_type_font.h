@@ -31,6 +31,7 @@ class FreeTypeFont {
  private:
   FreeTypeFont() = default;
   std::vector<uint8_t> bytes_;  // FreeType reads a memory face from here for the face's whole life
+  std::unique_ptr<FT_StreamRec> stream_;  // a file face's reader, used by the face for its whole life
   FT_Face face_ = nullptr;
   FT_F26Dot6 emSize_ = 0;
 };

@@ -8,6 +8,9 @@
 //   StartToFirstPage/1  the 3-chapter sample EPUB (5 KB)
 //   StartToFirstPage/2  a 143-page Korean PDF: the reader's first spread,
 //                       MuPDF's pages 1 and 2
+// MuPDF draws at the size of the reader's page area in its first window
+// (an EPUB laid out on a page of that size, each PDF page fitted into half
+// of it), so both sides draw and write pictures of about the same size.
 // Counters: the medians of the runs' wall times, processor times and peak
 // resident sizes, and the reader's over MuPDF's for time and memory.  The
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
@@ -77,10 +80,16 @@ std::string makeTenMegabyteEpub() {
   return lumeno::bookpackage::makeZipArchive(members);
 }
 
+// The page area of the reader's first window: 1024 x 755 less its toolbar
+// band, status line and edges.
+constexpr int kPageAreaWidth = 1020;
+constexpr int kPageAreaHeight = 665;
+
 struct Book {
   fs::path readerFile;  // what the reader opens
   fs::path mupdfFile;   // what MuPDF draws
   std::string mupdfPages;
+  std::vector<std::string> mupdfSize;  // `mutool draw` options giving its pages the reader's size
 };
 
 // The books, written once into a folder of their own.
@@ -91,16 +100,19 @@ const std::vector<Book>& books() {
     const fs::path folder = created ? created : "/tmp";
     std::vector<Book> list;
     lumeno::testing::writeFile(folder / "korean-10mb.epub", makeTenMegabyteEpub());
-    list.push_back({folder / "korean-10mb.epub", folder / "korean-10mb.epub", "1"});
+    const std::vector<std::string> epubPage = {"-W", std::to_string(kPageAreaWidth), "-H",
+                                               std::to_string(kPageAreaHeight)};
+    list.push_back({folder / "korean-10mb.epub", folder / "korean-10mb.epub", "1", epubPage});
     lumeno::testing::writeFile(folder / "sample.epub", lumeno::samples::makeSampleEpub());
-    list.push_back({folder / "sample.epub", folder / "sample.epub", "1"});
+    list.push_back({folder / "sample.epub", folder / "sample.epub", "1", epubPage});
     Qorin::pdftest::TestPdf options;
     options.pages = 143;
     options.landscapeEveryFourth = false;
     const std::string pdf = Qorin::pdftest::MakeTestPdf(options);
     lumeno::testing::writeFile(folder / "korean-143.pdf", pdf);
     Qorin::pdftest::WritePdfBook(folder / "korean-143.bpdf", pdf, {}, {});
-    list.push_back({folder / "korean-143.bpdf", folder / "korean-143.pdf", "1-2"});
+    list.push_back({folder / "korean-143.bpdf", folder / "korean-143.pdf", "1-2",
+                    {"-w", std::to_string(kPageAreaWidth / 2), "-h", std::to_string(kPageAreaHeight)}});
     return list;
   }();
   return made;
@@ -127,8 +139,10 @@ void BM_StartToFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const ChildRun reader =
         runProgram({readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
-    const ChildRun mupdf = runProgram({"mutool", "draw", "-q", "-o", (home.path() / "mupdf%d.png").string(),
-                                       book.mupdfFile.string(), book.mupdfPages});
+    std::vector<std::string> mutool = {"mutool", "draw", "-q", "-o", (home.path() / "mupdf%d.png").string()};
+    mutool.insert(mutool.end(), book.mupdfSize.begin(), book.mupdfSize.end());
+    mutool.insert(mutool.end(), {book.mupdfFile.string(), book.mupdfPages});
+    const ChildRun mupdf = runProgram(std::move(mutool));
     if (!reader.ok || !mupdf.ok || !fs::exists(shot)) {
       state.SkipWithError(reader.ok ? "mutool failed (is mupdf-tools installed?)" : "the reader failed");
       return;
