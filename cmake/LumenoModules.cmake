@@ -35,13 +35,6 @@ set(LUMENO_FOLDER_LAYERS
   "programs=programs"
   "tools=tools")
 
-# A module that declared its src folder public before the rule against it
-# and still does: other modules' targets use its private headers by bare
-# name (the layout engine's test support and tools).  It leaves this list
-# once its src folder is private.
-set(LUMENO_PUBLIC_SOURCES_PENDING
-  corvel_core)
-
 # lumeno_add_module(NAME LAYER layer
 #                   STATIC|SHARED|OBJECT|INTERFACE|EXECUTABLE [TEST_SUPPORT]
 #                   [SOURCES src...]
@@ -387,9 +380,6 @@ function(_lumeno_check_module_contract)
   endforeach()
 
   foreach(module IN LISTS modules)
-    if(module IN_LIST LUMENO_PUBLIC_SOURCES_PENDING)
-      continue()
-    endif()
     _lumeno_public_sources(exposed ${module})
     foreach(folder IN LISTS exposed)
       list(APPEND errors "${module} declares ${folder} a public include folder: sources stay private "

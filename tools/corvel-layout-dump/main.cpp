@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
+#include "corvel/glyph_source.h"
 #include "fixed_glyphs.h"
 #include "folder_package.h"
-#include "glyph_source.h"
 #include "layout_dump.h"
 #include "memory_package.h"
 #include "platform/text.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "glyph_source.h"
+#include "corvel/glyph_source.h"
 #include "layout_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document_search.h"
+#include "corvel/document_search.h"
 #include "layout_test_support.h"
 #include "platform/text.h"
 

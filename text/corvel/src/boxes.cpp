@@ -1,14 +1,14 @@
 // Box geometry: construction with resolved edges, appending with baseline
 // bookkeeping, outer sizes, widths, moves, the line operations used by line
 // breaking and floats, page clones and the queries at a point.
-#include "boxes.h"
+#include "corvel/boxes.h"
 
 #include <algorithm>
 
-#include "pellin.h"
+#include "corvel/pellin.h"
+#include "corvel/style_record.h"
+#include "corvel/text_values.h"
 #include "platform/text.h"
-#include "style_record.h"
-#include "text_values.h"
 
 namespace Qorin {
 

@@ -3,10 +3,10 @@
 // included, are taken like any other, and @page declarations are ignored.
 #include "corvel_parser.h"
 
+#include "corvel/render_document.h"
+#include "corvel/render_services.h"
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
-#include "render_document.h"
-#include "render_services.h"
 
 namespace Qorin {
 namespace {

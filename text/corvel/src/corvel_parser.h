@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "css_structures.h"
-#include "rule_store.h"
+#include "corvel/css_structures.h"
+#include "corvel/rule_store.h"
 
 namespace Qorin {
 

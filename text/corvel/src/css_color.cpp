@@ -1,7 +1,7 @@
 // Colour values: CSS colour texts to COLORREF.  The keyword map is the 147
 // extended colour keywords of CSS Colour Level 3, built once on first use
 // (a function-local static, so two threads can parse colours safely).
-#include "css_color.h"
+#include "corvel/css_color.h"
 
 #include <algorithm>
 #include <string>

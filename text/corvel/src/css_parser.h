@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "corvel/css_structures.h"
 #include "css_scanner.h"
-#include "css_structures.h"
 
 namespace Qorin {
 

@@ -2,7 +2,7 @@
 // order below; a declaration of any other property never reaches a handler.
 #include <unordered_map>
 
-#include "css_structures.h"
+#include "corvel/css_structures.h"
 #include "platform/text.h"
 
 namespace Qorin {

@@ -1,5 +1,5 @@
 // The parsed CSS structures: chain destruction, lists and the value text.
-#include "css_structures.h"
+#include "corvel/css_structures.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "render_document.h"
+#include "corvel/render_document.h"
 
 namespace Qorin {
 namespace {

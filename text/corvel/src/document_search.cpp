@@ -1,14 +1,14 @@
 // The search walk.  Objects are counted with the layout's own node walker,
 // so hit indexes agree with the boxes; inside `pre` each line is searched on
 // its own, since line feeds are no objects.
-#include "document_search.h"
+#include "corvel/document_search.h"
 
 #include <algorithm>
 
-#include "object_counting.h"
-#include "page_layout.h"
-#include "pellin.h"
-#include "render_document.h"
+#include "corvel/object_counting.h"
+#include "corvel/page_layout.h"
+#include "corvel/pellin.h"
+#include "corvel/render_document.h"
 #include "text_case.h"
 
 namespace Qorin {

@@ -1,8 +1,8 @@
 // Text and image drawables: the space bookkeeping of text runs and the edges
 // an image is drawn inside.
-#include "drawables.h"
+#include "corvel/drawables.h"
 
-#include "pellin.h"
+#include "corvel/pellin.h"
 
 namespace Qorin {
 

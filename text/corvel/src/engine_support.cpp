@@ -1,12 +1,12 @@
 // Package paths, kept style sheets and element pixel sizes.
-#include "engine_support.h"
+#include "corvel/engine_support.h"
 
 #include <vector>
 
+#include "corvel/render_document.h"
+#include "corvel/text_values.h"
 #include "platform/data_url.h"
 #include "platform/text.h"
-#include "render_document.h"
-#include "text_values.h"
 
 namespace Qorin {
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "corvel/epub_render.h"
+#include "corvel/layout_queries.h"
 #include "fixed_pages.h"
 #include "highlights.h"
-#include "layout_queries.h"
 #include "page_drawing.h"
 #include "platform/device_context.h"
 #include "platform/export_boundary.h"

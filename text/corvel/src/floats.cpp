@@ -12,8 +12,8 @@
 // the round limit is a guard against input built to make them crawl.
 #include <algorithm>
 
+#include "corvel/pellin.h"
 #include "layout_walk.h"
-#include "pellin.h"
 
 namespace Qorin {
 

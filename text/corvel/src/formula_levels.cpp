@@ -1,6 +1,6 @@
 // MathML as browsers draw it without a formula engine: a script smaller
 // and raised or lowered, an mfenced's fences and separators as text.
-#include "formula_levels.h"
+#include "corvel/formula_levels.h"
 
 #include <algorithm>
 

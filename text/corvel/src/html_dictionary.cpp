@@ -1,8 +1,8 @@
 // The markup dictionary: named character references, the empty-element
 // set and the block-element set, with the resolution of references.
-#include "html_dictionary.h"
+#include "corvel/html_dictionary.h"
 
-#include "text_values.h"
+#include "corvel/text_values.h"
 
 namespace Qorin {
 namespace {

@@ -1,9 +1,9 @@
 // See inline_drawings.h.
 #include "inline_drawings.h"
 
-#include "engine_support.h"
+#include "corvel/engine_support.h"
+#include "corvel/text_values.h"
 #include "platform/text.h"
-#include "text_values.h"
 
 namespace Qorin {
 namespace {

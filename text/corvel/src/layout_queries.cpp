@@ -2,10 +2,10 @@
 // layout.  A text box's bytes are counted unit by unit with all four bytes
 // of a surrogate pair on its first unit, so an index on the pair's second
 // unit has the offset just after the pair.
-#include "layout_queries.h"
+#include "corvel/layout_queries.h"
 
-#include "object_counting.h"
-#include "page_layout.h"
+#include "corvel/object_counting.h"
+#include "corvel/page_layout.h"
 
 namespace Qorin {
 

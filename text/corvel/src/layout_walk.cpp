@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "html_dictionary.h"
-#include "pellin.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/pellin.h"
+#include "corvel/render_document.h"
+#include "corvel/text_values.h"
 #include "platform/text.h"
-#include "render_document.h"
-#include "text_values.h"
 
 namespace Qorin {
 

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "boxes.h"
-#include "object_counting.h"
-#include "page_layout.h"
+#include "corvel/boxes.h"
+#include "corvel/object_counting.h"
+#include "corvel/page_layout.h"
 
 namespace Qorin {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "boxes.h"
+#include "corvel/boxes.h"
 #include "corvel/epub_render.h"
-#include "style_record.h"
+#include "corvel/style_record.h"
 
 namespace Qorin {
 

@@ -15,14 +15,14 @@
 // layout stops between runs.
 #include <algorithm>
 
-#include "glyph_source.h"
-#include "html_dictionary.h"
+#include "corvel/glyph_source.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/pellin.h"
+#include "corvel/render_document.h"
+#include "corvel/text_values.h"
 #include "layout_walk.h"
-#include "pellin.h"
 #include "platform/text.h"
-#include "render_document.h"
 #include "text_case.h"
-#include "text_values.h"
 
 namespace Qorin {
 

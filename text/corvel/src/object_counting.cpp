@@ -1,9 +1,9 @@
 // The node-level counting rules: display classes, kept lengths, UTF-8
 // lengths and the node walker that repeats the layout's bookkeeping.
-#include "object_counting.h"
+#include "corvel/object_counting.h"
 
-#include "html_dictionary.h"
-#include "pellin.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/pellin.h"
 #include "platform/text.h"
 
 namespace Qorin {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "css_color.h"
+#include "corvel/css_color.h"
+#include "corvel/pellin.h"
+#include "corvel/style_record.h"
+#include "corvel/text_values.h"
 #include "line_alignment.h"
-#include "pellin.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
-#include "style_record.h"
-#include "text_values.h"
 
 namespace Qorin {
 

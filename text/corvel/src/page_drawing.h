@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corvel/epub_render.h"
-#include "page_layout.h"
+#include "corvel/page_layout.h"
 #include "platform/bitmap.h"
 #include "render_object.h"
 

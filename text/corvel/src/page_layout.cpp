@@ -1,14 +1,14 @@
 // The page layout of one document and the layout state of one pass: the
 // box list, page records with their clones, per-page object counts, the
 // progress poll and the driver that feeds the node list to the layout walk.
-#include "page_layout.h"
+#include "corvel/page_layout.h"
 
 #include <algorithm>
 
-#include "engine_support.h"
+#include "corvel/engine_support.h"
+#include "corvel/pellin.h"
+#include "corvel/render_document.h"
 #include "layout_walk.h"
-#include "pellin.h"
-#include "render_document.h"
 
 namespace Qorin {
 

@@ -1,5 +1,5 @@
 // Page starts; see page_starts.h.
-#include "page_starts.h"
+#include "corvel/page_starts.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Node tree links and queries.
-#include "pellin.h"
+#include "corvel/pellin.h"
 
 namespace Qorin {
 

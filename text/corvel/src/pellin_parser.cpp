@@ -3,20 +3,20 @@
 // had them: documents that are malformed in the usual ways (stray "<",
 // unquoted or valueless attributes, unterminated comments) must still give
 // the same text, and so the same object indexes, as before.
-#include "pellin_parser.h"
+#include "corvel/pellin_parser.h"
 
 #include <algorithm>
 
+#include "corvel/html_dictionary.h"
+#include "corvel/render_document.h"
+#include "corvel/render_services.h"
+#include "corvel/text_values.h"
+#include "corvel/viewport.h"
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
-#include "html_dictionary.h"
 #include "inline_drawings.h"
 #include "platform/data_url.h"
 #include "platform/text.h"
-#include "render_document.h"
-#include "render_services.h"
-#include "text_values.h"
-#include "viewport.h"
 
 namespace Qorin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "corvel/epub_render.h"
-#include "page_layout.h"
+#include "corvel/page_layout.h"
 
 namespace Qorin {
 

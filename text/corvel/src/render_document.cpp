@@ -1,8 +1,8 @@
 // The document record and the resolution of element styles: rules, then
 // inheritance from the parent, then the style attribute.
-#include "render_document.h"
+#include "corvel/render_document.h"
 
-#include "render_services.h"
+#include "corvel/render_services.h"
 
 namespace Qorin {
 

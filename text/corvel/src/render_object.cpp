@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "pellin_parser.h"
-#include "text_values.h"
+#include "corvel/pellin_parser.h"
+#include "corvel/text_values.h"
 
 using namespace Qorin;
 

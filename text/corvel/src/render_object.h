@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "corvel/document_search.h"
+#include "corvel/engine_support.h"
 #include "corvel/epub_render.h"
-#include "document_search.h"
-#include "engine_support.h"
-#include "glyph_source.h"
-#include "html_dictionary.h"
-#include "page_layout.h"
-#include "render_document.h"
-#include "render_services.h"
+#include "corvel/glyph_source.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/page_layout.h"
+#include "corvel/render_document.h"
+#include "corvel/render_services.h"
 
 namespace Qorin {
 

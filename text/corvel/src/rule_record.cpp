@@ -1,5 +1,5 @@
 // Rule records: their style built from the declarations when first needed.
-#include "rule_record.h"
+#include "corvel/rule_record.h"
 
 namespace Qorin {
 namespace {

@@ -1,5 +1,5 @@
 // Filing rules by key, merging stores and applying them to elements.
-#include "rule_store.h"
+#include "corvel/rule_store.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // set.
 #include <vector>
 
+#include "corvel/style_record.h"
 #include "platform/text.h"
-#include "style_record.h"
 
 namespace Qorin {
 namespace {

@@ -1,6 +1,6 @@
 // Setting single properties on a style record, the keyword code tables, and
 // the group merges and inherit resolutions the cascade is built from.
-#include "style_record.h"
+#include "corvel/style_record.h"
 
 #include <unordered_map>
 

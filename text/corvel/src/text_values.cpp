@@ -1,5 +1,5 @@
 // Number reading, CSS unit conversion, percent decoding and numerals.
-#include "text_values.h"
+#include "corvel/text_values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Reading the viewport meta element's width and height.
-#include "viewport.h"
+#include "corvel/viewport.h"
 
 #include <algorithm>
 

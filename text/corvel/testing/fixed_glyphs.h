@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "corvel/glyph_source.h"
 #include "fixed_advance_renderers.h"
-#include "glyph_source.h"
 
 namespace Qorin {
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <sstream>
 
-#include "layout_queries.h"
+#include "corvel/layout_queries.h"
+#include "corvel/object_counting.h"
+#include "corvel/pellin.h"
 #include "memory_package.h"
-#include "object_counting.h"
-#include "pellin.h"
 #include "platform/text.h"
 
 namespace Qorin {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "page_layout.h"
-#include "render_document.h"
+#include "corvel/page_layout.h"
+#include "corvel/render_document.h"
 
 namespace Qorin {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
-#include "html_dictionary.h"
-#include "pellin_parser.h"
-#include "render_document.h"
-#include "render_services.h"
-#include "text_values.h"
+#include "corvel/engine_support.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/pellin_parser.h"
+#include "corvel/render_document.h"
+#include "corvel/render_services.h"
+#include "corvel/text_values.h"
 
 namespace Qorin {
 

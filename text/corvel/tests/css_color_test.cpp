@@ -1,7 +1,7 @@
 // Colour texts and the COLORREF values they give.
 #include <gtest/gtest.h>
 
-#include "css_color.h"
+#include "corvel/css_color.h"
 #include "platform/text.h"
 
 namespace Qorin {

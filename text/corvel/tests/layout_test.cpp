@@ -2,7 +2,7 @@
 // letters 8 px, spaces 4 px, ascent 13, descent 4, line height 20).
 #include <gtest/gtest.h>
 
-#include "layout_queries.h"
+#include "corvel/layout_queries.h"
 #include "layout_test_support.h"
 
 namespace Qorin {

@@ -13,11 +13,11 @@
 #include <set>
 #include <sstream>
 
-#include "document_search.h"
-#include "layout_queries.h"
+#include "corvel/document_search.h"
+#include "corvel/layout_queries.h"
+#include "corvel/object_counting.h"
+#include "corvel/pellin.h"
 #include "layout_test_support.h"
-#include "object_counting.h"
-#include "pellin.h"
 
 namespace Qorin {
 namespace {

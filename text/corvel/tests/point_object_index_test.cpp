@@ -4,9 +4,9 @@
 // and drawing use), and a sentence starts where its characters are drawn.
 #include <gtest/gtest.h>
 
+#include "corvel/page_layout.h"
 #include "layout_test_support.h"
 #include "page_drawing.h"
-#include "page_layout.h"
 #include "positions.h"
 
 namespace Qorin {

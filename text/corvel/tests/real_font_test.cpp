@@ -2,7 +2,7 @@
 // libTavik and the page records stay sound whatever the metrics.
 #include <gtest/gtest.h>
 
-#include "glyph_source.h"
+#include "corvel/glyph_source.h"
 #include "layout_test_support.h"
 
 namespace Qorin {

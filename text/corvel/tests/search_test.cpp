@@ -2,7 +2,7 @@
 // layout counts them) and pages, excerpts, stopping and kept hits.
 #include <gtest/gtest.h>
 
-#include "document_search.h"
+#include "corvel/document_search.h"
 #include "layout_test_support.h"
 
 namespace Qorin {

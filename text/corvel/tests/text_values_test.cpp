@@ -1,9 +1,9 @@
 // Character references, CSS units to pixels, percent escapes and numerals.
 #include <gtest/gtest.h>
 
-#include "html_dictionary.h"
+#include "corvel/html_dictionary.h"
+#include "corvel/text_values.h"
 #include "platform/text.h"
-#include "text_values.h"
 
 namespace Qorin {
 namespace {

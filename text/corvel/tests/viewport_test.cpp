@@ -1,7 +1,7 @@
 // The viewport meta element's text as books write it, read into a page size.
 #include <gtest/gtest.h>
 
-#include "viewport.h"
+#include "corvel/viewport.h"
 
 namespace Qorin {
 namespace {

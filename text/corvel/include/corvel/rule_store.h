@@ -14,8 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "pellin.h"
-#include "rule_record.h"
+#include "corvel/pellin.h"
+#include "corvel/rule_record.h"
 
 namespace Qorin {
 

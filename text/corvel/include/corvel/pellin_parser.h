@@ -46,9 +46,9 @@
 #include <memory>
 #include <string>
 
-#include "css_structures.h"
-#include "formula_levels.h"
-#include "pellin.h"
+#include "corvel/css_structures.h"
+#include "corvel/formula_levels.h"
+#include "corvel/pellin.h"
 
 namespace Qorin {
 

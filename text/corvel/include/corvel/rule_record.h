@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "style_record.h"
+#include "corvel/style_record.h"
 
 namespace Qorin {
 

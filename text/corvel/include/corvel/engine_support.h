@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "rule_store.h"
+#include "corvel/rule_store.h"
 
 namespace Qorin {
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "boxes.h"
-#include "page_starts.h"
+#include "corvel/boxes.h"
+#include "corvel/page_starts.h"
 
 namespace Qorin {
 

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "css_color.h"
+#include "corvel/css_color.h"
 
 namespace Qorin {
 

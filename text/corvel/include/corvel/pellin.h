@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "corvel/style_record.h"
 #include "platform/types.h"
-#include "style_record.h"
 
 namespace Qorin {
 

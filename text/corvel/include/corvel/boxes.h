@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "drawables.h"
+#include "corvel/drawables.h"
 #include "platform/types.h"
 #include "tavik/tavik.h"
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pellin.h"
-#include "rule_store.h"
-#include "viewport.h"
+#include "corvel/pellin.h"
+#include "corvel/rule_store.h"
+#include "corvel/viewport.h"
 
 namespace Qorin {
 
