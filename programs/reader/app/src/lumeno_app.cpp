@@ -141,12 +141,7 @@ int CLumenoApp::Run(int argc, char** argv) {
     }
   }
 
-  if (!args.skin.empty()) config->view.skinFolderName = args.skin;
-  config->fileArg = args.file;
-  config->urlArg = !args.bookUrl.empty() ? args.bookUrl : !args.burl.empty() ? args.burl : args.iurl;
-  config->pbpageArg = args.pbpage;
-  config->idArg = args.id;
-  config->bookshelfArg = args.bookshelf;
+  ApplyStartupArgs(args, *config, *host);
 
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);

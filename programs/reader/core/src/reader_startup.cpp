@@ -5,6 +5,8 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "reader/reader_config.h"
+#include "reader/reader_host.h"
 #include "runenv/app_run_env.h"
 
 namespace Qorin {
@@ -64,6 +66,15 @@ bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookF
   args.file = *target;
   args.bookUrl = address;
   return true;
+}
+
+void ApplyStartupArgs(const StartupArgs& args, ReaderConfig& config, ReaderHost& host) {
+  if (!args.skin.empty()) host.ChangeSettingsNow([&args](ViewSettings& view) { view.skinFolderName = args.skin; });
+  config.fileArg = args.file;
+  config.urlArg = !args.bookUrl.empty() ? args.bookUrl : !args.burl.empty() ? args.burl : args.iurl;
+  config.pbpageArg = args.pbpage;
+  config.idArg = args.id;
+  config.bookshelfArg = args.bookshelf;
 }
 
 }  // namespace Qorin

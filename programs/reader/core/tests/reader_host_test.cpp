@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "reader/book_types.h"
+#include "reader/reader_startup.h"
 #include "reader_testing/fake_player.h"
 #include "testing/scratch.h"
 #include "reader_testing/window_queue.h"
@@ -240,6 +241,22 @@ TEST_F(ReaderHostTest, CommitAnswersWhetherAnythingChangedAndApplyChoosesThePosi
   host->pending.lineSpace += 2;
   host->CommitSettings();
   EXPECT_EQ(config->view.nextPageScale, 1);
+}
+
+TEST_F(ReaderHostTest, TheCommandLinesSkinLastsThroughTheSettingsDialogsCommitAndCancel) {
+  StartupArgs args;
+  args.skin = u"blue";
+  args.file = u"/b/a.epub";
+  args.iurl = u"http://s/a.bbi";
+  ApplyStartupArgs(args, *config, *host);
+  EXPECT_EQ(config->fileArg, u"/b/a.epub");
+  EXPECT_EQ(config->urlArg, u"http://s/a.bbi");
+  host->pending.lineSpace += 2;
+  host->CommitSettings();
+  EXPECT_EQ(config->view.skinFolderName, u"blue");
+  host->pending.lineSpace += 2;
+  host->LoadPendingSettings();
+  EXPECT_EQ(host->pending.skinFolderName, u"blue");
 }
 
 TEST_F(ReaderHostTest, TheShownPlayerEndsUpWithEveryCommittedSettingTextAndImageAlike) {

@@ -24,6 +24,9 @@ class AppRunEnv;
 
 namespace Qorin {
 
+class ReaderConfig;
+class ReaderHost;
+
 struct StartupArgs {
   std::u16string skin, alert, file, pbpage, open, burl, iurl, id, bookshelf, parvo;
   // The address of the book to download (empty when none).
@@ -52,5 +55,10 @@ using ShowMessage = std::function<void(int32_t extra, int32_t id)>;
 // `args.bookUrl` its address).
 bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookFolder, const RunDownload& download,
                              const ShowMessage& showMessage);
+
+// Copies the command line's values into the configuration: the book, its
+// address and where to open it, and a skin for this run.  The skin goes in
+// as a change made at once, so a settings dialog's later commit keeps it.
+void ApplyStartupArgs(const StartupArgs& args, ReaderConfig& config, ReaderHost& host);
 
 }  // namespace Qorin
