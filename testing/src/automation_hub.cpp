@@ -18,6 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a program that connected has to say hello.
+constexpr std::chrono::seconds kHelloWait{10};
+
 int millisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
@@ -173,8 +176,11 @@ bool AutomationHub::acceptOne(Clock::time_point deadline) {
   const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (socket < 0) return false;
   auto session = std::make_unique<AutomationSession>(socket);
-  // A program says hello as it connects; one that does not is not driven.
-  if (!session->readHello(deadline)) return true;
+  // A program says hello just after it connects; one that does not is not
+  // driven.  The hello gets its own wait, not what is left of the caller's:
+  // a connection accepted as a short poll ends would otherwise be dropped
+  // in the moment between the program's connect and its hello.
+  if (!session->readHello(std::max(deadline, Clock::now() + kHelloWait))) return true;
   sessions_.push_back(std::move(session));
   handedOut_.push_back(false);
   return true;

@@ -11,6 +11,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <thread>
 
 #include "testing/automation_hub.h"
@@ -112,6 +117,30 @@ class AutomationTest : public ::testing::Test {
 
   AutomationHub hub;
 };
+
+// A program slow to say hello after it connected is still found by a
+// driver that polls in short waits, as the road does.
+TEST(AutomationHubTest, AProgramThatSaysHelloAfterAShortPollEndedIsStillFound) {
+  AutomationHub hub;
+  std::thread program([path = hub.socketPath().string()] {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      std::this_thread::sleep_for(300ms);
+      const std::string hello = "hello SlowProgram 1\n";
+      (void)!::send(socket, hello.data(), hello.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(500ms);
+    }
+    ::close(socket);
+  });
+  AutomationSession* found = nullptr;
+  for (int poll = 0; poll < 20 && !found; ++poll) found = hub.waitForProgram("SlowProgram", 100ms);
+  program.join();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->program(), "SlowProgram");
+}
 
 TEST_F(AutomationTest, TypedTextAndAClickRunTheWindowsOwnHandlers) {
   drive([](AutomationSession& session) {
