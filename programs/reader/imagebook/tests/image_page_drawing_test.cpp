@@ -301,20 +301,33 @@ struct PicturePackage final : QzxPackage {
   std::optional<std::u16string> ReadMetadata(std::u16string_view) override { return std::nullopt; }
 };
 
+// One page of a package image book: the size the book declares and the
+// colour of its stored 300 x 400 picture (none: the package lacks it).
+struct PackagePage {
+  int32_t width = 300, height = 400;
+  std::optional<COLORREF> color;
+};
+
+// Makes `model` a package image book of `pages`.
+void MakePackageBook(QzxBook& model, std::initializer_list<PackagePage> pages) {
+  model.type = 15;
+  auto package = std::make_unique<PicturePackage>();
+  int page = 0;
+  for (const PackagePage& described : pages) {
+    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
+    model.objects.emplace_back();
+    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, described.width, described.height});
+    model.images.push_back(page++);
+    if (described.color) package->entries[path] = *lumeno::encodePng(*Filled(300, 400, *described.color));
+  }
+  model.package = std::move(package);
+}
+
 TEST(PackageImagePageTest, ComposesPackagePicturesAndLeavesUnreadableOnesGrey) {
   lumeno::testing::TemporaryHome home;
   QzxBook model;
-  model.type = 15;
-  auto package = std::make_unique<PicturePackage>();
   const COLORREF colors[] = {RGB(200, 60, 40), RGB(40, 160, 90)};
-  for (int page = 0; page < 3; ++page) {
-    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
-    model.objects.emplace_back();
-    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, 300, 400});
-    model.images.push_back(page);
-    if (page < 2) package->entries[path] = *lumeno::encodePng(*Filled(300, 400, colors[page]));
-  }
-  model.package = std::move(package);
+  MakePackageBook(model, {{.color = colors[0]}, {.color = colors[1]}, {}});
   QzxImageBook images(&model);
   ASSERT_TRUE(images.SetSource(u"IMAGEBOOK"));
   ASSERT_TRUE(images.Open());
@@ -338,28 +351,12 @@ TEST(PackageImagePageTest, ComposesPackagePicturesAndLeavesUnreadableOnesGrey) {
   EXPECT_EQ(images.composed.bitmap->pixel(500, 100), 0xFFFFFFFFu);
 }
 
-}  // namespace
-}  // namespace Qorin
-
-namespace Qorin {
-namespace {
-
 // A page declaring a size no picture can have is laid out at the largest
 // picture side, and the spread still drawn.
 TEST(PackageImagePageTest, AnImpossibleDeclaredSizeIsHeldToTheLargestPictureSide) {
   lumeno::testing::TemporaryHome home;
   QzxBook model;
-  model.type = 15;
-  auto package = std::make_unique<PicturePackage>();
-  const int32_t declared[][2] = {{2147483647, 2147483647}, {300, 400}};
-  for (int page = 0; page < 2; ++page) {
-    const std::u16string path = lumeno::u16format(u"img/p%d.png", page + 1);
-    model.objects.emplace_back();
-    model.objects.back().media = std::make_unique<QzxMedia>(QzxMedia{path, declared[page][0], declared[page][1]});
-    model.images.push_back(page);
-    package->entries[path] = *lumeno::encodePng(*Filled(300, 400, RGB(200, 60, 40)));
-  }
-  model.package = std::move(package);
+  MakePackageBook(model, {{2147483647, 2147483647, RGB(200, 60, 40)}, {300, 400, RGB(200, 60, 40)}});
   QzxImageBook images(&model);
   ASSERT_TRUE(images.SetSource(u"IMAGEBOOK"));
   ASSERT_TRUE(images.Open());
