@@ -68,7 +68,7 @@ TEST_F(PlayerWindow, PlaysPausesSeeksByTheBarAndSetsTheVolume) {
   EXPECT_EQ(window->seekBar()->GetMax(), window->engine()->GetDuration());
   window->show();
   testing::saveScreenshot(*window, "player-cover");
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->seekBar()->GetPos() > 200; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return window->seekBar()->GetPos() > 200; }));
 
   QTest::mouseClick(window->playButton(), Qt::LeftButton);
   EXPECT_FALSE(window->playButton()->GetState());
@@ -88,7 +88,7 @@ TEST_F(PlayerWindow, PlaysPausesSeeksByTheBarAndSetsTheVolume) {
   EXPECT_NEAR(target, window->engine()->GetDuration() * 3 / 4, window->engine()->GetDuration() / 50);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(track.left() + track.width() * 3 / 4, track.center().y()));
   EXPECT_FALSE(window->busy());
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return bar->GetPos() > target; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return bar->GetPos() > target; }));
 
   CProgressBar* volume = window->volumeBar();
   EXPECT_EQ(volume->GetMax(), 65535);
@@ -122,13 +122,13 @@ TEST_F(PlayerWindow, PlaysTheExactSamplesThroughAlsa) {
 TEST_F(PlayerWindow, TheEndOfAVolumeOpensTheNextOnDiskUnlessPlayingThisOneOnly) {
   auto window = open(fixture.volume(2));
   ASSERT_TRUE(window->engine());
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return runEnv->GetBookPath() == fixture.volume(3); }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return runEnv->GetBookPath() == fixture.volume(3); }));
   EXPECT_EQ(recorded.devices.size(), 2u);
   EXPECT_EQ(engineState(*window), audio::kStatePlaying);
   EXPECT_EQ(window->seekBar()->GetPos(), 0);
 
   // The last volume has no next one: the player stays on it.
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return engineState(*window) == audio::kStateStopped; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return engineState(*window) == audio::kStateStopped; }));
   fixture.pumpUntil([&] { return window->seekBar()->GetPos() == window->engine()->GetDuration(); });
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(3));
   EXPECT_TRUE(window->playButton()->GetState());
@@ -137,7 +137,7 @@ TEST_F(PlayerWindow, TheEndOfAVolumeOpensTheNextOnDiskUnlessPlayingThisOneOnly) 
   auto single = open(fixture.volume(1));
   QTest::mouseClick(single->playThisButton(), Qt::LeftButton);
   ASSERT_TRUE(single->playThisOnly());
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return !single->playButton()->GetState(); }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *single, [&] { return !single->playButton()->GetState(); }));
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
 }
 
@@ -150,11 +150,11 @@ TEST_F(PlayerWindow, PicturesAndSubtitlesSwitchAtTheirTimes) {
   EXPECT_FALSE(window->subtitleText()->isHidden());
 
   EXPECT_EQ(window->currentHref(), u"");
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return !window->subtitleText()->GetText().empty(); }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return !window->subtitleText()->GetText().empty(); }));
   EXPECT_EQ(window->subtitleText()->GetText(), u"첫째 자막: 언덕 위의 집");
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->currentHref() == u"page1.png"; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return window->currentHref() == u"page1.png"; }));
   EXPECT_GE(window->seekBar()->GetPos(), 500);
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->currentHref() == u"page2.png"; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return window->currentHref() == u"page2.png"; }));
   EXPECT_GE(window->seekBar()->GetPos(), 1000);
   EXPECT_EQ(window->subtitleText()->GetText(), u"둘째 자막: 끝까지 이어지는 꽤 긴 문장이 두 줄로 나뉩니다");
   EXPECT_GE(window->subtitleText()->Lines().size(), 2u) << "the long line wraps";
@@ -189,7 +189,7 @@ TEST_F(PlayerWindow, ThePlaySettingIsRememberedAcrossRuns) {
 
 TEST_F(PlayerWindow, PreviousRewindsOnOneClickAndOpensThePreviousVolumeOnTwo) {
   auto window = open(fixture.volume(2));
-  ASSERT_TRUE(fixture.playUntil(recorded, [&] { return window->seekBar()->GetPos() > 300; }));
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return window->seekBar()->GetPos() > 300; }));
   window->OnPrevious();
   EXPECT_NE(engineState(*window), audio::kStatePlaying) << "held at the start";
   ASSERT_TRUE(fixture.pumpUntil([&] { return !window->busy(); }));

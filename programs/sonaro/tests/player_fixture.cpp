@@ -8,6 +8,7 @@
 #include "bookpackage/package_writer.h"
 #include "platform/image_codec.h"
 #include "platform/paths.h"
+#include "progress_bar.h"
 #include "test_media.h"
 
 namespace lumeno::sonaro::testing {
@@ -89,8 +90,12 @@ void saveScreenshot(QWidget& widget, const std::string& name) {
   widget.grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-bool pumpEventsUntil(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+bool positionShown(CMainDlg& window) {
+  return !window.engine() || window.busy() || window.seekBar()->GetPos() == window.engine()->GetPosition();
+}
+
+bool pumpEventsUntil(const std::function<bool()>& ready, std::chrono::milliseconds guard) {
+  const auto deadline = std::chrono::steady_clock::now() + guard;
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

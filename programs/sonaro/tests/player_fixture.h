@@ -5,6 +5,7 @@
 // the Qt event loop.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,9 +42,12 @@ class PlayerFixture {
   // engine); false when it never did.
   template <typename Ready>
   bool pumpUntil(Ready ready);
-  // Plays the current device's queued blocks one by one until `ready`.
+  // Plays the current device's queued blocks one by one until `ready`,
+  // letting `window` show each block's position before the next is played:
+  // the engine reports only its latest position, so a busy machine would
+  // otherwise skip the short spans a test looks for.
   template <typename Ready>
-  bool playUntil(RecordedHost& recorded, Ready ready);
+  bool playUntil(RecordedHost& recorded, CMainDlg& window, Ready ready);
 
  private:
   lumeno::testing::TemporaryHome home_;
@@ -51,7 +55,13 @@ class PlayerFixture {
   std::filesystem::path sweep_;
 };
 
-bool pumpEventsUntil(const std::function<bool()>& ready);
+// Runs the event loop until `ready` holds or `guard` passes; false when it
+// never held.
+bool pumpEventsUntil(const std::function<bool()>& ready,
+                     std::chrono::milliseconds guard = std::chrono::seconds(20));
+// Whether the window shows the engine's current position (or cannot, being
+// between volumes).
+bool positionShown(CMainDlg& window);
 // A control of the window by its identifier.
 template <typename Control>
 Control* findChild(QWidget& window, int id) {
@@ -69,11 +79,11 @@ bool PlayerFixture::pumpUntil(Ready ready) {
 }
 
 template <typename Ready>
-bool PlayerFixture::playUntil(RecordedHost& recorded, Ready ready) {
+bool PlayerFixture::playUntil(RecordedHost& recorded, CMainDlg& window, Ready ready) {
   return pumpEventsUntil([&] {
     if (ready()) return true;
     auto& device = *recorded.devices.back();
-    if (device.queuedCount() > 0) device.completeOne();
+    if (device.queuedCount() > 0 && device.completeOne()) pumpEventsUntil([&] { return positionShown(window); }, std::chrono::seconds(2));
     return false;
   });
 }
