@@ -67,6 +67,10 @@ bool DeviceContext::composite(const RECT& target, const Bitmap& source, const RE
   if (!bitmap_ || width(target) == 0 || height(target) == 0) return true;
   const RECT box = clipBox();
   if (box.left >= box.right || box.top >= box.bottom) return true;
+  // pixman writes only inside the target, so a target wholly outside the
+  // clip changes nothing; a clipped redraw skips most of its glyphs here.
+  if (target.right <= box.left || target.left >= box.right || target.bottom <= box.top || target.top >= box.bottom)
+    return true;
 
   // pixman never writes through a source image, so the const_cast is safe.
   auto* sourceBits = const_cast<uint32_t*>(source.row(sourceRect.top) + sourceRect.left);

@@ -145,7 +145,7 @@ bool ReaderHost::ContinueLayout() {
   if (!currentPlayer_ || IsOpening()) return false;
   const bool more = currentPlayer_->ContinueLayout();
   pageCount_ = currentPlayer_->GetPageCount();
-  Redraw();
+  if (surfaceDc_) currentPlayer_->DrawAfterLayoutStep(surfaceDc_.get(), pageRect_);
   return more;
 }
 

@@ -101,9 +101,9 @@ std::unique_ptr<Qorin::CEpubPlayer> openBook(Surface& surface, const fs::path& b
   return player;
 }
 
-// The idle steps after an open, each drawing the page again as the window does.
+// The idle steps after an open, each followed by the drawing the window does.
 void finishLayout(Qorin::CEpubPlayer& player, Surface& surface) {
-  while (player.ContinueLayout()) player.DrawPage(&surface.dc, RECT{0, 0, kClientWidth, kClientHeight});
+  while (player.ContinueLayout()) player.DrawAfterLayoutStep(&surface.dc, RECT{0, 0, kClientWidth, kClientHeight});
 }
 
 struct ChildRun {

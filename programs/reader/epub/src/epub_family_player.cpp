@@ -90,6 +90,7 @@ void CEpubFamilyPlayer::SetViewSettings(const ViewSettings& view) {
   COstra::SetViewSettings(view);
   ApplyTextAlign();
   ApplyBackground();
+  drawn_.reset();
 }
 
 void CEpubFamilyPlayer::SetClientSize(int32_t width, int32_t height) {
@@ -225,6 +226,7 @@ void CEpubFamilyPlayer::PlaceWaitingMarks() {
   std::erase_if(waitingMarks_, [this](const HighlightRecord& mark) {
     if (engine_->IsPositionPending(mark.start.value)) return false;
     engine_->AddScrap(mark.start.value, mark.end.value, mark.colour, mark.opacity);
+    ++marksChanged_;
     return true;
   });
 }
@@ -240,6 +242,7 @@ void CEpubFamilyPlayer::CloseBook() {
   scraps_.clear();
   waitingMarks_.clear();
   engine_.reset();
+  drawn_.reset();
   opened_ = false;
 }
 
@@ -392,6 +395,39 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
     width = std::min(width, 244);
     DrawAdultBadge(dc, RECT{pageRect.right - width, pageRect.top, pageRect.right, pageRect.top + 45}, interfaceFonts_);
   }
+  drawn_ = Shown(dc, pageRect);
+}
+
+// A layout step lays out content files other than the shown ones, so the
+// shown pages mostly stay as they were and only the page count and the
+// footers' estimates change; drawing the whole page again after each of a
+// large book's steps cost about a third of its layout.  The band is drawn
+// as DrawPage draws it, clipped, so its pixels are the whole drawing's.
+void CEpubFamilyPlayer::DrawAfterLayoutStep(HDC dc, const RECT& pageRect) {
+  if (!dc) return;
+  PlaceWaitingMarks();
+  if (!drawn_ || !engine_ || *drawn_ != Shown(dc, pageRect)) {
+    DrawPage(dc, pageRect);
+    return;
+  }
+  dc->setClipRect(FooterBand(ShownGeometry(), pageRect));
+  DrawPage(dc, pageRect);
+  dc->resetClip();
+}
+
+CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageRect) {
+  ShownPages shown{dc, {pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, {}, marksChanged_};
+  if (!engine_) return shown;
+  const size_t boxes = ShownGeometry().drawBoxes(pageRect).size();
+  for (int32_t page = currentPage_; page < currentPage_ + int32_t(boxes); ++page) {
+    if (page >= pageCount_) {
+      shown.pages.push_back({-1, -1, -1, -1});
+      continue;
+    }
+    shown.pages.push_back({engine_->GetMarkablePosition(page), engine_->GetMarkablePosition(page + 1),
+                           engine_->IsPageAlone(page), engine_->IsPageStale(page)});
+  }
+  return shown;
 }
 
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
@@ -545,12 +581,14 @@ void CEpubFamilyPlayer::ShowScrapList() {
 }
 
 void CEpubFamilyPlayer::ReloadScrapList() {
+  ++marksChanged_;
   scraps_.clear();
   if (notes_) scraps_ = notes_->LoadScraps();
 }
 
 void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   if (!engine_) return;
+  ++marksChanged_;
   const int32_t start = record.start.value, end = record.end.value;
   if (!save && engine_->IsPositionPending(start)) {
     waitingMarks_.push_back(record);
@@ -562,6 +600,7 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (!engine_) return;
+  ++marksChanged_;
   const int32_t start = record.start.value, end = record.end.value;
   if (const auto waiting = WaitingMark(start, end); waiting != waitingMarks_.end()) {
     waiting->colour = record.colour;
@@ -594,10 +633,12 @@ std::u16string CEpubFamilyPlayer::GetSelectedText(int32_t first, int32_t end) {
 }
 
 void CEpubFamilyPlayer::ClearSelection() {
+  ++marksChanged_;
   if (engine_) engine_->ClearScrap();
 }
 
 void CEpubFamilyPlayer::RemoveScrapMark(int32_t first, int32_t end) {
+  ++marksChanged_;
   if (const auto waiting = WaitingMark(first, end); waiting != waitingMarks_.end())
     waitingMarks_.erase(waiting);
   else if (engine_)

@@ -80,8 +80,12 @@ std::u16string pageNumber(int32_t page, int32_t pageCount, bool estimated, bool 
 
 }  // namespace
 
+RECT FooterBand(const PageGeometry& geometry, const RECT& rect) {
+  return RECT{rect.left, rect.bottom - geometry.titleBand - 40, rect.right, rect.bottom};
+}
+
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state) {
-  const int32_t y = rect.bottom - geometry.titleBand - 40;
+  const int32_t y = FooterBand(geometry, rect).top;
   if (!geometry.twoPageView)
     return {
         {(rect.left + rect.right) / 2, y,

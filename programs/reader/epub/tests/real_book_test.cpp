@@ -6,8 +6,10 @@
 // layout, and a chapter whose layout was dropped draws as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <utility>
 
 #include "fake_read_info_context.h"
@@ -287,6 +289,65 @@ TEST_F(RealBooks, AStoredNoteNearTheEndWaitsForTheIdleStepsThatReachIt) {
   player.GoTo(kGoPageIndex, lastPage - 1, u"");
   player.DrawPage(&dc, RECT{0, 0, 600, 500});
   EXPECT_TRUE(engine.DrawRecords().empty());
+}
+
+// After each idle step the window gets the pixels a whole drawing would
+// give, the page count no longer an estimate at the end; when the step kept
+// the pages drawn last, only the footer band under them is drawn again (a
+// pixel planted in the page stays).  A change made after the last drawing
+// without drawing again makes the next step draw everything.
+TEST_F(RealBooks, ALayoutStepDrawsWhatAWholeDrawingWouldAndOnlyTheFootersWhenThePagesStayed) {
+  std::vector<int32_t> expected;
+  const auto path = writeChapters(expected);
+  notesTemplate.lastRead = expected[expected.size() / 2] + 1;
+  constexpr RECT kPage{0, 0, 600, 500};
+  constexpr POINT kPlanted{30, 20};
+  constexpr uint32_t kPlantedPixel = 0xFF123456;
+  struct Case {
+    const char* name;
+    bool twoPages;
+    std::function<void(CEpubPlayer&)> betweenDrawingAndStep;
+    bool pagesKept;
+  };
+  const Case cases[] = {
+      {"one page", false, [](CEpubPlayer&) {}, true},
+      {"a spread", true, [](CEpubPlayer&) {}, true},
+      {"a turn", false, [](CEpubPlayer& player) { player.GoTo(kGoNextPage, 0, u""); }, false},
+      {"a background", false, [](CEpubPlayer& player) { player.SetBackground(u"black"); }, false},
+      {"a highlight", false,
+       [](CEpubPlayer& player) {
+         const int32_t shown = player.Engine()->GetMarkablePosition(player.GetShownPage());
+         player.AddScrap(HighlightRecord{kNoteHighlight, shown, shown + 9, 0x00FF00, 100, u""}, false);
+       },
+       false},
+  };
+  auto whole = lumeno::Bitmap::create(kWidth, kHeight);
+  lumeno::DeviceContext wholeDc;
+  wholeDc.selectBitmap(whole.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEpubPlayer player(path.u16string());
+    player.SetTwoPageView(c.twoPages);
+    ASSERT_TRUE(open(player, 600, 500));
+    player.GoTo(kGoLastRead, 0, u"");
+    player.DrawPage(&dc, kPage);
+    const int32_t bandTop = FooterBand(player.ShownGeometry(), kPage).top;
+    const std::vector<uint32_t> bandAtOpen(surface->row(bandTop), surface->row(kPage.bottom));
+    c.betweenDrawingAndStep(player);
+    int32_t steps = 0;
+    while (player.ContinueLayout()) {
+      ++steps;
+      surface->row(kPlanted.y)[kPlanted.x] = kPlantedPixel;
+      player.DrawAfterLayoutStep(&dc, kPage);
+      player.DrawPage(&wholeDc, kPage);
+      EXPECT_EQ(surface->pixel(kPlanted.x, kPlanted.y) == kPlantedPixel, c.pagesKept || steps > 1) << "step " << steps;
+      surface->row(kPlanted.y)[kPlanted.x] = whole->pixel(kPlanted.x, kPlanted.y);
+      ASSERT_TRUE(std::equal(surface->bits(), surface->row(kHeight), whole->bits())) << "step " << steps;
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_FALSE(std::equal(bandAtOpen.begin(), bandAtOpen.end(), surface->row(bandTop))) << "the count changed";
+  }
+  wholeDc.selectBitmap(nullptr);
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

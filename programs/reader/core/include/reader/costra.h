@@ -207,6 +207,10 @@ class COstra {
   // thread while it is idle; true while more is left.  Page counts may
   // change with each step; the reading position stays.
   virtual bool ContinueLayout() { return false; }
+  // Draws the page after a ContinueLayout step, leaving what DrawPage
+  // would; a player whose step can keep the shown pages as they were drawn
+  // draws only what changed.
+  virtual void DrawAfterLayoutStep(HDC dc, const RECT& pageRect) { DrawPage(dc, pageRect); }
   virtual int32_t GetShownPage() = 0;
   virtual bool CanGoForward() = 0;
   virtual bool CanGoBack() = 0;

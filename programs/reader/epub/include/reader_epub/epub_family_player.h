@@ -10,7 +10,9 @@
 // everything else on the window thread, never both at once.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,9 @@ class CEpubFamilyPlayer : public COstra {
   bool CanGoBack() override { return engine_ && currentPage_ > 0; }
   bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
+  // A step that kept the pages DrawPage last showed there draws only the
+  // footer band again (the page numbers and their estimates).
+  void DrawAfterLayoutStep(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT point) override;
   bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) override;
   bool ClickLink(POINT point, LinkTarget& link) override;
@@ -173,6 +178,18 @@ class CEpubFamilyPlayer : public COstra {
   void DrawMemoIcons(HDC dc);
   void DrawFooters(HDC dc, const RECT& pageRect);
 
+  // What a page drawing shows: the surface and rectangle, each page box's
+  // page (its first position, the next page's, shown alone, stale; -1s for
+  // a box past the last page) and the marks placed by then.
+  struct ShownPages {
+    HDC dc = nullptr;
+    std::array<int32_t, 4> rect{};
+    std::vector<std::array<int32_t, 4>> pages;
+    uint32_t marksChanged = 0;
+    bool operator==(const ShownPages&) const = default;
+  };
+  ShownPages Shown(HDC dc, const RECT& pageRect);
+
   HDC dc_ = nullptr;
   TavikFactory* interfaceFonts_ = nullptr;
   // The base font and line space in the engine's terms ("15px").
@@ -191,6 +208,9 @@ class CEpubFamilyPlayer : public COstra {
   // placing one at once would lay out every file up to it on the window's
   // thread, so they wait for the idle steps (or a move) to reach them.
   std::vector<HighlightRecord> waitingMarks_;
+  uint32_t marksChanged_ = 0;  // counts changes to the marks drawn over the pages
+  // What the last whole DrawPage showed; none after a view change.
+  std::optional<ShownPages> drawn_;
   std::vector<BookmarkItem> noBookmarks_;
   std::vector<StoreCoupon> coupons_;
 };

@@ -80,6 +80,9 @@ struct FooterState {
 // "%d / %d ( %.2f%% )" with the position's share of the book.  In a spread
 // whose right page does not exist only the left number is shown.
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state);
+// The band of `rect` the footers are drawn in, from their top to the bottom
+// of `rect` (the title band's room), across its whole width.
+RECT FooterBand(const PageGeometry& geometry, const RECT& rect);
 
 // A note of the book as the players draw it: its kind (3 is a memo) and
 // the object range it covers.
