@@ -63,6 +63,23 @@ std::u16string utf16Units(const uint8_t* bytes, size_t byteCount, bool bigEndian
   return out;
 }
 
+// The text of `bytes` read in encoding `code`.
+std::u16string textInCode(const uint8_t* bytes, size_t byteCount, int code) {
+  std::string_view raw(reinterpret_cast<const char*>(bytes), byteCount);
+  switch (code) {
+    case kEncodingSystemCodePage:
+      return lumeno::cp949ToUtf16(raw);
+    case kEncodingUtf8WithMark:
+    case kEncodingUtf8:
+      if (hasUtf8Mark(bytes, byteCount)) raw.remove_prefix(3);
+      return lumeno::utf8ToUtf16(raw);
+    case kEncodingUtf16BE:
+      return utf16Units(bytes, byteCount, true);
+    default:
+      return utf16Units(bytes, byteCount, false);
+  }
+}
+
 }  // namespace
 
 CHangulEncoding::CHangulEncoding(const uint8_t* bytes, size_t byteCount, bool)
@@ -93,23 +110,7 @@ int CHangulEncoding::findEncodingCss(const uint8_t* bytes, size_t byteCount) {
 const std::u16string& CHangulEncoding::converted() {
   if (convertedCode_ == code_) return text_;
   convertedCode_ = code_;
-  std::string_view raw(reinterpret_cast<const char*>(bytes_), byteCount_);
-  switch (code_) {
-    case kEncodingSystemCodePage:
-      text_ = lumeno::cp949ToUtf16(raw);
-      break;
-    case kEncodingUtf8WithMark:
-    case kEncodingUtf8:
-      if (hasUtf8Mark(bytes_, byteCount_)) raw.remove_prefix(3);
-      text_ = lumeno::utf8ToUtf16(raw);
-      break;
-    case kEncodingUtf16BE:
-      text_ = utf16Units(bytes_, byteCount_, true);
-      break;
-    default:
-      text_ = utf16Units(bytes_, byteCount_, false);
-      break;
-  }
+  text_ = textInCode(bytes_, byteCount_, code_);
   return text_;
 }
 
@@ -124,22 +125,14 @@ bool CHangulEncoding::toUCS2LE(char16_t* out, size_t length) {
 
 DecodedText decodeToUtf16(const uint8_t* bytes, size_t byteCount, TextKind kind) {
   DecodedText result;
-  CHangulEncoding encoding(bytes, byteCount, false);
-  result.code = encoding.encoding();
-  if (result.code == kEncodingSystemCodePage) {
-    int guess = kind == TextKind::Css ? CHangulEncoding::findEncodingCss(bytes, byteCount)
-                                      : CHangulEncoding::findEncodingXhtml(bytes, byteCount);
-    if (guess != result.code) {
-      encoding.setEncoding(guess);
-      result.code = guess;
-    }
-  }
-  if (result.code == kEncodingUtf16LE) {
-    result.text = utf16Units(bytes, bytes ? byteCount : 0, false);
-    return result;
-  }
-  result.text.resize(encoding.getUCS2LELength());
-  encoding.toUCS2LE(result.text.data(), result.text.size());
+  if (!bytes) byteCount = 0;
+  result.code = CHangulEncoding(bytes, byteCount, false).encoding();
+  if (result.code == kEncodingSystemCodePage)
+    result.code = kind == TextKind::Css ? CHangulEncoding::findEncodingCss(bytes, byteCount)
+                                        : CHangulEncoding::findEncodingXhtml(bytes, byteCount);
+  // Converted straight into the result: a document's text is not copied
+  // again on its way to the parser.
+  result.text = textInCode(bytes, byteCount, result.code);
   return result;
 }
 
