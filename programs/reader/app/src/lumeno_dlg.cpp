@@ -157,7 +157,11 @@ void CLumenoDlg::ContinueLayout() {
   if (closed_ || host_.IsOpening()) return;
   if (host_.ContinueLayout()) layoutTimer_.start();
   UpdateSlider();
-  update();
+  // Only what the step drew again is painted again.
+  const RECT& drawn = host_.LayoutStepDrawn();
+  const QRect area = PageArea();
+  update(QRect(area.left() + drawn.left, area.top() + drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top) &
+         area);
 }
 
 void CLumenoDlg::ApplySliderColours() {

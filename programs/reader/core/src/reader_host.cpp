@@ -142,10 +142,11 @@ bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
 }
 
 bool ReaderHost::ContinueLayout() {
+  layoutStepDrawn_ = RECT{};
   if (!currentPlayer_ || IsOpening()) return false;
   const bool more = currentPlayer_->ContinueLayout();
   pageCount_ = currentPlayer_->GetPageCount();
-  if (surfaceDc_) currentPlayer_->DrawAfterLayoutStep(surfaceDc_.get(), pageRect_);
+  if (surfaceDc_) layoutStepDrawn_ = currentPlayer_->DrawAfterLayoutStep(surfaceDc_.get(), pageRect_);
   return more;
 }
 

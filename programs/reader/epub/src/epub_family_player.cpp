@@ -403,16 +403,18 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
 // footers' estimates change; drawing the whole page again after each of a
 // large book's steps cost about a third of its layout.  The band is drawn
 // as DrawPage draws it, clipped, so its pixels are the whole drawing's.
-void CEpubFamilyPlayer::DrawAfterLayoutStep(HDC dc, const RECT& pageRect) {
-  if (!dc) return;
+RECT CEpubFamilyPlayer::DrawAfterLayoutStep(HDC dc, const RECT& pageRect) {
+  if (!dc) return RECT{};
   PlaceWaitingMarks();
   if (!drawn_ || !engine_ || *drawn_ != Shown(dc, pageRect)) {
     DrawPage(dc, pageRect);
-    return;
+    return pageRect;
   }
-  dc->setClipRect(FooterBand(ShownGeometry(), pageRect));
+  const RECT band = FooterBand(ShownGeometry(), pageRect);
+  dc->setClipRect(band);
   DrawPage(dc, pageRect);
   dc->resetClip();
+  return band;
 }
 
 CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageRect) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "fake_read_info_context.h"
@@ -294,8 +295,9 @@ TEST_F(RealBooks, AStoredNoteNearTheEndWaitsForTheIdleStepsThatReachIt) {
 // After each idle step the window gets the pixels a whole drawing would
 // give, the page count no longer an estimate at the end; when the step kept
 // the pages drawn last, only the footer band under them is drawn again (a
-// pixel planted in the page stays).  A change made after the last drawing
-// without drawing again makes the next step draw everything.
+// pixel planted in the page stays) and reported as the area drawn.  A
+// change made after the last drawing without drawing again makes the next
+// step draw everything.
 TEST_F(RealBooks, ALayoutStepDrawsWhatAWholeDrawingWouldAndOnlyTheFootersWhenThePagesStayed) {
   std::vector<int32_t> expected;
   const auto path = writeChapters(expected);
@@ -338,9 +340,12 @@ TEST_F(RealBooks, ALayoutStepDrawsWhatAWholeDrawingWouldAndOnlyTheFootersWhenThe
     while (player.ContinueLayout()) {
       ++steps;
       surface->row(kPlanted.y)[kPlanted.x] = kPlantedPixel;
-      player.DrawAfterLayoutStep(&dc, kPage);
+      const RECT drawn = player.DrawAfterLayoutStep(&dc, kPage);
       player.DrawPage(&wholeDc, kPage);
-      EXPECT_EQ(surface->pixel(kPlanted.x, kPlanted.y) == kPlantedPixel, c.pagesKept || steps > 1) << "step " << steps;
+      const bool onlyFooters = c.pagesKept || steps > 1;
+      EXPECT_EQ(surface->pixel(kPlanted.x, kPlanted.y) == kPlantedPixel, onlyFooters) << "step " << steps;
+      EXPECT_EQ(drawn.top, onlyFooters ? bandTop : kPage.top) << "the area drawn again, step " << steps;
+      EXPECT_EQ(std::tuple(drawn.left, drawn.right, drawn.bottom), std::tuple(kPage.left, kPage.right, kPage.bottom));
       surface->row(kPlanted.y)[kPlanted.x] = whole->pixel(kPlanted.x, kPlanted.y);
       ASSERT_TRUE(std::equal(surface->bits(), surface->row(kHeight), whole->bits())) << "step " << steps;
     }

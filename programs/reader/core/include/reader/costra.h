@@ -209,8 +209,11 @@ class COstra {
   virtual bool ContinueLayout() { return false; }
   // Draws the page after a ContinueLayout step, leaving what DrawPage
   // would; a player whose step can keep the shown pages as they were drawn
-  // draws only what changed.
-  virtual void DrawAfterLayoutStep(HDC dc, const RECT& pageRect) { DrawPage(dc, pageRect); }
+  // draws only what changed.  The part of `pageRect` drawn again.
+  virtual RECT DrawAfterLayoutStep(HDC dc, const RECT& pageRect) {
+    DrawPage(dc, pageRect);
+    return pageRect;
+  }
   virtual int32_t GetShownPage() = 0;
   virtual bool CanGoForward() = 0;
   virtual bool CanGoBack() = 0;

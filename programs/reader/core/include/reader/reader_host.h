@@ -104,6 +104,8 @@ class ReaderHost {
   // One step of the current player's layout left from a resize (see
   // COstra::ContinueLayout), redrawn; true while more is left.
   bool ContinueLayout();
+  // The part of the surface the last ContinueLayout drew again.
+  const RECT& LayoutStepDrawn() const { return layoutStepDrawn_; }
   lumeno::DeviceContext* Surface() const { return surfaceDc_.get(); }
   const lumeno::Bitmap* SurfaceBitmap() const { return surface_.get(); }
   const RECT& PageRect() const { return pageRect_; }
@@ -164,6 +166,7 @@ class ReaderHost {
   RECT windowRect_{};
   int32_t pageWidth_ = 1024, pageHeight_ = 755;
   RECT pageRect_{0, 0, 1024, 755};
+  RECT layoutStepDrawn_{};
   ReaderLog log_;
   COstra* currentPlayer_ = nullptr;
   std::shared_ptr<OpenRun> openRun_;

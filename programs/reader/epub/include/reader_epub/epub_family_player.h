@@ -83,7 +83,7 @@ class CEpubFamilyPlayer : public COstra {
   void DrawPage(HDC dc, const RECT& pageRect) override;
   // A step that kept the pages DrawPage last showed there draws only the
   // footer band again (the page numbers and their estimates).
-  void DrawAfterLayoutStep(HDC dc, const RECT& pageRect) override;
+  RECT DrawAfterLayoutStep(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT point) override;
   bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) override;
   bool ClickLink(POINT point, LinkTarget& link) override;
