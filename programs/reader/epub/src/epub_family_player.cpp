@@ -418,7 +418,7 @@ RECT CEpubFamilyPlayer::DrawAfterLayoutStep(HDC dc, const RECT& pageRect) {
 }
 
 CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageRect) {
-  ShownPages shown{dc, {pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, {}, marksChanged_};
+  ShownPages shown{dc, dc->bitmap(), {pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, {}, marksChanged_};
   if (!engine_) return shown;
   const size_t boxes = ShownGeometry().drawBoxes(pageRect).size();
   for (int32_t page = currentPage_; page < currentPage_ + int32_t(boxes); ++page) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "reader/costra.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/epub_engine_wrap.h"
@@ -178,11 +179,13 @@ class CEpubFamilyPlayer : public COstra {
   void DrawMemoIcons(HDC dc);
   void DrawFooters(HDC dc, const RECT& pageRect);
 
-  // What a page drawing shows: the surface and rectangle, each page box's
-  // page (its first position, the next page's, shown alone, stale; -1s for
-  // a box past the last page) and the marks placed by then.
+  // What a page drawing shows: the surface (context and bitmap) and
+  // rectangle, each page box's page (its first position, the next page's,
+  // shown alone, stale; -1s for a box past the last page) and the marks
+  // placed by then.
   struct ShownPages {
     HDC dc = nullptr;
+    const lumeno::Bitmap* bitmap = nullptr;
     std::array<int32_t, 4> rect{};
     std::vector<std::array<int32_t, 4>> pages;
     uint32_t marksChanged = 0;
