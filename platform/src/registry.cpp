@@ -295,7 +295,11 @@ bool updateStore(RegistryRoot root, bool& changed, Change change) {
   if (!text) return false;
   auto store = parseStore(*text);
   changed = change(*store);
-  return !changed || detail::replaceFile(folder / "registry.txt", formatStore(*store), 0600);
+  if (!changed) return true;
+  // A value set again as it stands costs no write: the reader stores its
+  // window's place at every close, and each write waits for the disk.
+  std::string formatted = formatStore(*store);
+  return formatted == *text || detail::replaceFile(folder / "registry.txt", formatted, 0600);
 }
 
 }  // namespace

@@ -117,6 +117,29 @@ TEST(Registry, RootsAreSeparatePrivateFiles) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userFolder), {}), 1);
 }
 
+TEST(Registry, AValueSetAgainAsItStandsLeavesTheStoreUnwritten) {
+  testing::TemporaryHome home;
+  const auto store = home.path() / ".config/Lumeno/registry/registry.txt";
+  auto inode = [&] {
+    struct stat info {};
+    return ::stat(store.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Left", RegistryValue::dword(40)));
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책")));
+  const auto before = inode();
+  // An atomic write replaces the file, and with it the inode.
+  // (Checked after each write: two replacements may hand the first inode
+  // number back.)
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Left", RegistryValue::dword(40)));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책")));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책", RegistryType::ExpandString)));
+  EXPECT_NE(inode(), before) << "another type is another value";
+  EXPECT_EQ(readRegistryValue(kUser, kShelfKey, u"Name"), RegistryValue::string(u"책", RegistryType::ExpandString));
+  EXPECT_EQ(readRegistryDword(kUser, kShelfKey, u"Left"), 40u);
+}
+
 TEST(Registry, WriteFailsWhenTheStoreCannotBeMade) {
   testing::TemporaryHome home;
   testing::writeFile(home.path() / "not-a-folder", "x");
