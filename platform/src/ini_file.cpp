@@ -14,7 +14,7 @@
 #include "platform/text.h"
 
 namespace lumeno {
-namespace {
+namespace detail {
 
 struct Line {
   enum class Kind { Other, Section, Entry };
@@ -29,6 +29,13 @@ struct IniText {
   std::string byteOrderMark;  // a UTF-8 mark the file began with, kept on write
   std::string newline = "\n";
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::IniText;
+using detail::Line;
 
 Line classify(std::string text) {
   Line line;
@@ -125,15 +132,12 @@ std::u16string unquoted(std::u16string_view value) {
   return std::u16string(value);
 }
 
-std::optional<std::u16string> findValue(std::u16string_view section, std::u16string_view key,
-                                        const std::filesystem::path& file) {
-  auto ini = load(file);
-  if (!ini) return std::nullopt;
-  auto range = findSection(*ini, section);
+std::optional<std::u16string> findValue(const IniText& ini, std::u16string_view section, std::u16string_view key) {
+  auto range = findSection(ini, section);
   if (!range) return std::nullopt;
-  auto entry = findEntry(*ini, *range, key);
+  auto entry = findEntry(ini, *range, key);
   if (!entry) return std::nullopt;
-  return unquoted(ini->lines[*entry].value);
+  return unquoted(ini.lines[*entry].value);
 }
 
 // Reads the file under the folder's lock, lets `change` edit it, and writes it
@@ -161,15 +165,20 @@ bool holdsLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n
 
 }  // namespace
 
-std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
-                                       std::u16string_view fallback, const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+PrivateProfileReading::PrivateProfileReading(const std::filesystem::path& file) {
+  if (auto ini = load(file)) ini_ = std::make_unique<const IniText>(std::move(*ini));
+}
+
+PrivateProfileReading::~PrivateProfileReading() = default;
+
+std::u16string PrivateProfileReading::string(std::u16string_view section, std::u16string_view key,
+                                             std::u16string_view fallback) const {
+  auto value = ini_ ? findValue(*ini_, section, key) : std::nullopt;
   return value ? *value : std::u16string(fallback);
 }
 
-int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
-                             const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+int32_t PrivateProfileReading::integer(std::u16string_view section, std::u16string_view key, int32_t fallback) const {
+  auto value = ini_ ? findValue(*ini_, section, key) : std::nullopt;
   if (!value || value->empty()) return fallback;
   std::u16string_view text = trim(*value);
   bool negative = false;
@@ -197,6 +206,16 @@ int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view ke
     number = number * base + digit;
   }
   return int32_t(negative ? 0u - number : number);
+}
+
+std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
+                                       std::u16string_view fallback, const std::filesystem::path& file) {
+  return PrivateProfileReading(file).string(section, key, fallback);
+}
+
+int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
+                             const std::filesystem::path& file) {
+  return PrivateProfileReading(file).integer(section, key, fallback);
 }
 
 bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,

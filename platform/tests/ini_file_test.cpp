@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testing/scratch.h"
@@ -113,6 +115,30 @@ TEST(IniFile, ReadsNumbersLikeGetPrivateProfileInt) {
   for (const auto& c : cases)
     EXPECT_EQ(getPrivateProfileInt(u"numbers", c.key, -5, file), c.expected) << utf16ToUtf8(c.key);
   EXPECT_EQ(getPrivateProfileInt(u"Updater", u"AutoRun", 7, folder.path() / "absent.ini"), 7);
+}
+
+// One reading of a file answers every lookup as the file functions did on
+// it, with the file gone after the read.
+TEST(IniFile, AReadingAnswersFromTheFileAsItWasReadOnce) {
+  testing::ScratchFolder folder;
+  const auto file = folder.path() / "setinfo.ini";
+  testing::writeFile(file, kSample);
+  std::vector<std::tuple<std::u16string, std::u16string, std::u16string, int32_t>> expected;
+  for (const IniSection& section : iniSections(kSample))
+    for (const auto& [key, value] : section.values)
+      expected.emplace_back(section.name, key, getPrivateProfileString(section.name, key, u"-", file),
+                            getPrivateProfileInt(section.name, key, -5, file));
+  expected.emplace_back(u"numbers", u"missing", u"-", -5);
+  expected.emplace_back(u"Missing", u"plain", u"-", -5);
+  const PrivateProfileReading reading(file);
+  std::filesystem::remove(file);
+  for (const auto& [section, key, text, number] : expected) {
+    EXPECT_EQ(reading.string(section, key, u"-"), text) << utf16ToUtf8(section) << "/" << utf16ToUtf8(key);
+    EXPECT_EQ(reading.integer(section, key, -5), number) << utf16ToUtf8(section) << "/" << utf16ToUtf8(key);
+  }
+  const PrivateProfileReading absent(file);
+  EXPECT_EQ(absent.string(u"numbers", u"plain", u"-"), u"-");
+  EXPECT_EQ(absent.integer(u"numbers", u"plain", 7), 7);
 }
 
 TEST(IniFile, ReadsUtf16FilesWithByteOrderMark) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,27 @@ std::u16string getPrivateProfileString(std::u16string_view section, std::u16stri
 // is missing or its value is empty.
 int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
                              const std::filesystem::path& file);
+
+namespace detail {
+struct IniText;
+}
+
+// A file read once for a run of lookups, each answered as the two functions
+// above answer it on the file as it was read: a program reading its settings
+// at start opens the file once, not once a key.
+class PrivateProfileReading {
+ public:
+  explicit PrivateProfileReading(const std::filesystem::path& file);
+  ~PrivateProfileReading();
+  PrivateProfileReading(const PrivateProfileReading&) = delete;
+  PrivateProfileReading& operator=(const PrivateProfileReading&) = delete;
+
+  std::u16string string(std::u16string_view section, std::u16string_view key, std::u16string_view fallback) const;
+  int32_t integer(std::u16string_view section, std::u16string_view key, int32_t fallback) const;
+
+ private:
+  std::unique_ptr<const detail::IniText> ini_;  // null when the file could not be read
+};
 
 // WritePrivateProfileString: sets a key (creating the file, the section and
 // the key as needed); a missing value deletes the key.  False when the file

@@ -66,14 +66,14 @@ bool ReaderConfig::InitBookFolders() {
 }
 
 void ReaderConfig::Load() {
-  const std::filesystem::path& file = settingsFile;
+  const lumeno::PrivateProfileReading settings(settingsFile);
   auto text = [&](std::u16string_view section, std::u16string_view key, std::u16string_view fallback) {
-    std::u16string value = lumeno::getPrivateProfileString(section, key, fallback, file);
+    std::u16string value = settings.string(section, key, fallback);
     if (value.size() > 259) value.resize(259);
     return value;
   };
   auto number = [&](std::u16string_view section, std::u16string_view key, int32_t fallback) {
-    return lumeno::getPrivateProfileInt(section, key, fallback, file);
+    return settings.integer(section, key, fallback);
   };
   auto flag = [&](std::u16string_view section, std::u16string_view key, bool fallback) {
     return number(section, key, fallback ? 1 : 0) == 1;
