@@ -218,42 +218,72 @@ int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view ke
   return PrivateProfileReading(file).integer(section, key, fallback);
 }
 
+namespace {
+
+// Whether a write of the key may go to the file: a line break or a stray
+// "=" would let the text start lines of its own.  Section and key trimmed.
+bool writable(std::u16string_view section, std::u16string_view key, std::optional<std::u16string_view> value) {
+  return !holdsLineBreak(section) && !holdsLineBreak(key) && key.find(u'=') == std::u16string_view::npos &&
+         !key.starts_with(u';') && !key.starts_with(u'[') && !(value && holdsLineBreak(*value));
+}
+
+// Sets (or without a value removes) the key in the text; whether it changed.
+bool setEntry(IniText& ini, std::u16string_view section, std::u16string_view key,
+              std::optional<std::u16string_view> value) {
+  auto range = findSection(ini, section);
+  auto entry = range ? findEntry(ini, *range, key) : std::nullopt;
+  if (!value) {
+    if (!entry) return false;
+    ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*entry));
+    return true;
+  }
+  if (entry) {
+    Line& line = ini.lines[*entry];
+    line = classify(utf16ToUtf8(line.name) + "=" + utf16ToUtf8(*value));
+    return true;
+  }
+  Line entryLine = classify(utf16ToUtf8(key) + "=" + utf16ToUtf8(*value));
+  if (range) {
+    // After the section's last entry, so blank lines and comments that
+    // introduce the next section stay with it.
+    size_t at = range->first;
+    for (size_t i = range->first; i < range->second; ++i)
+      if (ini.lines[i].kind == Line::Kind::Entry) at = i + 1;
+    ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(at), std::move(entryLine));
+    return true;
+  }
+  if (!ini.lines.empty() && !ini.lines.back().text.empty()) ini.lines.push_back(classify(""));
+  ini.lines.push_back(classify("[" + utf16ToUtf8(section) + "]"));
+  ini.lines.push_back(std::move(entryLine));
+  return true;
+}
+
+}  // namespace
+
 bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::optional<std::u16string_view> value, const std::filesystem::path& file) {
   section = trim(section);
   key = trim(key);
-  // A line break or a stray "=" would let the text start lines of its own.
-  if (holdsLineBreak(section) || holdsLineBreak(key) || key.find(u'=') != std::u16string_view::npos ||
-      key.starts_with(u';') || key.starts_with(u'[') || (value && holdsLineBreak(*value)))
-    return false;
-  return updateFile(file, [&](IniText& ini) {
-    auto range = findSection(ini, section);
-    auto entry = range ? findEntry(ini, *range, key) : std::nullopt;
-    if (!value) {
-      if (!entry) return false;
-      ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*entry));
-      return true;
+  if (!writable(section, key, value)) return false;
+  return updateFile(file, [&](IniText& ini) { return setEntry(ini, section, key, value); });
+}
+
+bool writePrivateProfileStrings(std::span<const PrivateProfileEntry> entries, const std::filesystem::path& file) {
+  bool allWritable = true;
+  const bool written = updateFile(file, [&](IniText& ini) {
+    bool changed = false;
+    for (const PrivateProfileEntry& entry : entries) {
+      const std::u16string_view section = trim(entry.section), key = trim(entry.key);
+      const std::optional<std::u16string_view> value = entry.value;
+      if (!writable(section, key, value)) {
+        allWritable = false;
+        continue;
+      }
+      changed = setEntry(ini, section, key, value) || changed;
     }
-    if (entry) {
-      Line& line = ini.lines[*entry];
-      line = classify(utf16ToUtf8(line.name) + "=" + utf16ToUtf8(*value));
-      return true;
-    }
-    Line entryLine = classify(utf16ToUtf8(key) + "=" + utf16ToUtf8(*value));
-    if (range) {
-      // After the section's last entry, so blank lines and comments that
-      // introduce the next section stay with it.
-      size_t at = range->first;
-      for (size_t i = range->first; i < range->second; ++i)
-        if (ini.lines[i].kind == Line::Kind::Entry) at = i + 1;
-      ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(at), std::move(entryLine));
-      return true;
-    }
-    if (!ini.lines.empty() && !ini.lines.back().text.empty()) ini.lines.push_back(classify(""));
-    ini.lines.push_back(classify("[" + utf16ToUtf8(section) + "]"));
-    ini.lines.push_back(std::move(entryLine));
-    return true;
+    return changed;
   });
+  return written && allWritable;
 }
 
 bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file) {

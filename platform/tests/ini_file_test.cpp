@@ -173,6 +173,32 @@ TEST(IniFile, AValueSetAgainAsItStandsLeavesTheFileUnwritten) {
   EXPECT_EQ(testing::readFile(file), "[View]\nZoom=120\n");
 }
 
+// Several keys in one replacement end as the single writes in turn leave
+// the file, refused keys left out in both.
+TEST(IniFile, AGroupOfWritesEndsAsTheWritesOneByOne) {
+  testing::ScratchFolder folder;
+  const std::string start = "; settings\r\n[BookView]\r\nLineSpace=20\r\nDup=1\r\n\r\n[Skin]\r\nBgName=default\r\n";
+  const std::vector<PrivateProfileEntry> entries = {
+      {u"BookView", u"LineSpace", u"24"},       {u"Skin", u"BgName", std::nullopt},
+      {u"pdf", u"nextPageScale", u"0"},         {u"BookView", u"bad\nkey", u"x"},
+      {u" bookview ", u"TextAlign", u"\"1\""}, {u"pdf", u"nextPageScale", u"2"},
+      {u"Skin", u"BgName", u"white"},           {u"Book", u"Path", u"line\nbreak"},
+      {u"BookView", u"dup", u"3"},
+  };
+  const auto one = folder.path() / "one.ini", group = folder.path() / "group.ini";
+  testing::writeFile(one, start);
+  testing::writeFile(group, start);
+  for (const PrivateProfileEntry& entry : entries) {
+    const std::optional<std::u16string_view> value = entry.value;
+    writePrivateProfileString(entry.section, entry.key, value, one);
+  }
+  EXPECT_FALSE(writePrivateProfileStrings(entries, group)) << "two entries are refused";
+  EXPECT_EQ(testing::readFile(group), testing::readFile(one));
+  EXPECT_NE(testing::readFile(group), start);
+  EXPECT_TRUE(writePrivateProfileStrings({}, group));
+  EXPECT_FALSE(writePrivateProfileStrings(entries, folder.path() / "missing" / "x.ini"));
+}
+
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "setinfo.ini";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,18 @@ class PrivateProfileReading {
 // created.
 bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::optional<std::u16string_view> value, const std::filesystem::path& file);
+
+// WritePrivateProfileString for several keys in one replacement of the file
+// (one read, one atomic write, none when nothing changes): the file ends as
+// the calls one by one, in order, would leave it.  An entry a single call
+// would refuse is left out, and the answer is then false, as it is when the
+// file cannot be written.
+struct PrivateProfileEntry {
+  std::u16string section;
+  std::u16string key;
+  std::optional<std::u16string> value;  // none removes the key
+};
+bool writePrivateProfileStrings(std::span<const PrivateProfileEntry> entries, const std::filesystem::path& file);
 
 // Removes a whole section; true when the file was written.
 bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file);

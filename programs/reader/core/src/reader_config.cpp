@@ -2,6 +2,7 @@
 #include "reader/reader_config.h"
 
 #include <system_error>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
@@ -119,9 +120,11 @@ void ReaderConfig::Load() {
 
 void ReaderConfig::Save() {
   if (settingsFile.empty()) return;
-  const std::filesystem::path& file = settingsFile;
+  // Every key in one replacement of the file, as the writes one by one
+  // would leave it.
+  std::vector<lumeno::PrivateProfileEntry> entries;
   auto text = [&](std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    lumeno::writePrivateProfileString(section, key, value, file);
+    entries.push_back({std::u16string(section), std::u16string(key), std::u16string(value)});
   };
   auto number = [&](std::u16string_view section, std::u16string_view key, int32_t value) {
     text(section, key, lumeno::u16format(u"%d", value));
@@ -159,6 +162,7 @@ void ReaderConfig::Save() {
   number(u"pdf", u"pageDirection", view.pageDirection);
   number(u"pdf", u"whichSideIsFirst", view.whichSideIsFirst);
   number(u"pdf", u"isChangedSideFirst", isChangedSideFirst ? 1 : 0);
+  lumeno::writePrivateProfileStrings(entries, settingsFile);
 }
 
 void ReaderConfig::BuildBaseFont() { view.BuildBaseFont(); }
