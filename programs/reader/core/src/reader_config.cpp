@@ -168,9 +168,9 @@ void ReaderConfig::Save() {
 void ReaderConfig::BuildBaseFont() { view.BuildBaseFont(); }
 
 void ReaderConfig::LoadWindowPosition() {
-  using lumeno::RegistryRoot;
+  const lumeno::RegistryKeyReading stored(lumeno::RegistryRoot::CurrentUser, kWindowPositionKey);
   auto read = [&](std::u16string_view name, int32_t& member) {
-    if (auto value = lumeno::readRegistryDword(RegistryRoot::CurrentUser, kWindowPositionKey, name)) {
+    if (auto value = stored.dword(name)) {
       member = int32_t(*value);
     }
   };
