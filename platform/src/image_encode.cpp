@@ -68,8 +68,7 @@ bool writePng(const Bitmap& bitmap, const std::filesystem::path& path) {
 
 bool writeOpaquePng(const uint32_t* pixels, size_t stride, int width, int height, const std::filesystem::path& path) {
   std::string png;
-  return lumeno_png_encode_opaque(pixels, stride, width, height, appendBytes, &png) &&
-         writeThroughTemporary(png, path);
+  return lumeno_png_encode_opaque(pixels, stride, width, height, appendBytes, &png) && writeThroughTemporary(png, path);
 }
 
 }  // namespace lumeno

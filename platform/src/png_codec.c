@@ -185,8 +185,8 @@ static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height
   png_sink sink = {write, context};
   png_set_write_fn(png, &sink, write_to_sink, flush_nothing);
   png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
-               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (opaque) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png, Z_DEFAULT_COMPRESSION);

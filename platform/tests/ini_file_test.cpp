@@ -179,11 +179,9 @@ TEST(IniFile, AGroupOfWritesEndsAsTheWritesOneByOne) {
   testing::ScratchFolder folder;
   const std::string start = "; settings\r\n[BookView]\r\nLineSpace=20\r\nDup=1\r\n\r\n[Skin]\r\nBgName=default\r\n";
   const std::vector<PrivateProfileEntry> entries = {
-      {u"BookView", u"LineSpace", u"24"},       {u"Skin", u"BgName", std::nullopt},
-      {u"pdf", u"nextPageScale", u"0"},         {u"BookView", u"bad\nkey", u"x"},
-      {u" bookview ", u"TextAlign", u"\"1\""}, {u"pdf", u"nextPageScale", u"2"},
-      {u"Skin", u"BgName", u"white"},           {u"Book", u"Path", u"line\nbreak"},
-      {u"BookView", u"dup", u"3"},
+      {u"BookView", u"LineSpace", u"24"}, {u"Skin", u"BgName", std::nullopt},      {u"pdf", u"nextPageScale", u"0"},
+      {u"BookView", u"bad\nkey", u"x"},   {u" bookview ", u"TextAlign", u"\"1\""}, {u"pdf", u"nextPageScale", u"2"},
+      {u"Skin", u"BgName", u"white"},     {u"Book", u"Path", u"line\nbreak"},      {u"BookView", u"dup", u"3"},
   };
   const auto one = folder.path() / "one.ini", group = folder.path() / "group.ini";
   testing::writeFile(one, start);

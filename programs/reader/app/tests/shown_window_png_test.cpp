@@ -37,7 +37,8 @@ class CountingWindow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     ++paints;
     QPainter painter(this);
-    for (int band = 0; band < 3; ++band) painter.fillRect(0, band * 30, width(), 30, QColor::fromRgb(Band(band, paints)));
+    for (int band = 0; band < 3; ++band)
+      painter.fillRect(0, band * 30, width(), 30, QColor::fromRgb(Band(band, paints)));
   }
 };
 
