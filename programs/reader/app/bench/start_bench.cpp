@@ -94,12 +94,12 @@ struct Book {
   std::vector<std::string> mupdfSize;  // `mutool draw` options giving its pages the reader's size
 };
 
-// The books, written once into a folder of their own.
+// The books, written once into a folder of their own, removed with it when
+// the run ends (15 MB of books a run).
 const std::vector<Book>& books() {
+  static const lumeno::testing::ScratchFolder scratch;
   static const std::vector<Book> made = [] {
-    char pattern[] = "/tmp/lumeno-start-bench-XXXXXX";
-    const char* created = mkdtemp(pattern);
-    const fs::path folder = created ? created : "/tmp";
+    const fs::path& folder = scratch.path();
     std::vector<Book> list;
     lumeno::testing::writeFile(folder / "korean-10mb.epub", makeTenMegabyteEpub());
     const std::vector<std::string> epubPage = {"-W", std::to_string(kPageAreaWidth), "-H",
