@@ -1,5 +1,6 @@
 // PNG encoding of a surface: un-premultiplies into RGBA rows and hands them
-// to the C encoder; files are written through a temporary name.
+// to the C encoder (opaque pixels go as they are); files are written through
+// a temporary name.
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -19,6 +20,25 @@ int appendBytes(void* context, const uint8_t* bytes, size_t size) noexcept {
   } catch (...) {
     return 0;
   }
+}
+
+bool writeThroughTemporary(const std::string& bytes, const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += ".part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file.write(bytes.data(), std::streamsize(bytes.size())) || !file.flush()) {
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (!error) return true;
+  std::filesystem::remove(temporary, error);
+  return false;
 }
 
 }  // namespace
@@ -43,23 +63,12 @@ std::optional<std::string> encodePng(const Bitmap& bitmap) {
 
 bool writePng(const Bitmap& bitmap, const std::filesystem::path& path) {
   const auto png = encodePng(bitmap);
-  if (!png) return false;
-  std::filesystem::path temporary = path;
-  temporary += ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file.write(png->data(), std::streamsize(png->size())) || !file.flush()) {
-      file.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  return png && writeThroughTemporary(*png, path);
+}
+
+bool writeOpaquePng(const uint32_t* pixels, size_t stride, int width, int height, const std::filesystem::path& path) {
+  std::string png;
+  return lumeno_png_encode_opaque(pixels, stride, width, height, appendBytes, &png) && writeThroughTemporary(png, path);
 }
 
 }  // namespace lumeno

@@ -14,7 +14,7 @@
 #include "platform/text.h"
 
 namespace lumeno {
-namespace {
+namespace detail {
 
 struct Line {
   enum class Kind { Other, Section, Entry };
@@ -29,6 +29,13 @@ struct IniText {
   std::string byteOrderMark;  // a UTF-8 mark the file began with, kept on write
   std::string newline = "\n";
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::IniText;
+using detail::Line;
 
 Line classify(std::string text) {
   Line line;
@@ -125,15 +132,12 @@ std::u16string unquoted(std::u16string_view value) {
   return std::u16string(value);
 }
 
-std::optional<std::u16string> findValue(std::u16string_view section, std::u16string_view key,
-                                        const std::filesystem::path& file) {
-  auto ini = load(file);
-  if (!ini) return std::nullopt;
-  auto range = findSection(*ini, section);
+std::optional<std::u16string> findValue(const IniText& ini, std::u16string_view section, std::u16string_view key) {
+  auto range = findSection(ini, section);
   if (!range) return std::nullopt;
-  auto entry = findEntry(*ini, *range, key);
+  auto entry = findEntry(ini, *range, key);
   if (!entry) return std::nullopt;
-  return unquoted(ini->lines[*entry].value);
+  return unquoted(ini.lines[*entry].value);
 }
 
 // Reads the file under the folder's lock, lets `change` edit it, and writes it
@@ -161,15 +165,20 @@ bool holdsLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n
 
 }  // namespace
 
-std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
-                                       std::u16string_view fallback, const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+PrivateProfileReading::PrivateProfileReading(const std::filesystem::path& file) {
+  if (auto ini = load(file)) ini_ = std::make_unique<const IniText>(std::move(*ini));
+}
+
+PrivateProfileReading::~PrivateProfileReading() = default;
+
+std::u16string PrivateProfileReading::string(std::u16string_view section, std::u16string_view key,
+                                             std::u16string_view fallback) const {
+  auto value = ini_ ? findValue(*ini_, section, key) : std::nullopt;
   return value ? *value : std::u16string(fallback);
 }
 
-int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
-                             const std::filesystem::path& file) {
-  auto value = findValue(section, key, file);
+int32_t PrivateProfileReading::integer(std::u16string_view section, std::u16string_view key, int32_t fallback) const {
+  auto value = ini_ ? findValue(*ini_, section, key) : std::nullopt;
   if (!value || value->empty()) return fallback;
   std::u16string_view text = trim(*value);
   bool negative = false;
@@ -199,42 +208,82 @@ int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view ke
   return int32_t(negative ? 0u - number : number);
 }
 
+std::u16string getPrivateProfileString(std::u16string_view section, std::u16string_view key,
+                                       std::u16string_view fallback, const std::filesystem::path& file) {
+  return PrivateProfileReading(file).string(section, key, fallback);
+}
+
+int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
+                             const std::filesystem::path& file) {
+  return PrivateProfileReading(file).integer(section, key, fallback);
+}
+
+namespace {
+
+// Whether a write of the key may go to the file: a line break or a stray
+// "=" would let the text start lines of its own.  Section and key trimmed.
+bool writable(std::u16string_view section, std::u16string_view key, std::optional<std::u16string_view> value) {
+  return !holdsLineBreak(section) && !holdsLineBreak(key) && key.find(u'=') == std::u16string_view::npos &&
+         !key.starts_with(u';') && !key.starts_with(u'[') && !(value && holdsLineBreak(*value));
+}
+
+// Sets (or without a value removes) the key in the text; whether it changed.
+bool setEntry(IniText& ini, std::u16string_view section, std::u16string_view key,
+              std::optional<std::u16string_view> value) {
+  auto range = findSection(ini, section);
+  auto entry = range ? findEntry(ini, *range, key) : std::nullopt;
+  if (!value) {
+    if (!entry) return false;
+    ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*entry));
+    return true;
+  }
+  if (entry) {
+    Line& line = ini.lines[*entry];
+    line = classify(utf16ToUtf8(line.name) + "=" + utf16ToUtf8(*value));
+    return true;
+  }
+  Line entryLine = classify(utf16ToUtf8(key) + "=" + utf16ToUtf8(*value));
+  if (range) {
+    // After the section's last entry, so blank lines and comments that
+    // introduce the next section stay with it.
+    size_t at = range->first;
+    for (size_t i = range->first; i < range->second; ++i)
+      if (ini.lines[i].kind == Line::Kind::Entry) at = i + 1;
+    ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(at), std::move(entryLine));
+    return true;
+  }
+  if (!ini.lines.empty() && !ini.lines.back().text.empty()) ini.lines.push_back(classify(""));
+  ini.lines.push_back(classify("[" + utf16ToUtf8(section) + "]"));
+  ini.lines.push_back(std::move(entryLine));
+  return true;
+}
+
+}  // namespace
+
 bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::optional<std::u16string_view> value, const std::filesystem::path& file) {
   section = trim(section);
   key = trim(key);
-  // A line break or a stray "=" would let the text start lines of its own.
-  if (holdsLineBreak(section) || holdsLineBreak(key) || key.find(u'=') != std::u16string_view::npos ||
-      key.starts_with(u';') || key.starts_with(u'[') || (value && holdsLineBreak(*value)))
-    return false;
-  return updateFile(file, [&](IniText& ini) {
-    auto range = findSection(ini, section);
-    auto entry = range ? findEntry(ini, *range, key) : std::nullopt;
-    if (!value) {
-      if (!entry) return false;
-      ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*entry));
-      return true;
+  if (!writable(section, key, value)) return false;
+  return updateFile(file, [&](IniText& ini) { return setEntry(ini, section, key, value); });
+}
+
+bool writePrivateProfileStrings(std::span<const PrivateProfileEntry> entries, const std::filesystem::path& file) {
+  bool allWritable = true;
+  const bool written = updateFile(file, [&](IniText& ini) {
+    bool changed = false;
+    for (const PrivateProfileEntry& entry : entries) {
+      const std::u16string_view section = trim(entry.section), key = trim(entry.key);
+      const std::optional<std::u16string_view> value = entry.value;
+      if (!writable(section, key, value)) {
+        allWritable = false;
+        continue;
+      }
+      changed = setEntry(ini, section, key, value) || changed;
     }
-    if (entry) {
-      Line& line = ini.lines[*entry];
-      line = classify(utf16ToUtf8(line.name) + "=" + utf16ToUtf8(*value));
-      return true;
-    }
-    Line entryLine = classify(utf16ToUtf8(key) + "=" + utf16ToUtf8(*value));
-    if (range) {
-      // After the section's last entry, so blank lines and comments that
-      // introduce the next section stay with it.
-      size_t at = range->first;
-      for (size_t i = range->first; i < range->second; ++i)
-        if (ini.lines[i].kind == Line::Kind::Entry) at = i + 1;
-      ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(at), std::move(entryLine));
-      return true;
-    }
-    if (!ini.lines.empty() && !ini.lines.back().text.empty()) ini.lines.push_back(classify(""));
-    ini.lines.push_back(classify("[" + utf16ToUtf8(section) + "]"));
-    ini.lines.push_back(std::move(entryLine));
-    return true;
+    return changed;
   });
+  return written && allWritable;
 }
 
 bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file) {

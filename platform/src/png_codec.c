@@ -4,6 +4,7 @@
 #include <png.h>
 #include <setjmp.h>
 #include <string.h>
+#include <zlib.h>
 
 #include "image_codecs_c.h"
 #include "row_shrink.h"
@@ -166,7 +167,13 @@ static void write_to_sink(png_structp png, png_bytep bytes, png_size_t length) {
 
 static void flush_nothing(png_structp png) { (void)png; }
 
-int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_bytes write, void* context) {
+/* One encoder for both layouts: with `opaque` the rows are 32-bit words
+ * 0xAARRGGBB written as 8-bit RGB (alpha dropped), every row with the Sub
+ * filter and zlib's default level and strategy -- the work a page renderer's
+ * own PNG output does for its pages; without it they are straight RGBA
+ * bytes written with libpng's own choice of filters. */
+static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height, int opaque, lumeno_write_bytes write,
+                  void* context) {
   if (width <= 0 || height <= 0) return 0;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, warn_silently);
   if (!png) return 0;
@@ -177,11 +184,33 @@ int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_b
   }
   png_sink sink = {write, context};
   png_set_write_fn(png, &sink, write_to_sink, flush_nothing);
-  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (opaque) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  }
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgba + (size_t)y * (size_t)width * 4);
+  if (opaque) {
+    /* In memory the words are B, G, R, A bytes: swap to RGB order and drop
+     * the fourth byte as the rows go out. */
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  }
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels + (size_t)y * row_bytes);
   png_write_end(png, NULL);
   png_destroy_write_struct(&png, &info);
   return 1;
+}
+
+int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_bytes write, void* context) {
+  return encode(rgba, (size_t)width * 4, width, height, 0, write, context);
+}
+
+int lumeno_png_encode_opaque(const uint32_t* pixels, size_t stride, int width, int height, lumeno_write_bytes write,
+                             void* context) {
+  if (stride < (size_t)width) return 0;
+  return encode((const uint8_t*)pixels, stride * 4, width, height, 1, write, context);
 }

@@ -295,32 +295,52 @@ bool updateStore(RegistryRoot root, bool& changed, Change change) {
   if (!text) return false;
   auto store = parseStore(*text);
   changed = change(*store);
-  return !changed || detail::replaceFile(folder / "registry.txt", formatStore(*store), 0600);
+  if (!changed) return true;
+  // A value set again as it stands costs no write: the reader stores its
+  // window's place at every close, and each write waits for the disk.
+  std::string formatted = formatStore(*store);
+  return formatted == *text || detail::replaceFile(folder / "registry.txt", formatted, 0600);
 }
 
 }  // namespace
 
-std::optional<RegistryValue> readRegistryValue(RegistryRoot root, std::u16string_view keyPath,
-                                               std::u16string_view valueName) {
+RegistryKeyReading::RegistryKeyReading(RegistryRoot root, std::u16string_view keyPath) {
   auto store = loadStore(root);
-  Key* key = findKey(*store, keyPath);
-  if (!key) return std::nullopt;
-  if (RegistryValue* value = key->value(valueName)) return *value;
-  return std::nullopt;
+  if (Key* key = findKey(*store, keyPath))
+    for (auto& [lowered, index] : key->valueIndex) values_.emplace(lowered, std::move(key->values[index].second));
 }
 
-std::optional<std::u16string> readRegistryString(RegistryRoot root, std::u16string_view keyPath,
-                                                 std::u16string_view valueName) {
-  auto value = readRegistryValue(root, keyPath, valueName);
+std::optional<RegistryValue> RegistryKeyReading::value(std::u16string_view valueName) const {
+  const auto found = values_.find(asciiLowered(valueName));
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::u16string> RegistryKeyReading::string(std::u16string_view valueName) const {
+  auto value = this->value(valueName);
   if (!value || (value->type != RegistryType::String && value->type != RegistryType::ExpandString)) return std::nullopt;
   return value->text;
 }
 
-std::optional<uint32_t> readRegistryDword(RegistryRoot root, std::u16string_view keyPath,
-                                          std::u16string_view valueName) {
-  auto value = readRegistryValue(root, keyPath, valueName);
+std::optional<uint32_t> RegistryKeyReading::dword(std::u16string_view valueName) const {
+  auto value = this->value(valueName);
   if (!value || value->type != RegistryType::Dword) return std::nullopt;
   return value->number;
+}
+
+std::optional<RegistryValue> readRegistryValue(RegistryRoot root, std::u16string_view keyPath,
+                                               std::u16string_view valueName) {
+  return RegistryKeyReading(root, keyPath).value(valueName);
+}
+
+std::optional<std::u16string> readRegistryString(RegistryRoot root, std::u16string_view keyPath,
+                                                 std::u16string_view valueName) {
+  return RegistryKeyReading(root, keyPath).string(valueName);
+}
+
+std::optional<uint32_t> readRegistryDword(RegistryRoot root, std::u16string_view keyPath,
+                                          std::u16string_view valueName) {
+  return RegistryKeyReading(root, keyPath).dword(valueName);
 }
 
 bool writeRegistryValue(RegistryRoot root, std::u16string_view keyPath, std::u16string_view valueName,

@@ -50,6 +50,30 @@ TEST(ImageCodecTest, WritesPngFilesAtomically) {
   EXPECT_FALSE(writePng(*image, folder.path() / "missing-folder" / "out.png"));
 }
 
+// Opaque pixels are written as RGB without alpha, in the channel order of
+// the words, from rows that may be wider than the picture (a window's
+// backing store pads its rows).
+TEST(ImageCodecTest, WritesOpaquePixelsAsAnRgbPngFromPaddedRows) {
+  testing::ScratchFolder folder;
+  const uint32_t rows[] = {0x00FF0000, 0xFF00FF00, 0x7F0000FF, 0xDEADBEEF,  // the last word is padding
+                           0xFF123456, 0x00FEDCBA, 0xFFFFFFFF, 0xDEADBEEF};
+  const auto path = folder.path() / "shown.png";
+  ASSERT_TRUE(writeOpaquePng(rows, 4, 3, 2, path));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "shown.png.part"));
+  const std::string png = testing::readFile(path);
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(int(png[24]), 8) << "bit depth";
+  EXPECT_EQ(int(png[25]), 2) << "colour type RGB";
+  const auto decoded = decodeImage(bytesOf(png));
+  ASSERT_NE(decoded, nullptr);
+  ASSERT_EQ(decoded->width(), 3);
+  ASSERT_EQ(decoded->height(), 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(decoded->pixel(x, y), rows[y * 4 + x] | 0xFF000000u) << x << "," << y;
+  EXPECT_FALSE(writeOpaquePng(rows, 2, 3, 2, path)) << "rows narrower than the picture";
+  EXPECT_FALSE(writeOpaquePng(rows, 4, 3, 2, folder.path() / "missing-folder" / "shown.png"));
+}
+
 // A 1x1 GIF with a two-colour table (white, black) whose pixel is index 0;
 // the graphic control extension's flags byte decides transparency.
 std::string onePixelGif(bool transparent) {

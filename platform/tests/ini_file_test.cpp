@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testing/scratch.h"
@@ -115,6 +117,30 @@ TEST(IniFile, ReadsNumbersLikeGetPrivateProfileInt) {
   EXPECT_EQ(getPrivateProfileInt(u"Updater", u"AutoRun", 7, folder.path() / "absent.ini"), 7);
 }
 
+// One reading of a file answers every lookup as the file functions did on
+// it, with the file gone after the read.
+TEST(IniFile, AReadingAnswersFromTheFileAsItWasReadOnce) {
+  testing::ScratchFolder folder;
+  const auto file = folder.path() / "setinfo.ini";
+  testing::writeFile(file, kSample);
+  std::vector<std::tuple<std::u16string, std::u16string, std::u16string, int32_t>> expected;
+  for (const IniSection& section : iniSections(kSample))
+    for (const auto& [key, value] : section.values)
+      expected.emplace_back(section.name, key, getPrivateProfileString(section.name, key, u"-", file),
+                            getPrivateProfileInt(section.name, key, -5, file));
+  expected.emplace_back(u"numbers", u"missing", u"-", -5);
+  expected.emplace_back(u"Missing", u"plain", u"-", -5);
+  const PrivateProfileReading reading(file);
+  std::filesystem::remove(file);
+  for (const auto& [section, key, text, number] : expected) {
+    EXPECT_EQ(reading.string(section, key, u"-"), text) << utf16ToUtf8(section) << "/" << utf16ToUtf8(key);
+    EXPECT_EQ(reading.integer(section, key, -5), number) << utf16ToUtf8(section) << "/" << utf16ToUtf8(key);
+  }
+  const PrivateProfileReading absent(file);
+  EXPECT_EQ(absent.string(u"numbers", u"plain", u"-"), u"-");
+  EXPECT_EQ(absent.integer(u"numbers", u"plain", 7), 7);
+}
+
 TEST(IniFile, ReadsUtf16FilesWithByteOrderMark) {
   testing::ScratchFolder folder;
   const auto file = folder.path() / "wide.ini";
@@ -145,6 +171,30 @@ TEST(IniFile, AValueSetAgainAsItStandsLeavesTheFileUnwritten) {
   EXPECT_TRUE(writePrivateProfileString(u"View", u"Zoom", u"120", file));
   EXPECT_NE(inode(), before);
   EXPECT_EQ(testing::readFile(file), "[View]\nZoom=120\n");
+}
+
+// Several keys in one replacement end as the single writes in turn leave
+// the file, refused keys left out in both.
+TEST(IniFile, AGroupOfWritesEndsAsTheWritesOneByOne) {
+  testing::ScratchFolder folder;
+  const std::string start = "; settings\r\n[BookView]\r\nLineSpace=20\r\nDup=1\r\n\r\n[Skin]\r\nBgName=default\r\n";
+  const std::vector<PrivateProfileEntry> entries = {
+      {u"BookView", u"LineSpace", u"24"}, {u"Skin", u"BgName", std::nullopt},      {u"pdf", u"nextPageScale", u"0"},
+      {u"BookView", u"bad\nkey", u"x"},   {u" bookview ", u"TextAlign", u"\"1\""}, {u"pdf", u"nextPageScale", u"2"},
+      {u"Skin", u"BgName", u"white"},     {u"Book", u"Path", u"line\nbreak"},      {u"BookView", u"dup", u"3"},
+  };
+  const auto one = folder.path() / "one.ini", group = folder.path() / "group.ini";
+  testing::writeFile(one, start);
+  testing::writeFile(group, start);
+  for (const PrivateProfileEntry& entry : entries) {
+    const std::optional<std::u16string_view> value = entry.value;
+    writePrivateProfileString(entry.section, entry.key, value, one);
+  }
+  EXPECT_FALSE(writePrivateProfileStrings(entries, group)) << "two entries are refused";
+  EXPECT_EQ(testing::readFile(group), testing::readFile(one));
+  EXPECT_NE(testing::readFile(group), start);
+  EXPECT_TRUE(writePrivateProfileStrings({}, group));
+  EXPECT_FALSE(writePrivateProfileStrings(entries, folder.path() / "missing" / "x.ini"));
 }
 
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {

@@ -117,6 +117,61 @@ TEST(Registry, RootsAreSeparatePrivateFiles) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userFolder), {}), 1);
 }
 
+TEST(Registry, AValueSetAgainAsItStandsLeavesTheStoreUnwritten) {
+  testing::TemporaryHome home;
+  const auto store = home.path() / ".config/Lumeno/registry/registry.txt";
+  auto inode = [&] {
+    struct stat info {};
+    return ::stat(store.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Left", RegistryValue::dword(40)));
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책")));
+  const auto before = inode();
+  // An atomic write replaces the file, and with it the inode.
+  // (Checked after each write: two replacements may hand the first inode
+  // number back.)
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Left", RegistryValue::dword(40)));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책")));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Name", RegistryValue::string(u"책", RegistryType::ExpandString)));
+  EXPECT_NE(inode(), before) << "another type is another value";
+  EXPECT_EQ(readRegistryValue(kUser, kShelfKey, u"Name"), RegistryValue::string(u"책", RegistryType::ExpandString));
+  EXPECT_EQ(readRegistryDword(kUser, kShelfKey, u"Left"), 40u);
+}
+
+// One reading of a key answers as the single reads did, with the key gone
+// after the read.
+TEST(Registry, AKeyReadOnceAnswersAsItsValuesStoodAtTheRead) {
+  testing::TemporaryHome home;
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Left", RegistryValue::dword(40)));
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"Folder",
+                                 RegistryValue::string(u"%HOME%\\책", RegistryType::ExpandString)));
+  ASSERT_TRUE(writeRegistryValue(kUser, kShelfKey, u"id", RegistryValue::binary({1, 2, 3})));
+  ASSERT_TRUE(writeRegistryValue(kUser, std::u16string(kShelfKey) + u"\\Child", u"Left", RegistryValue::dword(9)));
+  const char16_t* names[] = {u"Left", u"LEFT", u"folder", u"id", u"Missing"};
+  struct Answers {
+    std::optional<RegistryValue> value;
+    std::optional<std::u16string> text;
+    std::optional<uint32_t> number;
+  };
+  std::vector<Answers> expected;
+  for (const char16_t* name : names)
+    expected.push_back({readRegistryValue(kUser, u"software\\lumeno\\vantiroshelf", name),
+                        readRegistryString(kUser, kShelfKey, name), readRegistryDword(kUser, kShelfKey, name)});
+  const RegistryKeyReading reading(kUser, u"software\\lumeno\\vantiroshelf");
+  ASSERT_TRUE(deleteRegistryKey(kUser, kShelfKey));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(reading.value(names[i]), expected[i].value) << i;
+    EXPECT_EQ(reading.string(names[i]), expected[i].text) << i;
+    EXPECT_EQ(reading.dword(names[i]), expected[i].number) << i;
+  }
+  EXPECT_EQ(reading.dword(u"Left"), 40u) << "the key's own value, not its child's";
+  EXPECT_EQ(reading.string(u"Folder"), u"%HOME%\\책");
+  const RegistryKeyReading gone(kUser, kShelfKey);
+  EXPECT_EQ(gone.value(u"Left"), std::nullopt);
+}
+
 TEST(Registry, WriteFailsWhenTheStoreCannotBeMade) {
   testing::TemporaryHome home;
   testing::writeFile(home.path() / "not-a-folder", "x");

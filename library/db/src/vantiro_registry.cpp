@@ -27,12 +27,12 @@ constexpr size_t kVectorBytes = 16;
 constexpr uint8_t kTaggedForm = 1;
 constexpr std::string_view kTagPurpose = "settings value";
 
-std::u16string readText(const char16_t* name) {
-  return lumeno::readRegistryString(kRoot, VantiroRegistry::kKeyPath, name).value_or(u"");
+std::u16string readText(const lumeno::RegistryKeyReading& stored, const char16_t* name) {
+  return stored.string(name).value_or(u"");
 }
 
-std::vector<uint8_t> readBytes(const char16_t* name) {
-  auto value = lumeno::readRegistryValue(kRoot, VantiroRegistry::kKeyPath, name);
+std::vector<uint8_t> readBytes(const lumeno::RegistryKeyReading& stored, const char16_t* name) {
+  auto value = stored.value(name);
   return value && value->type == RegistryType::Binary ? value->bytes : std::vector<uint8_t>();
 }
 
@@ -47,8 +47,8 @@ void writeBytes(const char16_t* name, std::vector<uint8_t> bytes) {
 }
 
 // The switches that a missing value turns on.
-bool readSwitch(const char16_t* name) {
-  std::u16string text = readText(name);
+bool readSwitch(const lumeno::RegistryKeyReading& stored, const char16_t* name) {
+  std::u16string text = readText(stored, name);
   return text.empty() || text == u"Y";
 }
 
@@ -72,19 +72,21 @@ VantiroRegistry::VantiroRegistry()
 void VantiroRegistry::load() {
   std::lock_guard lock(mutex_);
   storeSortChoicesLocked();
-  saveLoginId_ = readText(u"saveLoginId") == u"Y";
-  autoLogin_ = readText(u"autoLogin") == u"Y";
-  migrated_ = readText(u"migration") == u"Y";
-  id_ = decipherText(readBytes(u"id"));
-  password_ = decipherText(readBytes(u"pass"));
-  bookFolder_ = readText(u"bookFolder");
+  // One read of the store for every value.
+  const lumeno::RegistryKeyReading stored(kRoot, kKeyPath);
+  saveLoginId_ = readText(stored, u"saveLoginId") == u"Y";
+  autoLogin_ = readText(stored, u"autoLogin") == u"Y";
+  migrated_ = readText(stored, u"migration") == u"Y";
+  id_ = decipherText(readBytes(stored, u"id"));
+  password_ = decipherText(readBytes(stored, u"pass"));
+  bookFolder_ = readText(stored, u"bookFolder");
   ensureBookFolder();
-  userInfoSync_ = readSwitch(u"userUserInfoSync");
-  thumbnailView_ = readSwitch(u"thunmailView");
-  adultView_ = readSwitch(u"adultView");
-  listSort_ = sortOptionFromStoredText(readText(u"listSort"));
-  serialSort_ = sortOptionFromStoredText(readText(u"serialSort"));
-  version_ = readText(u"version");
+  userInfoSync_ = readSwitch(stored, u"userUserInfoSync");
+  thumbnailView_ = readSwitch(stored, u"thunmailView");
+  adultView_ = readSwitch(stored, u"adultView");
+  listSort_ = sortOptionFromStoredText(readText(stored, u"listSort"));
+  serialSort_ = sortOptionFromStoredText(readText(stored, u"serialSort"));
+  version_ = readText(stored, u"version");
 }
 
 bool VantiroRegistry::isSaveLoginId() const {

@@ -42,5 +42,11 @@ std::optional<SIZE> readImageSize(std::span<const uint8_t> bytes);
 std::optional<std::string> encodePng(const Bitmap& bitmap);
 // Writes encodePng's bytes to a file through a temporary file and a rename.
 bool writePng(const Bitmap& bitmap, const std::filesystem::path& path);
+// Writes opaque pixels -- 32-bit words 0xAARRGGBB, alpha ignored, rows
+// `stride` words apart (a Bitmap's or a QImage RGB32's layout) -- as an
+// 8-bit RGB PNG, the same way: each row Sub-filtered at zlib's default
+// level, which is how page renderers write their pages, without libpng's
+// trial of every filter on every row.
+bool writeOpaquePng(const uint32_t* pixels, size_t stride, int width, int height, const std::filesystem::path& path);
 
 }  // namespace lumeno

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,12 +30,45 @@ std::u16string getPrivateProfileString(std::u16string_view section, std::u16stri
 int32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
                              const std::filesystem::path& file);
 
+namespace detail {
+struct IniText;
+}
+
+// A file read once for a run of lookups, each answered as the two functions
+// above answer it on the file as it was read: a program reading its settings
+// at start opens the file once, not once a key.
+class PrivateProfileReading {
+ public:
+  explicit PrivateProfileReading(const std::filesystem::path& file);
+  ~PrivateProfileReading();
+  PrivateProfileReading(const PrivateProfileReading&) = delete;
+  PrivateProfileReading& operator=(const PrivateProfileReading&) = delete;
+
+  std::u16string string(std::u16string_view section, std::u16string_view key, std::u16string_view fallback) const;
+  int32_t integer(std::u16string_view section, std::u16string_view key, int32_t fallback) const;
+
+ private:
+  std::unique_ptr<const detail::IniText> ini_;  // null when the file could not be read
+};
+
 // WritePrivateProfileString: sets a key (creating the file, the section and
 // the key as needed); a missing value deletes the key.  False when the file
 // cannot be written (its folder is missing, for example); the folder is not
 // created.
 bool writePrivateProfileString(std::u16string_view section, std::u16string_view key,
                                std::optional<std::u16string_view> value, const std::filesystem::path& file);
+
+// WritePrivateProfileString for several keys in one replacement of the file
+// (one read, one atomic write, none when nothing changes): the file ends as
+// the calls one by one, in order, would leave it.  An entry a single call
+// would refuse is left out, and the answer is then false, as it is when the
+// file cannot be written.
+struct PrivateProfileEntry {
+  std::u16string section;
+  std::u16string key;
+  std::optional<std::u16string> value;  // none removes the key
+};
+bool writePrivateProfileStrings(std::span<const PrivateProfileEntry> entries, const std::filesystem::path& file);
 
 // Removes a whole section; true when the file was written.
 bool deletePrivateProfileSection(std::u16string_view section, const std::filesystem::path& file);

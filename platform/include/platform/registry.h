@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lumeno {
@@ -43,6 +44,19 @@ std::optional<std::u16string> readRegistryString(RegistryRoot root, std::u16stri
                                                  std::u16string_view valueName);
 std::optional<uint32_t> readRegistryDword(RegistryRoot root, std::u16string_view keyPath,
                                           std::u16string_view valueName);
+
+// The values of one key from one read of the store, for a run of reads at
+// start: each answers as the reads above did on the store as it was read.
+class RegistryKeyReading {
+ public:
+  RegistryKeyReading(RegistryRoot root, std::u16string_view keyPath);
+  std::optional<RegistryValue> value(std::u16string_view valueName) const;
+  std::optional<std::u16string> string(std::u16string_view valueName) const;
+  std::optional<uint32_t> dword(std::u16string_view valueName) const;
+
+ private:
+  std::unordered_map<std::u16string, RegistryValue> values_;  // by name in ASCII lower case
+};
 
 // Writes a value, creating the key and its parents.  False when the store
 // cannot be written.

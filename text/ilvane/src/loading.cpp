@@ -132,22 +132,22 @@ int32_t staleCount(const EpubReader& reader) {
 
 // Gives each pending item page and object counts in proportion to its bytes,
 // at the pages per byte and objects per page of the items laid out; at least
-// one page each, so a page turn into it finds it stale and lays it out.
+// one page each, so a page turn into it finds it stale and lays it out.  The
+// sizes come from the host without reading the documents: a book's chapters
+// are not inflated before its first page only to be counted.
 void estimatePending(EpubReader& reader) {
   double bytes = 0, pages = 0, objects = 0;
   for (const EpubSpineItem& item : reader.items) {
-    const uint8_t* data;
     uint32_t size;
-    if (!item.loaded || item.pageCount <= 0 || !readHostFile(reader, item.path, &data, &size)) continue;
+    if (!item.loaded || item.pageCount <= 0 || !hostFileSize(reader, item.path, &size)) continue;
     bytes += size;
     pages += item.pageCount;
     objects += objectCountOf(reader, item);
   }
   for (EpubSpineItem& item : reader.items) {
     if (!isPending(item)) continue;
-    const uint8_t* data;
     uint32_t size = 0;
-    readHostFile(reader, item.path, &data, &size);
+    if (!hostFileSize(reader, item.path, &size)) size = 0;
     const double itemPages = bytes > 0 ? std::max(1.0, std::round(size * pages / bytes)) : 1.0;
     item.pageCount = int32_t(std::min(itemPages, 1e6));
     item.estimatedObjects = std::max(1, int32_t(pages > 0 ? std::round(item.pageCount * objects / pages) : 1));

@@ -64,6 +64,15 @@ bool readHostFile(const EpubReader& reader, const std::u16string& path, const ui
   return true;
 }
 
+bool hostFileSize(const EpubReader& reader, const std::u16string& path, uint32_t* size) {
+  if (!reader.fileSize) {
+    const uint8_t* data;
+    return readHostFile(reader, path, &data, size);
+  }
+  *size = 0;
+  return reader.fileSize(reader.userData, path.c_str(), size);
+}
+
 namespace {
 
 EpubSpineItem* itemWithPath(EpubReader& reader, const std::u16string& path) {
@@ -129,6 +138,7 @@ LUMENO_API EpubReader* EpubReader_new(const EpubReaderSettings* settings) {
     reader->imageSize = settings->imageSize;
     reader->drawImage = settings->drawImage;
     reader->releaseFile = settings->releaseFile;
+    reader->fileSize = settings->fileSize;
     reader->userData = settings->userData;
 
     EpubRenderSettings engineSettings = *settings;

@@ -72,6 +72,7 @@ struct EpubReader {
   EpubImageSizeCallback imageSize = nullptr;
   EpubDrawImageCallback drawImage = nullptr;
   EpubReleaseFileCallback releaseFile = nullptr;
+  EpubFileSizeCallback fileSize = nullptr;
   void* userData = nullptr;
 
   std::u16string mimeType;
@@ -114,6 +115,9 @@ namespace ilvane {
 
 // Asks the host for the bytes of path; false when it refuses (or has no callback).
 bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size);
+// The size of path's bytes, from the host's size callback when it has one
+// (nothing is read), else by reading them.
+bool hostFileSize(const EpubReader& reader, const std::u16string& path, uint32_t* size);
 
 // The first item whose path is href resolved against the package folder,
 // else the first whose path is href itself taken from the package root;

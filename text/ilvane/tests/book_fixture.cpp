@@ -10,9 +10,18 @@ namespace {
 bool readFile(void* userData, const char16_t* path, const uint8_t** data, uint32_t* size) {
   auto* host = static_cast<Host*>(userData);
   ++host->readCount;
+  host->readPaths.push_back(path);
   auto found = host->files.find(path);
   if (found == host->files.end()) return false;
   *data = reinterpret_cast<const uint8_t*>(found->second.data());
+  *size = uint32_t(found->second.size());
+  return true;
+}
+
+bool fileSize(void* userData, const char16_t* path, uint32_t* size) {
+  const auto& files = static_cast<Host*>(userData)->files;
+  auto found = files.find(path);
+  if (found == files.end()) return false;
   *size = uint32_t(found->second.size());
   return true;
 }
@@ -25,6 +34,7 @@ EpubReaderSettings Host::settings() {
   EpubReaderSettings settings{};
   settings.readFile = readFile;
   settings.releaseFile = releaseFile;
+  settings.fileSize = fileSize;
   settings.userData = this;
   settings.fontFamily = u"Nanum Gothic";
   settings.fontSize = u"10px";

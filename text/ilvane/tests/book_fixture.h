@@ -14,11 +14,13 @@
 
 namespace ilvane::testing {
 
-// Serves `files` by package path; a missing path is refused.
+// Serves `files` by package path, and their sizes without reading them; a
+// missing path is refused.
 struct Host {
   std::map<std::u16string, std::string> files;
   std::vector<std::u16string> released;
   int readCount = 0;
+  std::vector<std::u16string> readPaths;  // in the order asked
 
   // Settings with this host's callbacks, a 600 x 100 page and "10px" type,
   // so the fake engine puts 10 objects on a page.

@@ -175,6 +175,8 @@ TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
   };
   ASSERT_TRUE(EpubReader_loadAround(book.reader(), 25, report, &reports));
   EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/0.xhtml)", "xhtml(OEBPS/1.xhtml)"}));
+  EXPECT_EQ(book.host().readPaths, (std::vector<std::u16string>{u"OEBPS/0.xhtml", u"OEBPS/1.xhtml"}))
+      << "the waiting items are estimated from their sizes, not read";
   EXPECT_EQ(reports.back(), std::make_pair(5, 5));
   // The waiting items are estimated from their bytes at the pages per byte
   // of the two laid out, which here is exact.

@@ -10,7 +10,9 @@
 //                       MuPDF's pages 1 and 2
 // MuPDF draws at the size of the reader's page area in its first window
 // (an EPUB laid out on a page of that size, each PDF page fitted into half
-// of it), so both sides draw and write pictures of about the same size.
+// of it), so both sides draw and write pictures of about the same size, and
+// both write them alike: 8-bit RGB, every row Sub-filtered, zlib's default
+// level (MuPDF's PNG output; the reader saves the pixels its window shows).
 // Counters: the medians of the runs' wall times, processor times and peak
 // resident sizes, and the reader's over MuPDF's for time and memory.  The
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
@@ -92,12 +94,12 @@ struct Book {
   std::vector<std::string> mupdfSize;  // `mutool draw` options giving its pages the reader's size
 };
 
-// The books, written once into a folder of their own.
+// The books, written once into a folder of their own, removed with it when
+// the run ends (15 MB of books a run).
 const std::vector<Book>& books() {
+  static const lumeno::testing::ScratchFolder scratch;
   static const std::vector<Book> made = [] {
-    char pattern[] = "/tmp/lumeno-start-bench-XXXXXX";
-    const char* created = mkdtemp(pattern);
-    const fs::path folder = created ? created : "/tmp";
+    const fs::path& folder = scratch.path();
     std::vector<Book> list;
     lumeno::testing::writeFile(folder / "korean-10mb.epub", makeTenMegabyteEpub());
     const std::vector<std::string> epubPage = {"-W", std::to_string(kPageAreaWidth), "-H",

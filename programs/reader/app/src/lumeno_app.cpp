@@ -31,6 +31,7 @@
 #include "program_dialogs.h"
 #include "reader_app/purchase_window.h"
 #include "reader_app/reading_dialog_window_host.h"
+#include "reader_app/shown_window_png.h"
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
@@ -41,7 +42,6 @@
 #include "ui/web_engine_start.h"
 #include "ui/termination_signals.h"
 #include "ui/unattended.h"
-#include "ui/widget_png.h"
 #include "ui/window_tasks.h"
 
 namespace Qorin {
@@ -153,11 +153,14 @@ int CLumenoApp::Run(int argc, char** argv) {
   services.dialogs = MakeReadingDialogRunners(window.get(), readingHost);
   if (!screenshot.empty()) {
     // The first page drawn is written to the file and the run ends, once
-    // that paint has reached the window.
+    // that paint has reached the window.  The paint the page asked for is
+    // made at once rather than at the platform's next update tick, and the
+    // pixels it left in the window are what is saved.
     CLumenoDlg* shown = window.get();
     window->SetBookShownFunction([shown, path = ToQString(screenshot)] {
       QTimer::singleShot(0, shown, [shown, path] {
-        lumeno::ui::SaveWidgetPng(*shown, path);
+        shown->repaint();
+        SaveShownWindowPng(*shown, path);
         shown->OnCancel();
       });
     });

@@ -2,6 +2,7 @@
 #include "reader/reader_config.h"
 
 #include <system_error>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
@@ -66,14 +67,14 @@ bool ReaderConfig::InitBookFolders() {
 }
 
 void ReaderConfig::Load() {
-  const std::filesystem::path& file = settingsFile;
+  const lumeno::PrivateProfileReading settings(settingsFile);
   auto text = [&](std::u16string_view section, std::u16string_view key, std::u16string_view fallback) {
-    std::u16string value = lumeno::getPrivateProfileString(section, key, fallback, file);
+    std::u16string value = settings.string(section, key, fallback);
     if (value.size() > 259) value.resize(259);
     return value;
   };
   auto number = [&](std::u16string_view section, std::u16string_view key, int32_t fallback) {
-    return lumeno::getPrivateProfileInt(section, key, fallback, file);
+    return settings.integer(section, key, fallback);
   };
   auto flag = [&](std::u16string_view section, std::u16string_view key, bool fallback) {
     return number(section, key, fallback ? 1 : 0) == 1;
@@ -119,9 +120,11 @@ void ReaderConfig::Load() {
 
 void ReaderConfig::Save() {
   if (settingsFile.empty()) return;
-  const std::filesystem::path& file = settingsFile;
+  // Every key in one replacement of the file, as the writes one by one
+  // would leave it.
+  std::vector<lumeno::PrivateProfileEntry> entries;
   auto text = [&](std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    lumeno::writePrivateProfileString(section, key, value, file);
+    entries.push_back({std::u16string(section), std::u16string(key), std::u16string(value)});
   };
   auto number = [&](std::u16string_view section, std::u16string_view key, int32_t value) {
     text(section, key, lumeno::u16format(u"%d", value));
@@ -159,14 +162,15 @@ void ReaderConfig::Save() {
   number(u"pdf", u"pageDirection", view.pageDirection);
   number(u"pdf", u"whichSideIsFirst", view.whichSideIsFirst);
   number(u"pdf", u"isChangedSideFirst", isChangedSideFirst ? 1 : 0);
+  lumeno::writePrivateProfileStrings(entries, settingsFile);
 }
 
 void ReaderConfig::BuildBaseFont() { view.BuildBaseFont(); }
 
 void ReaderConfig::LoadWindowPosition() {
-  using lumeno::RegistryRoot;
+  const lumeno::RegistryKeyReading stored(lumeno::RegistryRoot::CurrentUser, kWindowPositionKey);
   auto read = [&](std::u16string_view name, int32_t& member) {
-    if (auto value = lumeno::readRegistryDword(RegistryRoot::CurrentUser, kWindowPositionKey, name)) {
+    if (auto value = stored.dword(name)) {
       member = int32_t(*value);
     }
   };

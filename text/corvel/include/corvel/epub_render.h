@@ -77,6 +77,10 @@ typedef bool (*EpubDrawImageCallback)(void* userData, const char16_t* path, HDC 
 // Told that the document of path has been dropped (used by the package reader
 // only; the engine never calls it).
 typedef void (*EpubReleaseFileCallback)(void* userData, const char16_t* path);
+// The size in bytes readFile would hand over for path, without reading it
+// (used by the package reader only, to estimate the pages of documents not
+// yet laid out; the engine never calls it).
+typedef bool (*EpubFileSizeCallback)(void* userData, const char16_t* path, uint32_t* size);
 // Polled during a load: (0, 0) while parsing, (0, pages so far) after every
 // new page.  False cancels the load.
 typedef bool (*EpubProgressCallback)(void* userData, int32_t total, int32_t done);
@@ -103,6 +107,7 @@ typedef struct EpubRenderSettings {
   EpubImageSizeCallback imageSize;
   EpubDrawImageCallback drawImage;
   EpubReleaseFileCallback releaseFile;  // may be NULL; not read by the engine
+  EpubFileSizeCallback fileSize;        // may be NULL (sizes are then read through readFile); not read by the engine
   void* userData;                       // first argument of every callback above
   HDC deviceContext;                    // reference context for measuring text
   const char16_t* fontFamily;           // the user's font family list; may be NULL

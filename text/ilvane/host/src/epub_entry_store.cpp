@@ -89,8 +89,22 @@ std::optional<std::span<const uint8_t>> EpubEntryStore::entry(const char16_t* pa
   return std::span<const uint8_t>(held.bytes.get(), held.size);
 }
 
+std::optional<size_t> EpubEntryStore::entrySize(const char16_t* path) const {
+  if (!path) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  auto found = entries_.find(std::u16string_view(path));
+  if (found == entries_.end()) return std::nullopt;
+  const Entry& held = found->second;
+  if (held.read) return held.bytes ? std::optional<size_t>(held.size) : std::nullopt;
+  zip_stat_t stat;
+  if (zip_stat_index(archive_.get(), held.index, 0, &stat) != 0 || !unzip::fitsLimits(stat, inflated_))
+    return std::nullopt;
+  return size_t(stat.size);
+}
+
 void EpubEntryStore::serve(EpubReaderSettings& settings) {
   settings.readFile = &EpubEntryStore::readFile;
+  settings.fileSize = &EpubEntryStore::fileSize;
   settings.imageSize = &EpubEntryStore::imageSize;
   settings.drawImage = &EpubEntryStore::drawImage;
   settings.userData = this;
@@ -101,6 +115,13 @@ bool EpubEntryStore::readFile(void* self, const char16_t* path, const uint8_t** 
   if (!bytes || !data || !size) return false;
   *data = bytes->data();
   *size = uint32_t(bytes->size());
+  return true;
+}
+
+bool EpubEntryStore::fileSize(void* self, const char16_t* path, uint32_t* size) {
+  const auto bytes = static_cast<EpubEntryStore*>(self)->entrySize(path);
+  if (!bytes || !size) return false;
+  *size = uint32_t(*bytes);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The entry store on archives read from a file and from memory: entries are
 // inflated when first asked for, so an entry nothing asks for costs nothing
-// and a damaged one answers as missing without taking the rest of the book
-// with it.
+// (its size comes from the directory) and a damaged one answers as missing
+// without taking the rest of the book with it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,6 +43,12 @@ TEST(EpubEntryStore, ADamagedEntryIsMissingAndTheOthersStillRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.store);
+    // Sizes come from the directory: the damaged entry has one until a read
+    // finds it damaged.
+    EXPECT_EQ(c.store->entrySize(u"OEBPS/damaged.jpg"), sizeof kDamagedContent - 1);
+    EXPECT_EQ(c.store->entrySize(u"OEBPS/a.xhtml"), 12u);
+    EXPECT_FALSE(c.store->entrySize(u"oebps/a.xhtml"));
+    EXPECT_FALSE(c.store->entrySize(u"OEBPS/none.xhtml"));
     // Asked twice: a failed read is not retried into a different answer.
     for (int time = 0; time < 2; ++time) {
       EXPECT_FALSE(c.store->entry(u"OEBPS/damaged.jpg"));
@@ -52,6 +58,8 @@ TEST(EpubEntryStore, ADamagedEntryIsMissingAndTheOthersStillRead) {
       EXPECT_EQ(first->data()[first->size()], 0) << "a zero byte follows the entry";
       EXPECT_EQ(text(*c.store->entry(u"mimetype")), "application/epub+zip");
     }
+    EXPECT_FALSE(c.store->entrySize(u"OEBPS/damaged.jpg")) << "the read found it damaged";
+    EXPECT_EQ(c.store->entrySize(u"OEBPS/a.xhtml"), 12u);
     EXPECT_FALSE(c.store->entry(u"oebps/a.xhtml")) << "names match with their letter case";
     EXPECT_FALSE(c.store->entry(u"OEBPS/none.xhtml"));
   }

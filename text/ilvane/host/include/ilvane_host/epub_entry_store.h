@@ -56,6 +56,10 @@ class EpubEntryStore {
   // valid while the store lives; nullopt when there is none or it cannot be
   // read.  Safe to call from several threads.
   std::optional<std::span<const uint8_t>> entry(const char16_t* path) const;
+  // The size entry(path) would have, from the archive's directory without
+  // inflating anything; nullopt where entry(path) would answer nullopt
+  // before reading (no such entry, one that failed, or one over the limits).
+  std::optional<size_t> entrySize(const char16_t* path) const;
   // The bytes the picture `path` is drawn from: the entry's own, the data
   // of a data: URL (written into a page, or a drawing inside a page), or
   // for an SVG drawing the drawing with the pictures it links to written
@@ -64,12 +68,13 @@ class EpubEntryStore {
   // The largest picture a data: URL gives: it is held whole, beside the
   // page text that carries it.
   static constexpr size_t kMaxDataPictureBytes = size_t(64) << 20;
-  // Puts the three callbacks and this store as their user data into `settings`.
+  // Puts the callbacks and this store as their user data into `settings`.
   void serve(EpubReaderSettings& settings);
   const ImageCache& imageCache() const { return images_; }
 
   // The reader's callbacks; `self` is the store.
   static bool readFile(void* self, const char16_t* path, const uint8_t** data, uint32_t* size);
+  static bool fileSize(void* self, const char16_t* path, uint32_t* size);
   static bool imageSize(void* self, const char16_t* path, SIZE* size);
   static bool drawImage(void* self, const char16_t* path, HDC dc, const RECT* rect);
 
