@@ -25,6 +25,7 @@
 #include "reader_toolbar/child_dlg.h"
 #include "reader_app/reader_skin.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "ui/window_pixels.h"
 
 namespace Qorin {
 namespace {
@@ -127,6 +128,7 @@ QRect CLumenoDlg::PageArea() const {
 }
 
 void CLumenoDlg::paintEvent(QPaintEvent*) {
+  lumeno::ui::PrepareWindowPixels(*this);
   QPainter painter(this);
   // The toolbar's band and the etched edge around the client area.
   painter.fillRect(rect(), QColor(252, 250, 242));
