@@ -4,10 +4,23 @@
 
 #include <algorithm>
 
+#include "platform/huge_pages.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 
 namespace Qorin {
+
+namespace {
+
+// The page surface is filled whole as soon as a book opens: its pages are
+// made present at once (the part past its last huge page too).
+std::unique_ptr<lumeno::Bitmap> makePageSurface(int32_t width, int32_t height) {
+  std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(width, height);
+  if (surface) lumeno::prepareForWriting(surface->bits(), size_t(surface->stride()) * size_t(surface->height()));
+  return surface;
+}
+
+}  // namespace
 
 // One open: what the worker needs and what it hands back.  The worker reads
 // `player` and `stop` and writes the results before it posts them; the
@@ -117,7 +130,7 @@ void ReaderHost::ApplySettings() {
 void ReaderHost::CreatePageSurface() {
   pageRect_ = RECT{0, 0, pageWidth_, pageHeight_};
   if (surfaceDc_) return;
-  surface_ = lumeno::Bitmap::create(pageWidth_, pageHeight_);
+  surface_ = makePageSurface(pageWidth_, pageHeight_);
   surfaceDc_ = std::make_unique<lumeno::DeviceContext>();
   surfaceDc_->selectBitmap(surface_.get());
 }
@@ -125,7 +138,7 @@ void ReaderHost::CreatePageSurface() {
 bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return false;
   if (surfaceDc_ && (width > pageWidth_ || height > pageHeight_)) {
-    std::unique_ptr<lumeno::Bitmap> grown = lumeno::Bitmap::create(width, height);
+    std::unique_ptr<lumeno::Bitmap> grown = makePageSurface(width, height);
     if (!grown) return false;
     surfaceDc_->selectBitmap(grown.get());
     surface_ = std::move(grown);
