@@ -20,6 +20,7 @@
 
 #include "bookpackage/entry_names.h"
 #include "platform/export_boundary.h"
+#include "platform/huge_pages.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -77,6 +78,9 @@ struct BookPackage {
     // first: for a recording of tens of megabytes that fill cost as much as
     // the read.
     auto bytes = std::make_unique_for_overwrite<uint8_t[]>(stat.size + 1);
+    // A large entry (a PDF book is megabytes) is written whole at once: its
+    // pages are made present in one step, not faulted in 4 KB at a time.
+    if (stat.size >= lumeno::kHugePageBytes) lumeno::prepareForWriting(bytes.get(), stat.size + 1);
     if (!checked::readCheckedEntryInto(archive.get(), items[item].index, stat, total, bytes.get())) return nullptr;
     bytes[stat.size] = 0;  // handed out as a terminated string as well
     return &inflated.emplace(item, InflatedEntry{std::move(bytes), size_t(stat.size)}).first->second;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include "mupdf_memory.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
 
@@ -37,6 +39,7 @@ struct CachedPage {
 }  // namespace
 
 struct MuPDFCore {
+  Qorin::MuPDFMemory memory;  // outlives the context
   fz_context* ctx = nullptr;
   fz_stream* stream = nullptr;
   fz_document* doc = nullptr;
@@ -202,8 +205,10 @@ float pixelsOf(float points) { return std::isfinite(points) && points > 0 ? poin
 
 }  // namespace
 
-MuPDFCore* MuPDFCore_new() {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+namespace {
+
+fz_context* newContext(const fz_alloc_context* allocator) {
+  fz_context* ctx = fz_new_context(allocator, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return nullptr;
   fz_set_error_callback(ctx, quiet, nullptr);
   fz_set_warning_callback(ctx, quiet, nullptr);
@@ -212,8 +217,19 @@ MuPDFCore* MuPDFCore_new() {
     fz_drop_context(ctx);
     return nullptr;
   }
-  MuPDFCore* core = new MuPDFCore;
-  core->ctx = ctx;
+  return ctx;
+}
+
+}  // namespace
+
+MuPDFCore* MuPDFCore_new() {
+  MuPDFCore* core = new (std::nothrow) MuPDFCore;
+  if (!core) return nullptr;
+  core->ctx = newContext(core->memory.allocator());
+  if (!core->ctx) {
+    delete core;
+    return nullptr;
+  }
   return core;
 }
 
@@ -241,6 +257,43 @@ void MuPDFCore_gotoPage(MuPDFCore* core, int32_t page) {
   if (!loadPage(core->ctx, core->doc, page, oldest)) return;
   oldest->lastUse = ++core->useClock;
   core->selected = oldest;
+}
+
+namespace {
+
+// Runs `use` on `page` loaded (null when it cannot be) and selects again
+// what was selected before.
+template <class Use>
+void useOtherPage(MuPDFCore* core, int32_t page, Use use) {
+  const int32_t selectedPage = core->selected ? core->selected->index : -1;
+  MuPDFCore_gotoPage(core, page);
+  use(core->selected);
+  // Selected again by number: loading `page` may have reused its slot.
+  if (selectedPage >= 0)
+    MuPDFCore_gotoPage(core, selectedPage);
+  else
+    core->selected = nullptr;
+}
+
+}  // namespace
+
+int32_t MuPDFCore_measurePage(MuPDFCore* core, int32_t page, float* width, float* height) {
+  if (!core || !core->doc || !width || !height) return 0;
+  int32_t measured = 0;
+  useOtherPage(core, page, [&](CachedPage* slot) {
+    if (!slot) return;
+    *width = pixelsOf(slot->bounds.x1 - slot->bounds.x0);
+    *height = pixelsOf(slot->bounds.y1 - slot->bounds.y0);
+    measured = 1;
+  });
+  return measured;
+}
+
+void MuPDFCore_preparePage(MuPDFCore* core, int32_t page) {
+  if (!core || !core->doc) return;
+  useOtherPage(core, page, [core](CachedPage* slot) {
+    if (slot) ensureDisplayList(core->ctx, slot);
+  });
 }
 
 float MuPDFCore_getPageWidth(MuPDFCore* core) {

@@ -129,8 +129,27 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
   readInfo_ = Services().MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  // The host opens the book at its last-read page: those pages unpack their
+  // fonts and pictures while the rest of the open and the window's first
+  // steps go on, and the overlays' font is looked up meanwhile.
+  wrap_->PreparePages(LastReadPages());
   AttachStoreContext(userKey_);
+  OverlayFont();
   return true;
+}
+
+int32_t CPdfPlayer::LastReadPage() const {
+  return readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
+}
+
+std::vector<int32_t> CPdfPlayer::LastReadPages() const {
+  PdfPageLayout shown = layout_;
+  shown.currentPage = LastReadPage();
+  shown.NormalisePages();
+  std::vector<int32_t> pages;
+  if (shown.IsPage(shown.currentPage)) pages.push_back(shown.currentPage);
+  if (shown.twoPageView && shown.IsPage(shown.rightPage)) pages.push_back(shown.rightPage);
+  return pages;
 }
 
 int32_t CPdfPlayer::Paginate() { return opened_ && wrap_ ? wrap_->GetPageCount() : 0; }
@@ -194,7 +213,7 @@ bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
       if ((position == 0 || position == kStayPosition) && viewMoved_) layout = false;
       break;
     case kGoLastRead:
-      layout_.currentPage = readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
+      layout_.currentPage = LastReadPage();
       break;
     case kGoPreviousPage:
       layout_.currentPage -= forward;
@@ -306,9 +325,13 @@ void CPdfPlayer::DrawSpread(const RECT& pageArea) {
   wrap_->DrawPage(dc_, right, RECT{sourceLeft, view.top, view.right, view.bottom}, POINT{target.left, target.top});
 }
 
+ITavik* CPdfPlayer::OverlayFont() {
+  if (!View().showImgRatio && !View().showIBPage) return nullptr;
+  return TavikFactory_getTavik(interfaceFonts_, u"굴림", kOverlayFontHeight, 400, 0);
+}
+
 void CPdfPlayer::DrawOverlays(HDC dc, const RECT& pageRect) {
-  if (!View().showImgRatio && !View().showIBPage) return;
-  ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"굴림", kOverlayFontHeight, 400, 0);
+  ITavik* font = OverlayFont();
   if (!font) return;
   const COLORREF previousColour = dc->setTextColor(kOverlayColour);
   const int previousMode = dc->setBkMode(TRANSPARENT);

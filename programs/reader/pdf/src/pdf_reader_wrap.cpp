@@ -2,6 +2,8 @@
 #include "reader_pdf/pdf_reader_wrap.h"
 
 #include <charconv>
+#include <system_error>
+#include <utility>
 
 #include "bookpackage/book_package.h"
 #include "platform/text.h"
@@ -16,6 +18,7 @@ CPdfReaderWrap::CPdfReaderWrap(std::u16string bookPath)
 }
 
 CPdfReaderWrap::~CPdfReaderWrap() {
+  if (preparing_.joinable()) preparing_.join();
   MuPDFCore_free(engine_);
   BookPackage_close(&package_);
   toc_.Clear();
@@ -34,8 +37,43 @@ bool CPdfReaderWrap::OpenEngine() {
     engine_ = nullptr;
     return false;
   }
+  pageCount_ = MuPDFCore_countPages(engine_);
   LoadOutline();
   return true;
+}
+
+void CPdfReaderWrap::PreparePages(std::vector<int32_t> pages) {
+  if (!engine_ || preparing_.joinable()) return;
+  // Loading a page is quick, unpacking its fonts is not: the sizes are read
+  // now, so laying the pages out never waits for the preparation.
+  preparedSizes_.clear();
+  for (int32_t page : pages) {
+    PreparedSize size{page};
+    if (MuPDFCore_measurePage(engine_, page, &size.width, &size.height)) preparedSizes_.push_back(size);
+  }
+  try {
+    preparing_ = std::thread([engine = engine_, pages = std::move(pages)] {
+      for (int32_t page : pages) MuPDFCore_preparePage(engine, page);
+    });
+  } catch (const std::system_error&) {
+    // Without a thread the pages are loaded when they are first drawn.
+  }
+}
+
+const CPdfReaderWrap::PreparedSize* CPdfReaderWrap::SizeWhilePreparing() const {
+  if (!preparing_.joinable() || !selectionPending_) return nullptr;
+  for (const PreparedSize& size : preparedSizes_)
+    if (size.page == currentPage_) return &size;
+  return nullptr;
+}
+
+MuPDFCore* CPdfReaderWrap::Engine() {
+  if (preparing_.joinable()) preparing_.join();
+  if (selectionPending_) {
+    selectionPending_ = false;
+    MuPDFCore_gotoPage(engine_, currentPage_);
+  }
+  return engine_;
 }
 
 void CPdfReaderWrap::LoadOutline() {
@@ -56,21 +94,30 @@ void CPdfReaderWrap::LoadOutline() {
 void CPdfReaderWrap::GoToPage(int32_t page) {
   if (!engine_) return;
   currentPage_ = page;
-  MuPDFCore_gotoPage(engine_, page);
+  selectionPending_ = true;
+  // A page being prepared is selected when it is drawn; another now.
+  if (!SizeWhilePreparing()) Engine();
 }
 
-float CPdfReaderWrap::GetPageWidth() { return engine_ ? MuPDFCore_getPageWidth(engine_) : 0.0f; }
+float CPdfReaderWrap::GetPageWidth() {
+  if (const PreparedSize* size = SizeWhilePreparing()) return size->width;
+  return engine_ ? MuPDFCore_getPageWidth(Engine()) : 0.0f;
+}
 
-float CPdfReaderWrap::GetPageHeight() { return engine_ ? MuPDFCore_getPageHeight(engine_) : 0.0f; }
+float CPdfReaderWrap::GetPageHeight() {
+  if (const PreparedSize* size = SizeWhilePreparing()) return size->height;
+  return engine_ ? MuPDFCore_getPageHeight(Engine()) : 0.0f;
+}
 
 bool CPdfReaderWrap::DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT destination) {
   if (!engine_) return false;
-  return MuPDFCore_drawPage(engine_, dc, pageSize.cx, pageSize.cy, source.left, source.top,
+  return MuPDFCore_drawPage(Engine(), dc, pageSize.cx, pageSize.cy, source.left, source.top,
                             source.right - source.left, source.bottom - source.top, destination.x,
                             destination.y) != 0;
 }
 
-int32_t CPdfReaderWrap::GetPageCount() { return engine_ ? MuPDFCore_countPages(engine_) : 0; }
+// Known from the open, so counting never waits for pages being prepared.
+int32_t CPdfReaderWrap::GetPageCount() { return pageCount_; }
 
 int32_t CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_view) {
   const std::string digits = lumeno::utf16ToUtf8(contentFile);

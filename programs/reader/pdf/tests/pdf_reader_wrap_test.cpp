@@ -1,11 +1,16 @@
 // The PDF engine wrap over MuPDF with documents written at test time: the
-// outline as contents, page sizes in pixels, the navigation identities,
-// and documents that cannot be opened.
+// outline as contents, page sizes in pixels, pages prepared ahead, the
+// navigation identities, and documents that cannot be opened.
 #include "reader_pdf/pdf_reader_wrap.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "pdf_test_books.h"
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -67,6 +72,55 @@ TEST_F(PdfReaderWrap, PageSizesArePixelsAtNinetySixDotsPerInch) {
   EXPECT_NEAR(wrap.GetPageWidth(), 793.33f, 0.01f);
   wrap.GoToPage(10);  // past the end: no page
   EXPECT_EQ(wrap.GetPageWidth(), 0.0f);
+}
+
+// What a wrap answers for one page: its size and its drawing.
+struct ShownPage {
+  float width = 0;
+  float height = 0;
+  bool drawn = false;
+  std::vector<uint32_t> pixels;
+};
+
+ShownPage Show(CPdfReaderWrap& wrap, int32_t page) {
+  ShownPage shown;
+  wrap.GoToPage(page);
+  shown.width = wrap.GetPageWidth();
+  shown.height = wrap.GetPageHeight();
+  std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(200, 150);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(surface.get());
+  shown.drawn = wrap.DrawPage(&dc, SIZE{200, 150}, RECT{0, 0, 200, 150}, POINT{0, 0});
+  for (int y = 0; y < 150; ++y) shown.pixels.insert(shown.pixels.end(), surface->row(y), surface->row(y) + 200);
+  return shown;
+}
+
+TEST_F(PdfReaderWrap, PagesPreparedAheadMeasureAndDrawAsPagesLoadedWhenShown) {
+  const std::u16string book = Book("prepared.bpdf", pdftest::MakeTestPdf({}));
+  CPdfReaderWrap plain(book);
+  ASSERT_TRUE(plain.OpenEngine());
+  // Each row goes to a page while the earlier ones may still be prepared:
+  // a prepared page (the landscape page 3 among them), another page, a
+  // prepared page again, a page past the end.
+  const int32_t shownPages[] = {3, 4, 0, 4, 10, 3};
+  const std::vector<std::vector<int32_t>> preparations = {{3, 4}, {4, 3}, {10, 3}, {}};
+  for (const std::vector<int32_t>& prepared : preparations) {
+    CPdfReaderWrap wrap(book);
+    ASSERT_TRUE(wrap.OpenEngine());
+    wrap.PreparePages(prepared);
+    for (int32_t page : shownPages) {
+      const ShownPage expected = Show(plain, page);
+      const ShownPage shown = Show(wrap, page);
+      EXPECT_EQ(shown.width, expected.width) << page;
+      EXPECT_EQ(shown.height, expected.height) << page;
+      EXPECT_EQ(shown.drawn, expected.drawn) << page;
+      EXPECT_TRUE(shown.pixels == expected.pixels) << page;
+    }
+  }
+  // A wrap closed while its pages are being prepared waits for them.
+  CPdfReaderWrap closed(book);
+  ASSERT_TRUE(closed.OpenEngine());
+  closed.PreparePages({0, 1});
 }
 
 TEST_F(PdfReaderWrap, PositionsArePagesAndLabelsNameThem) {

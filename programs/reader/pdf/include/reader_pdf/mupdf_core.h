@@ -9,8 +9,9 @@
 // values below.
 //
 // Threads: a context is not shared, so one document may be used by one
-// thread at a time.  The reader opens a document on its open-book thread
-// and then draws it on the window thread, never both at once.
+// thread at a time.  The reader opens a document on its open-book thread,
+// prepares the first pages it shows on a thread of their own and then draws
+// it on the window thread, each after the other has finished.
 //
 // Units: a page size at zoom 1 is measured in pixels of the reader's
 // 96-dots-per-inch page surface, so one PDF point (1/72 inch) is 96/72
@@ -59,6 +60,17 @@ int32_t MuPDFCore_countPages(MuPDFCore* core);
 // Selects the page the size and drawing calls use.  A page out of range, or
 // one MuPDF cannot load, selects nothing: sizes are then 0 and drawing fails.
 void MuPDFCore_gotoPage(MuPDFCore* core, int32_t page);
+
+// Loads `page` and gives its size in pixels at zoom 1, as selecting it and
+// asking would; the selection stays as it was.  0 for a page out of range
+// or one MuPDF cannot read (the sizes are then left alone).
+int32_t MuPDFCore_measurePage(MuPDFCore* core, int32_t page, float* width, float* height);
+
+// Loads `page` with everything its drawing needs (its display list, and
+// with it the fonts and pictures it uses), so a later drawing of it only
+// paints.  The selection stays as it was.  A page out of range, or one
+// MuPDF cannot read, is left for the drawing to report.
+void MuPDFCore_preparePage(MuPDFCore* core, int32_t page);
 
 // The selected page's size in pixels at zoom 1 (see Units); 0 without one.
 float MuPDFCore_getPageWidth(MuPDFCore* core);

@@ -25,6 +25,7 @@
 
 namespace Qorin {
 
+class ITavik;
 struct TavikFactory;
 
 class CPdfPlayer : public COstra {
@@ -115,6 +116,12 @@ class CPdfPlayer : public COstra {
   void DrawSinglePage(const RECT& pageArea);
   void DrawSpread(const RECT& pageArea);
   void DrawOverlays(HDC dc, const RECT& pageRect);
+  // The overlays' font; null when the overlays are off or the font is missing.
+  ITavik* OverlayFont();
+  // The page the reading notes last left the book at (0 without notes).
+  int32_t LastReadPage() const;
+  // The pages a move to the last-read page shows: that page, or its spread.
+  std::vector<int32_t> LastReadPages() const;
   // The page the page number names: the left page of a spread unless that
   // half is empty.
   int32_t LabelPage() const;

@@ -7,12 +7,16 @@
 // every format alike.  For a PDF a reading position is simply a page index.
 //
 // Threads: made and opened on the reading host's open-book thread, then
-// used on the window thread only (see mupdf_core.h).
+// used on the window thread only (see mupdf_core.h).  Pages being prepared
+// use the engine on a thread of their own; every call that uses the engine
+// first waits for them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/types.h"
 #include "reader/costra_nav.h"
@@ -34,6 +38,11 @@ class CPdfReaderWrap : public COstraNav {
   // Opens the document from the package's memory once and reads its
   // outline into the contents; true when the document is open.
   bool OpenEngine();
+  // Starts loading `pages` with their fonts and pictures on a thread of
+  // their own (the pages the reader will show first), so that work runs
+  // while the open goes on; drawing them later only paints.  Does nothing
+  // without an engine or while pages are being prepared.
+  void PreparePages(std::vector<int32_t> pages);
   // Whether the package's metadata marks the book for adults ("adult" "Y").
   bool IsAdult() const { return adult_; }
   // Selects the page the size and drawing calls use.
@@ -68,12 +77,28 @@ class CPdfReaderWrap : public COstraNav {
   }
 
  private:
+  struct PreparedSize {
+    int32_t page;
+    float width = 0;
+    float height = 0;
+  };
+
   void LoadOutline();
+  // The engine for this thread: waits for the pages being prepared, then
+  // selects the page GoToPage named if that was put off.
+  MuPDFCore* Engine();
+  // While pages are being prepared, the size of the page GoToPage named
+  // when it is one of them; null otherwise.
+  const PreparedSize* SizeWhilePreparing() const;
 
   std::u16string bookPath_;
   BookPackage* package_ = nullptr;
   bool adult_ = false;
   MuPDFCore* engine_ = nullptr;
+  int32_t pageCount_ = 0;
+  std::thread preparing_;
+  std::vector<PreparedSize> preparedSizes_;
+  bool selectionPending_ = false;  // GoToPage's page is not yet selected in the engine
   int32_t currentPage_ = 0;
   std::u16string pageLabel_;
 };
