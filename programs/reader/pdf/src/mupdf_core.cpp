@@ -203,6 +203,10 @@ const MuPDFOutline* outlineOf(MuPDFCore* core) {
 
 float pixelsOf(float points) { return std::isfinite(points) && points > 0 ? points * kPixelsPerPoint : 0.0f; }
 
+float widthOf(const CachedPage& slot) { return pixelsOf(slot.bounds.x1 - slot.bounds.x0); }
+
+float heightOf(const CachedPage& slot) { return pixelsOf(slot.bounds.y1 - slot.bounds.y0); }
+
 }  // namespace
 
 namespace {
@@ -282,8 +286,8 @@ int32_t MuPDFCore_measurePage(MuPDFCore* core, int32_t page, float* width, float
   int32_t measured = 0;
   useOtherPage(core, page, [&](CachedPage* slot) {
     if (!slot) return;
-    *width = pixelsOf(slot->bounds.x1 - slot->bounds.x0);
-    *height = pixelsOf(slot->bounds.y1 - slot->bounds.y0);
+    *width = widthOf(*slot);
+    *height = heightOf(*slot);
     measured = 1;
   });
   return measured;
@@ -298,12 +302,12 @@ void MuPDFCore_preparePage(MuPDFCore* core, int32_t page) {
 
 float MuPDFCore_getPageWidth(MuPDFCore* core) {
   if (!core || !core->selected) return 0.0f;
-  return pixelsOf(core->selected->bounds.x1 - core->selected->bounds.x0);
+  return widthOf(*core->selected);
 }
 
 float MuPDFCore_getPageHeight(MuPDFCore* core) {
   if (!core || !core->selected) return 0.0f;
-  return pixelsOf(core->selected->bounds.y1 - core->selected->bounds.y0);
+  return heightOf(*core->selected);
 }
 
 int32_t MuPDFCore_drawPage(MuPDFCore* core, HDC dc, int32_t pageWidth, int32_t pageHeight, int32_t sourceLeft,
