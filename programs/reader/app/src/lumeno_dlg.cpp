@@ -260,11 +260,13 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     ApplySliderColours();
     toolbar_->UpdateForPlayer();
     if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    bookOpened_ = true;
+    // Before the idle layout's first step is queued: what waits for the
+    // book to be shown does not wait for that step too.
+    if (bookShown_) bookShown_();
     // A book is shown before all of it is laid out; the rest follows in
     // idle steps.
     layoutTimer_.start();
-    bookOpened_ = true;
-    if (bookShown_) bookShown_();
     return;
   }
   dialogs_.ShowMessageBox(lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState()));
