@@ -3,6 +3,7 @@
 #include "reader/reader_host.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/huge_pages.h"
 #include "platform/text.h"
@@ -193,6 +194,34 @@ bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) 
   }
   openRun_ = std::move(run);
   return true;
+}
+
+bool ReaderHost::OpenFirstBook() {
+  const ReaderConfig& config = config_;
+  std::u16string path;
+  OpenRequest request = OpenRequest::AtLastRead();
+  if (!config.fileArg.empty()) {
+    // Either separator names the same file; the native one is "/".
+    path = config.fileArg;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    // A paper-book page (`pbpage`) opens the book at its last reading
+    // position as a plain open does: the store's paper-page numbers name no
+    // page of a laid-out book, and no player keeps a table from one to the
+    // other (no paper-page callback is installed), so the number is not
+    // carried.  An `id` beside it is not looked at.
+    if (config.pbpageArg.empty() && !config.idArg.empty()) request = OpenRequest::AtAnchor(config.idArg);
+  } else if (!config.lastReadBookFilePath.empty() &&
+             std::filesystem::is_regular_file(std::filesystem::path(config.lastReadBookFilePath))) {
+    path = config.lastReadBookFilePath;
+  } else {
+    return false;
+  }
+  ClearPage();
+  return OpenBook(path, request);
+}
+
+void ReaderHost::ClearPage() {
+  if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
 }
 
 void ReaderHost::CancelOpen() {
