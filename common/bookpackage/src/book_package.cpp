@@ -11,6 +11,7 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -60,6 +61,7 @@ struct InflatedEntry {
 
 struct BookPackage {
   std::mutex mutex;
+  std::unique_ptr<char[]> readBuffer;  // the archive's stream buffer: closed before it goes
   std::unique_ptr<zip_t, ArchiveCloser> archive;
   std::vector<Item> items;  // file entries in archive order
   std::unordered_map<std::u16string, size_t> byName;
@@ -137,6 +139,31 @@ void readMetadata(BookPackage& package) {
   package.metadata = lumeno::iniSectionValues(*text, lumeno::bookpackage::kMetadataSection);
 }
 
+// The package's archive, read through a stream with a large buffer: the
+// unzip library reads an entry a few kilobytes at a time, and with the
+// stream's default buffer a PDF book of megabytes took a thousand system
+// calls to read.
+bool openArchive(BookPackage& package, const std::filesystem::path& file) {
+  constexpr size_t kReadBuffer = 128 * 1024;
+  package.readBuffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
+  FILE* stream = std::fopen(file.c_str(), "rbe");
+  if (!stream) return false;
+  std::setvbuf(stream, package.readBuffer.get(), _IOFBF, kReadBuffer);
+  zip_error_t error;
+  zip_error_init(&error);
+  // The source owns the stream from here and closes it when it is freed.
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);  // -1: to the end
+  if (!source) {
+    std::fclose(stream);
+    zip_error_fini(&error);
+    return false;
+  }
+  package.archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  if (!package.archive) zip_source_free(source);  // not taken over by a failed open
+  zip_error_fini(&error);
+  return package.archive != nullptr;
+}
+
 std::unique_ptr<BookPackage> open(const char16_t* path) {
   std::filesystem::path file = lumeno::toNativePath(path);
   std::error_code error;
@@ -146,9 +173,7 @@ std::unique_ptr<BookPackage> open(const char16_t* path) {
   if (error || size > kFileLimit) return nullptr;
 
   auto package = std::make_unique<BookPackage>();
-  int code = 0;
-  package->archive.reset(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-  if (!package->archive || !listEntries(*package)) return nullptr;
+  if (!openArchive(*package, file) || !listEntries(*package)) return nullptr;
   readMetadata(*package);
   return package;
 }
