@@ -38,8 +38,15 @@ bool CPdfReaderWrap::OpenEngine() {
     return false;
   }
   pageCount_ = MuPDFCore_countPages(engine_);
-  LoadOutline();
   return true;
+}
+
+CToc& CPdfReaderWrap::GetToc() {
+  if (engine_ && !outlineRead_) {
+    outlineRead_ = true;
+    LoadOutline();
+  }
+  return toc_;
 }
 
 void CPdfReaderWrap::PreparePages(std::vector<int32_t> pages) {
@@ -77,7 +84,7 @@ MuPDFCore* CPdfReaderWrap::Engine() {
 }
 
 void CPdfReaderWrap::LoadOutline() {
-  if (!MuPDFCore_hasOutline(engine_)) return;
+  if (!MuPDFCore_hasOutline(Engine())) return;
   const MuPDFOutline* outline = MuPDFCore_getOutline(engine_);
   if (!outline || outline->count <= 0) return;
   for (const MuPDFOutlineNode* node = outline->first; node; node = node->next) {

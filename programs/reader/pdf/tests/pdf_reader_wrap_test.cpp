@@ -108,6 +108,8 @@ TEST_F(PdfReaderWrap, PagesPreparedAheadMeasureAndDrawAsPagesLoadedWhenShown) {
     CPdfReaderWrap wrap(book);
     ASSERT_TRUE(wrap.OpenEngine());
     wrap.PreparePages(prepared);
+    // The contents are read when the dialog asks, pages being prepared or not.
+    EXPECT_EQ(wrap.GetToc().GetCount(), 4);
     for (int32_t page : shownPages) {
       const ShownPage expected = Show(plain, page);
       const ShownPage shown = Show(wrap, page);

@@ -35,8 +35,8 @@ class CPdfReaderWrap : public COstraNav {
   CPdfReaderWrap(const CPdfReaderWrap&) = delete;
   CPdfReaderWrap& operator=(const CPdfReaderWrap&) = delete;
 
-  // Opens the document from the package's memory once and reads its
-  // outline into the contents; true when the document is open.
+  // Opens the document from the package's memory once; true when the
+  // document is open.
   bool OpenEngine();
   // Starts loading `pages` with their fonts and pictures on a thread of
   // their own (the pages the reader will show first), so that work runs
@@ -56,7 +56,10 @@ class CPdfReaderWrap : public COstraNav {
   // when nothing could be drawn.
   bool DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT destination);
 
-  CToc& GetToc() override { return toc_; }
+  // The document's outline as the contents, read when first asked for (the
+  // contents dialog): it names the pages of the whole document, which the
+  // first pages shown do not need.
+  CToc& GetToc() override;
   int32_t GetPageCount() override;
   int32_t GetLastDrawnPage() override { return currentPage_; }
   // A contents link is the page number written in decimal; -1 when it is
@@ -96,6 +99,7 @@ class CPdfReaderWrap : public COstraNav {
   bool adult_ = false;
   MuPDFCore* engine_ = nullptr;
   int32_t pageCount_ = 0;
+  bool outlineRead_ = false;
   std::thread preparing_;
   std::vector<PreparedSize> preparedSizes_;
   bool selectionPending_ = false;  // GoToPage's page is not yet selected in the engine
