@@ -129,12 +129,13 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
   readInfo_ = Services().MakeReadInfoContext(*wrap_, BookPath(), userKey_);
-  // The host opens the book at its last-read page: those pages unpack their
-  // fonts and pictures while the rest of the open and the window's first
-  // steps go on, and the overlays' font is looked up meanwhile.
-  wrap_->PreparePages(LastReadPages());
+  // A player given a page surface opens the book at its last-read page:
+  // those pages unpack their fonts and pictures while the rest of the open
+  // and the window's first steps go on, and the overlays' font is looked up
+  // meanwhile.  One opened without a surface draws nothing.
+  if (dc_) wrap_->PreparePages(LastReadPages());
   AttachStoreContext(userKey_);
-  OverlayFont();
+  if (dc_) OverlayFont();
   return true;
 }
 
