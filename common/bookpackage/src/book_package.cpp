@@ -144,7 +144,7 @@ void readMetadata(BookPackage& package) {
 // stream's default buffer a PDF book of megabytes took a thousand system
 // calls to read.
 bool openArchive(BookPackage& package, const std::filesystem::path& file) {
-  constexpr size_t kReadBuffer = 128 * 1024;
+  constexpr size_t kReadBuffer = 64 * 1024;
   package.readBuffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
   FILE* stream = std::fopen(file.c_str(), "rbe");
   if (!stream) return false;
