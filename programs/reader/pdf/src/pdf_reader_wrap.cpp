@@ -118,9 +118,8 @@ float CPdfReaderWrap::GetPageHeight() {
 
 bool CPdfReaderWrap::DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT destination) {
   if (!engine_) return false;
-  return MuPDFCore_drawPage(Engine(), dc, pageSize.cx, pageSize.cy, source.left, source.top,
-                            source.right - source.left, source.bottom - source.top, destination.x,
-                            destination.y) != 0;
+  return MuPDFCore_drawPage(Engine(), dc, pageSize.cx, pageSize.cy, source.left, source.top, source.right - source.left,
+                            source.bottom - source.top, destination.x, destination.y) != 0;
 }
 
 // Known from the open, so counting never waits for pages being prepared.
