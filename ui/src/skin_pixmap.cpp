@@ -1,6 +1,7 @@
 // Loading the skin bitmaps; see skin_pixmap.h.
 #include "ui/skin_pixmap.h"
 
+#include <QImageReader>
 #include <map>
 #include <string>
 #include <tuple>
@@ -26,7 +27,11 @@ const QPixmap& SkinPixmap(std::string_view program, int id, std::optional<QRgb> 
   const auto cacheKey = std::tuple{std::string(program), id, key ? int64_t(*key & 0xFFFFFFu) : int64_t(-1)};
   if (auto found = cache.find(cacheKey); found != cache.end()) return found->second;
   const auto file = programFolder() / "skin" / std::string(program) / (std::to_string(id) + ".png");
-  QImage image(QString::fromStdString(file.string()));
+  // Read as the PNG it is: left to guess, Qt would first load every image
+  // format plugin installed to ask whether one of them reads PNG.
+  QImageReader reader(QString::fromStdString(file.string()), "png");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
   if (key) image = MakeColourTransparent(std::move(image), *key);
   return cache.emplace(cacheKey, QPixmap::fromImage(image)).first->second;
 }
