@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/known_folders.h"
 
@@ -33,7 +34,8 @@ const QPixmap& SkinPixmap(std::string_view program, int id, std::optional<QRgb> 
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
   if (key) image = MakeColourTransparent(std::move(image), *key);
-  return cache.emplace(cacheKey, QPixmap::fromImage(image)).first->second;
+  // Handed over, the pixels are made the pixmap's in place rather than copied.
+  return cache.emplace(cacheKey, QPixmap::fromImage(std::move(image))).first->second;
 }
 
 }  // namespace lumeno::ui
