@@ -46,9 +46,11 @@ class Bitmap {
   void fill(uint32_t argb);
 
  private:
-  // calloc'd: large surfaces come as fresh zero pages, so refusing or
-  // failing a big decode never writes the whole allocation.
+  // Fresh zero pages: refusing or failing a big decode never writes the
+  // whole allocation.  Surfaces of a huge page and more have a mapping of
+  // their own on huge pages (a page surface is written whole at once).
   struct FreePixels {
+    size_t bytes = 0;
     void operator()(uint32_t* pixels) const;
   };
   using Pixels = std::unique_ptr<uint32_t[], FreePixels>;

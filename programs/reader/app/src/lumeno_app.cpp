@@ -148,6 +148,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   }
 
   ApplyStartupArgs(args, *config, *host);
+  const bool firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
 
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
@@ -178,7 +179,7 @@ int CLumenoApp::Run(int argc, char** argv) {
     services.flashView = FlashWebViewMakerOnDemand(lumeno::fromNativePath(lumeno::programFolder()), shown,
                                                    [shown] { return shown->PageArea().topLeft(); });
   }
-  window->OnInitDialog();
+  window->OnInitDialog(firstBookStarted);
   // The session ending closes the window as the user would, so the book
   // keeps its place.
   lumeno::ui::CloseOnTerminationSignals(window.get());

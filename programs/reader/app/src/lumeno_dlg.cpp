@@ -25,6 +25,7 @@
 #include "reader_toolbar/child_dlg.h"
 #include "reader_app/reader_skin.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "ui/window_pixels.h"
 
 namespace Qorin {
 namespace {
@@ -65,11 +66,9 @@ CLumenoDlg::~CLumenoDlg() {
   host_.SetPageRedrawnFunction(nullptr);
 }
 
-void CLumenoDlg::OnInitDialog() {
+void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   setWindowTitle(QStringLiteral("Lumeno"));
-  QScreen* screen = QGuiApplication::primaryScreen();
-  RECT virtualScreen = screen ? toRect(screen->virtualGeometry()) : RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
-  QRect initial = toQRect(ComputeInitialRect(host_.WindowRect(), virtualScreen, toRect(ScreenWorkArea())));
+  const QRect initial = InitialRect(host_);
   setGeometry(initial);
 
   slider_ = new PageSlider(this, [this](int x) { OnSliderClicked(x); });
@@ -89,6 +88,8 @@ void CLumenoDlg::OnInitDialog() {
   PlaceControls(initial.width(), initial.height());
 
   twoPage_ = wideView_ = false;
+  // Both are kept as they are when the first book started opening before
+  // the window was built (PrepareFirstBook).
   host_.CreatePageSurface();
   host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
   // The question goes to this window only, never to another reader's.
@@ -100,11 +101,27 @@ void CLumenoDlg::OnInitDialog() {
   toolTip_ = new CToolTipDlg(*this);
   alert_ = new CAlertDlg(*this);
   alert_->SetMainSize(initial.width(), initial.height());
-  OpenFirstBook();
+  OpenFirstBook(firstBookStarted);
 }
 
-QRect CLumenoDlg::ScreenWorkArea() const {
-  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+QRect CLumenoDlg::InitialRect(const ReaderHost& host) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  RECT virtualScreen = screen ? toRect(screen->virtualGeometry()) : RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
+  // A window not yet placed stands at the screens' origin.
+  return toQRect(ComputeInitialRect(host.WindowRect(), virtualScreen, toRect(WorkAreaAt(QPoint(0, 0)))));
+}
+
+bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
+  const QRect initial = InitialRect(host);
+  host.CreatePageSurface();
+  host.SetClientSize(initial.width(), initial.height());
+  return host.OpenFirstBook();
+}
+
+QRect CLumenoDlg::ScreenWorkArea() const { return WorkAreaAt(geometry().center()); }
+
+QRect CLumenoDlg::WorkAreaAt(QPoint point) {
+  QScreen* screen = QGuiApplication::screenAt(point);
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, kDefaultWindowWidth, kDefaultWindowHeight);
 }
@@ -127,6 +144,7 @@ QRect CLumenoDlg::PageArea() const {
 }
 
 void CLumenoDlg::paintEvent(QPaintEvent*) {
+  lumeno::ui::PrepareWindowPixels(*this);
   QPainter painter(this);
   // The toolbar's band and the etched edge around the client area.
   painter.fillRect(rect(), QColor(252, 250, 242));
@@ -180,35 +198,24 @@ void CLumenoDlg::ApplySliderColours() {
 // ---- Opening books ----------------------------------------------------------
 
 bool CLumenoDlg::OpenBook(const std::u16string& path, const OpenRequest& request) {
-  if (host_.Surface()) host_.Surface()->fillRect(host_.PageRect(), RGB(255, 255, 255));
+  host_.ClearPage();
+  if (!host_.OpenBook(path, request)) return false;
+  ShowOpening();
+  return true;
+}
+
+void CLumenoDlg::ShowOpening() {
   update();
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->show();
-  if (host_.OpenBook(path, request)) return true;
-  progress_->hide();
-  return false;
 }
 
-void CLumenoDlg::OpenFirstBook() {
-  const ReaderConfig& config = host_.Config();
-  bool started = false;
-  if (!config.fileArg.empty()) {
-    // Either separator names the same file; the native one is "/".
-    std::u16string path = config.fileArg;
-    std::replace(path.begin(), path.end(), u'\\', u'/');
-    // A paper-book page (`pbpage`) opens the book at its last reading
-    // position as a plain open does: the store's paper-page numbers name no
-    // page of a laid-out book, and no player keeps a table from one to the
-    // other (no paper-page callback is installed), so the number is not
-    // carried.  An `id` beside it is not looked at.
-    const bool toAnchor = config.pbpageArg.empty() && !config.idArg.empty();
-    started = OpenBook(path, toAnchor ? OpenRequest::AtAnchor(config.idArg) : OpenRequest::AtLastRead());
-  } else if (!config.lastReadBookFilePath.empty() &&
-             std::filesystem::is_regular_file(std::filesystem::path(config.lastReadBookFilePath))) {
-    started = OpenBook(config.lastReadBookFilePath, OpenRequest::AtLastRead());
+void CLumenoDlg::OpenFirstBook(std::optional<bool> started) {
+  if (started ? *started : host_.OpenFirstBook()) {
+    ShowOpening();
+    return;
   }
-  if (started) return;
   dialogs_.ShowMessageBox(u"책파일이 정상적으로 로드되지 못했습니다.");
   exitCode_ = 2;
   // After the set-up has returned, so the window exists when it closes.
@@ -253,11 +260,13 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     ApplySliderColours();
     toolbar_->UpdateForPlayer();
     if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
+    bookOpened_ = true;
+    // Before the idle layout's first step is queued: what waits for the
+    // book to be shown does not wait for that step too.
+    if (bookShown_) bookShown_();
     // A book is shown before all of it is laid out; the rest follows in
     // idle steps.
     layoutTimer_.start();
-    bookOpened_ = true;
-    if (bookShown_) bookShown_();
     return;
   }
   dialogs_.ShowMessageBox(lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState()));

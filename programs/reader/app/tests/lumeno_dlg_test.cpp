@@ -92,6 +92,38 @@ TEST_F(MainWindowTest, FailedFirstOpenShowsTheErrorAndEnds) {
   EXPECT_FALSE(window->BookOpened());
 }
 
+TEST_F(MainWindowTest, AFirstBookStartedBeforeTheWindowIsShownByItsSetUpAndNeverOpenedTwice) {
+  lumeno::testing::writeFile(BookPath("early.epub"), "book");
+  config->fileArg = lumeno::utf8ToUtf16(BookPath("early.epub"));
+  ASSERT_TRUE(CLumenoDlg::PrepareFirstBook(*host));
+  const RECT laidOutOn = host->PageRect();
+  window = std::make_unique<CLumenoDlg>(*host, dialogs);
+  window->OnInitDialog(true);
+  window->show();
+  FinishOpen();
+  ASSERT_TRUE(window->BookOpened());
+  const std::vector<std::string> calls = player->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "PrepareBook"), 1);
+  EXPECT_EQ(host->PageRect().right, laidOutOn.right);
+  EXPECT_EQ(host->PageRect().bottom, laidOutOn.bottom);
+  EXPECT_FALSE(window->Progress()->isVisible());
+  EXPECT_EQ(Shown(), 0);
+  window.reset();
+  host->CloseCurrentBook();
+
+  // A file no player reads: the host's message and the window's, once each.
+  lumeno::testing::writeFile(BookPath("notes.doc"), "text");
+  config->fileArg = lumeno::utf8ToUtf16(BookPath("notes.doc"));
+  EXPECT_FALSE(CLumenoDlg::PrepareFirstBook(*host));
+  window = std::make_unique<CLumenoDlg>(*host, dialogs);
+  window->OnInitDialog(false);
+  window->show();
+  EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+  EXPECT_EQ(std::count(dialogs.calls.begin(), dialogs.calls.end(), "Box 책파일이 정상적으로 로드되지 못했습니다."), 1);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(window->ExitCode(), 2);
+}
+
 TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
   StartWindow("first.epub");
   NumberedPagePlayer* first = player;

@@ -3,11 +3,25 @@
 #include "reader/reader_host.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/huge_pages.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 
 namespace Qorin {
+
+namespace {
+
+// The page surface is filled whole as soon as a book opens: its pages are
+// made present at once (the part past its last huge page too).
+std::unique_ptr<lumeno::Bitmap> makePageSurface(int32_t width, int32_t height) {
+  std::unique_ptr<lumeno::Bitmap> surface = lumeno::Bitmap::create(width, height);
+  if (surface) lumeno::prepareForWriting(surface->bits(), size_t(surface->stride()) * size_t(surface->height()));
+  return surface;
+}
+
+}  // namespace
 
 // One open: what the worker needs and what it hands back.  The worker reads
 // `player` and `stop` and writes the results before it posts them; the
@@ -117,7 +131,7 @@ void ReaderHost::ApplySettings() {
 void ReaderHost::CreatePageSurface() {
   pageRect_ = RECT{0, 0, pageWidth_, pageHeight_};
   if (surfaceDc_) return;
-  surface_ = lumeno::Bitmap::create(pageWidth_, pageHeight_);
+  surface_ = makePageSurface(pageWidth_, pageHeight_);
   surfaceDc_ = std::make_unique<lumeno::DeviceContext>();
   surfaceDc_->selectBitmap(surface_.get());
 }
@@ -125,7 +139,7 @@ void ReaderHost::CreatePageSurface() {
 bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return false;
   if (surfaceDc_ && (width > pageWidth_ || height > pageHeight_)) {
-    std::unique_ptr<lumeno::Bitmap> grown = lumeno::Bitmap::create(width, height);
+    std::unique_ptr<lumeno::Bitmap> grown = makePageSurface(width, height);
     if (!grown) return false;
     surfaceDc_->selectBitmap(grown.get());
     surface_ = std::move(grown);
@@ -180,6 +194,34 @@ bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) 
   }
   openRun_ = std::move(run);
   return true;
+}
+
+bool ReaderHost::OpenFirstBook() {
+  const ReaderConfig& config = config_;
+  std::u16string path;
+  OpenRequest request = OpenRequest::AtLastRead();
+  if (!config.fileArg.empty()) {
+    // Either separator names the same file; the native one is "/".
+    path = config.fileArg;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    // A paper-book page (`pbpage`) opens the book at its last reading
+    // position as a plain open does: the store's paper-page numbers name no
+    // page of a laid-out book, and no player keeps a table from one to the
+    // other (no paper-page callback is installed), so the number is not
+    // carried.  An `id` beside it is not looked at.
+    if (config.pbpageArg.empty() && !config.idArg.empty()) request = OpenRequest::AtAnchor(config.idArg);
+  } else if (!config.lastReadBookFilePath.empty() &&
+             std::filesystem::is_regular_file(std::filesystem::path(config.lastReadBookFilePath))) {
+    path = config.lastReadBookFilePath;
+  } else {
+    return false;
+  }
+  ClearPage();
+  return OpenBook(path, request);
+}
+
+void ReaderHost::ClearPage() {
+  if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
 }
 
 void ReaderHost::CancelOpen() {

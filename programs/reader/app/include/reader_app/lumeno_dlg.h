@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -53,8 +54,14 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   ~CLumenoDlg() override;
 
   // The window's set-up: caption, first rectangle, controls, surface, the
-  // first book, the tool-tip and the alert.
-  void OnInitDialog();
+  // first book, the tool-tip and the alert.  `firstBookStarted` is what
+  // PrepareFirstBook answered when it ran; without it the set-up opens the
+  // first book itself.
+  void OnInitDialog(std::optional<bool> firstBookStarted = std::nullopt);
+  // Starts opening the first book before the window is built, on the page
+  // surface the window will have, so its layout runs while the window's
+  // controls are made; false when it could not start.
+  static bool PrepareFirstBook(ReaderHost& host);
 
   // Navigation.
   bool OpenBook(const std::u16string& path, const OpenRequest& request);
@@ -154,7 +161,11 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
  private:
   // Set-up and layout (lumeno_dlg.cpp).
   void PlaceControls(int w, int h);
-  void OpenFirstBook();
+  // The window's first place: the one remembered, kept on the screens.
+  static QRect InitialRect(const ReaderHost& host);
+  void OpenFirstBook(std::optional<bool> started);
+  // The progress of an open that has started.
+  void ShowOpening();
   void OnOpenFinished(bool succeeded);
   void OnPlayerNavigate(int32_t code, int32_t position);
   void OnServerPageFound();
@@ -166,6 +177,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ContinueLayout();
   void UpdateSlider();
   QRect ScreenWorkArea() const;
+  static QRect WorkAreaAt(QPoint point);
 
   // Input (lumeno_dlg_input.cpp).
   void TurnPage(bool forward);

@@ -112,6 +112,13 @@ class ReaderHost {
 
   // Book.
   bool OpenBook(std::u16string_view path, const OpenRequest& request);
+  // The book the reader was started with ("/file:", at the anchor "id"
+  // names), else the book read last while its file is there: the page is
+  // made blank and its open started.  False when there is no such book or
+  // its open cannot start.
+  bool OpenFirstBook();
+  // The page surface made blank for a book about to open.
+  void ClearPage();
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
   bool IsOpening() const { return openThread_.joinable(); }
