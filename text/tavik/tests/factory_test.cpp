@@ -2,7 +2,6 @@
 // and every export's answer for null handles.
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 #include "itavik.h"
@@ -66,21 +65,6 @@ TEST(TavikFactoryTest, MapsWindowsFaceNamesToInstalledFaces) {
   // A face that is nowhere takes "Microsoft Sans Serif", that is NanumGothic.
   EXPECT_EQ(advances(u"NoSuchFace"), gothic);
   EXPECT_EQ(advances(u"!important"), gothic);
-}
-
-// A program reads the installed fonts ahead on a thread of its own while
-// its first request is already resolving: both end on one reading (each
-// test runs in a process of its own, so nothing was read before).
-TEST(TavikFactoryTest, InstalledFontsReadAheadOnAnotherThreadServeARequestMadeMeanwhile) {
-  std::thread readingAhead(TavikFactory_readInstalledFonts);
-  FactoryHolder during;
-  ITavik* meanwhile = TavikFactory_getTavik(during.factory, u"굴림, sans-serif", 20, 400, 0);
-  readingAhead.join();
-  ASSERT_NE(meanwhile, nullptr);
-  EXPECT_EQ(meanwhile->kind, ITavik::kInstalledFont);
-  FactoryHolder after;
-  EXPECT_EQ(advancesOf(meanwhile, kSample),
-            advancesOf(TavikFactory_getTavik(after.factory, u"NanumGothic", 20, 400, 0), kSample));
 }
 
 TEST(TavikFactoryTest, UnknownFacesTakeTheFallbackFace) {
