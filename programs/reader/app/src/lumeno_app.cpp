@@ -32,10 +32,10 @@
 #include "reader_app/purchase_window.h"
 #include "reader_app/reading_dialog_window_host.h"
 #include "reader_app/shown_window_png.h"
+#include "start_warm_up.h"
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
-#include "tavik/tavik.h"
 #include "ui/automation.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
@@ -83,12 +83,8 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
+  const StartWarmUp warmUp;
   QApplication application(argc, argv);
-  // The installed fonts' configuration is read while the window is built, on
-  // a thread of its own, rather than by the book's open when it lays out
-  // page 1 (with a large book the open is what the first page waits for).
-  // Started after the application object, whose set-up it would slow.
-  const std::jthread fontsRead(TavikFactory_readInstalledFonts);
   lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
