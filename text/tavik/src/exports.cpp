@@ -2,7 +2,6 @@
 // every exception at the boundary with the function's failure value.
 #include <new>
 
-#include "installed_fonts.h"
 #include "itavik.h"
 #include "platform/export_boundary.h"
 #include "tavik_factory.h"
@@ -38,10 +37,6 @@ LUMENO_API void TavikFactory_createTavik(TavikFactory* factory, const char16_t* 
 }
 
 LUMENO_API int32_t TavikFactory_getFaceCount(void) { return 0; }
-
-LUMENO_API void TavikFactory_readInstalledFonts(void) {
-  lumeno::guarded([] { Qorin::readFontConfiguration(); });
-}
 
 LUMENO_API ITavik* TavikFactory_getTavik(TavikFactory* factory, const char16_t* familyList, int32_t size,
                                          int32_t weight, int32_t italic) {

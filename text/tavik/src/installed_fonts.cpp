@@ -45,6 +45,11 @@ constexpr std::array kAliases = {
 constexpr std::array<std::u16string_view, 6> kMatchedNames = {
     u"Microsoft Sans Serif", u"sans-serif", u"serif", u"monospace", u"cursive", u"fantasy"};
 
+void initialise() {
+  static std::once_flag once;
+  std::call_once(once, [] { FcInit(); });
+}
+
 std::string utf8(std::u16string_view text) { return lumeno::utf16ToUtf8(text); }
 
 const FcChar8* fc(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }
@@ -84,13 +89,8 @@ std::optional<std::u16string> bestMatch(std::u16string_view name) {
 
 }  // namespace
 
-void readFontConfiguration() {
-  static std::once_flag once;
-  std::call_once(once, [] { FcInit(); });
-}
-
 std::optional<std::u16string> installedFamily(std::u16string_view name) {
-  readFontConfiguration();
+  initialise();
   if (name.empty()) return std::nullopt;
   if (isInstalled(name)) return std::u16string(name);
   for (const Alias& alias : kAliases) {
@@ -107,7 +107,7 @@ std::optional<std::u16string> installedFamily(std::u16string_view name) {
 }
 
 std::vector<std::u16string> installedFamilies() {
-  readFontConfiguration();
+  initialise();
   Pattern pattern = scalablePattern();
   std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   FontSet fonts(FcFontList(nullptr, pattern.get(), objects.get()));
@@ -120,7 +120,7 @@ std::vector<std::u16string> installedFamilies() {
 }
 
 std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool italic) {
-  readFontConfiguration();
+  initialise();
   Pattern pattern = scalablePattern();
   const std::string name = utf8(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, fc(name));
@@ -150,7 +150,7 @@ struct FallbackOrder {
 
 const FallbackOrder& fallbackOrder() {
   static const FallbackOrder order = [] {
-    readFontConfiguration();
+    initialise();
     Pattern pattern = scalablePattern();
     const std::string start = utf8(installedFamily(u"Microsoft Sans Serif").value_or(u"sans-serif"));
     FcPatternAddString(pattern.get(), FC_FAMILY, fc(start));

@@ -14,11 +14,6 @@
 
 namespace Qorin {
 
-// Reads fontconfig's configuration and font caches, once per process; every
-// look-up below does it first.  Callers on other threads wait for the one
-// reading under way rather than reading again.
-void readFontConfiguration();
-
 // The installed family to draw a face name with: the name itself when a
 // family of that name (any case) is installed, else its alias, else for
 // "Microsoft Sans Serif" and the CSS generic families ("serif",

@@ -32,7 +32,6 @@
 #include "reader_app/purchase_window.h"
 #include "reader_app/reading_dialog_window_host.h"
 #include "reader_app/shown_window_png.h"
-#include "start_warm_up.h"
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
@@ -83,7 +82,6 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
-  const StartWarmUp warmUp;
   QApplication application(argc, argv);
   lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);

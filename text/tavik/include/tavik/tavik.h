@@ -63,11 +63,6 @@ LUMENO_API void TavikFactory_createTavik(Qorin::TavikFactory* factory, const cha
                                          int32_t size);
 // Always 0.
 LUMENO_API int32_t TavikFactory_getFaceCount(void);
-// Reads the installed fonts' configuration now rather than at the first
-// request for an installed face, so a program can have it read on a thread
-// of its own while it does other work; a request made meanwhile waits for
-// that reading instead of reading again.
-LUMENO_API void TavikFactory_readInstalledFonts(void);
 // The renderer for a CSS-like family list ("'A', B, serif !important") at a
 // pixel size (negative: cell height), weight (400 normal, 700 bold) and
 // italic flag.  The same pointer comes back for the same request; it stays
