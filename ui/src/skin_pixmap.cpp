@@ -1,9 +1,11 @@
 // Loading the skin bitmaps; see skin_pixmap.h.
 #include "ui/skin_pixmap.h"
 
+#include <QImageReader>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/known_folders.h"
 
@@ -26,9 +28,14 @@ const QPixmap& SkinPixmap(std::string_view program, int id, std::optional<QRgb> 
   const auto cacheKey = std::tuple{std::string(program), id, key ? int64_t(*key & 0xFFFFFFu) : int64_t(-1)};
   if (auto found = cache.find(cacheKey); found != cache.end()) return found->second;
   const auto file = programFolder() / "skin" / std::string(program) / (std::to_string(id) + ".png");
-  QImage image(QString::fromStdString(file.string()));
+  // Read as the PNG it is: left to guess, Qt would first load every image
+  // format plugin installed to ask whether one of them reads PNG.
+  QImageReader reader(QString::fromStdString(file.string()), "png");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
   if (key) image = MakeColourTransparent(std::move(image), *key);
-  return cache.emplace(cacheKey, QPixmap::fromImage(image)).first->second;
+  // Handed over, the pixels are made the pixmap's in place rather than copied.
+  return cache.emplace(cacheKey, QPixmap::fromImage(std::move(image))).first->second;
 }
 
 }  // namespace lumeno::ui
