@@ -16,7 +16,6 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "reader_app/alert_dlg.h"
 #include "reader_app/page_slider.h"
