@@ -126,6 +126,23 @@ TEST_F(ToolbarWindowTest, LibraryOrDeviceButtonFollowsTheBookThroughTheWideView)
   EXPECT_FALSE(shown(IDC_TB_DEVICE_COPY));
   EXPECT_EQ(toolbar().TitleLabel()->text(), QStringLiteral("fake"));
   SaveShot(toolbar(), "toolbar_wide");
+  // The title is white lettering on the bar: without it only its letters'
+  // pixels change, and no box of its own.
+  const QImage withTitle = toolbar().grab().toImage();
+  toolbar().TitleLabel()->hide();
+  const QImage withoutTitle = toolbar().grab().toImage();
+  toolbar().TitleLabel()->show();
+  int changed = 0, white = 0;
+  for (int y = 0; y < withTitle.height(); ++y) {
+    for (int x = 0; x < withTitle.width(); ++x) {
+      if (withTitle.pixel(x, y) == withoutTitle.pixel(x, y)) continue;
+      ++changed;
+      if (withTitle.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+    }
+  }
+  EXPECT_GT(white, 0);
+  const QSize title = toolbar().TitleLabel()->size();
+  EXPECT_LT(changed, title.width() * title.height() / 2);
   Move(QPoint(300, 300), false);
   EXPECT_FALSE(toolbar().isVisible());
 

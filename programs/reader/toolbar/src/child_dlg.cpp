@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QWindow>
 #include <filesystem>
 
@@ -49,7 +50,12 @@ CChildDlg::CChildDlg(ToolbarOwner& owner)
   titleFont.setWeight(QFont::Black);
   title_->setFont(titleFont);
   title_->setAlignment(Qt::AlignCenter);
-  title_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  // White on the bar through the palette (a label draws no background of
+  // its own): a style sheet would bring in Qt's whole style-sheet machinery
+  // for one colour.
+  QPalette titleColours = title_->palette();
+  titleColours.setColor(QPalette::WindowText, Qt::white);
+  title_->setPalette(titleColours);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   title_->hide();
   for (int id : kButtons) {
