@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include "testing/scratch.h"
 
@@ -72,6 +73,31 @@ TEST(ImageCodecTest, WritesOpaquePixelsAsAnRgbPngFromPaddedRows) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(decoded->pixel(x, y), rows[y * 4 + x] | 0xFF000000u) << x << "," << y;
   EXPECT_FALSE(writeOpaquePng(rows, 2, 3, 2, path)) << "rows narrower than the picture";
   EXPECT_FALSE(writeOpaquePng(rows, 4, 3, 2, folder.path() / "missing-folder" / "shown.png"));
+}
+
+// The bytes go to the file as they are encoded: a picture of noise, whose
+// PNG is several times the writer's buffer, arrives whole, and a write that
+// fails keeps the file it was to replace.
+TEST(ImageCodecTest, WritesLargePngsWholeAndKeepsTheEarlierFileWhenAWriteFails) {
+  testing::ScratchFolder folder;
+  constexpr int kSide = 256;
+  auto noise = Bitmap::create(kSide, kSide);
+  std::mt19937 random(7);
+  for (int i = 0; i < kSide * kSide; ++i) noise->bits()[i] = random() | 0xFF000000u;
+  const auto path = folder.path() / "noise.png";
+  ASSERT_TRUE(writePng(*noise, path));
+  EXPECT_EQ(testing::readFile(path), encodePng(*noise).value_or(""));
+
+  ASSERT_TRUE(writeOpaquePng(noise->bits(), kSide, kSide, kSide, path));
+  const std::string written = testing::readFile(path);
+  EXPECT_GT(written.size(), size_t(kSide * kSide * 3));
+  const auto decoded = decodeImage(bytesOf(written));
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_TRUE(std::equal(noise->bits(), noise->bits() + kSide * kSide, decoded->bits()));
+
+  EXPECT_FALSE(writeOpaquePng(noise->bits(), kSide - 1, kSide, kSide, path)) << "rows narrower than the picture";
+  EXPECT_EQ(testing::readFile(path), written);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "noise.png.part"));
 }
 
 // A 1x1 GIF with a two-colour table (white, black) whose pixel is index 0;
