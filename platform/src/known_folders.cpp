@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <string_view>
+
+#include "file_store.h"
 
 namespace lumeno {
 namespace {
@@ -47,12 +49,18 @@ std::filesystem::path configFolder() {
 
 std::filesystem::path documentsFolder() {
   if (auto dir = fromEnvironment("XDG_DOCUMENTS_DIR"); !dir.empty()) return dir;
-  std::ifstream dirs(configFolder() / "user-dirs.dirs");
-  std::string line;
-  while (std::getline(dirs, line)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    if (line.rfind(key, 0) == 0) {
-      if (auto dir = expandUserDir(line.substr(key.size())); !dir.empty()) return dir;
+  // Read whole, not through a stream: a process's first stream builds the
+  // C++ library's whole locale (some 450 KB of its code), which nothing else
+  // at a program's start needs.
+  const std::string dirs =
+      detail::readFileIfPresent(configFolder() / "user-dirs.dirs", detail::kSettingsFileLimit).value_or("");
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
+  for (std::string_view rest = dirs; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.starts_with(kKey)) {
+      if (auto dir = expandUserDir(std::string(line.substr(kKey.size()))); !dir.empty()) return dir;
     }
   }
   return homeFolder() / "Documents";
