@@ -7,8 +7,6 @@
 // header back, so a header is never reported twice or after reset returns.
 #include "audio/alsa_pcm_sink.h"
 
-#include <alsa/asoundlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "alsa_functions.h"
+#include "platform/loaded_library.h"
+
 namespace lumeno::audio {
 
 std::string defaultPcmDevice() {
@@ -27,6 +28,14 @@ std::string defaultPcmDevice() {
 }
 
 namespace {
+
+// ALSA, loaded from the program folder when a sink first opens a device;
+// null when the library is missing, and then no device opens.
+const AlsaFunctions* alsa() {
+  static const AlsaFunctions* const loaded =
+      loadProgramLibraryTable<AlsaFunctions>(kAudioOutputLibrary, kAudioOutputEntry);
+  return loaded;
+}
 
 constexpr snd_pcm_uframes_t kWriteFrames = 1024;
 constexpr unsigned kLatencyMicroseconds = 100000;
@@ -45,19 +54,20 @@ class AlsaPcmSink final : public PcmSink {
   bool open(DoneCallback done) override {
     std::lock_guard lock(mutex_);
     if (pcm_) return true;
-    if (snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    alsa_ = alsa();
+    if (!alsa_ || alsa_->open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
       pcm_ = nullptr;
       return false;
     }
-    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kSampleRate, 1,
-                           kLatencyMicroseconds) < 0) {
-      snd_pcm_close(pcm_);
+    if (alsa_->setParams(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kSampleRate, 1,
+                         kLatencyMicroseconds) < 0) {
+      alsa_->close(pcm_);
       pcm_ = nullptr;
       return false;
     }
-    snd_pcm_hw_params_t* params;
-    snd_pcm_hw_params_alloca(&params);
-    canPause_ = snd_pcm_hw_params_current(pcm_, params) == 0 && snd_pcm_hw_params_can_pause(params);
+    std::vector<unsigned char> params(alsa_->hwParamsSize());
+    auto* current = reinterpret_cast<snd_pcm_hw_params_t*>(params.data());
+    canPause_ = alsa_->hwParamsCurrent(pcm_, current) == 0 && alsa_->hwParamsCanPause(current);
     done_ = std::move(done);
     closing_ = false;
     thread_ = std::thread(&AlsaPcmSink::run, this);
@@ -101,7 +111,7 @@ class AlsaPcmSink final : public PcmSink {
     }
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
-    if (pcm_) snd_pcm_close(pcm_);
+    if (pcm_) alsa_->close(pcm_);
     pcm_ = nullptr;
   }
 
@@ -158,7 +168,7 @@ class AlsaPcmSink final : public PcmSink {
 
   long delayFrames() {
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) return 0;
+    if (alsa_->delay(pcm_, &delay) < 0 || delay < 0) return 0;
     // Never more than was given since the count restarted.
     return std::min(long(delay), framesWritten_);
   }
@@ -175,9 +185,9 @@ class AlsaPcmSink final : public PcmSink {
     bool recovered = false;
     lock.unlock();
     while (done < frames) {
-      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, scratch_.data() + done * kChannels, frames - done);
+      snd_pcm_sframes_t written = alsa_->writei(pcm_, scratch_.data() + done * kChannels, frames - done);
       if (written < 0) {
-        if (snd_pcm_recover(pcm_, int(written), 1) < 0) break;  // a lost device: the rest is dropped
+        if (alsa_->recover(pcm_, int(written), 1) < 0) break;  // a lost device: the rest is dropped
         recovered = true;
         continue;
       }
@@ -217,14 +227,14 @@ class AlsaPcmSink final : public PcmSink {
   // Hands back, in order, every fully written header the device has played.
   bool completePlayed(std::unique_lock<std::mutex>& lock) {
     if (flight_.empty() || flight_.front().endFrame < 0) return false;
-    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    const snd_pcm_state_t state = alsa_->state(pcm_);
     if (state == SND_PCM_STATE_XRUN) {
       // Ran out of frames: all of them were played.
-      snd_pcm_prepare(pcm_);
+      alsa_->prepare(pcm_);
       restartCount();
     } else if (state == SND_PCM_STATE_PREPARED && !nextToWrite()) {
       // Fewer frames than the start threshold, and no more coming.
-      snd_pcm_start(pcm_);
+      alsa_->start(pcm_);
     }
     const long played = framesWritten_ - delayFrames();
     bool any = false;
@@ -241,8 +251,8 @@ class AlsaPcmSink final : public PcmSink {
   }
 
   void handBackAll(std::unique_lock<std::mutex>& lock) {
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa_->drop(pcm_);
+    alsa_->prepare(pcm_);
     framesWritten_ = 0;
     paused_ = false;
     pauseWanted_ = false;
@@ -256,15 +266,15 @@ class AlsaPcmSink final : public PcmSink {
 
   void holdDevice() {
     paused_ = true;
-    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return;
-    if (canPause_ && snd_pcm_pause(pcm_, 1) == 0) {
+    if (alsa_->state(pcm_) != SND_PCM_STATE_RUNNING) return;
+    if (canPause_ && alsa_->pause(pcm_, 1) == 0) {
       hardwarePaused_ = true;
       return;
     }
     // No pause on this device: drop what it holds and write it again later.
     long unplayed = std::min(delayFrames(), framesWritten_);
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa_->drop(pcm_);
+    alsa_->prepare(pcm_);
     for (auto entry = flight_.rbegin(); entry != flight_.rend() && unplayed > 0; ++entry) {
       const size_t back = std::min<size_t>(size_t(unplayed), entry->writtenFrames);
       if (back == 0) continue;
@@ -277,7 +287,7 @@ class AlsaPcmSink final : public PcmSink {
 
   void releaseDevice() {
     paused_ = false;
-    if (hardwarePaused_) snd_pcm_pause(pcm_, 0);
+    if (hardwarePaused_) alsa_->pause(pcm_, 0);
     hardwarePaused_ = false;
   }
 
@@ -286,6 +296,7 @@ class AlsaPcmSink final : public PcmSink {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::thread thread_;
+  const AlsaFunctions* alsa_ = nullptr;  // set before pcm_, kept after it
   snd_pcm_t* pcm_ = nullptr;
   DoneCallback done_;
   bool canPause_ = false;

@@ -138,8 +138,9 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
 }
 
 // The web engine and FFmpeg (with the libraries its codecs pull in) cost the
-// start more than everything else the reader loads: they come in libraries
-// of their own, loaded when a movie or a recording first needs them.
+// start more than everything else the reader loads, and ALSA costs every
+// start that plays no sound: they come in libraries of their own, loaded
+// when a movie, a recording or a sound first needs them.
 TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   const std::string command = std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'";
   FILE* pipe = popen(command.c_str(), "r");
@@ -150,7 +151,7 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
   for (const char* library :
-       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl"})
+       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl", "libasound"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
 }
 
