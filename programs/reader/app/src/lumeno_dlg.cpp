@@ -3,7 +3,6 @@
 // notes and store gates in lumeno_dlg_notes.cpp.
 #include "reader_app/lumeno_dlg.h"
 
-#include <qdrawutil.h>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
