@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
 #include "platform/text.h"
-#include "pdf_test_books.h"
 #include "sample_books/sample_epub.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -158,9 +158,8 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library :
-       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl", "libmujs",
-        "libgumbo", "libopenjp2", "libjbig2dec"})
+  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif",
+                              "libcurl", "libmujs", "libgumbo", "libopenjp2", "libjbig2dec"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
 }
 

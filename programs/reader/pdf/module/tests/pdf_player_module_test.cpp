@@ -49,8 +49,8 @@ Shown OpenAndTurn(COstra& player, const ReaderServices& services) {
   player.SetClientSize(kClientWidth, kClientHeight);
   player.SetImageTwoPageView(true);
   player.SetShowImagePage(true);
-  if (!(player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook() &&
-        player.Paginate() > 0 && player.GoTo(kGoLastRead, 0, u"")))
+  if (!(player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0 &&
+        player.GoTo(kGoLastRead, 0, u"")))
     return shown;
   for (int turn = 0; turn < 3; ++turn) {
     if (turn > 0) player.GoTo(kGoNextPage, 0, u"");
@@ -101,15 +101,13 @@ TEST(PdfPlayerModule, AMissingOrBrokenLibraryGivesNoMaker) {
   lumeno::testing::ScratchFolder folder;
   const auto notALibrary = folder.path() / "libLumenoPdf.so";
   lumeno::testing::writeFile(notALibrary, "not a library");
-  const std::u16string withoutEntry =
-      lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"libTavik.so");
+  const std::u16string withoutEntry = lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), u"libTavik.so");
   ASSERT_TRUE(lumeno::LoadedLibrary(withoutEntry).loaded());
   for (const std::u16string& path : {(folder.path() / "missing.so").u16string(), notALibrary.u16string(), withoutEntry})
     EXPECT_EQ(PdfPlayerMakerOf(lumeno::LoadedLibrary(path)), nullptr) << lumeno::toNativePath(path);
 
-  const PlayerMaker maker =
-      PdfPlayerMakerOf(lumeno::LoadedLibrary(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()),
-                                                               kPdfPlayerLibrary)));
+  const PlayerMaker maker = PdfPlayerMakerOf(
+      lumeno::LoadedLibrary(lumeno::joinPath(lumeno::fromNativePath(lumeno::programFolder()), kPdfPlayerLibrary)));
   EXPECT_NE(maker, nullptr);
 }
 
