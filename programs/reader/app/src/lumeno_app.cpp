@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "afterservice/parvo_after_service.h"
 #include "reader_app/http_download_dlg.h"
@@ -71,6 +73,15 @@ bool askCredentials(std::u16string& user, std::u16string& password) {
   return true;
 }
 
+// Qt's own command-line options all start with "-"; the reader's are
+// "/key:value".
+bool HasQtOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') return true;
+  }
+  return false;
+}
+
 // Finishes an update that left files to move once the programs had ended.
 void AfterServiceThread(std::u16string programFolder) {
   std::u16string staging = lumeno::joinPath(programFolder, u"update");
@@ -82,10 +93,13 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
-  QApplication application(argc, argv);
-  lumeno::ui::UseKoreanQtTexts(application);
-  lumeno::ui::UseInterfaceFont(application);
-  lumeno::ui::StartAutomationIfRequested();
+  // Made first, so it is the last thing to go.  Qt takes its own options
+  // ("-platform", "-style" ...) out of argv when it starts, and only then are
+  // the reader's arguments read; without such options it starts later, once
+  // the first book has started opening.
+  std::optional<QApplication> application;
+  if (HasQtOptions(argc, argv)) application.emplace(argc, argv);
+
   // What the players need from above them; the window's runners follow
   // once the window exists.
   ReaderServices services;
@@ -111,38 +125,62 @@ int CLumenoApp::Run(int argc, char** argv) {
   };
 
   QObject windowThread;
+  lumeno::ui::WindowTaskGate windowTasks(&windowThread);
   auto config = std::make_unique<ReaderConfig>();
   PlayerCache players(services);
-  auto host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&windowThread));
-  // Every message shown is also kept in the log.
+  auto host = std::make_unique<ReaderHost>(*config, players, windowTasks.Poster());
+  // Every message shown is also kept in the log; one given before Qt has
+  // started is shown once it has.
+  std::vector<std::u16string> heldMessages;
   auto showAndLog = [&](const std::u16string& text) {
     host->Log().Write(u"Message : " + text);
-    showMessageBox(text);
+    if (application) {
+      showMessageBox(text);
+    } else {
+      heldMessages.push_back(text);
+    }
   };
   config->messages.SetMessageBoxFunction(showAndLog);
   auto showMessage = [&](int32_t extra, int32_t id) { config->messages.ShowMessage(extra, id); };
 
-  if (!args.alert.empty()) showMessageBox(args.alert);
-  if (!runEnv.GetCommandLine().empty()) {
-    auto download = [&](const std::u16string& url, const std::u16string& target) {
-      host->Log().Write(u"Download S : " + url);
-      CHttpDownloadDlg dialog(showAndLog, &askCredentials);
-      dialog.url = url;
-      dialog.targetPath = target;
-      bool done = dialog.exec() == QDialog::Accepted;
-      host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
-      return done;
-    };
-    if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
-      host.reset();
-      config.reset();
-      joinAfterService();
-      return 1;
-    }
+  // With no alert to show and no book to download first, the first book
+  // starts opening now and lays out while Qt starts and the window is made.
+  std::optional<bool> firstBookStarted;
+  if (args.alert.empty() && args.open.empty()) {
+    ApplyStartupArgs(args, *config, *host);
+    firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
   }
 
-  ApplyStartupArgs(args, *config, *host);
-  const bool firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
+  if (!application) application.emplace(argc, argv);
+  windowTasks.Open();
+  lumeno::ui::UseKoreanQtTexts(*application);
+  lumeno::ui::UseInterfaceFont(*application);
+  lumeno::ui::StartAutomationIfRequested();
+  for (const std::u16string& text : heldMessages) showMessageBox(text);
+  heldMessages.clear();
+
+  if (!firstBookStarted.has_value()) {
+    if (!args.alert.empty()) showMessageBox(args.alert);
+    if (!runEnv.GetCommandLine().empty()) {
+      auto download = [&](const std::u16string& url, const std::u16string& target) {
+        host->Log().Write(u"Download S : " + url);
+        CHttpDownloadDlg dialog(showAndLog, &askCredentials);
+        dialog.url = url;
+        dialog.targetPath = target;
+        bool done = dialog.exec() == QDialog::Accepted;
+        host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
+        return done;
+      };
+      if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
+        host.reset();
+        config.reset();
+        joinAfterService();
+        return 1;
+      }
+    }
+    ApplyStartupArgs(args, *config, *host);
+    firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
+  }
 
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
@@ -178,7 +216,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   // keeps its place.
   lumeno::ui::CloseOnTerminationSignals(window.get());
   window->show();
-  application.exec();
+  application->exec();
   int exitCode = window->ExitCode();
 
   // The window lets go of the host first; the host's workers end before

@@ -111,7 +111,13 @@ QRect CLumenoDlg::InitialRect(const ReaderHost& host) {
 }
 
 bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
-  const QRect initial = InitialRect(host);
+  // Before Qt has started no screen is known: the window is then sized as
+  // on a screen larger than any window, which is its size on nearly every
+  // screen; where the real screen gives another, the set-up resizes the page.
+  constexpr RECT kLargerThanAnyWindow{0, 0, 1 << 16, 1 << 16};
+  const QRect initial =
+      qGuiApp ? InitialRect(host)
+              : toQRect(ComputeInitialRect(host.WindowRect(), kLargerThanAnyWindow, kLargerThanAnyWindow));
   host.CreatePageSurface();
   host.SetClientSize(initial.width(), initial.height());
   return host.OpenFirstBook();

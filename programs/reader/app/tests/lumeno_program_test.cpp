@@ -1,8 +1,9 @@
 // The real Lumeno program, run offscreen: a local EPUB (also in two readers
-// at once), a PDF book (also without the PDF player's library), a book
-// downloaded from the store simulator, a missing file and a command line
-// without a book address.  Each run is checked by its exit code, the reader's log and,
-// for the books, the screenshot of the first page drawn.
+// at once, and after Qt's options or an alert), a PDF book (also without
+// the PDF player's library), a book downloaded from the store simulator, a
+// missing file and a command line without a book address.  Each run is
+// checked by its exit code, the reader's log and, for the books, the
+// screenshot of the first page drawn.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -89,6 +90,27 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(HasText(shot));
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
+}
+
+// The book starts opening before Qt does, unless Qt's own options are to be
+// taken out of the command line first or an alert is shown first: either way
+// the same page is drawn in a window of the same size.
+TEST_F(LumenoProgramTest, QtOptionsOrAnAlertFirstOpenTheSamePage) {
+  std::filesystem::path book = home.path() / "book.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const std::filesystem::path plain = home.path() / "plain.png";
+  ASSERT_EQ(Run({"/file:" + book.string(), "/screenshot:" + plain.string()}), 0);
+  ASSERT_TRUE(HasText(plain));
+  const std::vector<std::string> cases[] = {
+      {"-platform", "offscreen", "/file:" + book.string()},
+      {"/alert:Alert", "/file:" + book.string()},
+  };
+  for (std::vector<std::string> arguments : cases) {
+    const std::filesystem::path shot = home.path() / "shot.png";
+    arguments.push_back("/screenshot:" + shot.string());
+    EXPECT_EQ(Run(arguments), 0) << arguments[0];
+    EXPECT_EQ(readFile(shot), readFile(plain)) << arguments[0];
+  }
 }
 
 // Every start is a reader of its own: a book open in one reader opens in a
