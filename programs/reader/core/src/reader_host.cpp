@@ -216,8 +216,11 @@ bool ReaderHost::OpenFirstBook() {
   } else {
     return false;
   }
+  const bool started = OpenBook(path, request);
+  // The worker lays the book out without drawing, so the page is cleared
+  // while it already runs.
   ClearPage();
-  return OpenBook(path, request);
+  return started;
 }
 
 void ReaderHost::ClearPage() {
