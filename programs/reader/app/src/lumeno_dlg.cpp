@@ -3,6 +3,8 @@
 // notes and store gates in lumeno_dlg_notes.cpp.
 #include "reader_app/lumeno_dlg.h"
 
+#include <fontconfig/fontconfig.h>
+#include <qdrawutil.h>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -13,7 +15,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -120,6 +121,10 @@ bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
               : toQRect(ComputeInitialRect(host.WindowRect(), kLargerThanAnyWindow, kLargerThanAnyWindow));
   host.CreatePageSurface();
   host.SetClientSize(initial.width(), initial.height());
+  // The open's layout (on its own thread) and Qt's windows (on this one) both
+  // look fonts up from here on; fontconfig's configuration is loaded once
+  // now, before them, as two threads loading it at once is not safe.
+  FcInit();
   return host.OpenFirstBook();
 }
 
