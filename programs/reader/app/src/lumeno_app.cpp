@@ -1,6 +1,7 @@
 // The reader's start-up (lumeno_app.h).
 #include "reader_app/lumeno_app.h"
 
+#include <fontconfig/fontconfig.h>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,28 @@ bool HasQtOptions(int argc, char** argv) {
   return false;
 }
 
+// Loads fontconfig's configuration (its configuration files and the font
+// caches, ~10 ms) on a thread of its own while the program starts.
+// Whatever looks fonts up first (the first book's layout, Qt's windows)
+// waits for it: two threads loading the configuration at once is not safe.
+class FontConfigurationLoad {
+ public:
+  FontConfigurationLoad() {
+    try {
+      thread_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+      FcInit();
+    }
+  }
+  ~FontConfigurationLoad() { Wait(); }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 // Finishes an update that left files to move once the programs had ended.
 void AfterServiceThread(std::u16string programFolder) {
   std::u16string staging = lumeno::joinPath(programFolder, u"update");
@@ -99,6 +123,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   // the first book has started opening.
   std::optional<QApplication> application;
   if (HasQtOptions(argc, argv)) application.emplace(argc, argv);
+  FontConfigurationLoad fontConfiguration;
 
   // What the players need from above them; the window's runners follow
   // once the window exists.
@@ -148,10 +173,12 @@ int CLumenoApp::Run(int argc, char** argv) {
   std::optional<bool> firstBookStarted;
   if (args.alert.empty() && args.open.empty()) {
     ApplyStartupArgs(args, *config, *host);
+    fontConfiguration.Wait();
     firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
   }
 
   if (!application) application.emplace(argc, argv);
+  fontConfiguration.Wait();
   windowTasks.Open();
   lumeno::ui::UseKoreanQtTexts(*application);
   lumeno::ui::UseInterfaceFont(*application);

@@ -3,7 +3,6 @@
 // notes and store gates in lumeno_dlg_notes.cpp.
 #include "reader_app/lumeno_dlg.h"
 
-#include <fontconfig/fontconfig.h>
 #include <qdrawutil.h>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -121,10 +120,6 @@ bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
               : toQRect(ComputeInitialRect(host.WindowRect(), kLargerThanAnyWindow, kLargerThanAnyWindow));
   host.CreatePageSurface();
   host.SetClientSize(initial.width(), initial.height());
-  // The open's layout (on its own thread) and Qt's windows (on this one) both
-  // look fonts up from here on; fontconfig's configuration is loaded once
-  // now, before them, as two threads loading it at once is not safe.
-  FcInit();
   return host.OpenFirstBook();
 }
 
