@@ -26,7 +26,7 @@
 #include "reader_epub/register_players.h"
 #include "reader_flash/flash_web_module.h"
 #include "reader_xml/qzx_player.h"
-#include "reader_pdf/pdf_player.h"
+#include "reader_pdf_module/pdf_player_module.h"
 #include "reader_app/annotate_dlg.h"
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/note_marks.h"
@@ -118,7 +118,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   RegisterEpubFamilyPlayers(services);
   RegisterPurchaseContexts(services);
   RegisterQzxPlayers(services);
-  RegisterPdfPlayer(services);
+  RegisterPdfPlayerOnDemand(services);
   // Without the library module the books open without notes.
   InstallShelvaneNoteContexts(services, lumeno::fromNativePath(lumeno::programFolder()));
   services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);

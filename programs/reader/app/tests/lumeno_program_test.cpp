@@ -1,7 +1,8 @@
 // The real Lumeno program, run offscreen: a local EPUB (also in two readers
-// at once), a book downloaded from the store simulator, a missing file and a
-// command line without a book address.  Each run is checked by its exit code, the reader's log and,
-// for the books, the screenshot of the first page drawn.
+// at once), a PDF book (also without the PDF player's library), a book
+// downloaded from the store simulator, a missing file and a command line
+// without a book address.  Each run is checked by its exit code, the
+// reader's log and, for the books, the screenshot of the first page drawn.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
@@ -30,9 +33,11 @@ class LumenoProgramTest : public ::testing::Test {
     setenv("LUMENO_UNATTENDED", "1", 1);
   }
 
-  // Starts Lumeno with these arguments; its process id.
-  static pid_t Start(const std::vector<std::string>& arguments) {
-    std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
+  // Starts the Lumeno of that program folder with these arguments; its
+  // process id.
+  static pid_t Start(const std::vector<std::string>& arguments,
+                     const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
+    std::string program = (programFolder / "Lumeno").string();
     std::vector<char*> argv{program.data()};
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
@@ -51,7 +56,10 @@ class LumenoProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs Lumeno with these arguments and answers its exit code.
-  static int Run(const std::vector<std::string>& arguments) { return ExitCode(Start(arguments)); }
+  static int Run(const std::vector<std::string>& arguments,
+                 const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
+    return ExitCode(Start(arguments, programFolder));
+  }
 
   std::u16string Log() const {
     return lumeno::cp949ToUtf16(readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
@@ -137,9 +145,10 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
   }
 }
 
-// The web engine and FFmpeg (with the libraries its codecs pull in) cost the
-// start more than everything else the reader loads: they come in libraries
-// of their own, loaded when a movie or a recording first needs them.
+// The web engine, FFmpeg and MuPDF (with the libraries they pull in) cost
+// the start more than everything else the reader loads: they come in
+// libraries of their own, loaded when a movie, a recording or a PDF book
+// first needs them.
 TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   const std::string command = std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'";
   FILE* pipe = popen(command.c_str(), "r");
@@ -149,9 +158,39 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library :
-       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl"})
+  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif",
+                              "libcurl", "libmujs", "libgumbo", "libopenjp2", "libjbig2dec"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
+}
+
+// The PDF player comes from its library in the program folder, loaded when
+// the book opens; without that library a PDF book is a book the reader
+// cannot open, said as for any other.
+TEST_F(LumenoProgramTest, APdfBookOpensThroughThePdfLibraryAndWithoutItIsABookItCannotOpen) {
+  const std::string pdf = Qorin::pdftest::MakeTestPdf({});
+  ASSERT_FALSE(pdf.empty());
+  const std::filesystem::path book = home.path() / "PDF 책.bpdf";
+  ASSERT_TRUE(Qorin::pdftest::WritePdfBook(book, pdf, {}, {{"title", "PDF 책"}}));
+  const std::filesystem::path shot = home.path() / "pdf.png";
+  EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+  EXPECT_TRUE(HasText(shot));
+
+  // The program folder again, all but the PDF library: the program itself
+  // linked (the folder it runs from is where it looks), the rest by links.
+  const std::filesystem::path folder = home.path() / "program";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(LUMENO_BIN_DIR)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name == "Lumeno")
+      std::filesystem::create_hard_link(entry.path(), folder / name);
+    else if (name != "libLumenoPdf.so")
+      std::filesystem::create_symlink(entry.path(), folder / name);
+  }
+  {
+    lumeno::testing::ScopedEnvironment programFolder("LUMENO_PROGRAM_FOLDER", folder.string());
+    EXPECT_EQ(Run({"/file:" + book.string()}, folder), 2);
+  }
+  EXPECT_TRUE(Contains(Log(), u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)")) << lumeno::utf16ToUtf8(Log());
 }
 
 TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
