@@ -1,7 +1,6 @@
 // Work handed to a window's thread from other threads: a posted window
-// message arrives on the receiver's thread as an event of its number, one
-// posted to a receiver that is gone is dropped, and tasks posted before Qt
-// may be touched wait at the gate in their order.
+// message arrives on the receiver's thread as an event of its number, and
+// one posted to a receiver that is gone is dropped.
 #include "ui/window_tasks.h"
 
 #include <gtest/gtest.h>
@@ -58,34 +57,6 @@ TEST(MessagePoster, AMessageToAWindowThatIsGoneIsDropped) {
   window.reset();
   QCoreApplication::sendPostedEvents();  // nothing left to deliver, nothing to crash on
   SUCCEED();
-}
-
-TEST(WindowTaskGate, TasksHeldUntilItOpensArriveInTheirOrderBeforeLaterOnes) {
-  application();
-  QObject window;
-  WindowTaskGate gate(&window);
-  const auto post = gate.Poster();
-  std::vector<int> ran;
-  std::vector<std::thread::id> threads;
-  auto task = [&](int number) {
-    return [&, number] {
-      ran.push_back(number);
-      threads.push_back(std::this_thread::get_id());
-    };
-  };
-  std::thread worker([&] {
-    post(task(1));
-    post(task(2));
-  });
-  worker.join();
-  QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(ran.empty()) << "nothing reaches Qt before the gate opens";
-  gate.Open();
-  std::thread late([&] { post(task(3)); });
-  late.join();
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 
 }  // namespace

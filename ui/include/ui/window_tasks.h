@@ -4,8 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
-#include <vector>
 
 class QObject;
 
@@ -17,26 +15,6 @@ void RunOnWindowThread(QObject* receiver, std::function<void()> task);
 
 // The same as a function object, for code that takes a poster.
 std::function<void(std::function<void()>)> WindowPoster(QObject* receiver);
-
-// A poster for work that may start before Qt does: tasks posted before
-// `Open` are held, and posted in their order when it is called (on the
-// receiver's thread, once the application object exists); later ones go
-// straight through.  Qt is not touched from a worker while it starts.  The
-// gate must outlive every poster it gave.
-class WindowTaskGate {
- public:
-  explicit WindowTaskGate(QObject* receiver) : receiver_(receiver) {}
-  std::function<void(std::function<void()>)> Poster();
-  void Open();
-
- private:
-  void Post(std::function<void()> task);
-
-  QObject* receiver_;
-  std::mutex lock_;
-  bool open_ = false;
-  std::vector<std::function<void()>> held_;
-};
 
 // A function that, called on any thread, delivers to `receiver` on its own
 // thread an event of type `message`: a window message without parameters,

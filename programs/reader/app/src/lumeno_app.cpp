@@ -9,10 +9,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "afterservice/parvo_after_service.h"
 #include "reader_app/http_download_dlg.h"
@@ -28,7 +26,7 @@
 #include "reader_epub/register_players.h"
 #include "reader_flash/flash_web_module.h"
 #include "reader_xml/qzx_player.h"
-#include "reader_pdf/pdf_player.h"
+#include "reader_pdf_module/pdf_player_module.h"
 #include "reader_app/annotate_dlg.h"
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/note_marks.h"
@@ -75,19 +73,10 @@ bool askCredentials(std::u16string& user, std::u16string& password) {
   return true;
 }
 
-// Qt's own command-line options all start with "-"; the reader's are
-// "/key:value".
-bool HasQtOptions(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') return true;
-  }
-  return false;
-}
-
 // Loads fontconfig's configuration (its configuration files and the font
-// caches, ~10 ms) on a thread of its own while the program starts.
-// Whatever looks fonts up first (the first book's layout, Qt's windows)
-// waits for it: two threads loading the configuration at once is not safe.
+// caches, ~10 ms) on a thread of its own while Qt starts.  Whatever looks
+// fonts up first (the first book's layout, Qt's windows) waits for it: two
+// threads loading the configuration at once is not safe.
 class FontConfigurationLoad {
  public:
   FontConfigurationLoad() {
@@ -117,21 +106,19 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
-  // Made first, so it is the last thing to go.  Qt takes its own options
-  // ("-platform", "-style" ...) out of argv when it starts, and only then are
-  // the reader's arguments read; without such options it starts later, once
-  // the first book has started opening.
-  std::optional<QApplication> application;
-  if (HasQtOptions(argc, argv)) application.emplace(argc, argv);
   FontConfigurationLoad fontConfiguration;
-
+  QApplication application(argc, argv);
+  fontConfiguration.Wait();
+  lumeno::ui::UseKoreanQtTexts(application);
+  lumeno::ui::UseInterfaceFont(application);
+  lumeno::ui::StartAutomationIfRequested();
   // What the players need from above them; the window's runners follow
   // once the window exists.
   ReaderServices services;
   RegisterEpubFamilyPlayers(services);
   RegisterPurchaseContexts(services);
   RegisterQzxPlayers(services);
-  RegisterPdfPlayer(services);
+  RegisterPdfPlayerOnDemand(services);
   // Without the library module the books open without notes.
   InstallShelvaneNoteContexts(services, lumeno::fromNativePath(lumeno::programFolder()));
   services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
@@ -150,64 +137,38 @@ int CLumenoApp::Run(int argc, char** argv) {
   };
 
   QObject windowThread;
-  lumeno::ui::WindowTaskGate windowTasks(&windowThread);
   auto config = std::make_unique<ReaderConfig>();
   PlayerCache players(services);
-  auto host = std::make_unique<ReaderHost>(*config, players, windowTasks.Poster());
-  // Every message shown is also kept in the log; one given before Qt has
-  // started is shown once it has.
-  std::vector<std::u16string> heldMessages;
+  auto host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&windowThread));
+  // Every message shown is also kept in the log.
   auto showAndLog = [&](const std::u16string& text) {
     host->Log().Write(u"Message : " + text);
-    if (application) {
-      showMessageBox(text);
-    } else {
-      heldMessages.push_back(text);
-    }
+    showMessageBox(text);
   };
   config->messages.SetMessageBoxFunction(showAndLog);
   auto showMessage = [&](int32_t extra, int32_t id) { config->messages.ShowMessage(extra, id); };
 
-  // With no alert to show and no book to download first, the first book
-  // starts opening now and lays out while Qt starts and the window is made.
-  std::optional<bool> firstBookStarted;
-  if (args.alert.empty() && args.open.empty()) {
-    ApplyStartupArgs(args, *config, *host);
-    fontConfiguration.Wait();
-    firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
-  }
-
-  if (!application) application.emplace(argc, argv);
-  fontConfiguration.Wait();
-  windowTasks.Open();
-  lumeno::ui::UseKoreanQtTexts(*application);
-  lumeno::ui::UseInterfaceFont(*application);
-  lumeno::ui::StartAutomationIfRequested();
-  for (const std::u16string& text : heldMessages) showMessageBox(text);
-  heldMessages.clear();
-
-  if (!firstBookStarted.has_value()) {
-    if (!args.alert.empty()) showMessageBox(args.alert);
-    if (!runEnv.GetCommandLine().empty()) {
-      auto download = [&](const std::u16string& url, const std::u16string& target) {
-        host->Log().Write(u"Download S : " + url);
-        CHttpDownloadDlg dialog(showAndLog, &askCredentials);
-        dialog.url = url;
-        dialog.targetPath = target;
-        bool done = dialog.exec() == QDialog::Accepted;
-        host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
-        return done;
-      };
-      if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
-        host.reset();
-        config.reset();
-        joinAfterService();
-        return 1;
-      }
+  if (!args.alert.empty()) showMessageBox(args.alert);
+  if (!runEnv.GetCommandLine().empty()) {
+    auto download = [&](const std::u16string& url, const std::u16string& target) {
+      host->Log().Write(u"Download S : " + url);
+      CHttpDownloadDlg dialog(showAndLog, &askCredentials);
+      dialog.url = url;
+      dialog.targetPath = target;
+      bool done = dialog.exec() == QDialog::Accepted;
+      host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
+      return done;
+    };
+    if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
+      host.reset();
+      config.reset();
+      joinAfterService();
+      return 1;
     }
-    ApplyStartupArgs(args, *config, *host);
-    firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
   }
+
+  ApplyStartupArgs(args, *config, *host);
+  const bool firstBookStarted = CLumenoDlg::PrepareFirstBook(*host);
 
   ProgramDialogs dialogs(showAndLog, unattended());
   auto window = std::make_unique<CLumenoDlg>(*host, dialogs);
@@ -243,7 +204,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   // keeps its place.
   lumeno::ui::CloseOnTerminationSignals(window.get());
   window->show();
-  application->exec();
+  application.exec();
   int exitCode = window->ExitCode();
 
   // The window lets go of the host first; the host's workers end before

@@ -3,7 +3,6 @@
 // notes and store gates in lumeno_dlg_notes.cpp.
 #include "reader_app/lumeno_dlg.h"
 
-#include <qdrawutil.h>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -111,13 +111,7 @@ QRect CLumenoDlg::InitialRect(const ReaderHost& host) {
 }
 
 bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
-  // Before Qt has started no screen is known: the window is then sized as
-  // on a screen larger than any window, which is its size on nearly every
-  // screen; where the real screen gives another, the set-up resizes the page.
-  constexpr RECT kLargerThanAnyWindow{0, 0, 1 << 16, 1 << 16};
-  const QRect initial =
-      qGuiApp ? InitialRect(host)
-              : toQRect(ComputeInitialRect(host.WindowRect(), kLargerThanAnyWindow, kLargerThanAnyWindow));
+  const QRect initial = InitialRect(host);
   host.CreatePageSurface();
   host.SetClientSize(initial.width(), initial.height());
   return host.OpenFirstBook();

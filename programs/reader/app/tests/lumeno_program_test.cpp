@@ -1,8 +1,8 @@
 // The real Lumeno program, run offscreen: a local EPUB (also in two readers
-// at once, and after Qt's options or an alert), a book downloaded from the
-// store simulator, a missing file and a command line without a book
-// address.  Each run is checked by its exit code, the reader's log and, for
-// the books, the screenshot of the first page drawn.
+// at once), a PDF book (also without the PDF player's library), a book
+// downloaded from the store simulator, a missing file and a command line
+// without a book address.  Each run is checked by its exit code, the
+// reader's log and, for the books, the screenshot of the first page drawn.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
@@ -31,9 +33,11 @@ class LumenoProgramTest : public ::testing::Test {
     setenv("LUMENO_UNATTENDED", "1", 1);
   }
 
-  // Starts Lumeno with these arguments; its process id.
-  static pid_t Start(const std::vector<std::string>& arguments) {
-    std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
+  // Starts the Lumeno of that program folder with these arguments; its
+  // process id.
+  static pid_t Start(const std::vector<std::string>& arguments,
+                     const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
+    std::string program = (programFolder / "Lumeno").string();
     std::vector<char*> argv{program.data()};
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
@@ -52,7 +56,10 @@ class LumenoProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs Lumeno with these arguments and answers its exit code.
-  static int Run(const std::vector<std::string>& arguments) { return ExitCode(Start(arguments)); }
+  static int Run(const std::vector<std::string>& arguments,
+                 const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
+    return ExitCode(Start(arguments, programFolder));
+  }
 
   std::u16string Log() const {
     return lumeno::cp949ToUtf16(readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
@@ -82,27 +89,6 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(HasText(shot));
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
-}
-
-// The book starts opening before Qt does, unless Qt's own options are to be
-// taken out of the command line first or an alert is shown first: either way
-// the same page is drawn in a window of the same size.
-TEST_F(LumenoProgramTest, QtOptionsOrAnAlertFirstOpenTheSamePage) {
-  std::filesystem::path book = home.path() / "book.epub";
-  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
-  const std::filesystem::path plain = home.path() / "plain.png";
-  ASSERT_EQ(Run({"/file:" + book.string(), "/screenshot:" + plain.string()}), 0);
-  ASSERT_TRUE(HasText(plain));
-  const std::vector<std::string> cases[] = {
-      {"-platform", "offscreen", "/file:" + book.string()},
-      {"/alert:Alert", "/file:" + book.string()},
-  };
-  for (std::vector<std::string> arguments : cases) {
-    const std::filesystem::path shot = home.path() / "shot.png";
-    arguments.push_back("/screenshot:" + shot.string());
-    EXPECT_EQ(Run(arguments), 0) << arguments[0];
-    EXPECT_EQ(readFile(shot), readFile(plain)) << arguments[0];
-  }
 }
 
 // Every start is a reader of its own: a book open in one reader opens in a
@@ -159,10 +145,10 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
   }
 }
 
-// The web engine and FFmpeg (with the libraries its codecs pull in) cost the
-// start more than everything else the reader loads, and ALSA costs every
-// start that plays no sound: they come in libraries of their own, loaded
-// when a movie, a recording or a sound first needs them.
+// The web engine, FFmpeg and MuPDF (with the libraries they pull in) cost
+// the start more than everything else the reader loads, and ALSA costs
+// every start that plays no sound: they come in libraries of their own,
+// loaded when a movie, a recording, a PDF book or a sound first needs them.
 TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   const std::string command = std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'";
   FILE* pipe = popen(command.c_str(), "r");
@@ -172,9 +158,39 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
-  for (const char* library :
-       {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif", "libcurl", "libasound"})
+  for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif",
+                              "libcurl", "libmujs", "libgumbo", "libopenjp2", "libjbig2dec", "libasound"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
+}
+
+// The PDF player comes from its library in the program folder, loaded when
+// the book opens; without that library a PDF book is a book the reader
+// cannot open, said as for any other.
+TEST_F(LumenoProgramTest, APdfBookOpensThroughThePdfLibraryAndWithoutItIsABookItCannotOpen) {
+  const std::string pdf = Qorin::pdftest::MakeTestPdf({});
+  ASSERT_FALSE(pdf.empty());
+  const std::filesystem::path book = home.path() / "PDF 책.bpdf";
+  ASSERT_TRUE(Qorin::pdftest::WritePdfBook(book, pdf, {}, {{"title", "PDF 책"}}));
+  const std::filesystem::path shot = home.path() / "pdf.png";
+  EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+  EXPECT_TRUE(HasText(shot));
+
+  // The program folder again, all but the PDF library: the program itself
+  // linked (the folder it runs from is where it looks), the rest by links.
+  const std::filesystem::path folder = home.path() / "program";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(LUMENO_BIN_DIR)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name == "Lumeno")
+      std::filesystem::create_hard_link(entry.path(), folder / name);
+    else if (name != "libLumenoPdf.so")
+      std::filesystem::create_symlink(entry.path(), folder / name);
+  }
+  {
+    lumeno::testing::ScopedEnvironment programFolder("LUMENO_PROGRAM_FOLDER", folder.string());
+    EXPECT_EQ(Run({"/file:" + book.string()}, folder), 2);
+  }
+  EXPECT_TRUE(Contains(Log(), u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)")) << lumeno::utf16ToUtf8(Log());
 }
 
 TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {

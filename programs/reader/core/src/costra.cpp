@@ -3,8 +3,6 @@
 // was given.
 #include "reader/costra.h"
 
-#include <system_error>
-
 #include "platform/paths.h"
 #include "reader/reader_services.h"
 
@@ -45,22 +43,6 @@ const ReaderServices& COstra::Services() const {
 
 void COstra::AttachStoreContext(std::u16string_view memberNumber) {
   storeContext_ = Services().MakeStoreContext(BookPath(), memberNumber);
-}
-
-std::future<COstra::LibraryContexts> COstra::MakeLibraryContextsAside(COstraNav& engine,
-                                                                      std::u16string memberNumber) const {
-  auto make = [this, &engine, member = std::move(memberNumber)] {
-    LibraryContexts made;
-    made.notes = Services().MakeReadInfoContext(engine, BookPath(), member);
-    made.store = Services().MakeStoreContext(BookPath(), member);
-    return made;
-  };
-  try {
-    return std::async(std::launch::async, make);
-  } catch (const std::system_error&) {
-    // No thread to be had: the contexts are made when they are taken.
-    return std::async(std::launch::deferred, std::move(make));
-  }
 }
 
 }  // namespace Qorin

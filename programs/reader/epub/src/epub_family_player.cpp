@@ -122,7 +122,6 @@ bool CEpubFamilyPlayer::BuildBook() {
   ReportProgress(20);
   LoadProgressRelay relay;
   relay.report = progressCallback_;
-  std::future<LibraryContexts> contexts = MakeLibraryContextsAside(*engine_, memberNumber_);
   // Only the first content file is laid out here, so a large book shows at
   // once; the files up to the place read last follow below, the others in
   // ContinueLayout's idle steps (or when a move needs them).
@@ -142,11 +141,10 @@ bool CEpubFamilyPlayer::BuildBook() {
   }
   bookDetails_[6] = isbn_;
   bookDetails_[7] = fixedPrice_;
-  LibraryContexts made = contexts.get();
-  notes_ = std::move(made.notes);
+  notes_ = Services().MakeReadInfoContext(*engine_, BookPath(), memberNumber_);
   if (notes_) engine_->LoadAround(notes_->LoadLastReadPage().value);
   RecountPages();
-  AttachStoreContext(std::move(made.store));
+  AttachStoreContext(memberNumber_);
   ReloadScrapList();
   ReportProgress(90);
   return pageCount_ != 0;

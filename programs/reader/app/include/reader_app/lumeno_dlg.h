@@ -58,10 +58,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // PrepareFirstBook answered when it ran; without it the set-up opens the
   // first book itself.
   void OnInitDialog(std::optional<bool> firstBookStarted = std::nullopt);
-  // Starts opening the first book before the window is built (before Qt
-  // itself when the program calls it first), on the page surface the window
-  // will have, so its layout runs while Qt starts and the window's controls
-  // are made; false when it could not start.
+  // Starts opening the first book before the window is built, on the page
+  // surface the window will have, so its layout runs while the window's
+  // controls are made; false when it could not start.
   static bool PrepareFirstBook(ReaderHost& host);
 
   // Navigation.

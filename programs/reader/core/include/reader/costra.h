@@ -31,7 +31,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +38,6 @@
 
 #include "platform/logfont.h"
 #include "platform/types.h"
-#include "reader/read_info_context.h"
 #include "reader/reading_notes.h"
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
@@ -305,17 +303,6 @@ class COstra {
  protected:
   // Players call these when their book is built and when it closes.
   void AttachStoreContext(std::u16string_view memberNumber);
-  void AttachStoreContext(std::unique_ptr<StoreContext> context) { storeContext_ = std::move(context); }
-  // The book's reading notes and store context, made on a thread of their
-  // own: both open the library's databases, which the layout of the book's
-  // first pages need not wait for.  Neither maker touches `engine` beyond
-  // keeping it, so the layout may go on meanwhile; the caller takes the
-  // contexts (future::get) before anything asks them.
-  struct LibraryContexts {
-    std::unique_ptr<ReadInfoContext> notes;
-    std::unique_ptr<StoreContext> store;
-  };
-  std::future<LibraryContexts> MakeLibraryContextsAside(COstraNav& engine, std::u16string memberNumber) const;
   void DetachStoreContext() { storeContext_.reset(); }
   // The purchase rule every player shares: a book the store sold to keep.
   bool StorePurchaseByRecord() const { return storeContext_ && storeContext_->IsStorePurchase(); }
