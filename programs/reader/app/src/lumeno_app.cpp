@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -73,25 +74,36 @@ bool askCredentials(std::u16string& user, std::u16string& password) {
   return true;
 }
 
-// Loads fontconfig's configuration (its configuration files and the font
-// caches, ~10 ms) on a thread of its own while Qt starts.  Whatever looks
-// fonts up first (the first book's layout, Qt's windows) waits for it: two
-// threads loading the configuration at once is not safe.
-class FontConfigurationLoad {
+// Loads, on a thread of its own while Qt starts, what the first book's open
+// would otherwise load on its way: fontconfig's configuration (its
+// configuration files and the font caches, ~10 ms here) and the log's CP949
+// converter (glibc's conversion modules, ~2 ms).  Whatever looks fonts up
+// first (the first book's layout, Qt's windows) waits for the configuration
+// (WaitForFonts): two threads loading it at once is not safe.  The
+// converter needs no waiting for: glibc loads its modules once, under its
+// own lock.
+class StartUpLoads {
  public:
-  FontConfigurationLoad() {
+  StartUpLoads() : fontsLoaded_(fonts_.get_future()) {
     try {
-      thread_ = std::thread([] { FcInit(); });
+      thread_ = std::thread([this] {
+        FcInit();
+        fonts_.set_value();
+        lumeno::utf16ToCp949(u"");
+      });
     } catch (const std::system_error&) {
       FcInit();
+      fonts_.set_value();
     }
   }
-  ~FontConfigurationLoad() { Wait(); }
-  void Wait() {
+  ~StartUpLoads() {
     if (thread_.joinable()) thread_.join();
   }
+  void WaitForFonts() { fontsLoaded_.wait(); }
 
  private:
+  std::promise<void> fonts_;
+  std::future<void> fontsLoaded_;
   std::thread thread_;
 };
 
@@ -106,9 +118,9 @@ void AfterServiceThread(std::u16string programFolder) {
 }  // namespace
 
 int CLumenoApp::Run(int argc, char** argv) {
-  FontConfigurationLoad fontConfiguration;
+  StartUpLoads startUpLoads;
   QApplication application(argc, argv);
-  fontConfiguration.Wait();
+  startUpLoads.WaitForFonts();
   lumeno::ui::UseKoreanQtTexts(application);
   lumeno::ui::UseInterfaceFont(application);
   lumeno::ui::StartAutomationIfRequested();
