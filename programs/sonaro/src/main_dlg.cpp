@@ -245,6 +245,7 @@ bool CMainDlg::OpenBook() {
   subtitleState_ = {};
   subtitleText_->SetText({});
   subtitleList_ = &engine_->GetSubtitleList();
+  atEnd_ = false;
   seekBar_->SetPos(0);
   volumeBar_->SetMax(65535);
   // Without a sound device the book is still shown, and plays once a
@@ -306,13 +307,15 @@ void CMainDlg::OnPosition(int position) {
       subtitleText_->SetText(subtitleState_.shownText);
   }
   if (position != durationMs_) return;
-  if (playThisOnly_) {
+  const std::u16string next = playThisOnly_ ? std::u16string() : NextVolumePath(runEnv_.GetBookPath());
+  if (next.empty()) {
+    // The recording has ended: the button offers play, which starts it
+    // again from its beginning.
     engine_->Pause();
     playButton_->SetState(false);
+    atEnd_ = true;
     return;
   }
-  const std::u16string next = NextVolumePath(runEnv_.GetBookPath());
-  if (next.empty()) return;
   busy_ = true;
   runEnv_.SetLocalBook(next);
   if (OpenBook()) engine_->Play();
@@ -329,6 +332,10 @@ void CMainDlg::OnPlay() {
     return;
   }
   if (!deviceOpen_ && !openDevice(true)) return;
+  if (atEnd_) {
+    atEnd_ = false;
+    engine_->Seek(0);
+  }
   playButton_->SetState(true);
   engine_->Play();
 }
@@ -347,6 +354,7 @@ void CMainDlg::OnPrevious() {
   if (engine_) {
     engine_->Pause();
     engine_->Seek(0);
+    atEnd_ = false;
   }
   previousTimer_.start();
 }
@@ -541,6 +549,7 @@ void CMainDlg::OnSeekDragged(int) { followSeekBar(); }
 void CMainDlg::OnSeekReleased() {
   if (engine_) {
     engine_->Seek(seekBar_->GetPos());
+    atEnd_ = false;
     if (playButton_->GetState()) engine_->Play();
   }
   busy_ = false;

@@ -183,6 +183,9 @@ class CMainDlg : public QWidget {
   bool ended_ = false;
   bool deviceOpen_ = false;
   bool deviceLogged_ = false;
+  // The recording played to its end and nothing followed: play starts it
+  // again.
+  bool atEnd_ = false;
   // The decoded picture and the href it was decoded for ("" the cover).
   std::optional<std::u16string> pictureHref_;
   QImage picture_;

@@ -128,17 +128,30 @@ TEST_F(PlayerWindow, TheEndOfAVolumeOpensTheNextOnDiskUnlessPlayingThisOneOnly) 
   EXPECT_EQ(engineState(*window), audio::kStatePlaying);
   EXPECT_EQ(window->seekBar()->GetPos(), 0);
 
-  // The last volume has no next one: the player stays on it.
+  // The last volume has no next one: the player stays on it, the button
+  // offers play again, and play starts the volume from its beginning.
   ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return engineState(*window) == audio::kStateStopped; }));
   fixture.pumpUntil([&] { return window->seekBar()->GetPos() == window->engine()->GetDuration(); });
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(3));
+  EXPECT_FALSE(window->playButton()->GetState()) << "shows play once the book has ended";
+  window->show();
+  testing::saveScreenshot(*window, "player-ended");
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
   EXPECT_TRUE(window->playButton()->GetState());
+  EXPECT_EQ(engineState(*window), audio::kStatePlaying);
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] {
+    return window->seekBar()->GetPos() > 0 && window->seekBar()->GetPos() < window->engine()->GetDuration();
+  })) << "plays again from the start";
 
-  // Play this volume only: the end pauses instead.
+  // Play this volume only: the end pauses instead, and play starts the
+  // same volume again.
   auto single = open(fixture.volume(1));
   QTest::mouseClick(single->playThisButton(), Qt::LeftButton);
   ASSERT_TRUE(single->playThisOnly());
   ASSERT_TRUE(fixture.playUntil(recorded, *single, [&] { return !single->playButton()->GetState(); }));
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
+  QTest::mouseClick(single->playButton(), Qt::LeftButton);
+  EXPECT_EQ(engineState(*single), audio::kStatePlaying);
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
 }
 
