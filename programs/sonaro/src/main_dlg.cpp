@@ -61,10 +61,16 @@ QFont interfaceFont(int pixelSize, bool bold) {
   return font;
 }
 
-QLabel* timeLabel(QWidget* parent, const char* text, const QColor& color, Qt::Alignment alignment) {
+// The times are bold and as large as the dialog's own text: the position's
+// orange on the control area is a faint pair at any smaller size.  Set a
+// little closer than the font's own spacing, "100:00.00" still fits beside
+// the seek bar.
+QLabel* timeLabel(QWidget* parent, const char* text, const QColor& color) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
-  label->setFont(interfaceFont(9, false));
-  label->setAlignment(alignment | Qt::AlignVCenter);
+  QFont font = interfaceFont(11, true);
+  font.setLetterSpacing(QFont::PercentageSpacing, 92);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
@@ -118,8 +124,8 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   seekBar_ = new CProgressBar(this);
   seekBar_->SetBitmaps(218, 221, 222);
   seekBar_->SetMargins(4, 4);
-  positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30), Qt::AlignLeft);
-  durationLabel_ = timeLabel(this, "99:99", Qt::white, Qt::AlignRight);
+  positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30));
+  durationLabel_ = timeLabel(this, "99:99", Qt::white);
   previousButton_ = new ui::StripButton(this, "sonaro", 216, 3);
   nextButton_ = new ui::StripButton(this, "sonaro", 213, 3);
   volumeBar_ = new CProgressBar(this);
@@ -194,10 +200,10 @@ void CMainDlg::layoutControls() {
   const int shift = subtitlesShown_ ? kSubtitleBand : 0;
   setFixedSize(kWidth, kHeight + shift);
   seekBar_->setGeometry(46, 311 + shift, 208, 22);
-  // The times are "mm:ss.hh": a little wider than their boxes, into the
-  // margin beside the seek bar.
-  positionLabel_->setGeometry(4, 315 + shift, 42, 12);
-  durationLabel_->setGeometry(254, 315 + shift, 42, 12);
+  // The times are "mm:ss.hh" (or "mmm:ss.hh"): wider than their boxes, so
+  // they take the whole margin beside the seek bar.
+  positionLabel_->setGeometry(0, 314 + shift, 50, 14);
+  durationLabel_->setGeometry(250, 314 + shift, 50, 14);
   playButton_->setGeometry(119, 341 + shift, 59, 59);
   previousButton_->setGeometry(70, 358 + shift, 33, 25);
   nextButton_->setGeometry(197, 358 + shift, 33, 25);

@@ -329,6 +329,23 @@ TEST_F(PlayerWindow, PlayWithoutADeviceStillTellsAgainInTheWindow) {
   EXPECT_TRUE(recorded.messages.empty());
 }
 
+// The position (orange on the control area) and the duration are bold
+// text of the dialog's size, and their longest form fits their boxes.
+TEST_F(PlayerWindow, TheTimesAreLegibleAndWhole) {
+  auto window = open(fixture.volume(1));
+  for (const int id : {kIdPosition, kIdDuration}) {
+    const QLabel* label = testing::findChild<QLabel>(*window, id);
+    ASSERT_TRUE(label) << id;
+    EXPECT_GE(label->font().pixelSize(), 11) << id;
+    EXPECT_TRUE(label->font().bold()) << id;
+    for (const int ms : {0, 5999990, 6000000}) {
+      const QString text = QString::fromStdU16String(audio::FormatTimeMs(ms));
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << id << " " << text.toStdString();
+      EXPECT_LE(label->fontMetrics().height(), label->height()) << id;
+    }
+  }
+}
+
 TEST(PlayerMessages, AnErrorShowsTheIconOfAnError) {
   const struct {
     const char* title;
