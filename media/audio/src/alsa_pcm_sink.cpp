@@ -45,7 +45,10 @@ void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...
   va_start(arguments, format);
   std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  *openMessages = line;
+  // Some plugins end their line with a line feed of their own.
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  *openMessages = text;
 }
 
 // ALSA, loaded from the program folder when a sink first opens a device;
