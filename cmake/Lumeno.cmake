@@ -90,13 +90,20 @@ function(lumeno_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# lumeno_add_fuzzer(NAME SOURCES src... [INCLUDES dir...] [LIBS lib...])
+# lumeno_add_fuzzer(NAME SOURCES src... [INCLUDES dir...] [LIBS lib...] [RSS_LIMIT_MB mb])
 # A libFuzzer target; only built in the clang fuzz configuration (scripts/fuzz).
+# RSS_LIMIT_MB (2048 when not given) is the memory an input may take before
+# the run fails; a book reader's target is held to what one book may take.
+# scripts/fuzz reads it from fuzz-limits/NAME.
 function(lumeno_add_fuzzer name)
   if(NOT LUMENO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RSS_LIMIT_MB" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT ARG_RSS_LIMIT_MB)
+    set(ARG_RSS_LIMIT_MB 2048)
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-limits/${name} "${ARG_RSS_LIMIT_MB}\n")
   _lumeno_refuse_unknown_arguments(lumeno_add_fuzzer ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})

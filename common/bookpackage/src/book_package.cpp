@@ -257,6 +257,24 @@ std::optional<std::string_view> readEntry(BookPackage* package, const std::u16st
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
+std::optional<uint64_t> entrySize(BookPackage* package, int32_t index) {
+  if (package == nullptr || index < 0 || size_t(index) >= package->items.size()) return std::nullopt;
+  return lumeno::guarded<std::optional<uint64_t>>(std::nullopt, [&]() -> std::optional<uint64_t> {
+    std::lock_guard lock(package->mutex);
+    zip_stat_t stat;
+    if (zip_stat_index(package->archive.get(), package->items[size_t(index)].index, 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+      return std::nullopt;
+    return uint64_t(stat.size);
+  });
+}
+
+std::optional<uint64_t> entrySize(BookPackage* package, const std::u16string& name) {
+  if (package == nullptr) return std::nullopt;
+  const std::optional<size_t> item = package->find(name.c_str());
+  return item ? entrySize(package, int32_t(*item)) : std::nullopt;
+}
+
 std::optional<std::u16string> readMeta(BookPackage* package, const std::u16string& key) {
   char16_t* value = BookPackage_getMeta(package, key.c_str());
   if (value == nullptr) return std::nullopt;

@@ -546,6 +546,16 @@ int CPellinParser::insertElement() {
     element.name = script == FormulaScript::kSuperscript ? u"sup" : u"sub";
   }
 
+  // Past the depth limit an element that could hold content is not made at
+  // all: its text goes to the element open at the limit, whose end tag its
+  // own closes, as when it was kept empty; so a million nested elements
+  // cost no more than their text.
+  if (currentElement_ && currentElement_->depth + 1 >= kMaxNestingDepth && name != u"svg" &&
+      !services_.dictionary().isEmptyElement(name)) {
+    madeElement_.reset();
+    lastElement_ = currentElement_;
+    return kData;
+  }
   const bool svg = name == u"svg" && !element.empty;
   if (svg) takeSvg(element);
   if (currentElement_) {

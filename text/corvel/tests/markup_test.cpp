@@ -2,6 +2,8 @@
 // splits, which elements are made, dropped or closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "memory_package.h"
@@ -181,17 +183,37 @@ TEST(Tokenizer, AWordLongerThanTheProgressStepIsKeptWholeAndPolledThrough) {
   EXPECT_GE(polls, 20);
 }
 
-TEST(Tokenizer, NestingDeeperThanTheCapIsKeptFlat) {
-  std::string xhtml;
-  for (int i = 0; i < 3000; ++i) xhtml += "<span>";
-  xhtml += "deep";
-  MemoryPackage package;
-  auto document = parse(package, xhtml);
-  int deepest = 0;
-  for (const auto& node : document->nodes)
-    if (const CPellin* element = asElement(node.get())) deepest = std::max(deepest, element->depth);
-  EXPECT_EQ(deepest, kMaxNestingDepth);
-  EXPECT_EQ(document->nodes.size(), 3000u);  // the text is never closed by a tag
+// Past the cap no element is made, so a hundred thousand nested elements
+// (a hostile book nests a million) cost what a thousand do; their text and
+// pictures stay, in the element open at the cap.
+TEST(Tokenizer, NestingDeeperThanTheCapMakesNoElements) {
+  for (const char* open : {"<span>", "<div>"}) {
+    std::string xhtml;
+    for (int i = 0; i < 100000; ++i) xhtml += open;
+    xhtml += "deep<img src='a.png'/>";
+    for (int i = 0; i < 100000; ++i) xhtml += std::string("</") + (open + 1);
+    xhtml += "<p>after</p>";
+    MemoryPackage package;
+    auto document = parse(package, xhtml);
+    int deepest = 0, elements = 0;
+    for (const auto& node : document->nodes) {
+      if (const CPellin* element = asElement(node.get())) {
+        deepest = std::max(deepest, element->depth);
+        ++elements;
+      }
+    }
+    EXPECT_EQ(deepest, kMaxNestingDepth) << open;  // the picture
+    EXPECT_EQ(elements, kMaxNestingDepth + 2) << open;  // with the picture and the last paragraph
+    const std::string nodes = compact(*document);
+    EXPECT_NE(nodes.find("[deep@" + std::string(open + 1, open + std::strlen(open) - 1) + "] <img>"),
+              std::string::npos)
+        << open;
+    // Every end tag closes an element open, as far as there are any.
+    EXPECT_TRUE(nodes.ends_with(" <p> [after@p] </p>")) << open;
+    const auto last = std::find_if(document->nodes.rbegin(), document->nodes.rend(),
+                                   [](const auto& node) { return asElement(node.get()) != nullptr; });
+    EXPECT_EQ(asElement(last->get())->depth, 0) << open;
+  }
 }
 
 TEST(Tokenizer, ALateLinkRefreshesEndTagsAndPixelSizes) {

@@ -237,8 +237,17 @@ LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, Epub
       remaining -= std::min(remaining, objects);
     }
     if (!cancelled) {
-      // Only items never tried wait: one the host refused stays out.
-      for (; i < r.items.size(); ++i) r.items[i].stale = r.items[i].stale || !r.items[i].loaded;
+      // Only items never tried wait: one the host refused stays out, and so
+      // does one already known to be over the size of any book's document,
+      // so the open reports it while the book is opened.
+      for (; i < r.items.size(); ++i) {
+        EpubSpineItem& item = r.items[i];
+        if (!item.loaded && overDocumentLimit(r, item.path.c_str())) {
+          refused = true;
+          continue;
+        }
+        item.stale = item.stale || !item.loaded;
+      }
       estimatePending(r);
       if (progress) progress(userData, count, count);
     }

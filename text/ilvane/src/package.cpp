@@ -43,6 +43,13 @@ void buildMetadataRecord(EpubReader& reader) {
   });
 }
 
+// Font types as books write them: "font/ttf", "application/font-woff",
+// "application/x-font-otf", "application/vnd.ms-opentype".
+bool isFontMediaType(std::u16string_view mediaType) {
+  const std::u16string type = lumeno::asciiLowered(mediaType);
+  return type.find(u"font") != std::u16string::npos || type.find(u"opentype") != std::u16string::npos;
+}
+
 }  // namespace
 
 std::u16string packageFolderOf(std::u16string_view packagePath) {
@@ -86,8 +93,12 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
   reader.listedFiles.clear();
-  for (const auto& [id, item] : package->manifest)
-    reader.listedFiles.insert(resolvePackagePath(reader.packageFolder, item.href));
+  reader.fontFiles.clear();
+  for (const auto& [id, item] : package->manifest) {
+    std::u16string path = resolvePackagePath(reader.packageFolder, item.href);
+    if (isFontMediaType(item.mediaType)) reader.fontFiles.insert(path);
+    reader.listedFiles.insert(std::move(path));
+  }
   for (size_t i = 0; i < package->spine.size(); ++i) {
     const ManifestItem* item = package->findItem(package->spine[i]);
     if (!item) continue;

@@ -10,13 +10,24 @@
 #include "platform/export_boundary.h"
 
 namespace ilvane {
+
+bool overDocumentLimit(const EpubReader& reader, const char16_t* path) {
+  uint32_t size = 0;
+  return reader.fileSize && reader.fileSize(reader.userData, path, &size) && size > kDocumentLimit;
+}
+
 namespace {
 
-// An obfuscated font reaches the engine readable.
+// Fonts are handed to the glyph library as they are and may be larger than
+// any document; everything else the engine reads is a document.  An
+// obfuscated font reaches the engine readable.
 bool forwardReadFile(void* userData, const char16_t* path, const uint8_t** data, uint32_t* size) {
   auto* reader = static_cast<EpubReader*>(userData);
-  if (!reader || !reader->readFile) return false;
+  if (!reader || !reader->readFile || !path) return false;
+  const bool document = !reader->fontFiles.contains(path);
+  if (document && overDocumentLimit(*reader, path)) return false;
   if (!reader->readFile(reader->userData, path, data, size)) return false;
+  if (document && size && *size > kDocumentLimit) return false;
   if (path && data && size) {
     if (const std::vector<uint8_t>* plain = readableFont(reader->fonts, path, *data, *size)) {
       *data = plain->data();
@@ -59,9 +70,13 @@ void forwardReleaseFile(void* userData, const char16_t* path) {
 bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size) {
   *data = nullptr;
   *size = 0;
+  if (overDocumentLimit(reader, path.c_str())) return false;
   if (!reader.readFile || !reader.readFile(reader.userData, path.c_str(), data, size)) return false;
   if (!*data) *size = 0;
-  return true;
+  if (*size <= kDocumentLimit) return true;
+  *data = nullptr;
+  *size = 0;
+  return false;
 }
 
 bool hostFileSize(const EpubReader& reader, const std::u16string& path, uint32_t* size) {

@@ -86,6 +86,8 @@ struct EpubReader {
   // The package paths of the manifest's items: a picture the manifest does
   // not list is not the publication's, and is not shown.
   std::unordered_set<std::u16string> listedFiles;
+  // The package paths of the manifest's fonts, which are no documents.
+  std::unordered_set<std::u16string> fontFiles;
 
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;
@@ -113,7 +115,18 @@ struct EpubReader {
 
 namespace ilvane {
 
-// Asks the host for the bytes of path; false when it refuses (or has no callback).
+// A markup document or style sheet is laid out whole, at many times its size
+// in memory; a long chapter of a real book is a megabyte or two, so one over
+// this is damage (or a deflate bomb) and is refused, before it is inflated
+// when the host can tell its size.
+constexpr uint32_t kDocumentLimit = 16u << 20;
+
+// Whether the host's size callback tells that path is over kDocumentLimit
+// (nothing is read).
+bool overDocumentLimit(const EpubReader& reader, const char16_t* path);
+
+// Asks the host for the bytes of the document at path; false when it refuses
+// (or has no callback) or the document is over the size any book's can be.
 bool readHostFile(const EpubReader& reader, const std::u16string& path, const uint8_t** data, uint32_t* size);
 // The size of path's bytes, from the host's size callback when it has one
 // (nothing is read), else by reading them.

@@ -92,6 +92,13 @@ inline constexpr char16_t kOwnerMemberNumberKey[] = u"user_id";
 std::optional<std::string_view> readEntry(BookPackage* package, const std::u16string& name);
 std::optional<std::u16string> readMeta(BookPackage* package, const std::u16string& key);
 
+// The size the entry at `index` in archive order, or the entry `name` found
+// as BookPackage_readEntry finds it, inflates to as the archive declares it
+// (a read is held to it), without inflating it; nothing when there is no
+// such entry.  A reader refuses an entry too large for it before reading.
+std::optional<uint64_t> entrySize(BookPackage* package, int32_t index);
+std::optional<uint64_t> entrySize(BookPackage* package, const std::u16string& name);
+
 // Every metadata key and value in the order written (empty without
 // metadata or for a null package).
 std::vector<std::pair<std::u16string, std::u16string>> metadataOf(BookPackage* package);

@@ -29,6 +29,9 @@
 namespace Qorin {
 namespace {
 
+// The reader's message for a book file that cannot be opened.
+constexpr int32_t kMessageUnopenedBook = 8;
+
 RECT toRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -268,7 +271,12 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     layoutTimer_.start();
     return;
   }
-  dialogs_.ShowMessageBox(lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState()));
+  // A failed open is most often a damaged book file: the message table's
+  // text for a book file that cannot be opened says what to do, and the
+  // open's code stays below it for a report.
+  const std::u16string code = lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState());
+  const std::u16string advice = host_.Config().messages.GetText(kMessageUnopenedBook);
+  dialogs_.ShowMessageBox(advice.empty() ? code : advice + u"\r\n" + code);
   // A reader that shows a book keeps it; one that never did has nothing
   // left to show and ends.
   if (everOpened_ && host_.CurrentPlayer()) {

@@ -83,10 +83,13 @@ TEST_F(MainWindowTest, FirstBookFallsBackToTheLastReadBookElseEnds) {
   EXPECT_EQ(window->ExitCode(), 2);
 }
 
+// The box says what the message table says of a book file that cannot be
+// opened (a damaged download, most often), the open's code below it.
 TEST_F(MainWindowTest, FailedFirstOpenShowsTheErrorAndEnds) {
+  UseMessageTable("[Message]\nmsg8=책 파일이 손상되었습니다.\n");
   NextNumberedPlayer().opens = false;
   StartWindow("broken.epub");
-  EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)"));
+  EXPECT_TRUE(dialogs.Has("Box 책 파일이 손상되었습니다.\r\n오류코드 (MSG:0)"));
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->ExitCode(), 2);
   EXPECT_FALSE(window->BookOpened());
@@ -125,6 +128,7 @@ TEST_F(MainWindowTest, AFirstBookStartedBeforeTheWindowIsShownByItsSetUpAndNever
 }
 
 TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
+  UseMessageTable("[Message]\nmsg1=책을 받을 주소가 없습니다.\n");
   StartWindow("first.epub");
   NumberedPagePlayer* first = player;
   window->NextPage();
@@ -132,7 +136,7 @@ TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
   lumeno::testing::writeFile(BookPath("second.epub"), "book");
   ASSERT_TRUE(window->OpenBook(lumeno::utf8ToUtf16(BookPath("second.epub")), OpenRequest::AtLastRead()));
   FinishOpen();
-  EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)"));
+  EXPECT_TRUE(dialogs.Has("Box 오류코드 (MSG:0)")) << "a table without the text: the code alone";
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(host->CurrentPlayer(), first);
   EXPECT_EQ(window->ExitCode(), 0);

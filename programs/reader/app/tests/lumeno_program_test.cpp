@@ -195,12 +195,21 @@ TEST_F(LumenoProgramTest, APdfBookOpensThroughThePdfLibraryAndWithoutItIsABookIt
 
 TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   lumeno::testing::StoreSimulatorProcess store;
+  // A download cut short: the archive's directory is missing.
+  const std::filesystem::path damaged = home.path() / "damaged.epub";
+  const std::string whole = lumeno::samples::makeSampleEpub();
+  lumeno::testing::writeFile(damaged, whole.substr(0, whole.size() / 2));
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
     std::u16string logged;
   } cases[] = {
-      {{"/file:" + (home.path() / "missing.epub").string()}, 2, u"Message : 오류코드 (MSG:0)"},
+      {{"/file:" + (home.path() / "missing.epub").string()},
+       2,
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
+      {{"/file:" + damaged.string()},
+       2,
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
       {{"/open:x"}, 1, u"(MID:1)"},
       {{"/open:x", "/burl:" + store.url("/files/none.epub")}, 1, u"(MID:4)"},
       {{"/file:" + (home.path() / "notes.doc").string()}, 2, u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)"},

@@ -108,6 +108,11 @@ class WindowTest : public ::testing::Test {
   }
 
   std::string BookPath(const std::string& name) const { return (home.path() / name).string(); }
+  // Shows messages from a table of this text instead of the installed one.
+  void UseMessageTable(const std::string& text) {
+    lumeno::testing::writeFile(home.path() / "kr.ini", text);
+    ASSERT_TRUE(config->messages.SetPrimaryFile(home.path() / "kr.ini"));
+  }
 
   // A window over the host whose set-up opened `book` (none: no file).
   void StartWindow(const std::string& book, int32_t pages = 12, int32_t viewKind = kViewEpub) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "platform/huge_pages.h"
 #include "platform/text.h"
@@ -281,8 +282,15 @@ void ReaderHost::OpenBookWorker(std::shared_ptr<OpenRun> run) {
   COstra& player = *run->player;
   if (run->stop) return;
   run->log->Write(u"OpenBook S : " + player.BookPath());
-  bool succeeded = player.IsReady() && !run->stop && player.PrepareBook() && !run->stop && player.ReadBook() &&
-                   !run->stop && player.BuildBook() && !run->stop && (run->pageCount = player.Paginate()) > 0;
+  bool succeeded = false;
+  try {
+    succeeded = player.IsReady() && !run->stop && player.PrepareBook() && !run->stop && player.ReadBook() &&
+                !run->stop && player.BuildBook() && !run->stop && (run->pageCount = player.Paginate()) > 0;
+  } catch (const std::bad_alloc&) {
+    // A hostile book can ask for more memory than there is: its open fails,
+    // and the reader and the book it shows stay.
+    succeeded = false;
+  }
   if (run->stop) return;
   if (!succeeded) {
     run->state = player.GetStateValue();

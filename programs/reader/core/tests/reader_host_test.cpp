@@ -86,10 +86,11 @@ TEST_F(ReaderHostTest, FailedStepClosesTheOpeningPlayerAndKeepsTheShownBook) {
     bool ready, prepare, read, build;
     int32_t pages;
     std::string lastStep;
+    bool outOfMemory = false;
   } cases[] = {
       {false, true, true, true, 5, "IsReady"},   {true, false, true, true, 5, "PrepareBook"},
       {true, true, false, true, 5, "ReadBook"},  {true, true, true, false, 5, "BuildBook"},
-      {true, true, true, true, 0, "Paginate"},
+      {true, true, true, true, 0, "Paginate"},   {true, true, true, true, 5, "BuildBook", true},
   };
   for (const Case& c : cases) {
     FakePlayer* failing = Fake(u"/b/bad.epub");
@@ -98,6 +99,7 @@ TEST_F(ReaderHostTest, FailedStepClosesTheOpeningPlayerAndKeepsTheShownBook) {
     failing->prepareAnswer = c.prepare;
     failing->readAnswer = c.read;
     failing->buildAnswer = c.build;
+    failing->buildRunsOutOfMemory = c.outOfMemory;
     failing->pageCountAnswer = c.pages;
     failing->stateValueAnswer = 7;
     EXPECT_EQ(Open(u"/b/bad.epub"), -1) << c.lastStep;

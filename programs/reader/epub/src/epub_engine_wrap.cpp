@@ -76,7 +76,8 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
   // Laying out a large book takes seconds; the reader sees the first page
   // after one content file, and the rest follows in idle steps.
-  api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_);
+  // The relay never cancels, so a false answer is a content file refused.
+  contentRefused_ = !api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_);
   pageCount_ = api_.getPageCount(reader_);
   return pageCount_;
 }

@@ -22,6 +22,8 @@ std::u16string pixels(int32_t value) { return lumeno::utf8ToUtf16(std::to_string
 
 constexpr int32_t kJustifyAll = 8;
 constexpr int32_t kMessageNoLibrary = 49;
+// The reader's message for a book's text that cannot be read.
+constexpr int32_t kMessageUnreadableText = 12;
 // The interface font: 9 points at the surface's 96 dots per inch.
 constexpr int32_t kInterfaceFontHeight = -12;
 
@@ -126,6 +128,9 @@ bool CEpubFamilyPlayer::BuildBook() {
   // once; the files up to the place read last follow below, the others in
   // ContinueLayout's idle steps (or when a move needs them).
   pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
+  // A book that shows at all shows without what it could not read, and says
+  // so; one that shows nothing fails its open, which says so itself.
+  if (pageCount_ != 0 && engine_->ContentRefused()) ReportMessage(kMessageUnreadableText);
   currentPage_ = 0;
   layoutLeft_ = true;
   ApplyBackground();

@@ -148,6 +148,36 @@ TEST_F(RealBooks, TheSampleEpubOpensPaginatesAndDraws) {
   checkPlayer(player);
 }
 
+// A chapter inflating past the size of any book's is left out and the open
+// says the book's text cannot be read; an archive cut short opens nothing
+// and leaves the message to the failed open.
+TEST_F(RealBooks, ARefusedChapterIsReportedAndADamagedArchiveFailsTheOpen) {
+  std::vector<lumeno::bookpackage::Entry> bomb = lumeno::samples::sampleEpubMembers();
+  for (lumeno::bookpackage::Entry& entry : bomb)
+    if (entry.name.ends_with("chapter2.xhtml")) entry.content += std::string(17u << 20, ' ');
+  const std::string whole = lumeno::samples::makeSampleEpub();
+  struct Case {
+    const char* what;
+    std::string archive;
+    bool opens;
+    std::vector<int32_t> messages;
+  };
+  const Case cases[] = {
+      {"whole", whole, true, {}},
+      {"a chapter bomb", lumeno::bookpackage::makeZipArchive(bomb), true, {12}},
+      {"cut short", whole.substr(0, whole.size() / 2), false, {}},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = scratch.path() / "damaged.epub";
+    lumeno::testing::writeFile(file, c.archive);
+    CEpubPlayer player(file.u16string());
+    std::vector<int32_t> messages;
+    player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+    EXPECT_EQ(open(player), c.opens) << c.what;
+    EXPECT_EQ(messages, c.messages) << c.what;
+  }
+}
+
 TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFreshLayout) {
   std::vector<int32_t> expected;
   const auto path = writeChapters(expected);

@@ -6,6 +6,8 @@ namespace Qorin {
 
 namespace {
 
+bool withinLimit(std::optional<uint64_t> size) { return size && *size <= kQzxDocumentLimit; }
+
 class BookPackageFile final : public QzxPackage {
  public:
   explicit BookPackageFile(BookPackage* package) : package_(package) {}
@@ -13,12 +15,17 @@ class BookPackageFile final : public QzxPackage {
   std::optional<std::string> ReadFirstEntry() override {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (!BookPackage_readFirstEntry(package_.get(), &data, &size)) return std::nullopt;
+    if (!withinLimit(lumeno::bookpackage::entrySize(package_.get(), 0)) ||
+        !BookPackage_readFirstEntry(package_.get(), &data, &size))
+      return std::nullopt;
     return std::string(reinterpret_cast<const char*>(data), size);
   }
 
   std::optional<std::string> ReadEntry(std::u16string_view name) override {
-    const std::optional<std::string_view> bytes = lumeno::bookpackage::readEntry(package_.get(), std::u16string(name));
+    const std::u16string entry(name);
+    if (name == kQzxStyleSheetEntry && !withinLimit(lumeno::bookpackage::entrySize(package_.get(), entry)))
+      return std::nullopt;
+    const std::optional<std::string_view> bytes = lumeno::bookpackage::readEntry(package_.get(), entry);
     if (!bytes) return std::nullopt;
     return std::string(*bytes);
   }

@@ -28,7 +28,7 @@ std::optional<std::string> readWholeFile(const std::u16string& path) {
   std::ifstream file(lumeno::toNativePath(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
   const std::streamoff length = file.tellg();
-  if (length < 0) return std::nullopt;
+  if (length < 0 || uint64_t(length) > kQzxDocumentLimit) return std::nullopt;
   std::string bytes(size_t(length), '\0');
   file.seekg(0);
   if (!file.read(bytes.data(), length)) return std::nullopt;

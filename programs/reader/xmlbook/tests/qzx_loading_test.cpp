@@ -4,11 +4,14 @@
 // or damaged books.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "bookpackage/package_writer.h"
 #include "xmlbook_testing/book_builder.h"
 #include "memory_package.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book_opener.h"
 #include "xmlbook/qzx_text_encoding.h"
@@ -308,6 +311,42 @@ TEST(QzxOpen, PackageFailuresReportTheirMessages) {
     EXPECT_EQ(run.opener.state, std::stoi(c.message + 8));
     EXPECT_FALSE(run.opener.IsOpened());
   }
+}
+
+// A document or style sheet inflating past the size of any book's (a deflate
+// bomb holds one in a few kilobytes) is refused unread, through the
+// package's failure messages; a document file on disk is held to the same.
+TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
+  ScratchFolder scratch;
+  const std::string padding(kQzxDocumentLimit + 1, ' ');
+  const std::string document = "<b><p>words</p></b>";
+  struct Case {
+    const char* what;
+    std::string document, styles;
+    bool opens;
+    const char* message;  // the last message reported, if any
+  };
+  const Case cases[] = {
+      {"document", document + padding, "h{font-size:20pt;}", false, "message 12"},
+      {"style sheet", document, "h{font-size:20pt;}" + padding, true, "message 14"},
+      {"neither", document, "h{font-size:20pt;}", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = scratch.path() / "a.qzb";
+    std::string error;
+    ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(
+        file, {{"book.xml", c.document}, {lumeno::utf16ToUtf8(kQzxStyleSheetEntry), c.styles}}, {}, &error))
+        << error;
+    OpenRun run(file);
+    run.opener.packageOpener = OpenQzxBookPackage;
+    EXPECT_EQ(run.openAll(), c.opens) << c.what;
+    const auto message = std::find_if(run.events.rbegin(), run.events.rend(),
+                                      [](const std::string& event) { return event.starts_with("message"); });
+    EXPECT_EQ(message == run.events.rend() ? std::string() : *message, c.message ? c.message : "") << c.what;
+  }
+
+  writeFile(scratch.path() / "big.qzx", document + padding);
+  EXPECT_FALSE(OpenRun(scratch.path() / "big.qzx").openAll());
 }
 
 // An image-book model that records what it was asked.

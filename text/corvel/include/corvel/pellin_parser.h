@@ -39,7 +39,9 @@
 //   msup, msub, msubsup), which becomes a `sup` or `sub`: the formula's
 //   other text is the math element's, an mfenced's fences and separators
 //   are text of it, and an annotation's text is dropped.
-// - No element is nested deeper than `kMaxNestingDepth`.
+// - No element is nested deeper than `kMaxNestingDepth`; past it only
+//   elements that hold nothing (an image, a line break, a drawing) are
+//   made, and the text of the others goes to the element open there.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +57,9 @@ namespace Qorin {
 class IRenderServices;
 class RenderDocument;
 
-// Deeper elements are kept as empty elements, so no walk over the tree can
-// be driven arbitrarily deep by a hostile document.
+// Deeper elements are not made (those that hold nothing are kept empty), so
+// no walk over the tree can be driven arbitrarily deep by a hostile
+// document, nor its memory by a deep one.
 constexpr int32_t kMaxNestingDepth = 1000;
 
 class CPellinParser : public IDocumentHandler {

@@ -90,6 +90,41 @@ TEST(HostilePackage, SpineItemMissingFromTheArchiveTakesNoPages) {
   EXPECT_TRUE(host->drawPage(0));
 }
 
+// Documents inflating past the size any book's reaches (a deflate bomb
+// holds one in a few kilobytes) are refused as damaged: the rest of the book
+// opens and the open reports the refusal.
+TEST(HostilePackage, DocumentsOverTheBudgetAreRefusedAndTheRestOpens) {
+  const std::string padding((17u << 20), ' ');
+  const std::string items = "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                            "<item id=\"b\" href=\"b.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                            "<item id=\"css\" href=\"big.css\" media-type=\"text/css\"/>";
+  const std::string styled = "<html><head><link rel=\"stylesheet\" href=\"big.css\"/></head>"
+                             "<body><p>Styled words.</p></body></html>";
+  struct Case {
+    const char* what;
+    std::string a, b, css;
+    bool opensWhole;
+    int32_t pages;  // of the book once opened
+  };
+  const Case cases[] = {
+      {"a later chapter", chapter("First."), chapter("Second.") + padding, "p { color: red }", false, 1},
+      {"the first chapter", chapter("First.") + padding, chapter("Second."), "p { color: red }", false, 1},
+      // A sheet making every word a page of its own, were it applied.
+      {"a style sheet", styled, chapter("Second."), "p { font-size: 900px }" + padding, true, 2},
+      {"nothing", chapter("First."), chapter("Second."), "p { color: red }", true, 2},
+  };
+  for (const Case& c : cases) {
+    auto host = open(book(package(items, "<itemref idref=\"a\"/><itemref idref=\"b\"/>"),
+                          {{"OEBPS/a.xhtml", c.a}, {"OEBPS/b.xhtml", c.b}, {"OEBPS/big.css", c.css}}));
+    ASSERT_TRUE(host) << c.what;
+    EpubReader* reader = host->reader();
+    EXPECT_EQ(EpubReader_loadAround(reader, 0, nullptr, nullptr), c.opensWhole) << c.what;
+    EXPECT_EQ(host->loadAll(), c.opensWhole) << c.what;
+    EXPECT_EQ(host->pageCount(), c.pages) << c.what;
+    EXPECT_TRUE(host->drawPage(0)) << c.what;
+  }
+}
+
 TEST(HostilePackage, EncodedAndClimbingHrefsStayInsideTheArchive) {
   auto host = open(book(package("<item id=\"a\" href=\"Text%2Fa.xhtml\" media-type=\"application/xhtml+xml\"/>"
                                 "<item id=\"b\" href=\"../../../etc/passwd\" media-type=\"application/xhtml+xml\"/>"

@@ -11,6 +11,11 @@
 // answer for one item, named by its manifest href, with the item's own pages
 // and indexes.
 //
+// Books are untrusted: a document (package, navigation and content
+// documents, style sheets: every entry but the manifest's fonts and the
+// pictures) over 16 MiB, which no book's reaches, is refused as damaged,
+// before it is read when the host has a size callback.
+//
 // Ownership: EpubReader_new returns a heap object or NULL; EpubReader_free
 // releases it and nulls the caller's variable.  Texts and records returned are
 // borrowed: those from the package (paths, hrefs, metadata, the spine list,
@@ -176,7 +181,9 @@ LUMENO_API bool EpubReader_loadAll(EpubReader* reader, EpubProgressCallback prog
 // by these); book pages and positions past a pending item are estimates.  progress
 // as for EpubReader_loadAll (items, items done), ending at (items, items).
 // False when the load was cancelled or an item refused, or before a book was
-// opened.
+// opened.  A later item whose document the size callback shows to be over
+// the size of any book's document (16 MiB) counts as refused at once: it
+// stays out of the book, never inflated.
 LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, EpubProgressCallback progress,
                                       void* userData);
 

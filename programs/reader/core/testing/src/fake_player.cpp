@@ -1,6 +1,8 @@
 // The recording fake player of fake_player.h.
 #include "reader_testing/fake_player.h"
 
+#include <new>
+
 #include "platform/device_context.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -77,6 +79,7 @@ bool FakePlayer::PrepareBook() { return Step("PrepareBook", prepareAnswer); }
 bool FakePlayer::ReadBook() { return Step("ReadBook", readAnswer); }
 bool FakePlayer::BuildBook() {
   if (!Step("BuildBook", buildAnswer)) return false;
+  if (buildRunsOutOfMemory) throw std::bad_alloc();
   AttachStoreContext(u"");
   return true;
 }

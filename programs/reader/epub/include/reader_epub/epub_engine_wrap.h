@@ -86,6 +86,9 @@ class CEpubEngineWrap : public IEpubReader {
   // wait for LoadAround or LayOutStale, with estimated pages meanwhile.  The
   // page count, 0 when the book cannot be read.
   int32_t OpenEngine(const LayoutRequest& layout, const LoadProgressRelay& progress);
+  // Whether the open left out a content file it could not read (damaged, or
+  // larger than any book's): the book shows without it.
+  bool ContentRefused() const { return contentRefused_; }
   // Lays out the content files up to the one holding the reading position
   // that are still waiting since the open; the page count now.
   int32_t LoadAround(int32_t position);
@@ -156,6 +159,7 @@ class CEpubEngineWrap : public IEpubReader {
   LoadProgressRelay progress_;
   EpubReader* reader_ = nullptr;
   int32_t pageCount_ = 0;
+  bool contentRefused_ = false;
   int32_t lastDrawnPage_ = 0;
   std::vector<DrawRecord> drawRecords_;
   EpubSearchContext searchContext_{kSearchExcerptBefore, kSearchExcerptAfter, 1, 0x241CEE, 71};

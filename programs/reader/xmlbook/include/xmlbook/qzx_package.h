@@ -6,6 +6,7 @@
 // may hand the model an opener of their own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,13 +17,19 @@ namespace Qorin {
 
 inline constexpr char16_t kQzxStyleSheetEntry[] = u"style.qzs";
 
+// The document holds a whole book and is parsed whole, at many times its
+// size in memory; a long novel's is about ten megabytes, so a document or
+// style sheet over this is damage (or a deflate bomb) and is not read.
+inline constexpr uint64_t kQzxDocumentLimit = 32u << 20;
+
 class QzxPackage {
  public:
   virtual ~QzxPackage() = default;
   // The bytes of the first entry; none when the package has no entries or
-  // the entry cannot be read.
+  // the entry cannot be read or is over kQzxDocumentLimit.
   virtual std::optional<std::string> ReadFirstEntry() = 0;
-  // The bytes of the entry named `name`; none when missing or unreadable.
+  // The bytes of the entry named `name`; none when missing or unreadable,
+  // or for the style sheet over kQzxDocumentLimit.
   virtual std::optional<std::string> ReadEntry(std::u16string_view name) = 0;
   // A metadata value; none when the package holds no such key.
   virtual std::optional<std::u16string> ReadMetadata(std::u16string_view key) = 0;
