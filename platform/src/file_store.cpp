@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
-#include <set>
 
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
@@ -31,10 +29,16 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes, ReadRefusal* refusal) {
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes, ReadRefusal* refusal,
+                                             FinalLink link) {
   if (refusal) *refusal = ReadRefusal::None;
   // Non-blocking, so opening a FIFO does not wait for a writer.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int noFollow = link == FinalLink::Refuse ? O_NOFOLLOW : 0;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow);
+  if (fd < 0 && errno == ELOOP && noFollow) {
+    if (refusal) *refusal = ReadRefusal::SymbolicLink;
+    return std::nullopt;
+  }
   if (fd < 0) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -61,21 +65,6 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, 
   }
   ::close(fd);
   return content;
-}
-
-std::optional<std::string> readSettingsFile(const std::filesystem::path& file) {
-  ReadRefusal refusal = ReadRefusal::None;
-  auto bytes = readFileIfPresent(file, kSettingsFileLimit, &refusal);
-  if (refusal == ReadRefusal::None) return bytes;
-  static std::mutex reportedLock;
-  static std::set<std::filesystem::path> reported;
-  std::lock_guard lock(reportedLock);
-  if (reported.insert(file).second) {
-    const char* why = refusal == ReadRefusal::NotRegular ? "it is not a regular file"
-                                                         : "it is larger than the 16 MiB a settings file may have";
-    std::fprintf(stderr, "Lumeno: the settings file %s is not read and not changed: %s.\n", file.c_str(), why);
-  }
-  return std::nullopt;
 }
 
 bool makePrivateFolders(const std::filesystem::path& folder) {

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 #include "xmlbook/qzx_book.h"
 
 namespace Qorin {
@@ -40,11 +42,10 @@ bool looksDamaged(const std::string& bytes) {
   return false;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  if (file) content << file.rdbuf();
-  return content.str();
+// Never through a symbolic link planted under the file's name: its target's
+// text would be read and then written into the file the next Save makes.
+std::optional<std::string> readWhole(const std::filesystem::path& path) {
+  return lumeno::readUserFile(path, SIZE_MAX);
 }
 
 }  // namespace
@@ -82,25 +83,21 @@ std::u16string ReadInfoPathOf(std::u16string_view bookPath) {
 bool ReadInfoFile::Load() {
   sections_.clear();
   setAside_.clear();
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) return !error;
-  std::ifstream file(path_, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (looksDamaged(content.str())) {
+  const std::optional<std::string> content = readWhole(path_);
+  if (!content) return false;
+  if (looksDamaged(*content)) {
     MoveAside();
     return true;
   }
   // The text read once, not once per section or key: a hostile file of
   // many keys must not cost the square of their number.
-  for (lumeno::IniSection& section : lumeno::iniSections(content.str()))
+  for (lumeno::IniSection& section : lumeno::iniSections(*content))
     sections_.push_back(Section{std::move(section.name), std::move(section.values)});
   return true;
 }
 
 ReadInfoFile::Section ReadInfoFile::SectionOnDisk(std::u16string_view name) const {
-  return Section{std::u16string(name), lumeno::iniSectionValues(readWhole(path_), name)};
+  return Section{std::u16string(name), lumeno::iniSectionValues(readWhole(path_).value_or(""), name)};
 }
 
 bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {

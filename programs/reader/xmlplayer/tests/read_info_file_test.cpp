@@ -117,6 +117,30 @@ TEST(ReadInfoFile, LeavesASectionKeptOnDiskToItsOtherWriter) {
 
 // A reader killed while it saves in a loop leaves a file that opens at one
 // of the positions it was saving, never a broken one.
+// A position file planted as a symbolic link: its target's text is neither
+// read as the book's position nor copied into the file the save makes, and
+// the target is never written.
+TEST(ReadInfoFile, NeverReadsOrWritesThroughALink) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "a.txt.bri";
+  const std::filesystem::path target = scratch.path() / "secret.ini";
+  const std::string targetText = "[ReadInfo]\nLastReadInfoX=77\n[Secret]\nToken=abc\n";
+  lumeno::testing::writeFile(target, targetText);
+  std::filesystem::create_symlink(target, path);
+
+  ::testing::internal::CaptureStderr();
+  ReadInfoFile file(path);
+  EXPECT_FALSE(file.Load());
+  EXPECT_EQ(file.GetInt(u"ReadInfo", u"LastReadInfoX", -1), -1);
+  file.KeepSectionOnDisk(u"Secret");
+  file.SetInt(u"ReadInfo", u"LastReadInfoX", 5);
+  file.Save();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(path.string()), std::string::npos);
+
+  EXPECT_EQ(contentOf(target), targetText);
+  EXPECT_EQ(contentOf(path).find("Token"), std::string::npos) << contentOf(path);
+}
+
 TEST(ReadInfoFile, KilledWhileSavingKeepsTheOldOrTheNewPosition) {
   lumeno::testing::ScratchFolder scratch;
   const std::filesystem::path path = scratch.path() / "a.txt.bri";
