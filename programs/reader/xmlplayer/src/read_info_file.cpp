@@ -83,6 +83,9 @@ std::u16string ReadInfoPathOf(std::u16string_view bookPath) {
 bool ReadInfoFile::Load() {
   sections_.clear();
   setAside_.clear();
+  // A reader killed while saving leaves its temporary beside the book (as
+  // large as the file); nobody else would ever remove it.
+  lumeno::removeStaleTemporaries(path_);
   const std::optional<std::string> content = readWhole(path_);
   if (!content) return false;
   if (looksDamaged(*content)) {
