@@ -3,9 +3,6 @@
 // the damage test and the whole-file write are ours.
 #include "reader_xml/read_info_file.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -16,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 #include "platform/text.h"
 #include "platform/user_files.h"
 #include "xmlbook/qzx_book.h"
@@ -109,21 +107,7 @@ bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {
   return false;
 }
 
-// Keeps the damaged file under a name no other file has (mkstemp makes it),
-// so two damaged saves never overwrite each other either.
-void ReadInfoFile::MoveAside() {
-  std::string pattern = path_.string() + ".damaged-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) return;
-  close(descriptor);
-  std::error_code error;
-  std::filesystem::rename(path_, pattern, error);
-  if (error) {
-    std::filesystem::remove(pattern, error);
-    return;
-  }
-  setAside_ = pattern;
-}
+void ReadInfoFile::MoveAside() { setAside_ = lumeno::setAsideDamaged(path_); }
 
 bool ReadInfoFile::Save() const {
   std::string text;
