@@ -121,6 +121,18 @@ TEST_F(FolderImportTest, AnUnreachableStoreLeavesTheImportIncomplete) {
   EXPECT_TRUE(shelf->getLibrary()->selectBookBySeriesNum(u"200000001"));
 }
 
+// Each start without the store tries the import again; none of them may add
+// a shelf that an earlier one added already.
+TEST_F(FolderImportTest, StartsWithoutTheStoreAddNoShelfTwice) {
+  store_.simulator().setFault("status_500", "shelf.series_val");
+  auto shelf = VantiroShelf::create(false);
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  const int32_t shelves = shelf->getLibrary()->getBookshelfCount();
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  EXPECT_EQ(shelf->getLibrary()->getBookshelfCount(), shelves);
+}
+
 // A library list that SQLite cannot read (garbage, cut short, zeroed, empty,
 // a folder) is kept aside under another name, never deleted, and the books
 // on disk come back through the import the next start runs again.
