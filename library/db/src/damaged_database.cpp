@@ -25,25 +25,29 @@ uint32_t bigEndian(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-bool isDamagedDatabase(const std::filesystem::path& file) {
+DatabaseFileState databaseFileState(const std::filesystem::path& file) {
+  using enum DatabaseFileState;
   struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return false;
-  if (!S_ISREG(info.st_mode)) return true;
+  if (::lstat(file.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return New;
+  if (!S_ISREG(info.st_mode)) return Damaged;
+  // An empty file is not renamed: another program may have just made it and
+  // be about to write its first pages.
+  if (info.st_size == 0) return Empty;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;  // unreadable is not damaged: SQLite reports it
+  if (fd < 0) return Sound;  // unreadable is not damaged: SQLite reports it
   std::array<uint8_t, kHeaderBytes> header{};
   const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
   ::close(fd);
-  if (got != ssize_t(header.size())) return true;
-  if (std::memcmp(header.data(), "SQLite format 3", 16) != 0) return true;
+  if (got != ssize_t(header.size())) return Damaged;
+  if (std::memcmp(header.data(), "SQLite format 3", 16) != 0) return Damaged;
   uint32_t pageSize = bigEndian(&header[16], 2);
   if (pageSize == 1) pageSize = 65536;
-  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return true;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return Damaged;
   const bool pageCountValid = bigEndian(&header[24], 4) == bigEndian(&header[92], 4);
   const uint64_t pages = bigEndian(&header[28], 4);
   std::error_code error;
   const bool journal = std::filesystem::exists(file.string() + "-journal", error);
-  return pageCountValid && !journal && uint64_t(info.st_size) < pages * pageSize;
+  return pageCountValid && !journal && uint64_t(info.st_size) < pages * pageSize ? Damaged : Sound;
 }
 
 }  // namespace library_files

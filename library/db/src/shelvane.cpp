@@ -39,7 +39,8 @@ Shelvane::Shelvane() {
   // The library's list was lost with its file, but its books are still on
   // disk: the shelf's next start imports them again, as at a first start,
   // whichever program found the damage.
-  if (!download_->damagedFileSetAside().empty()) VantiroRegistry::create()->setMigrated(false);
+  if (!download_->damagedFileSetAside().empty() || download_->wasFoundEmpty())
+    VantiroRegistry::create()->setMigrated(false);
 }
 
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {

@@ -133,9 +133,10 @@ TEST_F(FolderImportTest, StartsWithoutTheStoreAddNoShelfTwice) {
   EXPECT_EQ(shelf->getLibrary()->getBookshelfCount(), shelves);
 }
 
-// A library list that SQLite cannot read (garbage, cut short, zeroed, empty,
-// a folder) is kept aside under another name, never deleted, and the books
-// on disk come back through the import the next start runs again.
+// A library list that SQLite cannot read (garbage, cut short, zeroed, a
+// folder) is kept aside under another name, never deleted; an empty one has
+// nothing to keep.  Either way the books on disk come back through the
+// import the next start runs again.
 TEST_F(FolderImportTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromTheBookFiles) {
   const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
   const auto cutToHalf = [](const std::string& sound) { return sound.substr(0, sound.size() / 2); };
@@ -143,12 +144,13 @@ TEST_F(FolderImportTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromTheBookFile
     const char* what;
     std::function<std::string(const std::string& sound)> damaged;  // the bytes; nothing for a folder
     bool folder = false;
+    bool kept = true;
   };
   const Case cases[] = {
       {"garbage", [](const std::string& sound) { return std::string(sound.size(), 'g'); }},
       {"cut short", cutToHalf},
       {"zeroed", [](const std::string& sound) { return std::string(sound.size(), '\0'); }},
-      {"empty", [](const std::string&) { return std::string(); }},
+      {"empty", [](const std::string&) { return std::string(); }, false, false},
       {"a folder", nullptr, true},
   };
   int32_t imported = 0;
@@ -172,13 +174,15 @@ TEST_F(FolderImportTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromTheBookFile
     }
     auto shelf = VantiroShelf::create(false);
     Shelvane& library = *shelf->getLibrary();
-    ASSERT_EQ(library.damagedFilesSetAside().size(), 1u);
-    const fs::path aside = library.damagedFilesSetAside()[0];
-    EXPECT_EQ(aside.parent_path(), list.parent_path());
-    if (c.folder)
-      EXPECT_TRUE(fs::is_directory(aside));
-    else
-      EXPECT_EQ(lumeno::testing::readFile(aside), bytes);
+    ASSERT_EQ(library.damagedFilesSetAside().size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      const fs::path aside = library.damagedFilesSetAside()[0];
+      EXPECT_EQ(aside.parent_path(), list.parent_path());
+      if (c.folder)
+        EXPECT_TRUE(fs::is_directory(aside));
+      else
+        EXPECT_EQ(lumeno::testing::readFile(aside), bytes);
+    }
     EXPECT_FALSE(shelf->getRegistry()->isMigrated());
     EXPECT_EQ(library.getAllBookCount(), 0);
     ASSERT_TRUE(BookFolderImport(shelf).run().completed);

@@ -8,12 +8,15 @@
 
 namespace library_files {
 
-// True when `file` exists and is no sound database: not a regular file or
-// a symbolic link (a folder, a device), empty, shorter than the database
-// header, without SQLite's header text or a valid page size, or shorter than
-// the pages its header counts while no journal is there to complete it.
-// A missing file is not damaged (a new library); neither is a symbolic
-// link, which the opening refuses without touching it.
-bool isDamagedDatabase(const std::filesystem::path& file);
+enum class DatabaseFileState {
+  New,      // missing (or a symbolic link, which the opening refuses untouched)
+  Empty,    // no byte: SQLite makes a new database of it; nothing to keep
+  Sound,    // as far as its header tells
+  Damaged,  // not a regular file (a folder, a device), shorter than the
+            // database header, without SQLite's header text or a valid page
+            // size, or shorter than the pages its header counts while no
+            // journal is there to complete it
+};
+DatabaseFileState databaseFileState(const std::filesystem::path& file);
 
 }  // namespace library_files

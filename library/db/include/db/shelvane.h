@@ -41,8 +41,8 @@ class Shelvane : public FW::RefCounted<Shelvane> {
 
   // The library files this object found damaged when it opened them, each
   // renamed aside and replaced by a new file.  When the download list was
-  // among them, the migration flag is cleared, so the shelf imports the
-  // book files on disk again.
+  // among them, or was found empty, the migration flag is cleared, so the
+  // shelf imports the book files on disk again.
   const std::vector<std::filesystem::path>& damagedFilesSetAside() const { return damagedFilesSetAside_; }
 
   // The extension of a book-file type letter (case ignored): ".bpub" for

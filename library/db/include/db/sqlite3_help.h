@@ -15,7 +15,7 @@
 //
 // A file found damaged before it is first opened (damaged_database.h) is
 // renamed aside, never deleted, and a new file made in its place;
-// `damagedFileSetAside` names where it went.
+// `damagedFileSetAside` names where it went.  An empty file is only noted.
 #pragma once
 
 #include <filesystem>
@@ -35,7 +35,9 @@ class Sqlite3Help {
       : database_(SQLiteDatabase::create(std::move(path))), version_(version) {
     std::lock_guard lock(connectionMutex_);
     const std::filesystem::path file = lumeno::toNativePath(database_->getPath());
-    if (library_files::isDamagedDatabase(file)) damagedFileSetAside_ = lumeno::setAsideDamaged(file);
+    const library_files::DatabaseFileState state = library_files::databaseFileState(file);
+    if (state == library_files::DatabaseFileState::Damaged) damagedFileSetAside_ = lumeno::setAsideDamaged(file);
+    foundEmpty_ = state == library_files::DatabaseFileState::Empty;
     if (database_->open()) checkSchema();
     database_->close();
   }
@@ -69,6 +71,10 @@ class Sqlite3Help {
   // Where the damaged file found at construction was kept; empty when the
   // file was sound, new or could not be moved.
   const std::filesystem::path& damagedFileSetAside() const { return damagedFileSetAside_; }
+  // Whether the file had no byte at construction (emptied, or made by a
+  // start killed before its first write): a new database, but not a new
+  // library.
+  bool wasFoundEmpty() const { return foundEmpty_; }
   int getVersion() const { return version_; }
 
  protected:
@@ -128,4 +134,5 @@ class Sqlite3Help {
   int version_;
   bool schemaReady_ = false;
   std::filesystem::path damagedFileSetAside_;
+  bool foundEmpty_ = false;
 };
