@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
-#include <set>
 
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
@@ -31,10 +31,16 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes, ReadRefusal* refusal) {
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes, ReadRefusal* refusal,
+                                             FinalLink link) {
   if (refusal) *refusal = ReadRefusal::None;
   // Non-blocking, so opening a FIFO does not wait for a writer.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int noFollow = link == FinalLink::Refuse ? O_NOFOLLOW : 0;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow);
+  if (fd < 0 && errno == ELOOP && noFollow) {
+    if (refusal) *refusal = ReadRefusal::SymbolicLink;
+    return std::nullopt;
+  }
   if (fd < 0) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -63,21 +69,6 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, 
   return content;
 }
 
-std::optional<std::string> readSettingsFile(const std::filesystem::path& file) {
-  ReadRefusal refusal = ReadRefusal::None;
-  auto bytes = readFileIfPresent(file, kSettingsFileLimit, &refusal);
-  if (refusal == ReadRefusal::None) return bytes;
-  static std::mutex reportedLock;
-  static std::set<std::filesystem::path> reported;
-  std::lock_guard lock(reportedLock);
-  if (reported.insert(file).second) {
-    const char* why = refusal == ReadRefusal::NotRegular ? "it is not a regular file"
-                                                         : "it is larger than the 16 MiB a settings file may have";
-    std::fprintf(stderr, "Lumeno: the settings file %s is not read and not changed: %s.\n", file.c_str(), why);
-  }
-  return std::nullopt;
-}
-
 bool makePrivateFolders(const std::filesystem::path& folder) {
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) return true;
@@ -91,7 +82,9 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode
   std::string temporary = file.string() + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  // Held until the descriptor closes: removeStaleTemporaries leaves a
+  // temporary alone while its writer lives.
+  bool ok = ::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temporary.c_str(), file.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
@@ -150,6 +143,26 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& file) {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
   return detail::replaceFile(file, bytes, mode);
+}
+
+void removeStaleTemporaries(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".";
+  constexpr size_t kRandomPart = 6;  // mkostemp's "XXXXXX"
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) continue;
+    if (!std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
+      continue;
+    const int fd = ::open(entry->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(entry->path().c_str());
+    ::close(fd);
+  }
 }
 
 }  // namespace lumeno

@@ -14,21 +14,21 @@
 
 namespace lumeno::detail {
 
-enum class ReadRefusal { None, NotRegular, TooLarge };
+enum class ReadRefusal { None, NotRegular, TooLarge, SymbolicLink };
+enum class FinalLink { Follow, Refuse };
 
 // The whole file; "" when it does not exist, nothing when it exists but
 // cannot be read (a writer must then leave it alone rather than replace it).
 // Only a regular file is read (a FIFO, a device or a folder is refused at
-// once, without waiting or reading), and only up to `maxBytes`; `refusal`
-// (may be null) says why one was refused.
+// once, without waiting or reading), and only up to `maxBytes`; with
+// FinalLink::Refuse a final symbolic link is refused too.  `refusal` (may be
+// null) says why one was refused.
 std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, size_t maxBytes = SIZE_MAX,
-                                             ReadRefusal* refusal = nullptr);
+                                             ReadRefusal* refusal = nullptr, FinalLink link = FinalLink::Follow);
 
-// A settings file (the registry's, an ini file): as readFileIfPresent with the
-// settings size limit; a refused file is named on the standard error, once
-// per process, with the reason.
+// A settings file (the registry's, an ini file) is a user file
+// (platform/user_files.h) of at most this size.
 inline constexpr size_t kSettingsFileLimit = 16u << 20;
-std::optional<std::string> readSettingsFile(const std::filesystem::path& file);
 
 // Creates the folder and its missing parents with mode 0700; existing folders
 // keep their mode.  False when the folder does not exist afterwards.

@@ -12,6 +12,7 @@
 
 #include "file_store.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 
 namespace lumeno {
 namespace detail {
@@ -100,7 +101,7 @@ std::string format(const IniText& ini) {
 }
 
 std::optional<IniText> load(const std::filesystem::path& file) {
-  auto bytes = detail::readSettingsFile(file);
+  auto bytes = readUserFile(file, detail::kSettingsFileLimit);
   if (!bytes) return std::nullopt;
   return parse(*bytes);
 }
@@ -148,7 +149,7 @@ bool updateFile(const std::filesystem::path& file, Change change) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   detail::FileLock lock(folder);
   if (!lock.held()) return false;
-  auto bytes = detail::readSettingsFile(file);
+  auto bytes = readUserFile(file, detail::kSettingsFileLimit);
   if (!bytes) return false;
   IniText ini = parse(*bytes);
   if (!change(ini)) return true;

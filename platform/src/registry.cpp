@@ -21,6 +21,7 @@
 #include "file_store.h"
 #include "platform/known_folders.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 
 namespace lumeno {
 
@@ -270,7 +271,7 @@ std::string formatStore(const Key& root) {
 // --- access ------------------------------------------------------------
 
 std::unique_ptr<Key> loadStore(RegistryRoot root) {
-  auto text = detail::readSettingsFile(rootFolder(root) / "registry.txt");
+  auto text = readUserFile(rootFolder(root) / "registry.txt", detail::kSettingsFileLimit);
   return parseStore(text ? *text : std::string());
 }
 
@@ -291,7 +292,7 @@ bool updateStore(RegistryRoot root, bool& changed, Change change) {
   if (!detail::makePrivateFolders(folder)) return false;
   detail::FileLock lock(folder);
   if (!lock.held()) return false;
-  auto text = detail::readSettingsFile(folder / "registry.txt");
+  auto text = readUserFile(folder / "registry.txt", detail::kSettingsFileLimit);
   if (!text) return false;
   auto store = parseStore(*text);
   changed = change(*store);

@@ -1,6 +1,7 @@
 // Settings files that are not plain files of a sane size: the registry's
 // file and an ini file as a FIFO (which would block a reader for ever), a
-// link to /dev/zero (which never ends), a folder, and a file over the size
+// link to /dev/zero (which never ends), a link to another file (whose text
+// must neither be read nor changed), a folder, and a file over the size
 // limit.  Each is refused at once, named on the standard error, and left as
 // it is by writers.
 #include <fcntl.h>
@@ -22,7 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { Fifo, LinkToZero, Folder, Oversized };
+enum class Kind { Fifo, LinkToZero, LinkToFile, Folder, Oversized };
+
+const std::string kLinkTargetText = "[Updater]\nServer=linked\n";
+
+fs::path linkTargetOf(const fs::path& path) { return path.parent_path() / "target.txt"; }
 
 void make(Kind kind, const fs::path& path) {
   fs::create_directories(path.parent_path());
@@ -32,6 +37,10 @@ void make(Kind kind, const fs::path& path) {
       break;
     case Kind::LinkToZero:
       fs::create_symlink("/dev/zero", path);
+      break;
+    case Kind::LinkToFile:
+      testing::writeFile(linkTargetOf(path), kLinkTargetText);
+      fs::create_symlink(linkTargetOf(path), path);
       break;
     case Kind::Folder:
       fs::create_directory(path);
@@ -65,6 +74,7 @@ TEST(SettingsFileRefusal, FilesThatAreNotPlainAndSaneAreRefusedAtOnce) {
   };
   const Case cases[] = {{Kind::Fifo, "FIFO"},
                         {Kind::LinkToZero, "link to /dev/zero"},
+                        {Kind::LinkToFile, "link to a settings file"},
                         {Kind::Folder, "folder"},
                         {Kind::Oversized, "oversized file"}};
   for (const auto& c : cases) {
@@ -90,6 +100,13 @@ TEST(SettingsFileRefusal, FilesThatAreNotPlainAndSaneAreRefusedAtOnce) {
     EXPECT_EQ(text, u"none");
     EXPECT_FALSE(writePrivateProfileString(u"Updater", u"Server", u"x", ini));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(ini.string()), std::string::npos);
+
+    if (c.kind == Kind::LinkToFile) {
+      for (const fs::path& link : {registryFile, ini}) {
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(testing::readFile(linkTargetOf(link)), kLinkTargetText) << link;
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/library_files.h"
+#include "db/vantiro_registry.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ Shelvane::Shelvane() {
   bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
   download_ = DownloadDAO::create(library_files::libraryFile(library_files::kDownloadFile));
   readInfo_ = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
+  for (const std::filesystem::path& aside : {bookshelf_->damagedFileSetAside(), download_->damagedFileSetAside(),
+                                             readInfo_->damagedFileSetAside()})
+    if (!aside.empty()) damagedFilesSetAside_.push_back(aside);
+  // The library's list was lost with its file, but its books are still on
+  // disk: the shelf's next start imports them again, as at a first start,
+  // whichever program found the damage.
+  if (!download_->damagedFileSetAside().empty() || download_->wasFoundEmpty())
+    VantiroRegistry::create()->setMigrated(false);
 }
 
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {

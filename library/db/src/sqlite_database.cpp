@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <span>
 
 #include "db/sqlite.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 
 namespace {
 
@@ -45,16 +47,19 @@ int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const 
 // the user's alone, like the settings file.  SQLite would create it 0644
 // (and gives its journals the file's own mode), so the file is made 0600
 // first, and an older file readable by others is closed to them.
-void keepFileToTheUser(const std::u16string& path) {
-  const std::string native = lumeno::toNativePath(path).string();
-  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::close(fd);
-    return;
-  }
+//
+// The file is opened without following a symbolic link planted under its
+// name; false for such a link, which is then not opened at all.  (SQLite's
+// own no-follow flag refuses a link anywhere in the path, a home folder
+// on another disk included, so it is not used.)
+bool keepFileToTheUser(const std::u16string& path) {
+  const int fd = lumeno::openUserFileForWriting(lumeno::toNativePath(path), O_WRONLY | O_CREAT, 0600);
+  if (fd < 0) return errno != ELOOP;
   struct stat info {};
-  if (::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-    ::chmod(native.c_str(), info.st_mode & 0700);
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+    ::fchmod(fd, info.st_mode & 0700);
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -68,7 +73,7 @@ SQLiteDatabase::~SQLiteDatabase() { close(); }
 bool SQLiteDatabase::open() {
   if (handle_) return true;
   sqlite3* handle = nullptr;
-  if (path_ != u":memory:" && !path_.empty()) keepFileToTheUser(path_);
+  if (path_ != u":memory:" && !path_.empty() && !keepFileToTheUser(path_)) return false;
   if (sqlite3_open16(path_.c_str(), &handle) != SQLITE_OK) {
     sqlite3_close(handle);
     return false;

@@ -88,6 +88,25 @@ TEST_F(SQLiteWrapper, TheDatabaseFileIsTheUsersAlone) {
   EXPECT_EQ(count(), 1);
 }
 
+// A database name planted as a symbolic link is refused: the file it points
+// at is neither opened as the library nor has its mode changed.
+TEST_F(SQLiteWrapper, NeverOpensADatabaseThroughALink) {
+  const std::filesystem::path target = scratch.path() / "target.txt";
+  const std::filesystem::path link = scratch.path() / "linked.db";
+  lumeno::testing::writeFile(target, "someone else's file\n");
+  ::chmod(target.c_str(), 0644);
+  std::filesystem::create_symlink(target, link);
+
+  ::testing::internal::CaptureStderr();
+  auto linked = SQLiteDatabase::create(lumeno::fromNativePath(link));
+  EXPECT_FALSE(linked->open());
+  ::testing::internal::GetCapturedStderr();
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(lumeno::testing::readFile(target), "someone else's file\n");
+}
+
 TEST_F(SQLiteWrapper, MoveToFirstOnlyFromBeforeTheFirstRow) {
   SQLiteResultSet* empty = db->rawQuery(u"select * from t");
   EXPECT_FALSE(empty->moveToFirst());

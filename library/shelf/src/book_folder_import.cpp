@@ -236,18 +236,21 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
       if (!step(row->getTitle())) return Outcome::Stopped;
       continue;
     }
-    const int32_t shelfId = shelfOf(path);
     if (serial) {
       const bool goOn = step(row->getTitle());
+      const int32_t shelfId = shelfOf(path);
       if (!mergeWhole([&] { merge_.addSerial({}, *row, shelfId); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(number);
       if (!goOn) return Outcome::Stopped;
       continue;
     }
+    // The folder's shelf is made only once the store has answered: a start
+    // without the store must not leave an empty shelf behind each time.
     const auto seriesNum = requestSeriesNum(number);
     if (!seriesNum) return Outcome::StoreUnreachable;
     if (seriesNum->empty()) {
       const bool goOn = step(row->getTitle());
+      const int32_t shelfId = shelfOf(path);
       if (!mergeWhole([&] { merge_.addBook({}, *row, shelfId); })) return Outcome::WriteFailed;
       shelf_->addCoverImageJob(number);
       if (!goOn) return Outcome::Stopped;

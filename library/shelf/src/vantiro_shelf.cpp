@@ -35,8 +35,10 @@ VantiroShelf::VantiroShelf(bool withBookFileQueue) {
   std::filesystem::create_directory(lumeno::toNativePath(getImageFolder()), error);
   std::filesystem::create_directory(lumeno::toNativePath(getTempFolder()), error);
   coverQueue_.setFolder(getImageFolder());
-  registry_ = VantiroRegistry::create();
+  // The library first: finding its list damaged clears the migration flag
+  // the settings are then read with.
   library_ = Shelvane::create();
+  registry_ = VantiroRegistry::create();
   if (withBookFileQueue) {
     bookFileQueue_ = std::make_unique<BookFileQueue>();
     bookFileQueue_->setFolder(registry_->getBookFolder());

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
+
+#include "db/library_files.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "shelf_store.h"
@@ -116,6 +119,76 @@ TEST_F(FolderImportTest, AnUnreachableStoreLeavesTheImportIncomplete) {
   store_.simulator().clearFaults();
   EXPECT_TRUE(BookFolderImport(shelf).run().completed);
   EXPECT_TRUE(shelf->getLibrary()->selectBookBySeriesNum(u"200000001"));
+}
+
+// Each start without the store tries the import again; none of them may add
+// a shelf that an earlier one added already.
+TEST_F(FolderImportTest, StartsWithoutTheStoreAddNoShelfTwice) {
+  store_.simulator().setFault("status_500", "shelf.series_val");
+  auto shelf = VantiroShelf::create(false);
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  const int32_t shelves = shelf->getLibrary()->getBookshelfCount();
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  EXPECT_EQ(shelf->getLibrary()->getBookshelfCount(), shelves);
+}
+
+// A library list that SQLite cannot read (garbage, cut short, zeroed, a
+// folder) is kept aside under another name, never deleted; an empty one has
+// nothing to keep.  Either way the books on disk come back through the
+// import the next start runs again.
+TEST_F(FolderImportTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromTheBookFiles) {
+  const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const auto cutToHalf = [](const std::string& sound) { return sound.substr(0, sound.size() / 2); };
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& sound)> damaged;  // the bytes; nothing for a folder
+    bool folder = false;
+    bool kept = true;
+  };
+  const Case cases[] = {
+      {"garbage", [](const std::string& sound) { return std::string(sound.size(), 'g'); }},
+      {"cut short", cutToHalf},
+      {"zeroed", [](const std::string& sound) { return std::string(sound.size(), '\0'); }},
+      {"empty", [](const std::string&) { return std::string(); }, false, false},
+      {"a folder", nullptr, true},
+  };
+  int32_t imported = 0;
+  {
+    auto shelf = VantiroShelf::create(false);
+    ASSERT_TRUE(BookFolderImport(shelf).run().completed);
+    shelf->getRegistry()->setMigrated(true);
+    imported = shelf->getLibrary()->getAllBookCount();
+    ASSERT_GT(imported, 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sound = lumeno::testing::readFile(list);
+    std::string bytes;
+    fs::remove(list);
+    if (c.folder) {
+      fs::create_directory(list);
+    } else {
+      bytes = c.damaged(sound);
+      lumeno::testing::writeFile(list, bytes);
+    }
+    auto shelf = VantiroShelf::create(false);
+    Shelvane& library = *shelf->getLibrary();
+    ASSERT_EQ(library.damagedFilesSetAside().size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      const fs::path aside = library.damagedFilesSetAside()[0];
+      EXPECT_EQ(aside.parent_path(), list.parent_path());
+      if (c.folder)
+        EXPECT_TRUE(fs::is_directory(aside));
+      else
+        EXPECT_EQ(lumeno::testing::readFile(aside), bytes);
+    }
+    EXPECT_FALSE(shelf->getRegistry()->isMigrated());
+    EXPECT_EQ(library.getAllBookCount(), 0);
+    ASSERT_TRUE(BookFolderImport(shelf).run().completed);
+    EXPECT_EQ(library.getAllBookCount(), imported);
+    shelf->getRegistry()->setMigrated(true);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // search, file lists, series lists, free books, log-in), canned replies for
 // the reply rules, and every simulator fault ending in the failure value.
 #include "shelf/order_list.h"
+#include "shelf/store_client.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -126,6 +127,21 @@ TEST(StoreReplies, RowRulesOfCannedReplies) {
   // An HTML page and a reply cut short are no list at all.
   EXPECT_FALSE(OrderList::parseRows(u"<html><body>점검 중</body></html>"));
   EXPECT_FALSE(OrderList::parseRows(head + u"<row book_num=\"1\"/><row book_num=\"2"));
+}
+
+// A hostile store's texts of a megabyte are kept to a bounded length.
+TEST(StoreReplies, TextsAreKeptToABoundedLength) {
+  const std::u16string head = u"<?xml version=\"1.0\" encoding=\"utf-8\"?><root>";
+  const std::u16string huge(1 << 20, u'가');
+  // The cut falls between the halves of a pair: the pair goes whole.
+  const std::u16string pairs = std::u16string(kLongestStoreText - 1, u'a') + u"\U0001F600\U0001F600";
+  auto rows = OrderList::parseRows(head + u"<row book_num=\"1\" title=\"" + huge + u"\" author=\"" + pairs +
+                                   u"\" publisher=\"짧은 이름\"/></root>");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0]->getTitle(), huge.substr(0, kLongestStoreText));
+  EXPECT_EQ((*rows)[0]->getAuthor(), pairs.substr(0, kLongestStoreText - 1));
+  EXPECT_EQ((*rows)[0]->getPublisher(), u"짧은 이름");
 }
 
 // Each fault the simulator plays ends in the services' failure values.

@@ -15,4 +15,9 @@ namespace lumeno {
 // temporary left, when any step fails (the folder must exist).
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0644);
 
+// Removes the temporary files ("<file>.XXXXXX") that replacements of `file`
+// left behind when their writer was killed before the rename; a temporary
+// that a living writer still holds is left alone.
+void removeStaleTemporaries(const std::filesystem::path& file);
+
 }  // namespace lumeno

@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cstdio>
 
 #include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
 #include "option_dlg.h"
+#include "popup_dlg.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -62,6 +64,25 @@ CMainDlg::~CMainDlg() {
   loginDialog_.reset();
 }
 
+// Says once, at the start that found them, which library files were damaged
+// and where they were kept; the import that follows rebuilds the library
+// from the book files.
+void CMainDlg::reportDamagedLibrary() {
+  const auto& kept = shelf_->getLibrary()->damagedFilesSetAside();
+  if (kept.empty()) return;
+  QString names;
+  for (const std::filesystem::path& file : kept) {
+    std::fprintf(stderr, "VantiroShelf: a damaged library file was kept as %s.\n", file.c_str());
+    names += QStringLiteral("\n") + ui::ToQString(lumeno::fromNativePath(file.filename()));
+  }
+  CPopupDlg popup(this);
+  popup.setTitle(QStringLiteral("내서재 복구"));
+  popup.setMessage(QStringLiteral("내서재 파일이 손상되어 다른 이름으로 보관했습니다.") + names +
+                   QStringLiteral("\n책 폴더의 책 파일로 내서재를 다시 만듭니다."));
+  popup.setSingleButton(true);
+  popup.exec();
+}
+
 bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
   shelf_ = shelf::VantiroShelf::create();
   if (!shelf_) {
@@ -71,6 +92,7 @@ bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
   // Books an older import left half-written come back even in a library
   // already marked migrated.
   shelf::BookFolderImport(shelf_).repairFileRowsWithoutEntry();
+  if (migrate) reportDamagedLibrary();
   if (migrate && !shelf_->getRegistry()->isMigrated()) {
     CMigrationDlg migration(this);
     migration.setLibrary(shelf_);

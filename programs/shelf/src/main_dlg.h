@@ -123,6 +123,7 @@ class CMainDlg : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  void reportDamagedLibrary();
   void actOnUrl(std::u16string_view url);
   void applyLoginResult(std::u16string_view url);
   void startListDownload(std::u16string address);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record);
 class Shelvane : public FW::RefCounted<Shelvane> {
  public:
   static FW::RefPtr<Shelvane> create() { return FW::RefPtr<Shelvane>::adopt(new Shelvane); }
+
+  // The library files this object found damaged when it opened them, each
+  // renamed aside and replaced by a new file.  When the download list was
+  // among them, or was found empty, the migration flag is cleared, so the
+  // shelf imports the book files on disk again.
+  const std::vector<std::filesystem::path>& damagedFilesSetAside() const { return damagedFilesSetAside_; }
 
   // The extension of a book-file type letter (case ignored): ".bpub" for
   // "A", …; empty for an empty or unknown type.
@@ -302,4 +309,5 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<BookshelfDAO> bookshelf_;
   FW::RefPtr<DownloadDAO> download_;
   FW::RefPtr<ReadInfoDAO> readInfo_;
+  std::vector<std::filesystem::path> damagedFilesSetAside_;
 };

@@ -12,13 +12,21 @@
 // The hooks, the version table and the version write form one exclusive
 // transaction that commits only when all of it succeeded, so a failed step
 // leaves the file exactly as it was and the next start tries again.
+//
+// A file found damaged before it is first opened (damaged_database.h) is
+// renamed aside, never deleted, and a new file made in its place;
+// `damagedFileSetAside` names where it went.  An empty file is only noted.
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "db/damaged_database.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "platform/paths.h"
+#include "platform/set_aside.h"
 
 template <class T>
 class Sqlite3Help {
@@ -26,6 +34,10 @@ class Sqlite3Help {
   Sqlite3Help(std::u16string path, int version)
       : database_(SQLiteDatabase::create(std::move(path))), version_(version) {
     std::lock_guard lock(connectionMutex_);
+    const std::filesystem::path file = lumeno::toNativePath(database_->getPath());
+    const library_files::DatabaseFileState state = library_files::databaseFileState(file);
+    if (state == library_files::DatabaseFileState::Damaged) damagedFileSetAside_ = lumeno::setAsideDamaged(file);
+    foundEmpty_ = state == library_files::DatabaseFileState::Empty;
     if (database_->open()) checkSchema();
     database_->close();
   }
@@ -56,6 +68,13 @@ class Sqlite3Help {
   }
 
   bool isSchemaReady() const { return schemaReady_; }
+  // Where the damaged file found at construction was kept; empty when the
+  // file was sound, new or could not be moved.
+  const std::filesystem::path& damagedFileSetAside() const { return damagedFileSetAside_; }
+  // Whether the file had no byte at construction (emptied, or made by a
+  // start killed before its first write): a new database, but not a new
+  // library.
+  bool wasFoundEmpty() const { return foundEmpty_; }
   int getVersion() const { return version_; }
 
  protected:
@@ -114,4 +133,6 @@ class Sqlite3Help {
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;
+  std::filesystem::path damagedFileSetAside_;
+  bool foundEmpty_ = false;
 };

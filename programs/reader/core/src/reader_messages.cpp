@@ -1,11 +1,15 @@
 // The message table and the log of reader_messages.h.
 #include "reader/reader_messages.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "platform/ini_file.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 
 namespace Qorin {
 namespace {
@@ -64,14 +68,15 @@ void ReaderLog::SetPath(std::filesystem::path path) {
 bool ReaderLog::Write(std::u16string_view text) {
   std::lock_guard guard(lock_);
   if (path_.empty()) return true;
-  std::FILE* file = std::fopen(path_.c_str(), "ab");
-  if (!file) return true;
-  std::error_code error;
-  if (std::filesystem::file_size(path_, error) > kRotateBytes && !error) {
-    std::fclose(file);
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CREAT;
+  int file = lumeno::openUserFileForWriting(path_, kAppend, 0666);
+  if (file < 0) return true;
+  struct stat info {};
+  if (::fstat(file, &info) == 0 && uintmax_t(info.st_size) > kRotateBytes) {
+    ::close(file);
     RotateLocked();
-    file = std::fopen(path_.c_str(), "ab");
-    if (!file) return false;
+    file = lumeno::openUserFileForWriting(path_, kAppend, 0666);
+    if (file < 0) return false;
   }
   std::tm now = localNow_ ? localNow_() : localTimeNow();
   std::u16string line = lumeno::u16format(u"%d월%d일%02d시%02d분%02d초 : ", now.tm_mon + 1, now.tm_mday, now.tm_hour,
@@ -79,8 +84,9 @@ bool ReaderLog::Write(std::u16string_view text) {
   line.append(text);
   std::string bytes = lumeno::utf16ToCp949(line);
   bytes += "\r\n";
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  // One write of an appended line: lines of two programs never interleave.
+  [[maybe_unused]] const ssize_t written = ::write(file, bytes.data(), bytes.size());
+  ::close(file);
   return true;
 }
 
@@ -89,14 +95,12 @@ bool ReaderLog::Rotate() {
   return RotateLocked();
 }
 
+// A rename, not a copy: a backup name that is a link is replaced, never
+// written through, and nothing of the log is read.
 bool ReaderLog::RotateLocked() {
   std::filesystem::path backup = path_;
   backup += "bak";
-  std::error_code error;
-  std::filesystem::copy_file(path_, backup, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) return false;
-  std::filesystem::remove(path_, error);
-  return true;
+  return ::rename(path_.c_str(), backup.c_str()) == 0;
 }
 
 }  // namespace Qorin

@@ -83,6 +83,34 @@ TEST_F(ReaderLogTest, RotatesOnlyPastTheLimit) {
   EXPECT_EQ(lumeno::cp949ToUtf16(readFile(path)), u"3월5일09시07분03초 : b\r\n");
 }
 
+// A log or backup name planted as a symbolic link (to /etc/shadow, say, for
+// a program run as root) is never written through: the log is refused.
+TEST_F(ReaderLogTest, NeverWritesThroughALink) {
+  const std::filesystem::path path = folder.path() / "lumeno.log";
+  const std::filesystem::path target = folder.path() / "target";
+  const std::string targetText = "root:x:0:0\n";
+  struct Case {
+    const char* what;
+    std::filesystem::path link;
+    uintmax_t logBytes;  // the log written first, 0 for none
+  } cases[] = {
+      {"the log", path, 0},
+      {"the backup of a log due for rotation", folder.path() / "lumeno.logbak", ReaderLog::kRotateBytes + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    std::filesystem::remove(c.link);
+    if (c.logBytes) writeFile(path, std::string(c.logBytes, 'x'));
+    writeFile(target, targetText);
+    std::filesystem::create_symlink(target, c.link);
+    ::testing::internal::CaptureStderr();
+    log.Write(u"a line");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(target), targetText);
+  }
+}
+
 TEST(ReaderLog, WithoutPathNothingIsWritten) {
   ReaderLog log;
   EXPECT_TRUE(log.Write(u"x"));

@@ -22,6 +22,8 @@ namespace {
 
 // The interface font: 9 points at the surface's 96 dots per inch.
 constexpr int32_t kInterfaceFontHeight = -12;
+// "The place you were reading could not be saved": the message table's text.
+constexpr int32_t kMessagePositionNotSaved = 70;
 
 bool sameFace(const LOGFONTW& a, const LOGFONTW& b) {
   return std::u16string_view(a.lfFaceName) == std::u16string_view(b.lfFaceName);
@@ -271,7 +273,9 @@ void CQzxPlayer::WriteReadPosition() {
   const QzxImageBook* images = GetImageBook();
   if (images && book_->currentImagePage >= 1 && book_->currentImagePage <= images->PageCount())
     readInfo_->SetInt(u"ReadInfo", u"LastReadInfoI", book_->currentImagePage);
-  readInfo_->Save();
+  // A full disk keeps the earlier file whole; the person is told the new
+  // place was not kept rather than finding the old one next time.
+  if (!readInfo_->Save()) ReportMessage(kMessagePositionNotSaved);
 }
 
 void CQzxPlayer::HideFlash() {

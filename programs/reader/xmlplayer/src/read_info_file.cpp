@@ -3,11 +3,9 @@
 // the damage test and the whole-file write are ours.
 #include "reader_xml/read_info_file.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <fstream>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -15,7 +13,9 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 #include "platform/text.h"
+#include "platform/user_files.h"
 #include "xmlbook/qzx_book.h"
 
 namespace Qorin {
@@ -40,11 +40,10 @@ bool looksDamaged(const std::string& bytes) {
   return false;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  if (file) content << file.rdbuf();
-  return content.str();
+// Never through a symbolic link planted under the file's name: its target's
+// text would be read and then written into the file the next Save makes.
+std::optional<std::string> readWhole(const std::filesystem::path& path) {
+  return lumeno::readUserFile(path, SIZE_MAX);
 }
 
 }  // namespace
@@ -82,25 +81,24 @@ std::u16string ReadInfoPathOf(std::u16string_view bookPath) {
 bool ReadInfoFile::Load() {
   sections_.clear();
   setAside_.clear();
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) return !error;
-  std::ifstream file(path_, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (looksDamaged(content.str())) {
+  // A reader killed while saving leaves its temporary beside the book (as
+  // large as the file); nobody else would ever remove it.
+  lumeno::removeStaleTemporaries(path_);
+  const std::optional<std::string> content = readWhole(path_);
+  if (!content) return false;
+  if (looksDamaged(*content)) {
     MoveAside();
     return true;
   }
   // The text read once, not once per section or key: a hostile file of
   // many keys must not cost the square of their number.
-  for (lumeno::IniSection& section : lumeno::iniSections(content.str()))
+  for (lumeno::IniSection& section : lumeno::iniSections(*content))
     sections_.push_back(Section{std::move(section.name), std::move(section.values)});
   return true;
 }
 
 ReadInfoFile::Section ReadInfoFile::SectionOnDisk(std::u16string_view name) const {
-  return Section{std::u16string(name), lumeno::iniSectionValues(readWhole(path_), name)};
+  return Section{std::u16string(name), lumeno::iniSectionValues(readWhole(path_).value_or(""), name)};
 }
 
 bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {
@@ -109,21 +107,7 @@ bool ReadInfoFile::IsKeptOnDisk(std::u16string_view section) const {
   return false;
 }
 
-// Keeps the damaged file under a name no other file has (mkstemp makes it),
-// so two damaged saves never overwrite each other either.
-void ReadInfoFile::MoveAside() {
-  std::string pattern = path_.string() + ".damaged-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) return;
-  close(descriptor);
-  std::error_code error;
-  std::filesystem::rename(path_, pattern, error);
-  if (error) {
-    std::filesystem::remove(pattern, error);
-    return;
-  }
-  setAside_ = pattern;
-}
+void ReadInfoFile::MoveAside() { setAside_ = lumeno::setAsideDamaged(path_); }
 
 bool ReadInfoFile::Save() const {
   std::string text;

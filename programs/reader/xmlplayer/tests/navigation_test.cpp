@@ -1,6 +1,9 @@
 // The player's navigation: the GoTo codes on a laid-out book, relayout
 // keeping the shown place, the last reading position from the book's
 // reading-position file, and closing and reopening.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 
 #include "platform/paths.h"
@@ -146,6 +149,40 @@ TEST_F(NavigationTest, CloseWritesThePositionAndReopeningReturnsThere) {
   EXPECT_EQ(again->Book()->currentTextPage, 4);
   EXPECT_TRUE(again->GoTo(kGoNothing, 0, u""));  // a text book stays where it is
   EXPECT_EQ(again->Book()->currentTextPage, 4);
+}
+
+// A disk too full for the new position (writes past one byte fail, as on a
+// full disk): the person is told, and the earlier position file stays whole.
+TEST_F(NavigationTest, APositionTheDiskCannotTakeIsReportedAndTheOldOneKept) {
+  const std::u16string path = Book();
+  const std::filesystem::path bri = lumeno::toNativePath(path + u".bri");
+  {
+    std::unique_ptr<CQzxPlayer> player = Open(path);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 4, u""));
+    player->CloseBook();
+  }
+  std::ifstream before(bri, std::ios::binary);
+  const std::string kept(std::istreambuf_iterator<char>(before), {});
+  ASSERT_FALSE(kept.empty());
+
+  std::unique_ptr<CQzxPlayer> player = Open(path);
+  ASSERT_TRUE(player);
+  std::vector<int32_t> messages;
+  player->SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+  ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 2, u""));
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit full{1, limit.rlim_max};
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  player->CloseBook();
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousSignal);
+
+  EXPECT_EQ(messages, std::vector<int32_t>{70});
+  std::ifstream after(bri, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), kept);
 }
 
 TEST_F(NavigationTest, DamagedPositionFileOpensAtTheStartAndIsKeptAside) {

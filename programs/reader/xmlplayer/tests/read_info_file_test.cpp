@@ -3,8 +3,11 @@
 // the old position or the new one.
 #include "reader_xml/read_info_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -117,6 +120,61 @@ TEST(ReadInfoFile, LeavesASectionKeptOnDiskToItsOtherWriter) {
 
 // A reader killed while it saves in a loop leaves a file that opens at one
 // of the positions it was saving, never a broken one.
+// A position file planted as a symbolic link: its target's text is neither
+// read as the book's position nor copied into the file the save makes, and
+// the target is never written.
+TEST(ReadInfoFile, NeverReadsOrWritesThroughALink) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "a.txt.bri";
+  const std::filesystem::path target = scratch.path() / "secret.ini";
+  const std::string targetText = "[ReadInfo]\nLastReadInfoX=77\n[Secret]\nToken=abc\n";
+  lumeno::testing::writeFile(target, targetText);
+  std::filesystem::create_symlink(target, path);
+
+  ::testing::internal::CaptureStderr();
+  ReadInfoFile file(path);
+  EXPECT_FALSE(file.Load());
+  EXPECT_EQ(file.GetInt(u"ReadInfo", u"LastReadInfoX", -1), -1);
+  file.KeepSectionOnDisk(u"Secret");
+  file.SetInt(u"ReadInfo", u"LastReadInfoX", 5);
+  file.Save();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(path.string()), std::string::npos);
+
+  EXPECT_EQ(contentOf(target), targetText);
+  EXPECT_EQ(contentOf(path).find("Token"), std::string::npos) << contentOf(path);
+}
+
+// A save killed before its rename leaves a temporary as large as the file:
+// the next open removes it, but not one a living save holds, nor any other
+// file beside the book.
+TEST(ReadInfoFile, OpeningRemovesTheTemporariesOfKilledSaves) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "a.txt.bri";
+  lumeno::testing::writeFile(path, "[ReadInfo]\nLastReadInfoX=3\n");
+  struct Case {
+    const char* name;
+    bool held;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a.txt.bri.Ab12Cd", false, true},   {"a.txt.bri.zzzzzz", false, true},
+      {"a.txt.bri.Q9x0Lm", true, false},   {"a.txt.bri.damaged-Ab12Cd", false, false},
+      {"b.txt.bri.Ab12Cd", false, false},  {"a.txt.bri.Ab12C", false, false},
+  };
+  std::vector<int> holders;
+  for (const Case& c : cases) {
+    lumeno::testing::writeFile(scratch.path() / c.name, std::string(1000, 'x'));
+    if (!c.held) continue;
+    holders.push_back(::open((scratch.path() / c.name).c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(holders.back(), LOCK_EX), 0);
+  }
+  ReadInfoFile file(path);
+  EXPECT_TRUE(file.Load());
+  EXPECT_EQ(file.GetInt(u"ReadInfo", u"LastReadInfoX", -1), 3);
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(scratch.path() / c.name), !c.removed) << c.name;
+  for (int holder : holders) ::close(holder);
+}
+
 TEST(ReadInfoFile, KilledWhileSavingKeepsTheOldOrTheNewPosition) {
   lumeno::testing::ScratchFolder scratch;
   const std::filesystem::path path = scratch.path() / "a.txt.bri";

@@ -3,21 +3,39 @@
 
 namespace lumeno::shelfapp {
 
+namespace {
+
+// Where a text may be cut: never between the halves of a surrogate pair.
+size_t cutBefore(std::u16string_view text, size_t cut) {
+  if (cut > 0 && cut < text.size() && (text[cut] & 0xFC00) == 0xDC00) --cut;
+  return cut;
+}
+
+}  // namespace
+
 std::u16string ellipsizeText(std::u16string_view text, int width, const MeasureText& measure) {
   constexpr std::u16string_view kEllipsis = u"...";
+  // A text longer than any box shows is cut before it is measured: a store
+  // reply may carry a title of a megabyte, which no box can show whole.
+  const std::u16string_view shown = text.substr(0, cutBefore(text, kLongestFittedText));
   // Measured in the caller's font each time: a width kept from the first
   // call would be wrong for every other font.
   const int ellipsisWidth = measure(kEllipsis);
-  const int whole = measure(text);
-  if (width >= whole) return std::u16string(text);
+  if (shown.size() == text.size() && width >= measure(text)) return std::u16string(text);
   const int room = width - ellipsisWidth;
-  for (size_t cut = text.size(); cut-- > 0;) {
-    // Never cut between the halves of a surrogate pair.
-    if (cut > 0 && (text[cut] & 0xFC00) == 0xDC00) continue;
-    const int tail = measure(text.substr(cut));
-    if (whole - tail < room) return std::u16string(text.substr(0, cut)) + std::u16string(kEllipsis);
+  if (room <= 0) return std::u16string(shown);
+  // The longest prefix narrower than the room, found by halving (a prefix is
+  // never narrower than a shorter one), so a long text costs a few measures
+  // rather than one per character.
+  size_t fits = 0, tooWide = shown.size() + 1;
+  while (tooWide - fits > 1) {
+    const size_t middle = fits + (tooWide - fits) / 2;
+    if (measure(shown.substr(0, middle)) < room)
+      fits = middle;
+    else
+      tooWide = middle;
   }
-  return std::u16string(text);
+  return std::u16string(shown.substr(0, cutBefore(shown, fits))) + std::u16string(kEllipsis);
 }
 
 std::vector<std::u16string> splitToastLines(std::u16string_view text) {

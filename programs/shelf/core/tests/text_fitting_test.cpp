@@ -46,6 +46,30 @@ TEST(EllipsizeText, NeverSplitsASurrogatePair) {
   EXPECT_EQ(ellipsizeText(text, 26, fixedWidths), u"a...");
 }
 
+// A store reply's title of any length costs a few measures of a bounded
+// text: measuring every tail of a long title froze the shelf's window.
+TEST(EllipsizeText, MeasuresALongTitleAFewTimes) {
+  struct Case {
+    size_t length;
+    int width;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {20'000, 100, std::u16string(16, u'a') + u"..."},
+      {20'000, 1'000'000, std::u16string(kLongestFittedText, u'a') + u"..."},
+      {kLongestFittedText, 1'000'000, std::u16string(kLongestFittedText, u'a')},
+  };
+  for (const Case& c : cases) {
+    size_t measuredUnits = 0;
+    const auto counting = [&](std::u16string_view text) {
+      measuredUnits += text.size();
+      return fixedWidths(text);
+    };
+    EXPECT_EQ(ellipsizeText(std::u16string(c.length, u'a'), c.width, counting), c.expected);
+    EXPECT_LE(measuredUnits, 20 * kLongestFittedText) << c.length;
+  }
+}
+
 TEST(ToastLines, SplitsAtLineFeedsAndSizesTheBox) {
   struct Case {
     const char16_t* text;

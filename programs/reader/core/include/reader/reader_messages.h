@@ -59,11 +59,10 @@ class ReaderLog {
 
   // Appends "<month>월<day>일<hh>시<mm>분<ss>초 : <text>" and CR LF.  True
   // when written or when there is no log (empty path or a file that cannot
-  // be opened); false only when the file cannot be opened again after a
-  // rotation.
+  // be opened, a symbolic link among them); false only when the file cannot
+  // be opened again after a rotation.
   bool Write(std::u16string_view text);
-  // Copies the log to its backup name (replacing it) and deletes it; true
-  // when the copy succeeded.
+  // Moves the log to its backup name (replacing it); true when it moved.
   bool Rotate();
 
   // The clock the lines are stamped with (tests fix it).

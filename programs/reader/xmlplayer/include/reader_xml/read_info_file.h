@@ -40,7 +40,9 @@ class ReadInfoFile {
 
   // Reads the file; a missing file is an empty one.  A damaged file is
   // moved aside (see above) and read as empty; `SetAside` then names where
-  // it went.  False only when the file exists and could not be read.
+  // it went.  False only when the file exists and could not be read, or is
+  // a symbolic link (never read).  Temporaries of saves that were killed
+  // are removed first.
   bool Load();
   // Writes every section at once, atomically; false when the file could
   // not be replaced (it then stays as it was).

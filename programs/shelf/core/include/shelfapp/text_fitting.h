@@ -18,7 +18,10 @@ using MeasureText = std::function<int(std::u16string_view text)>;
 // The text to draw into a rectangle `width` wide: the whole text when it
 // fits, or when the rectangle is narrower than "..." itself; otherwise the
 // longest prefix that leaves room for "..." followed by "...".  "..." is
-// measured in the same font as the text.
+// measured in the same font as the text.  Only the first
+// kLongestFittedText units of a longer text are measured or returned (it
+// is always cut), and a cut costs a few measures, not one per character.
+inline constexpr size_t kLongestFittedText = 4096;
 std::u16string ellipsizeText(std::u16string_view text, int width, const MeasureText& measure);
 
 // A toast's lines: the text split at each line feed (a line keeps its line

@@ -1,0 +1,22 @@
+// Telling a library file that SQLite could never read whole (a folder,
+// garbage, a file zeroed or cut short) from a sound one, before it is
+// opened: such a file is kept aside and a new one made, rather than the
+// library showing nothing for ever.
+#pragma once
+
+#include <filesystem>
+
+namespace library_files {
+
+enum class DatabaseFileState {
+  New,      // missing (or a symbolic link, which the opening refuses untouched)
+  Empty,    // no byte: SQLite makes a new database of it; nothing to keep
+  Sound,    // as far as its header tells
+  Damaged,  // not a regular file (a folder, a device), shorter than the
+            // database header, without SQLite's header text or a valid page
+            // size, or shorter than the pages its header counts while no
+            // journal is there to complete it
+};
+DatabaseFileState databaseFileState(const std::filesystem::path& file);
+
+}  // namespace library_files
