@@ -31,7 +31,7 @@ constexpr BookKind kBookKinds[] = {
     {u"pdi", 11, 2, u'1', kReaderBbi, 0},
     {u"swf", 0, 0, 0, kReaderSwf, 0},
     {u"epub", 12, 3, 0, kReaderEpub, 0},
-    {u"epb", 13, 3, u'6', 0, 0},
+    {u"epb", 13, 3, u'6', 0, kBulkDownloaderScan},
     {u"epp", 14, 3, 0, kReaderEpp, 0},
     {u"kpub", 15, 3, u'9', kReaderKpub, kStoreFile},
     {u"bpub", 16, 3, u'A', kReaderBpub, kStoreFile},

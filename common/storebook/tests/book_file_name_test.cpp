@@ -54,7 +54,7 @@ TEST(BookFileName, TheBulkDownloaderReadsOnlyItsKindsInTheStoresTwoForms) {
                                                   {u"123456789012.qzb", u"", u"", u""},  // 12
                                                   {u"12345678901.QZB", u"", u"", u""},   // the case counts
                                                   {u"12345678901.epub", u"", u"", u""},
-                                                  {u"12345678901.epb", u"", u"", u""},  // "6" is not scanned
+                                                  {u"12345678901.epb", u"123456789", u"01", u"6"},
                                                   {u"12345678901", u"", u"", u""},
                                               });
 }

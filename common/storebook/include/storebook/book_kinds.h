@@ -27,7 +27,8 @@ constexpr FileTypeCode kBaudFileType = 22;
 enum BookKindUse : uint8_t {
   // The reader takes the store's keys only from these (any case).
   kReaderKeys = 1,
-  // The bulk downloader's scan counts only these (case-sensitive).
+  // The bulk downloader's scan counts only these (case-sensitive): every
+  // extension a store letter's file is saved with.
   kBulkDownloaderScan = 2,
   // The shelf's import of the old book folders lists only these
   // (case-sensitive); ".qzz" is listed although it has no letter.
