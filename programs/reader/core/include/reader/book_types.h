@@ -72,6 +72,8 @@ class PlayerCache {
   // Deletes every cached player.
   void FreePlayerCache() { players_.clear(); }
 
+  const ReaderServices& Services() const { return services_; }
+
  private:
   const ReaderServices& services_;
   std::unordered_map<std::u16string, std::unique_ptr<COstra>> players_;

@@ -1,9 +1,10 @@
 // ReaderServices: what the program lends the reading host and its players.
 // The players live below the windows and the library, so whatever they need
 // from above reaches them here: the makers of each family's players, of a
-// book's store context and of its reading notes, and the runners of the
-// windows a player opens (the note list, contents and search dialogs, the
-// annotation window, the Flash view).
+// book's store context and of its reading notes, the store activity those
+// contexts report into, and the runners of the windows a player opens (the
+// note list, contents and search dialogs, the annotation window, the Flash
+// view).
 //
 // The program fills one value at start-up (the window runners once the main
 // window exists, before the first book opens) and hands it to the reading
@@ -21,6 +22,7 @@
 #include "reader/note_list_runner.h"
 #include "reader/read_info_context.h"
 #include "reader/reading_dialog_runners.h"
+#include "reader/store_activity.h"
 #include "reader/store_context.h"
 
 namespace Qorin {
@@ -60,6 +62,9 @@ struct ReaderServices {
 
   std::array<PlayerMaker, 6> playerMakers{};
   StoreContextMaker storeContext;
+  // Shared with the store contexts made, which report into it from their
+  // workers.
+  std::shared_ptr<StoreActivity> storeActivity = std::make_shared<StoreActivity>();
   ReadInfoContextMaker readInfo;
   NoteListRunner noteList;
   ReadingDialogRunners dialogs;

@@ -134,7 +134,6 @@ class CQzxPlayer : public COstra {
   void RemoveBookmarks(int32_t key) override;
   // The word is not used: the search dialog starts empty.
   void ShowSearch(std::u16string_view) override;
-  void ReservedC() override {}
   // The image book's display ratio (0: fitted) and source offsets.
   double GetZoom() override;
   void SetZoom(double ratio) override;
