@@ -8,7 +8,7 @@
 
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/reader_dialogs.h"
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
 #include "store/store_order_protocol.h"
