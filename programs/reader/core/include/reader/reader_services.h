@@ -24,14 +24,14 @@
 #include "reader/reading_dialog_runners.h"
 #include "reader/store_activity.h"
 #include "reader/store_context.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
 class COstra;
 class FlashView;  // the movie window of the Flash facet
 
-// The player families the factory makes.
-enum class PlayerFamily { kNone, kQzx, kEpub, kKpc, kPdf, kAudio };
+using lumeno::PlayerFamily;
 
 using PlayerMaker = std::unique_ptr<COstra> (*)(std::u16string_view bookPath);
 
@@ -60,7 +60,7 @@ struct ReaderServices {
     if (annotationWindow) annotationWindow(layout);
   }
 
-  std::array<PlayerMaker, 6> playerMakers{};
+  std::array<PlayerMaker, lumeno::kPlayerFamilyCount> playerMakers{};
   StoreContextMaker storeContext;
   // Shared with the store contexts made, which report into it from their
   // workers.
