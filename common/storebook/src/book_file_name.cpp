@@ -74,6 +74,23 @@ BookFileName parseBookFileName(std::u16string_view path, NameReading reading) {
       }
       break;
     }
+    case NameReading::ImageBook: {
+      const std::u16string_view stem = nameParts(path).stem;
+      if (stem.size() < kBookStemLength) break;
+      name.number = stem.substr(0, kBookNumberLength);
+      name.volume = stem.substr(kBookNumberLength, kBookVolumeLength);
+      break;
+    }
+    case NameReading::NeighbourVolumes: {
+      const std::u16string_view stem = nameParts(path).stem;
+      const bool serial = isSerialNumber(stem);
+      const size_t numberLength = serial ? kSerialNumberLength : kBookNumberLength;
+      const size_t volumeLength = serial ? kSerialVolumeLength : kBookVolumeLength;
+      if (stem.size() < numberLength + volumeLength) break;
+      name.number = stem.substr(0, numberLength);
+      name.volume = stem.substr(stem.size() - volumeLength);
+      break;
+    }
   }
   return name;
 }

@@ -7,56 +7,60 @@
 namespace lumeno {
 namespace {
 
-// Reader book types (the reader's own numbering of what its players open).
-constexpr int32_t kReaderText = 1, kReaderQzx = 3, kReaderQzb = 4, kReaderQzz = 5, kReaderQzp = 6, kReaderBii = 7,
-                  kReaderBbi = 8, kReaderBpi = 9, kReaderSwf = 10, kReaderQzi = 14, kReaderBpub = 18,
-                  kReaderPpub = 19, kReaderEpp = 20, kReaderEpub = 21, kReaderKpub = 22, kReaderBpdf = 24,
-                  kReaderPpdf = 25, kReaderBaud = 27, kReaderPaud = 28;
+using enum PlayerFamily;
 
 constexpr uint8_t kStoreFile = kReaderKeys | kBulkDownloaderScan | kOldFolderImport;
 
+// extension, type code, group, letter, reader book type, player,
+// own-format type, audio-engine kind, uses
 constexpr BookKind kBookKinds[] = {
-    {u"xml", 1, 0, 0, kReaderText, 0},
-    {u"txt", 0, 0, 0, kReaderText, 0},
-    {u"qzx", 0, 0, 0, kReaderQzx, 0},
-    {u"qzz", 3, 1, 0, kReaderQzz, kOldFolderImport},
-    {u"bpz", 0, 0, 0, kReaderQzz, 0},
-    {u"qzb", 4, 1, u'0', kReaderQzb, kBulkDownloaderScan | kOldFolderImport},
-    {u"qzp", 5, 1, u'0', kReaderQzp, 0},
-    {u"qzi", 6, 2, u'1', kReaderQzi, 0},
-    {u"bbi", 7, 2, u'1', kReaderBbi, kBulkDownloaderScan | kOldFolderImport},
-    {u"bii", 8, 2, u'1', kReaderBii, 0},
-    {u"bpi", 9, 2, u'1', kReaderBpi, 0},
-    {u"qzm", 10, 1, u'0', kReaderQzb, 0},
-    {u"pdi", 11, 2, u'1', kReaderBbi, 0},
-    {u"swf", 0, 0, 0, kReaderSwf, 0},
-    {u"epub", 12, 3, 0, kReaderEpub, 0},
-    {u"epb", 13, 3, u'6', 0, 0},
-    {u"epp", 14, 3, 0, kReaderEpp, 0},
-    {u"kpub", 15, 3, u'9', kReaderKpub, kStoreFile},
-    {u"bpub", 16, 3, u'A', kReaderBpub, kStoreFile},
-    {u"ppub", 17, 3, 0, kReaderPpub, 0},
-    {u"pdf", 18, 4, 0, 0, 0},
-    {u"bpdf", 19, 4, u'B', kReaderBpdf, kStoreFile},
-    {u"ppdf", 20, 4, 0, kReaderPpdf, 0},
-    {u"aud", 21, 5, 0, 0, 0},
-    {u"baud", 22, 5, u'D', kReaderBaud, kStoreFile},
-    {u"paud", 23, 5, 0, kReaderPaud, 0},
+    {u"xml", 1, 0, 0, kBookText, kQzx, 2, 0, 0},
+    {u"txt", 0, 0, 0, kBookText, kQzx, 1, 0, kDeviceCopy},
+    {u"qzx", 0, 0, 0, kBookQzx, kQzx, 3, 0, 0},
+    {u"qzz", 3, 1, 0, kBookQzz, kQzx, 5, 0, kOldFolderImport | kReaderOpenAddress | kDeviceCopy},
+    {u"bpz", 0, 0, 0, kBookQzz, kQzx, 5, 0, 0},
+    {u"qzb", 4, 1, u'0', kBookQzb, kQzx, 4, 0, kBulkDownloaderScan | kOldFolderImport | kDeviceCopyWhenAllowed},
+    {u"qzp", 5, 1, u'0', kBookQzp, kQzx, 6, 0, kReaderOpenAddress | kDeviceCopy},
+    {u"qzi", 6, 2, u'1', kBookQzi, kQzx, 0, 0, 0},
+    {u"bbi", 7, 2, u'1', kBookBbi, kQzx, 8, 0, kBulkDownloaderScan | kOldFolderImport},
+    {u"bii", 8, 2, u'1', kBookBii, kQzx, 7, 0, 0},
+    {u"bpi", 9, 2, u'1', kBookBpi, kQzx, 9, 0, kReaderOpenAddress},
+    {u"qzm", 10, 1, u'0', kBookQzb, kQzx, 4, 0, 0},
+    {u"pdi", 11, 2, u'1', kBookBbi, kQzx, 8, 0, 0},
+    {u"swf", 0, 0, 0, kBookSwf, kNone, 10, 0, 0},
+    {u"epub", 12, 3, 0, kBookEpub, kEpub, 0, 0, 0},
+    {u"epb", 13, 3, u'6', kBookUnknown, kNone, 0, 3, kBulkDownloaderScan},
+    {u"epp", 14, 3, 0, kBookEpp, kEpub, 0, 4, kReaderOpenAddress},
+    {u"kpub", 15, 3, u'9', kBookKpub, kKpc, 0, 7, kStoreFile},
+    {u"bpub", 16, 3, u'A', kBookBpub, kEpub, 0, 5, kStoreFile},
+    {u"ppub", 17, 3, 0, kBookPpub, kEpub, 0, 6, kReaderOpenAddress},
+    {u"pdf", 18, 4, 0, kBookUnknown, kNone, 0, 0, 0},
+    {u"bpdf", 19, 4, u'B', kBookBpdf, kPdf, 0, 8, kStoreFile},
+    {u"ppdf", 20, 4, 0, kBookPpdf, kPdf, 0, 9, kReaderOpenAddress},
+    {u"aud", 21, 5, 0, kBookUnknown, kNone, 0, 0, 0},
+    {u"baud", 22, 5, u'D', kBookBaud, kAudio, 0, 10, kStoreFile},
+    {u"paud", 23, 5, 0, kBookPaud, kAudio, 0, 11, 0},
+    // The companion packages beside a book, which only the audio-book
+    // engine tells apart.
+    {u"hsc", 0, 0, 0, kBookUnknown, kNone, 0, 1, 0},
+    {u"hul", 0, 0, 0, kBookUnknown, kNone, 0, 2, 0},
 };
 
 // "C", an image pack, is a plain ZIP that no reader opens as a book; "5" and
 // "4" are store types the shelf only labels.
+// letter, saved extension, shelf label, bulk-downloader label, shelf opener,
+// library book type, library: other format, listed
 constexpr StoreLetter kStoreLetters[] = {
-    {u'0', u"qzb", u"epub", u"epub", BookOpener::Reader, 3},
-    {u'1', u"bbi", u"pdf", u"image", BookOpener::Reader, 7},
-    {u'6', u"epb", u"epub", u"", BookOpener::None, 12},
-    {u'9', u"kpub", u"epub", u"epub", BookOpener::Reader, 16},
-    {u'A', u"bpub", u"epub", u"epub", BookOpener::Reader, 14},
-    {u'B', u"bpdf", u"pdf", u"pdf", BookOpener::Reader, 18},
-    {u'C', u"zip", u"이미지팩", u"", BookOpener::None, 23},
-    {u'D', u"baud", u"mp3", u"mp3", BookOpener::AudioBookPlayer, 21},
-    {u'5', u"", u"zip", u"", BookOpener::None, 0},
-    {u'4', u"", u"wma", u"", BookOpener::None, 0},
+    {u'0', u"qzb", u"epub", u"epub", BookOpener::Reader, 3, false, true},
+    {u'1', u"bbi", u"pdf", u"image", BookOpener::Reader, 7, false, true},
+    {u'6', u"epb", u"epub", u"", BookOpener::None, 12, false, true},
+    {u'9', u"kpub", u"epub", u"epub", BookOpener::Reader, 16, true, true},
+    {u'A', u"bpub", u"epub", u"epub", BookOpener::Reader, 14, true, true},
+    {u'B', u"bpdf", u"pdf", u"pdf", BookOpener::Reader, 18, true, true},
+    {u'C', u"zip", u"이미지팩", u"", BookOpener::None, 23, false, false},
+    {u'D', u"baud", u"mp3", u"mp3", BookOpener::AudioBookPlayer, 21, false, true},
+    {u'5', u"", u"zip", u"", BookOpener::None, 0, false, false},
+    {u'4', u"", u"wma", u"", BookOpener::None, 0, false, false},
 };
 
 const BookKind* kindOfCode(FileTypeCode code) {
@@ -116,6 +120,12 @@ std::u16string ExtractFileExt(std::u16string_view path) {
   return std::u16string(name.substr(dot));
 }
 
+PlayerFamily PlayerFamilyOf(int32_t readerBookType) {
+  for (const BookKind& kind : kBookKinds)
+    if (readerBookType != kBookUnknown && kind.readerBookType == readerBookType) return kind.player;
+  return kNone;
+}
+
 FileTypeCode GetFileTypeCode(std::u16string_view path) {
   std::u16string extension = ExtractFileExt(path);
   if (extension.starts_with(u'.')) extension.erase(0, 1);
@@ -147,6 +157,12 @@ std::u16string SavedFileLetter(std::u16string_view path) {
   return row && row->savedExtension == kind->extension ? std::u16string(1, kind->letter) : std::u16string();
 }
 
+bool IsAudioBookLetter(std::u16string_view fileType) {
+  const StoreLetter* row = storeLetter(fileType);
+  const BookKind* kind = row ? kindOfExtension(row->savedExtension) : nullptr;
+  return kind && kind->group == kAudioBookGroup;
+}
+
 std::u16string_view ShelfFileTypeLabel(std::u16string_view fileType) {
   const StoreLetter* row = storeLetterIgnoringCase(fileType);
   return row ? row->shelfLabel : std::u16string_view();
@@ -165,6 +181,17 @@ BookOpener ShelfOpenerOf(std::u16string_view fileType) {
 int32_t LibraryBookTypeOf(std::u16string_view fileType) {
   const StoreLetter* row = storeLetterIgnoringCase(fileType);
   return row ? row->libraryBookType : 0;
+}
+
+bool IsLibraryOtherFormat(std::u16string_view fileType) {
+  const StoreLetter* row = storeLetter(fileType);
+  return row && row->libraryOtherFormat;
+}
+
+bool IsLibraryListed(std::u16string_view fileType) {
+  if (fileType.empty()) return true;
+  const StoreLetter* row = storeLetterIgnoringCase(fileType);
+  return row && row->libraryListed;
 }
 
 }  // namespace lumeno

@@ -54,7 +54,7 @@ TEST(BookFileName, TheBulkDownloaderReadsOnlyItsKindsInTheStoresTwoForms) {
                                                   {u"123456789012.qzb", u"", u"", u""},  // 12
                                                   {u"12345678901.QZB", u"", u"", u""},   // the case counts
                                                   {u"12345678901.epub", u"", u"", u""},
-                                                  {u"12345678901.epb", u"", u"", u""},  // "6" is not scanned
+                                                  {u"12345678901.epb", u"123456789", u"01", u"6"},
                                                   {u"12345678901", u"", u"", u""},
                                               });
 }
@@ -99,6 +99,30 @@ TEST(BookFileName, ADownloadKeysStemFollowsTheKeysForm) {
       {u"", u""},
   };
   for (const auto& [key, stem] : cases) EXPECT_EQ(stemOfDownloadKey(key), stem) << utf16ToUtf8(key);
+}
+
+TEST(BookFileName, TheImageBookTakesTheFirstNineAndTheTwoAfterThem) {
+  expectReadings(NameReading::ImageBook, {
+                                             {u"/b/12345678901.bbi", u"123456789", u"01", u""},
+                                             {u"1234567890123.bpi", u"123456789", u"01", u""},
+                                             {u"se0012007.bbi", u"", u"", u""},
+                                             {u"1234567890.bbi", u"", u"", u""},
+                                             {u"12345678901", u"123456789", u"01", u""},
+                                             {u"", u"", u"", u""},
+                                         });
+}
+
+// The number from the front and the volume from the end of the stem.
+TEST(BookFileName, NeighbourVolumesTakeTheVolumeFromTheEnd) {
+  expectReadings(NameReading::NeighbourVolumes, {
+                                                    {u"/b/se0012007.baud", u"se0012", u"007", u""},
+                                                    {u"/b/12345678901.baud", u"123456789", u"01", u""},
+                                                    {u"/b/123456789012.paud", u"123456789", u"12", u""},
+                                                    {u"/b/se00120x007.qzb", u"se0012", u"007", u""},
+                                                    {u"/b/se00120.baud", u"", u"", u""},
+                                                    {u"/b/1234567890.baud", u"", u"", u""},
+                                                    {u"/b/.baud", u"", u"", u""},
+                                                });
 }
 
 }  // namespace

@@ -130,5 +130,60 @@ TEST(BookFiles, LibraryBookTypeByLetterInAnyCase) {
   for (const auto& [letter, type] : cases) EXPECT_EQ(LibraryBookTypeOf(letter), type) << letter.size();
 }
 
+// Every reader book type has one player family, whichever of its
+// extensions names it; types no row has get none.
+TEST(BookFiles, PlayerFamilyOfEachReaderBookType) {
+  using enum PlayerFamily;
+  const std::pair<int32_t, PlayerFamily> cases[] = {
+      {kBookText, kQzx},  {kBookQzx, kQzx},   {kBookQzb, kQzx},   {kBookQzz, kQzx},   {kBookQzp, kQzx},
+      {kBookBii, kQzx},   {kBookBbi, kQzx},   {kBookBpi, kQzx},   {kBookQzi, kQzx},   {kBookSwf, kNone},
+      {kBookBpub, kEpub}, {kBookPpub, kEpub}, {kBookEpp, kEpub},  {kBookEpub, kEpub}, {kBookKpub, kKpc},
+      {kBookBpdf, kPdf},  {kBookPpdf, kPdf},  {kBookBaud, kAudio}, {kBookPaud, kAudio}, {kBookUnknown, kNone},
+      {2, kNone},         {26, kNone},        {-1, kNone},
+  };
+  for (const auto& [type, family] : cases) EXPECT_EQ(PlayerFamilyOf(type), family) << type;
+}
+
+// What the library and the bulk downloader do with each letter.
+TEST(BookFiles, EachLettersLibraryColumnsAndAudioBooks) {
+  struct Case {
+    std::u16string_view letter;
+    bool otherFormat, listed, audioBook;
+  };
+  const Case cases[] = {
+      {u"0", false, true, false},  {u"1", false, true, false},  {u"6", false, true, false},
+      {u"9", true, true, false},   {u"A", true, true, false},   {u"B", true, true, false},
+      {u"C", false, false, false}, {u"D", false, true, true},   {u"5", false, false, false},
+      {u"4", false, false, false}, {u"a", false, true, false},  {u"d", false, true, false},
+      {u"Z", false, false, false}, {u"", false, true, false},   {u"AB", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.letter.begin(), c.letter.end()));
+    EXPECT_EQ(IsLibraryOtherFormat(c.letter), c.otherFormat);
+    EXPECT_EQ(IsLibraryListed(c.letter), c.listed);
+    EXPECT_EQ(IsAudioBookLetter(c.letter), c.audioBook);
+  }
+}
+
+// The own-format model's types and the audio engine's kinds, which number
+// some extensions differently from the reader ("xml" 2 there, 1 here).
+TEST(BookFiles, OwnFormatTypeAndAudioEngineKindByExtension) {
+  const struct {
+    const char16_t* path;
+    int32_t ownFormatType, audioEngineKind;
+  } cases[] = {
+      {u"a.txt", 1, 0},  {u"a.XML", 2, 0},   {u"a.qzx", 3, 0},   {u"a.qzm", 4, 0},  {u"a.bpz", 5, 0},
+      {u"a.qzp", 6, 0},  {u"a.bii", 7, 0},   {u"a.pdi", 8, 0},   {u"a.bpi", 9, 0},  {u"a.swf", 10, 0},
+      {u"a.qzi", 0, 0},  {u"a.hsc", 0, 1},   {u"a.HUL", 0, 2},   {u"a.epb", 0, 3},  {u"a.epp", 0, 4},
+      {u"a.bpub", 0, 5}, {u"a.ppub", 0, 6},  {u"a.kpub", 0, 7},  {u"a.bpdf", 0, 8}, {u"a.ppdf", 0, 9},
+      {u"a.baud", 0, 10}, {u"a.paud", 0, 11}, {u"a.epub", 0, 0}, {u"a.zip", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const BookKind* kind = bookKindOfPath(c.path);
+    EXPECT_EQ(kind ? kind->ownFormatType : 0, c.ownFormatType) << std::u16string(c.path).size();
+    EXPECT_EQ(kind ? kind->audioEngineKind : 0, c.audioEngineKind) << std::u16string(c.path).size();
+  }
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -1,5 +1,5 @@
 // libLumenoCurl.so: libcurl behind the table of curl_functions.h.
-#include "webbit/curl_functions.h"
+#include "curl_functions.h"
 #include "platform/export.h"
 
 LUMENO_API const lumeno::webbit::CurlFunctions* LumenoCurl_functions() {

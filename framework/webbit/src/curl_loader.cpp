@@ -1,5 +1,5 @@
 // Loading libLumenoCurl.so on the first transfer (curl_functions.h).
-#include "webbit/curl_functions.h"
+#include "curl_functions.h"
 #include "platform/loaded_library.h"
 
 namespace lumeno::webbit {

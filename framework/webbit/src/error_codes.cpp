@@ -1,14 +1,16 @@
 // Translation of libcurl results and errno values into Windows numbers.
 #include "webbit/error_codes.h"
 
+#include <curl/curl.h>
+
 #include <cerrno>
 
 #include "webbit/webbit.h"
 
 namespace lumeno::webbit {
 
-uint32_t errorCodeForCurl(CURLcode code) {
-  switch (code) {
+uint32_t errorCodeForCurl(int code) {
+  switch (static_cast<CURLcode>(code)) {
     case CURLE_OK:
       return 0;
     case CURLE_OPERATION_TIMEDOUT:

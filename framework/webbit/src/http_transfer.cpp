@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "curl_functions.h"
 #include "platform/text.h"
-#include "webbit/curl_functions.h"
 #include "webbit/error_codes.h"
 #include "webbit/response_head.h"
 #include "webbit/webbit.h"
@@ -234,7 +234,7 @@ void HttpTransfer::resume() {
   if (result != CURLE_OK && !stopped_) fail(errorFor(result));
 }
 
-uint32_t HttpTransfer::errorFor(CURLcode result) const {
+uint32_t HttpTransfer::errorFor(int result) const {
   // Our own callbacks ended these transfers; libcurl only saw a refusal.
   if (bodyTooLarge_) return QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE;
   if (failedInside_) return QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY;

@@ -7,6 +7,7 @@
 #include "shelf/shelf_time.h"
 #include "shelf/store_client.h"
 #include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace shelf {
 
@@ -148,8 +149,7 @@ int32_t serviceKindOf(std::u16string_view serviceType) {
 }
 
 int32_t fileKindBits(std::u16string_view fileType) {
-  return fileType == u"9" || fileType == u"A" || fileType == u"B" ? DownloadDTO::kOtherFormat
-                                                                  : DownloadDTO::kPackageFormat;
+  return lumeno::IsLibraryOtherFormat(fileType) ? DownloadDTO::kOtherFormat : DownloadDTO::kPackageFormat;
 }
 
 int32_t bookTypeBitsOf(const OrderDTO& row) {
@@ -160,13 +160,7 @@ int32_t bookTypeBitsOf(const OrderDTO& row) {
   return BookDTO::kBought;
 }
 
-bool isUnlistedFileType(std::u16string_view fileType) {
-  if (fileType.empty()) return false;
-  for (const char16_t* listed : {u"0", u"1", u"9", u"6", u"A", u"B", u"D"}) {
-    if (lumeno::equalsIgnoreCase(fileType, listed)) return false;
-  }
-  return true;
-}
+bool isUnlistedFileType(std::u16string_view fileType) { return !lumeno::IsLibraryListed(fileType); }
 
 int32_t splitNumValue(std::u16string_view splitNum) {
   if (splitNum.empty()) return 0;

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "platform/text.h"
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 
 namespace shelf {
 namespace {

@@ -8,6 +8,7 @@
 #include "audio/alsa_pcm_sink.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::audio {
 
@@ -16,16 +17,6 @@ namespace {
 // The part limits of the Windows path splitter the book paths were made for.
 constexpr size_t kFolderLimit = 260 + 3;
 constexpr size_t kNameLimit = 256;
-
-struct KindOfExtension {
-  std::u16string_view extension;
-  int kind;
-};
-constexpr KindOfExtension kKinds[] = {
-    {u".hsc", kBookKindHsc},   {u".hul", kBookKindHul},   {u".epb", kBookKindEpb},   {u".epp", kBookKindEpp},
-    {u".bpub", kBookKindBpub}, {u".ppub", kBookKindPpub}, {u".kpub", kBookKindKpub}, {u".bpdf", kBookKindBpdf},
-    {u".ppdf", kBookKindPpdf}, {u".baud", kBookKindBaud}, {u".paud", kBookKindPaud},
-};
 
 std::u16string_view dottedExtension(std::u16string_view path) {
   std::u16string_view name = lastPathSegment(path);
@@ -48,10 +39,8 @@ std::u16string metaOf(BookPackage* package, const std::u16string& key) {
 }  // namespace
 
 int BookKindOfPath(std::u16string_view path) {
-  const std::u16string_view extension = dottedExtension(path);
-  for (const auto& entry : kKinds)
-    if (equalsIgnoreCase(extension, entry.extension)) return entry.kind;
-  return kBookKindNone;
+  const lumeno::BookKind* kind = bookKindOfPath(path);
+  return kind ? kind->audioEngineKind : kBookKindNone;
 }
 
 PcmSinkFactory defaultPcmSinkFactory() {

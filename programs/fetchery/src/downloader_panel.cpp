@@ -21,7 +21,7 @@
 #include "fetchery/local_books.h"
 #include "fetchery_skin.h"
 #include "platform/text.h"
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 #include "skin_push_button.h"
 #include "ui/qt_text.h"
 #include "ui/window_tasks.h"

@@ -59,7 +59,7 @@ class IXmlBehavior {
 };
 
 // The store's own site.  Its host is the "XmlHost" setting
-// (lumeno::storeXmlHost, runenv/store_hosts.h) read when the behaviour is
+// (lumeno::storeXmlHost, runenv/store_host_settings.h) read when the behaviour is
 // made.
 class CVantiroBehaviorImpl : public IBehavior {
  public:

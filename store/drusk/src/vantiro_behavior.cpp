@@ -1,5 +1,5 @@
 // The store site's requests: fixed paths on the catalogue host, over HTTPS.
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 #include "site_behavior.h"
 
 namespace lumeno::drusk {

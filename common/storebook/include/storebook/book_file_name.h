@@ -41,6 +41,14 @@ enum class NameReading {
   // beginning with "se" is 6 + 3; any other title gives its first 9
   // characters and the (up to) 2 after them; the letter by SavedFileLetter.
   OldFolderImport,
+  // The image-book model: a stem of at least 11 characters gives its first
+  // 9 and the 2 after them; no letter.
+  ImageBook,
+  // A volume's neighbours (the audio-book player) and the own-format
+  // player's name number: a stem beginning with "se" gives its first 6 and
+  // its last 3, any other its first 9 and its last 2, when it is that long;
+  // no letter.
+  NeighbourVolumes,
 };
 
 struct BookFileName {

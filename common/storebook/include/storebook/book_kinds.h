@@ -1,21 +1,20 @@
-// The one table of book kinds: per extension its run-environment type code,
-// group, store file-type letter and reader book type; per store letter the
-// extension a downloaded file is saved with, the label each program shows
-// and the program that opens it.  The programs' own rules differ in places
-// (which extensions they know, letter case, labels); where they truly differ
-// the table keeps a column per program and says so.  Paths may use "/" or
-// "\" as separators.
+// The one table of book kinds.  By extension: the run environment's type
+// code, group and store letter, the reader's book type and player family,
+// the own-format model's type, the audio-book engine's kind and which
+// programs' scans know it.  By store letter: the extension a downloaded file
+// is saved with and what each program does with the letter.  Where the
+// programs' rules differ the table keeps a column per program.  Paths may
+// use "/" or "\" as separators.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lumeno {
 
-// By extension (lower-cased): xml 1, qzz 3, qzb 4, qzp 5, qzi 6, bbi 7, bii 8,
-// bpi 9, qzm 10, pdi 11, epub 12, epb 13, epp 14, kpub 15, bpub 16, ppub 17,
-// pdf 18, bpdf 19, ppdf 20, aud 21, baud 22, paud 23; anything else 0.
+// The run environment's type code of an extension; 0 for an unknown one.
 using FileTypeCode = int32_t;
 
 // 1 own formats, 2 image books, 3 EPUB, 4 PDF, 5 audio books, 0 other.
@@ -23,15 +22,53 @@ using FileTypeGroup = int32_t;
 constexpr FileTypeGroup kAudioBookGroup = 5;
 constexpr FileTypeCode kBaudFileType = 22;
 
+// The reader's book types: its own numbering of what its players open,
+// unrelated to the run environment's type codes.
+enum ReaderBookType : int32_t {
+  kBookUnknown = 0,
+  kBookText = 1,
+  kBookQzx = 3,
+  kBookQzb = 4,
+  kBookQzz = 5,
+  kBookQzp = 6,
+  kBookBii = 7,
+  kBookBbi = 8,
+  kBookBpi = 9,
+  kBookSwf = 10,
+  kBookQzi = 14,
+  kBookBpub = 18,
+  kBookPpub = 19,
+  kBookEpp = 20,
+  kBookEpub = 21,
+  kBookKpub = 22,
+  kBookBpdf = 24,
+  kBookPpdf = 25,
+  kBookBaud = 27,
+  kBookPaud = 28,
+};
+
+// The reader's players, one per family of book types.  A new family goes
+// before kCount, which only counts them.
+enum class PlayerFamily : uint8_t { kNone, kQzx, kEpub, kKpc, kPdf, kAudio, kCount };
+inline constexpr size_t kPlayerFamilyCount = size_t(PlayerFamily::kCount);
+
 // Which programs know an extension where their rules differ.
 enum BookKindUse : uint8_t {
   // The reader takes the store's keys only from these (any case).
   kReaderKeys = 1,
-  // The bulk downloader's scan counts only these (case-sensitive).
+  // The bulk downloader's scan counts only these (case-sensitive): every
+  // extension a store letter's file is saved with.
   kBulkDownloaderScan = 2,
   // The shelf's import of the old book folders lists only these
   // (case-sensitive); ".qzz" is listed although it has no letter.
   kOldFolderImport = 4,
+  // The reader downloads a "/open:" address of these itself, without the
+  // shelf's "/burl:" or "/iurl:" (any case).
+  kReaderOpenAddress = 8,
+  // The reader's copy to the e-reader takes these always, and
+  // kDeviceCopyWhenAllowed ones when the book's player allows it (any case).
+  kDeviceCopy = 16,
+  kDeviceCopyWhenAllowed = 32,
 };
 
 struct BookKind {
@@ -41,8 +78,11 @@ struct BookKind {
   // The store letter the run environment files the extension under (older
   // own and image formats share the letter of their successor); 0: none.
   char16_t letter;
-  int32_t readerBookType;  // the reader's book type; 0: the reader opens no such file
-  uint8_t uses;            // BookKindUse bits
+  ReaderBookType readerBookType;  // kBookUnknown: the reader opens no such file
+  PlayerFamily player;            // the reader's player of the book type
+  int32_t ownFormatType;          // the own-format book model's type; 0: none
+  int32_t audioEngineKind;        // the audio-book engine's kind; 0: none
+  uint8_t uses;                   // BookKindUse bits
 };
 
 // The row of a file's extension (after the last "." of its name, compared
@@ -67,6 +107,11 @@ struct StoreLetter {
   // The library's book-type code of the letter (its volume fallback goes by
   // it); 0: none.
   int32_t libraryBookType;
+  // The library files the letter's books as another format than the
+  // store's own packages.
+  bool libraryOtherFormat;
+  // The library lists books of the letter (the others are left out).
+  bool libraryListed;
 };
 
 // The row of a store letter, compared exactly; null for any other text.
@@ -81,33 +126,36 @@ std::u16string ExtractFileBaseName(std::u16string_view path);
 // has no "."; empty when the name is empty.
 std::u16string ExtractFileExt(std::u16string_view path);
 
+// The player family of a reader book type; kNone for a type no row has.
+PlayerFamily PlayerFamilyOf(int32_t readerBookType);
+
 FileTypeCode GetFileTypeCode(std::u16string_view path);
 FileTypeGroup GetFileTypeGroup(std::u16string_view path);
 FileTypeGroup FileTypeGroupOfCode(FileTypeCode code);
-// The store's file-type letter of a code: "0", "1", "6", "9", "A", "B" or
-// "D"; empty for codes without a letter.
+// The store's file-type letter of a code; empty for codes without one.
 std::u16string FileTypeLetterOfCode(FileTypeCode code);
 // The extension, dot included, that a downloaded book file of a store file
-// type (one letter, any case) is saved with: "D" ".baud", "C" ".zip",
-// "B" ".bpdf", "1" ".bbi", "A" ".bpub", "9" ".kpub", "6" ".epb", "0" ".qzb";
-// empty for any other text.
+// type (one letter, any case) is saved with; empty for any other text.
 std::u16string StoreFileExtension(std::u16string_view fileType);
-// The letter of a file saved under its letter's own extension (any case):
-// ".qzb" "0", ".bbi" "1", ".epb" "6", ".kpub" "9", ".bpub" "A", ".bpdf" "B",
-// ".baud" "D"; empty for any other (".qzp" among them).
+// The letter of a file saved under its letter's own extension (any case);
+// empty for any other (".qzp" among them).
 std::u16string SavedFileLetter(std::u16string_view path);
+// True for a store file type (exact letter) whose file is an audio book.
+bool IsAudioBookLetter(std::u16string_view fileType);
 
-// The shelf's label of a file type (any case): "B" and "1" "pdf"; "A", "9",
-// "6", "0" "epub"; "C" "이미지팩"; "D" "mp3"; "5" "zip"; "4" "wma"; else
-// empty.
+// The shelf's label of a file type (any case); empty for an unknown one.
 std::u16string_view ShelfFileTypeLabel(std::u16string_view fileType);
-// The bulk downloader's label (exact letter): "0", "9", "A" "epub"; "1"
-// "image"; "B" "pdf"; "D" "mp3"; else empty.
+// The bulk downloader's label (exact letter); empty for an unknown one.
 std::u16string_view BulkDownloaderKindLabel(std::u16string_view fileType);
 // The program the shelf opens a file type (exact letter) with.
 BookOpener ShelfOpenerOf(std::u16string_view fileType);
-// The library's book-type code of a file type (any case): "0" 3, "1" 7,
-// "6" 12, "A" 14, "9" 16, "B" 18, "D" 21, "C" 23; else 0.
+// The library's book-type code of a file type (any case); 0 for an unknown
+// one.
 int32_t LibraryBookTypeOf(std::u16string_view fileType);
+// The library's columns of a file type: another format than the store's
+// packages (exact letter), and listed (any case; an empty type counts as
+// listed).
+bool IsLibraryOtherFormat(std::u16string_view fileType);
+bool IsLibraryListed(std::u16string_view fileType);
 
 }  // namespace lumeno

@@ -8,8 +8,6 @@
 // keeps the multi handle from being cleaned up while a raise wakes it.
 #pragma once
 
-#include "webbit/curl_functions.h"
-
 #include <atomic>
 #include <mutex>
 
@@ -18,15 +16,12 @@ namespace lumeno::webbit {
 class CancelSignal {
  public:
   // Any thread.
-  void raise() {
-    raised_.store(true, std::memory_order_release);
-    std::lock_guard hold(lock_);
-    if (multi_) curlFunctions()->multi_wakeup(multi_);
-  }
+  void raise();
   bool raised() const { return raised_.load(std::memory_order_acquire); }
 
-  // The transfer's multi handle, woken by raise() until detached.
-  void attach(CURLM* multi) {
+  // The transfer's multi handle, woken by raise() until detached.  Held
+  // without its type, so callers compile without libcurl's headers.
+  void attach(void* multi) {
     std::lock_guard hold(lock_);
     multi_ = multi;
   }
@@ -34,7 +29,7 @@ class CancelSignal {
 
  private:
   std::mutex lock_;
-  CURLM* multi_ = nullptr;
+  void* multi_ = nullptr;
   std::atomic<bool> raised_{false};
 };
 

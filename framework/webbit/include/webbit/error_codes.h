@@ -4,14 +4,12 @@
 // WinHTTP and Windows numbers of the same meaning.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cstdint>
 
 namespace lumeno::webbit {
 
-// The WinHTTP number for a failed transfer.
-uint32_t errorCodeForCurl(CURLcode code);
+// The WinHTTP number for a failed transfer's libcurl result (a CURLcode).
+uint32_t errorCodeForCurl(int code);
 
 // The Windows number for a failed file call's errno.
 uint32_t errorCodeForErrno(int error);

@@ -20,8 +20,6 @@
 // only the stall time-out: big books take long.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +29,8 @@
 #include <string>
 
 #include "webbit/cancel_signal.h"
+
+struct curl_slist;  // libcurl's header list
 
 namespace lumeno::webbit {
 
@@ -113,11 +113,13 @@ class HttpTransfer {
   bool drive(const std::function<bool()>& ready);
   void resume();
   void fail(uint32_t code);
-  uint32_t errorFor(CURLcode result) const;
+  uint32_t errorFor(int result) const;  // a CURLcode
 
   CancelSignal* cancel_ = nullptr;
-  CURLM* multi_ = nullptr;
-  CURL* easy_ = nullptr;
+  // libcurl's handles, held without their types so that callers compile
+  // without libcurl's headers.
+  void* multi_ = nullptr;
+  void* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   std::string body_;  // the POST body; libcurl reads it while sending
 

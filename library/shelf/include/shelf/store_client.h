@@ -5,7 +5,7 @@
 // pasted into an address.
 //
 // Hosts are settings under HKCU "Software\Lumeno\Store", read through
-// runenv/store_hosts.h: "XmlHost" (the store's XML and download services),
+// runenv/store_host_settings.h: "XmlHost" (the store's XML and download services),
 // "BookImageHost" and "SerialImageHost" (the cover servers).  A value may be
 // "host:port"; requests always use HTTPS.  Tests point all three at the
 // store simulator.

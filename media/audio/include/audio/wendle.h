@@ -25,7 +25,8 @@
 
 namespace lumeno::audio {
 
-// Book kinds by extension; only ".baud" and ".paud" play.
+// The engine's book kinds, by extension in the kind table
+// (storebook/book_kinds.h); only ".baud" and ".paud" play.
 enum BookKind : int {
   kBookKindNone = 0,
   kBookKindHsc = 1,

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "shelf/w618_device.h"
 #include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -96,9 +97,9 @@ void TransferJob::downloadBooks(const std::vector<ProductEntry>& books, StoreAcc
     if (stopped()) break;
     // Without a local copy an audio book goes to the audio-book folder,
     // anything else to the default shelf.
-    const std::u16string& folder = entry.hasLocalCopy()     ? entry.folder
-                                   : entry.fileType == u"D" ? paths.audioBookFolder()
-                                                            : paths.shelfFolder();
+    const std::u16string& folder = entry.hasLocalCopy()                ? entry.folder
+                                   : IsAudioBookLetter(entry.fileType) ? paths.audioBookFolder()
+                                                                       : paths.shelfFolder();
     beginBook(entry);
     const bool saved = !folder.empty() && store.download(entry.record, folder, &TransferJob::onDownloadProgress);
     if (!endBook(saved ? kDoneLine : kFailedLine, ++done, count)) break;

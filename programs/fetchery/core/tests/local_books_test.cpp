@@ -48,5 +48,27 @@ TEST(LocalBooks, TheFirstFileInScanOrderIsTheLocalCopy) {
   EXPECT_EQ(bookPath(other), u"");
 }
 
+// Every kind the store sells a file of is found where the shelf keeps it,
+// so its line reads "Y" and its book path is that file.
+TEST(LocalBooks, EveryKindTheStoreSellsIsFoundInTheShelfsFolder) {
+  const std::pair<std::u16string_view, std::u16string_view> kinds[] = {
+      {u"0", u"qzb"}, {u"1", u"bbi"}, {u"6", u"epb"}, {u"9", u"kpub"}, {u"A", u"bpub"}, {u"B", u"bpdf"}, {u"D", u"baud"},
+  };
+  for (const auto& [letter, extension] : kinds) {
+    SCOPED_TRACE(utf16ToUtf8(extension));
+    testing::ScratchFolder root;
+    const std::u16string fileName = u"10000000301." + std::u16string(extension);
+    testing::writeFile(root.path() / "Vantiro내서재" / toNativePath(fileName), "x");
+
+    DruskProductRecord record{};
+    std::u16string(u"100000003").copy(record.bookNum, 9);
+    std::u16string(u"01").copy(record.splitNum, 2);
+    letter.copy(record.fileType, 1);
+    ProductEntry entry = makeProductEntry(record);
+    ASSERT_TRUE(findLocalCopy(scanBookFiles(fromNativePath(root.path())), entry));
+    EXPECT_EQ(bookPath(entry), fromNativePath(root.path() / "Vantiro내서재" / toNativePath(fileName)));
+  }
+}
+
 }  // namespace
 }  // namespace lumeno::fetchery

@@ -59,10 +59,10 @@ class Jobs : public ::testing::Test {
     ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
     ASSERT_EQ(access.tabCount(), 4);
   }
-  // The first tab's lines, marked from the book folder as the window does.
-  std::vector<ProductEntry> firstTab() {
+  // A tab's lines, marked from the book folder as the window does.
+  std::vector<ProductEntry> tab(int shown) {
     std::vector<DruskProductRecord> records(8);
-    const int count = access.productList(0, records.data(), 8, true);
+    const int count = access.productList(access.storeTab(shown), records.data(), 8, true);
     const auto files = scanBookFiles(paths.bookRoot());
     std::vector<ProductEntry> entries;
     for (int i = 0; i < count; ++i) {
@@ -71,6 +71,7 @@ class Jobs : public ::testing::Test {
     }
     return entries;
   }
+  std::vector<ProductEntry> firstTab() { return tab(0); }
   std::filesystem::path book(std::u16string_view relative) const {
     return toNativePath(joinPath(paths.bookRoot(), relative));
   }
@@ -99,6 +100,27 @@ TEST_F(Jobs, ThreeBooksGiveOneLineEachAndLandWhereTheyBelong) {
   EXPECT_EQ(testing::readFile(book(u"내 폴더/10000000401.kpub")), tests::bookBytes("10000000401.kpub"));
   EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000401.kpub")));
   EXPECT_EQ(testing::readFile(book(u"오디오북/10000000801.baud")), tests::bookBytes("10000000801.baud"));
+}
+
+// 작은 정원 (".epb") already lies in the shelf's own folder: its line reads
+// "Y", the download refreshes that copy and makes no second one, and the
+// line still reads "Y" afterwards.
+TEST_F(Jobs, ABookAlreadyOnDiskIsDownloadedOverItsCopy) {
+  testing::writeFile(book(u"Vantiro내서재/10000000301.epb"), "old");
+  std::vector<ProductEntry> garden;
+  for (const auto& entry : tab(3))
+    if (entry.title == u"작은 정원") garden.push_back(entry);
+  ASSERT_EQ(garden.size(), 1u);
+  ASSERT_TRUE(garden[0].hasLocalCopy());
+  TransferJob job(listener);
+  job.startDownload(garden, access, paths);
+  listener.waitFor([&] { return listener.ended; });
+  job.join();
+  EXPECT_EQ(listener.log, u"작은 정원 완료.\r\n완료 되었습니다.\r\n");
+  EXPECT_EQ(testing::readFile(book(u"Vantiro내서재/10000000301.epb")), tests::bookBytes("10000000301.epb"));
+  EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000301.epb")));
+  for (const auto& entry : tab(3))
+    if (entry.title == u"작은 정원") EXPECT_EQ(entry.folder, fromNativePath(book(u"Vantiro내서재")));
 }
 
 // The first book's transfer hangs half-way; the stop cancels it at once:

@@ -4,14 +4,11 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
-#include <atomic>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/reader_dialogs.h"
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
 #include "store/store_order_protocol.h"
@@ -21,45 +18,6 @@
 
 namespace Qorin {
 namespace {
-
-// What the store contexts report while work runs on a worker: messages for
-// the user and the download's progress; the progress dialog's cancel ends
-// a download at its next block.
-class StoreActivity {
- public:
-  static StoreActivity& Get() {
-    static StoreActivity activity;
-    return activity;
-  }
-  void Begin() {
-    std::lock_guard lock(mutex_);
-    messages_.clear();
-    received_ = total_ = 0;
-    cancelled_ = false;
-  }
-  void AddMessage(std::u16string_view text) {
-    std::lock_guard lock(mutex_);
-    messages_.emplace_back(text);
-  }
-  bool Transfer(int32_t received, int32_t total) {
-    received_ = received;
-    total_ = total;
-    return !cancelled_;
-  }
-  void Cancel() { cancelled_ = true; }
-  int32_t Received() const { return received_; }
-  int32_t Total() const { return total_; }
-  std::vector<std::u16string> TakeMessages() {
-    std::lock_guard lock(mutex_);
-    return std::move(messages_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::u16string> messages_;
-  std::atomic<int32_t> received_{0}, total_{0};
-  std::atomic<bool> cancelled_{false};
-};
 
 // One run of the check or the flow over the window's current player.
 class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
@@ -74,7 +32,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
   void ShowMessage(std::u16string_view text) override { dialogs_.ShowMessageBox(std::u16string(text)); }
 
   bool RunStoreWork(const std::function<bool()>& work) override {
-    StoreActivity& activity = StoreActivity::Get();
+    StoreActivity& activity = *window_.Host().Services().storeActivity;
     activity.Begin();
     QProgressDialog progress(QStringLiteral("스토어와 통신하고 있습니다…"), QStringLiteral("취소"), 0, 0, &window_);
     progress.setWindowTitle(QStringLiteral("Lumeno"));
@@ -167,11 +125,11 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
 }  // namespace
 
 void RegisterPurchaseContexts(ReaderServices& services) {
-  services.storeContext = [](std::u16string_view path, std::u16string_view member) {
+  services.storeContext = [activity = services.storeActivity](std::u16string_view path, std::u16string_view member) {
     auto context = std::make_unique<BookStoreContext>(std::u16string(path), std::u16string(member));
-    context->SetMessageSink([](std::u16string_view text) { StoreActivity::Get().AddMessage(text); });
+    context->SetMessageSink([activity](std::u16string_view text) { activity->AddMessage(text); });
     context->SetTransferObserver(
-        [](int32_t received, int32_t total) { return StoreActivity::Get().Transfer(received, total); });
+        [activity](int32_t received, int32_t total) { return activity->Transfer(received, total); });
     return context;
   };
 }

@@ -140,10 +140,8 @@ void RegisterNumberedPagePlayers(ReaderServices& services) {
     lastMade() = player.get();
     return player;
   };
-  for (PlayerFamily family :
-       {PlayerFamily::kQzx, PlayerFamily::kEpub, PlayerFamily::kKpc, PlayerFamily::kPdf, PlayerFamily::kAudio}) {
-    services.RegisterPlayerMaker(family, maker);
-  }
+  for (size_t family = size_t(PlayerFamily::kNone) + 1; family < lumeno::kPlayerFamilyCount; ++family)
+    services.RegisterPlayerMaker(PlayerFamily(family), maker);
 }
 
 NumberedPagePlayer* LastNumberedPlayer() { return lastMade(); }

@@ -68,7 +68,6 @@ class CAudPlayer : public COstra {
   bool AddBookmark(int32_t) override { return false; }
   void RemoveBookmarks(int32_t) override {}
   void ShowSearch(std::u16string_view) override {}
-  void ReservedC() override {}
   void CloseBook() override {}
   void SaveReadPosition() override {}
   // The book file and its reading-position file, nothing else.

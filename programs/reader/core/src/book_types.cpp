@@ -10,23 +10,7 @@ int32_t GetBookTypeFromPath(std::u16string_view path) {
   return kind ? kind->readerBookType : kBookUnknown;
 }
 
-PlayerFamily GetPlayerFamily(int32_t bookType) {
-  switch (bookType) {
-    case kBookText: case kBookQzx: case kBookQzb: case kBookQzz: case kBookQzp:
-    case kBookBii: case kBookBbi: case kBookBpi: case kBookQzi:
-      return PlayerFamily::kQzx;
-    case kBookBpub: case kBookPpub: case kBookEpp: case kBookEpub:
-      return PlayerFamily::kEpub;
-    case kBookKpub:
-      return PlayerFamily::kKpc;
-    case kBookBpdf: case kBookPpdf:
-      return PlayerFamily::kPdf;
-    case kBookBaud: case kBookPaud:
-      return PlayerFamily::kAudio;
-    default:
-      return PlayerFamily::kNone;
-  }
-}
+PlayerFamily GetPlayerFamily(int32_t bookType) { return lumeno::PlayerFamilyOf(bookType); }
 
 COstra* PlayerCache::GetPlayerForBook(std::u16string_view bookPath) {
   std::u16string key(bookPath);

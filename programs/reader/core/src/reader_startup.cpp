@@ -8,6 +8,7 @@
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
 #include "runenv/app_run_env.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
@@ -46,13 +47,8 @@ std::optional<std::u16string> AppendUrlFileName(std::u16string_view folder, std:
 bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookFolder, const RunDownload& download,
                              const ShowMessage& showMessage) {
   if (args.open.empty()) return true;
-  std::u16string address;
-  for (std::u16string_view suffix : {u".bpi", u".qzp", u".qzz", u".epp", u".ppub", u".ppdf"}) {
-    if (EndsWithNoCase(args.open, suffix)) {
-      address = args.open;
-      break;
-    }
-  }
+  const lumeno::BookKind* kind = lumeno::bookKindOfPath(args.open);
+  std::u16string address = kind && (kind->uses & lumeno::kReaderOpenAddress) ? args.open : std::u16string();
   if (address.empty()) address = !args.burl.empty() ? args.burl : args.iurl;
   if (address.empty()) {
     showMessage(0, kMessageNoBookAddress);

@@ -17,6 +17,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "storebook/book_file_name.h"
 
 namespace Qorin {
 namespace {
@@ -87,9 +88,9 @@ bool QzxImageBook::OpenLocal(const QzxBook& bookModel) {
 }
 
 bool QzxImageBook::OpenDescription(const QzxBook& bookModel) {
-  const std::u16string_view fileName = lumeno::lastPathSegment(source_);
-  if (fileName.size() < 11) return false;
-  const std::u16string bookNumber(fileName.substr(0, 9)), volume(fileName.substr(9, 2));
+  const lumeno::BookFileName name = lumeno::parseBookFileName(source_, lumeno::NameReading::ImageBook);
+  const std::u16string& bookNumber = name.number;
+  const std::u16string& volume = name.volume;
   // Both become parts of folder and file names.
   if (!lumeno::isStoreNumber(bookNumber) || !lumeno::isStoreNumber(volume)) return false;
 

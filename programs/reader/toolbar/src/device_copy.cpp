@@ -9,14 +9,15 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/costra.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
 bool MayCopyToDevice(std::u16string_view path, bool playerAllows) {
   if (path.size() < 5) return false;
-  const std::u16string extension = lumeno::asciiLowered(GetPathExtension(path));
-  if (extension == u".txt" || extension == u".qzz" || extension == u".qzp") return true;
-  return extension == u".qzb" && playerAllows;
+  const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
+  if (!kind) return false;
+  return (kind->uses & lumeno::kDeviceCopy) || ((kind->uses & lumeno::kDeviceCopyWhenAllowed) && playerAllows);
 }
 
 DeviceBookCopier::DeviceBookCopier(std::function<std::u16string()> libraryPath, MessageBox show)

@@ -14,12 +14,12 @@
 #include "encoding/hangul_encoding.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "storebook/book_kinds.h"
 #include "xmlbook/qzx_book.h"
 #include "xmlbook/qzx_text_encoding.h"
 
 namespace Qorin {
 
-using lumeno::equalsIgnoreCase;
 using lumeno::trim;
 
 namespace {
@@ -73,16 +73,10 @@ bool QzxBook::SetFile(std::u16string_view path) {
 bool QzxBook::DetectType() {
   const std::u16string_view path = trim(bookPath);
   if (path.size() < 4) return false;
-  static constexpr std::pair<std::u16string_view, int32_t> kTypes[] = {
-      {u"txt", 1}, {u"qzx", 3}, {u"qzb", 4}, {u"qzm", 4}, {u"qzz", 5}, {u"bpz", 5}, {u"qzp", 6},
-      {u"xml", 2}, {u"swf", 10}, {u"bii", 7}, {u"bbi", 8}, {u"pdi", 8}, {u"bpi", 9},
-  };
-  const std::u16string_view ext = extensionOf(lumeno::lastPathSegment(path));
-  for (const auto& [known, code] : kTypes) {
-    if (equalsIgnoreCase(ext, known)) {
-      type = code;
-      return true;
-    }
+  const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
+  if (kind && kind->ownFormatType) {
+    type = kind->ownFormatType;
+    return true;
   }
   type = 0;
   std::ifstream file(lumeno::toNativePath(path), std::ios::binary);

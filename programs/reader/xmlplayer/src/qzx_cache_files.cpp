@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "reader/book_types.h"
 #include "reader_xml/read_info_file.h"
+#include "storebook/book_file_name.h"
 #include "xmlbook/qzx_book.h"
 
 namespace Qorin {
@@ -83,7 +84,7 @@ std::u16string WriteQzxCacheFile(const QzxBook& book, std::string_view bytes, st
 std::u16string PageCacheFolderOf(std::u16string_view descriptionPath) {
   const std::u16string_view name = lumeno::lastPathSegment(descriptionPath);
   if (name.empty()) return {};
-  const std::filesystem::path folder = iBookFolder() / lumeno::toNativePath(name.substr(0, 9));
+  const std::filesystem::path folder = iBookFolder() / lumeno::toNativePath(name.substr(0, lumeno::kBookNumberLength));
   std::error_code error;
   return std::filesystem::is_directory(folder, error) ? lumeno::fromNativePath(folder) : std::u16string();
 }

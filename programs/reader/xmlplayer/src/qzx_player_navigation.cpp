@@ -120,66 +120,62 @@ int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
     }
     return 1;
   }
-  if (book_->kind == kQzxImageBookKind) return GoToImage(code, value);
-  const int32_t count = book_->PageCount();
-  const int32_t current = book_->currentTextPage;
-  const PageTurn turn(View().twoPageView);
-  const int32_t previous = turn.Previous(current);
-  const int32_t next = turn.Next(current, count);
+  // Text pages and image pages turn alike; only the places a code names
+  // (the last-read place, a paper page, a bookmark, a relaid object) are
+  // found in each kind's own way.
+  const QzxImageBook* images = book_->kind == kQzxImageBookKind ? GetImageBook() : nullptr;
+  if (book_->kind == kQzxImageBookKind && !images) return 0;
+  const int32_t count = images ? images->PageCount() : book_->PageCount();
+  const int32_t current = images ? book_->currentImagePage : book_->currentTextPage;
+  const PageTurn turn(images ? View().imageTwoPageView : View().twoPageView);
   switch (code) {
     case kGoFirstPage:
       return ShowPage(1);
     case kGoNextPage:
-      return current == count ? 0 : ShowPage(next);
+      return current == count ? 0 : ShowPage(turn.Next(current, count));
     case kGoPreviousPage:
-      return ShowPage(previous);
-    case kGoLastRead:
-      return GoToLastRead(false);
-    case kGoRelayoutFont:
-      return ShowPage(std::max(0, book_->PageOfObject(value)));
-    case kGoPageIndex:
-      return GoToPaperPage(value);
-    case kGoPosition:
-      return GoToBookmark(value);
+      return ShowPage(turn.Previous(current));
     case kGoLastPage:
       return ShowPage(count);
+    case kGoLastRead:
     case kGoNothing:
-      return GoToLastRead(true);
+    case kGoRelayoutFont:
+    case kGoPageIndex:
+    case kGoPosition:
+      return images ? GoToImagePlace(*images, code, value) : GoToTextPlace(code, value);
     default:
       return code <= 0 ? ShowPage(1) : ShowPage(std::min(count, code));
   }
 }
 
-int32_t CQzxPlayer::GoToImage(int32_t code, int32_t value) {
-  const QzxImageBook* images = GetImageBook();
-  if (!images) return 0;
-  const int32_t count = images->PageCount();
-  const int32_t current = book_->currentImagePage;
-  const PageTurn turn(View().imageTwoPageView);
-  const int32_t previous = turn.Previous(current);
-  const int32_t next = turn.Next(current, count);
+int32_t CQzxPlayer::GoToTextPlace(int32_t code, int32_t value) {
   switch (code) {
-    case kGoFirstPage:
-      return ShowPage(1);
-    case kGoNextPage:
-      return current == count ? 0 : ShowPage(next);
-    case kGoPreviousPage:
-      return ShowPage(previous);
+    case kGoLastRead:
+      return GoToLastRead(false);
+    case kGoNothing:
+      return GoToLastRead(true);
+    case kGoRelayoutFont:
+      return ShowPage(std::max(0, book_->PageOfObject(value)));
+    case kGoPageIndex:
+      return GoToPaperPage(value);
+    default:
+      return GoToBookmark(value);
+  }
+}
+
+int32_t CQzxPlayer::GoToImagePlace(const QzxImageBook& images, int32_t code, int32_t value) {
+  switch (code) {
     case kGoLastRead:
     case kGoNothing:
       // An image the book no longer has (a shorter edition) opens the first.
       return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
     case kGoRelayoutFont:
-      return ShowPage(images->ImageIndexOfPage(book_->PaperPageOfObject(value)));
+      return ShowPage(images.ImageIndexOfPage(book_->PaperPageOfObject(value)));
     case kGoPageIndex:
-      return ShowPage(images->ImageIndexOfPage(value));
-    case kGoPosition:
-      if (value < 0 || value >= bookmarks_.Count()) return 0;
-      return ShowPage(images->ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(value)].page));
-    case kGoLastPage:
-      return ShowPage(count);
+      return ShowPage(images.ImageIndexOfPage(value));
     default:
-      return code <= 0 ? ShowPage(1) : ShowPage(std::min(count, code));
+      if (value < 0 || value >= bookmarks_.Count()) return 0;
+      return ShowPage(images.ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(value)].page));
   }
 }
 

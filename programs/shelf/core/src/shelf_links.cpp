@@ -3,7 +3,7 @@
 
 #include <openssl/rand.h>
 
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 
 namespace lumeno::shelfapp {
 

@@ -21,19 +21,13 @@ int leadingNumber(std::u16string_view text) {
 }  // namespace
 
 std::u16string NeighbourVolumeName(std::u16string_view bookPath, int direction) {
-  std::u16string_view name = lastPathSegment(bookPath);
-  if (const size_t dot = name.rfind(u'.'); dot != std::u16string_view::npos) name = name.substr(0, dot);
-  const bool serial = isSerialNumber(name);
-  const size_t stemLength = serial ? kSerialNumberLength : kBookNumberLength;
-  const size_t volumeLength = serial ? kSerialVolumeLength : kBookVolumeLength;
-  // A shorter name has no volume in it: taking its stem and volume would
-  // read past its end.
-  if (name.size() < stemLength + volumeLength) return {};
-  const int neighbour = leadingNumber(name.substr(name.size() - volumeLength)) + direction;
+  const BookFileName name = parseBookFileName(bookPath, NameReading::NeighbourVolumes);
+  if (name.volume.empty()) return {};
+  const int neighbour = leadingNumber(name.volume) + direction;
   if (neighbour < 0) return {};
   std::u16string number = utf8ToUtf16(std::to_string(neighbour));
-  if (number.size() < volumeLength) number.insert(0, volumeLength - number.size(), u'0');
-  return BookFileName{std::u16string(name.substr(0, stemLength)), std::move(number), u"D"}.format();
+  if (number.size() < name.volume.size()) number.insert(0, name.volume.size() - number.size(), u'0');
+  return BookFileName{name.number, std::move(number), u"D"}.format();
 }
 
 std::u16string NeighbourVolumePath(std::u16string_view bookPath, int direction) {

@@ -22,39 +22,20 @@
 
 #include "reader/costra.h"
 #include "reader/reader_services.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
-// By extension as the kind table (storebook/book_kinds.h) gives them.
-enum BookType : int32_t {
-  kBookUnknown = 0,
-  kBookText = 1,  // ".txt", ".xml"
-  kBookQzx = 3,
-  kBookQzb = 4,  // ".qzb", ".qzm"
-  kBookQzz = 5,  // ".qzz", ".bpz"
-  kBookQzp = 6,
-  kBookBii = 7,
-  kBookBbi = 8,  // ".bbi", ".pdi"
-  kBookBpi = 9,
-  kBookSwf = 10,
-  kBookQzi = 14,
-  kBookBpub = 18,
-  kBookPpub = 19,
-  kBookEpp = 20,
-  kBookEpub = 21,
-  kBookKpub = 22,
-  kBookBpdf = 24,
-  kBookPpdf = 25,
-  kBookBaud = 27,
-  kBookPaud = 28,
-};
+// The reader's book types and player families are the kind table's
+// (storebook/book_kinds.h).
+using BookType = lumeno::ReaderBookType;
+using enum lumeno::ReaderBookType;
 
 // The book-type code of a path's extension (from the last "." of the whole
 // path, ASCII letters compared without case); 0 when none matches.
 int32_t GetBookTypeFromPath(std::u16string_view path);
 
-// Which player family shows a book type; kNone for 0, 10 (".swf") and the
-// codes never produced.
+// Which player family shows a book type.
 PlayerFamily GetPlayerFamily(int32_t bookType);
 
 // The players made so far, each with the services it was made with.
@@ -71,6 +52,8 @@ class PlayerCache {
 
   // Deletes every cached player.
   void FreePlayerCache() { players_.clear(); }
+
+  const ReaderServices& Services() const { return services_; }
 
  private:
   const ReaderServices& services_;

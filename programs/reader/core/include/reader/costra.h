@@ -108,6 +108,9 @@ using PaperPageCallback = std::function<bool(int32_t page, std::u16string& first
 // empty when there is none.
 std::u16string GetPathExtension(std::u16string_view path);
 
+// Only what a player changes is virtual: the view setters, callbacks, store
+// operations and reserved entries every player takes from here are plain
+// members.
 class COstra {
  public:
   explicit COstra(std::u16string bookPath);
@@ -126,7 +129,7 @@ class COstra {
   int32_t ClientWidth() const { return clientWidth_; }
   int32_t ClientHeight() const { return clientHeight_; }
 
-  virtual void ReservedA(int32_t) {}
+  void ReservedA(int32_t) {}
   virtual int32_t GetBookType() = 0;
   virtual std::u16string GetTitle() = 0;
   virtual std::u16string GetAuthor() = 0;
@@ -157,33 +160,33 @@ class COstra {
   virtual void SetViewSettings(const ViewSettings& view) { view_ = view; }
   const ViewSettings& View() const { return view_; }
   // Each changes one field of the view settings through SetViewSettings.
-  virtual void SetBaseFont(const LOGFONTW& font) { ChangeView(&ViewSettings::baseFont, font); }
-  virtual void SetSkinName(std::u16string_view name) { ChangeView(&ViewSettings::skinFolderName, name); }
-  virtual void SetBackground(std::u16string_view name) { ChangeView(&ViewSettings::bgName, name); }
-  virtual void SetUseSameFont(bool value) { ChangeView(&ViewSettings::useSameFont, value); }
-  virtual void SetLineSpace(int32_t value) { ChangeView(&ViewSettings::lineSpace, value); }
-  virtual void SetHeightMargin(int32_t value) { ChangeView(&ViewSettings::heightMargin, value); }
-  virtual void SetWidthMargin(int32_t value) { ChangeView(&ViewSettings::widthMargin, value); }
-  virtual void SetTextAlign(int32_t value) { ChangeView(&ViewSettings::textAlign, value); }
-  virtual void SetTwoPageView(bool value) { ChangeView(&ViewSettings::twoPageView, value); }
-  virtual void SetWidePageView(bool value) { ChangeView(&ViewSettings::widePageView, value); }
-  virtual void SetShowTitle(bool value) { ChangeView(&ViewSettings::showTitle, value); }
-  virtual void SetShowBookPage(bool value) { ChangeView(&ViewSettings::showEBPage, value); }
-  virtual void SetShowPaperPage(bool value) { ChangeView(&ViewSettings::showPBPage, value); }
-  virtual void SetShowPosPercent(bool value) { ChangeView(&ViewSettings::showPosPercent, value); }
-  virtual void SetImageTwoPageView(bool value) { ChangeView(&ViewSettings::imageTwoPageView, value); }
-  virtual void SetImageAutoUp(bool value) { ChangeView(&ViewSettings::autoUp, value); }
-  virtual void SetShowImageRatio(bool value) { ChangeView(&ViewSettings::showImgRatio, value); }
-  virtual void SetShowImagePage(bool value) { ChangeView(&ViewSettings::showIBPage, value); }
-  virtual void SetNextPageScale(int32_t value) { ChangeView(&ViewSettings::nextPageScale, value); }
-  virtual void SetNextPageFocus(int32_t value) { ChangeView(&ViewSettings::nextPageFocus, value); }
-  virtual void SetPageDirection(int32_t value) { ChangeView(&ViewSettings::pageDirection, value); }
-  virtual void SetFirstSide(int32_t value) { ChangeView(&ViewSettings::whichSideIsFirst, value); }
-  virtual void SetProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
-  virtual void SetMessageCallback(MessageCallback callback) { messageCallback_ = std::move(callback); }
-  virtual void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
+  void SetBaseFont(const LOGFONTW& font) { ChangeView(&ViewSettings::baseFont, font); }
+  void SetSkinName(std::u16string_view name) { ChangeView(&ViewSettings::skinFolderName, name); }
+  void SetBackground(std::u16string_view name) { ChangeView(&ViewSettings::bgName, name); }
+  void SetUseSameFont(bool value) { ChangeView(&ViewSettings::useSameFont, value); }
+  void SetLineSpace(int32_t value) { ChangeView(&ViewSettings::lineSpace, value); }
+  void SetHeightMargin(int32_t value) { ChangeView(&ViewSettings::heightMargin, value); }
+  void SetWidthMargin(int32_t value) { ChangeView(&ViewSettings::widthMargin, value); }
+  void SetTextAlign(int32_t value) { ChangeView(&ViewSettings::textAlign, value); }
+  void SetTwoPageView(bool value) { ChangeView(&ViewSettings::twoPageView, value); }
+  void SetWidePageView(bool value) { ChangeView(&ViewSettings::widePageView, value); }
+  void SetShowTitle(bool value) { ChangeView(&ViewSettings::showTitle, value); }
+  void SetShowBookPage(bool value) { ChangeView(&ViewSettings::showEBPage, value); }
+  void SetShowPaperPage(bool value) { ChangeView(&ViewSettings::showPBPage, value); }
+  void SetShowPosPercent(bool value) { ChangeView(&ViewSettings::showPosPercent, value); }
+  void SetImageTwoPageView(bool value) { ChangeView(&ViewSettings::imageTwoPageView, value); }
+  void SetImageAutoUp(bool value) { ChangeView(&ViewSettings::autoUp, value); }
+  void SetShowImageRatio(bool value) { ChangeView(&ViewSettings::showImgRatio, value); }
+  void SetShowImagePage(bool value) { ChangeView(&ViewSettings::showIBPage, value); }
+  void SetNextPageScale(int32_t value) { ChangeView(&ViewSettings::nextPageScale, value); }
+  void SetNextPageFocus(int32_t value) { ChangeView(&ViewSettings::nextPageFocus, value); }
+  void SetPageDirection(int32_t value) { ChangeView(&ViewSettings::pageDirection, value); }
+  void SetFirstSide(int32_t value) { ChangeView(&ViewSettings::whichSideIsFirst, value); }
+  void SetProgressCallback(ProgressCallback callback) { progressCallback_ = std::move(callback); }
+  void SetMessageCallback(MessageCallback callback) { messageCallback_ = std::move(callback); }
+  void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
   // Set before the open steps; never changed while the book is open.
-  virtual void SetRedrawCallback(RedrawCallback callback) { redrawCallback_ = std::move(callback); }
+  void SetRedrawCallback(RedrawCallback callback) { redrawCallback_ = std::move(callback); }
   virtual int32_t GetStateValue() { return 0; }
   virtual bool IsOpened() = 0;
   virtual bool IsReady() = 0;
@@ -226,14 +229,14 @@ class COstra {
   virtual void ClickObject(POINT point) = 0;
   virtual void ShowContents() = 0;
   virtual void ShowScrapList() = 0;
-  virtual void ReservedB() {}
+  void ReservedB() {}
   virtual void CloseContentsList() = 0;
   virtual void CloseBookmarkList() = 0;
   virtual bool AddBookmark(int32_t value) = 0;
   virtual void RemoveBookmarks(int32_t value) = 0;
   virtual void ShowSearch(std::u16string_view word) = 0;
-  virtual bool IsAnnotationVisible() { return false; }
-  virtual void ReservedC() = 0;
+  bool IsAnnotationVisible() { return false; }
+  void ReservedC() {}
   virtual double GetZoom() { return 0.0; }
   virtual void SetZoom(double) {}
   virtual bool IsZoomedIn() { return false; }
@@ -243,9 +246,9 @@ class COstra {
   virtual void DeleteBookFiles() = 0;
   virtual void HideFlash() {}
   virtual void ShowFlash() {}
-  virtual void SetPaperPageCallback(PaperPageCallback callback) { paperPageCallback_ = std::move(callback); }
-  virtual bool IsPointInPage(POINT) { return false; }
-  virtual bool ReservedD(int32_t, int32_t) { return false; }
+  void SetPaperPageCallback(PaperPageCallback callback) { paperPageCallback_ = std::move(callback); }
+  bool IsPointInPage(POINT) { return false; }
+  bool ReservedD(int32_t, int32_t) { return false; }
   virtual bool CheckFlashWindow(int32_t, int32_t) { return false; }
   virtual bool HasServerReadPage() { return false; }
   virtual void SaveServerReadPage() {}
@@ -260,35 +263,30 @@ class COstra {
   virtual void AddScrap(const HighlightRecord&, bool) {}
   // The store operations go to the book's store context when the player
   // attached one (AttachStoreContext), else they answer the failure values.
-  virtual bool QueryAdjacentOrder(int32_t direction) {
-    return storeContext_ && storeContext_->QueryAdjacentOrder(direction);
-  }
-  virtual bool QueryCouponList(int32_t price, std::u16string_view service) {
+  bool QueryAdjacentOrder(int32_t direction) { return storeContext_ && storeContext_->QueryAdjacentOrder(direction); }
+  bool QueryCouponList(int32_t price, std::u16string_view service) {
     return storeContext_ && storeContext_->QueryCouponList(price, service);
   }
-  virtual StoreBookInfo GetStoreBookInfo() { return storeContext_ ? storeContext_->GetStoreBookInfo() : storeInfo_; }
+  StoreBookInfo GetStoreBookInfo() { return storeContext_ ? storeContext_->GetStoreBookInfo() : storeInfo_; }
   virtual bool LoadBookRecord() { return storeContext_ && storeContext_->LoadBookRecord(); }
-  virtual ShelvaneBookInfo GetBookRecord() { return storeContext_ ? storeContext_->GetBookRecord() : bookRecord_; }
-  virtual std::u16string GetDownloadedFilePath() {
-    return storeContext_ ? storeContext_->GetDownloadedFilePath() : emptyText_;
-  }
-  virtual bool OrderWithoutPayment(std::u16string_view service) {
+  ShelvaneBookInfo GetBookRecord() { return storeContext_ ? storeContext_->GetBookRecord() : bookRecord_; }
+  std::u16string GetDownloadedFilePath() { return storeContext_ ? storeContext_->GetDownloadedFilePath() : emptyText_; }
+  bool OrderWithoutPayment(std::u16string_view service) {
     return storeContext_ && storeContext_->OrderWithoutPayment(service);
   }
-  virtual bool DownloadAndRegister(std::u16string_view service) {
+  bool DownloadAndRegister(std::u16string_view service) {
     return storeContext_ && storeContext_->DownloadAndRegister(service);
   }
-  virtual bool AddToCart(std::u16string_view service) { return storeContext_ && storeContext_->AddToCart(service); }
-  virtual bool StoreOperationStub(int32_t, std::u16string_view, std::u16string_view, std::u16string_view,
-                                  std::u16string_view) {
+  bool AddToCart(std::u16string_view service) { return storeContext_ && storeContext_->AddToCart(service); }
+  bool StoreOperationStub(int32_t, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view) {
     return false;
   }
   // price, coupon number, password flag, password, pay method, service name
-  virtual bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
-                        std::u16string_view password, std::u16string_view payMethod, std::u16string_view service) {
+  bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
+                std::u16string_view password, std::u16string_view payMethod, std::u16string_view service) {
     return storeContext_ && storeContext_->PayOrder(price, coupon, passwordFlag, password, payMethod, service);
   }
-  virtual bool ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
+  bool ValidatePassword(std::u16string_view password, std::u16string_view passwordFlag) {
     return storeContext_ && storeContext_->ValidatePassword(password, passwordFlag);
   }
   StoreContext* GetStoreContext() const { return storeContext_.get(); }

@@ -69,6 +69,9 @@ class ReaderHost {
   ReaderHost(const ReaderHost&) = delete;
   ReaderHost& operator=(const ReaderHost&) = delete;
 
+  // What the program lent the players.
+  const ReaderServices& Services() const { return players_.Services(); }
+
   // The window's progress function: 0 to 100 during an open, 100 when the
   // opened book became current, -1 when the open failed.  Called on the
   // window thread.

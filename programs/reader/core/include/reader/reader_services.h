@@ -1,9 +1,10 @@
 // ReaderServices: what the program lends the reading host and its players.
 // The players live below the windows and the library, so whatever they need
 // from above reaches them here: the makers of each family's players, of a
-// book's store context and of its reading notes, and the runners of the
-// windows a player opens (the note list, contents and search dialogs, the
-// annotation window, the Flash view).
+// book's store context and of its reading notes, the store activity those
+// contexts report into, and the runners of the windows a player opens (the
+// note list, contents and search dialogs, the annotation window, the Flash
+// view).
 //
 // The program fills one value at start-up (the window runners once the main
 // window exists, before the first book opens) and hands it to the reading
@@ -21,15 +22,16 @@
 #include "reader/note_list_runner.h"
 #include "reader/read_info_context.h"
 #include "reader/reading_dialog_runners.h"
+#include "reader/store_activity.h"
 #include "reader/store_context.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
 class COstra;
 class FlashView;  // the movie window of the Flash facet
 
-// The player families the factory makes.
-enum class PlayerFamily { kNone, kQzx, kEpub, kKpc, kPdf, kAudio };
+using lumeno::PlayerFamily;
 
 using PlayerMaker = std::unique_ptr<COstra> (*)(std::u16string_view bookPath);
 
@@ -58,8 +60,11 @@ struct ReaderServices {
     if (annotationWindow) annotationWindow(layout);
   }
 
-  std::array<PlayerMaker, 6> playerMakers{};
+  std::array<PlayerMaker, lumeno::kPlayerFamilyCount> playerMakers{};
   StoreContextMaker storeContext;
+  // Shared with the store contexts made, which report into it from their
+  // workers.
+  std::shared_ptr<StoreActivity> storeActivity = std::make_shared<StoreActivity>();
   ReadInfoContextMaker readInfo;
   NoteListRunner noteList;
   ReadingDialogRunners dialogs;

@@ -122,10 +122,8 @@ void RegisterFakePlayers(ReaderServices& services) {
   PlayerMaker maker = [](std::u16string_view path) -> std::unique_ptr<COstra> {
     return std::make_unique<FakePlayer>(path);
   };
-  for (PlayerFamily family :
-       {PlayerFamily::kQzx, PlayerFamily::kEpub, PlayerFamily::kKpc, PlayerFamily::kPdf, PlayerFamily::kAudio}) {
-    services.RegisterPlayerMaker(family, maker);
-  }
+  for (size_t family = size_t(PlayerFamily::kNone) + 1; family < lumeno::kPlayerFamilyCount; ++family)
+    services.RegisterPlayerMaker(PlayerFamily(family), maker);
 }
 
 }  // namespace Qorin::testing

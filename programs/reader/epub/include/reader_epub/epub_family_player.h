@@ -98,7 +98,6 @@ class CEpubFamilyPlayer : public COstra {
   bool AddBookmark(int32_t value) override;
   void RemoveBookmarks(int32_t value) override;
   void ShowSearch(std::u16string_view word) override;
-  void ReservedC() override {}
   void CloseBook() override;
   void SaveReadPosition() override;
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) override;

@@ -95,7 +95,6 @@ class CPdfPlayer : public COstra {
   bool AddBookmark(int32_t value) override;
   void RemoveBookmarks(int32_t value) override;
   void ShowSearch(std::u16string_view) override {}
-  void ReservedC() override {}
   double GetZoom() override { return layout_.zoom; }
   void SetZoom(double zoom) override;
   bool IsZoomedIn() override { return layout_.zoom > 1.0f; }

@@ -134,7 +134,6 @@ class CQzxPlayer : public COstra {
   void RemoveBookmarks(int32_t key) override;
   // The word is not used: the search dialog starts empty.
   void ShowSearch(std::u16string_view) override;
-  void ReservedC() override {}
   // The image book's display ratio (0: fitted) and source offsets.
   double GetZoom() override;
   void SetZoom(double ratio) override;
@@ -178,7 +177,10 @@ class CQzxPlayer : public COstra {
   int32_t GoToLastRead(bool variant);
   int32_t GoToPaperPage(int32_t paperPage);
   int32_t GoToBookmark(int32_t index);
-  int32_t GoToImage(int32_t code, int32_t value);
+  // The place a code names (last read, paper page, bookmark, relaid
+  // object) in a text book and in an image book.
+  int32_t GoToTextPlace(int32_t code, int32_t value);
+  int32_t GoToImagePlace(const QzxImageBook& images, int32_t code, int32_t value);
   // The image number of the last reading position ("LastReadInfoI", or an
   // image book's "LastReadInfo"); 1 when the file names none.
   int32_t LastReadImage() const;

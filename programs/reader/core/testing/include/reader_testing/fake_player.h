@@ -100,7 +100,6 @@ class FakePlayer : public COstra {
   bool AddBookmark(int32_t) override { return false; }
   void RemoveBookmarks(int32_t) override {}
   void ShowSearch(std::u16string_view) override {}
-  void ReservedC() override {}
   double GetZoom() override { return zoom_; }
   void SetZoom(double zoom) override;
   void CloseBook() override;

@@ -1,5 +1,5 @@
-// The store's host settings (store_hosts.h).
-#include "runenv/store_hosts.h"
+// The store's host settings (store_host_settings.h).
+#include "runenv/store_host_settings.h"
 
 #include "platform/registry.h"
 #include "platform/text.h"

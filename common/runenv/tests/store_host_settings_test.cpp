@@ -1,6 +1,6 @@
 // The store's host settings: a value as given (white space around it
 // removed), else the default when it is missing, blank or not text.
-#include "runenv/store_hosts.h"
+#include "runenv/store_host_settings.h"
 
 #include <gtest/gtest.h>
 
