@@ -56,9 +56,12 @@ function(lumeno_add_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  # The time limit only ends a stuck test: tests wait for states, and the
+  # sanitizer build of a test that forks and kills update runs takes minutes
+  # on a machine busy with other builds.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 600)
   # The environment is a list, which the discovery step's argument passing
   # splits apart; it is set instead by a file that CTest reads after the
   # discovered tests, naming them by the list discovery leaves behind.

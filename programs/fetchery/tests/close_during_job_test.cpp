@@ -12,6 +12,7 @@
 
 #include "catalogue_fixture.h"
 #include "main_dlg.h"
+#include "testing/state_wait.h"
 
 // Qt is not built for ThreadSanitizer, so its own synchronisation is
 // invisible to it (its image code splits work over its thread pool and
@@ -38,13 +39,11 @@ TEST(CloseDuringJob, ClosingTheWindowStopsAndJoinsTheRunningDownloads) {
   fields[1]->setText("reader-pass");
   window->panel().onAction();
   auto ready = [&] { return !window->panel().busy() && window->panel().view() == PanelView::List; };
-  for (int i = 0; i < 3000 && !ready(); ++i) QTest::qWait(10);
-  ASSERT_TRUE(ready());
+  ASSERT_TRUE(lumeno::testing::waitForState(ready, [] { QTest::qWait(10); }));
   window->panel().selectAll();
   window->panel().startDownload();
   auto downloading = [&] { return window->panel().logText().contains("바람의 노래"); };
-  for (int i = 0; i < 3000 && !downloading(); ++i) QTest::qWait(10);
-  ASSERT_TRUE(downloading());
+  ASSERT_TRUE(lumeno::testing::waitForState(downloading, [] { QTest::qWait(10); }));
   window->close();
   window.reset();
   QTest::qWait(50);  // posted reports of the ended job find no window

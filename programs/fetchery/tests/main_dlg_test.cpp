@@ -21,6 +21,7 @@
 #include "main_dlg.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "testing/state_wait.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
 
@@ -44,8 +45,7 @@ QApplication& application() {
 
 template <typename Ready>
 bool waitUntil(Ready ready) {
-  for (int i = 0; i < 3000 && !ready(); ++i) QTest::qWait(10);
-  return ready();
+  return lumeno::testing::waitForState(ready, [] { QTest::qWait(10); });
 }
 
 void screenshot(QWidget& window, const char* name) {

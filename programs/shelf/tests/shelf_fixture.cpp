@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "shelf/vantiro_shelf.h"
+#include "testing/state_wait.h"
 #include "ui/interface_font.h"
 
 namespace lumeno::shelfapp::testing {
@@ -69,12 +70,7 @@ void whenShownImpl(std::function<bool(QWidget&)> act) {
 }
 
 bool waitUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QTest::qWait(10);
-  }
-  return true;
+  return ::lumeno::testing::waitForState(done, [] { QTest::qWait(10); });
 }
 
 void saveScreenshot(QWidget& widget, const QString& name) {

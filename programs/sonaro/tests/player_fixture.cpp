@@ -94,13 +94,10 @@ bool positionShown(CMainDlg& window) {
 }
 
 bool pumpEventsUntil(const std::function<bool()>& ready, std::chrono::milliseconds guard) {
-  const auto deadline = std::chrono::steady_clock::now() + guard;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  return ::lumeno::testing::waitForState(ready, [] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
-  }
-  return true;
+  }, guard);
 }
 
 }  // namespace lumeno::sonaro::testing

@@ -18,6 +18,7 @@
 #include "fake_pcm_sink.h"
 #include "main_dlg.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::sonaro::testing {
 
@@ -57,7 +58,7 @@ class PlayerFixture {
 // Runs the event loop until `ready` holds or `guard` passes; false when it
 // never held.
 bool pumpEventsUntil(const std::function<bool()>& ready,
-                     std::chrono::milliseconds guard = std::chrono::seconds(20));
+                     std::chrono::milliseconds guard = ::lumeno::testing::kStateWaitLimit);
 // Whether the window shows the engine's current position (or cannot, being
 // between volumes).
 bool positionShown(CMainDlg& window);

@@ -51,7 +51,7 @@ class SonaroProcess {
   }
   bool started() const { return pid_ > 0; }
   // The exit code once the program has ended within the guard time.
-  std::optional<int> waitExit(std::chrono::seconds guard = 20s) {
+  std::optional<int> waitExit(std::chrono::seconds guard = lumeno::testing::kStateWaitLimit) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
       int status = 0;

@@ -7,6 +7,7 @@
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/update_check.h"
 #include "launcher/update_worker.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::launcher {
 namespace {
@@ -96,7 +97,7 @@ TEST(UpdateWorker, StopEndsAStalledDownloadWithoutAResult) {
   WorkerRun run({"files = 2", "stall = 1"});
   UpdateWorker worker(*run.binding, run.reports);
   worker.start();
-  ASSERT_TRUE(run.reports.progressed.wait(std::chrono::seconds(30)));
+  ASSERT_TRUE(run.reports.progressed.wait(lumeno::testing::kStateWaitLimit));
   worker.stop();
   worker.join();
   EXPECT_EQ(run.reports.lines(), (std::vector<std::string>{"count 2", "start 0 file0.so"}));

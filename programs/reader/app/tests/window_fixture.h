@@ -23,6 +23,7 @@
 #include "reader/book_types.h"
 #include "reader_app/reader_dialogs.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 #include "ui/window_tasks.h"
 
 namespace Qorin::testing {
@@ -38,16 +39,12 @@ inline QApplication& TestApplication() {
   return *application;
 }
 
-// Handles events until `done` answers yes (or 20 seconds have passed).
+// Handles events until `done` answers yes.
 inline bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 20000) return false;
+  return lumeno::testing::waitForState(done, [] {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
-  }
-  return true;
+  });
 }
 
 // Records what the window asks of the dialogs it does not own.

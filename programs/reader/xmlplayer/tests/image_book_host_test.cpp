@@ -21,6 +21,7 @@
 #include "reader_testing/window_queue.h"
 #include "reader_xml/qzx_player.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 #include "testing/store_simulator.h"
 
 namespace Qorin {
@@ -117,8 +118,8 @@ TEST_F(ImageBookHostTest, LoadsDrawsTurnsClosesAndReopensFromTheCacheAtTheSamePa
   EXPECT_NE(firstPage, QzxImagePageDrawing::kMarginColor);
 
   // Every page on disk, turning pages draws them at once.
-  for (int i = 0; i < 3000 && images->IsDownloading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(images->IsDownloading());
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return !images->IsDownloading(); },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
   struct Turn {
     int32_t code;
     bool moves;
@@ -167,7 +168,8 @@ TEST_F(ImageBookHostTest, LoadsDrawsTurnsClosesAndReopensFromTheCacheAtTheSamePa
   host->Redraw();
   if (MiddleColour() == QzxImagePageDrawing::kLoadingColor) WaitForRedraw();
   EXPECT_NE(MiddleColour(), QzxImagePageDrawing::kLoadingColor);
-  for (int i = 0; i < 3000 && images->IsDownloading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(lumeno::testing::waitForState([&] { return !images->IsDownloading(); },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
   EXPECT_EQ(CachedPages(), cached);
   EXPECT_TRUE(messages.empty());
 }

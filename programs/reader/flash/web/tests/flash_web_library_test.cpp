@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "reader_xml/qzx_player.h"
 #include "swf_writer/swf_writer.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 // Chromium frees some objects through a base class of another size (see
 // flash_web_test.cpp); that check alone is off.
@@ -90,10 +90,9 @@ TEST(FlashWebLibrary, LoadedWhenAMovieFirstNeedsItPlaysTheMovie) {
       const QImage picture = web->grab().toImage();
       return !picture.isNull() && picture.pixel(picture.width() / 2, picture.height() / 2) == 0xffff0000;
     };
-    QElapsedTimer timer;
-    timer.start();
-    while (!redInTheMiddle() && timer.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(redInTheMiddle()) << "the movie never showed";
+    EXPECT_TRUE(lumeno::testing::waitForState(redInTheMiddle,
+                                              [] { QApplication::processEvents(QEventLoop::AllEvents, 20); }))
+        << "the movie never showed";
   }
   dc.selectBitmap(nullptr);
 }

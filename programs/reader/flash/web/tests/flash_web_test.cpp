@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "reader_xml/qzx_player.h"
 #include "swf_writer/swf_writer.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 // Chromium inside the web engine frees some objects through a base class
 // of another size, which AddressSanitizer would stop the test for; that
@@ -46,17 +46,13 @@ QApplication& application() {
   return *app;
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+bool waitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = lumeno::testing::kStateWaitLimit) {
+  return lumeno::testing::waitForState(condition, [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
+                                       limit);
 }
 
-void settle(int milliseconds) { waitFor([] { return false; }, milliseconds); }
+void settle(int milliseconds) { waitFor([] { return false; }, std::chrono::milliseconds(milliseconds)); }
 
 class FlashWebWindow : public ::testing::Test {
  protected:
@@ -114,7 +110,7 @@ class FlashWebWindow : public ::testing::Test {
   }
 
   bool waitForColour(QRgb colour) {
-    return waitFor([&] { return centre() == colour; }, 30000);
+    return waitFor([&] { return centre() == colour; });
   }
 
   lumeno::testing::ScratchFolder scratch_;
@@ -137,7 +133,7 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
   EXPECT_EQ(view_->Window()->geometry(), QRect(7, 110, 396, 260));
   EXPECT_TRUE(view_->IsWindowVisible());
 
-  ASSERT_TRUE(waitFor([&] { return view_->MovieKnown(); }, 30000)) << "Ruffle never read the movie";
+  ASSERT_TRUE(waitFor([&] { return view_->MovieKnown(); })) << "Ruffle never read the movie";
   CShockwaveflash& control = player->FlashWindow().Control();
   EXPECT_EQ(view_->TotalFrames(), 4);
 
