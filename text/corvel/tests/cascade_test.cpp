@@ -230,6 +230,33 @@ TEST(ElementStyles, DefaultsInheritanceAndInlineStyles) {
   EXPECT_EQ(loaded->style(u"i").font.italicCode, 1);
 }
 
+TEST(ElementStyles, EveryFormOfABoldWeightReachesTheElement) {
+  struct Case {
+    const char* css;
+    const char* body;
+    int32_t weight;
+  };
+  const Case cases[] = {
+      {"h1,h2,h3{font-weight:bold}", "<h2 id='x'>t</h2>", 700},
+      {"p.informative{font-weight:bold}", "<p class='informative' id='x'>t</p>", 700},
+      {"p{font-weight:600}", "<p id='x'>t</p>", 600},
+      {"p{font-weight:700}", "<p id='x'>t</p>", 700},
+      {"p{font-weight:900 !important}", "<p id='x'>t</p>", 900},
+      {"p{font: bold 1em serif}", "<p id='x'>t</p>", 700},
+      {"p{font: 600 1em serif}", "<p id='x'>t</p>", 600},
+      {"div{font-weight:800}", "<div><span id='x'>t</span></div>", 800},
+      {"h2{font-weight:300}", "<h2 id='x'>t</h2>", 300},
+      {"p{font-weight:650}", "<p id='x'>t</p>", 400},
+      {"p{font-weight:1000}", "<p id='x'>t</p>", 400},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(c.css, c.body);
+    EXPECT_EQ(loaded->style(u"x").font.weightValue, c.weight) << c.css;
+  }
+  // A numeric weight in the shorthand is no part of the family.
+  EXPECT_EQ(load("p{font: 600 1em serif}", "<p id='x'>t</p>")->style(u"x").font.family, u"serif");
+}
+
 TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {
   MemoryPackage package;
   package.addFile(u"doc.xhtml",

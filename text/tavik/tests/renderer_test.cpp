@@ -71,10 +71,10 @@ TEST_F(RendererTest, MetricsFollowTheSizeMeaning) {
 TEST_F(RendererTest, BoldInksMoreOnlyForItsWeights) {
   const std::u16string_view text = u"Bold ink";
   const int64_t regular = drawn(get(u"SansBytes", 24, 400), text).ink();
-  EXPECT_GT(drawn(get(u"SansBytes", 24, 700), text).ink(), regular * 11 / 10);
-  // Font bytes embolden weight 700 exactly.
-  EXPECT_EQ(drawn(get(u"SansBytes", 24, 600), text).ink(), regular);
-  EXPECT_EQ(drawn(get(u"SansBytes", 24, 800), text).ink(), regular);
+  // Font bytes embolden every weight from 600 up, and nothing lighter.
+  for (int32_t weight : {600, 700, 800, 900})
+    EXPECT_GT(drawn(get(u"SansBytes", 24, weight), text).ink(), regular * 11 / 10) << weight;
+  EXPECT_EQ(drawn(get(u"SansBytes", 24, 500), text).ink(), regular);
   // Installed fonts take the family's bold face.
   const int64_t gothic = drawn(get(u"NanumGothic", 24, 400), u"굵은 글자").ink();
   EXPECT_GT(drawn(get(u"NanumGothic", 24, 700), u"굵은 글자").ink(), gothic * 11 / 10);

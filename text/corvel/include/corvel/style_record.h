@@ -164,6 +164,8 @@ class StyleRecord {
 void setFontColor(FontStyle& font, std::u16string_view value);
 void setFontSize(FontStyle& font, std::u16string_view value);
 void setFontWeight(FontStyle& font, std::u16string_view value);
+// True for the numbers CSS writes a weight with: 100, 200, ... 900.
+bool isNumericWeight(std::u16string_view value);
 void setFontStyle(FontStyle& font, std::u16string_view value);
 void setTextDecoration(FontStyle& font, std::u16string_view value);
 void setDisplay(BoxStyle& box, std::u16string_view value);
