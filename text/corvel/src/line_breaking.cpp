@@ -342,10 +342,11 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 
 }  // namespace
 
-// The families of a list are tried in order, then the user's family, then
-// the glyph source's last resort, so a text never goes unmeasured while any
-// font is installed.  With user sizes only, the user's family replaces the
-// book's.
+// The families of a list are tried in order, skipping those without a face
+// of their own (the factory would answer them with its stand-in face), then
+// the user's family, then the glyph source's last resort, so a text never
+// goes unmeasured while any font is installed.  With user sizes only, the
+// user's family replaces the book's.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
@@ -359,7 +360,8 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
     while (!renderer && start <= family.size()) {
       size_t comma = std::min(family.find(u',', start), family.size());
       std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
-      if (!piece.empty()) renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
+      if (!piece.empty() && glyphs->hasFamily(piece.c_str()))
+        renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
       start = comma + 1;
     }
   } else if (!family.empty()) {

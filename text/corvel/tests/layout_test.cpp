@@ -8,13 +8,6 @@
 namespace Qorin {
 namespace {
 
-std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
-  std::vector<IBox*> found;
-  for (auto& box : layout.boxes)
-    if (box->kind == kind) found.push_back(box.get());
-  return found;
-}
-
 CBlockBox* blockNamed(PageLayout& layout, const std::u16string& name, int nth = 0) {
   for (IBox* box : boxesOfKind(layout, kBlockBox)) {
     auto* block = static_cast<CBlockBox*>(box);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "free_type_font.h"
 #include "itavik.h"
@@ -28,6 +29,7 @@ struct TavikFactory {
   ITavik* getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic);
   void createTavik(std::u16string_view family, const void* data, int32_t size);
   void setFallbackFontName(std::u16string_view face);
+  bool hasFamily(std::u16string_view family);
 
   // The installed-font renderer that shows a character this face lacks, at
   // the asking renderer's size, weight and style; null when no installed
@@ -55,6 +57,8 @@ struct TavikFactory {
   // Base renderers by family name: registered bytes, enumerated installed
   // faces and aliases.  Never handed out.
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
+  // Names hasFamily found no face for; registering bytes under one removes it.
+  std::unordered_set<std::u16string> missingFamilies;
   std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
   // What getTavik answered for a list as asked at a size, weight and
