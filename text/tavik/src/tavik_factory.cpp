@@ -152,9 +152,10 @@ void TavikFactory::enumerate(const std::u16string& name) {
   }
 }
 
-GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, int32_t size, int32_t weight, int32_t italic) {
+GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, FaceStyle style, int32_t size, int32_t weight,
+                                              int32_t italic) {
   std::lock_guard guard(lock);
-  const auto face = familyCovering(character);
+  const auto face = familyCovering(character, style);
   if (!face) return nullptr;
   enumerate(*face);
   const auto base = families.find(*face);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "face_style.h"
 #include "free_type_font.h"
 #include "itavik.h"
 #include "platform/types.h"
@@ -31,10 +32,10 @@ struct TavikFactory {
   void setFallbackFontName(std::u16string_view face);
   bool hasFamily(std::u16string_view family);
 
-  // The installed-font renderer that shows a character this face lacks, at
-  // the asking renderer's size, weight and style; null when no installed
-  // face has it.
-  GlyphRenderer* fallbackRenderer(char32_t character, int32_t size, int32_t weight, int32_t italic);
+  // The installed-font renderer that shows a character this face lacks, in
+  // a face of the asking face's style where one has it, at the asking
+  // renderer's size, weight and italic; null when no installed face has it.
+  GlyphRenderer* fallbackRenderer(char32_t character, FaceStyle style, int32_t size, int32_t weight, int32_t italic);
 
   // The shared FreeType face of an installed font file.
   std::shared_ptr<FreeTypeFont> installedFace(const std::string& path, int index);
