@@ -130,6 +130,18 @@ enum DisplayCode : int32_t {
   kDisplayNone = 14,
 };
 enum FloatCode : int32_t { kFloatNone = 0, kFloatLeft = 1, kFloatRight = 2 };
+enum WhiteSpaceCode : int32_t {
+  kWhiteSpaceNormal = 0,
+  kWhiteSpacePre = 1,
+  kWhiteSpaceNowrap = 2,
+  kWhiteSpacePreWrap = 3,
+  kWhiteSpacePreLine = 4,
+};
+// Whether a white-space code starts a new line at each line feed.
+inline bool keepsLineFeeds(int32_t whiteSpaceCode) {
+  return whiteSpaceCode == kWhiteSpacePre || whiteSpaceCode == kWhiteSpacePreWrap ||
+         whiteSpaceCode == kWhiteSpacePreLine;
+}
 
 class StyleRecord {
  public:
