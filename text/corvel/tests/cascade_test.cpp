@@ -63,6 +63,31 @@ TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
   EXPECT_EQ(loaded->style(u"z").font.italicCode, 0);
 }
 
+TEST(RuleStore, AdjacentSiblingSelectorsMatchTheElementJustBefore) {
+  auto loaded = load(
+      "p + p { color: red } h2 + p.first { color: blue } div.note p + p { color: green } p p { color: black }",
+      "<p id='a'>1</p><p id='b'>2</p> text <p id='c'>3</p><div><p id='d'>4</p></div>"
+      "<h2>t</h2><p id='e' class='first'>5</p><h2>t</h2><span></span><p id='f' class='first'>6</p>"
+      "<div class='note'><p id='g'>7</p><p id='h'>8</p></div>");
+  struct Case {
+    const char16_t* id;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {u"a", kBlack},  // first of its parent
+      {u"b", kRed},
+      {u"c", kRed},    // text between siblings does not count
+      {u"d", kBlack},  // first inside the div
+      {u"e", kBlue},
+      {u"f", kBlack},  // a span stands between
+      {u"g", kBlack},
+      {u"h", kGreen},
+  };
+  for (const Case& c : cases) EXPECT_EQ(colorOf(*loaded, c.id), c.color) << lumeno::utf16ToUtf8(c.id);
+  // "p + p" and "p p" stay two rules.
+  EXPECT_EQ(loaded->document->rules->rules().at(u"p").size(), 3u);
+}
+
 TEST(RuleStore, ImportantGivesNoPriority) {
   auto loaded = load("p { color: red !important } p { color: blue }", "<p id='p'>x</p>");
   EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);

@@ -46,6 +46,7 @@ struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
   std::u16string id;         // without "#"
   std::u16string className;  // without "."; the last one of the compound
+  bool afterSibling = false;  // joined to the part before by "+", not by a space
 };
 
 struct BackgroundStyle {
