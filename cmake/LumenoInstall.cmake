@@ -75,7 +75,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 # Beyond the libraries: the interface's Korean faces, and the desktop's
 # xdg-open (store pages, documents) and xdg-mime (the link handler's
 # registration), which the programs start.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-noto-cjk, xdg-utils")
 # Qt's own texts in Korean; and the book files' types read by their names
 # where xdg-open runs without a desktop environment of its own.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libfile-mimeinfo-perl")

@@ -105,9 +105,13 @@ void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
     std::u16string key, selectorText;
     std::vector<SelectorPart> parts;
     for (const CCssCombinator& compound : selector.compounds) {
-      bool known = compound.kind == kCombinatorFirst || compound.kind == kCombinatorDescendant;
+      bool known = compound.kind == kCombinatorFirst || compound.kind == kCombinatorDescendant ||
+                   compound.kind == kCombinatorAdjacent;
       key = known ? compoundText(compound.first.get()) : std::u16string();
       parts.push_back(known ? compoundPart(compound.first.get()) : SelectorPart());
+      parts.back().afterSibling = compound.kind == kCombinatorAdjacent;
+      // "p + p" is a rule of its own beside "p p".
+      if (parts.back().afterSibling) selectorText += u'+';
       selectorText += key;
     }
     store_.addRule(key, std::make_shared<RuleRecord>(std::move(selectorText), std::move(parts), declarations));

@@ -203,13 +203,19 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
   selector->compounds.push_back({kCombinatorFirst, std::move(compound)});
   for (;;) {
     switch (kind()) {
+      case kCssPlus:
+        next();
+        compound = readCompound();
+        if (!compound) return nullptr;
+        selector->compounds.push_back({kCombinatorAdjacent, std::move(compound)});
+        break;
       case kCssEnd:
       case kCssCdo:
       case kCssCdc:
       case kCssGreater:
-      case kCssPlus:
-        // The cascade knows only descendant selectors: a child or sibling
-        // rule is dropped rather than applied too widely.
+        // The cascade knows descendant and adjacent-sibling selectors: a
+        // child or general-sibling rule is dropped rather than applied too
+        // widely.
         return nullptr;
       case kCssIdent:
       case kCssHash:

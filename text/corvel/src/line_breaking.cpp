@@ -342,10 +342,11 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 
 }  // namespace
 
-// The families of a list are tried in order, then the user's family, then
-// the glyph source's last resort, so a text never goes unmeasured while any
-// font is installed.  With user sizes only, the user's family replaces the
-// book's.
+// The families of a list are tried in order, skipping those without a face
+// of their own (the factory would answer them with its stand-in face), then
+// the user's family, then the glyph source's last resort, so a text never
+// goes unmeasured while any font is installed.  With user sizes only, the
+// user's family replaces the book's.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
@@ -359,7 +360,8 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
     while (!renderer && start <= family.size()) {
       size_t comma = std::min(family.find(u',', start), family.size());
       std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
-      if (!piece.empty()) renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
+      if (!piece.empty() && glyphs->hasFamily(piece.c_str()))
+        renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
       start = comma + 1;
     }
   } else if (!family.empty()) {
@@ -372,13 +374,31 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
   return renderer;
 }
 
+// Where white-space keeps line feeds, the dropped break starts a line instead.
 void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font) {
   if (!node.gapBefore || lineIsEmpty(context) || !context.currentLine) return;
+  if (keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) {
+    newLine(true, context, false);
+    return;
+  }
   const int32_t space = Tavik_getWhiteSpaceWidth(font);
   if (space <= 0 || space >= context.availableWidth) return;
   context.penX += space;
   context.availableWidth -= space;
 }
+
+namespace {
+
+// Where the text's source lines start, when its element still keeps line
+// feeds (a sheet linked later may have changed its white-space).
+const std::vector<int32_t>* keptLineStarts(const LayoutContext& context, const CPellinChunk& node) {
+  if (!keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) return nullptr;
+  const auto& starts = context.state->document->keptLineStarts;
+  const auto found = starts.find(&node);
+  return found == starts.end() ? nullptr : &found->second;
+}
+
+}  // namespace
 
 void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (context.currentBox->kind == kBlockBox)
@@ -393,8 +413,24 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     return;
   }
   std::u16string changed;
-  layoutNormalText(context, transformed(node, changed), font, breaksAnywhere(context, node),
-                   punctuationToKeep(context, node, font));
+  const std::u16string_view text = transformed(node, changed);
+  const bool breakAll = breaksAnywhere(context, node);
+  const int32_t keep = punctuationToKeep(context, node, font);
+  const std::vector<int32_t>* lineStarts = keptLineStarts(context, node);
+  if (!lineStarts) {
+    layoutNormalText(context, text, font, breakAll, keep);
+    return;
+  }
+  // Each source line is laid out on its own; the space a line feed became
+  // ends the line before it, so the objects are those of the text as is.
+  size_t start = 0;
+  for (int32_t lineStart : *lineStarts) {
+    const size_t at = std::clamp(size_t(lineStart), start, text.size());
+    layoutNormalText(context, text.substr(start, at - start), font, breakAll, 0);
+    newLine(true, context, false);
+    start = at;
+  }
+  layoutNormalText(context, text.substr(start), font, breakAll, keep);
 }
 
 CLineBox* makeLine(LayoutContext& context) {

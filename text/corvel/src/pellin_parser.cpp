@@ -118,6 +118,9 @@ void CPellinParser::lineBreakRule(char16_t c) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
+    // As in `pre`, the line feed right after a tag that breaks the line
+    // starts no line.
+    if (keepsLineBreaks() && (!atBoundary_ || keptBreaks_ > 0)) ++keptBreaks_;
     if (lastCharacter_ != kSpace) droppedBreak_ = true;
     lastCharacter_ = kSpace;
   }
@@ -126,7 +129,11 @@ void CPellinParser::lineBreakRule(char16_t c) {
 void CPellinParser::markBoundary() {
   lastCharacter_ = kSpace;
   droppedBreak_ = false;
+  keptBreaks_ = 0;
+  atBoundary_ = true;
 }
+
+bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
 
 // A text that begins right after a dropped break draws the gap; a break
 // followed by more text of the same node became a counted space instead.
@@ -138,6 +145,12 @@ void CPellinParser::noteTextStart() {
 void CPellinParser::characterRule(char16_t c) {
   noteTextStart();
   if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
+  // Each line feed kept starts a line here, after the space it became.  At
+  // the start of a text the feed is a dropped break, which layout draws as
+  // the line start already.
+  if (!pending_.empty()) keptLineStarts_.insert(keptLineStarts_.end(), size_t(keptBreaks_), int32_t(pending_.size()));
+  keptBreaks_ = 0;
+  atBoundary_ = false;
   pending_ += c;
   lastCharacter_ = c;
   // Every sentence-ending mark closes a text node; the next text starts a
@@ -407,6 +420,7 @@ void CPellinParser::flushText() {
   textGap_ = false;
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
+    keptLineStarts_.clear();
     return;
   }
   // A long text is handed over rather than copied; a short one is copied so
@@ -414,6 +428,8 @@ void CPellinParser::flushText() {
   auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(),
                                               pending_.size() > kHandedOverText ? std::move(pending_) : pending_);
   chunk->gapBefore = gap ? 1 : 0;
+  if (!keptLineStarts_.empty()) document_->keptLineStarts.emplace(chunk.get(), std::move(keptLineStarts_));
+  keptLineStarts_.clear();
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
   pending_.clear();

@@ -13,6 +13,12 @@ RenderDocument::RenderDocument(std::u16string documentName, const uint8_t* bytes
   rules = std::make_unique<RuleStore>(fileName, static_cast<const uint8_t*>(nullptr), 0);
 }
 
+int32_t inheritedWhiteSpaceCode(const CPellin* element) {
+  for (; element; element = element->parent)
+    if (element->style && !element->style->text.whiteSpace.empty()) return element->style->text.whiteSpaceCode;
+  return kWhiteSpaceNormal;
+}
+
 namespace {
 
 // Lists are "ul" and "ol" elements; how many enclose this element, up to two.

@@ -122,16 +122,36 @@ void RuleStore::applyToElement(CPellin& element) const {
   }
 }
 
+namespace {
+
+// The element just before `element` among its parent's children; text
+// between them does not count.
+const CPellin* previousElementSibling(const CPellin& element) {
+  if (!element.parent) return nullptr;
+  const CPellin* previous = nullptr;
+  for (const IPellin* child = element.parent->firstChild; child && child != &element; child = child->nextSibling)
+    if (const CPellin* sibling = asElement(child)) previous = sibling;
+  return previous;
+}
+
+}  // namespace
+
 // The last compound is not tested again: the key lookup stood for it.  Each
 // earlier compound must match an ancestor, searched from the parent of the
-// element the later compound matched, nearest first; an ancestor's class is
-// compared as its whole attribute text.
+// element the later compound matched, nearest first, or, joined by "+", the
+// element just before it; a class is compared as the whole attribute text.
 void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
   if (record.parts.size() > 1) {
     const CPellin* current = &element;
     for (size_t i = record.parts.size() - 1; i-- > 0;) {
-      if (!current->parent) return;
       const SelectorPart& part = record.parts[i];
+      if (record.parts[i + 1].afterSibling) {
+        const CPellin* sibling = previousElementSibling(*current);
+        if (!sibling || findMatchingAncestor(sibling, part.tag, part.id, part.className) != sibling) return;
+        current = sibling;
+        continue;
+      }
+      if (!current->parent) return;
       current = findMatchingAncestor(current->parent, part.tag, part.id, part.className);
       if (!current) return;
     }

@@ -131,7 +131,7 @@ void applyFontShorthand(FontStyle& font, std::u16string_view value) {
       font.lineHeight = token.substr(slash + 1);
     } else if (containsAny(token, {u"%", u"em", u"pt", u"px", u"medium", u"small", u"large"})) {
       setFontSize(font, token);
-    } else if (containsAny(token, {u"normal", u"bold", u"bolder", u"lighter"})) {
+    } else if (containsAny(token, {u"normal", u"bold", u"bolder", u"lighter"}) || isNumericWeight(token)) {
       setFontWeight(font, token);
     } else if (token.find(u"italic") != token.npos) {
       setFontStyle(font, token);

@@ -269,8 +269,14 @@ void setFontColor(FontStyle& font, std::u16string_view value) {
   font.colorValue = color;
 }
 void setFontSize(FontStyle& font, std::u16string_view value) { font.size = value; }
+bool isNumericWeight(std::u16string_view value) {
+  return value.size() == 3 && value[0] >= u'1' && value[0] <= u'9' && value.substr(1) == u"00";
+}
+// A numeric weight is kept as it is written: the renderers draw 600 and
+// more bold.
 void setFontWeight(FontStyle& font, std::u16string_view value) {
   setKeyword(font.weight, font.weightValue, value, kWeightCodes);
+  if (isNumericWeight(value)) font.weightValue = (value[0] - u'0') * 100;
 }
 void setFontStyle(FontStyle& font, std::u16string_view value) {
   setKeyword(font.style, font.italicCode, value, kItalicCodes);

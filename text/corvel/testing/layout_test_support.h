@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fixed_glyphs.h"
 #include "layout_dump.h"
@@ -35,5 +36,13 @@ struct LayoutFixture {
   FixedGlyphSource glyphs;
   LayoutHost host;
 };
+
+// The layout's boxes of one kind, in the order they were made.
+inline std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
+  std::vector<IBox*> found;
+  for (auto& box : layout.boxes)
+    if (box->kind == kind) found.push_back(box.get());
+  return found;
+}
 
 }  // namespace Qorin

@@ -63,6 +63,31 @@ TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
   EXPECT_EQ(loaded->style(u"z").font.italicCode, 0);
 }
 
+TEST(RuleStore, AdjacentSiblingSelectorsMatchTheElementJustBefore) {
+  auto loaded = load(
+      "p + p { color: red } h2 + p.first { color: blue } div.note p + p { color: green } p p { color: black }",
+      "<p id='a'>1</p><p id='b'>2</p> text <p id='c'>3</p><div><p id='d'>4</p></div>"
+      "<h2>t</h2><p id='e' class='first'>5</p><h2>t</h2><span></span><p id='f' class='first'>6</p>"
+      "<div class='note'><p id='g'>7</p><p id='h'>8</p></div>");
+  struct Case {
+    const char16_t* id;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {u"a", kBlack},  // first of its parent
+      {u"b", kRed},
+      {u"c", kRed},    // text between siblings does not count
+      {u"d", kBlack},  // first inside the div
+      {u"e", kBlue},
+      {u"f", kBlack},  // a span stands between
+      {u"g", kBlack},
+      {u"h", kGreen},
+  };
+  for (const Case& c : cases) EXPECT_EQ(colorOf(*loaded, c.id), c.color) << lumeno::utf16ToUtf8(c.id);
+  // "p + p" and "p p" stay two rules.
+  EXPECT_EQ(loaded->document->rules->rules().at(u"p").size(), 3u);
+}
+
 TEST(RuleStore, ImportantGivesNoPriority) {
   auto loaded = load("p { color: red !important } p { color: blue }", "<p id='p'>x</p>");
   EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);
@@ -228,6 +253,33 @@ TEST(ElementStyles, DefaultsInheritanceAndInlineStyles) {
   EXPECT_EQ(loaded->style(u"i").font.colorValue, kGreen);
   EXPECT_EQ(loaded->style(u"i").font.weightValue, 700);
   EXPECT_EQ(loaded->style(u"i").font.italicCode, 1);
+}
+
+TEST(ElementStyles, EveryFormOfABoldWeightReachesTheElement) {
+  struct Case {
+    const char* css;
+    const char* body;
+    int32_t weight;
+  };
+  const Case cases[] = {
+      {"h1,h2,h3{font-weight:bold}", "<h2 id='x'>t</h2>", 700},
+      {"p.informative{font-weight:bold}", "<p class='informative' id='x'>t</p>", 700},
+      {"p{font-weight:600}", "<p id='x'>t</p>", 600},
+      {"p{font-weight:700}", "<p id='x'>t</p>", 700},
+      {"p{font-weight:900 !important}", "<p id='x'>t</p>", 900},
+      {"p{font: bold 1em serif}", "<p id='x'>t</p>", 700},
+      {"p{font: 600 1em serif}", "<p id='x'>t</p>", 600},
+      {"div{font-weight:800}", "<div><span id='x'>t</span></div>", 800},
+      {"h2{font-weight:300}", "<h2 id='x'>t</h2>", 300},
+      {"p{font-weight:650}", "<p id='x'>t</p>", 400},
+      {"p{font-weight:1000}", "<p id='x'>t</p>", 400},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(c.css, c.body);
+    EXPECT_EQ(loaded->style(u"x").font.weightValue, c.weight) << c.css;
+  }
+  // A numeric weight in the shorthand is no part of the family.
+  EXPECT_EQ(load("p{font: 600 1em serif}", "<p id='x'>t</p>")->style(u"x").font.family, u"serif");
 }
 
 TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {

@@ -61,7 +61,9 @@ class TraceHandler : public IDocumentHandler {
       if (i) text += ", ";
       const CCssSelector& selector = selectors.item(i);
       for (size_t c = 0; c < selector.compounds.size(); ++c) {
-        if (c) text += selector.compounds[c].kind == kCombinatorDescendant ? " " : " ?";
+        if (c) text += selector.compounds[c].kind == kCombinatorDescendant ? " "
+                       : selector.compounds[c].kind == kCombinatorAdjacent ? " + "
+                                                                          : " ?";
         text += simpleSelectors(selector.compounds[c].first.get());
       }
     }
@@ -115,7 +117,8 @@ const Case kSheets[] = {
      "doc{ sel[p]{ color(1)=25:rgb(1,2,3) background(13)=7:a.png }sel }doc"},
     {u"p { font: 12px/1.5 serif; z-index: -2 }",
      "doc{ sel[p]{ font(4)=113:12px|37:/|53:1.5|1:serif z-index(150)=52:-2 }sel }doc"},
-    {u"div > p { color: red } a + b { color: red }", "doc{ }doc"},
+    {u"div > p { color: red } a ~ b { color: red }", "doc{ }doc"},
+    {u"a + b { color: red } h1+p.x{ }", "doc{ sel[a + b]{ color(1)=1:red }sel sel[h1 + p.x]{ }sel }doc"},
     {u"@import 'a.css'; @import url(b.css) print; p { } @import 'c.css';",
      "doc{ import(a.css;all) import(b.css;print) sel[p]{ }sel }doc"},
     {u"@import 'a.css' screen, print; p { }", "doc{ sel[p]{ }sel }doc"},

@@ -8,13 +8,6 @@
 namespace Qorin {
 namespace {
 
-std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
-  std::vector<IBox*> found;
-  for (auto& box : layout.boxes)
-    if (box->kind == kind) found.push_back(box.get());
-  return found;
-}
-
 CBlockBox* blockNamed(PageLayout& layout, const std::u16string& name, int nth = 0) {
   for (IBox* box : boxesOfKind(layout, kBlockBox)) {
     auto* block = static_cast<CBlockBox*>(box);
@@ -395,6 +388,38 @@ TEST(Layout, FontFamilyListsTryEachFamilyThenTheUsersOne) {
   EXPECT_EQ(fixture.glyphs.lastFamilyFound, u"Found Two");
   fixture.layOutBody("<p style=\"font-family: MissingA, MissingB\">x</p>");
   EXPECT_EQ(fixture.glyphs.lastFamilyFound, u"serif");
+}
+
+// A code block styled white-space: pre-wrap (or pre, pre-line) outside a
+// pre element starts a line at each of its line feeds, while its text and
+// objects stay those the white-space rule counts.
+TEST(Layout, PreWrapTextStartsALineAtEachLineFeed) {
+  struct Case {
+    const char* whiteSpace;
+    const char* text;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"pre-wrap", "int main() {\n    return 0;\n}", 3},
+      {"pre-line", "int main() {\n    return 0;\n}", 3},
+      {"pre", "int main() {\n    return 0;\n}", 3},
+      {"normal", "int main() {\n    return 0;\n}", 1},
+      {"nowrap", "int main() {\n    return 0;\n}", 1},
+      {"pre-wrap", "\nfirst\nsecond\n", 2},  // no line from the feeds at the tags
+      {"pre-wrap", "one\n\nthree", 3},         // an empty line between
+      {"pre-wrap", "end.\nnext! and?\nlast", 3},  // across text nodes
+      {"pre-wrap", "trailing  \nspace", 2},
+      {"pre-wrap", "<span>int</span> main() {\n    <b>return</b> 0;\n}", 3},  // inline elements
+      {"pre-wrap", "<span>one\ntwo</span>\n<span>three</span>", 3},    // inherited
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(600, 600);
+    LaidOutDocument kept =
+        fixture.layOutBody(std::string("<div style=\"white-space: ") + c.whiteSpace + "\">" + c.text + "</div>");
+    EXPECT_EQ(boxesOfKind(*kept.layout, kLineBox).size(), c.lines) << c.whiteSpace << " " << c.text;
+    LaidOutDocument plain = fixture.layOutBody(std::string("<div>") + c.text + "</div>");
+    EXPECT_EQ(kept.layout->totalObjects(), plain.layout->totalObjects()) << c.whiteSpace << " " << c.text;
+  }
 }
 
 TEST(Layout, CapitalizeChangesOnlyTheFirstLetterOfTheFirstText) {

@@ -25,5 +25,33 @@ TEST(RealFonts, MixedDocumentLaysOutSoundly) {
   }
 }
 
+// A list goes on past families that are not installed to the first one that
+// is, its generic family included, instead of drawing the first name with
+// the stand-in face.
+TEST(RealFonts, FamilyListsSkipFamiliesThatAreNotInstalled) {
+  TavikGlyphSource installed(nullptr);
+  struct Case {
+    const char* family;
+    const char16_t* drawnWith;
+  };
+  const Case cases[] = {
+      {"\"Noto Serif Missing\", \"DejaVu Serif\", serif", u"DejaVu Serif"},
+      {"'No Such Mono', monospace", u"monospace"},
+      {"NoSuchFace, 바탕, serif", u"바탕"},
+      {"NoSuchFace, NoOtherFace", u"NanumGothic"},  // the user's family
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(600, 300);
+    fixture.host.glyphs = &installed;
+    fixture.host.userFontFamily = u"NanumGothic";
+    LaidOutDocument laidOut = fixture.layOutBody("<p>text</p>", std::string("p { font-family: ") + c.family + " }");
+    auto text = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_EQ(text.size(), 1u) << c.family;
+    EXPECT_EQ(static_cast<CAnonymousBox*>(text[0])->font,
+              TavikFactory_getTavik(installed.factory(), c.drawnWith, fixture.package.baseFontSize, 400, 0))
+        << c.family;
+  }
+}
+
 }  // namespace
 }  // namespace Qorin

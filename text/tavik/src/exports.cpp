@@ -38,6 +38,11 @@ LUMENO_API void TavikFactory_createTavik(TavikFactory* factory, const char16_t* 
 
 LUMENO_API int32_t TavikFactory_getFaceCount(void) { return 0; }
 
+LUMENO_API bool TavikFactory_hasFamily(TavikFactory* factory, const char16_t* family) {
+  if (!factory) return false;
+  return lumeno::guarded<bool>(false, [&] { return factory->hasFamily(viewOf(family)); });
+}
+
 LUMENO_API ITavik* TavikFactory_getTavik(TavikFactory* factory, const char16_t* familyList, int32_t size,
                                          int32_t weight, int32_t italic) {
   if (!factory) return nullptr;

@@ -41,7 +41,7 @@ void CWinFreeTypeImpl::setFont(int32_t newSize, int32_t newWeight, int32_t newIt
   pixelSize_ = std::clamp(newSize == INT32_MIN ? kMaxPixels : std::abs(newSize), 1, kMaxPixels);
   const FT_F26Dot6 emSize = FT_F26Dot6(pixelSize_) * 64;
   Synthesis synthesis;
-  if (newWeight == 700) synthesis.emboldenStrength = emSize * 24 / 1000;
+  if (newWeight >= 600) synthesis.emboldenStrength = emSize * 24 / 1000;
   if (newItalic == 1) synthesis.shear = kItalicShear;
   useFace(source_, emSize, synthesis);
 

@@ -52,6 +52,7 @@ class GlyphRenderer::Measurer final : public RunMeasurer {
 
 void GlyphRenderer::useFace(std::shared_ptr<FreeTypeFont> font, FT_F26Dot6 emSize, Synthesis synthesis) {
   font_ = std::move(font);
+  style_ = font_ ? faceStyleOf(font_->face()) : FaceStyle::Unknown;
   emSize_ = emSize;
   synthesis_ = synthesis;
   glyphs_.clear();
@@ -84,7 +85,7 @@ GlyphRenderer::Glyph& GlyphRenderer::glyph(char32_t character) {
   if (glyph.index != 0 && !advanceOf(glyph.index)) glyph.index = 0;
   if (glyph.index != 0) return glyph;
 
-  GlyphRenderer* fallback = factory_.fallbackRenderer(character, size, weight, italic);
+  GlyphRenderer* fallback = factory_.fallbackRenderer(character, style_, size, weight, italic);
   if (fallback && fallback != this && fallback->faceHas(character)) {
     glyph.fallback = fallback;
     glyph.advance = fallback->glyph(character).advance;

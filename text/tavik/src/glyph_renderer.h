@@ -3,7 +3,8 @@
 // coverage image in the text colour, made again only when the colour
 // changes), measures runs as sums of per-unit advances (no kerning, so one
 // unit is one object and the sum of getAdvance is getSize), hands characters
-// its face lacks to the factory's per-character fallback, and draws by
+// its face lacks to the factory's per-character fallback in a face of its
+// own face's style, and draws by
 // blending glyph images onto the device context with AlphaBlend.
 //
 // A surrogate pair is one glyph: its advance sits on the first unit, the
@@ -16,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "face_style.h"
 #include "free_type_font.h"
 #include "itavik.h"
 #include "line_fitting.h"
@@ -100,6 +102,7 @@ class GlyphRenderer : public ITavik {
 
   TavikFactory& factory_;
   std::shared_ptr<FreeTypeFont> font_;
+  FaceStyle style_ = FaceStyle::Unknown;  // kept by the per-character fallback
   FT_F26Dot6 emSize_ = 0;
   Synthesis synthesis_;
   std::unordered_map<char32_t, Glyph> glyphs_;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "free_type_font.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -142,14 +143,16 @@ namespace {
 
 // Every scalable installed face in fontconfig's order of preference from
 // the face Windows' fallback started at ("Microsoft Sans Serif", so Hangul
-// lands in the Korean face where it is installed), with its family.
+// lands in the Korean face where it is installed), with its family, and its
+// style once the fallback has needed it.
 struct FallbackOrder {
   FontSet fonts;
   std::vector<std::u16string> families;
+  std::vector<std::optional<FaceStyle>> styles;
 };
 
-const FallbackOrder& fallbackOrder() {
-  static const FallbackOrder order = [] {
+FallbackOrder& fallbackOrder() {
+  static FallbackOrder order = [] {
     initialise();
     Pattern pattern = scalablePattern();
     const std::string start = utf8(installedFamily(u"Microsoft Sans Serif").value_or(u"sans-serif"));
@@ -161,38 +164,60 @@ const FallbackOrder& fallbackOrder() {
     for (int i = 0; made.fonts && i < made.fonts->nfont; ++i) {
       made.families.push_back(familyOf(made.fonts->fonts[i]).value_or(u""));
     }
+    made.styles.resize(made.families.size());
     return made;
   }();
   return order;
 }
 
+bool covers(FcPattern* font, char32_t character) {
+  FcCharSet* has = nullptr;
+  FcBool scalable = FcFalse;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, character) &&
+         FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
+}
+
+// The style of a face of the order, read from its file the first time.
+FaceStyle styleAt(FallbackOrder& order, int i) {
+  std::optional<FaceStyle>& style = order.styles[size_t(i)];
+  if (style) return *style;
+  static FreeTypeLibrary library;
+  style = FaceStyle::Unknown;
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (!library.get() || FcPatternGetString(order.fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) return *style;
+  FcPatternGetInteger(order.fonts->fonts[i], FC_INDEX, 0, &index);
+  FT_Face face = nullptr;
+  if (FT_New_Face(library.get(), reinterpret_cast<const char*>(file), index, &face) == 0) {
+    style = faceStyleOf(face);
+    FT_Done_Face(face);
+  }
+  return *style;
+}
+
+int faceCovering(FallbackOrder& order, char32_t character, FaceStyle wanted) {
+  int first = -1;
+  for (int i = 0; order.fonts && i < order.fonts->nfont; ++i) {
+    if (order.families[size_t(i)].empty() || !covers(order.fonts->fonts[i], character)) continue;
+    if (first < 0) first = i;
+    if (wanted == FaceStyle::Unknown || styleAt(order, i) == wanted) return i;
+  }
+  return first;
+}
+
 }  // namespace
 
-std::optional<std::u16string> familyCovering(char32_t character) {
-  const FallbackOrder& order = fallbackOrder();
+std::optional<std::u16string> familyCovering(char32_t character, FaceStyle wanted) {
+  // The order is made once; only its styles fill in later, under the lock.
+  FallbackOrder& order = fallbackOrder();
   static std::mutex cacheLock;
-  static std::unordered_map<char32_t, int> cache;  // index in the order; -1 for none
-  int chosen = -1;
-  std::unique_lock lock(cacheLock);
-  if (auto found = cache.find(character); found != cache.end()) {
-    chosen = found->second;
-  } else {
-    lock.unlock();
-    for (int i = 0; order.fonts && i < order.fonts->nfont && chosen < 0; ++i) {
-      FcCharSet* has = nullptr;
-      FcBool scalable = FcFalse;
-      if (!order.families[size_t(i)].empty() &&
-          FcPatternGetCharSet(order.fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
-          FcCharSetHasChar(has, character) &&
-          FcPatternGetBool(order.fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
-        chosen = i;
-      }
-    }
-    lock.lock();
-    cache.emplace(character, chosen);
-  }
-  if (chosen < 0) return std::nullopt;
-  return order.families[size_t(chosen)];
+  static std::unordered_map<uint64_t, int> cache;  // index in the order; -1 for none
+  const uint64_t key = uint64_t(character) << 2 | uint64_t(wanted);
+  std::lock_guard lock(cacheLock);
+  auto found = cache.find(key);
+  if (found == cache.end()) found = cache.emplace(key, faceCovering(order, character, wanted)).first;
+  if (found->second < 0) return std::nullopt;
+  return order.families[size_t(found->second)];
 }
 
 }  // namespace Qorin

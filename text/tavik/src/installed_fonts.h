@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "face_style.h"
+
 namespace Qorin {
 
 // The installed family to draw a face name with: the name itself when a
@@ -32,8 +34,9 @@ struct FaceFile {
 std::optional<FaceFile> matchFace(std::u16string_view family, int weight, bool italic);
 
 // The family of the installed face that shows one character: the first face
-// having it in fontconfig's order of preference from the default face;
-// nullopt when no face has it.  Remembered per character.
-std::optional<std::u16string> familyCovering(char32_t character);
+// of the wanted style having it in fontconfig's order of preference from the
+// default face, else the first face of any style having it; nullopt when no
+// face has it.  Remembered per character and style.
+std::optional<std::u16string> familyCovering(char32_t character, FaceStyle wanted);
 
 }  // namespace Qorin

@@ -49,7 +49,21 @@ void TavikFactory::createTavik(std::u16string_view family, const void* data, int
   const std::u16string name(family);
   if (name.empty() || families.contains(name) || !data || size <= 0) return;
   auto renderer = std::make_unique<CWinFreeTypeImpl>(name, *this, data, size_t(size));
-  if (renderer->ok) families.emplace(name, std::move(renderer));
+  if (!renderer->ok) return;
+  families.emplace(name, std::move(renderer));
+  missingFamilies.erase(name);
+}
+
+// A stand-in stored under a name the factory had no face for carries the
+// stand-in's own family name, so it does not count as that family.
+bool TavikFactory::hasFamily(std::u16string_view family) {
+  std::lock_guard guard(lock);
+  const std::u16string name = withoutQuotes(lumeno::trim(family));
+  if (name.empty() || missingFamilies.contains(name)) return false;
+  enumerate(name);
+  if (auto known = families.find(name); known != families.end() && known->second->familyName == name) return true;
+  missingFamilies.insert(name);
+  return false;
 }
 
 ITavik* TavikFactory::getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic) {
@@ -138,9 +152,10 @@ void TavikFactory::enumerate(const std::u16string& name) {
   }
 }
 
-GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, int32_t size, int32_t weight, int32_t italic) {
+GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, FaceStyle style, int32_t size, int32_t weight,
+                                              int32_t italic) {
   std::lock_guard guard(lock);
-  const auto face = familyCovering(character);
+  const auto face = familyCovering(character, style);
   if (!face) return nullptr;
   enumerate(*face);
   const auto base = families.find(*face);

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "face_style.h"
 #include "free_type_font.h"
 #include "itavik.h"
 #include "platform/types.h"
@@ -28,11 +30,12 @@ struct TavikFactory {
   ITavik* getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic);
   void createTavik(std::u16string_view family, const void* data, int32_t size);
   void setFallbackFontName(std::u16string_view face);
+  bool hasFamily(std::u16string_view family);
 
-  // The installed-font renderer that shows a character this face lacks, at
-  // the asking renderer's size, weight and style; null when no installed
-  // face has it.
-  GlyphRenderer* fallbackRenderer(char32_t character, int32_t size, int32_t weight, int32_t italic);
+  // The installed-font renderer that shows a character this face lacks, in
+  // a face of the asking face's style where one has it, at the asking
+  // renderer's size, weight and italic; null when no installed face has it.
+  GlyphRenderer* fallbackRenderer(char32_t character, FaceStyle style, int32_t size, int32_t weight, int32_t italic);
 
   // The shared FreeType face of an installed font file.
   std::shared_ptr<FreeTypeFont> installedFace(const std::string& path, int index);
@@ -55,6 +58,8 @@ struct TavikFactory {
   // Base renderers by family name: registered bytes, enumerated installed
   // faces and aliases.  Never handed out.
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
+  // Names hasFamily found no face for; registering bytes under one removes it.
+  std::unordered_set<std::u16string> missingFamilies;
   std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
   // What getTavik answered for a list as asked at a size, weight and

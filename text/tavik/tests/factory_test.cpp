@@ -80,6 +80,29 @@ TEST(TavikFactoryTest, UnknownFacesTakeTheFallbackFace) {
             advancesOf(TavikFactory_getTavik(reference.factory, u"DejaVu Sans", 21, 400, 0), kSample));
 }
 
+TEST(TavikFactoryTest, TellsWhichFamiliesHaveAFaceOfTheirOwn) {
+  FactoryHolder holder;
+  holder.registerFont(u"Book Face", fontBytes("DejaVuSans.ttf"));
+  // A name asked for first takes the stand-in face, and still has none of its own.
+  ASSERT_NE(TavikFactory_getTavik(holder.factory, u"Noto Serif Missing", 16, 400, 0), nullptr);
+  struct Case {
+    const char16_t* family;
+    bool has;
+  };
+  const Case cases[] = {
+      {u"DejaVu Serif", true},  {u"\"DejaVu Serif\"", true},  {u" 'DejaVu Serif' ", true},
+      {u"serif", true},         {u"monospace", true},           {u"sans-serif", true},
+      {u"굴림", true},          {u"Book Face", true},           {u"Noto Serif Missing", false},
+      {u"NoSuchFace", false},   {u"", false},                   {u"''", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TavikFactory_hasFamily(holder.factory, c.family), c.has) << lumeno::utf16ToUtf8(c.family);
+  // Bytes registered under a name found missing before give it a face.
+  holder.registerFont(u"NoSuchFace", fontBytes("DejaVuSerif.ttf"));
+  EXPECT_TRUE(TavikFactory_hasFamily(holder.factory, u"NoSuchFace"));
+  EXPECT_FALSE(TavikFactory_hasFamily(nullptr, u"serif"));
+  EXPECT_FALSE(TavikFactory_hasFamily(holder.factory, nullptr));
+}
+
 TEST(TavikFactoryTest, RegistersFontBytesOnceAndBeforeUse) {
   const std::string sans = fontBytes("DejaVuSans.ttf");
   const std::string serif = fontBytes("DejaVuSerif.ttf");

@@ -71,10 +71,10 @@ TEST_F(RendererTest, MetricsFollowTheSizeMeaning) {
 TEST_F(RendererTest, BoldInksMoreOnlyForItsWeights) {
   const std::u16string_view text = u"Bold ink";
   const int64_t regular = drawn(get(u"SansBytes", 24, 400), text).ink();
-  EXPECT_GT(drawn(get(u"SansBytes", 24, 700), text).ink(), regular * 11 / 10);
-  // Font bytes embolden weight 700 exactly.
-  EXPECT_EQ(drawn(get(u"SansBytes", 24, 600), text).ink(), regular);
-  EXPECT_EQ(drawn(get(u"SansBytes", 24, 800), text).ink(), regular);
+  // Font bytes embolden every weight from 600 up, and nothing lighter.
+  for (int32_t weight : {600, 700, 800, 900})
+    EXPECT_GT(drawn(get(u"SansBytes", 24, weight), text).ink(), regular * 11 / 10) << weight;
+  EXPECT_EQ(drawn(get(u"SansBytes", 24, 500), text).ink(), regular);
   // Installed fonts take the family's bold face.
   const int64_t gothic = drawn(get(u"NanumGothic", 24, 400), u"굵은 글자").ink();
   EXPECT_GT(drawn(get(u"NanumGothic", 24, 700), u"굵은 글자").ink(), gothic * 11 / 10);
@@ -182,6 +182,48 @@ TEST_F(RendererTest, HangulInALatinOnlyFontComesFromTheFallback) {
   // Installed Latin faces fall back the same way.
   ITavik* installed = get(u"DejaVu Sans", 20);
   EXPECT_GT(drawn(installed, u"한글").ink(), 1000);
+}
+
+// The pixels inside the ink's bounding box, row by row after its size: one
+// glyph of one face at one size gives the same picture wherever it stands.
+std::vector<uint32_t> inkPicture(const Canvas& canvas) {
+  const lumeno::Bitmap& surface = *canvas.surface;
+  int left = surface.width(), top = surface.height(), right = -1, bottom = -1;
+  for (int y = 0; y < surface.height(); ++y)
+    for (int x = 0; x < surface.width(); ++x)
+      if (surface.pixel(x, y) != 0xFFFFFFFF) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  std::vector<uint32_t> picture{uint32_t(right - left), uint32_t(bottom - top)};
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) picture.push_back(surface.pixel(x, y));
+  return picture;
+}
+
+TEST_F(RendererTest, MissingLettersComeFromAFaceOfTheSameStyle) {
+  struct Case {
+    const char16_t* face;     // lacks the letter
+    std::u16string_view letter;
+    const char16_t* sameStyle;   // draws it in the face's style
+    const char16_t* otherStyle;  // first in fontconfig's order, of another style
+  };
+  const Case cases[] = {
+      {u"바탕", u"é", u"DejaVu Serif", u"NanumGothic"},
+      {u"NanumMyeongjo", u"々", u"Noto Serif CJK JP", u"Noto Sans CJK JP"},
+      {u"NanumMyeongjo", u"丂", u"Noto Serif CJK JP", u"Noto Sans CJK JP"},
+      {u"NanumGothic", u"々", u"Noto Sans CJK JP", u"Noto Serif CJK JP"},
+      {u"DejaVu Serif", u"한", u"NanumMyeongjo", u"NanumGothic"},
+      {u"DejaVu Sans Mono", u"한", u"NanumGothicCoding", u"NanumGothic"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = lumeno::utf16ToUtf8(c.face) + " " + lumeno::utf16ToUtf8(c.letter);
+    ITavik* face = get(c.face, 24);
+    ASSERT_FALSE(static_cast<GlyphRenderer*>(face)->faceHas(c.letter[0])) << name;
+    const auto picture = inkPicture(drawn(face, c.letter));
+    EXPECT_EQ(picture, inkPicture(drawn(get(c.sameStyle, 24), c.letter))) << name;
+    EXPECT_NE(picture, inkPicture(drawn(get(c.otherStyle, 24), c.letter))) << name;
+  }
 }
 
 TEST_F(RendererTest, SurrogatePairsAreOneGlyphOnTheirFirstUnit) {

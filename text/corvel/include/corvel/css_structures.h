@@ -149,7 +149,7 @@ class CPseudoClassSelector : public ICssSimpleSelector {
   std::u16string text;  // with its colon or colons
 };
 
-enum CssCombinatorKind : int { kCombinatorFirst = 0, kCombinatorDescendant = 1 };
+enum CssCombinatorKind : int { kCombinatorFirst = 0, kCombinatorDescendant = 1, kCombinatorAdjacent = 2 };
 
 struct CCssCombinator {
   int kind = kCombinatorFirst;

@@ -18,6 +18,10 @@ class IGlyphSource {
   // The renderer for one family (or family list) at a pixel size, weight and
   // italic flag; null when none answers.  The source keeps it.
   virtual ITavik* getTavik(const char16_t* family, int32_t size, int32_t weight, int32_t italic) = 0;
+  // Whether one family of a list has a face of its own here, so the list
+  // moves on to its next family when it has none.  A source that answers
+  // null for a family it lacks needs no more than that.
+  virtual bool hasFamily(const char16_t* /*family*/) { return true; }
 };
 
 // A glyph source over one TavikFactory made on a device context.
@@ -31,6 +35,7 @@ class TavikGlyphSource : public IGlyphSource {
   ITavik* getTavik(const char16_t* family, int32_t size, int32_t weight, int32_t italic) override {
     return TavikFactory_getTavik(factory_, family, size, weight, italic);
   }
+  bool hasFamily(const char16_t* family) override { return TavikFactory_hasFamily(factory_, family); }
   TavikFactory* factory() const { return factory_; }
 
  private:

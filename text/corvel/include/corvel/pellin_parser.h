@@ -26,6 +26,10 @@
 // - A line break dropped that way between two inline runs marks the next
 //   text, inline element or image `gapBefore`: layout draws a word space
 //   there that counts as no object.
+// - Outside `pre`, in an element whose white-space is pre, pre-wrap or
+//   pre-line, the line breaks are counted as the same spaces, and where
+//   each broken line's text starts is kept in the document's
+//   keptLineStarts: layout starts a line there, which counts as nothing.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
@@ -47,6 +51,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corvel/css_structures.h"
 #include "corvel/formula_levels.h"
@@ -107,6 +112,7 @@ class CPellinParser : public IDocumentHandler {
   size_t appendPlainRun(size_t start, size_t limit);
   void characterRule(char16_t c);
   void markBoundary();
+  bool keepsLineBreaks() const;
   void noteTextStart();
   void flushText();
   void completeTagName();
@@ -145,6 +151,12 @@ class CPellinParser : public IDocumentHandler {
   // not yet given to the next node; and whether the pending text took it.
   bool droppedBreak_ = false;
   bool textGap_ = false;
+  // Outside `pre`, in an element whose white-space keeps line feeds
+  // (pre, pre-wrap, pre-line): the line feeds read since the last
+  // character, and where the lines of the pending text start.
+  int32_t keptBreaks_ = 0;
+  std::vector<int32_t> keptLineStarts_;
+  bool atBoundary_ = true;  // nothing read since a tag that breaks the line
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;

@@ -37,6 +37,9 @@ class RenderDocument {
   std::unique_ptr<RuleStore> rules;
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
   std::optional<ViewportSize> viewport;              // its first viewport meta element
+  // For a text whose element keeps its line breaks (white-space pre-wrap
+  // and the like, outside `pre`): the offsets where its source lines start.
+  std::unordered_map<const CPellinChunk*, std::vector<int32_t>> keptLineStarts;
 };
 
 // The element styles every render object starts from, by element name.
@@ -54,6 +57,9 @@ class DefaultStyleSheet {
 // Rules of the document, then inheritance from the parent, then the style
 // attribute.  Text and end-tag nodes are left alone.
 void resolveElementStyle(RenderDocument& document, IPellin& node);
+// The white-space code that holds for an element's content: its own, else
+// the nearest ancestor's that sets one, as CSS inherits it; normal for none.
+int32_t inheritedWhiteSpaceCode(const CPellin* element);
 // Resolves every node again (after a style sheet was linked late), then
 // brings the end tags' codes and the elements' pixel sizes up to date.
 void resolveAllStyles(RenderDocument& document, IRenderServices& services);

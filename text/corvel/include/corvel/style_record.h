@@ -46,6 +46,7 @@ struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
   std::u16string id;         // without "#"
   std::u16string className;  // without "."; the last one of the compound
+  bool afterSibling = false;  // joined to the part before by "+", not by a space
 };
 
 struct BackgroundStyle {
@@ -130,6 +131,18 @@ enum DisplayCode : int32_t {
   kDisplayNone = 14,
 };
 enum FloatCode : int32_t { kFloatNone = 0, kFloatLeft = 1, kFloatRight = 2 };
+enum WhiteSpaceCode : int32_t {
+  kWhiteSpaceNormal = 0,
+  kWhiteSpacePre = 1,
+  kWhiteSpaceNowrap = 2,
+  kWhiteSpacePreWrap = 3,
+  kWhiteSpacePreLine = 4,
+};
+// Whether a white-space code starts a new line at each line feed.
+inline bool keepsLineFeeds(int32_t whiteSpaceCode) {
+  return whiteSpaceCode == kWhiteSpacePre || whiteSpaceCode == kWhiteSpacePreWrap ||
+         whiteSpaceCode == kWhiteSpacePreLine;
+}
 
 class StyleRecord {
  public:
@@ -164,6 +177,8 @@ class StyleRecord {
 void setFontColor(FontStyle& font, std::u16string_view value);
 void setFontSize(FontStyle& font, std::u16string_view value);
 void setFontWeight(FontStyle& font, std::u16string_view value);
+// True for the numbers CSS writes a weight with: 100, 200, ... 900.
+bool isNumericWeight(std::u16string_view value);
 void setFontStyle(FontStyle& font, std::u16string_view value);
 void setTextDecoration(FontStyle& font, std::u16string_view value);
 void setDisplay(BoxStyle& box, std::u16string_view value);

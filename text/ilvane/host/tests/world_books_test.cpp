@@ -217,13 +217,14 @@ int inkColumns(const Bitmap& page) {
 
 // A book set in a font it carries is drawn in that font, also when the font
 // is obfuscated as tools store it (here a monospaced face, so ten narrow
-// letters take far more room than in the reader's proportional font).
+// letters take far more room than in the list's proportional sans-serif
+// face, which draws them when the book lacks the font).
 TEST(WorldBooks, EmbeddedFontsAreUsedAndObfuscatedOnesReadable) {
   const std::string font = fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
   ASSERT_GT(font.size(), 2000u) << "fonts-dejavu-core is installed";
   const std::string chapter = xhtml("<p class=\"m\">iiiiiiiiii</p>",
                                     "@font-face { font-family: \"Book Face\"; src: url(fonts/face.ttf) } "
-                                    ".m { font-family: \"Book Face\", serif }");
+                                    ".m { font-family: \"Book Face\", sans-serif }");
   const std::string encryption =
       "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
       "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "

@@ -63,6 +63,11 @@ LUMENO_API void TavikFactory_createTavik(Qorin::TavikFactory* factory, const cha
                                          int32_t size);
 // Always 0.
 LUMENO_API int32_t TavikFactory_getFaceCount(void);
+// True when one family name (quotes and blanks around it ignored) draws with
+// a face of its own: registered bytes, an installed family, an alias of one,
+// or a generic family ("serif", "monospace", ...).  False for a null factory
+// or a name that would only take the stand-in face.
+LUMENO_API bool TavikFactory_hasFamily(Qorin::TavikFactory* factory, const char16_t* family);
 // The renderer for a CSS-like family list ("'A', B, serif !important") at a
 // pixel size (negative: cell height), weight (400 normal, 700 bold) and
 // italic flag.  The same pointer comes back for the same request; it stays
