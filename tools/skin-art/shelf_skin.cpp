@@ -324,11 +324,11 @@ std::vector<SkinImage> shelfSkin() {
            canvas.label(u"자동로그인", left + 22, 0, left + 97, 29, 13, false, i == 2 ? kAccent : kInk);
          }
        }},
-      // The log-in button's control is 240 wide: the face fills those.
+      // The log-in button, as wide as the fields above it.
       {217, 300, 40, kFace,
        [](Canvas& canvas) {
-         canvas.roundRect(0.5, 0.5, 239.5, 39.5, 4, kAccent);
-         canvas.label(u"로그인", 0, 0, 240, 40, 16, true, kWhite);
+         canvas.roundRect(0.5, 0.5, 299.5, 39.5, 4, kAccent);
+         canvas.label(u"로그인", 0, 0, 300, 40, 16, true, kWhite);
        }},
       socialButton(338, 0xFEE500, 0x191919, u"카카오 계정으로 로그인"),
       socialButton(340, 0x03C75A, kWhite, u"네이버 계정으로 로그인"),
