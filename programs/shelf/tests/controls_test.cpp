@@ -73,6 +73,17 @@ TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
   delete toast;
 }
 
+TEST_F(ControlsTest, ToastOverTheNarrowLogInWindowStaysInsideIt) {
+  QWidget narrow;
+  narrow.setGeometry(200, 200, 320, 577);
+  narrow.show();
+  CToast* toast = nullptr;
+  CToast::showNotice(toast, &narrow, QStringLiteral("로그인 실패 하였습니다."), 2000);
+  EXPECT_TRUE(narrow.frameGeometry().contains(toast->frameGeometry())) << "the toast sticks out of its owner";
+  EXPECT_EQ(toast->width(), 300);
+  delete toast;
+}
+
 TEST_F(ControlsTest, PopupAnswersByButton) {
   struct Case {
     bool single;
