@@ -245,10 +245,11 @@ std::vector<SkinImage> libraryViewSkin() {
          canvas.rect(0, 168, 120, 169, 0xCFCFD4);
          canvas.rect(0, 0, 1, 169, 0xCFCFD4);
          canvas.rect(119, 0, 120, 169, 0xCFCFD4);
-         canvas.roundRect(40, 52, 80, 100, 3, 0xC4C4CC);
-         canvas.rect(47, 62, 73, 64, kWhite);
-         canvas.rect(47, 70, 73, 72, kWhite);
-         canvas.label(u"표지 없음", 0, 112, 120, 132, 12, true, 0x8A8A92);
+         // Above the grid's band (its lower 45 pixels), which may cover the rest.
+         canvas.roundRect(40, 30, 80, 78, 3, 0xC4C4CC);
+         canvas.rect(47, 40, 73, 42, kWhite);
+         canvas.rect(47, 48, 73, 50, kWhite);
+         canvas.label(u"표지 없음", 0, 88, 120, 108, 12, true, 0x8A8A92);
        }},
       // The special shelves' icon: three book spines on a shelf board.
       {357, 12, 12, kKey,
