@@ -14,6 +14,8 @@
 
 namespace Qorin {
 
+bool placedAtOffsets(const LayoutState& state, const CPellin* element);
+
 using lumeno::equalsIgnoreCase;
 
 namespace {
@@ -247,7 +249,9 @@ void horizontalRule(LayoutContext& context, CPellin& element) {
 
 void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) {
   if (!element.imageSize && element.src.empty()) return;
-  if (displayClass == kClassInline) {
+  // A picture placed at offsets is a block, as every absolutely positioned
+  // box is.
+  if (displayClass == kClassInline && !placedAtOffsets(*context.state, &element)) {
     placeImage(context, element);
     return;
   }
@@ -266,10 +270,16 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
   mergeTextStyle(copy->style->text, source.text);
   mergeListStyle(copy->style->list, source.list);
   copy->style->font = source.font;
+  // A placed picture has no line to size it against: it takes the size its
+  // block was given.
+  LayoutState& state = *context.state;
+  if (placedAtOffsets(state, &element)) {
+    if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
+    if (source.box.heightPx != kAutoLength) copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
+  }
   copy->imageSize = element.imageSize;
   copy->src = element.src;
   copy->size = element.size;
-  LayoutState& state = *context.state;
   CPellin* kept = state.keepNode(std::move(copy));
   placeImage(*state.current, *kept);
   if (floated)

@@ -9,6 +9,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "line_alignment.h"
+#include "list_markers.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
 
@@ -24,44 +25,16 @@ RECT inset(RECT rect, int32_t left, int32_t top, int32_t right, int32_t bottom) 
   return RECT{rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 }
 
-// The marker text of a list item by list-style-type code.
-std::u16string markerText(int32_t code, int32_t counter, int32_t parentCounter) {
-  switch (code) {
-    case 0:
-      return u"\u2022";
-    case 1:
-      return u"\u25E6";
-    case 2:
-      return u"\u25AA";
-    case 3:
-      return lumeno::u16format(u"%d.", counter);
-    case 4: {
-      int32_t digits = std::max<int32_t>(2, int32_t(std::to_string(std::max(parentCounter, 0)).size()));
-      std::u16string number = lumeno::u16format(u"%d", counter);
-      if (int32_t(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), u'0');
-      return number + u".";
-    }
-    case 5:
-      return lumeno::asciiLowered(romanNumeral(counter)) + u".";
-    case 6:
-      return romanNumeral(counter) + u".";
-    case 8:
-    case 12:
-      return lumeno::asciiLowered(alphabeticNumeral(counter)) + u".";
-    case 9:
-    case 13:
-      return alphabeticNumeral(counter) + u".";
-    default:
-      return u"";
-  }
-}
-
 }  // namespace
 
 CLineBox* firstLineOf(CBlockBox& block) {
-  IBox* line = block.firstChild;
-  while (line && line->kind != kLineBox) line = line->firstChild;
-  return static_cast<CLineBox*>(line);
+  // A block without lines (an empty paragraph) is passed over for the next.
+  for (IBox* child = block.firstChild; child; child = child->nextSibling) {
+    if (child->kind == kLineBox) return static_cast<CLineBox*>(child);
+    if (child->kind == kBlockBox)
+      if (CLineBox* line = firstLineOf(static_cast<CBlockBox&>(*child))) return line;
+  }
+  return nullptr;
 }
 
 RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
@@ -234,7 +207,7 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   if (item.listCounter == -1 || style.list.markerCode == -1) return;
   auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
   if (!list) return;
-  std::u16string text = markerText(style.list.markerCode, item.listCounter, list->listCounter);
+  std::u16string text = listMarkerText(style.list.markerCode, item.listCounter, list->listCounter);
   CLineBox* line = firstLineOf(item);
   if (!line) return;
   auto& firstLine = *line;
@@ -254,7 +227,10 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   if (!first || !dc_) return;
   int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
   int32_t left = list->x + list->borderLeft;
-  RECT rect = offset(RECT{left, y, left + list->paddingLeft, y + first->outerHeight()});
+  // The marker keeps a space's width from the item's text, as browsers draw it.
+  int32_t space = 0;
+  Tavik_getAdvance(first->font, u" ", 1, &space, 1);
+  RECT rect = offset(RECT{left, y, left + list->paddingLeft - space, y + first->outerHeight()});
   dc_->setTextColor(textColor(item.getNode()));
   Tavik_draw(first->font, text.c_str(), int32_t(text.size()), dc_, &rect, DT_RIGHT);
 }
@@ -338,7 +314,8 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
   rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
-  const bool drawn = image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
+  const bool drawn =
+      image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
   if (!drawn) drawPlaceholder(rect);
 }
 

@@ -59,7 +59,8 @@ class CMarothRender {
   std::unique_ptr<lumeno::Bitmap> fillBitmap_;
 };
 
-// The first line box inside a block, following first children down.
+// The first line box inside a block in document order, past blocks that hold
+// no line.
 CLineBox* firstLineOf(CBlockBox& block);
 
 // The rectangle a text or image box takes on the page, before the area's

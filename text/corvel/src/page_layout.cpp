@@ -9,6 +9,7 @@
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
 #include "layout_walk.h"
+#include "platform/text.h"
 
 namespace Qorin {
 
@@ -37,6 +38,11 @@ void PageLayout::startPage(IBox& firstBox, int32_t top) {
   if (currentPage) {
     if (first <= currentPage->firstBox) return;
     top = std::max(top, currentPage->top);
+    if (currentPageIsBlank()) {
+      currentPage->top = top;
+      setClones(*currentPage, firstBox);
+      return;
+    }
     currentPage->bottom = top;
     currentPage->endBox = first;
   }
@@ -44,19 +50,28 @@ void PageLayout::startPage(IBox& firstBox, int32_t top) {
   page->pageIndex = pageCount();
   page->top = top;
   page->firstBox = first;
-  IBox* enclosing = firstBox.kind == kBlockBox || firstBox.kind == kLineBox ? firstBox.parent : &firstBox;
-  for (; enclosing; enclosing = enclosing->parent) {
-    if (enclosing->kind != kBlockBox) continue;
-    auto& block = static_cast<CBlockBox&>(*enclosing);
-    if (block.flags != 0) page->clones.insert(page->clones.begin(), cloneBlockForPage(block));
-  }
+  setClones(*page, firstBox);
   currentPage = page.get();
   contentScanFrom_ = first;
   pages.push_back(std::move(page));
 }
 
+void PageLayout::setClones(PageRecord& page, IBox& firstBox) {
+  page.clones.clear();
+  IBox* enclosing = firstBox.kind == kBlockBox || firstBox.kind == kLineBox ? firstBox.parent : &firstBox;
+  for (; enclosing; enclosing = enclosing->parent) {
+    if (enclosing->kind != kBlockBox) continue;
+    auto& block = static_cast<CBlockBox&>(*enclosing);
+    if (block.flags != 0) page.clones.insert(page.clones.begin(), cloneBlockForPage(block));
+  }
+}
+
 void PageLayout::closeLastPage() {
   if (!currentPage) return;
+  if (pages.size() > 1 && currentPageIsBlank()) {
+    pages.pop_back();
+    currentPage = pages.back().get();
+  }
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
   counted_ = false;
@@ -94,6 +109,23 @@ bool PageLayout::pageHasContent() {
     }
   }
   return false;
+}
+
+bool PageLayout::currentPageIsBlank() {
+  constexpr uint8_t kDrawnEdges = kHasBorder | kHasBackground;
+  if (pageHasContent()) return false;
+  const int32_t end = currentPage->endBox == 0 ? boxCount() : currentPage->endBox;
+  for (int32_t i = currentPage->firstBox; i < end; ++i) {
+    const IBox& box = *boxes[size_t(i)];
+    if (box.kind == kBlockBox) {
+      const auto& block = static_cast<const CBlockBox&>(box);
+      const CPellin* element = block.getNode();
+      if ((block.flags & kDrawnEdges) || (element && lumeno::equalsIgnoreCase(element->name, u"li"))) return false;
+    } else if (box.kind == kInlineBox && (static_cast<const CInlineBox&>(box).flags & kDrawnEdges)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Once per layout, at the first query: the counts of a finished layout
@@ -209,6 +241,10 @@ bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layo
     layoutNode(*state.current, *node);
   }
   layout.closeLastPage();
+  // Ids laid out on a last page that joined the one before lead there.
+  const std::u16string prefix = document.name + u"#";
+  for (auto it = host.anchors.lower_bound(prefix); it != host.anchors.end() && it->first.starts_with(prefix); ++it)
+    it->second.pageIndex = std::min(it->second.pageIndex, layout.pageCount() - 1);
   return true;
 }
 

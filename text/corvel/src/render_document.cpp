@@ -3,6 +3,7 @@
 #include "corvel/render_document.h"
 
 #include "corvel/render_services.h"
+#include "platform/text.h"
 
 namespace Qorin {
 
@@ -12,11 +13,34 @@ RenderDocument::RenderDocument(std::u16string documentName, const uint8_t* bytes
   rules = std::make_unique<RuleStore>(fileName, static_cast<const uint8_t*>(nullptr), 0);
 }
 
+namespace {
+
+// Lists are "ul" and "ol" elements; how many enclose this element, up to two.
+int32_t enclosingLists(const CPellin& element) {
+  int32_t count = 0;
+  for (const CPellin* up = element.parent; up && count < 2; up = up->parent)
+    if (lumeno::equalsIgnoreCase(up->name, u"ul") || lumeno::equalsIgnoreCase(up->name, u"ol")) ++count;
+  return count;
+}
+
+// As in browsers' own style sheet, an unordered list inside another list
+// marks its items with circles, and one nested deeper with squares, unless
+// a rule of the book gives it a marker of its own.
+void defaultNestedMarker(const CPellin& element, StyleRecord& style) {
+  if (!style.list.type.empty() || !style.list.listStyle.empty() || !lumeno::equalsIgnoreCase(element.name, u"ul"))
+    return;
+  const int32_t depth = enclosingLists(element);
+  if (depth > 0) style.applyProperty(u"list-style-type", depth == 1 ? u"circle" : u"square");
+}
+
+}  // namespace
+
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
   CPellin* element = asElement(&node);
   if (!element || !element->style) return;
   StyleRecord& style = *element->style;
   document.rules->applyToElement(*element);
+  defaultNestedMarker(*element, style);
 
   if (element->parent && element->parent->style) {
     const StyleRecord& parent = *element->parent->style;

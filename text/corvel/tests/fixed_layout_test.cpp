@@ -2,6 +2,7 @@
 // drawn scaled into the host's area, checked on the drawn pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,30 @@ TEST(FixedLayout, PositionedBlocksStandAtTheirOffsetsOutOfTheFlow) {
                             }));
   EXPECT_EQ(bitmap->pixel(100, 100) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(bitmap->pixel(300, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+// An absolutely positioned picture is a block at its offsets, as any
+// absolutely positioned box is, not a picture in the line it was written in.
+TEST(FixedLayout, APositionedPictureStandsAtItsOffsetsOutOfTheFlow) {
+  RenderFixture fixture;
+  fixture.imageSizes[u"OEBPS/images/a.png"] = SIZE{100, 17};
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<p>heading</p><img src=\"images/a.png\" style=\"position: absolute; top: 140px; left: 40px; "
+                  "width: 200px; height: 34px; margin: 0\"/><p>after</p>",
+                  "<meta name=\"viewport\" content=\"width=400, height=200\"/>"
+                  "<style>body { margin: 0 } p { margin: 0 }</style>")));
+  auto dc = lumeno::DeviceContext::createRecording();
+  const RECT area{0, 0, 400, 200};
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
+  ASSERT_EQ(fixture.drawnImages.size(), 1u);
+  const RECT placed = fixture.drawnImages[0].second;
+  EXPECT_EQ((std::vector<int32_t>{placed.left, placed.top, placed.right, placed.bottom}),
+            (std::vector<int32_t>{40, 140, 240, 174}));
+  // The paragraph after it follows the heading directly.
+  const std::vector<std::string> recorded = dc->recorded();
+  EXPECT_NE(std::find(recorded.begin(), recorded.end(), "  text 0,26,50,46 #000000 size 20 \"after\" format 0"),
+            recorded.end());
 }
 
 TEST(FixedLayout, PointsOfTheScaledPageFindWhatIsDrawnThere) {

@@ -13,8 +13,10 @@
 
 #include "dialog_bench.h"
 #include "dialog_books.h"
+#include "pdf_test_books.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader_pdf/pdf_reader_wrap.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book.h"
 
@@ -113,6 +115,21 @@ TEST_F(ContentsDialogs, TheOwnFormatListSelectsTheEntryOfThePageShownToo) {
   dialog.SetBook(&book);
   dialog.show();
   EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(2));
+}
+
+TEST_F(ContentsDialogs, PdfOutlineListsItsEntriesAndPostsTheirPages) {
+  const std::filesystem::path book = folder.path() / "outline.bpdf";
+  ASSERT_TRUE(pdftest::WritePdfBook(book, pdftest::MakeTestPdf({}), {}, {}));
+  CPdfReaderWrap wrap(book.u16string());
+  ASSERT_TRUE(wrap.OpenEngine());
+  CContentsListDlg dialog(&owner, host);
+  dialog.SetEngine(&wrap);
+  dialog.show();
+  EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"1장 시작", u"2장 가운데", u"    2.1 그림", u"3장 끝"}));
+  dialog.DoubleClickRow(0);
+  dialog.DoubleClickRow(2);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 0", "navigate -12 5"}));
+  testing::SaveShot(dialog, "contents_list_pdf.png");
 }
 
 TEST_F(ContentsDialogs, EntriesThatLeadNowherePostNothing) {

@@ -404,6 +404,11 @@ void CPdfPlayer::RemoveBookmarks(int32_t) {
     if (IsShown(bookmark.position)) readInfo_->DeleteBookmark(bookmark);
 }
 
+void CPdfPlayer::ShowContents() {
+  const auto& run = Services().dialogs.contents;
+  if (wrap_ && run) run(*wrap_);
+}
+
 void CPdfPlayer::ShowScrapList() {
   if (!wrap_) return;
   Services().RunNoteList(NoteListRequest{wrap_.get(), readInfo_.get(), layout_.currentPage, layout_.twoPageView, true});

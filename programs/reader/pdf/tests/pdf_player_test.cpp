@@ -364,6 +364,25 @@ TEST_F(PdfPlayerTest, TheNoteListShowsThisBooksBookmarksOnlyAtTheShownSpread) {
   EXPECT_TRUE(requests[0].bookmarksOnly);
 }
 
+// The contents dialog is given the wrap, whose contents are the outline;
+// the page an entry leads to is the page the player then shows.
+TEST_F(PdfPlayerTest, TheContentsShowTheOutlineAndAnEntryLeadsToItsPage) {
+  std::vector<std::u16string> rows;
+  int32_t linked = -1;
+  services.dialogs.contents = [&](COstraNav& nav) {
+    for (const CTocItem& item : nav.GetToc().Items())
+      rows.push_back(std::u16string(size_t(item.depth - 1) * 4, u' ') + item.label);
+    linked = nav.GetLink(nav.GetToc().GetAt(2).target, u"");
+  };
+  CPdfPlayer player(Book("contents.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  player.ShowContents();
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"1장 시작", u"2장 가운데", u"    2.1 그림", u"3장 끝"}));
+  EXPECT_EQ(linked, 5);
+  ASSERT_TRUE(player.GoTo(kGoPageIndexToo, linked, u""));
+  EXPECT_EQ(player.GetShownPage(), 5);
+}
+
 TEST_F(PdfPlayerTest, WithoutReadingNotesABookmarkReportsTheMissingLibrary) {
   // No reading-note maker at all, then notes without the library's table.
   for (bool maker : {false, true}) {

@@ -39,6 +39,8 @@ std::vector<ToolbarControlPlace> LayoutToolbar(const ToolbarState& state) {
   const bool flashBook = kind == kViewQzxFlash;
   const bool textCommands = !imageBook && !flashBook;
   const bool readingCommands = !flashBook;
+  // A PDF's outline is its contents; an image book has none.
+  const bool contents = textCommands || kind == kViewPdf;
 
   const int wideX = w - kWideFromRight;
   const int settingsX = wideX - (state.compact ? kSettingsBeforeWideCompact : kSettingsBeforeWide);
@@ -51,7 +53,7 @@ std::vector<ToolbarControlPlace> LayoutToolbar(const ToolbarState& state) {
       {IDC_TB_MINIMISE, QRect(w - 91, kWindowButtonTop, 14, 14), true, {139, 337, 338}},
       {IDC_TB_LIBRARY, QRect(20, kButtonTop, 80, kButtonHeight), state.storePurchase, {145, 241, 242}},
       {IDC_TB_DEVICE_COPY, QRect(20, kButtonTop, 80, kButtonHeight), !state.storePurchase, {392, 393, 394}},
-      {IDC_TB_CONTENTS, QRect(108, kButtonTop, 70, kButtonHeight), textCommands, {143, 221, 222}},
+      {IDC_TB_CONTENTS, QRect(108, kButtonTop, 70, kButtonHeight), contents, {143, 221, 222}},
       {IDC_TB_SEARCH, QRect(185, kButtonTop, narrowOr70, kButtonHeight), textCommands,
        state.compact ? ToolbarBitmaps{298, 299, 300} : ToolbarBitmaps{147, 231, 232}},
       {IDC_TB_SCRAPS, QRect(settingsX - kScrapsBeforeSettings, kButtonTop, 80, kButtonHeight), readingCommands,

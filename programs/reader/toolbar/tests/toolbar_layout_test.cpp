@@ -42,7 +42,7 @@ TEST(ToolbarLayout, ShowsTheCommandsTheBookOnScreenHas) {
   } cases[] = {
       {kViewNone, join({always, reading, text})},    {kViewQzxText, join({always, reading, text})},
       {kViewQzxImage, join({always, reading})},      {kViewQzxFlash, always},
-      {kViewEpub, join({always, reading, text})},    {kViewPdf, join({always, reading})},
+      {kViewEpub, join({always, reading, text})},    {kViewPdf, join({always, reading, {IDC_TB_CONTENTS}})},
   };
   for (const Case& c : cases) {
     for (bool store : {false, true}) {

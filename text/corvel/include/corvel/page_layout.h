@@ -113,8 +113,12 @@ class PageLayout {
   // Starts a page at `firstBox` whose top edge is at `top`, closing the
   // current one.  Pages never run backwards: a first box that is not after
   // the current page's first box starts nothing, and a top above the
-  // current page's top is raised to it.
+  // current page's top is raised to it.  A current page on which nothing
+  // would be drawn is not closed but moved down to `top`: its boxes (empty
+  // blocks, lone spaces) stay in its range, above what it shows.
   void startPage(IBox& firstBox, int32_t top);
+  // Ends the last page; one on which nothing would be drawn joins the page
+  // before it.
   void closeLastPage();
   // Makes the whole column one page, for a pre-paginated document: what lies
   // below its page height is cut off when drawn, not carried to a next page.
@@ -136,6 +140,10 @@ class PageLayout {
 
  private:
   void countPages();
+  // True while nothing on the current page would be drawn: no content, no
+  // bordered or coloured box and no list item's marker.
+  bool currentPageIsBlank();
+  void setClones(PageRecord& page, IBox& firstBox);
   // Objects and UTF-8 bytes before each page, and the totals at the end;
   // filled once, at the first query after the layout.
   PageStarts starts_;
@@ -145,10 +153,9 @@ class PageLayout {
 };
 
 // Every object-carrying (anonymous) box in [firstBox, endBox) of the layout's
-// box list (a missing picture's stand-in carries none and is passed over), with the object index of its first object; the first box's
-// first object is `firstObject`.  Stops when `visit` answers false.  Every
-// reader of objects from a finished layout (page counts, offsets, drawing,
-// highlights, point queries) walks the boxes through this one function.
+// box list (a missing picture's stand-in carries none and is passed over), with the object index of its first object;
+// the first box's first object is `firstObject`.  Stops when `visit` answers false.  Every reader of objects from a
+// finished layout (page counts, offsets, drawing, highlights, point queries) walks the boxes through this one function.
 void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
                      const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit);
 

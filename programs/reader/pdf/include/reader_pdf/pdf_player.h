@@ -86,8 +86,8 @@ class CPdfPlayer : public COstra {
   bool HitTestContent(POINT, std::u16string&, std::vector<uint8_t>&) override { return false; }
   bool ClickLink(POINT, LinkTarget&) override { return false; }
   void ClickObject(POINT) override {}
-  // The contents dialog belongs to the window side.
-  void ShowContents() override {}
+  // Runs the program's contents dialog over the outline.
+  void ShowContents() override;
   // Runs the program's note list over this book's bookmarks only.
   void ShowScrapList() override;
   void CloseContentsList() override {}

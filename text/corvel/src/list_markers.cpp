@@ -1,0 +1,108 @@
+// List marker texts: bullets, decimal, roman and alphabetic numbers, and the
+// Greek, Armenian and Georgian numberings as CSS counter styles define them.
+#include "list_markers.h"
+
+#include <algorithm>
+#include <span>
+
+#include "corvel/text_values.h"
+#include "platform/text.h"
+
+namespace Qorin {
+namespace {
+
+constexpr int32_t kDisc = 0, kCircle = 1, kSquare = 2, kDecimal = 3, kDecimalLeadingZero = 4, kLowerRoman = 5,
+                  kUpperRoman = 6, kLowerGreek = 7, kLowerLatin = 8, kUpperLatin = 9, kArmenian = 10, kGeorgian = 11,
+                  kLowerAlpha = 12, kUpperAlpha = 13;
+
+// Bijective numbering over the classical Greek letters (no final sigma).
+std::u16string greekNumeral(int32_t number) {
+  static constexpr char16_t kLetters[] = u"αβγδεζηθικλμνξοπρστυφχψω";
+  constexpr int32_t kCount = int32_t(std::size(kLetters)) - 1;
+  std::u16string text;
+  while (number > 0) {
+    --number;
+    text += kLetters[number % kCount];
+    number /= kCount;
+  }
+  return std::u16string(text.rbegin(), text.rend());
+}
+
+struct AdditiveSymbol {
+  int32_t weight;
+  char16_t symbol;
+};
+
+// Largest weights first; empty when the number is out of the system's range.
+std::u16string additiveNumeral(int32_t number, int32_t largest, std::span<const AdditiveSymbol> symbols) {
+  if (number < 1 || number > largest) return {};
+  std::u16string text;
+  for (const AdditiveSymbol& entry : symbols) {
+    while (number >= entry.weight) {
+      text += entry.symbol;
+      number -= entry.weight;
+    }
+  }
+  return text;
+}
+
+constexpr AdditiveSymbol kArmenianSymbols[] = {
+    {9000, u'Ք'}, {8000, u'Փ'}, {7000, u'Ւ'}, {6000, u'Ց'}, {5000, u'Ր'}, {4000, u'Տ'}, {3000, u'Վ'}, {2000, u'Ս'},
+    {1000, u'Ռ'}, {900, u'Ջ'},  {800, u'Պ'},  {700, u'Չ'},  {600, u'Ո'},  {500, u'Շ'},  {400, u'Ն'},  {300, u'Յ'},
+    {200, u'Մ'},  {100, u'Ճ'},  {90, u'Ղ'},   {80, u'Ձ'},   {70, u'Հ'},   {60, u'Կ'},   {50, u'Ծ'},   {40, u'Խ'},
+    {30, u'Լ'},   {20, u'Ի'},   {10, u'Ժ'},   {9, u'Թ'},    {8, u'Ը'},    {7, u'Է'},    {6, u'Զ'},    {5, u'Ե'},
+    {4, u'Դ'},    {3, u'Գ'},    {2, u'Բ'},    {1, u'Ա'}};
+
+constexpr AdditiveSymbol kGeorgianSymbols[] = {
+    {10000, u'ჵ'}, {9000, u'ჰ'}, {8000, u'ჯ'}, {7000, u'ჴ'}, {6000, u'ხ'}, {5000, u'ჭ'}, {4000, u'წ'}, {3000, u'ძ'},
+    {2000, u'ც'},  {1000, u'ჩ'}, {900, u'შ'},  {800, u'ყ'},  {700, u'ღ'},  {600, u'ქ'},  {500, u'ფ'},  {400, u'ჳ'},
+    {300, u'ტ'},   {200, u'ს'},  {100, u'რ'},  {90, u'ჟ'},   {80, u'პ'},   {70, u'ო'},   {60, u'ჲ'},   {50, u'ნ'},
+    {40, u'მ'},    {30, u'ლ'},   {20, u'კ'},   {10, u'ი'},   {9, u'თ'},    {8, u'ჱ'},    {7, u'ზ'},    {6, u'ვ'},
+    {5, u'ე'},     {4, u'დ'},    {3, u'გ'},    {2, u'ბ'},    {1, u'ა'}};
+
+std::u16string decimal(int32_t number) { return lumeno::u16format(u"%d", number); }
+
+// A numbering with nothing for this number (0, or beyond its range) falls
+// back to decimal, as counter styles do.
+std::u16string orDecimal(std::u16string numeral, int32_t number) { return numeral.empty() ? decimal(number) : numeral; }
+
+}  // namespace
+
+std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCounter) {
+  switch (code) {
+    case kDisc:
+      return u"\u2022";
+    case kCircle:
+      return u"\u25E6";
+    case kSquare:
+      return u"\u25AA";
+    case kDecimal:
+      return decimal(counter) + u".";
+    case kDecimalLeadingZero: {
+      int32_t digits = std::max<int32_t>(2, int32_t(std::to_string(std::max(parentCounter, 0)).size()));
+      std::u16string number = decimal(counter);
+      if (int32_t(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), u'0');
+      return number + u".";
+    }
+    case kLowerRoman:
+      return lumeno::asciiLowered(romanNumeral(counter)) + u".";
+    case kUpperRoman:
+      return romanNumeral(counter) + u".";
+    case kLowerGreek:
+      return orDecimal(greekNumeral(counter), counter) + u".";
+    case kLowerLatin:
+    case kLowerAlpha:
+      return lumeno::asciiLowered(alphabeticNumeral(counter)) + u".";
+    case kUpperLatin:
+    case kUpperAlpha:
+      return alphabeticNumeral(counter) + u".";
+    case kArmenian:
+      return orDecimal(additiveNumeral(counter, 9999, kArmenianSymbols), counter) + u".";
+    case kGeorgian:
+      return orDecimal(additiveNumeral(counter, 19999, kGeorgianSymbols), counter) + u".";
+    default:
+      return u"";
+  }
+}
+
+}  // namespace Qorin

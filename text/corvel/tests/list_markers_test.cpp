@@ -1,0 +1,106 @@
+// List markers as drawn: the marker text for each list form and its place
+// beside the item's first line, and the numbering systems behind the codes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "list_markers.h"
+#include "platform/device_context.h"
+#include "platform/text.h"
+#include "render_fixture.h"
+
+namespace Qorin {
+namespace {
+
+const char16_t* kDoc = u"OEBPS/text/list.xhtml";
+const RECT kArea{0, 0, 300, 240};
+
+struct DrawnRun {
+  std::string text;
+  int32_t left, right, format;
+};
+
+// The text runs of the first page, from the recording context's log lines
+// `text L,T,R,B #colour size n "run" format f`.
+std::vector<DrawnRun> drawnRuns(const std::string& body) {
+  RenderFixture fixture;
+  EXPECT_TRUE(fixture.load(kDoc, xhtml(body)));
+  auto dc = lumeno::DeviceContext::createRecording();
+  EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &kArea, nullptr, nullptr));
+  static const std::regex kRun(R"re(^text (-?\d+),-?\d+,(-?\d+),-?\d+ \S+ size \d+ "(.*)" format (\d+)$)re");
+  std::vector<DrawnRun> runs;
+  for (const std::string& line : dc->recorded()) {
+    std::smatch match;
+    if (std::regex_match(line, match, kRun))
+      runs.push_back({match[3], std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[4])});
+  }
+  return runs;
+}
+
+std::vector<std::string> markers(const std::vector<DrawnRun>& runs) {
+  std::vector<std::string> texts;
+  for (const DrawnRun& run : runs)
+    if (run.format == 2) texts.push_back(run.text);
+  return texts;
+}
+
+struct ListCase {
+  const char* name;
+  const char* body;
+  std::vector<std::string> markers;
+};
+
+void PrintTo(const ListCase& list, std::ostream* out) { *out << list.name; }
+
+class ListMarkers : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListMarkers, DrawsTheMarkerOfEachItem) { EXPECT_EQ(markers(drawnRuns(GetParam().body)), GetParam().markers); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ListMarkers,
+    ::testing::Values(
+        ListCase{"decimal", "<ol><li>Open</li><li>Close</li></ol>", {"1.", "2."}},
+        ListCase{"upper_roman", R"(<ol style="list-style-type: upper-roman"><li>Lorem</li></ol>)", {"I."}},
+        ListCase{"nested_unordered",
+                 "<ul><li>a<ul><li>b<ul><li>c<ul><li>d</li></ul></li></ul></li></ul></li></ul>",
+                 {"\u2022", "\u25E6", "\u25AA", "\u25AA"}},
+        ListCase{"unordered_in_ordered", "<ol><li>a<ul><li>b</li></ul></li></ol>", {"1.", "\u25E6"}},
+        ListCase{"nested_with_own_rule",
+                 R"(<ul><li>a<ul style="list-style-type: disc"><li>b</li></ul></li></ul>)",
+                 {"\u2022", "\u2022"}},
+        ListCase{"lower_greek",
+                 R"(<ol style="list-style-type: lower-greek"><li>a</li><li>b</li></ol>)",
+                 {"\u03B1.", "\u03B2."}},
+        ListCase{"armenian", R"(<ol style="list-style-type: armenian"><li>a</li></ol>)", {"\u0531."}},
+        ListCase{"georgian", R"(<ol style="list-style-type: georgian"><li>a</li></ol>)", {"\u10D0."}},
+        ListCase{
+            "item_opening_with_empty_paragraph", "<ol><li><p></p><p>first</p></li><li>second</li></ol>", {"1.", "2."}}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+TEST(ListMarkerPlace, KeepsASpaceBetweenMarkerAndText) {
+  // A 20 px fixed-advance font: a space is 5 px wide.
+  for (const char* body : {"<ol><li>Open</li></ol>", "<ul><li>debian</li></ul>"}) {
+    std::vector<DrawnRun> runs = drawnRuns(body);
+    ASSERT_EQ(runs.size(), 2u) << body;
+    const DrawnRun& marker = runs[0].format == 2 ? runs[0] : runs[1];
+    const DrawnRun& text = runs[0].format == 2 ? runs[1] : runs[0];
+    EXPECT_EQ(text.left - marker.right, 5) << body;
+  }
+}
+
+TEST(ListMarkerText, NumbersEachSystem) {
+  struct Case {
+    int32_t code, counter;
+    std::u16string text;
+  } cases[] = {
+      {7, 1, u"α."},          {7, 24, u"ω."},       {7, 25, u"αα."},        {7, 0, u"0."},    {10, 1, u"Ա."},
+      {10, 11, u"ԺԱ."},       {10, 9999, u"ՔՋՂԹ."}, {10, 10000, u"10000."}, {11, 11, u"ია."}, {11, 19999, u"ჵჰშჟთ."},
+      {11, 20000, u"20000."}, {3, 7, u"7."},        {6, 4, u"IV."},         {12, 27, u"aa."}, {-1, 3, u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listMarkerText(c.code, c.counter, 0), c.text) << c.code << " " << c.counter;
+}
+
+}  // namespace
+}  // namespace Qorin
