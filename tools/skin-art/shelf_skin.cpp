@@ -245,10 +245,11 @@ std::vector<SkinImage> libraryViewSkin() {
          canvas.rect(0, 168, 120, 169, 0xCFCFD4);
          canvas.rect(0, 0, 1, 169, 0xCFCFD4);
          canvas.rect(119, 0, 120, 169, 0xCFCFD4);
-         canvas.roundRect(40, 52, 80, 100, 3, 0xC4C4CC);
-         canvas.rect(47, 62, 73, 64, kWhite);
-         canvas.rect(47, 70, 73, 72, kWhite);
-         canvas.label(u"표지 없음", 0, 112, 120, 132, 12, true, 0x8A8A92);
+         // Above the grid's band (its lower 45 pixels), which may cover the rest.
+         canvas.roundRect(40, 30, 80, 78, 3, 0xC4C4CC);
+         canvas.rect(47, 40, 73, 42, kWhite);
+         canvas.rect(47, 48, 73, 50, kWhite);
+         canvas.label(u"표지 없음", 0, 88, 120, 108, 12, true, 0x8A8A92);
        }},
       // The special shelves' icon: three book spines on a shelf board.
       {357, 12, 12, kKey,
@@ -324,11 +325,11 @@ std::vector<SkinImage> shelfSkin() {
            canvas.label(u"자동로그인", left + 22, 0, left + 97, 29, 13, false, i == 2 ? kAccent : kInk);
          }
        }},
-      // The log-in button's control is 240 wide: the face fills those.
+      // The log-in button, as wide as the fields above it.
       {217, 300, 40, kFace,
        [](Canvas& canvas) {
-         canvas.roundRect(0.5, 0.5, 239.5, 39.5, 4, kAccent);
-         canvas.label(u"로그인", 0, 0, 240, 40, 16, true, kWhite);
+         canvas.roundRect(0.5, 0.5, 299.5, 39.5, 4, kAccent);
+         canvas.label(u"로그인", 0, 0, 300, 40, 16, true, kWhite);
        }},
       socialButton(338, 0xFEE500, 0x191919, u"카카오 계정으로 로그인"),
       socialButton(340, 0x03C75A, kWhite, u"네이버 계정으로 로그인"),

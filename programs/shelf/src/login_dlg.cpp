@@ -42,14 +42,16 @@ CLoginDlg::CLoginDlg(QWidget* owner) : FramedDialog(owner, LoginFrameLook()) {
   autoLoginButton_->setGeometry(clientRectAt(10, 113, 107, 142));
   loginButton_ = new ui::StripButton(this, kSkinProgram, 217, 1);
   loginButton_->setText(QStringLiteral("로그인"));
-  loginButton_->setGeometry(clientRectAt(10, 151, 250, 191));
+  // As wide as the fields above it and its own 300-pixel image.
+  loginButton_->setGeometry(clientRectAt(10, 151, 310, 191));
   struct Social {
     int bitmap;
     const char16_t* kind;
     int top, bottom;
   };
   static const Social kSocialButtons[] = {
-      {338, u"kakao", 332, 379}, {340, u"naver", 384, 431}, {339, u"facebook", 436, 483}, {341, u"payco", 488, 530}};
+      // Each as tall as its 47-pixel image, the last one too.
+      {338, u"kakao", 332, 379}, {340, u"naver", 384, 431}, {339, u"facebook", 436, 483}, {341, u"payco", 488, 535}};
   for (const Social& social : kSocialButtons) {
     auto* button = new ui::StripButton(this, kSkinProgram, social.bitmap, 1);
     button->setGeometry(clientRectAt(10, social.top, 312, social.bottom));

@@ -80,6 +80,7 @@ COrderListCtrl::COrderListCtrl(QWidget* parent)
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   verticalScrollBar()->setSingleStep(kRowHeight / 3);
+  StyleListScrollBar(*verticalScrollBar());
 }
 
 void COrderListCtrl::setRows(DTOList<OrderDTO> rows) {

@@ -6,12 +6,15 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "shelf_skin.h"
+
 namespace lumeno::shelfapp {
 
 RowListArea::RowListArea(QWidget* parent, int rowHeight) : QAbstractScrollArea(parent), rowHeight_(rowHeight) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(rowHeight_ / 4);
+  StyleListScrollBar(*verticalScrollBar());
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

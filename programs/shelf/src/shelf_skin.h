@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+class QScrollBar;
+
 #include "ui/skin_pixmap.h"
 
 namespace lumeno::shelfapp {
@@ -17,5 +19,11 @@ inline const QPixmap& ShelfKeyedBitmap(int id) { return ui::SkinPixmap(kSkinProg
 
 // The windows' "돋움" fonts at a pixel size ("돋움" is Nanum Gothic here).
 QFont ShelfFont(int pixelSize, bool bold);
+
+// A list's vertical scroll bar as desktops draw one: a light track and a
+// grey thumb that darkens under the mouse.  Qt's own style on a desktop
+// without a theme draws the thumb lighter than the track, white on the
+// lists' white.
+void StyleListScrollBar(QScrollBar& bar);
 
 }  // namespace lumeno::shelfapp

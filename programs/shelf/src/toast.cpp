@@ -12,7 +12,7 @@ namespace lumeno::shelfapp {
 CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
-  QRect place(QPoint(0, 0), QSize(kToastWidth, kToastBaseHeight));
+  QRect place(QPoint(0, 0), QSize(toastWidth(owner->width()), kToastBaseHeight));
   place.moveCenter(owner->frameGeometry().center());
   setGeometry(place);
   timer_.setSingleShot(true);
@@ -24,7 +24,7 @@ void CToast::setToastText(const QString& text) {
   // Never drawn (the box has no frame), but it names the box to tools that
   // list windows, such as the test driver.
   setWindowTitle(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-  resize(kToastWidth, toastHeight(lines_.size()));
+  resize(width(), toastHeight(lines_.size()));
   update();
 }
 
@@ -51,7 +51,7 @@ void CToast::paintEvent(QPaintEvent*) {
     QString line = QString::fromStdU16String(lines_[i]);
     while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
     const int top = 14 + 19 * static_cast<int>(i);
-    painter.drawText(QRect(21, top, 300, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    painter.drawText(QRect(21, top, width() - 42, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
   }
   // The notice stays its duration after the last time it was seen drawn.
   // A negative duration keeps it up until it is hidden (a busy notice).

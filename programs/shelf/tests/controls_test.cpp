@@ -3,11 +3,13 @@
 // fitting in the interface font.
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include "framed_dialog.h"
 #include "list_buttons.h"
 #include "popup_dlg.h"
+#include "shelf_list_ctrl.h"
 #include "shelf_fixture.h"
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
@@ -71,6 +73,38 @@ TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
   toast->update();
   ASSERT_TRUE(testing::waitUntil([&] { return toast->timerRemaining() > 2000; }));
   delete toast;
+}
+
+TEST_F(ControlsTest, ToastOverTheNarrowLogInWindowStaysInsideIt) {
+  QWidget narrow;
+  narrow.setGeometry(200, 200, 320, 577);
+  narrow.show();
+  CToast* toast = nullptr;
+  CToast::showNotice(toast, &narrow, QStringLiteral("로그인 실패 하였습니다."), 2000);
+  EXPECT_TRUE(narrow.frameGeometry().contains(toast->frameGeometry())) << "the toast sticks out of its owner";
+  EXPECT_EQ(toast->width(), 300);
+  delete toast;
+}
+
+TEST_F(ControlsTest, AListsScrollBarThumbIsDarkerThanItsTrack) {
+  CShelfListCtrl list(&owner_);
+  list.setGeometry(0, 0, 220, 200);
+  std::vector<FW::RefPtr<BookshelfDTO>> rows;
+  for (int i = 0; i < 30; ++i) {
+    auto row = BookshelfDTO::create();
+    row->setName(u"책장");
+    rows.push_back(row);
+  }
+  list.setRows(std::move(rows));
+  list.show();
+  QScrollBar& bar = *list.verticalScrollBar();
+  ASSERT_TRUE(testing::waitUntil([&] { return bar.isVisible(); }));
+  const QImage drawn = bar.grab().toImage();
+  // At the top the thumb fills the bar's upper part; its lower end is track.
+  const QColor thumb = drawn.pixelColor(drawn.width() / 2, 20);
+  const QColor track = drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
+  EXPECT_LT(thumb.lightness() + 30, track.lightness()) << "thumb " << thumb.name().toStdString() << ", track "
+                                                       << track.name().toStdString();
 }
 
 TEST_F(ControlsTest, PopupAnswersByButton) {

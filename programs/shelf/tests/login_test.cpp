@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shelf_fixture.h"
+#include "shelf_skin.h"
 #include "testing/scoped_environment.h"
 #include "toast.h"
 #include "ui/strip_button.h"
@@ -45,6 +46,24 @@ class LoginTest : public ::testing::Test {
   testing::ShelfSurroundings surroundings_;
   FW::RefPtr<shelf::VantiroShelf> shelf_ = shelf::VantiroShelf::create();
 };
+
+TEST_F(LoginTest, EveryButtonShowsItsWholeImageInsideTheWindow) {
+  CLoginDlg dialog(nullptr);
+  const QRect window = dialog.rect();
+  const QList<ui::StripButton*> buttons = dialog.findChildren<ui::StripButton*>();
+  // Automatic log-in, log-in, then kakao, naver, facebook and payco.
+  const int images[] = {229, 217, 338, 340, 339, 341};
+  ASSERT_EQ(buttons.size(), int(std::size(images)));
+  for (int i = 0; i < buttons.size(); ++i) {
+    SCOPED_TRACE(images[i]);
+    EXPECT_TRUE(window.contains(buttons[i]->geometry())) << "cut by the window's edge";
+    EXPECT_GE(buttons[i]->height(), ShelfBitmap(images[i]).height()) << "its image is cut";
+  }
+  EXPECT_EQ(dialog.loginButton()->width(), dialog.idEdit()->width());
+  // The button's face reaches its right end, under the fields' right edge.
+  const QImage face = dialog.loginButton()->grab().toImage();
+  EXPECT_NE(face.pixelColor(face.width() - 8, face.height() / 2), face.pixelColor(1, 1));
+}
 
 TEST_F(LoginTest, SignsInAndStoresThePasswordOnlyWithAutoLogin) {
   struct Case {

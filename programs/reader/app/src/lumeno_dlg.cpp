@@ -261,6 +261,10 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     }
     ApplySliderColours();
     toolbar_->UpdateForPlayer();
+    // The desktop names a document's window after the document; the
+    // program's own name stays at the end, where the window lists look.
+    const std::u16string title = player->GetTitle();
+    setWindowTitle(title.empty() ? QStringLiteral("Lumeno") : QString::fromStdU16String(title) + QStringLiteral(" - Lumeno"));
     if (player->IsStorePurchase()) dialogs_.CheckNextVolume(*this);
     bookOpened_ = true;
     // Before the idle layout's first step is queued: what waits for the

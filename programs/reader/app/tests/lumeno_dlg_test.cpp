@@ -143,6 +143,11 @@ TEST_F(MainWindowTest, FailedLaterOpenKeepsTheBookOnScreen) {
   EXPECT_EQ(Shown(), 1);
 }
 
+TEST_F(MainWindowTest, TheWindowIsNamedAfterTheBookItShows) {
+  StartWindow("first.epub");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("fake - Lumeno"));
+}
+
 TEST_F(MainWindowTest, LaterOpenSwapsBooksOnTheWindowThread) {
   StartWindow("first.epub");
   NumberedPagePlayer* first = player;

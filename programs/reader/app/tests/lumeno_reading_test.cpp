@@ -33,7 +33,9 @@ class MemoryNotes : public ReadInfoContext {
   MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
   bool HasLibraryTable() override { return true; }
   MarkablePosition LoadLastReadPage() override { return {StoredPositions()[book_]}; }
-  void SaveLastReadPage(PageIndex page) override { StoredPositions()[book_] = engine_.GetMarkablePosition(page.value); }
+  void SaveLastReadPage(PageIndex page, double) override {
+    StoredPositions()[book_] = engine_.GetMarkablePosition(page.value);
+  }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks_; }
   const std::vector<CScrap>& LoadScraps() override { return scraps_; }
   bool AddBookmark(const BookmarkItem&) override { return false; }

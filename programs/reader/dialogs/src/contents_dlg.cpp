@@ -1,6 +1,8 @@
 // The contents dialogs; see contents_dlg.h.
 #include "reading_dialogs/contents_dlg.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -49,6 +51,9 @@ ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, cons
   list_->setIndentation(0);
   list_->setColumnCount(1);
   list_->setHeaderLabels({ToQString(column)});
+  // The dialog's title band already says "목차": a header saying it again
+  // above a one-column list only repeats it.  The column keeps its name.
+  list_->setHeaderHidden(true);
   list_->setColumnWidth(0, 290);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   StyleList(*list_);
@@ -70,10 +75,12 @@ void ContentsListBase::AddRow(const QString& text, const QVariant& data) {
   empty_ = false;
 }
 
-void ContentsListBase::FinishFill() {
+void ContentsListBase::FinishFill(int shownRow) {
   if (empty_) list_->addTopLevelItem(new QTreeWidgetItem(QStringList{ToQString(kNoContentsText)}));
   if (list_->topLevelItemCount() > 1) {
-    list_->setCurrentItem(list_->topLevelItem(0));
+    QTreeWidgetItem* shown = list_->topLevelItem(std::clamp(shownRow, 0, list_->topLevelItemCount() - 1));
+    list_->setCurrentItem(shown);
+    list_->scrollToItem(shown);
     list_->setFocus();
   }
 }
@@ -120,17 +127,35 @@ void CContentsListDlg::Fill() {
     for (int32_t level = 1; level < entry.depth; ++level) text += QStringLiteral("    ");
     AddRow(text + ToQString(entry.label), ToQString(entry.target));
   }
-  FinishFill();
+  // The entry shown is the last one that starts before the page drawn last,
+  // or the first of those starting on it.  The entries run in reading
+  // order, so the walk ends at the first one past that page and lays out no
+  // content file beyond the next.
+  const int32_t shownPage = engine_->GetLastDrawnPage();
+  int shownRow = 0;
+  int32_t shownRowPage = -1;
+  for (int row = 0; IsEntryRow(row); ++row) {
+    const int32_t page = PageOfRow(row);
+    if (page == -1) continue;
+    if (page > shownPage) break;
+    if (page != shownPage || shownRowPage != shownPage) shownRow = row;
+    shownRowPage = page;
+  }
+  FinishFill(shownRow);
+}
+
+int32_t CContentsListDlg::PageOfRow(int row) {
+  const std::u16string target = list_->topLevelItem(row)->data(0, kDataRole).toString().toStdU16String();
+  if (target.empty()) return -1;
+  const size_t hash = target.find(u'#');
+  const std::u16string file = target.substr(0, hash);
+  const std::u16string anchor = hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1);
+  return engine_->GetLink(file, anchor);
 }
 
 void CContentsListDlg::DoubleClickRow(int row) {
   if (!engine_ || !IsEntryRow(row)) return;
-  const std::u16string target = list_->topLevelItem(row)->data(0, kDataRole).toString().toStdU16String();
-  if (target.empty()) return;
-  const size_t hash = target.find(u'#');
-  const std::u16string file = target.substr(0, hash);
-  const std::u16string anchor = hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1);
-  const int32_t page = engine_->GetLink(file, anchor);
+  const int32_t page = PageOfRow(row);
   if (page != -1) host_.PostNavigate(kPostPageIndex, page);
 }
 
@@ -145,14 +170,31 @@ void CPopupDlg::showEvent(QShowEvent* event) {
 
 void CPopupDlg::Fill() {
   BeginFill();
+  int shownRow = 0;
   // The contents are the links that start inside the book's contents range.
   if (book_ && book_->tocStart != -1 && book_->tocStart != book_->tocEnd) {
+    // The entry shown, as in the other list: the last one whose target lies
+    // before the current page (pages count from 1), or the first on it.
+    const int32_t page = book_->currentTextPage;
+    const bool paged = page >= 1 && page <= book_->PageCount();
+    const int64_t pageStart = paged ? int64_t(book_->pageStarts[size_t(page - 1)]) : 0;
+    const int64_t pageEnd = !paged ? 0
+                            : page < book_->PageCount() ? int64_t(book_->pageStarts[size_t(page)])
+                                                        : int64_t(book_->objects.size());
+    bool onPage = false;
+    int row = 0;
     for (const QzxLink& link : book_->links) {
       if (link.firstObject < book_->tocStart || link.firstObject > book_->tocEnd) continue;
-      AddRow(ToQString(book_->GetLinkText(link.firstObject)), book_->FindAnchor(link.target));
+      const int32_t position = book_->FindAnchor(link.target);
+      AddRow(ToQString(book_->GetLinkText(link.firstObject)), position);
+      if (!onPage && position >= 0 && position < pageEnd) {
+        shownRow = row;
+        onPage = position >= pageStart;
+      }
+      ++row;
     }
   }
-  FinishFill();
+  FinishFill(shownRow);
 }
 
 void CPopupDlg::DoubleClickRow(int row) {

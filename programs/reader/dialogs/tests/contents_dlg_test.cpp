@@ -14,6 +14,8 @@
 #include "dialog_bench.h"
 #include "dialog_books.h"
 #include "pdf_test_books.h"
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
 #include "reader_pdf/pdf_reader_wrap.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book.h"
@@ -54,6 +56,8 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"1장 봄날의 서재", u"    아침", u"2장 그림 속의 길",
                                                         u"    그림", u"3장 헌책방"}));
   EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(0));
+  EXPECT_TRUE(dialog.List()->isHeaderHidden()) << "the title band names the list once";
+  EXPECT_EQ(dialog.List()->headerItem()->text(0), QStringLiteral("목차"));
   EXPECT_EQ(dialog.geometry().topLeft() - owner.mapToGlobal(QPoint(0, 0)), QPoint(106, 99));
   EXPECT_EQ(dialog.size(), QSize(326, 626));
 
@@ -73,6 +77,44 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 " +
                                                    std::to_string(engine.GetLink(u"chapter1.xhtml", u"morning"))}));
   testing::SaveShot(dialog, "contents_list_epub.png");
+}
+
+TEST_F(ContentsDialogs, TheEntryOfThePageShownIsTheOneSelected) {
+  std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
+  ASSERT_TRUE(player);
+  COstraNav& engine = *player->Engine();
+  auto surface = lumeno::Bitmap::create(800, 600);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(surface.get());
+  const int32_t second = engine.GetLink(u"chapter2.xhtml", u"");
+  const int32_t third = engine.GetLink(u"chapter3.xhtml", u"");
+  ASSERT_LT(second + 1, third);
+  // Rows: 1장, 아침, 2장, 그림, 3장.
+  const struct {
+    int32_t page;
+    int row;
+  } cases[] = {{0, 0}, {second, 2}, {third - 1, 3}, {third, 4}, {engine.GetPageCount() - 1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, c.page, u""));
+    player->DrawPage(&dc, RECT{0, 0, 800, 600});
+    CContentsListDlg dialog(&owner, host);
+    dialog.SetEngine(&engine);
+    EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(c.row));
+  }
+}
+
+TEST_F(ContentsDialogs, TheOwnFormatListSelectsTheEntryOfThePageShownToo) {
+  std::unique_ptr<CQzxPlayer> player = books.OpenQzx();
+  ASSERT_TRUE(player);
+  QzxBook& book = *player->Book();
+  const int32_t second = book.FindAnchor(u"ch2");
+  ASSERT_GT(book.PageOfObject(second), book.PageOfObject(book.FindAnchor(u"ch1")));
+  ASSERT_TRUE(player->GoTo(-5, second, u""));
+  CPopupDlg dialog(&owner, host);
+  dialog.SetBook(&book);
+  dialog.show();
+  EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(2));
 }
 
 TEST_F(ContentsDialogs, PdfOutlineListsItsEntriesAndPostsTheirPages) {

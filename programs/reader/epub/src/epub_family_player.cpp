@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -274,7 +275,7 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 }
 
 void CEpubFamilyPlayer::SaveReadPosition() {
-  if (notes_) notes_->SaveLastReadPage(PageIndex{currentPage_});
+  if (notes_ && engine_) notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow());
 }
 
 // ---- Page moves ----
@@ -449,9 +450,7 @@ void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
   state.currentPage = currentPage_;
   state.pageCount = pageCount_;
   state.showPercent = View().showPosPercent;
-  state.position = uint32_t(engine_->GetMarkablePosition(currentPage_));
-  state.nextPosition = uint32_t(engine_->GetMarkablePosition(currentPage_ + 1));
-  state.totalPositions = uint32_t(totalPositions_);
+  state.percent = ShownPercentNow();
   state.estimated = layoutLeft_;
   ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"나눔고딕", kInterfaceFontHeight, 400, 0);
   if (!font) return;
@@ -526,6 +525,12 @@ std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
   // an odd page count still holds its bookmarks.
   const int32_t after = std::min(currentPage_ + step, pageCount_);
   return {engine_->GetMarkablePosition(currentPage_), engine_->GetMarkablePosition(after)};
+}
+
+double CEpubFamilyPlayer::ShownPercentNow() {
+  const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
+  return ShownPercent(PageIndex{after - 1}, pageCount_, MarkablePosition{engine_->GetMarkablePosition(after)},
+                      MarkablePosition{totalPositions_});
 }
 
 const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "reader/shown_percent.h"
 
 using lumeno::utf16ToUtf8;
 using lumeno::utf8ToUtf16;
@@ -63,19 +64,12 @@ bool PagesRunRightToLeft(const char16_t* progression, const char16_t* language) 
 
 namespace {
 
-std::u16string pageNumber(int32_t page, int32_t pageCount, bool estimated, bool showPercent, uint32_t position,
-                          uint32_t total) {
+std::u16string pageNumber(int32_t page, const FooterState& state, bool withPercent) {
   char buffer[80];
-  const char* about = estimated ? "약 " : "";
-  if (showPercent) {
-    // A book without positions shows 0 %, never a division by zero; a
-    // position past a total that is still an estimate shows 100 %.
-    const double percent = total == 0 ? 0.0 : std::min(double(position) / double(total), 1.0) * 100.0;
-    std::snprintf(buffer, sizeof buffer, "%d / %s%d ( %.2f%% )", page, about, pageCount, percent);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%d / %s%d", page, about, pageCount);
-  }
-  return utf8ToUtf16(buffer);
+  std::snprintf(buffer, sizeof buffer, "%d / %s%d", page, state.estimated ? "약 " : "", state.pageCount);
+  std::u16string text = utf8ToUtf16(buffer);
+  if (withPercent && state.showPercent) text += u" " + FooterPercentText(state.percent);
+  return text;
 }
 
 }  // namespace
@@ -86,20 +80,13 @@ RECT FooterBand(const PageGeometry& geometry, const RECT& rect) {
 
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state) {
   const int32_t y = FooterBand(geometry, rect).top;
-  if (!geometry.twoPageView)
-    return {
-        {(rect.left + rect.right) / 2, y,
-         pageNumber(state.currentPage + 1, state.pageCount, state.estimated, state.showPercent, state.position,
-                    state.totalPositions)}};
+  if (!geometry.twoPageView) return {{(rect.left + rect.right) / 2, y, pageNumber(state.currentPage + 1, state, true)}};
   const int32_t quarter = (rect.left + rect.right) / 2 / 2;
   const int32_t first = geometry.rightToLeft ? 3 * quarter : quarter;
   const int32_t second = geometry.rightToLeft ? quarter : 3 * quarter;
-  std::vector<FooterText> footers{
-      {first, y, pageNumber(state.currentPage + 1, state.pageCount, state.estimated, false, 0, 0)}};
-  if (state.currentPage + 1 < state.pageCount)
-    footers.push_back({second, y,
-                       pageNumber(state.currentPage + 2, state.pageCount, state.estimated, state.showPercent,
-                                  state.nextPosition, state.totalPositions)});
+  const bool rightPage = state.currentPage + 1 < state.pageCount;
+  std::vector<FooterText> footers{{first, y, pageNumber(state.currentPage + 1, state, !rightPage)}};
+  if (rightPage) footers.push_back({second, y, pageNumber(state.currentPage + 2, state, true)});
   return footers;
 }
 

@@ -15,13 +15,17 @@ class FakeNotes : public ReadInfoContext {
   bool library = true;
   bool insertFails = false;
   int32_t lastRead = 0;
+  double savedPercent = -1.0;  // the figure the last save stored
   std::vector<BookmarkItem> bookmarks;
   std::vector<CScrap> scraps;
   std::vector<std::string> calls;
 
   bool HasLibraryTable() override { return library; }
   MarkablePosition LoadLastReadPage() override { return {lastRead}; }
-  void SaveLastReadPage(PageIndex page) override { calls.push_back("save " + std::to_string(page.value)); }
+  void SaveLastReadPage(PageIndex page, double shownPercent) override {
+    calls.push_back("save " + std::to_string(page.value));
+    savedPercent = shownPercent;
+  }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks; }
   const std::vector<CScrap>& LoadScraps() override { return scraps; }
   bool AddBookmark(const BookmarkItem& item) override {

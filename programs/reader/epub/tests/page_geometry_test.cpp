@@ -90,33 +90,22 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
     bool rightToLeft = false;
   };
   const Case cases[] = {
-      {false, false, false, {4, 20, false, 0, 0, 0}, {{512, 627, u"5 / 20"}}},
-      {false, false, true, {4, 20, true, 250, 300, 1000}, {{512, 627, u"5 / 20 ( 25.00% )"}}},
-      {false, true, true, {0, 1, true, 0, 7, 7}, {{512, 715, u"1 / 1 ( 0.00% )"}}},
-      // No positions at all: 0 %, not a division by zero.
-      {false, false, true, {0, 1, true, 0, 0, 0}, {{512, 627, u"1 / 1 ( 0.00% )"}}},
-      // A position past the total never reads as more than the whole book.
-      {false, false, true, {5, 7, true, 1261, 1300, 1000}, {{512, 627, u"6 / 7 ( 100.00% )"}}},
+      {false, false, false, {4, 20, false, 0.0}, {{512, 627, u"5 / 20"}}},
+      {false, false, true, {4, 20, true, 30.0}, {{512, 627, u"5 / 20 (30.00%)"}}},
+      {false, true, true, {0, 1, true, 100.0}, {{512, 715, u"1 / 1 (100.00%)"}}},
       // A spread: the left number has no percentage, the right one has.
-      {true, false, true, {4, 20, true, 250, 333, 1000}, {{256, 627, u"5 / 20"}, {768, 627, u"6 / 20 ( 33.30% )"}}},
-      {true, false, false, {18, 20, false, 0, 0, 0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},
-      // The last spread of an odd page count holds only its left page.
-      {true, false, true, {20, 21, true, 990, 1000, 1000}, {{256, 627, u"21 / 21"}}},
+      {true, false, true, {4, 20, true, 33.3}, {{256, 627, u"5 / 20"}, {768, 627, u"6 / 20 (33.30%)"}}},
+      {true, false, false, {18, 20, false, 0.0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},
+      // The last spread of an odd page count holds only its left page, which
+      // then carries the percentage.
+      {true, false, true, {20, 21, true, 100.0}, {{256, 627, u"21 / 21 (100.00%)"}}},
       // While the layout goes on the total is marked as an estimate.
-      {false, false, false, {4, 50, false, 0, 0, 0, true}, {{512, 627, u"5 / 약 50"}}},
-      {true,
-       false,
-       true,
-       {4, 50, true, 250, 333, 1000, true},
-       {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 ( 33.30% )"}}},
+      {false, false, false, {4, 50, false, 0.0, true}, {{512, 627, u"5 / 약 50"}}},
+      {true, false, true, {4, 50, true, 33.3, true}, {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 (33.30%)"}}},
       // Pages running right to left number the right page first.
-      {true,
-       false,
-       true,
-       {4, 20, true, 250, 333, 1000},
-       {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 ( 33.30% )"}},
-       true},
+      {true, false, true, {4, 20, true, 33.3}, {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 (33.30%)"}}, true},
   };
+
   for (const Case& c : cases) {
     const PageGeometry geometry = PageGeometry::of({0, 0, c.twoPages, c.wide, c.rightToLeft});
     FooterState state = c.state;

@@ -398,6 +398,29 @@ TEST_F(Players, WithoutReadingNotesABookmarkReportsTheMissingLibrary) {
   EXPECT_EQ(player.GetCurrentPage(), 0);
 }
 
+TEST_F(Players, TheLastReadPlaceKeepsTheFigureTheFooterShows) {
+  // 16 pages of 100 objects: a page or a spread counts up to its end, and
+  // the last one is the whole book.
+  struct Case {
+    bool twoPages;
+    int32_t go, page;
+    double expected;
+  };
+  const Case cases[] = {
+      {false, kGoFirstPage, 0, 6.25}, {false, kGoPageIndex, 7, 50.0}, {false, kGoLastPage, 0, 100.0},
+      {true, kGoFirstPage, 0, 12.5},  {true, kGoPageIndex, 7, 50.0},  {true, kGoLastPage, 0, 100.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.twoPages ? "spread " : "page ") << c.go << " " << c.page);
+    fakes::setFakeBook(sixteenPages());
+    CEpubPlayer player(bookFile("shown.epub"), fakeApi());
+    ASSERT_TRUE(open(player, c.twoPages));
+    ASSERT_TRUE(player.GoTo(c.go, c.page, u""));
+    player.SaveReadPosition();
+    EXPECT_DOUBLE_EQ(notes->savedPercent, c.expected);
+  }
+}
+
 TEST_F(Players, LastReadPositionAndHighlightsGoThroughTheNotes) {
   notesTemplate.lastRead = 1250;
   CKpcPlayer player(bookFile("notes.kpub"), fakeApi());

@@ -7,7 +7,10 @@
 namespace Qorin {
 
 std::u16string PercentText(int32_t page, int32_t pageCount) {
-  const double percent = pageCount > 0 ? double(page) / double(pageCount) * 100.0 : 0.0;
+  return PercentText(pageCount > 0 ? double(page) / double(pageCount) * 100.0 : 0.0);
+}
+
+std::u16string PercentText(double percent) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%4.1f", percent);
   std::string_view text(buffer);

@@ -54,7 +54,7 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   return {engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)))};
 }
 
-void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown) {
+void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return;
   const int32_t page = shown.value;
   const std::u16string content = engine_.GetContentByPage(page);
@@ -62,7 +62,7 @@ void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown) {
   lastRead_.mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(lastRead_.content, content);
   lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
-  lumeno::copyTruncated(lastRead_.mark_progress, PercentText(page, engine_.GetPageCount()));
+  lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
   table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                            &lastRead_);
   lastReadLoaded_ = lastReadStored_ = true;

@@ -47,7 +47,7 @@ TEST_F(LibraryNotesTest, BookmarkHighlightAndMemoComeBackAtTheSameObjectsAfterRe
     EXPECT_TRUE(context->AddBookmark(BookmarkItem{0, 0, 23, u"", u""}));
     context->AddScrap(kNoteHighlight, 215, 228, u"형광펜", u"");
     context->AddScrap(kNoteMemo, 240, 245, u"메모 글", u"생각 & 느낌 = 좋음");
-    context->SaveLastReadPage(PageIndex{24});
+    context->SaveLastReadPage(PageIndex{24}, 98.0);
   }
   FakeBookNav wide(25);
   auto context = Open(wide);

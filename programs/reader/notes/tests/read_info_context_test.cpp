@@ -50,7 +50,7 @@ TEST_F(ReadInfoContextTest, WithoutTableNothingIsStoredAndListsStayEmpty) {
   EXPECT_FALSE(context.HasLibraryTable());
   EXPECT_EQ(context.LoadLastReadPage(), MarkablePosition{0});
   EXPECT_EQ(context.LoadServerReadPage(), 0);
-  context.SaveLastReadPage(PageIndex{5});
+  context.SaveLastReadPage(PageIndex{5}, 20.0);
   context.AddScrap(kNoteMemo, 10, 20, u"t", u"m");
   EXPECT_FALSE(context.AddBookmark(BookmarkItem{0, 0, 3, u"", u""}));
   EXPECT_TRUE(context.LoadBookmarks().empty());
@@ -61,11 +61,13 @@ TEST_F(ReadInfoContextTest, LastReadPageRoundTripsAndOpensAtTheFirstPageWhenNone
   auto context = Open(nav);
   EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{nav.GetMarkablePosition(0)});
 
-  context->SaveLastReadPage(PageIndex{23});  // third file, its fourth page
+  // Third file, its fourth page, the footer showing 80.04 % there: the shelf
+  // gets that figure, not the page's own start.
+  context->SaveLastReadPage(PageIndex{23}, 80.04);
   ASSERT_TRUE(store.lastPosition);
   EXPECT_EQ(std::u16string_view(store.lastPosition->content), u"Text/c3.xhtml");
   EXPECT_EQ(store.lastPosition->mark_position, 3 * 10 * 3);
-  EXPECT_EQ(std::u16string_view(store.lastPosition->mark_progress), u"76.7");
+  EXPECT_EQ(std::u16string_view(store.lastPosition->mark_progress), u"80.0");
   EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{230});
 
   // Another page size keeps the same text: object 230 is on page 11 of 15.

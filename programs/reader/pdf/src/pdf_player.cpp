@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
 
@@ -414,9 +415,16 @@ void CPdfPlayer::ShowScrapList() {
 }
 
 void CPdfPlayer::SaveReadPosition() {
+  if (!readInfo_ || layout_.pageCount <= 0) return;
   // An empty half of a spread is no page: the nearest page is kept.
-  if (readInfo_ && layout_.pageCount > 0)
-    readInfo_->SaveLastReadPage(PageIndex{std::clamp(layout_.currentPage, 0, layout_.pageCount - 1)});
+  const int32_t page = std::clamp(layout_.currentPage, 0, layout_.pageCount - 1);
+  // A page's position is the page itself, and a spread of a book read right
+  // to left shows its later page on the left.
+  int32_t lastShown = page;
+  if (layout_.twoPageView && layout_.IsPage(layout_.rightPage)) lastShown = std::max(lastShown, layout_.rightPage);
+  readInfo_->SaveLastReadPage(PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount,
+                                                            MarkablePosition{lastShown + 1},
+                                                            MarkablePosition{layout_.pageCount}));
 }
 
 // ---- Factory ----

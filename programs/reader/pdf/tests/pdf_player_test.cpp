@@ -408,6 +408,29 @@ TEST_F(PdfPlayerTest, TheLastReadPageComesBackAndAnEmptyHalfIsNeverSaved) {
   EXPECT_EQ(notes->calls.back(), "save 0");
 }
 
+TEST_F(PdfPlayerTest, TheLastReadPlaceKeepsTheShareOfTheBookShown) {
+  // Ten pages: a page or a spread counts up to its last page, and the
+  // book's last page is all of it, whichever side a spread starts on.
+  struct Case {
+    bool twoPages;
+    int32_t firstSide, go, page;
+    double expected;
+  };
+  const Case cases[] = {
+      {false, 0, kGoFirstPage, 0, 10.0}, {false, 0, kGoPageIndex, 4, 50.0}, {false, 0, kGoLastPage, 0, 100.0},
+      {true, 0, kGoFirstPage, 0, 20.0},  {true, 0, kGoLastPage, 0, 100.0},  {true, 1, kGoFirstPage, 0, 10.0},
+      {true, 1, kGoLastPage, 0, 100.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.twoPages << " " << c.firstSide << " " << c.go << " " << c.page);
+    CPdfPlayer player(Book("shown.bpdf", *tenPages));
+    ASSERT_TRUE(Open(player, {.twoPages = c.twoPages, .firstSide = c.firstSide}));
+    player.GoTo(c.go, c.page, u"");
+    player.SaveReadPosition();
+    EXPECT_DOUBLE_EQ(notes->savedPercent, c.expected);
+  }
+}
+
 TEST_F(PdfPlayerTest, DrawingPlacesThePagesAndTheOverlays) {
   pdftest::TestPdf options;
   options.pages = 12;

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/file_bytes.h"
 #include "platform/text.h"
+#include "reader/shown_percent.h"
 #include "reader_flash/flash_movies.h"
 #include "reader_xml/qzx_player.h"
 
@@ -167,13 +168,11 @@ bool CQzxPlayer::StartPageFlash(const QzxObject& object, const RECT& box) {
 std::u16string CQzxPlayer::FooterText(int32_t page, bool withPercent) const {
   const int32_t count = book_->PageCount();
   if (!withPercent || !View().showPosPercent) return format("%d / %d", page, count);
-  const int64_t objects = int64_t(book_->objects.size());
-  double percent = 100.0;
-  if (objects > 1) {
-    const int64_t end = page < count ? int64_t(book_->pageStarts[size_t(page)]) : objects - 1;
-    percent = double(end) * 100.0 / double(objects - 1);
-  }
-  return format("%d / %d ( %.2f%% )", page, count, percent);
+  const int32_t lastObject = int32_t(book_->objects.size()) - 1;
+  const int32_t end = page < count ? int32_t(book_->pageStarts[size_t(page)]) : lastObject;
+  const double percent =
+      ShownPercent(PageIndex{page - 1}, count, MarkablePosition{end}, MarkablePosition{std::max(lastObject, 0)});
+  return format("%d / %d ", page, count) + FooterPercentText(percent);
 }
 
 void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {

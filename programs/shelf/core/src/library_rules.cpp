@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shelfapp/book_title.h"
 #include "storebook/book_kinds.h"
 
 namespace lumeno::shelfapp {
@@ -94,7 +95,6 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
   EntryLook look;
   const std::u16string& title = entry.getTitle();
   const std::u16string& splitName = entry.getSplitName();
-  const std::u16string splitOrTitle = splitName.empty() ? title : splitName;
   const int32_t files = entry.getFileCount();
   const auto withCount = [&](const std::u16string& text) {
     return files > 0 ? text + u"(총 " + numberText(files) + u"편)" : text;
@@ -106,17 +106,16 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     look.bandFirst = u"~" + when.substr(0, 10);
     look.bandSecond = when.substr(when.size() - 8);
   };
-  look.gridTitle = splitOrTitle;
   if (entry.getKind() == DownloadDTO::kSerial || entry.getKind() == DownloadDTO::kSeries) {
     const bool serial = entry.getKind() == DownloadDTO::kSerial;
     look.coverNumber = serial ? entry.getSerialNum() : entry.getBookNum();
     if (serial) {
       const int32_t episode = static_cast<const SerialDTO&>(entry).getSerialCount();
       look.listTitle = splitName.empty() ? title : numberText(episode) + u"화 | " + splitName;
-      look.gridTitle = look.listTitle;
     } else {
-      look.listTitle = splitOrTitle;
+      look.listTitle = splitName.empty() ? title : splitName;
     }
+    look.gridTitle = look.listTitle;
     look.showsMarks = true;
     look.showsProgress = true;
     look.twoLineProgress = true;
@@ -128,12 +127,14 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     look.coverNumber = entry.getSerialNum();
     look.tag = u"연재";
     look.listTitle = withCount(title);
+    look.gridTitle = title;
     look.bandFirst = u"[연재]";
     look.bandSecond = u"총" + numberText(files) + u"편";
   } else if (files == 1) {
     look.coverNumber = entry.getBookNum();
     look.tag = ShelfFileTypeLabel(entry.getFileType());
-    look.listTitle = splitName.empty() ? title : title + u"-" + splitName;
+    look.listTitle = titleWithVolume(title, splitName);
+    look.gridTitle = look.listTitle;
     look.showsMarks = true;
     expiryBand();
   } else if (itemClass == DownloadDTO::kSeriesGroup || itemClass == DownloadDTO::kVolumeGroup) {
@@ -141,13 +142,15 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     look.coverNumber = entry.getBookNum();
     look.tag = series ? u"시리즈" : u"패키지";
     look.listTitle = withCount(title);
+    look.gridTitle = title;
     look.bandFirst = series ? u"[시리즈]" : u"[패키지]";
     look.bandSecond = u"총" + numberText(files) + u"권";
   } else {
     // A single book whose file count is not one: the list shows it as a
     // book; the grid draws no cover for it.
     look.tag = ShelfFileTypeLabel(entry.getFileType());
-    look.listTitle = splitName.empty() ? title : title + u"-" + splitName;
+    look.listTitle = titleWithVolume(title, splitName);
+    look.gridTitle = look.listTitle;
   }
   look.showsProgress = itemClass == DownloadDTO::kSingleItem;
   return look;

@@ -3,6 +3,7 @@
 
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
+#include "shelfapp/book_title.h"
 
 namespace lumeno::shelfapp {
 
@@ -94,7 +95,7 @@ void ListQuery::addSeriesRow(const OrderDTO& row, const Report& report) {
 }
 
 void ListQuery::addSerialRow(const OrderDTO& row, const Report& report) {
-  step(row.getTitle() + u"-" + row.getSplitName(), report);
+  step(titleWithVolume(row.getTitle(), row.getSplitName()), report);
   FW::RefPtr<SerialDTO> record = merger_.addSerial(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId);
   shelf_->addCoverImageJob(row.getSerialNum());
   if (record && record->getDownloadTime() == 0) collected_.push_back(record);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/text.h"
+#include "shelfapp/book_title.h"
 #include "shelf/shelf_time.h"
 
 namespace lumeno::shelfapp {
@@ -57,7 +58,7 @@ std::u16string orderTitleText(const OrderDTO& row) {
   if (!row.getSerialCount().empty()) text = row.getSerialCount() + u"화 | ";
   // Without a volume name the episode number means nothing: the title alone.
   if (!row.getSplitName().empty()) {
-    text += row.getSplitName();
+    text += titleWithVolume(row.getTitle(), row.getSplitName());
   } else {
     text = row.getTitle();
   }

@@ -1,6 +1,8 @@
 // Fitting texts into boxes; see text_fitting.h.
 #include "shelfapp/text_fitting.h"
 
+#include <algorithm>
+
 namespace lumeno::shelfapp {
 
 namespace {
@@ -64,6 +66,12 @@ TextBox popupMessageBox(int width, int height) {
     box.bottom = box.top + boxHeight;
   }
   return box;
+}
+
+int toastWidth(int ownerWidth) {
+  // An owner not laid out yet has no width to keep inside.
+  const int inside = ownerWidth - 2 * kToastOwnerMargin;
+  return inside > 0 ? std::min(kToastWidth, inside) : kToastWidth;
 }
 
 }  // namespace lumeno::shelfapp

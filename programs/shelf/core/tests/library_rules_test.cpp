@@ -84,8 +84,8 @@ TEST(LibraryRules, EachKindOfEntryPresentsItself) {
   bareSerialEntry->setTitle(u"연재물");
   bareSerialEntry->setSerialCount(4);
   const Case cases[] = {
-      {book(DownloadDTO::kSingleItem, 1, u"2"), u"100000001", u"epub", u"제목-2", u"2", u"", u"", true, true},
-      {rental, u"100000001", u"epub", u"제목-2", u"2", u"~2026-12-31", u"23:59:59", true, true},
+      {book(DownloadDTO::kSingleItem, 1, u"2"), u"100000001", u"epub", u"제목-2", u"제목-2", u"", u"", true, true},
+      {rental, u"100000001", u"epub", u"제목-2", u"제목-2", u"~2026-12-31", u"23:59:59", true, true},
       {book(DownloadDTO::kSerialGroup, 0), u"se0001", u"연재", u"제목", u"제목", u"[연재]", u"총0편", false, false},
       {book(DownloadDTO::kSerialGroup, 3), u"se0001", u"연재", u"제목(총 3편)", u"제목", u"[연재]", u"총3편", false, false},
       {book(DownloadDTO::kSeriesGroup, 2), u"100000001", u"시리즈", u"제목(총 2편)", u"제목", u"[시리즈]", u"총2권", false,

@@ -26,11 +26,11 @@ TEST(OrderCards, TitleTextFollowsSerialCountSplitNameAndFileCount) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {row(OrderDTO::kSerialEntry, u"12", u"제12화 폭풍", u"list", u"30"), u"12화 | 제12화 폭풍(총 30편)"},
+      {row(OrderDTO::kSerialEntry, u"12", u"제12화 폭풍", u"list", u"30"), u"12화 | 바람의 노래-제12화 폭풍(총 30편)"},
       {row(OrderDTO::kSerialEntry, u"12", u"", u"", u""), u"바람의 노래"},  // no split name: no prefix
       {row(OrderDTO::kSeriesEntry, u"", u"", u"list", u"5"), u"바람의 노래(총 5권)"},
       {row(OrderDTO::kBook, u"", u"", u"list", u""), u"바람의 노래"},  // no count: no suffix
-      {row(OrderDTO::kBook, u"", u"1권", u"", u"7"), u"1권"},
+      {row(OrderDTO::kBook, u"", u"1권", u"", u"7"), u"바람의 노래-1권"},  // the volume names its book
   };
   for (const Case& test : cases) EXPECT_EQ(orderTitleText(*test.row), test.expected);
 }

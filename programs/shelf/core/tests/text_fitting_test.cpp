@@ -90,6 +90,11 @@ TEST(ToastLines, SplitsAtLineFeedsAndSizesTheBox) {
   }
 }
 
+TEST(ToastLines, TheBoxStaysInsideANarrowOwner) {
+  const std::pair<int, int> cases[] = {{1022, 342}, {362, 342}, {361, 341}, {320, 300}, {0, 342}, {-4, 342}};
+  for (auto [owner, width] : cases) EXPECT_EQ(toastWidth(owner), width) << owner;
+}
+
 TEST(PopupMessageBox, CentresAShortMessage) {
   struct Case {
     int width, height;

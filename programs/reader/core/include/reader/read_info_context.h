@@ -30,8 +30,9 @@ class ReadInfoContext {
   // is stored).  The library is asked once per context, that is once per
   // open; later calls find the same place again in the current layout.
   virtual MarkablePosition LoadLastReadPage() = 0;
-  // Stores the place of a page of the current layout.
-  virtual void SaveLastReadPage(PageIndex page) = 0;
+  // Stores the place of a page of the current layout with the figure the
+  // footer showed there (`ShownPercent`), which the shelf shows for it.
+  virtual void SaveLastReadPage(PageIndex page, double shownPercent) = 0;
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;

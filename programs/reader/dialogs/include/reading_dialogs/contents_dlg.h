@@ -34,10 +34,11 @@ class ContentsListBase : public SkinnedNoteDialog {
  protected:
   ContentsListBase(QWidget* owner, ReadingDialogHost& host, const char16_t* column);
   // Empties the list; AddRow appends; FinishFill lists the empty text when
-  // nothing was added and selects the first row of a longer list.
+  // nothing was added and selects the row of the entry shown now in a
+  // longer list.
   void BeginFill();
   void AddRow(const QString& text, const QVariant& data);
-  void FinishFill();
+  void FinishFill(int shownRow);
   // Whether a row is one of the book's entries (not the empty text).
   bool IsEntryRow(int row) const;
 
@@ -63,6 +64,8 @@ class CContentsListDlg : public ContentsListBase {
 
  private:
   void Fill();
+  // The page a row's entry leads to, -1 when it leads nowhere.
+  int32_t PageOfRow(int row);
 
   COstraNav* engine_ = nullptr;
 };

@@ -175,6 +175,9 @@ class CEpubFamilyPlayer : public COstra {
   // The reading positions shown: from the current page's to the one after
   // the shown page or spread.
   std::pair<int32_t, int32_t> ShownRange();
+  // How far into the book the shown page or spread reaches, as the footer
+  // shows it and the last-read place stores it.
+  double ShownPercentNow();
   void DrawMemoIcons(HDC dc);
   void DrawFooters(HDC dc, const RECT& pageRect);
 

@@ -66,19 +66,17 @@ struct FooterState {
   int32_t currentPage = 0;
   int32_t pageCount = 0;
   bool showPercent = false;
-  // The position of the current page and of the one after, and the
-  // position after the book's last page.
-  uint32_t position = 0;
-  uint32_t nextPosition = 0;
-  uint32_t totalPositions = 0;
+  // How far into the book the page or spread shown reaches (`ShownPercent`).
+  double percent = 0.0;
   // While content files still wait for their layout the page count is an
   // estimate, and the footer says so ("5 / 약 20").
   bool estimated = false;
 };
 
-// The page numbers under the shown page or pages of `rect`: "%d / %d", or
-// "%d / %d ( %.2f%% )" with the position's share of the book.  In a spread
-// whose right page does not exist only the left number is shown.
+// The page numbers under the shown page or pages of `rect`: "%d / %d", and
+// with the percentage "%d / %d (42.61%)" under the last page shown.  In a
+// spread whose right page does not exist only the left number is shown,
+// with the percentage.
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state);
 // The band of `rect` the footers are drawn in, from their top to the bottom
 // of `rect` (the title band's room), across its whole width.

@@ -30,7 +30,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   bool HasLibraryTable() override { return table_ != nullptr; }
   MarkablePosition LoadLastReadPage() override;
-  void SaveLastReadPage(PageIndex page) override;
+  void SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;

@@ -29,8 +29,8 @@ std::u16string_view categoryItem(int index, ItemUse use);
 // requests go by the tab's text); empty for an unknown text.
 std::u16string_view categoryItemByName(std::u16string_view name);
 
-// The card's title: "<serialcount>화 | <split_name>" when both are there,
-// else the title; then "(총 N편)" for a serial or "(총 N권)" for any other
+// The card's title: "<serialcount>화 | <title>-<split_name>" when both are
+// there (the prefix only with a serialcount), else the title; then "(총 N편)" for a serial or "(총 N권)" for any other
 // row that lists files.
 std::u16string orderTitleText(const OrderDTO& row);
 // "[선물]" for a gift, then the expiry ("이용 만료시간 : ...") or else the
