@@ -112,6 +112,12 @@ function(lumeno_add_module name)
     _lumeno_shared_library(${name} "${ARG_EXPORTS}")
   endif()
 
+  # A warning in the project's own code fails a LUMENO_WERROR build (CI's);
+  # outside packages' headers are system headers and never warn.
+  if(LUMENO_WERROR AND NOT kind STREQUAL "INTERFACE" AND NOT ARG_TEST_SUPPORT)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
+
   set_target_properties(${name} PROPERTIES
     LUMENO_LAYER ${ARG_LAYER}
     LUMENO_DEPENDS "${ARG_DEPENDS};${ARG_PRIVATE_DEPENDS}"
