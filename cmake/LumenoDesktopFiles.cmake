@@ -1,7 +1,7 @@
 # The desktop's and Debian's files about the programs, installed beside
 # them (cmake/LumenoInstall.cmake): the icons, the book
 # files' MIME types, the shelf's AppStream metainfo, the manual pages, the
-# copyright file and the changelog.  Manual pages and the changelog are
+# copyright file, the changelog and lintian's overrides.  Manual pages and the changelog are
 # installed compressed, as Debian keeps them.
 find_program(LUMENO_GZIP gzip REQUIRED)
 
@@ -71,3 +71,4 @@ list(APPEND _lumeno_compressed ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(packaging_documents ALL DEPENDS ${_lumeno_compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION share/doc/lumeno)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME lumeno)
