@@ -22,6 +22,8 @@ struct AlsaFunctions {
   decltype(&snd_pcm_start) start;
   decltype(&snd_pcm_drop) drop;
   decltype(&snd_pcm_pause) pause;
+  decltype(&snd_strerror) strerror;
+  decltype(&snd_lib_error_set_handler) setErrorHandler;
 };
 
 inline constexpr char16_t kAudioOutputLibrary[] = u"libLumenoAudioOutput.so";

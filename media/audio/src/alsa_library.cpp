@@ -16,6 +16,8 @@ LUMENO_API const lumeno::audio::AlsaFunctions* LumenoAudioOutput_functions() {
                                                       &snd_pcm_prepare,
                                                       &snd_pcm_start,
                                                       &snd_pcm_drop,
-                                                      &snd_pcm_pause};
+                                                      &snd_pcm_pause,
+                                                      &snd_strerror,
+                                                      &snd_lib_error_set_handler};
   return &functions;
 }

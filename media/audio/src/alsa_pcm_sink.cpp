@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -19,6 +21,7 @@
 
 #include "alsa_functions.h"
 #include "platform/loaded_library.h"
+#include "platform/text.h"
 
 namespace lumeno::audio {
 
@@ -29,11 +32,33 @@ std::string defaultPcmDevice() {
 
 namespace {
 
+// ALSA writes a line to the standard error for each step of a failed open
+// (eight for "default" on a machine without a sound card).  No device is an
+// ordinary state for a player, which reports it itself, so ALSA's lines are
+// only kept: the first one of an open under way becomes part of its failure.
+thread_local std::string* openMessages = nullptr;
+
+void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
+  if (!openMessages || !openMessages->empty()) return;
+  char line[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  // Some plugins end their line with a line feed of their own.
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  *openMessages = text;
+}
+
 // ALSA, loaded from the program folder when a sink first opens a device;
 // null when the library is missing, and then no device opens.
 const AlsaFunctions* alsa() {
-  static const AlsaFunctions* const loaded =
-      loadProgramLibraryTable<AlsaFunctions>(kAudioOutputLibrary, kAudioOutputEntry);
+  static const AlsaFunctions* const loaded = [] {
+    const auto* functions = loadProgramLibraryTable<AlsaFunctions>(kAudioOutputLibrary, kAudioOutputEntry);
+    if (functions) functions->setErrorHandler(&keepAlsaMessage);
+    return functions;
+  }();
   return loaded;
 }
 
@@ -54,15 +79,25 @@ class AlsaPcmSink final : public PcmSink {
   bool open(DoneCallback done) override {
     std::lock_guard lock(mutex_);
     if (pcm_) return true;
+    failure_.clear();
     alsa_ = alsa();
-    if (!alsa_ || alsa_->open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-      pcm_ = nullptr;
+    if (!alsa_) {
+      failure_ = "no sound output: " + utf16ToUtf8(kAudioOutputLibrary) + " cannot be loaded";
       return false;
     }
-    if (alsa_->setParams(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kSampleRate, 1,
-                         kLatencyMicroseconds) < 0) {
-      alsa_->close(pcm_);
+    std::string messages;
+    openMessages = &messages;
+    int result = alsa_->open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    if (result >= 0) {
+      result = alsa_->setParams(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kSampleRate, 1,
+                                kLatencyMicroseconds);
+      if (result < 0) alsa_->close(pcm_);
+    }
+    openMessages = nullptr;
+    if (result < 0) {
       pcm_ = nullptr;
+      failure_ = "no sound device \"" + device_ + "\": " + alsa_->strerror(result);
+      if (!messages.empty()) failure_ += " (" + messages + ")";
       return false;
     }
     std::vector<unsigned char> params(alsa_->hwParamsSize());
@@ -123,6 +158,11 @@ class AlsaPcmSink final : public PcmSink {
   void setVolume(uint32_t volume) override {
     std::lock_guard lock(mutex_);
     volume_ = volume;
+  }
+
+  std::string failure() const override {
+    std::lock_guard lock(mutex_);
+    return failure_;
   }
 
  private:
@@ -293,6 +333,7 @@ class AlsaPcmSink final : public PcmSink {
 
   const std::string device_;
   mutable std::mutex mutex_;
+  std::string failure_;
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::thread thread_;

@@ -24,10 +24,9 @@ PcmPlayback::PcmPlayback() = default;
 PcmPlayback::~PcmPlayback() { close(); }
 
 bool PcmPlayback::prepare(FFmpegDecoder* decoder, int durationMs, std::unique_ptr<PcmSink> sink) {
-  if (decodeThread_.joinable()) return hasDevice();
+  if (decodeThread_.joinable()) return hasDevice() || openSink(std::move(sink));
   decoder_ = decoder;
   durationMs_ = durationMs;
-  sink_ = std::move(sink);
   for (Output& output : outputs_) {
     output.buffer.assign(kBlockSize, 0);
     output.header.data = output.buffer.data();
@@ -46,9 +45,23 @@ bool PcmPlayback::prepare(FFmpegDecoder* decoder, int durationMs, std::unique_pt
   }
   playThread_ = std::thread(&PcmPlayback::playThread, this);
   decodeThread_ = std::thread(&PcmPlayback::decodeThread, this);
+  return openSink(std::move(sink));
+}
+
+bool PcmPlayback::openSink(std::unique_ptr<PcmSink> sink) {
+  std::unique_ptr<PcmSink> failed;
+  {
+    // No other thread touches the sink while none is open.
+    std::lock_guard lock(workMutex_);
+    failed = std::move(sink_);
+    sink_ = std::move(sink);
+  }
+  failed.reset();
   const bool opened = sink_ && sink_->open([this](PcmHeader* header) { onDone(header); });
   std::lock_guard lock(workMutex_);
   sinkOpen_ = opened;
+  // Sound decoded while there was no device goes out now.
+  feedDevice();
   return opened;
 }
 
@@ -156,6 +169,12 @@ int PcmPlayback::position() const {
 bool PcmPlayback::hasDevice() const {
   std::lock_guard lock(workMutex_);
   return sinkOpen_;
+}
+
+std::string PcmPlayback::deviceFailure() const {
+  std::lock_guard lock(workMutex_);
+  if (sinkOpen_) return {};
+  return sink_ ? sink_->failure() : std::string("no sound device");
 }
 
 uint32_t PcmPlayback::getVolume() const {

@@ -113,6 +113,42 @@ TEST(AlsaPcmSink, SoftwareVolumeScalesEachChannel) {
   }
 }
 
+// No device is an ordinary state: ALSA's own error lines stay off the
+// standard error, the failure says why in one line, and once a device is
+// there the same engine plays into it.
+TEST(AlsaPcmSink, AMissingDeviceIsToldOnceAndTheEngineTakesADeviceThatCame) {
+  lumeno::testing::ScratchFolder folder;
+  const auto mp3 = folder.path() / "late.mp3";
+  ASSERT_TRUE(testing::makeSweepMp3(mp3, 0.5));
+  const auto book = folder.path() / "late.baud";
+  ASSERT_TRUE(testing::makeAudioBook(book, testing::fileBytes(mp3)));
+  const auto captured = folder.path() / "late.raw";
+  std::string device = "lumeno_no_such_device";
+
+  Progress progress;
+  CWendlePlayer player(book.u16string(), [&] { return makeAlsaPcmSink(device); });
+  ASSERT_TRUE(player.OpenPackage());
+  ASSERT_TRUE(player.OpenAudio());
+  player.SetNotify(&Progress::record, &progress);
+  ::testing::internal::CaptureStderr();
+  const bool prepared = player.Prepare();
+  const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(prepared);
+  EXPECT_EQ(player.GetErrorCode(), kErrorSoundDevice);
+  EXPECT_EQ(errorOutput, "");
+  const std::string failure = player.GetDeviceFailure();
+  EXPECT_NE(failure.find("lumeno_no_such_device"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+
+  device = "file:FILE=" + captured.string() + ",FORMAT=raw";
+  ASSERT_TRUE(player.Prepare());
+  EXPECT_EQ(player.GetDeviceFailure(), "");
+  player.Play();
+  ASSERT_TRUE(progress.waitFor([&] { return progress.ended; }));
+  player.Close();
+  EXPECT_TRUE(testing::fileBytes(captured) == testing::referenceDecode(mp3)) << "the samples differ";
+}
+
 TEST(AlsaPcmSink, AMissingDeviceDoesNotOpen) {
   auto sink = makeAlsaPcmSink("lumeno_no_such_device");
   EXPECT_FALSE(sink->open([](PcmHeader*) {}));

@@ -6,26 +6,62 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "skin.h"
+#include "ui/interface_font.h"
+
 namespace lumeno::sonaro {
 namespace {
 constexpr int kIdList = 1023;
-}
+
+// The player's own colours: the list on the top area's light grey in the
+// title's grey, framed by the control area, the heading on the subtitle
+// band, the chosen volume in the position's orange.
+const char kListStyle[] =
+    "QTreeWidget { background: #EFEFEF; color: #5B5B65; border: 1px solid #474446; outline: 0;"
+    " font-size: 13px; }"
+    "QTreeWidget::item { min-height: 26px; padding-left: 4px; border-bottom: 1px solid #DCDCE0; }"
+    "QTreeWidget::item:hover:!selected { background: #E2E2E6; }"
+    "QTreeWidget::item:selected { background: #F16530; color: #FFFFFF; }"
+    "QHeaderView::section { background: #3D3C42; color: #FFFFFF; border: none; padding: 5px 8px;"
+    " font-size: 12px; font-weight: bold; }"
+    "QScrollBar:vertical { background: #E2E2E6; width: 10px; margin: 0; }"
+    "QScrollBar::handle:vertical { background: #8E8E98; min-height: 24px; margin: 2px; border-radius: 3px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+}  // namespace
 
 CListDlg::CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std::function<void(std::u16string)> open)
     : QWidget(nullptr, Qt::Window), owner_(owner), open_(std::move(open)), volumes_(volumes) {
   setWindowTitle(QStringLiteral("목록"));
+  setWindowIcon(QIcon(SkinBitmap(128, true)));
   setAttribute(Qt::WA_DeleteOnClose);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0x5B, 0x5B, 0x65));
+  setPalette(palette);
+  setAutoFillBackground(true);
   setFixedSize(300, 463);
+  QFont font(QString::fromLatin1(ui::kInterfaceFontFamily));
+  font.setPixelSize(13);
+  setFont(font);
+  setStyleSheet(QString::fromLatin1(kListStyle));
   list_ = new QTreeWidget(this);
   list_->setObjectName(QString::number(kIdList));
   list_->setGeometry(13, 13, 274, 437);
   list_->setColumnCount(1);
   list_->setHeaderLabels({QStringLiteral("제목")});
-  list_->setColumnWidth(0, 300);
+  // One column as wide as the list: a long title is cut with "…" and
+  // shown whole as the row's tip, never scrolled sideways.
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setTextElideMode(Qt::ElideRight);
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (const SeriesVolume& volume : volumes_)
-    list_->addTopLevelItem(new QTreeWidgetItem({QString::fromStdU16String(volume.name)}));
+  for (const SeriesVolume& volume : volumes_) {
+    const QString name = QString::fromStdU16String(volume.name);
+    auto* item = new QTreeWidgetItem({name});
+    item->setToolTip(0, name);
+    list_->addTopLevelItem(item);
+  }
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const int row = list_->indexOfTopLevelItem(item);
     if (row >= 0 && size_t(row) < volumes_.size() && open_) open_(volumes_[size_t(row)].lendinfoPath);

@@ -5,7 +5,6 @@
 // window's (1 after OK, 2 after Cancel), 0 when the program stopped before
 // the window ran.
 #include <QApplication>
-#include <QMessageBox>
 
 #include "afterservice/after_service_thread.h"
 #include "download_dlg.h"
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
   // name has no download path and fails the same way.
   if (runEnv.IsRemote() && (runEnv.GetDownloadPath().empty() ||
                             !sonaro::DownloadWithDialog(nullptr, runEnv.GetBookUrl(), runEnv.GetDownloadPath()))) {
-    QMessageBox::information(nullptr, QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
+    sonaro::ShowMessageBox(QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
     return 0;
   }
 

@@ -3,24 +3,26 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMoveEvent>
-#include <QMessageBox>
-#include <QPainter>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include "bi_btn_ctrl.h"
 #include "download_dlg.h"
-#include "list_dlg.h"
-#include "retrieve_dlg.h"
 #include "formatted_text.h"
+#include "list_dlg.h"
+#include "notice_band.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/window_messages.h"
 #include "progress_bar.h"
+#include "retrieve_dlg.h"
 #include "runenv/running_programs.h"
 #include "skin.h"
 #include "sonaro/player_instance.h"
@@ -30,6 +32,8 @@
 
 namespace lumeno::sonaro {
 namespace {
+
+Q_LOGGING_CATEGORY(playerLog, "lumeno.sonaro")
 
 using lumeno::ui::ToQString;
 
@@ -42,6 +46,9 @@ const QColor kControlArea(0x5B, 0x5B, 0x65);
 const QColor kSeparator(0x47, 0x44, 0x46);
 const QColor kSubtitleArea(0x3D, 0x3C, 0x42);
 const QRect kPictureRect(20, 20, kWidth - 40, 218);
+const QString kNoSoundDevice = QStringLiteral(
+    "사운드 시스템을 사용할 수 없습니다. 사운드 장치와 스피커 및 헤드셋이 정확히 연결 되어 있는지 확인해 주시기 "
+    "바랍니다.");
 // The companion kind of a ".hul" file: the book is a volume of a store series.
 constexpr int kCompanionSeries = 2;
 
@@ -54,10 +61,16 @@ QFont interfaceFont(int pixelSize, bool bold) {
   return font;
 }
 
-QLabel* timeLabel(QWidget* parent, const char* text, const QColor& color, Qt::Alignment alignment) {
+// The times are bold and as large as the dialog's own text: the position's
+// orange on the control area is a faint pair at any smaller size.  Set a
+// little closer than the font's own spacing, "100:00.00" still fits beside
+// the seek bar.
+QLabel* timeLabel(QWidget* parent, const char* text, const QColor& color) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
-  label->setFont(interfaceFont(9, false));
-  label->setAlignment(alignment | Qt::AlignVCenter);
+  QFont font = interfaceFont(11, true);
+  font.setLetterSpacing(QFont::PercentageSpacing, 92);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
@@ -74,11 +87,20 @@ class CMainDlg::PositionEvent : public QEvent {
   int position;
 };
 
+QMessageBox::Icon MessageIcon(const QString& title) {
+  if (title == QStringLiteral("에러") || title == QStringLiteral("오류")) return QMessageBox::Critical;
+  if (title == QStringLiteral("경고")) return QMessageBox::Warning;
+  return QMessageBox::Information;
+}
+
+void ShowMessageBox(const QString& title, const QString& text) {
+  QMessageBox box(MessageIcon(title), title, text, QMessageBox::Ok);
+  box.exec();
+}
+
 PlayerHost DefaultPlayerHost() {
   PlayerHost host;
-  host.showMessage = [](const QString& title, const QString& text) {
-    QMessageBox::information(nullptr, title, text);
-  };
+  host.showMessage = &ShowMessageBox;
   host.makeSink = audio::defaultPcmSinkFactory();
   host.openShelf = [] {
     if (windowExists(kShelfCaption)) {
@@ -102,8 +124,8 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   seekBar_ = new CProgressBar(this);
   seekBar_->SetBitmaps(218, 221, 222);
   seekBar_->SetMargins(4, 4);
-  positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30), Qt::AlignLeft);
-  durationLabel_ = timeLabel(this, "99:99", Qt::white, Qt::AlignRight);
+  positionLabel_ = timeLabel(this, "00:00", QColor(0xF1, 0x65, 0x30));
+  durationLabel_ = timeLabel(this, "99:99", Qt::white);
   previousButton_ = new ui::StripButton(this, "sonaro", 216, 3);
   nextButton_ = new ui::StripButton(this, "sonaro", 213, 3);
   volumeBar_ = new CProgressBar(this);
@@ -116,6 +138,7 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
   listButton_ = new ui::StripButton(this, "sonaro", 226, 2);
   subtitleButton_ = new ui::StripButton(this, "sonaro", 238, 2);
   subtitleText_ = new CFormattedText(this);
+  soundNotice_ = new NoticeBand(this);
 
   // Each control is named by its identifier.
   const std::pair<QWidget*, int> named[] = {
@@ -165,8 +188,10 @@ bool CMainDlg::OnInitDialog() {
     EndDialog(kExitCancel);
     return false;
   }
-  engine_->Play();
-  playButton_->SetState(true);
+  if (deviceOpen_) {
+    engine_->Play();
+    playButton_->SetState(true);
+  }
   update();
   return true;
 }
@@ -175,10 +200,10 @@ void CMainDlg::layoutControls() {
   const int shift = subtitlesShown_ ? kSubtitleBand : 0;
   setFixedSize(kWidth, kHeight + shift);
   seekBar_->setGeometry(46, 311 + shift, 208, 22);
-  // The times are "mm:ss.hh": a little wider than their boxes, into the
-  // margin beside the seek bar.
-  positionLabel_->setGeometry(4, 315 + shift, 42, 12);
-  durationLabel_->setGeometry(254, 315 + shift, 42, 12);
+  // The times are "mm:ss.hh" (or "mmm:ss.hh"): wider than their boxes, so
+  // they take the whole margin beside the seek bar.
+  positionLabel_->setGeometry(0, 314 + shift, 50, 14);
+  durationLabel_->setGeometry(250, 314 + shift, 50, 14);
   playButton_->setGeometry(119, 341 + shift, 59, 59);
   previousButton_->setGeometry(70, 358 + shift, 33, 25);
   nextButton_->setGeometry(197, 358 + shift, 33, 25);
@@ -226,15 +251,34 @@ bool CMainDlg::OpenBook() {
   subtitleState_ = {};
   subtitleText_->SetText({});
   subtitleList_ = &engine_->GetSubtitleList();
-  if (!engine_->Prepare())
-    return fail(QStringLiteral("사운드 시스템을 사용할 수 없습니다. 사운드 장치와 스피커 및 헤드셋이 정확히 연결 되어 "
-                               "있는지 확인해 주시기 바랍니다."));
+  atEnd_ = false;
   seekBar_->SetPos(0);
-  savedVolume_ = engine_->GetVolume();
   volumeBar_->SetMax(65535);
-  volumeBar_->SetPos(int(savedVolume_ & 0xFFFF));
+  // Without a sound device the book is still shown, and plays once a
+  // device is there.
+  openDevice(false);
   update();
   return true;
+}
+
+bool CMainDlg::openDevice(bool asked) {
+  deviceOpen_ = engine_->Prepare();
+  if (deviceOpen_) {
+    soundNotice_->hide();
+    savedVolume_ = engine_->GetVolume();
+    volumeBar_->SetPos(int(savedVolume_ & 0xFFFF));
+    return true;
+  }
+  playButton_->SetState(false);
+  if (!deviceLogged_) {
+    deviceLogged_ = true;
+    qCWarning(playerLog, "%s", engine_->GetDeviceFailure().c_str());
+  }
+  // Told once, and again when a press of play finds no device still.
+  if (asked || soundNotice_->shownCount() == 0)
+    soundNotice_->Show(QStyle::SP_MessageBoxCritical, kNoSoundDevice, kPictureRect.left(), kPictureRect.bottom() + 1,
+                       kPictureRect.width());
+  return false;
 }
 
 void CMainDlg::notify(void* user, int, int positionMs) {
@@ -269,13 +313,15 @@ void CMainDlg::OnPosition(int position) {
       subtitleText_->SetText(subtitleState_.shownText);
   }
   if (position != durationMs_) return;
-  if (playThisOnly_) {
+  const std::u16string next = playThisOnly_ ? std::u16string() : NextVolumePath(runEnv_.GetBookPath());
+  if (next.empty()) {
+    // The recording has ended: the button offers play, which starts it
+    // again from its beginning.
     engine_->Pause();
     playButton_->SetState(false);
+    atEnd_ = true;
     return;
   }
-  const std::u16string next = NextVolumePath(runEnv_.GetBookPath());
-  if (next.empty()) return;
   busy_ = true;
   runEnv_.SetLocalBook(next);
   if (OpenBook()) engine_->Play();
@@ -289,10 +335,15 @@ void CMainDlg::OnPlay() {
   if (playButton_->GetState()) {
     playButton_->SetState(false);
     engine_->Pause();
-  } else {
-    playButton_->SetState(true);
-    engine_->Play();
+    return;
   }
+  if (!deviceOpen_ && !openDevice(true)) return;
+  if (atEnd_) {
+    atEnd_ = false;
+    engine_->Seek(0);
+  }
+  playButton_->SetState(true);
+  engine_->Play();
 }
 
 void CMainDlg::OnPrevious() {
@@ -309,6 +360,7 @@ void CMainDlg::OnPrevious() {
   if (engine_) {
     engine_->Pause();
     engine_->Seek(0);
+    atEnd_ = false;
   }
   previousTimer_.start();
 }
@@ -340,8 +392,7 @@ void CMainDlg::OpenNeighbourVolume(int direction) {
 // downloaded comes without one, and is known by the series list its own
 // package names.
 bool CMainDlg::InStoreSeries() const {
-  return engine_ &&
-         (engine_->GetCompanionKind() == kCompanionSeries || !engine_->GetMeta(u"lendinfo_path").empty());
+  return engine_ && (engine_->GetCompanionKind() == kCompanionSeries || !engine_->GetMeta(u"lendinfo_path").empty());
 }
 
 bool CMainDlg::FetchSeriesList() {
@@ -397,9 +448,8 @@ void CMainDlg::OpenSeriesVolume(const std::u16string& informationUrl) {
   // run environment too, so the next step starts from it.
   const std::u16string playing = runEnv_.GetBookPath();
   runEnv_.SetRemoteBook(contents);
-  if (runEnv_.IsRemote() &&
-      (runEnv_.GetDownloadPath().empty() ||
-       !DownloadWithDialog(this, runEnv_.GetBookUrl(), runEnv_.GetDownloadPath()))) {
+  if (runEnv_.IsRemote() && (runEnv_.GetDownloadPath().empty() ||
+                             !DownloadWithDialog(this, runEnv_.GetBookUrl(), runEnv_.GetDownloadPath()))) {
     runEnv_.SetLocalBook(playing);
     host_.showMessage(QStringLiteral("오류"), QStringLiteral("책파일 다운로드에 실패 하였습니다."));
     return;
@@ -505,6 +555,7 @@ void CMainDlg::OnSeekDragged(int) { followSeekBar(); }
 void CMainDlg::OnSeekReleased() {
   if (engine_) {
     engine_->Seek(seekBar_->GetPos());
+    atEnd_ = false;
     if (playButton_->GetState()) engine_->Play();
   }
   busy_ = false;
@@ -616,7 +667,8 @@ void CMainDlg::paintEvent(QPaintEvent*) {
   painter.fillRect(kPictureRect, kTopArea);
   const QImage& image = pictureImage();
   if (image.isNull()) return;
-  const double scale = std::min(double(kPictureRect.width()) / image.width(), double(kPictureRect.height()) / image.height());
+  const double scale =
+      std::min(double(kPictureRect.width()) / image.width(), double(kPictureRect.height()) / image.height());
   const QSize size(int(image.width() * scale), int(image.height() * scale));
   const QRect target(kPictureRect.left() + (kPictureRect.width() - size.width()) / 2,
                      kPictureRect.top() + (kPictureRect.height() - size.height()) / 2, size.width(), size.height());

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ namespace lumeno::sonaro {
 class CBiBtnCtrl;
 class CProgressBar;
 class CFormattedText;
+class NoticeBand;
 
 // Control identifiers.
 enum ControlId : int {
@@ -70,6 +72,12 @@ struct PlayerHost {
   std::function<void(int exitCode)> ended;
 };
 PlayerHost DefaultPlayerHost();
+
+// The icon of a message by its title: an error's for "에러" and "오류", a
+// warning's for "경고", else an information's.
+QMessageBox::Icon MessageIcon(const QString& title);
+// A modal message box with that icon, as the program shows its messages.
+void ShowMessageBox(const QString& title, const QString& text);
 
 class CMainDlg : public QWidget {
   Q_OBJECT
@@ -109,6 +117,8 @@ class CMainDlg : public QWidget {
   CBiBtnCtrl* playButton() const { return playButton_; }
   CBiBtnCtrl* playThisButton() const { return playThisButton_; }
   CFormattedText* subtitleText() const { return subtitleText_; }
+  // The notice shown in the window when there is no sound device.
+  NoticeBand* soundNotice() const { return soundNotice_; }
   // The title and volume name drawn under the picture: the companion
   // file's, else those the book's own package carries.
   QString shownTitle() const;
@@ -136,6 +146,9 @@ class CMainDlg : public QWidget {
   static void notify(void* user, int durationMs, int positionMs);
 
   bool OpenBook();
+  // Opens the engine's sound device; without one, says so in the window
+  // (the first time, or when `asked` by a press of play) and logs why once.
+  bool openDevice(bool asked);
   void OnPosition(int position);
   void OnSeekPressed();
   void OnSeekDragged(int position);
@@ -168,6 +181,11 @@ class CMainDlg : public QWidget {
   bool subtitlesShown_ = false;
   int prevClickState_ = 0;
   bool ended_ = false;
+  bool deviceOpen_ = false;
+  bool deviceLogged_ = false;
+  // The recording played to its end and nothing followed: play starts it
+  // again.
+  bool atEnd_ = false;
   // The decoded picture and the href it was decoded for ("" the cover).
   std::optional<std::u16string> pictureHref_;
   QImage picture_;
@@ -184,6 +202,7 @@ class CMainDlg : public QWidget {
   ui::StripButton* listButton_ = nullptr;
   ui::StripButton* subtitleButton_ = nullptr;
   CFormattedText* subtitleText_ = nullptr;
+  NoticeBand* soundNotice_ = nullptr;
   bool seriesFetched_ = false;
   std::vector<SeriesVolume> seriesVolumes_;
   RetrieveJobList jobList_;

@@ -12,13 +12,14 @@
 #include "audio/alsa_pcm_sink.h"
 #include "bi_btn_ctrl.h"
 #include "formatted_text.h"
-#include "platform/window_message_server.h"
+#include "notice_band.h"
 #include "platform/paths.h"
+#include "platform/window_message_server.h"
 #include "player_fixture.h"
-#include "test_media.h"
 #include "progress_bar.h"
 #include "sonaro/player_instance.h"
 #include "sonaro/player_settings.h"
+#include "test_media.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -127,17 +128,30 @@ TEST_F(PlayerWindow, TheEndOfAVolumeOpensTheNextOnDiskUnlessPlayingThisOneOnly) 
   EXPECT_EQ(engineState(*window), audio::kStatePlaying);
   EXPECT_EQ(window->seekBar()->GetPos(), 0);
 
-  // The last volume has no next one: the player stays on it.
+  // The last volume has no next one: the player stays on it, the button
+  // offers play again, and play starts the volume from its beginning.
   ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] { return engineState(*window) == audio::kStateStopped; }));
   fixture.pumpUntil([&] { return window->seekBar()->GetPos() == window->engine()->GetDuration(); });
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(3));
+  EXPECT_FALSE(window->playButton()->GetState()) << "shows play once the book has ended";
+  window->show();
+  testing::saveScreenshot(*window, "player-ended");
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
   EXPECT_TRUE(window->playButton()->GetState());
+  EXPECT_EQ(engineState(*window), audio::kStatePlaying);
+  ASSERT_TRUE(fixture.playUntil(recorded, *window, [&] {
+    return window->seekBar()->GetPos() > 0 && window->seekBar()->GetPos() < window->engine()->GetDuration();
+  })) << "plays again from the start";
 
-  // Play this volume only: the end pauses instead.
+  // Play this volume only: the end pauses instead, and play starts the
+  // same volume again.
   auto single = open(fixture.volume(1));
   QTest::mouseClick(single->playThisButton(), Qt::LeftButton);
   ASSERT_TRUE(single->playThisOnly());
   ASSERT_TRUE(fixture.playUntil(recorded, *single, [&] { return !single->playButton()->GetState(); }));
+  EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
+  QTest::mouseClick(single->playButton(), Qt::LeftButton);
+  EXPECT_EQ(engineState(*single), audio::kStatePlaying);
   EXPECT_EQ(runEnv->GetBookPath(), fixture.volume(1));
 }
 
@@ -228,19 +242,17 @@ TEST_F(PlayerWindow, ABookWithoutASeriesOpensTheShelf) {
 TEST_F(PlayerWindow, FailuresAreReportedAndTheFirstOneEndsThePlayer) {
   struct Case {
     std::u16string book;
-    bool failSound;
     const char* message;
   };
   std::filesystem::copy_file(fixture.books() / "10000099001.hsc", fixture.books() / "broken.baud");
+  // No sound device is not among them: the book is still shown.
   const Case cases[] = {
-      {u"", false, "읽기 에러 발생:0"},
-      {fixture.volume(9), false, "읽기 에러 발생:"},
-      {fromNativePath(fixture.books() / "broken.baud"), false, "올바른 aud 포맷이 아닙니다."},
-      {fixture.volume(1), true, "사운드 시스템을 사용할 수 없습니다."},
+      {u"", "읽기 에러 발생:0"},
+      {fixture.volume(9), "읽기 에러 발생:"},
+      {fromNativePath(fixture.books() / "broken.baud"), "올바른 aud 포맷이 아닙니다."},
   };
   for (const Case& c : cases) {
     recorded = {};
-    recorded.failSound = c.failSound;
     auto window = open(c.book);
     ASSERT_EQ(recorded.messages.size(), 1u) << c.message;
     EXPECT_EQ(recorded.messages[0].first, QStringLiteral("에러"));
@@ -248,6 +260,103 @@ TEST_F(PlayerWindow, FailuresAreReportedAndTheFirstOneEndsThePlayer) {
         << recorded.messages[0].second.toStdString();
     EXPECT_EQ(recorded.exitCodes, std::vector<int>{kExitCancel});
   }
+}
+
+// A player without a sound device (a headset unplugged, a remote desktop)
+// still shows its book and says inside the window, once and without a
+// message box, that there is no device; ALSA's own lines stay off the
+// standard error, which gets one line of the player's log.  Once a device
+// is there, play plays into it.
+TEST_F(PlayerWindow, WithoutASoundDeviceTheBookIsShownAndPlaysOnceADeviceIsThere) {
+  const auto capture = fixture.books() / "late.raw";
+  std::string device = "lumeno_no_such_device";
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fixture.volume(3) + u"\"");
+  PlayerHost host = recorded.host();
+  host.makeSink = [&device] { return audio::makeAlsaPcmSink(device); };
+  CMainDlg window(*runEnv, host);
+  ::testing::internal::CaptureStderr();
+  const bool opened = window.OnInitDialog();
+  const QString errorOutput = QString::fromStdString(::testing::internal::GetCapturedStderr());
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(recorded.messages.empty()) << recorded.messages[0].second.toStdString();
+  EXPECT_TRUE(recorded.exitCodes.empty());
+  ASSERT_TRUE(window.engine());
+  EXPECT_EQ(window.shownTitle(), QStringLiteral("루메노 오디오북 시험"));
+  EXPECT_EQ(window.shownVolumeName(), QStringLiteral("3권"));
+  EXPECT_EQ(window.seekBar()->GetMax(), window.engine()->GetDuration());
+  EXPECT_FALSE(window.playButton()->GetState()) << "offers play";
+  EXPECT_FALSE(window.soundNotice()->isHidden());
+  EXPECT_EQ(window.soundNotice()->shownCount(), 1);
+  EXPECT_TRUE(window.soundNotice()->text().startsWith(QStringLiteral("사운드 시스템을 사용할 수 없습니다.")));
+  EXPECT_FALSE(errorOutput.contains(QStringLiteral("ALSA lib"))) << errorOutput.toStdString();
+  EXPECT_EQ(errorOutput.count(QStringLiteral("no sound device \"lumeno_no_such_device\"")), 1)
+      << errorOutput.toStdString();
+  window.show();
+  testing::saveScreenshot(window, "player-no-device");
+
+  device = "file:FILE=" + capture.string() + ",FORMAT=raw";
+  QTest::mouseClick(window.playButton(), Qt::LeftButton);
+  EXPECT_TRUE(window.playButton()->GetState());
+  EXPECT_TRUE(window.soundNotice()->isHidden());
+  ASSERT_TRUE(fixture.pumpUntil([&] { return window.seekBar()->GetPos() == window.engine()->GetDuration(); }));
+  window.EndDialog(kExitOk);
+  EXPECT_EQ(window.soundNotice()->shownCount(), 1);
+  EXPECT_TRUE(recorded.messages.empty());
+  const std::string reference = audio::testing::referenceDecode(fixture.sweep());
+  ASSERT_FALSE(reference.empty());
+  EXPECT_TRUE(audio::testing::fileBytes(capture) == reference) << "the samples differ";
+}
+
+// Pressing play while there is still no device says so again in the
+// window; the log has its line once.
+TEST_F(PlayerWindow, PlayWithoutADeviceStillTellsAgainInTheWindow) {
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fixture.volume(1) + u"\"");
+  PlayerHost host = recorded.host();
+  host.makeSink = [] { return audio::makeAlsaPcmSink("lumeno_no_such_device"); };
+  CMainDlg window(*runEnv, host);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(window.OnInitDialog());
+  window.show();
+  QTest::mouseClick(window.soundNotice(), Qt::LeftButton);
+  EXPECT_TRUE(window.soundNotice()->isHidden()) << "a click puts it away";
+  QTest::mouseClick(window.playButton(), Qt::LeftButton);
+  const QString errorOutput = QString::fromStdString(::testing::internal::GetCapturedStderr());
+  EXPECT_FALSE(window.playButton()->GetState());
+  EXPECT_FALSE(window.soundNotice()->isHidden());
+  EXPECT_EQ(window.soundNotice()->shownCount(), 2);
+  EXPECT_EQ(errorOutput.count(QStringLiteral("no sound device \"lumeno_no_such_device\"")), 1)
+      << errorOutput.toStdString();
+  EXPECT_TRUE(recorded.messages.empty());
+}
+
+// The position (orange on the control area) and the duration are bold
+// text of the dialog's size, and their longest form fits their boxes.
+TEST_F(PlayerWindow, TheTimesAreLegibleAndWhole) {
+  auto window = open(fixture.volume(1));
+  for (const int id : {kIdPosition, kIdDuration}) {
+    const QLabel* label = testing::findChild<QLabel>(*window, id);
+    ASSERT_TRUE(label) << id;
+    EXPECT_GE(label->font().pixelSize(), 11) << id;
+    EXPECT_TRUE(label->font().bold()) << id;
+    for (const int ms : {0, 5999990, 6000000}) {
+      const QString text = QString::fromStdU16String(audio::FormatTimeMs(ms));
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << id << " " << text.toStdString();
+      EXPECT_LE(label->fontMetrics().height(), label->height()) << id;
+    }
+  }
+}
+
+TEST(PlayerMessages, AnErrorShowsTheIconOfAnError) {
+  const struct {
+    const char* title;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {"에러", QMessageBox::Critical},
+      {"오류", QMessageBox::Critical},
+      {"경고", QMessageBox::Warning},
+      {"알림", QMessageBox::Information},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageIcon(QString::fromUtf8(c.title)), c.icon) << c.title;
 }
 
 TEST_F(PlayerWindow, KeysAndAnotherProgramsCloseEndIt) {

@@ -30,7 +30,6 @@ PlayerHost RecordedHost::host() {
   host.showMessage = [this](const QString& title, const QString& text) { messages.emplace_back(title, text); };
   host.makeSink = [this] {
     auto device = std::make_shared<audio::testing::FakeDevice>();
-    device->failOpen = failSound;
     devices.push_back(device);
     return audio::testing::makeFakePcmSink(device);
   };

@@ -24,7 +24,6 @@ namespace lumeno::sonaro::testing {
 struct RecordedHost {
   std::vector<std::pair<QString, QString>> messages;  // title, text
   std::vector<std::shared_ptr<audio::testing::FakeDevice>> devices;
-  bool failSound = false;
   int shelfRequests = 0;
   std::vector<int> exitCodes;
   PlayerHost host();

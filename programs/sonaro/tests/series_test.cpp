@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "bookpackage/package_writer.h"
@@ -26,6 +28,28 @@ namespace lumeno::sonaro {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The series window beside the player: one column as wide as its list, a
+// title too long for it cut with "…" and shown whole as its tip, never a
+// sideways scroll bar.
+TEST(SeriesWindow, ATitleTooLongIsCutNotScrolled) {
+  testing::ensureApplication();
+  const std::vector<SeriesVolume> volumes = {
+      {u"10000000801D", u"1권", u"http://127.0.0.1/1"},
+      {u"10000000802D", u"소리 이야기 2권: 바닷가 마을에서 들려오는 아주 긴 이야기의 둘째 권", u"http://127.0.0.1/2"},
+  };
+  CListDlg window(nullptr, volumes, {});
+  window.show();
+  QTreeWidget* list = window.list();
+  ASSERT_TRUE(testing::pumpEventsUntil([&] { return list->isVisible(); }));
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_LE(list->header()->sectionSize(0), list->viewport()->width());
+  EXPECT_GT(list->fontMetrics().horizontalAdvance(list->topLevelItem(1)->text(0)), list->viewport()->width())
+      << "the long title is longer than the row";
+  EXPECT_EQ(list->topLevelItem(1)->toolTip(0), list->topLevelItem(1)->text(0));
+  window.Select(1);
+  testing::saveScreenshot(window, "series-window-long-title");
+}
 
 // Watches the modal dialogs that come up: calls `onDownload` with the
 // download dialog each time the event loop runs while one is shown.

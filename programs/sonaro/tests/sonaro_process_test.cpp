@@ -1,8 +1,10 @@
 // The Sonaro program itself: a second start closes the running player and
-// takes its place; a book given by its address is downloaded before the
+// takes its place; without a sound device ALSA's own lines stay off the
+// standard error; a book given by its address is downloaded before the
 // window opens and plays through the sound device.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include "platform/known_folders.h"
 #include "platform/window_messages.h"
 #include "player_fixture.h"
+#include "test_media.h"
 #include "sonaro/player_instance.h"
 #include "testing/sound_capture.h"
 #include "testing/store_simulator.h"
@@ -26,13 +29,19 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A started Sonaro; killed if the test leaves it running.
+// A started Sonaro, its standard error into `errorFile` when one is given;
+// killed if the test leaves it running.
 class SonaroProcess {
  public:
-  explicit SonaroProcess(const std::string& commandArgument) {
+  explicit SonaroProcess(const std::string& commandArgument, const fs::path& errorFile = {}) {
     const std::string program = (programFolder() / "Sonaro").string();
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(commandArgument.c_str()), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~SonaroProcess() {
     if (pid_ > 0 && !exitCode_) {
@@ -91,6 +100,21 @@ TEST_F(SonaroProgram, ASecondStartClosesTheFirstAndRuns) {
   EXPECT_FALSE(SingleInstance::acquire(kPlayerLockName));
   ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
   EXPECT_EQ(second.waitExit(), std::optional<int>(2));
+}
+
+// Without a sound device the program's standard error holds the player's
+// one line about it, not ALSA's own lines.
+TEST_F(SonaroProgram, WithoutASoundDeviceTheStandardErrorHasOneLineNotAlsas) {
+  setenv("LUMENO_PCM_DEVICE", "lumeno_no_such_device", 1);
+  const fs::path errors = fixture.books() / "errors.txt";
+  SonaroProcess player(fileArgument(1), errors);
+  ASSERT_TRUE(player.started());
+  ASSERT_TRUE(waitForPlayerWindow()) << "the window came up";
+  ASSERT_TRUE(sendClose(kPlayerCaption).has_value());
+  EXPECT_EQ(player.waitExit(), std::optional<int>(2));
+  const std::string written = audio::testing::fileBytes(errors);
+  EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+  EXPECT_NE(written.find("no sound device \"lumeno_no_such_device\""), std::string::npos) << written;
 }
 
 // Both volumes of the store's audio series, downloaded by their address and

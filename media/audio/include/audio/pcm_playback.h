@@ -23,6 +23,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,7 +56,9 @@ class PcmPlayback {
 
   // Starts the threads over `decoder` (set up for 44100 Hz 16-bit stereo,
   // borrowed until close) and opens `sink`.  Ready on success; false when
-  // the sink cannot be opened (the threads then run until close).
+  // the sink cannot be opened (the threads then run until close).  Called
+  // again while no device is open, it tries `sink` instead: a device that
+  // was missing may have come since.
   bool prepare(FFmpegDecoder* decoder, int durationMs, std::unique_ptr<PcmSink> sink);
   void setNotify(PlaybackNotify notify, void* user);
 
@@ -69,6 +72,8 @@ class PcmPlayback {
   int state() const;
   int position() const;
   bool hasDevice() const;
+  // Why no device is open, one line for the log; empty with a device.
+  std::string deviceFailure() const;
   uint32_t getVolume() const;
   void setVolume(uint32_t volume);
 
@@ -83,6 +88,7 @@ class PcmPlayback {
     bool queued = false;  // written to the sink and not yet handed back
   };
 
+  bool openSink(std::unique_ptr<PcmSink> sink);
   void decodeThread();
   void playThread();
   static int onChunk(void* self, const uint8_t* pcm, int byteCount, int64_t timeMs);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace lumeno::audio {
 
@@ -56,6 +57,9 @@ class PcmSink {
   virtual void close() = 0;
   virtual uint32_t getVolume() const = 0;
   virtual void setVolume(uint32_t volume) = 0;
+  // Why the last open failed, as one line for the log; empty when it did
+  // not fail.
+  virtual std::string failure() const { return {}; }
 };
 
 }  // namespace lumeno::audio

@@ -90,7 +90,12 @@ class CWendle {
   virtual bool ReadCoverImage(std::vector<uint8_t>& bytes) const = 0;
   virtual bool ReadImage(std::u16string_view href, std::vector<uint8_t>& bytes) const = 0;
   virtual const CSubtitle& GetSubtitleList() = 0;
+  // Opens the sound device; called again after it failed, it tries once
+  // more (a device may have come since).
   virtual bool Prepare() = 0;
+  // Why the sound device is not open, one line for the log; empty when it
+  // is.
+  virtual std::string GetDeviceFailure() const = 0;
   virtual void SetNotify(PlaybackNotify notify, void* user) = 0;
   virtual bool Reserved1() { return false; }
   virtual void Play() = 0;
@@ -149,6 +154,7 @@ class CWendlePlayer final : public CWendle {
   bool ReadImage(std::u16string_view href, std::vector<uint8_t>& bytes) const override;
   const CSubtitle& GetSubtitleList() override;
   bool Prepare() override;
+  std::string GetDeviceFailure() const override { return playback_.deviceFailure(); }
   void SetNotify(PlaybackNotify notify, void* user) override { playback_.setNotify(notify, user); }
   void Play() override;
   void Pause() override;
