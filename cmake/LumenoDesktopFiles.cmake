@@ -1,9 +1,25 @@
 # The desktop's and Debian's files about the programs, installed beside
 # them (cmake/LumenoInstall.cmake): the icons, the book
 # files' MIME types, the shelf's AppStream metainfo, the manual pages, the
-# copyright file and the changelog.  Manual pages and the changelog are
+# copyright file, the changelog and lintian's overrides.  Manual pages and the changelog are
 # installed compressed, as Debian keeps them.
 find_program(LUMENO_GZIP gzip REQUIRED)
+
+# The one date these files carry (the changelog's entry, the manual pages,
+# the AppStream release) is the last commit's, so that two builds of one
+# commit are alike: SOURCE_DATE_EPOCH when the environment sets it, else the
+# commit's own time; a tree outside git takes the time of configuring.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE _lumeno_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE _lumeno_git_failed ERROR_QUIET)
+  if(NOT _lumeno_git_failed AND _lumeno_commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${_lumeno_commit_time})
+  endif()
+endif()
+# string(TIMESTAMP) takes SOURCE_DATE_EPOCH from the environment.
+string(TIMESTAMP LUMENO_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP _lumeno_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 # Icons: drawn once as SVG (packaging/icons), installed as they are for the
 # theme's scalable size and rendered to PNG at every fixed size menus ask for.
@@ -31,7 +47,6 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/lumeno-shelf.metainfo.xml
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kr.co.lumeno.VantiroShelf.metainfo.xml DESTINATION share/metainfo)
 
 # A native package's changelog, one entry for this version.
-string(TIMESTAMP _lumeno_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/changelog
   "lumeno (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
   "  * Release ${CPACK_PACKAGE_VERSION} of the reader, the library shelf, the\n"
@@ -40,10 +55,10 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/changelog
 
 set(_lumeno_compressed)
 foreach(page Lumeno VantiroShelf Sonaro Fetchery OrvikLoader VantiroShelfProtocolHandler)
-  set(source ${CMAKE_SOURCE_DIR}/packaging/man/${page}.1)
-  set(output ${CMAKE_BINARY_DIR}/packaging/man/${page}.1.gz)
+  set(source ${CMAKE_BINARY_DIR}/packaging/man/${page}.1)
+  set(output ${source}.gz)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/man/${page}.1 ${source} @ONLY)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
     COMMAND ${LUMENO_GZIP} -9n -c ${source} > ${output}
     DEPENDS ${source} VERBATIM)
   list(APPEND _lumeno_compressed ${output})
@@ -56,3 +71,4 @@ list(APPEND _lumeno_compressed ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(packaging_documents ALL DEPENDS ${_lumeno_compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION share/doc/lumeno)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME lumeno)

@@ -38,6 +38,18 @@ if(EXISTS "${LUMENO_RUFFLE_DIR}/LICENSE_MIT")
           DESTINATION ${LUMENO_PROGRAM_DIR}/ruffle)
 endif()
 
+# Each program is on PATH under the name its manual page gives: a relative
+# link from <prefix>/bin into the program folder, which the program still
+# finds as its own (the folder of /proc/self/exe).
+foreach(program Lumeno VantiroShelf Sonaro Fetchery OrvikLoader VantiroShelfProtocolHandler)
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\")
+    message(STATUS \"Installing: \${link}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(CREATE_LINK ../${LUMENO_PROGRAM_DIR}/${program} \"\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")")
+endforeach()
+
 # Desktop entries name the programs by absolute path in the installed folder,
 # so they are written at install time, when the prefix is known (cmake
 # --install --prefix, or the package's /usr).
@@ -68,22 +80,28 @@ reach through their handler.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps must not look for the program folder's own libraries among
-# the system's.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
-# Beyond the libraries: the interface's Korean faces, and the desktop's
+# Beyond the libraries (the staging step puts theirs before these): the
+# interface's Korean faces, a face for every CJK character books carry, and the desktop's
 # xdg-open (store pages, documents) and xdg-mime (the link handler's
 # registration), which the programs start.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-nanum, fonts-noto-cjk, xdg-utils")
-# Qt's own texts in Korean; and the book files' types read by their names
-# where xdg-open runs without a desktop environment of its own.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libfile-mimeinfo-perl")
-set(CPACK_STRIP_FILES ON)
-# CPack adds ldconfig calls for any library under usr/lib/*/, also a private
-# program folder that ldconfig never reads; naming maintainer scripts keeps
-# it from writing them, and since the package needs none, none are there.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst;${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm")
+# Qt's own texts in Korean.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# The staged files are stripped and their library dependencies found by
+# cmake/LumenoPackageStage.cmake, not by CPack: CPack's own dependency scan
+# also adds ldconfig calls for any library under usr/lib/*/, a private
+# program folder included, which ldconfig never reads.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/LumenoPackageStage.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(${CMAKE_CURRENT_LIST_DIR}/LumenoDesktopFiles.cmake)
 include(CPack)
+
+if(LUMENO_TESTS)
+  # The installed tree as the desktop and a packager see it.
+  add_test(NAME install_tree
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/scratch/install_tree
+            -P ${CMAKE_SOURCE_DIR}/cmake/tests/install_tree_test.cmake)
+  set_tests_properties(install_tree PROPERTIES LABELS unit)
+endif()

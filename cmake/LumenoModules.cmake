@@ -112,6 +112,12 @@ function(lumeno_add_module name)
     _lumeno_shared_library(${name} "${ARG_EXPORTS}")
   endif()
 
+  # A warning in the project's own code fails a LUMENO_WERROR build (CI's);
+  # outside packages' headers are system headers and never warn.
+  if(LUMENO_WERROR AND NOT kind STREQUAL "INTERFACE" AND NOT ARG_TEST_SUPPORT)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
+
   set_target_properties(${name} PROPERTIES
     LUMENO_LAYER ${ARG_LAYER}
     LUMENO_DEPENDS "${ARG_DEPENDS};${ARG_PRIVATE_DEPENDS}"
@@ -132,6 +138,10 @@ function(_lumeno_shared_library name exports)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
+  # Each names the C library it runs on, also one that only hands out
+  # another library's functions and calls none itself (the linker would drop
+  # it as not needed): Debian wants every shared library linked against libc.
+  target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
   if(exports)
     get_filename_component(script "${exports}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")

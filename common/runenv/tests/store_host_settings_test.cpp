@@ -26,7 +26,9 @@ TEST(StoreHosts, ASettingOrItsDefault) {
   };
   for (const Case& c : cases) {
     testing::TemporaryHome home;
-    if (c.stored) ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, kStoreSettingsKey, u"XmlHost", *c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, kStoreSettingsKey, u"XmlHost", *c.stored));
+    }
     EXPECT_EQ(storeXmlHost(), c.xmlHost);
     EXPECT_EQ(storeWebHost(), u"www.vantiro.co.kr") << "another setting keeps its default";
     EXPECT_EQ(storeHostSetting(u"BookImageHost", u"img.test"), u"img.test");

@@ -158,7 +158,9 @@ TEST(TextLimitTest, BodyBufferNeverGrowsPastTheCap) {
       connection.send("0\r\n\r\n");
     });
     HttpTransfer transfer;
-    ASSERT_TRUE(transfer.begin({utf16ToUtf8(server.url16("/text")), false, ""}));
+    HttpTransfer::Request request;
+    request.url = utf16ToUtf8(server.url16("/text"));
+    ASSERT_TRUE(transfer.begin(request));
     std::string body;
     EXPECT_EQ(transfer.readBody(body), c.completes);
     EXPECT_EQ(transfer.errorCode(), c.completes ? 0u : uint32_t(QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE));

@@ -236,7 +236,7 @@ void RoadContext::waitUntil(const std::function<bool()>& done, const std::string
 
 void RoadContext::shot(testing::AutomationSession& session, const std::string& target, const std::string& name) {
   if (options.shots.empty()) return;
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%02d-", ++shotCount);
   const fs::path file = options.shots / (number + name + ".png");
   must(session, "grab " + target + " " + file.string());

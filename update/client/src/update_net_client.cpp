@@ -128,7 +128,9 @@ bool UpdateNetClient::sendGet() {
   } else {
     transfer->setStopCheck({});
   }
-  if (!transfer->begin({utf16ToUtf8(target), false, {}})) return false;
+  webbit::HttpTransfer::Request request;
+  request.url = utf16ToUtf8(target);
+  if (!transfer->begin(request)) return false;
   const std::string& head = transfer->head();
   int32_t status = webbit::parseStatus(head);
   if (status < 200 || status > 299) {

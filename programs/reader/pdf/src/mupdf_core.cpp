@@ -1,8 +1,9 @@
 // The MuPDF wrapper; see mupdf_core.h.
 //
 // Functions that call MuPDF keep their fz_try blocks free of C++ objects
-// with destructors and keep what the catch branch reads in the wrapper's
-// own memory (never in locals changed inside the try), as setjmp requires.
+// with destructors and keep what is read after the try in the wrapper's
+// own memory or in volatile locals (never in other locals changed inside
+// it, nor in arguments used after it), as setjmp requires.
 // The C++ parts (the outline's lists) run outside those functions.
 #include "reader_pdf/mupdf_core.h"
 
@@ -90,15 +91,15 @@ void dropPage(fz_context* ctx, CachedPage* slot) {
 }
 
 bool loadPage(fz_context* ctx, fz_document* doc, int32_t index, CachedPage* slot) {
+  slot->index = index;  // taken back by dropPage() when the page fails
   fz_try(ctx) {
-    slot->page = fz_load_page(ctx, doc, index);
+    slot->page = fz_load_page(ctx, doc, slot->index);
     slot->bounds = fz_bound_page(ctx, slot->page);
   }
   fz_catch(ctx) {
     dropPage(ctx, slot);
     return false;
   }
-  slot->index = index;
   return true;
 }
 
@@ -146,14 +147,14 @@ bool render(fz_context* ctx, fz_display_list* list, RenderJob* job) {
 }
 
 fz_outline* loadOutline(fz_context* ctx, fz_document* doc) {
-  fz_outline* outline = nullptr;
+  fz_outline* volatile outline = nullptr;
   fz_try(ctx) { outline = fz_load_outline(ctx, doc); }
   fz_catch(ctx) { return nullptr; }
   return outline;
 }
 
 int32_t pageOfLocation(fz_context* ctx, fz_document* doc, fz_location location) {
-  int32_t page = -1;
+  volatile int32_t page = -1;
   fz_try(ctx) { page = fz_page_number_from_location(ctx, doc, location); }
   fz_catch(ctx) { return -1; }
   return page;

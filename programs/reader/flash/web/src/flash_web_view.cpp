@@ -150,10 +150,10 @@ void RegisterFlashScheme() {
 }
 
 FlashWebView::FlashWebView(const QString& ruffleFolder, QWidget* mainWindow, std::function<QPoint()> pageOrigin)
-    : scheme_(std::make_unique<FlashSchemeHandler>(ruffleFolder)),
-      mainWindow_(mainWindow),
+    : mainWindow_(mainWindow),
       pageOrigin_(std::move(pageOrigin)),
-      window_(new QWidget(mainWindow)) {
+      window_(new QWidget(mainWindow)),
+      scheme_(std::make_unique<FlashSchemeHandler>(ruffleFolder)) {
   window_->setCursor(Qt::PointingHandCursor);
   window_->hide();
   initFlashPageResource();

@@ -1,1 +1,7 @@
-/* Empty: the contract test only configures. */
+/* Empty unless a case asks for a warning (see warning_as_error_test.cmake). */
+#ifdef CONTRACT_WARNING
+int contract_warning(void) {
+  int unused;
+  return 0;
+}
+#endif

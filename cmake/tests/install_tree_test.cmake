@@ -1,0 +1,101 @@
+# Installs a built tree into a scratch prefix and checks what the desktop
+# and a packager see of it: every program a manual page documents, and every
+# command the AppStream file names, is on PATH as a link into the program
+# folder; every desktop entry has its Korean name, generic name and comment,
+# and the shelf's menu name is its window's caption; the changelog, the
+# manual pages and the AppStream release carry one date.
+#   cmake -DBUILD=<build folder> -DWORK=<scratch> -P install_tree_test.cmake
+cmake_minimum_required(VERSION 3.25)
+set(prefix "${WORK}/usr")
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+                RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE errors)
+if(failed)
+  message(FATAL_ERROR "the install failed: ${errors}")
+endif()
+set(failures "")
+
+file(GLOB pages RELATIVE "${prefix}/share/man/man1" "${prefix}/share/man/man1/*.1.gz")
+file(READ "${prefix}/share/metainfo/kr.co.lumeno.VantiroShelf.metainfo.xml" metainfo)
+string(REGEX MATCHALL "<binary>[^<]*</binary>" binaries "${metainfo}")
+set(commands "")
+foreach(page IN LISTS pages)
+  string(REGEX REPLACE "\\.1\\.gz$" "" command "${page}")
+  list(APPEND commands "${command}")
+endforeach()
+foreach(binary IN LISTS binaries)
+  string(REGEX REPLACE "</?binary>" "" command "${binary}")
+  list(APPEND commands "${command}")
+endforeach()
+list(REMOVE_DUPLICATES commands)
+if(NOT commands)
+  list(APPEND failures "no manual page and no AppStream command was installed")
+endif()
+foreach(command IN LISTS commands)
+  set(link "${prefix}/bin/${command}")
+  if(NOT IS_SYMLINK "${link}")
+    list(APPEND failures "${command}: no link on PATH (${link})")
+    continue()
+  endif()
+  file(READ_SYMLINK "${link}" target)
+  file(REAL_PATH "${link}" resolved)
+  if(IS_ABSOLUTE "${target}" OR NOT resolved STREQUAL "${prefix}/lib/lumeno/${command}")
+    list(APPEND failures "${command}: the link points at ${target}, not relatively at the program folder's ${command}")
+  endif()
+endforeach()
+
+# A case: the desktop entry, then the Korean name it must show (empty: any).
+set(entries
+  "lumeno-shelf|Vantiro 내서재"
+  "lumeno-reader|"
+  "lumeno-audiobook|"
+  "lumeno-fetchery|"
+  "VantiroShelfProtocolHandler|")
+foreach(entry IN LISTS entries)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(LENGTH fields count)
+  set(caption "")
+  if(count GREATER 1)
+    list(GET fields 1 caption)
+  endif()
+  file(STRINGS "${prefix}/share/applications/${name}.desktop" lines ENCODING UTF-8)
+  foreach(key Name GenericName Comment)
+    if(NOT lines MATCHES "(^|;)${key}\\[ko\\]=[^;]")
+      list(APPEND failures "${name}.desktop: no ${key}[ko]")
+    endif()
+  endforeach()
+  if(caption AND NOT "Name[ko]=${caption}" IN_LIST lines)
+    list(APPEND failures "${name}.desktop: Name[ko] is not the window's caption \"${caption}\"")
+  endif()
+endforeach()
+
+# The changelog's date (RFC 5322) as YYYY-MM-DD, to compare with the others.
+set(changelog "${WORK}/changelog")
+execute_process(COMMAND gzip -dc "${prefix}/share/doc/lumeno/changelog.gz" OUTPUT_FILE "${changelog}")
+file(STRINGS "${changelog}" trailer REGEX "^ -- ")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(trailer MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  list(FIND months "${CMAKE_MATCH_2}" month)
+  math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+  if(month LESS 10)
+    set(month "0${month}")
+  endif()
+  set(date "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
+else()
+  list(APPEND failures "the changelog has no dated trailer line: ${trailer}")
+endif()
+if(NOT metainfo MATCHES "<release [^>]*date=\"${date}\"")
+  list(APPEND failures "the AppStream release date is not the changelog's ${date}")
+endif()
+foreach(page IN LISTS pages)
+  execute_process(COMMAND gzip -dc "${prefix}/share/man/man1/${page}" OUTPUT_VARIABLE text)
+  if(NOT text MATCHES "^\\.TH [^ ]+ 1 \"${date}\"")
+    list(APPEND failures "${page}: the manual page's date is not the changelog's ${date}")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
