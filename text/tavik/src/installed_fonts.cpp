@@ -160,7 +160,7 @@ FallbackOrder& fallbackOrder() {
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result;
-    FallbackOrder made{FontSet(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result)), {}};
+    FallbackOrder made{FontSet(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result)), {}, {}};
     for (int i = 0; made.fonts && i < made.fonts->nfont; ++i) {
       made.families.push_back(familyOf(made.fonts->fonts[i]).value_or(u""));
     }

@@ -148,7 +148,7 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
 
   // Playing moves on to the next frames' colours.
   control.Play();
-  ASSERT_TRUE(waitFor([&] { return centre() != kRed; }, 15000));
+  ASSERT_TRUE(waitFor([&] { return centre() != kRed; }));
   const QRgb moved = centre();
   EXPECT_TRUE(moved == kGreen || moved == kBlue || moved == kYellow) << std::hex << moved;
 
