@@ -75,13 +75,7 @@ bool isErrorRow(const lumeno::XmlNode& row) {
 std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* name) {
   const char16_t* value = element.attribute(name);
   if (!value) return {};
-  std::u16string_view text(value);
-  if (text.size() > kLongestStoreText) {
-    size_t cut = kLongestStoreText;
-    if ((text[cut] & 0xFC00) == 0xDC00) --cut;  // never half a surrogate pair
-    text = text.substr(0, cut);
-  }
-  return std::u16string(text);
+  return std::u16string(lumeno::leadingUnits(value, kLongestStoreText));
 }
 
 }  // namespace shelf

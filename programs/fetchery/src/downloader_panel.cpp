@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include "skin_push_button.h"
 #include "ui/qt_text.h"
 #include "ui/window_tasks.h"
+#include "webbit/webbit.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -44,6 +46,22 @@ SkinPushButton* makeButton(QWidget* parent, const QString& text, QRect geometry)
   auto* button = new SkinPushButton(text, parent);
   button->setGeometry(geometry);
   return button;
+}
+
+// What a person is told when a list did not come; nothing for a cancelled
+// one (a newer list took its place) or a refused reply (shown empty).
+QString listFailureText(uint32_t error) {
+  switch (error) {
+    case 0:
+    case QUVOWEBBIT_ERROR_OPERATION_CANCELLED:
+      return {};
+    case QUVOWEBBIT_ERROR_TIMEOUT:
+      return QStringLiteral("목록을 받는 시간이 초과되었습니다. 잠시 후 다시 시도해 주세요.");
+    case QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE:
+      return QStringLiteral("목록이 너무 커서 받지 못하였습니다.");
+    default:
+      return QStringLiteral("목록을 받지 못하였습니다. 네트워크 연결을 확인해 주세요.");
+  }
 }
 
 }  // namespace
@@ -110,7 +128,9 @@ void DownloaderPanel::shutdown() {
     job_->stop();
     job_->join();
   }
-  if (request_.joinable()) request_.join();
+  for (auto& [number, request] : requests_) request.request_stop();
+  if (!requests_.empty()) store_.cancelRequest();
+  requests_.clear();
 }
 
 QString DownloaderPanel::logText() const { return log_ ? log_->toPlainText() : QString(); }
@@ -269,20 +289,35 @@ void DownloaderPanel::onAction() {
   }
 }
 
-void DownloaderPanel::runRequest(std::function<std::function<void()>()> work) {
-  if (request_.joinable()) request_.join();
+void DownloaderPanel::runRequest(std::function<std::function<void()>(std::stop_token, uint64_t)> work) {
+  if (!requests_.empty()) {
+    for (auto& [number, request] : requests_) request.request_stop();
+    store_.cancelRequest();
+  }
   busy_ = true;
   setCursor(Qt::WaitCursor);
   update();
-  request_ = std::thread([this, work = std::move(work)] {
-    auto apply = work();
-    ui::RunOnWindowThread(this, [this, apply = std::move(apply)] {
+  const int number = ++lastRequest_;
+  const uint64_t ticket = store_.requestTicket();
+  requests_.emplace(number, std::jthread([this, number, ticket, work = std::move(work)](std::stop_token stop) {
+    auto apply = work(stop, ticket);
+    ui::RunOnWindowThread(this, [this, number, apply = std::move(apply)] {
+      requestEnded(number);
+      if (number != lastRequest_) return;
       busy_ = false;
       unsetCursor();
       apply();
       update();
     });
-  });
+  }));
+}
+
+// The thread has handed over its answer and is ending.
+void DownloaderPanel::requestEnded(int number) {
+  const auto request = requests_.find(number);
+  if (request == requests_.end()) return;
+  request->second.join();
+  requests_.erase(request);
 }
 
 void DownloaderPanel::login() {
@@ -296,7 +331,7 @@ void DownloaderPanel::login() {
     host_.showError(QStringLiteral("로그인"), QStringLiteral("아이디 패스워드는 1자리 이상 입력해 주세요."));
     return;
   }
-  runRequest([this, site, id, password]() -> std::function<void()> {
+  runRequest([this, site, id, password](std::stop_token, uint64_t) -> std::function<void()> {
     const bool loggedIn = store_.login(site, id, password);
     // The tab names are read once per log-in, here, off the window's thread.
     if (loggedIn) store_.tabCount();
@@ -313,15 +348,15 @@ void DownloaderPanel::login() {
   });
 }
 
+// A tab or a filter chosen while a list loads replaces that list.
 void DownloaderPanel::selectTab(int shown) {
   const int tab = store_.storeTab(shown);
-  if (busy_ || tab < 0 || store_.shownTab(currentTab_) == shown) return;
+  if (tab < 0 || store_.shownTab(currentTab_) == shown) return;
   currentTab_ = tab;
   rebuildList();
 }
 
 void DownloaderPanel::onFilter(int filter) {
-  if (busy_) return;
   merge_ = filter == kFilterAll;
   if (filter == kFilterBooks && store_.deviceTab(0) >= 0) currentTab_ = store_.deviceTab(0);
   if (filter == kFilterSerials && store_.deviceTab(1) >= 0) currentTab_ = store_.deviceTab(1);
@@ -334,28 +369,26 @@ void DownloaderPanel::onFilter(int filter) {
 void DownloaderPanel::rebuildList() {
   list_->clear();
   entries_.clear();
+  listedProducts_ = 0;
   refreshListControls();
   update();
   if (store_.shownTabCount() == 0) return;
   const int tab = currentTab_;
   const bool merge = merge_;
   const std::u16string root = paths_.bookRoot();
-  runRequest([this, tab, merge, root]() -> std::function<void()> {
-    const int count = store_.productCount(tab, merge);
-    std::vector<DruskProductRecord> records(static_cast<size_t>(std::max(count, 0)) + 1);
-    const int listed = count > 0 ? store_.productList(tab, records.data(), count + 1, merge) : 0;
-    const auto files = scanBookFiles(root);
-    std::vector<ProductEntry> entries;
-    for (int i = 0; i < listed; ++i) {
-      entries.push_back(makeProductEntry(records[static_cast<size_t>(i)]));
-      findLocalCopy(files, entries.back());
-    }
-    return [this, entries = std::move(entries)]() mutable { fillList(std::move(entries)); };
+  runRequest([this, tab, merge, root](std::stop_token stop, uint64_t ticket) -> std::function<void()> {
+    auto listing = listProducts(store_, tab, merge, root, ticket, stop);
+    return [this, listing = std::move(listing)]() mutable {
+      const QString failure = listFailureText(listing.error);
+      fillList(std::move(listing));
+      if (!failure.isEmpty()) host_.showError(QStringLiteral("목록"), failure);
+    };
   });
 }
 
-void DownloaderPanel::fillList(std::vector<ProductEntry> entries) {
-  entries_ = std::move(entries);
+void DownloaderPanel::fillList(ProductListing listing) {
+  entries_ = std::move(listing.entries);
+  listedProducts_ = listing.listed;
   list_->clear();
   sortColumn_ = -1;
   QList<QTreeWidgetItem*> items;
@@ -544,7 +577,13 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
   if (adultLink_ && adultLink_->isVisible())
     painter.drawText(QRect(8, 408, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("성인인증을 받지 않은 회원일 경우, 성인도서가 목록에 노출되지 않습니다. "));
-  if (busy_) painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, QStringLiteral("불러오는 중…"));
+  if (busy_)
+    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, QStringLiteral("불러오는 중…"));
+  else if (listedProducts_ > static_cast<int>(entries_.size()))
+    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight,
+                     QStringLiteral("전체 %1개 중 처음 %2개만 표시합니다.")
+                         .arg(QLocale(QLocale::Korean).toString(listedProducts_))
+                         .arg(QLocale(QLocale::Korean).toString(static_cast<int>(entries_.size()))));
 }
 
 }  // namespace lumeno::fetchery

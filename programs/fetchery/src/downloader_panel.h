@@ -3,21 +3,27 @@
 // tab strip with the product list of the current tab, and the progress of a
 // download or device copy with its log, then the finished state.
 //
-// Store requests (the log-in, a tab's list) run on a request thread and
+// Store requests (the log-in, a tab's list) run on request threads and
 // the jobs on the job's worker; both hand their results to the window's
 // thread as posted tasks, and the panel stops and joins them before it
-// goes, so nothing they post can reach a panel that no longer exists.
+// goes, so nothing they post can reach a panel that no longer exists.  A
+// new request (another tab while a list still loads) cancels the one
+// before and takes its place without waiting for it; only the newest
+// request's answer is shown.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "fetchery/downloader_paths.h"
 #include "fetchery/login_settings.h"
 #include "fetchery/product_entry.h"
+#include "fetchery/product_listing.h"
 #include "fetchery/store_access.h"
 #include "fetchery/transfer_job.h"
 #include "shelf/w618_device.h"
@@ -104,11 +110,16 @@ class DownloaderPanel : public QWidget {
   void createProgressControls();
   void setView(PanelView view);
   void rebuildList();
-  void fillList(std::vector<ProductEntry> entries);
+  void fillList(ProductListing listing);
   void refreshListControls();
   std::u16string currentTabName() const;
   QRect tabRect(int shown) const;
-  void runRequest(std::function<std::function<void()>()> work);
+  // Runs work on a request thread and what it answers on the window's
+  // thread, unless a newer request was started meanwhile.
+  // The work gets the request's stop token and its store ticket
+  // (StoreAccess::requestTicket), both ended by a newer request.
+  void runRequest(std::function<std::function<void()>(std::stop_token, uint64_t)> work);
+  void requestEnded(int number);
   // Shows the progress view for a new job.
   TransferJob& beginJob(PanelView view);
   void jobEnded();
@@ -128,6 +139,7 @@ class DownloaderPanel : public QWidget {
   int sortColumn_ = -1;
   bool sortAscending_ = true;
   std::vector<ProductEntry> entries_;
+  int listedProducts_ = 0;  // the store's count behind entries_
 
   // Log-in view.
   QComboBox* site_ = nullptr;
@@ -153,7 +165,9 @@ class DownloaderPanel : public QWidget {
 
   std::unique_ptr<JobReports> reports_;
   std::unique_ptr<TransferJob> job_;
-  std::thread request_;
+  // Request threads by number; the last is the one whose answer counts.
+  std::map<int, std::jthread> requests_;
+  int lastRequest_ = 0;
 };
 
 }  // namespace lumeno::fetchery

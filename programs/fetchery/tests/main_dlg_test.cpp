@@ -17,6 +17,7 @@
 #include "catalogue_fixture.h"
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/testing/running_player.h"
+#include "fetchery/product_listing.h"
 #include "fetchery_skin.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
@@ -250,6 +251,45 @@ TEST_F(Window, ADoubleClickedAudioBookOpensInANewPlayer) {
   const std::string path = (store.documents() / "Book" / "오디오북" / "10000000801.baud").string();
   EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:\"" + path + "\""});
   EXPECT_EQ(programs.startedNames(), std::vector<std::string>{"Sonaro"});
+}
+
+// Logs in and waits for the list view, whose first list may still load.
+void startLogIn(CMainDlg& window) {
+  QList<QLineEdit*> fields = window.findChildren<QLineEdit*>();
+  fields[0]->setText("reader");
+  fields[1]->setText("reader-pass");
+  window.panel().onAction();
+}
+
+// Each hostile list ends in its message; the window answers throughout.
+TEST_F(Window, AHostileListEndsInItsMessage) {
+  const struct {
+    const char* fault;
+    const char* setting;  // the client's limit lowered for the case
+    const char* limit;
+    const char* message;
+    int lines;
+  } cases[] = {
+      {"endless:catalogue.product_list*1", "LUMENO_HTTP_DEADLINE_MS", "5000",
+       "목록: 목록을 받는 시간이 초과되었습니다. 잠시 후 다시 시도해 주세요.", 0},
+      {"many_rows:catalogue.product_list=2000*1", "LUMENO_HTTP_TEXT_LIMIT", "100000",
+       "목록: 목록이 너무 커서 받지 못하였습니다.", 0},
+      // Counted twice: the list is read for its count and again for its records.
+      {"many_rows:catalogue.product_list=10005*2", nullptr, nullptr, nullptr, kMostShownProducts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    messages.clear();
+    CatalogueStore store({c.fault});
+    if (c.setting) setenv(c.setting, c.limit, 1);
+    auto window = makeWindow();
+    startLogIn(*window);
+    ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::List && !window->panel().busy(); }));
+    if (c.setting) unsetenv(c.setting);
+    EXPECT_EQ(messages, c.message ? std::vector<QString>{QString::fromUtf8(c.message)} : std::vector<QString>{});
+    EXPECT_EQ(list(*window).topLevelItemCount(), c.lines);
+    screenshot(*window, c.message ? "hostile-list-message" : "hostile-list-capped");
+  }
 }
 
 }  // namespace

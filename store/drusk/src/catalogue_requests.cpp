@@ -28,6 +28,12 @@ std::optional<std::u16string_view> httpsAuthority(std::u16string_view address) {
   return rest.substr(0, rest.find_first_of(u"/?#"));
 }
 
+// Ends a transfer's publication when its client is about to be freed.
+struct DetachOnExit {
+  TransferCancel& cancel;
+  ~DetachOnExit() { cancel.detach(); }
+};
+
 }  // namespace
 
 bool onStoreHost(std::u16string_view address, std::u16string_view storeAddress) {
@@ -50,53 +56,64 @@ std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view par
   return {std::u16string(parameter.substr(0, equals)), std::u16string(parameter.substr(equals + 1))};
 }
 
-std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,
-                                          std::u16string_view charset, const RequestParameters& parameters) {
+TextReply textRequest(std::u16string_view url, std::u16string_view method, std::u16string_view charset,
+                      const RequestParameters& parameters, TransferCancel& cancel, uint64_t ticket) {
   WebbitClient client = openClient(url, charset, method != u"GET");
-  if (!client) return std::nullopt;
+  if (!client) return {std::nullopt, QUVOWEBBIT_ERROR_NOT_ENOUGH_MEMORY};
+  if (!cancel.attach(client.get(), ticket)) return {std::nullopt, QUVOWEBBIT_ERROR_OPERATION_CANCELLED};
+  const DetachOnExit detach{cancel};
   for (const auto& [name, value] : parameters) QuvoWebbit_setParam(client.get(), name.c_str(), value.c_str());
-  if (!QuvoWebbit_connect(client.get())) return std::nullopt;
-  if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseText) return std::nullopt;
-  const int32_t size = QuvoWebbit_getResponseSize(client.get());
-  if (size < 0) return std::nullopt;
+  const bool answered = QuvoWebbit_connect(client.get()) &&
+                        QuvoWebbit_getResponseType(client.get()) == QuvoWebbitResponseText;
+  const int32_t size = answered ? QuvoWebbit_getResponseSize(client.get()) : -1;
+  if (size < 0) return {std::nullopt, QuvoWebbit_getErrorCode(client.get())};
   std::u16string text(static_cast<size_t>(size), u'\0');
-  if (!QuvoWebbit_getResponse(client.get(), text.data(), static_cast<uint32_t>(size) + 1)) return std::nullopt;
-  return text;
+  if (!QuvoWebbit_getResponse(client.get(), text.data(), static_cast<uint32_t>(size) + 1))
+    return {std::nullopt, QuvoWebbit_getErrorCode(client.get())};
+  return {std::move(text), 0};
 }
 
-void DownloadCancel::set(bool cancelled) {
+void TransferCancel::set(bool cancelled) {
   std::lock_guard lock(mutex_);
   cancelled_ = cancelled;
   if (cancelled && client_) QuvoWebbit_cancel(client_);
 }
 
-bool DownloadCancel::cancelled() {
+bool TransferCancel::cancelled() {
   std::lock_guard lock(mutex_);
   return cancelled_;
 }
 
-bool DownloadCancel::attach(QuvoWebbitHandle* client) {
+uint64_t TransferCancel::ticket() {
   std::lock_guard lock(mutex_);
-  if (cancelled_) return false;
+  return tickets_;
+}
+
+void TransferCancel::cancelTickets() {
+  std::lock_guard lock(mutex_);
+  ++tickets_;
+  if (client_) QuvoWebbit_cancel(client_);
+}
+
+bool TransferCancel::attach(QuvoWebbitHandle* client, std::optional<uint64_t> ticket) {
+  std::lock_guard lock(mutex_);
+  if (cancelled_ || (ticket && *ticket != tickets_)) return false;
   client_ = client;
   return true;
 }
 
 // The client is detached under the lock before it is freed, so a cancel
 // never reaches a freed handle.
-void DownloadCancel::detach() {
+void TransferCancel::detach() {
   std::lock_guard lock(mutex_);
   client_ = nullptr;
 }
 
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  DownloadCancel& cancel) {
+                  TransferCancel& cancel) {
   WebbitClient client = openClient(fileUrl, u"UTF-8", false);
   if (!client || !cancel.attach(client.get())) return false;
-  struct Detach {
-    DownloadCancel& cancel;
-    ~Detach() { cancel.detach(); }
-  } detach{cancel};
+  const DetachOnExit detach{cancel};
   if (!QuvoWebbit_connect(client.get())) return false;
   if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
   const std::u16string pathText(path);

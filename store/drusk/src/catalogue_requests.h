@@ -2,6 +2,7 @@
 // text requests whose XML replies the reader reads, and the book-file save.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,37 +32,50 @@ std::pair<std::u16string, std::u16string> splitParameter(std::u16string_view par
 // addresses the member number is sent to; only the store's own are taken.
 bool onStoreHost(std::u16string_view address, std::u16string_view storeAddress);
 
-// Sends one request (POST unless method is exactly "GET") and answers the
-// reply's text; nothing on any failure or when the reply is not text.
-std::optional<std::u16string> textRequest(std::u16string_view url, std::u16string_view method,
-                                          std::u16string_view charset, const RequestParameters& parameters);
-
-// Lets another thread cancel the handle's book-file saves: the bulk
-// downloader's stop must not wait for a whole book, nor leave it cut.  A
-// cancel holds until it is lifted, so a download that was about to start
-// when it came is refused too.
-class DownloadCancel {
+// Lets another thread cancel the handle's transfers: the bulk downloader's
+// stop must not wait for a whole book, nor leave it cut, and a new list
+// must not wait for a list that is slow to come.  A cancel set holds until
+// it is lifted, so a transfer that was about to start when it came is
+// refused too.  A call takes a ticket as it begins; cancelTickets ends the
+// transfers of every call that began before it, also one that had not yet
+// started its transfer, while calls begun later run as usual.
+class TransferCancel {
  public:
-  // Cancels the running save and refuses later ones (true), or lets later
-  // saves run again (false).
+  // Cancels the running transfer and refuses later ones (true), or lets
+  // later transfers run again (false).
   void set(bool cancelled);
   bool cancelled();
+  uint64_t ticket();
+  void cancelTickets();
   // Publishes the transfer now running; false when cancelled (the transfer
-  // must not start).
-  bool attach(QuvoWebbitHandle* client);
+  // must not start), also when `ticket` (if given) was cancelled.
+  bool attach(QuvoWebbitHandle* client, std::optional<uint64_t> ticket = std::nullopt);
   void detach();
 
  private:
   std::mutex mutex_;
   QuvoWebbitHandle* client_ = nullptr;
   bool cancelled_ = false;
+  uint64_t tickets_ = 0;  // tickets below this one are cancelled
 };
+
+// What one text request ended with: the reply's text, or nothing and the
+// client's error number (0 when a reply came but was refused or not text).
+struct TextReply {
+  std::optional<std::u16string> text;
+  uint32_t error = 0;
+};
+
+// Sends one request (POST unless method is exactly "GET") for the call
+// holding `ticket` of `cancel`, and answers the reply's text.
+TextReply textRequest(std::u16string_view url, std::u16string_view method, std::u16string_view charset,
+                      const RequestParameters& parameters, TransferCancel& cancel, uint64_t ticket);
 
 // Fetches fileUrl and saves its binary body at path, reporting to progress
 // (may be null).  The body is written beside path and renamed onto it only
 // when complete, so a failure or a cancel (through `cancel`) leaves no file
 // and an earlier one untouched.
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  DownloadCancel& cancel);
+                  TransferCancel& cancel);
 
 }  // namespace lumeno::drusk

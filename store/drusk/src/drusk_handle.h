@@ -27,7 +27,10 @@ struct DruskHandle {
   // Recursive: a download for another tab reads that tab's products first
   // while holding it.
   std::recursive_mutex lock;
-  // Reached without the lock: Drusk_cancelDownloads runs while a download
-  // holds it.
-  lumeno::drusk::DownloadCancel downloadCancel;
+  // The HTTP client's error number of the last catalogue request.
+  uint32_t lastRequestError = 0;
+  // Reached without the lock: Drusk_cancelDownloads and Drusk_cancelRequest
+  // run while a download or a request holds it.
+  lumeno::drusk::TransferCancel downloadCancel;
+  lumeno::drusk::TransferCancel requestCancel;
 };

@@ -20,6 +20,17 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 bool loggedIn(const DruskHandle* handle) { return handle && handle->loggedIn.load(); }
 
+// A catalogue request of the call holding `ticket` (taken as the export
+// began, before it waited for the lock, so Drusk_cancelRequest also ends a
+// call still waiting); its failure is kept for Drusk_getLastRequestError.
+std::optional<std::u16string> catalogueRequest(DruskHandle& handle, uint64_t ticket, std::u16string_view url,
+                                               std::u16string_view method, std::u16string_view charset,
+                                               const RequestParameters& parameters) {
+  TextReply reply = textRequest(url, method, charset, parameters, handle.requestCancel, ticket);
+  handle.lastRequestError = reply.error;
+  return std::move(reply.text);
+}
+
 std::u16string charsetOf(const IBehavior& behavior) {
   std::u16string charset;
   behavior.getCharset(charset);
@@ -33,14 +44,14 @@ std::pair<std::u16string, std::u16string> memberAs(const DruskHandle& handle, co
   return {name.empty() ? memberName : name, number};
 }
 
-int32_t readProductCount(DruskHandle& handle, int32_t tab) {
+int32_t readProductCount(DruskHandle& handle, int32_t tab, uint64_t ticket) {
   Lock lock(handle.lock);
   if (tab < 0 || static_cast<size_t>(tab) >= handle.tabs.size()) return 0;
   handle.currentTab = tab;
   std::u16string method;
   handle.site.behavior->getProductListMethod(method);
-  const auto reply = textRequest(handle.tabs[tab].listUrl, method, charsetOf(*handle.site.behavior),
-                                 {memberAs(handle, u"")});
+  const auto reply = catalogueRequest(handle, ticket, handle.tabs[tab].listUrl, method, charsetOf(*handle.site.behavior),
+                                      {memberAs(handle, u"")});
   handle.products.clear();
   // A failed request must not leave the previous tab's products standing
   // under the new current tab: a download would pair them with this tab's
@@ -74,14 +85,15 @@ void fillRecord(DruskProductRecord& record, const CProduct& product, int32_t tab
 }
 
 // Asks the tab's download service for the book file's address.
-std::optional<std::u16string> bookFileUrl(DruskHandle& handle, const CTabList& tab, const CProduct& product) {
+std::optional<std::u16string> bookFileUrl(DruskHandle& handle, uint64_t ticket, const CTabList& tab,
+                                          const CProduct& product) {
   const IBehavior& behavior = *handle.site.behavior;
   std::u16string downloadParameter, userKey, bookKey;
   behavior.getDownloadParameter(downloadParameter);
   behavior.getUserKey(userKey);
   behavior.getBookKey(bookKey);
-  const auto reply = textRequest(withParameter(tab.downloadUrl, downloadParameter), tab.downloadMethod,
-                                 charsetOf(behavior), {memberAs(handle, userKey), {bookKey, product.downloadKey}});
+  const auto reply = catalogueRequest(handle, ticket, withParameter(tab.downloadUrl, downloadParameter), tab.downloadMethod,
+                                      charsetOf(behavior), {memberAs(handle, userKey), {bookKey, product.downloadKey}});
   std::u16string fileUrl;
   if (!reply || !handle.site.reader->readDownloadReply(*reply, fileUrl)) return std::nullopt;
   return fileUrl;
@@ -115,6 +127,7 @@ LUMENO_API void Drusk_free(DruskHandle** handle) {
 LUMENO_API bool Drusk_login(DruskHandle* handle, const char16_t* userId, const char16_t* password) {
   if (!handle) return false;
   return guarded(false, [&] {
+    const uint64_t ticket = handle->requestCancel.ticket();
     Lock lock(handle->lock);
     const IBehavior& behavior = *handle->site.behavior;
     std::u16string url, method, siteParameter, idKey, passwordKey;
@@ -122,8 +135,8 @@ LUMENO_API bool Drusk_login(DruskHandle* handle, const char16_t* userId, const c
     behavior.getSiteParameter(siteParameter);
     behavior.getIdKey(idKey);
     behavior.getPasswordKey(passwordKey);
-    const auto reply = textRequest(withParameter(url, siteParameter), method, charsetOf(behavior),
-                                   {{idKey, userId ? userId : u""}, {passwordKey, password ? password : u""}});
+    const auto reply = catalogueRequest(*handle, ticket, withParameter(url, siteParameter), method, charsetOf(behavior),
+                                        {{idKey, userId ? userId : u""}, {passwordKey, password ? password : u""}});
     std::u16string memberParameter;
     bool adult = false;
     if (!reply || !handle->site.reader->readLoginReply(*reply, memberParameter, adult)) return false;
@@ -139,12 +152,13 @@ LUMENO_API bool Drusk_isAdult(DruskHandle* handle) { return loggedIn(handle) && 
 LUMENO_API int32_t Drusk_getTabControlCount(DruskHandle* handle) {
   if (!loggedIn(handle)) return 0;
   return guarded<int32_t>(0, [&] {
+    const uint64_t ticket = handle->requestCancel.ticket();
     Lock lock(handle->lock);
     const IBehavior& behavior = *handle->site.behavior;
     std::u16string url, method, parameter;
     behavior.getTabListRequest(url, method);
     behavior.getTabListParameter(parameter);
-    const auto reply = textRequest(withParameter(url, parameter), method, charsetOf(behavior), {});
+    const auto reply = catalogueRequest(*handle, ticket, withParameter(url, parameter), method, charsetOf(behavior), {});
     if (!reply) return 0;
     handle->tabs.clear();
     if (!handle->site.reader->readTabList(*reply, handle->tabs)) return 0;
@@ -169,7 +183,7 @@ LUMENO_API int32_t Drusk_getTabControlName(DruskHandle* handle, int32_t index, c
 
 LUMENO_API int32_t Drusk_getProductCount(DruskHandle* handle, int32_t tab) {
   if (!loggedIn(handle)) return 0;
-  return guarded<int32_t>(0, [&] { return readProductCount(*handle, tab); });
+  return guarded<int32_t>(0, [&] { return readProductCount(*handle, tab, handle->requestCancel.ticket()); });
 }
 
 LUMENO_API int32_t Drusk_getProductList(DruskHandle* handle, DruskProductRecord* records, int32_t capacity) {
@@ -188,12 +202,13 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
                                DruskProgressCallback progress) {
   if (!loggedIn(handle) || !folder) return false;
   return guarded(false, [&] {
+    const uint64_t ticket = handle->requestCancel.ticket();
     Lock lock(handle->lock);
     if (handle->downloadCancel.cancelled()) return false;
     if (tab < 0 || static_cast<size_t>(tab) >= handle->tabs.size()) return false;
-    if ((tab != handle->currentTab || !handle->productsRead) && readProductCount(*handle, tab) == 0) return false;
+    if ((tab != handle->currentTab || !handle->productsRead) && readProductCount(*handle, tab, ticket) == 0) return false;
     if (index < 0 || static_cast<size_t>(index) >= handle->products.size()) return false;
-    const auto fileUrl = bookFileUrl(*handle, handle->tabs[tab], handle->products[index]);
+    const auto fileUrl = bookFileUrl(*handle, ticket, handle->tabs[tab], handle->products[index]);
     if (!fileUrl) return false;
     // Only the address's last segment names the file: a name that could
     // climb out of the folder or hide a separator is refused.
@@ -206,4 +221,17 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
 LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel) {
   if (!handle) return;
   guarded([&] { handle->downloadCancel.set(cancel); });
+}
+
+LUMENO_API uint32_t Drusk_getLastRequestError(DruskHandle* handle) {
+  if (!handle) return 0;
+  return guarded<uint32_t>(0, [&] {
+    Lock lock(handle->lock);
+    return handle->lastRequestError;
+  });
+}
+
+LUMENO_API void Drusk_cancelRequest(DruskHandle* handle) {
+  if (!handle) return;
+  guarded([&] { handle->requestCancel.cancelTickets(); });
 }

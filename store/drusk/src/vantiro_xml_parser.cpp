@@ -2,10 +2,12 @@
 // and product-list replies carries an error number; a row whose number is
 // neither empty nor "0" refuses the whole reply, and rows appended before it
 // stay.  Attribute and row names are matched without regard to case; the
-// download reply's "download" child is matched exactly.
+// download reply's "download" child is matched exactly.  Every attribute is kept
+// to the length of any text from the store (platform/text_cut.h).
 #include <string>
 
 #include "platform/text.h"
+#include "platform/text_cut.h"
 #include "site_behavior.h"
 #include "xmldom/xml_node.h"
 
@@ -25,7 +27,7 @@ XmlNode containerOf(std::u16string_view reply, const char16_t* name) {
 
 std::u16string_view attributeOf(const XmlNode& row, const char16_t* name) {
   const char16_t* value = row.attribute(name);
-  return value ? std::u16string_view(value) : std::u16string_view();
+  return value ? leadingUnits(value, kLongestStoreText) : std::u16string_view();
 }
 
 }  // namespace
@@ -46,12 +48,12 @@ bool CVantiroUsedXmlParser::readLoginReply(std::u16string_view reply, std::u16st
   return true;
 }
 
-// A list reply has as many row positions as its container has children;
-// positions past the last "row" read as empty rows, which are skipped.
+// Each "row" is found from where the previous one was, so a list of a
+// hundred thousand rows is read in one pass.
 bool CVantiroUsedXmlParser::walkRows(const XmlNode& container, const std::function<void(const XmlNode&)>& perRow) {
-  const int32_t positions = container.childCount();
-  for (int32_t position = 0; position < positions; ++position) {
-    const XmlNode row = container.nthChild(u"row", position);
+  int32_t position = 0;
+  for (XmlNode row = container.findChild(u"row", &position); !row.isEmpty();
+       row = container.findChild(u"row", &position)) {
     if (!acceptErrorNumber(attributeOf(row, u"error_num"))) return false;
     perRow(row);
   }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/paths.h"
 #include "store_fixture.h"
+#include "testing/state_wait.h"
+#include "webbit/webbit.h"
 
 namespace lumeno::drusk::tests {
 namespace {
@@ -216,6 +220,72 @@ TEST(CatalogueClient, CallsOnOneHandleFromSeveralThreadsRunOneAfterAnother) {
     EXPECT_EQ(Drusk_getTabControlName(handle, 1, name, 8), 2);
   }
   lister.join();
+}
+
+// A list that does not come tells why, so the window can say so: a store
+// too slow or too long, or no answer the client could take.
+TEST(CatalogueClient, AListThatDidNotComeTellsWhy) {
+  const struct {
+    const char* fault;
+    long value;
+    const char* setting;  // the client's limit lowered for the case
+    const char* limit;
+    uint32_t error;
+  } cases[] = {
+      {"endless", 50, "LUMENO_HTTP_DEADLINE_MS", "500", QUVOWEBBIT_ERROR_TIMEOUT},
+      {"many_rows", 1000, "LUMENO_HTTP_TEXT_LIMIT", "20000", QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE},
+      {"error_row", 0, nullptr, nullptr, 0},
+  };
+  CatalogueStore store;
+  Handle handle;
+  ASSERT_TRUE(Drusk_login(handle, u"reader", u"reader-pass"));
+  ASSERT_EQ(Drusk_getTabControlCount(handle), kTabCount);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_TRUE(store.simulator().setFault(c.fault, "catalogue.product_list", c.value, 1));
+    if (c.setting) setenv(c.setting, c.limit, 1);
+    EXPECT_EQ(Drusk_getProductCount(handle, 0), 0);
+    EXPECT_EQ(Drusk_getLastRequestError(handle), c.error);
+    if (c.setting) unsetenv(c.setting);
+    EXPECT_EQ(Drusk_getProductCount(handle, 0), 2);
+    EXPECT_EQ(Drusk_getLastRequestError(handle), 0u);
+  }
+  EXPECT_EQ(Drusk_getLastRequestError(nullptr), 0u);
+}
+
+// Another thread ends a list that never ends; the next list comes as usual.
+TEST(CatalogueClient, ACancelEndsTheRunningRequestOnly) {
+  CatalogueStore store;
+  Handle handle;
+  ASSERT_TRUE(Drusk_login(handle, u"reader", u"reader-pass"));
+  ASSERT_EQ(Drusk_getTabControlCount(handle), kTabCount);
+  ASSERT_TRUE(store.simulator().setFault("endless", "catalogue.product_list", 50, 1));
+  int32_t count = -1;
+  std::thread lister([&] { count = Drusk_getProductCount(handle, 0); });
+  // Once the store has the request, the client is waiting for its reply.
+  ASSERT_TRUE(testing::waitForState([&] { return !store.simulator().requestsOf("catalogue.product_list").empty(); },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
+  Drusk_cancelRequest(handle);
+  lister.join();
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Drusk_getLastRequestError(handle), uint32_t(QUVOWEBBIT_ERROR_OPERATION_CANCELLED));
+  EXPECT_EQ(Drusk_getProductCount(handle, 0), 2);
+  Drusk_cancelRequest(nullptr);
+}
+
+// A hundred thousand tabs are all read (the tab list is read in one pass).
+TEST(CatalogueClient, AHundredThousandTabsAreRead) {
+  CatalogueStore store;
+  Handle handle;
+  ASSERT_TRUE(Drusk_login(handle, u"reader", u"reader-pass"));
+  ASSERT_TRUE(store.simulator().setFault("many_rows", "catalogue.tab_list", 100000, 1));
+  EXPECT_EQ(Drusk_getTabControlCount(handle), 100000);
+  // The first tab repeated, then the store's own tabs after it.
+  char16_t name[8];
+  EXPECT_EQ(Drusk_getTabControlName(handle, 99997, name, 8), 2);
+  EXPECT_EQ(std::u16string(name), u"전체");
+  EXPECT_EQ(Drusk_getTabControlName(handle, 99999, name, 8), 3);
+  EXPECT_EQ(std::u16string(name), u"빈 탭");
 }
 
 }  // namespace

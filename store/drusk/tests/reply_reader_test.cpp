@@ -3,6 +3,7 @@
 // page, a cut body, the wrong element).
 #include <gtest/gtest.h>
 
+#include "platform/text_cut.h"
 #include "site_behavior.h"
 
 namespace lumeno::drusk {
@@ -72,6 +73,22 @@ TEST(TabList, KeepsRowsWithANameAndAListAddress) {
   EXPECT_EQ(tabs[0].downloadUrl, u"https://s/d");
   EXPECT_EQ(tabs[0].downloadMethod, u"GET");
   EXPECT_EQ(tabs[1].downloadUrl, u"");  // an empty download address does not drop the tab
+}
+
+// A hostile store's megabyte texts are kept to a bounded length, never
+// cutting a character in two.
+TEST(TabList, TextsAreKeptToTheLengthOfAnyStoreText) {
+  const std::u16string huge(1 << 20, u'a');
+  const std::u16string pairs = std::u16string(kLongestStoreText - 1, u'b') + u"\U0001F600\U0001F600";
+  CVantiroUsedXmlParser reader;
+  std::vector<CTabList> tabs;
+  ASSERT_TRUE(reader.readTabList(u"<url><row tab_name=\"" + huge + u"\" url=\"https://s/a\"/><row tab_name=\"" +
+                                     pairs + u"\" url=\"https://s/b\"/></url>",
+                                 tabs));
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0].name, huge.substr(0, kLongestStoreText));
+  EXPECT_EQ(tabs[1].name, pairs.substr(0, kLongestStoreText - 1));
+  EXPECT_EQ(tabs[1].listUrl, u"https://s/b");
 }
 
 TEST(TabList, AnErrorRowRefusesTheReplyAndKeepsTheRowsBeforeIt) {

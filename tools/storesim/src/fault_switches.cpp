@@ -24,6 +24,8 @@ constexpr NamedFault kNames[] = {
     {Fault::Cut, "cut"},
     {Fault::Delay, "delay"},
     {Fault::WrongBody, "wrong_body"},
+    {Fault::ManyRows, "many_rows"},
+    {Fault::Endless, "endless"},
 };
 
 bool routeMatches(std::string_view selector, std::string_view route, std::string_view path) {

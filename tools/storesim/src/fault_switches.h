@@ -4,7 +4,8 @@
 // A switch names a fault, the routes it applies to ("*" every route, a
 // group such as "shelf", one route such as "shelf.list", or one route's
 // requests for one file such as "shelf.book_file@10000000501.bpub"), an optional
-// value (milliseconds for "delay" and "stall") and an optional count of
+// value (milliseconds for "delay", "stall" and "endless", rows for
+// "many_rows") and an optional count of
 // requests after which it turns itself off.  Switches are set at start
 // (`--fault`) and at run time through the control route.
 #pragma once
@@ -29,6 +30,8 @@ enum class Fault {
   Cut,                   // "cut": half the body, then the connection closes
   Delay,                 // "delay": `value` ms before the reply
   WrongBody,             // "wrong_body": another book file's bytes
+  ManyRows,              // "many_rows": the first row repeated up to `value` rows (100,000)
+  Endless,               // "endless": the reply, then a blank every `value` ms (1,000), never ending
 };
 
 std::string_view faultName(Fault fault);

@@ -183,6 +183,8 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
   // Fixture texts name the simulator's own addresses as "{server}"; the
   // client's view of the address is known only now.
   reply.body = withServerAddress(std::move(reply.body), routeRequest.baseUrl);
+  long rows = 0;
+  if (has(faults, Fault::ManyRows, &rows)) reply.body = withRowsRepeated(std::move(reply.body), rows > 0 ? rows : 100000);
   if (has(faults, Fault::WrongBody)) {
     const auto other = otherBookFile(reply.file);
     if (!other.empty()) {
@@ -200,7 +202,22 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
   const bool cut = has(faults, Fault::Cut);
   if (stall && stallMilliseconds == 0) stallMilliseconds = 120000;
   const size_t half = size / 2;
-  if (has(faults, Fault::Chunked)) {
+  long endlessMilliseconds = 0;
+  if (has(faults, Fault::Endless, &endlessMilliseconds)) {
+    if (endlessMilliseconds == 0) endlessMilliseconds = 1000;
+    // A blank now and then keeps a client's stall time-out from firing:
+    // only a deadline of its own ends this reply.
+    response.set_chunked_content_provider(
+        reply.contentType, [this, source, size, endlessMilliseconds](size_t offset, httplib::DataSink& sink) {
+          if (offset < size) return source->send(offset, std::min<size_t>(size - offset, 16 * 1024), sink);
+          pause(endlessMilliseconds);
+          {
+            std::lock_guard lock(pauseMutex_);
+            if (stopping_) return false;
+          }
+          return sink.write(" ", 1);
+        });
+  } else if (has(faults, Fault::Chunked)) {
     response.set_chunked_content_provider(reply.contentType, [source, size](size_t offset, httplib::DataSink& sink) {
       if (offset >= size) {
         sink.done();

@@ -66,6 +66,20 @@ std::string withServerAddress(std::string text, std::string_view address) {
   return text;
 }
 
+std::string withRowsRepeated(std::string text, size_t rows) {
+  const size_t start = text.find("<row ");
+  const size_t end = start == std::string::npos ? start : text.find("/>", start);
+  size_t present = 0;
+  for (size_t at = start; at != std::string::npos; at = text.find("<row ", at + 1)) ++present;
+  if (end == std::string::npos || rows <= present) return text;
+  const std::string row = text.substr(start, end + 2 - start);
+  std::string copies;
+  copies.reserve(row.size() * (rows - present));
+  for (size_t i = present; i < rows; ++i) copies += row;
+  text.insert(end + 2, copies);
+  return text;
+}
+
 std::string textElement(std::string_view name, std::string_view text) {
   return "<" + std::string(name) + ">" + escapeXml(text) + "</" + std::string(name) + ">";
 }

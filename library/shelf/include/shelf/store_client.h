@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_cut.h"
 #include "webbit/webbit.h"
 #include "xmldom/xml_node.h"
 
@@ -84,11 +85,9 @@ bool isErrorRow(const lumeno::XmlNode& row);
 // The decimal value of a number text of a reply (blanks around it
 // allowed); 0 when it does not begin with one.
 int32_t decimalValue(std::u16string_view text);
-// The attribute's value, or the empty text.  A reply is outside input: a
-// value is kept to its first kLongestStoreText units (a surrogate pair
-// whole or not at all), far more than any title, name or address the store
-// sends, so a hostile reply's megabyte title is never stored or drawn.
-inline constexpr size_t kLongestStoreText = 4096;
+// The attribute's value, or the empty text; kept to its first
+// kLongestStoreText units (platform/text_cut.h).
+using lumeno::kLongestStoreText;
 std::u16string attributeText(const lumeno::XmlNode& element, const char16_t* name);
 
 }  // namespace shelf

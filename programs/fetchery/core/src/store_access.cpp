@@ -3,6 +3,7 @@
 
 #include "fetchery/product_entry.h"
 #include "platform/text.h"
+#include "webbit/webbit.h"
 
 namespace lumeno::fetchery {
 
@@ -25,8 +26,13 @@ bool StoreAccess::login(const std::u16string& site, const std::u16string& userId
 // catalogue.
 void StoreAccess::logout() {
   std::lock_guard lock(mutex_);
-  DruskHandle* handle = handle_.exchange(nullptr);
+  DruskHandle* handle = nullptr;
+  {
+    std::lock_guard swap(handleMutex_);
+    handle = handle_.exchange(nullptr);
+  }
   Drusk_free(&handle);
+  std::lock_guard tabs(tabsMutex_);
   storeTabCount_ = 0;
   for (auto& name : tabNames_) name.clear();
 }
@@ -34,7 +40,7 @@ void StoreAccess::logout() {
 bool StoreAccess::loggedIn() const { return handle_.load() != nullptr; }
 
 bool StoreAccess::isAdult() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(handleMutex_);
   return Drusk_isAdult(handle_);
 }
 
@@ -42,8 +48,10 @@ int StoreAccess::tabCount() {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = handle_;
   if (!handle) return 0;
-  if (shownTabCount_ > 0) return shownTabCount_;
-  storeTabCount_ = Drusk_getTabControlCount(handle);
+  if (shownTabCount() > 0) return shownTabCount();
+  const int storeTabCount = Drusk_getTabControlCount(handle);
+  std::lock_guard tabs(tabsMutex_);
+  storeTabCount_ = storeTabCount;
   deviceTabs_ = {-1, -1};
   int devices = 0;
   for (int tab = 0; tab < kMaxShownTabs && tab < storeTabCount_; ++tab) {
@@ -67,54 +75,64 @@ int StoreAccess::tabCount() {
 }
 
 int StoreAccess::shownTabCount() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   return handle_.load() ? shownTabCount_ : 0;
 }
 
 std::u16string StoreAccess::tabName(int shown) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   return shown >= 0 && shown < shownTabCount_ ? tabNames_[shown] : std::u16string();
 }
 
 int StoreAccess::storeTab(int shown) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   return shown >= 0 && shown < shownTabCount_ ? storeTabs_[shown] : -1;
 }
 
 int StoreAccess::shownTab(int tab) const {
   const bool device = isDeviceTab(tab);
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   for (int shown = 0; shown < shownTabCount_; ++shown)
     if (storeTabs_[shown] == tab || (device && tabNames_[shown] == kDeviceTabName)) return shown;
   return -1;
 }
 
 bool StoreAccess::isDeviceTab(int tab) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   return tab >= 0 && (tab == deviceTabs_[0] || tab == deviceTabs_[1]);
 }
 
 int StoreAccess::deviceTab(int which) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(tabsMutex_);
   return which == 0 || which == 1 ? deviceTabs_[which] : -1;
 }
 
-int StoreAccess::productCountLocked(int tab, bool merge) {
+int StoreAccess::productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket) {
+  if (error) *error = 0;
   DruskHandle* handle = handle_;
   if (!handle) return 0;
   if (tab < 0 || tab >= storeTabCount_) return -1;
   currentTab_ = tab;
   const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
-  if (!merge || !device) return Drusk_getProductCount(handle, tab);
+  auto countOf = [&](int listed) {
+    if (ticket && *ticket != cancels_) {
+      if (error && *error == 0) *error = QUVOWEBBIT_ERROR_OPERATION_CANCELLED;
+      return 0;
+    }
+    const int count = Drusk_getProductCount(handle, listed);
+    if (error && *error == 0) *error = Drusk_getLastRequestError(handle);
+    return count;
+  };
+  if (!merge || !device) return countOf(tab);
   int count = 0;
   for (int deviceTab : deviceTabs_)
-    if (deviceTab >= 0) count += Drusk_getProductCount(handle, deviceTab);
+    if (deviceTab >= 0) count += countOf(deviceTab);
   return count;
 }
 
-int StoreAccess::productCount(int tab, bool merge) {
+int StoreAccess::productCount(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket) {
   std::lock_guard lock(mutex_);
-  return productCountLocked(tab, merge);
+  return productCountLocked(tab, merge, error, ticket);
 }
 
 int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity, bool merge) {
@@ -135,7 +153,7 @@ int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity,
     }
     return written;
   }
-  int count = productCountLocked(tab, false);
+  int count = productCountLocked(tab, false, nullptr, std::nullopt);
   if (count < 0 || capacity < count) return -1;
   return count == 0 ? 0 : Drusk_getProductList(handle, records, capacity);
 }
@@ -156,6 +174,14 @@ bool StoreAccess::download(const DruskProductRecord& record, const std::u16strin
     if (downloadKey(products[static_cast<size_t>(index)]) == key)
       return Drusk_download(handle, tab, index, folder.c_str(), progress);
   return false;
+}
+
+// The ticket moves on before the store's own cancel, so a request between
+// its ticket check and its call is still ended by the latter.
+void StoreAccess::cancelRequest() {
+  ++cancels_;
+  std::lock_guard lock(handleMutex_);
+  Drusk_cancelRequest(handle_.load());
 }
 
 // The handle is only freed by logout, which the window never calls while a

@@ -3,23 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/text_cut.h"
+
 namespace lumeno::shelfapp {
-
-namespace {
-
-// Where a text may be cut: never between the halves of a surrogate pair.
-size_t cutBefore(std::u16string_view text, size_t cut) {
-  if (cut > 0 && cut < text.size() && (text[cut] & 0xFC00) == 0xDC00) --cut;
-  return cut;
-}
-
-}  // namespace
 
 std::u16string ellipsizeText(std::u16string_view text, int width, const MeasureText& measure) {
   constexpr std::u16string_view kEllipsis = u"...";
   // A text longer than any box shows is cut before it is measured: a store
   // reply may carry a title of a megabyte, which no box can show whole.
-  const std::u16string_view shown = text.substr(0, cutBefore(text, kLongestFittedText));
+  const std::u16string_view shown = leadingUnits(text, kLongestFittedText);
   // Measured in the caller's font each time: a width kept from the first
   // call would be wrong for every other font.
   const int ellipsisWidth = measure(kEllipsis);
@@ -37,7 +29,7 @@ std::u16string ellipsizeText(std::u16string_view text, int width, const MeasureT
     else
       tooWide = middle;
   }
-  return std::u16string(shown.substr(0, cutBefore(shown, fits))) + std::u16string(kEllipsis);
+  return std::u16string(leadingUnits(shown, fits)) + std::u16string(kEllipsis);
 }
 
 std::vector<std::u16string> splitToastLines(std::u16string_view text) {

@@ -109,3 +109,20 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
  * name untouched).  New handles are not cancelled.  A null handle does
  * nothing; the caller keeps the handle alive during the call. */
 LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel);
+
+/* The HTTP client's error number (QUVOWEBBIT_ERROR_*, webbit.h) of the
+ * handle's last catalogue request (log-in, tab list, product list or
+ * download reply): 0 when the store answered (also when the answer was
+ * refused), QUVOWEBBIT_ERROR_TIMEOUT when no whole reply came in time,
+ * QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE when the reply was longer than the
+ * client takes, QUVOWEBBIT_ERROR_OPERATION_CANCELLED after
+ * Drusk_cancelRequest.  0 for a null handle. */
+LUMENO_API uint32_t Drusk_getLastRequestError(DruskHandle* handle);
+
+/* Ends the store requests of every call on handle that began before it
+ * (log-in, tab list, product list, a download's list and reply), from any
+ * thread and without waiting for the handle's lock: a call running or
+ * waiting for the lock fails soon as on a network failure.  Calls begun
+ * later run as usual.  A null handle does nothing; the caller keeps the
+ * handle alive during the call. */
+LUMENO_API void Drusk_cancelRequest(DruskHandle* handle);

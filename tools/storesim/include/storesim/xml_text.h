@@ -20,6 +20,9 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::string_view kServerPlaceholder = "{server}";
 // `text` with every "{server}" replaced by `address`.
 std::string withServerAddress(std::string text, std::string_view address);
+// A list reply whose first "<row .../>" is repeated until the list holds
+// `rows` rows; a reply without such a row unchanged.
+std::string withRowsRepeated(std::string text, size_t rows);
 
 // The declaration every reply starts with (the link handler requires it).
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";

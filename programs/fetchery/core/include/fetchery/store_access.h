@@ -11,13 +11,15 @@
 // it up in the tab's fresh list, so a purchase that moved the list between
 // showing and downloading cannot swap the book.
 //
-// The window thread lists and the job thread downloads, one after the
-// other; cancelDownloads may come from any thread at any time.
+// Request threads list and the job thread downloads, one after the other;
+// cancelRequest and cancelDownloads may come from any thread at any time.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,11 @@ class StoreAccess {
   int deviceTab(int which) const;
 
   // The product count of store tab `tab` (both device tabs when merged):
-  // 0 when not logged in, -1 for a tab outside the store's list.
-  int productCount(int tab, bool merge);
+  // 0 when not logged in, -1 for a tab outside the store's list.  `error`
+  // (may be null) receives the HTTP client's error number of a list that
+  // did not come (0 when every list came).  With a ticket, a list is not
+  // asked for once that ticket was cancelled.
+  int productCount(int tab, bool merge, uint32_t* error = nullptr, std::optional<uint64_t> ticket = std::nullopt);
   // Fills records with the tab's products; the count written, -1 for a bad
   // tab or when capacity is short.
   int productList(int tab, DruskProductRecord* records, int capacity, bool merge);
@@ -67,15 +72,28 @@ class StoreAccess {
   // when the product is no longer listed, or when the download failed or
   // was cancelled.
   bool download(const DruskProductRecord& record, const std::u16string& folder, DruskProgressCallback progress);
+  // A request's claim on the store, taken as the request starts.
+  uint64_t requestTicket() const { return cancels_.load(); }
+  // Ends the store requests of every ticket taken so far (any thread): a
+  // call waiting for one answers soon as on a network failure.
+  void cancelRequest();
   // Cancels the download running now and refuses later ones (any thread),
   // until resumeDownloads.
   void cancelDownloads();
   void resumeDownloads();
 
  private:
-  int productCountLocked(int tab, bool merge);
+  int productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket);
 
+  // Held for every store call (several are network exchanges).
   mutable std::mutex mutex_;
+  // Held for the shown tabs alone, which the window reads while a request
+  // holds mutex_; written with both held.
+  mutable std::mutex tabsMutex_;
+  // Held while the handle is swapped out and while another thread cancels
+  // on it, so a cancel never reaches a freed handle.
+  std::mutex handleMutex_;
+  std::atomic<uint64_t> cancels_{0};
   std::atomic<DruskHandle*> handle_{nullptr};
   int storeTabCount_ = 0;
   int currentTab_ = 0;
