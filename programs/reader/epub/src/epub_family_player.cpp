@@ -274,6 +274,13 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
   return package;
 }
 
+// The last-read place.  Stored: in the library's reading-notes table as the
+// content file and the UTF-8 offset of the shown page's start there
+// (`mark_position`), written by SaveReadPosition when the book is closed or
+// handed over.  Read: once per open, at BuildBook, where the notes load it
+// and the engine lays out the content file holding it first.  Applied: by
+// the host's first Show (LastRead) after the open, which finds that offset's
+// page in the layout of now.
 void CEpubFamilyPlayer::SaveReadPosition() {
   if (notes_ && engine_) notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow());
 }
@@ -285,10 +292,9 @@ bool CEpubFamilyPlayer::CanGoForward() {
   return View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
 }
 
-// In a spread the left page has an even index.
+// In a spread the current page is its left page.
 void CEpubFamilyPlayer::Align() {
-  currentPage_ = std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1));
-  if (View().twoPageView) currentPage_ -= currentPage_ % 2;
+  currentPage_ = PageTurn(View().twoPageView).SpreadStart(std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1)));
 }
 
 void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
@@ -311,70 +317,56 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
     currentPage_ = engine_->GetPageMarkPosition(saved);
     Align();
   } else if (position != kStayPosition) {
-    currentPage_ = engine_->GetPageMarkPosition(position);
-    Align();
-    LayOutShownPages(position);
+    ShowPosition(position);
   }
 }
 
-bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
+bool CEpubFamilyPlayer::Show(const Destination& destination) {
   if (!opened_ || !engine_) return false;
+  using D = Destination;
+  const D::Where& where = destination.where;
   const PageTurn turn(View().twoPageView);
-  const int32_t step = turn.step;
-  const int32_t spread = step - 1;
   // Moves by page number need exact numbers (the first page's always is); a
   // page turn needs only the pages it turns to (see ResizeAround).
-  if (code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
-  if (code == kGoNextPage) LayOutPagesAround(step, step + spread, engine_->GetMarkablePosition(currentPage_));
-  if (code == kGoPreviousPage) LayOutPagesAround(-step, -step + spread, engine_->GetMarkablePosition(currentPage_));
+  if (std::holds_alternative<D::LastPage>(where) || std::holds_alternative<D::Page>(where)) FinishLayout();
+  if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
+    const int32_t first = turnTo->step * turn.step;
+    LayOutPagesAround(first, first + turn.step - 1, engine_->GetMarkablePosition(currentPage_));
+  }
   // The last page, or in a spread the left page of the last spread.
-  const int32_t lastShown = std::max(0, View().twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
-  switch (code) {
-    case kGoFirstPage:
-      currentPage_ = 0;
-      LayOutShownPages(engine_->GetMarkablePosition(0));
-      break;
-    case kGoNextPage:
-      currentPage_ = turn.Next(currentPage_, lastShown);
-      break;
-    case kGoPreviousPage:
-      currentPage_ = std::max(turn.Previous(currentPage_), 0);
-      break;
-    case kGoLastRead: {
-      // The notes read the library once per open (at BuildBook); this finds
-      // that place again in the layout of now.
-      const int32_t saved = notes_ ? notes_->LoadLastReadPage().value : 0;
-      currentPage_ = engine_->GetPageMarkPosition(saved);
-      Align();
-      LayOutShownPages(saved);
-      break;
+  const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
+  if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
+    currentPage_ = *page;
+    Align();
+    if (std::holds_alternative<D::FirstPage>(where)) LayOutShownPages(engine_->GetMarkablePosition(0));
+  } else if (std::holds_alternative<D::LastRead>(where)) {
+    ShowPosition(notes_ ? notes_->LoadLastReadPage().value : 0);
+  } else if (const auto* at = std::get_if<D::Position>(&where)) {
+    ShowPosition(at->position.value);
+  } else if (const auto* relayout = std::get_if<D::Relayout>(&where)) {
+    const int32_t place = relayout->place ? relayout->place->value : kStayPosition;
+    switch (relayout->change) {
+      case D::Change::Font:
+        RelayoutKeepingPosition(Relayout::Font, place);
+        break;
+      case D::Change::Margins:
+        RelayoutKeepingPosition(Relayout::ClientSize, place);
+        break;
+      case D::Change::FontAndMargins:
+        RelayoutKeepingPosition(Relayout::FontAndClientSize, place);
+        break;
+      case D::Change::Paginated:
+        // The host laid the book out already.
+        break;
     }
-    case kGoRelayoutFont:
-      RelayoutKeepingPosition(Relayout::Font, position);
-      break;
-    case kGoRelayoutMargins:
-      RelayoutKeepingPosition(Relayout::ClientSize, position);
-      break;
-    case kGoRelayoutFontAndMargins:
-      RelayoutKeepingPosition(Relayout::FontAndClientSize, position);
-      break;
-    case kGoPageIndex:
-    case kGoPageIndexToo:
-      currentPage_ = position;
-      Align();
-      break;
-    case kGoPosition:
-      currentPage_ = engine_->GetPageMarkPosition(position);
-      Align();
-      LayOutShownPages(position);
-      break;
-    case kGoLastPage:
-      currentPage_ = lastShown;
-      break;
-    default:
-      break;
   }
   return true;
+}
+
+void CEpubFamilyPlayer::ShowPosition(int32_t position) {
+  currentPage_ = engine_->GetPageMarkPosition(position);
+  Align();
+  LayOutShownPages(position);
 }
 
 // ---- Drawing ----

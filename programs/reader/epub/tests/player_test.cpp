@@ -441,6 +441,25 @@ TEST_F(Players, LastReadPositionAndHighlightsGoThroughTheNotes) {
   EXPECT_EQ(fakeLog().calls.back(), "drawSelectionBox 395,65 1 2 200");
 }
 
+TEST_F(Players, DestinationsReachTheLastReadPlaceABookmarkAndStayForAnAnchor) {
+  notesTemplate.lastRead = 1250;
+  CEpubPlayer player(bookFile("destinations.epub"), fakeApi());
+  ASSERT_TRUE(open(player));
+  ASSERT_TRUE(player.Show(Destination::LastReadPlace()));
+  EXPECT_EQ(player.GetCurrentPage(), 12);
+
+  ASSERT_TRUE(player.Show(Destination::AtPage(PageIndex{4})));
+  ASSERT_TRUE(player.AddBookmark(0));
+  ASSERT_EQ(notes->bookmarks.size(), 1u);
+  ASSERT_TRUE(player.Show(Destination::Last()));
+  ASSERT_TRUE(player.Show(Destination::At(MarkablePosition{notes->bookmarks[0].position})));
+  EXPECT_EQ(player.GetCurrentPage(), 4);
+
+  // The EPUB family leaves anchors to links: the page stays.
+  ASSERT_TRUE(player.Show(Destination::AtAnchor(u"middle")));
+  EXPECT_EQ(player.GetCurrentPage(), 4);
+}
+
 TEST_F(Players, BackgroundAndAlignmentReachTheEngine) {
   CEpubPlayer player(bookFile("colours.epub"), fakeApi());
   player.SetBackground(u"black");

@@ -408,6 +408,25 @@ TEST_F(PdfPlayerTest, TheLastReadPageComesBackAndAnEmptyHalfIsNeverSaved) {
   EXPECT_EQ(notes->calls.back(), "save 0");
 }
 
+TEST_F(PdfPlayerTest, DestinationsReachTheLastReadPageABookmarkAndStayForAnAnchor) {
+  notesTemplate.lastRead = 7;
+  CPdfPlayer player(Book("destinations.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  ASSERT_TRUE(player.Show(Destination::LastReadPlace()));
+  EXPECT_EQ(player.Layout().currentPage, 7);
+
+  ASSERT_TRUE(player.Show(Destination::AtPage(PageIndex{4})));
+  ASSERT_TRUE(player.AddBookmark(0));
+  ASSERT_EQ(notes->bookmarks.size(), 1u);
+  ASSERT_TRUE(player.Show(Destination::First()));
+  ASSERT_TRUE(player.Show(Destination::At(MarkablePosition{notes->bookmarks[0].position})));
+  EXPECT_EQ(player.Layout().currentPage, 4);
+
+  // A PDF book has no anchors: the page stays.
+  ASSERT_TRUE(player.Show(Destination::AtAnchor(u"chapter")));
+  EXPECT_EQ(player.Layout().currentPage, 4);
+}
+
 TEST_F(PdfPlayerTest, TheLastReadPlaceKeepsTheShareOfTheBookShown) {
   // Ten pages: a page or a spread counts up to its last page, and the
   // book's last page is all of it, whichever side a spread starts on.

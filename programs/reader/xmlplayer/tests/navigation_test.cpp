@@ -133,6 +133,27 @@ TEST_F(NavigationTest, LastReadPositionComesFromThePreparedFile) {
   }
 }
 
+TEST_F(NavigationTest, DestinationsReachTheLastReadPlaceABookmarkAndAnAnchor) {
+  const std::u16string path = Book();
+  std::ofstream(lumeno::toNativePath(path + u".bri"), std::ios::binary)
+      << "[ReadInfo]\nBookOpenType=0\nLastReadInfoX=900\n";
+  std::unique_ptr<CQzxPlayer> player = Open(path);
+  ASSERT_TRUE(player);
+  QzxBook& book = *player->Book();
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_EQ(book.currentTextPage, book.PageOfObject(900));
+
+  ASSERT_TRUE(player->Show(Destination::AtPage(PageIndex{1})));
+  Draw(*player);
+  ASSERT_TRUE(player->AddBookmark(0));
+  ASSERT_TRUE(player->Show(Destination::Last()));
+  ASSERT_TRUE(player->Show(Destination::AtBookmark(0)));
+  EXPECT_EQ(book.currentTextPage, 2);
+
+  ASSERT_TRUE(player->Show(Destination::AtAnchor(u"ch2")));
+  EXPECT_EQ(book.currentTextPage, book.PageOfObject(book.FindAnchor(u"ch2")));
+}
+
 TEST_F(NavigationTest, CloseWritesThePositionAndReopeningReturnsThere) {
   const std::u16string path = Book();
   {
