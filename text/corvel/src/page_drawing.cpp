@@ -104,9 +104,16 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   }
   penX_ = block.x;
   penY_ = block.y - page_.top;
+  // A box starts on the page of its first line: on the page before, whose
+  // bottom edge it merely touched, it would be an empty sliver, and on its
+  // first line's page its top edge is drawn at the page's top.
+  const CLineBox* firstLine = firstLineOf(block.source ? *block.source : block);
+  const Where start = firstLine ? pageOfBox(firstLine) : Here;
+  if (start == Elsewhere) return;
   const CPellin* element = block.getNode();
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
+    if (start == Here) rect.top = std::max<int32_t>(rect.top, area_.top);
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
     drawBorders(element, rect, widths);
   }
