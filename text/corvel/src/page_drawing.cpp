@@ -272,7 +272,9 @@ void CMarothRender::drawChildren(IBox& parent, int32_t baseline) {
 }
 
 void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
-  penX_ = box.x - box.paddingLeft - box.borderLeft;
+  // x is already the left border's edge: the layout moved the pen past the
+  // border and padding before the text.
+  penX_ = box.x;
   penY_ = baseline + box.y - box.paddingTop - box.borderTop;
   const CPellin* element = box.getNode();
   if (box.flags & kHasBorder) {
