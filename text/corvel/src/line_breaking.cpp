@@ -426,9 +426,17 @@ void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik
 
 namespace {
 
+// The room of a kept line's indentation, at most what the line has left.
+void indentLine(LayoutContext& context, ITavik* font, int32_t columns) {
+  const int32_t room = int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
+  if (room <= 0) return;
+  context.penX += room;
+  context.availableWidth -= room;
+}
+
 // Where the text's source lines start, when its element still keeps line
 // feeds (a sheet linked later may have changed its white-space).
-const std::vector<int32_t>* keptLineStarts(const LayoutContext& context, const CPellinChunk& node) {
+const std::vector<KeptLineStart>* keptLineStarts(const LayoutContext& context, const CPellinChunk& node) {
   if (!keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) return nullptr;
   const auto& starts = context.state->document->keptLineStarts;
   const auto found = starts.find(&node);
@@ -453,7 +461,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   const std::u16string_view text = transformed(node, changed);
   const bool breakAll = breaksAnywhere(context, node);
   const int32_t keep = punctuationToKeep(context, node, font);
-  const std::vector<int32_t>* lineStarts = keptLineStarts(context, node);
+  const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   if (!lineStarts && styleOf(node.parent).font.smallCapsCode == 1) {
     layoutSmallCaps(context, node, text, font, breakAll, keep);
     return;
@@ -465,10 +473,11 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   // Each source line is laid out on its own; the space a line feed became
   // ends the line before it, so the objects are those of the text as is.
   size_t start = 0;
-  for (int32_t lineStart : *lineStarts) {
-    const size_t at = std::clamp(size_t(lineStart), start, text.size());
+  for (const KeptLineStart& lineStart : *lineStarts) {
+    const size_t at = std::clamp(size_t(lineStart.offset), start, text.size());
     layoutNormalText(context, text.substr(start, at - start), font, breakAll, 0);
     newLine(true, context, false);
+    indentLine(context, font, lineStart.indent);
     start = at;
   }
   layoutNormalText(context, text.substr(start), font, breakAll, keep);
