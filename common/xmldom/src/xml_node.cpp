@@ -18,6 +18,53 @@ void releaseRecord(XmlNodeRecord* record) {
   delete record;
 }
 
+namespace {
+
+size_t itemsOf(const XmlNodeRecord& record, XmlOrderKind kind) {
+  switch (kind) {
+    case XmlOrderKind::Child:
+      return record.children.size();
+    case XmlOrderKind::Text:
+      return record.texts.size();
+    case XmlOrderKind::ClearSection:
+      return record.clearSections.size();
+  }
+  return 0;
+}
+
+constexpr XmlOrderKind kItemKinds[] = {XmlOrderKind::Child, XmlOrderKind::Text, XmlOrderKind::ClearSection};
+
+// The kind of every item of a record that keeps no order list.
+XmlOrderKind soleKind(const XmlNodeRecord& record) {
+  for (XmlOrderKind kind : kItemKinds)
+    if (itemsOf(record, kind) > 0) return kind;
+  return XmlOrderKind::Child;
+}
+
+}  // namespace
+
+size_t orderCountOf(const XmlNodeRecord& record) {
+  if (!record.order.empty()) return record.order.size();
+  return record.children.size() + record.texts.size() + record.clearSections.size();
+}
+
+int32_t orderEntryAt(const XmlNodeRecord& record, size_t index) {
+  return record.order.empty() ? orderEntryOf(index, soleKind(record)) : record.order[index];
+}
+
+void appendToOrder(XmlNodeRecord& record, XmlOrderKind kind) {
+  const size_t ofKind = itemsOf(record, kind);
+  if (record.order.empty()) {
+    if (ofKind == orderCountOf(record)) return;
+    // The first item of a second kind: the items so far, all of one other
+    // kind, come first.
+    for (XmlOrderKind earlier : kItemKinds)
+      if (earlier != kind)
+        for (size_t i = 0; i < itemsOf(record, earlier); ++i) record.order.push_back(orderEntryOf(i, earlier));
+  }
+  record.order.push_back(orderEntryOf(ofKind - 1, kind));
+}
+
 XmlNode::XmlNode(XmlNodeRecord* record) : record_(record) {}
 
 XmlNode XmlNode::share(XmlNodeRecord* record) {
@@ -49,7 +96,7 @@ int32_t XmlNode::childCount() const { return record_ ? int32_t(record_->children
 int32_t XmlNode::textCount() const { return record_ ? int32_t(record_->texts.size()) : 0; }
 int32_t XmlNode::clearSectionCount() const { return record_ ? int32_t(record_->clearSections.size()) : 0; }
 int32_t XmlNode::attributeCount() const { return record_ ? int32_t(record_->attributes.size()) : 0; }
-int32_t XmlNode::orderCount() const { return record_ ? int32_t(record_->order.size()) : 0; }
+int32_t XmlNode::orderCount() const { return record_ ? int32_t(orderCountOf(*record_)) : 0; }
 
 XmlNode XmlNode::childAt(int32_t index) const {
   if (index < 0 || index >= childCount()) return XmlNode();
@@ -126,7 +173,7 @@ XmlClearSectionView XmlNode::clearSectionAt(int32_t index) const {
 
 int32_t XmlNode::orderEntry(int32_t index) const {
   if (index < 0 || index >= orderCount()) return -1;
-  return record_->order[size_t(index)];
+  return orderEntryAt(*record_, size_t(index));
 }
 
 }  // namespace lumeno

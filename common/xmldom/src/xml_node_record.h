@@ -30,11 +30,18 @@ struct XmlNodeRecord {
   std::vector<std::u16string> texts;
   std::vector<XmlClearSection> clearSections;
   std::vector<XmlAttribute> attributes;
-  std::vector<int32_t> order;  // index * 4 + XmlOrderKind
+  // index * 4 + XmlOrderKind; empty while every item is of one kind (a
+  // book's millions of one-text paragraphs), whose list is then the order.
+  std::vector<int32_t> order;
   int32_t referenceCount = 1;
 };
 
 constexpr int32_t orderEntryOf(size_t index, XmlOrderKind kind) { return int32_t(index) * 4 + int32_t(kind); }
+
+size_t orderCountOf(const XmlNodeRecord& record);
+int32_t orderEntryAt(const XmlNodeRecord& record, size_t index);
+// Places the item just added to the end of its kind's list in the order.
+void appendToOrder(XmlNodeRecord& record, XmlOrderKind kind);
 
 // Drops one reference and frees the record (and, recursively, children no
 // handle still holds) when it was the last.

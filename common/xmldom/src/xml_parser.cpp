@@ -240,7 +240,7 @@ class XmlParser {
     child->isDeclaration = isDeclaration;
     child->parent = node;
     node->children.push_back(child);
-    node->order.push_back(orderEntryOf(node->children.size() - 1, XmlOrderKind::Child));
+    appendToOrder(*node, XmlOrderKind::Child);
     return child;
   }
 
@@ -285,7 +285,7 @@ class XmlParser {
       node->texts[size_t(order.back() >> 2)] += text;
     } else {
       node->texts.push_back(std::move(text));
-      order.push_back(orderEntryOf(node->texts.size() - 1, XmlOrderKind::Text));
+      appendToOrder(*node, XmlOrderKind::Text);
     }
     return true;
   }
@@ -308,7 +308,7 @@ class XmlParser {
     cursor_ = end + lengthOf(close);
     if (end > content) {
       node->clearSections.push_back({std::u16string(content, size_t(end - content)), tag.open, close});
-      node->order.push_back(orderEntryOf(node->clearSections.size() - 1, XmlOrderKind::ClearSection));
+      appendToOrder(*node, XmlOrderKind::ClearSection);
     }
     return true;
   }

@@ -146,7 +146,7 @@ class QzxBook {
   int32_t kind = kQzxTextBook;
   std::unique_ptr<QzxPackage> package;
   int32_t lineGap = 20;
-  lumeno::XmlNode document;  // the parsed document (its root element)
+  lumeno::XmlNode document;  // the parsed document (its root element) until ParseXml
   QzxStyleSheet styleSheet;
   int32_t type = 0;  // book-type code
   int32_t currentTextPage = 0;
