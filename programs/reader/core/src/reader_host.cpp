@@ -268,8 +268,11 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
   player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
   player.SetBookUrl(c.urlArg);
   player.SetViewSettings(c.view);
-  player.SetProgressCallback([host, weakRun, post](int32_t percent) {
-    if (!post) return;
+  // A player reports per element or character, millions of times for a long
+  // book; the window hears only the changes.  Called on the open's thread only.
+  player.SetProgressCallback([host, weakRun, post, shown = -1](int32_t percent) mutable {
+    if (!post || percent == shown) return;
+    shown = percent;
     post([host, weakRun, percent] {
       auto self = host.lock();
       auto run = weakRun.lock();

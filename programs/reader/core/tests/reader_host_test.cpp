@@ -168,6 +168,15 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   EXPECT_FALSE(Has(first->Calls(), "Show last read"));
 }
 
+// A long book reports progress per element: the window is told each
+// percentage once, however often the player repeats it.
+TEST_F(ReaderHostTest, RepeatedProgressReachesTheWindowOnce) {
+  FakePlayer* player = Fake(u"/b/long.epub");
+  player->buildProgress = {20, 20, 20, 21, 21, 80, 80, 80, 80, 95};
+  EXPECT_EQ(Open(u"/b/long.epub"), 100);
+  EXPECT_EQ(progress, (std::vector<int32_t>{20, 21, 80, 95, 100}));
+}
+
 TEST_F(ReaderHostTest, EndingTheHostStopsARunningOpen) {
   FakePlayer* player = Fake(u"/b/slow.epub");
   player->HoldStep("ReadBook");

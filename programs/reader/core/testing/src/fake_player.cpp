@@ -80,6 +80,7 @@ bool FakePlayer::ReadBook() { return Step("ReadBook", readAnswer); }
 bool FakePlayer::BuildBook() {
   if (!Step("BuildBook", buildAnswer)) return false;
   if (buildRunsOutOfMemory) throw std::bad_alloc();
+  for (int32_t percent : buildProgress) ReportProgress(percent);
   AttachStoreContext(u"");
   return true;
 }

@@ -26,6 +26,8 @@ class FakePlayer : public COstra {
   bool readyAnswer = true, prepareAnswer = true, readAnswer = true, buildAnswer = true;
   // The build step runs out of memory (throws std::bad_alloc), as a hostile book can make it.
   bool buildRunsOutOfMemory = false;
+  // The percentages the build step reports, in order.
+  std::vector<int32_t> buildProgress;
   int32_t pageCountAnswer = 12;
   int32_t stateValueAnswer = 0;
   int32_t viewKind = kViewEpub;
