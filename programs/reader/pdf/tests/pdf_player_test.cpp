@@ -19,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "reader/book_types.h"
 #include "reader/note_list_runner.h"
+#include "reader/save_failure_messages.h"
 #include "store/adjacent_volume_flow.h"
 #include "testing/scratch.h"
 
@@ -406,6 +407,15 @@ TEST_F(PdfPlayerTest, TheLastReadPageComesBackAndAnEmptyHalfIsNeverSaved) {
   player.GoTo(kGoFirstPage, 0, u"");
   player.SaveReadPosition();
   EXPECT_EQ(notes->calls.back(), "save 0");
+}
+
+TEST_F(PdfPlayerTest, APlaceTheLibraryCouldNotStoreIsReported) {
+  notesTemplate.positionSaveFails = true;
+  CPdfPlayer player(Book("full-disk.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  player.GoTo(kGoNextPage, 0, u"");
+  player.SaveReadPosition();
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessagePositionNotSaved});
 }
 
 TEST_F(PdfPlayerTest, TheLastReadPlaceKeepsTheShareOfTheBookShown) {
