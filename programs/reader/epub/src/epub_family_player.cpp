@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -282,7 +283,8 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 // the host's first Show (LastRead) after the open, which finds that offset's
 // page in the layout of now.
 void CEpubFamilyPlayer::SaveReadPosition() {
-  if (notes_ && engine_) notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow());
+  if (notes_ && engine_ && !notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow()))
+    ReportMessage(kMessagePositionNotSaved);
 }
 
 // ---- Page moves ----
@@ -599,7 +601,9 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
     return;
   }
   engine_->AddScrap(start, end, record.colour, record.opacity);
-  if (save && notes_) notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo);
+  if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo) &&
+      record.kind == kNoteMemo)
+    ReportMessage(kMessageMemoNotSaved);
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
@@ -614,13 +618,15 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   }
   const std::u16string text = engine_->GetScrapText(start, end);
   if (!notes_) return;
+  bool saved = true;
   if (record.kind == kNoteMemo) {
-    notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
+    saved = notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
     // A highlight given a memo becomes a memo note.
     notes_->RemoveScrap(record.kind, start, end);
-    notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
+    saved = notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
+  if (!saved) ReportMessage(kMessageMemoNotSaved);
 }
 
 void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,

@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -426,9 +427,10 @@ void CPdfPlayer::SaveReadPosition() {
   // to left shows its later page on the left.
   int32_t lastShown = page;
   if (layout_.twoPageView && layout_.IsPage(layout_.rightPage)) lastShown = std::max(lastShown, layout_.rightPage);
-  readInfo_->SaveLastReadPage(PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount,
-                                                            MarkablePosition{lastShown + 1},
-                                                            MarkablePosition{layout_.pageCount}));
+  const bool saved = readInfo_->SaveLastReadPage(
+      PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
+                                    MarkablePosition{layout_.pageCount}));
+  if (!saved) ReportMessage(kMessagePositionNotSaved);
 }
 
 // ---- Factory ----

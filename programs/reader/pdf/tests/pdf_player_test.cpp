@@ -19,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "reader/book_types.h"
 #include "reader/note_list_runner.h"
+#include "reader/save_failure_messages.h"
 #include "store/adjacent_volume_flow.h"
 #include "testing/scratch.h"
 
@@ -425,6 +426,15 @@ TEST_F(PdfPlayerTest, DestinationsReachTheLastReadPageABookmarkAndStayForAnAncho
   // A PDF book has no anchors: the page stays.
   ASSERT_TRUE(player.Show(Destination::AtAnchor(u"chapter")));
   EXPECT_EQ(player.Layout().currentPage, 4);
+}
+
+TEST_F(PdfPlayerTest, APlaceTheLibraryCouldNotStoreIsReported) {
+  notesTemplate.positionSaveFails = true;
+  CPdfPlayer player(Book("full-disk.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  player.GoTo(kGoNextPage, 0, u"");
+  player.SaveReadPosition();
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessagePositionNotSaved});
 }
 
 TEST_F(PdfPlayerTest, TheLastReadPlaceKeepsTheShareOfTheBookShown) {

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "reader/reader_services.h"
 #include "reader/page_turn.h"
+#include "reader/save_failure_messages.h"
 #include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
 
@@ -228,7 +229,7 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
     bookmark.objectCount = objectCount;
     bookmark.firstObject = FirstObjectOfPage(page);
     bookmark.text = PageText(bookmark.firstObject);
-    bookmarks_.Save();
+    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
     return ShowPage(page);
   }
   const int32_t difference = objectCount - bookmark.objectCount;
@@ -243,7 +244,7 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
         break;
       }
     }
-    bookmarks_.Save();
+    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
   }
   return ShowTextObject(bookmark.firstObject);
 }
@@ -290,6 +291,7 @@ bool CQzxPlayer::AddBookmark(int32_t) {
   }
   switch (bookmarks_.Add(FormatQzxBookmark(bookmark))) {
     case QzxBookmarkList::kAdded:
+      if (bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
       return true;
     case QzxBookmarkList::kFull:
       ReportMessage(kMessageBookmarkLimit, 0);
@@ -307,10 +309,13 @@ bool CQzxPlayer::AddBookmark(int32_t) {
 void CQzxPlayer::RemoveBookmarks(int32_t key) {
   if (!HasShownPage()) return;
   const auto [from, to] = ShownRange();
+  bool removed = false;
   for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
     const int32_t shown = BookmarkKey(bookmarks_.Bookmarks()[size_t(i)]);
-    if ((key > 0 && shown == key) || (shown >= from && shown < to)) bookmarks_.Remove(i);
+    if ((key > 0 && shown == key) || (shown >= from && shown < to)) removed = bookmarks_.Remove(i) || removed;
   }
+  // Each save writes the whole list, so the last one tells what the file holds.
+  if (removed && bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
 }
 
 bool CQzxPlayer::IsPageBookmarked() {
