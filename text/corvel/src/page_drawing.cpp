@@ -105,9 +105,16 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   }
   penX_ = block.x;
   penY_ = block.y - page_.top;
+  // A box starts on the page of its first line: on the page before, whose
+  // bottom edge it merely touched, it would be an empty sliver, and on its
+  // first line's page its top edge is drawn at the page's top.
+  const CLineBox* firstLine = firstLineOf(block.source ? *block.source : block);
+  const Where start = firstLine ? pageOfBox(firstLine) : Here;
+  if (start == Elsewhere) return;
   const CPellin* element = block.getNode();
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
+    if (start == Here) rect.top = std::max<int32_t>(rect.top, area_.top);
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
     drawBorders(element, rect, widths);
   }
@@ -276,7 +283,9 @@ void CMarothRender::drawChildren(IBox& parent, int32_t baseline) {
 }
 
 void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
-  penX_ = box.x - box.paddingLeft - box.borderLeft;
+  // x is already the left border's edge: the layout moved the pen past the
+  // border and padding before the text.
+  penX_ = box.x;
   penY_ = baseline + box.y - box.paddingTop - box.borderTop;
   const CPellin* element = box.getNode();
   if (box.flags & kHasBorder) {

@@ -61,6 +61,7 @@ constexpr Keyword kWhiteSpaceCodes[] = {
     {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
 constexpr Keyword kItalicCodes[] = {{u"italic", 1}, {u"oblique", 2}, {u"normal", 0}, {u"none", 0}};
+constexpr Keyword kVariantCodes[] = {{u"small-caps", 1}, {u"normal", 0}};
 constexpr Keyword kDecorationCodes[] = {
     {u"line-through", 1}, {u"underline", 2}, {u"overline", 3}, {u"none", 0}, {u"normal", 0}};
 constexpr Keyword kPageBreakCodes[] = {{u"always", 1}, {u"avoid", 2}, {u"left", 3}, {u"right", 3}};
@@ -107,6 +108,7 @@ enum class Property {
   LineHeight,
   FontWeight,
   FontStyle,
+  FontVariant,
   TextDecoration,
   Font,
   TextAlign,
@@ -185,6 +187,7 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"line-height", Property::LineHeight},
       {u"font-weight", Property::FontWeight},
       {u"font-style", Property::FontStyle},
+      {u"font-variant", Property::FontVariant},
       {u"text-decoration", Property::TextDecoration},
       {u"font", Property::Font},
       {u"text-align", Property::TextAlign},
@@ -285,6 +288,9 @@ void setFontWeight(FontStyle& font, std::u16string_view value) {
 void setFontStyle(FontStyle& font, std::u16string_view value) {
   setKeyword(font.style, font.italicCode, value, kItalicCodes);
 }
+void setFontVariant(FontStyle& font, std::u16string_view value) {
+  setKeyword(font.variant, font.smallCapsCode, value, kVariantCodes);
+}
 void setTextDecoration(FontStyle& font, std::u16string_view value) {
   setKeyword(font.decoration, font.decorationCode, value, kDecorationCodes);
 }
@@ -374,6 +380,9 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
       break;
     case Property::FontStyle:
       setFontStyle(font, value);
+      break;
+    case Property::FontVariant:
+      setFontVariant(font, value);
       break;
     case Property::TextDecoration:
       setTextDecoration(font, value);
@@ -594,6 +603,7 @@ void mergeFontStyle(FontStyle& target, const FontStyle& source) {
   setIfNotEmpty(target.lineHeight, source.lineHeight);
   if (!source.weight.empty()) setFontWeight(target, source.weight);
   if (!source.style.empty()) setFontStyle(target, source.style);
+  if (!source.variant.empty()) setFontVariant(target, source.variant);
   if (!source.decoration.empty()) setTextDecoration(target, source.decoration);
 }
 
