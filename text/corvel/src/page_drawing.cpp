@@ -9,6 +9,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "line_alignment.h"
+#include "linear_gradient.h"
 #include "list_markers.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
@@ -196,17 +197,27 @@ void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const 
 }
 
 void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
-  COLORREF color = styleOf(element).background.color;
-  if (!dc_ || color == kNoColor) return;
+  const BackgroundStyle& background = styleOf(element).background;
+  const COLORREF color = background.color;
+  if (!dc_ || (color == kNoColor && background.imageText.empty())) return;
   RECT rect = named(element, u"body")
                   ? RECT{area_.left, area_.top, area_.left + layout_.pageWidth, area_.top + layout_.pageHeight}
                   : offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + box.outerHeight()});
   rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
+  const RECT whole = rect;
   // A block running across a page break shows its background from the
   // area's top, and no further than its bottom.
   rect.top = std::max<int32_t>(rect.top, area_.top);
   rect.bottom = std::min<int32_t>(rect.bottom, area_.bottom);
-  dc_->fillRect(rect, color);
+  if (color != kNoColor) dc_->fillRect(rect, color);
+  if (background.imageText.empty()) return;
+  // Gradient tiles start at the box's own corner, also on a page after the
+  // one it began on; the first layer is painted last, on top.
+  const std::vector<LinearGradient> layers = parseLinearGradients(background.imageText, textColor(element));
+  const SIZE size{whole.right - whole.left, whole.bottom - whole.top};
+  for (size_t i = layers.size(); i-- > 0;)
+    paintLinearGradient(dc_, whole, rect, layers[i], backgroundTileSize(background.sizeText, i, size),
+                        background.repeatText);
 }
 
 void CMarothRender::drawListMarker(CBlockBox& item) {

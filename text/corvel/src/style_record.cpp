@@ -122,6 +122,9 @@ enum class Property {
   WhiteSpace,
   BackgroundColor,
   Background,
+  BackgroundImage,
+  BackgroundSize,
+  BackgroundRepeat,
   Ignored,
   Float,
   Clear,
@@ -198,8 +201,9 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"white-space", Property::WhiteSpace},
       {u"background-color", Property::BackgroundColor},
       {u"background", Property::Background},
-      {u"background-image", Property::Ignored},
-      {u"background-repeat", Property::Ignored},
+      {u"background-image", Property::BackgroundImage},
+      {u"background-size", Property::BackgroundSize},
+      {u"background-repeat", Property::BackgroundRepeat},
       {u"background-position", Property::Ignored},
       {u"background-attachment", Property::Ignored},
       {u"float", Property::Float},
@@ -418,6 +422,15 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
       break;
     case Property::Background:
       applyBackgroundShorthand(background, value);
+      break;
+    case Property::BackgroundImage:
+      background.imageText = equalsIgnoreCase(value, u"none") ? std::u16string() : std::u16string(value);
+      break;
+    case Property::BackgroundSize:
+      background.sizeText = value;
+      break;
+    case Property::BackgroundRepeat:
+      background.repeatText = value;
       break;
     case Property::Ignored:
       break;
@@ -648,6 +661,9 @@ void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
 
 void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
   if (!source.colorText.empty()) setBackgroundColor(target, source.colorText);
+  if (!source.imageText.empty()) target.imageText = source.imageText;
+  if (!source.sizeText.empty()) target.sizeText = source.sizeText;
+  if (!source.repeatText.empty()) target.repeatText = source.repeatText;
 }
 
 void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source) {

@@ -48,6 +48,15 @@ PageGeometry CEpubFamilyPlayer::ShownGeometry() const {
   PageGeometry geometry = Geometry();
   // A pre-paginated page shown alone takes the whole spread.
   if (geometry.twoPageView && engine_ && engine_->IsPageAlone(currentPage_)) geometry.twoPageView = false;
+  if (geometry.twoPageView && engine_) {
+    const SIZE first = engine_->FixedPageSize(currentPage_);
+    const bool secondShown = currentPage_ + 1 < pageCount_;
+    const SIZE second = secondShown ? engine_->FixedPageSize(currentPage_ + 1) : SIZE{0, 0};
+    if (first.cx > 0 && (!secondShown || second.cx > 0)) {
+      geometry.fixedPages[0] = first;
+      geometry.fixedPages[1] = second;
+    }
+  }
   return geometry;
 }
 
@@ -160,7 +169,7 @@ bool CEpubFamilyPlayer::BuildBook() {
 // While content files wait for their layout the page count is an estimate,
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
-  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_);
+  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_, ClientHeight() > ClientWidth());
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
 }
 
@@ -387,7 +396,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
       engine_->Draw(page, dc, boxes[i]);
       DrawMemoIcons(dc);
     }
-    if (geometry.twoPageView) DrawSpreadDivider(dc, pageRect, View().bgName);
+    if (geometry.twoPageView && !geometry.joinsPages()) DrawSpreadDivider(dc, pageRect, View().bgName);
   }
   if (View().showEBPage && engine_) DrawFooters(dc, pageRect);
   if (ShowsAdultBadge()) {

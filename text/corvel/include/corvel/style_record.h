@@ -52,6 +52,10 @@ struct SelectorPart {
 struct BackgroundStyle {
   std::u16string colorText;
   COLORREF color = kNoColor;
+  // background-image, -size and -repeat as written ("none" is left empty).
+  std::u16string imageText;
+  std::u16string sizeText;
+  std::u16string repeatText;
 };
 
 struct BorderSide {
