@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
@@ -145,22 +149,63 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   return detail::replaceFile(file, bytes, mode);
 }
 
+namespace {
+
+constexpr size_t kRandomPart = 6;  // mkostemp's "XXXXXX"
+
+// "<any file>.XXXXXX": a name some replacement could have left behind.
+bool mayBeTemporary(std::string_view name) {
+  if (name.size() < kRandomPart + 2 || name[name.size() - kRandomPart - 1] != '.') return false;
+  return std::all_of(name.end() - kRandomPart, name.end(), [](char c) { return std::isalnum(uint8_t(c)); });
+}
+
+// A folder is listed once per run, at its first book's open: the book folder
+// may hold thousands of files, and a temporary appears there only when a
+// writer is killed, so later opens look up this list instead of the folder.
+class TemporaryCandidates {
+ public:
+  // Takes the candidates of `file` out of its folder's list.
+  std::vector<std::filesystem::path> takeFor(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".";
+    std::lock_guard lock(mutex_);
+    auto listed = folders_.find(folder);
+    if (listed == folders_.end()) listed = folders_.emplace(folder, list(folder)).first;
+    std::vector<std::filesystem::path> taken;
+    std::erase_if(listed->second, [&](const std::string& name) {
+      if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
+      taken.push_back(folder / name);
+      return true;
+    });
+    return taken;
+  }
+
+ private:
+  static std::vector<std::string> list(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      std::string name = entry->path().filename().string();
+      if (mayBeTemporary(name)) names.push_back(std::move(name));
+    }
+    return names;
+  }
+
+  std::mutex mutex_;
+  std::map<std::filesystem::path, std::vector<std::string>> folders_;
+};
+
+}  // namespace
+
 void removeStaleTemporaries(const std::filesystem::path& file) {
-  const std::string prefix = file.filename().string() + ".";
-  constexpr size_t kRandomPart = 6;  // mkostemp's "XXXXXX"
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) continue;
-    if (!std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
-      continue;
-    const int fd = ::open(entry->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  static TemporaryCandidates candidates;
+  for (const std::filesystem::path& temporary : candidates.takeFor(file)) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(entry->path().c_str());
+      ::unlink(temporary.c_str());
     ::close(fd);
   }
 }

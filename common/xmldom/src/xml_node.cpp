@@ -18,6 +18,54 @@ void releaseRecord(XmlNodeRecord* record) {
   delete record;
 }
 
+namespace {
+
+size_t itemsOf(const XmlNodeRecord& record, XmlOrderKind kind) {
+  switch (kind) {
+    case XmlOrderKind::Child:
+      return record.children.size();
+    case XmlOrderKind::Text:
+      return record.texts.size();
+    case XmlOrderKind::ClearSection:
+      return record.clearSections().size();
+  }
+  return 0;
+}
+
+constexpr XmlOrderKind kItemKinds[] = {XmlOrderKind::Child, XmlOrderKind::Text, XmlOrderKind::ClearSection};
+
+// The kind of every item of a record that keeps no order list.
+XmlOrderKind soleKind(const XmlNodeRecord& record) {
+  for (XmlOrderKind kind : kItemKinds)
+    if (itemsOf(record, kind) > 0) return kind;
+  return XmlOrderKind::Child;
+}
+
+}  // namespace
+
+size_t orderCountOf(const XmlNodeRecord& record) {
+  if (!record.order().empty()) return record.order().size();
+  return record.children.size() + record.texts.size() + record.clearSections().size();
+}
+
+int32_t orderEntryAt(const XmlNodeRecord& record, size_t index) {
+  return record.order().empty() ? orderEntryOf(index, soleKind(record)) : record.order()[index];
+}
+
+void appendToOrder(XmlNodeRecord& record, XmlOrderKind kind) {
+  const size_t ofKind = itemsOf(record, kind);
+  if (record.order().empty()) {
+    if (ofKind == orderCountOf(record)) return;
+    // The first item of a second kind: the items so far, all of one other
+    // kind, come first.
+    for (XmlOrderKind earlier : kItemKinds)
+      if (earlier != kind)
+        for (size_t i = 0; i < itemsOf(record, earlier); ++i)
+          record.rareForWriting().order.push_back(orderEntryOf(i, earlier));
+  }
+  record.rareForWriting().order.push_back(orderEntryOf(ofKind - 1, kind));
+}
+
 XmlNode::XmlNode(XmlNodeRecord* record) : record_(record) {}
 
 XmlNode XmlNode::share(XmlNodeRecord* record) {
@@ -47,9 +95,9 @@ XmlNode XmlNode::parent() const { return record_ ? share(record_->parent) : XmlN
 
 int32_t XmlNode::childCount() const { return record_ ? int32_t(record_->children.size()) : 0; }
 int32_t XmlNode::textCount() const { return record_ ? int32_t(record_->texts.size()) : 0; }
-int32_t XmlNode::clearSectionCount() const { return record_ ? int32_t(record_->clearSections.size()) : 0; }
-int32_t XmlNode::attributeCount() const { return record_ ? int32_t(record_->attributes.size()) : 0; }
-int32_t XmlNode::orderCount() const { return record_ ? int32_t(record_->order.size()) : 0; }
+int32_t XmlNode::clearSectionCount() const { return record_ ? int32_t(record_->clearSections().size()) : 0; }
+int32_t XmlNode::attributeCount() const { return record_ ? int32_t(record_->attributes().size()) : 0; }
+int32_t XmlNode::orderCount() const { return record_ ? int32_t(orderCountOf(*record_)) : 0; }
 
 XmlNode XmlNode::childAt(int32_t index) const {
   if (index < 0 || index >= childCount()) return XmlNode();
@@ -100,14 +148,14 @@ int32_t XmlNode::countChildren(const char16_t* name) const {
 const char16_t* XmlNode::attribute(const char16_t* name) const {
   if (!record_ || !name) return nullptr;
   const std::u16string_view wanted(name);
-  for (const XmlAttribute& attribute : record_->attributes)
+  for (const XmlAttribute& attribute : record_->attributes())
     if (equalsIgnoreCase(attribute.name, wanted)) return attribute.value ? attribute.value->c_str() : nullptr;
   return nullptr;
 }
 
 XmlAttributeView XmlNode::attributeAt(int32_t index) const {
   if (index < 0 || index >= attributeCount()) return {};
-  const XmlAttribute& attribute = record_->attributes[size_t(index)];
+  const XmlAttribute& attribute = record_->attributes()[size_t(index)];
   return {attribute.name.c_str(), attribute.value ? attribute.value->c_str() : nullptr};
 }
 
@@ -120,13 +168,13 @@ const char16_t* XmlNode::textAt(int32_t index) const {
 
 XmlClearSectionView XmlNode::clearSectionAt(int32_t index) const {
   if (index < 0 || index >= clearSectionCount()) return {};
-  const XmlClearSection& section = record_->clearSections[size_t(index)];
+  const XmlClearSection& section = record_->clearSections()[size_t(index)];
   return {section.text.c_str(), section.openTag, section.closeTag};
 }
 
 int32_t XmlNode::orderEntry(int32_t index) const {
   if (index < 0 || index >= orderCount()) return -1;
-  return record_->order[size_t(index)];
+  return orderEntryAt(*record_, size_t(index));
 }
 
 }  // namespace lumeno

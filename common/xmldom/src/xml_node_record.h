@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,19 +23,46 @@ struct XmlClearSection {
   const char16_t* closeTag;
 };
 
+// What most elements of a long book never have, kept apart so that each of
+// its millions of paragraphs pays one pointer for them.
+struct XmlNodeRarities {
+  std::vector<XmlClearSection> clearSections;
+  std::vector<XmlAttribute> attributes;
+  // index * 4 + XmlOrderKind; empty while every item is of one kind, whose
+  // list is then the order.
+  std::vector<int32_t> order;
+};
+
 struct XmlNodeRecord {
   std::optional<std::u16string> name;  // none only for the unnamed top node
   bool isDeclaration = false;
+  int32_t referenceCount = 1;
   XmlNodeRecord* parent = nullptr;       // not counted
   std::vector<XmlNodeRecord*> children;  // each holds one counted reference
   std::vector<std::u16string> texts;
-  std::vector<XmlClearSection> clearSections;
-  std::vector<XmlAttribute> attributes;
-  std::vector<int32_t> order;  // index * 4 + XmlOrderKind
-  int32_t referenceCount = 1;
+  std::unique_ptr<XmlNodeRarities> rarities;  // made at the first rare item
+
+  const std::vector<XmlClearSection>& clearSections() const { return rare().clearSections; }
+  const std::vector<XmlAttribute>& attributes() const { return rare().attributes; }
+  const std::vector<int32_t>& order() const { return rare().order; }
+  XmlNodeRarities& rareForWriting() {
+    if (!rarities) rarities = std::make_unique<XmlNodeRarities>();
+    return *rarities;
+  }
+
+ private:
+  const XmlNodeRarities& rare() const {
+    static const XmlNodeRarities kNone;
+    return rarities ? *rarities : kNone;
+  }
 };
 
 constexpr int32_t orderEntryOf(size_t index, XmlOrderKind kind) { return int32_t(index) * 4 + int32_t(kind); }
+
+size_t orderCountOf(const XmlNodeRecord& record);
+int32_t orderEntryAt(const XmlNodeRecord& record, size_t index);
+// Places the item just added to the end of its kind's list in the order.
+void appendToOrder(XmlNodeRecord& record, XmlOrderKind kind);
 
 // Drops one reference and frees the record (and, recursively, children no
 // handle still holds) when it was the last.

@@ -170,8 +170,7 @@ class XmlParser {
 
     XmlNode current = top;
     const XmlNodeRecord& topRecord = *top.record_;
-    if (topRecord.children.size() == 1 && topRecord.texts.empty() && topRecord.clearSections.empty() &&
-        topRecord.attributes.empty()) {
+    if (topRecord.children.size() == 1 && topRecord.texts.empty() && !topRecord.rarities) {
       current = XmlNode::share(topRecord.children.front());
       top = XmlNode();  // frees the top record and detaches its only element
     }
@@ -240,16 +239,17 @@ class XmlParser {
     child->isDeclaration = isDeclaration;
     child->parent = node;
     node->children.push_back(child);
-    node->order.push_back(orderEntryOf(node->children.size() - 1, XmlOrderKind::Child));
+    appendToOrder(*node, XmlOrderKind::Child);
     return child;
   }
 
   static void shrinkArrays(XmlNodeRecord* node) {
     node->children.shrink_to_fit();
     node->texts.shrink_to_fit();
-    node->clearSections.shrink_to_fit();
-    node->attributes.shrink_to_fit();
-    node->order.shrink_to_fit();
+    if (!node->rarities) return;
+    node->rarities->clearSections.shrink_to_fit();
+    node->rarities->attributes.shrink_to_fit();
+    node->rarities->order.shrink_to_fit();
   }
 
   // Adds the text pending before `end`, decoded, and trimmed unless white
@@ -275,17 +275,18 @@ class XmlParser {
     }
     pendingStart_ = nullptr;
 
-    auto& order = node->order;
+    const std::vector<int32_t>& order = node->order();
     const auto kindOf = [](int32_t entry) { return XmlOrderKind(entry & 3); };
     if (order.size() >= 2 && kindOf(order.back()) == XmlOrderKind::ClearSection &&
-        node->clearSections[size_t(order.back() >> 2)].openTag == kCommentOpen &&
+        node->clearSections()[size_t(order.back() >> 2)].openTag == kCommentOpen &&
         kindOf(order[order.size() - 2]) == XmlOrderKind::Text) {
-      node->clearSections.erase(node->clearSections.begin() + (order.back() >> 2));
-      order.pop_back();
-      node->texts[size_t(order.back() >> 2)] += text;
+      XmlNodeRarities& rarities = node->rareForWriting();
+      rarities.clearSections.erase(rarities.clearSections.begin() + (rarities.order.back() >> 2));
+      rarities.order.pop_back();
+      node->texts[size_t(rarities.order.back() >> 2)] += text;
     } else {
       node->texts.push_back(std::move(text));
-      order.push_back(orderEntryOf(node->texts.size() - 1, XmlOrderKind::Text));
+      appendToOrder(*node, XmlOrderKind::Text);
     }
     return true;
   }
@@ -307,8 +308,8 @@ class XmlParser {
     }
     cursor_ = end + lengthOf(close);
     if (end > content) {
-      node->clearSections.push_back({std::u16string(content, size_t(end - content)), tag.open, close});
-      node->order.push_back(orderEntryOf(node->clearSections.size() - 1, XmlOrderKind::ClearSection));
+      node->rareForWriting().clearSections.push_back({std::u16string(content, size_t(end - content)), tag.open, close});
+      appendToOrder(*node, XmlOrderKind::ClearSection);
     }
     return true;
   }
@@ -384,7 +385,7 @@ class XmlParser {
           break;
         case 1:
           if (token.type == XmlTokenType::Text) {
-            node->attributes.push_back({std::move(pendingName), std::nullopt});
+            node->rareForWriting().attributes.push_back({std::move(pendingName), std::nullopt});
             pendingName = token.text();
           } else if (token.type == XmlTokenType::Equals) {
             attributeState = 2;
@@ -397,7 +398,7 @@ class XmlParser {
               // document stays open and holds the rest of it.
               if (node->parent && node->parent->parent) closes = true;
             }
-            if (!pendingName.empty()) node->attributes.push_back({std::move(pendingName), std::nullopt});
+            if (!pendingName.empty()) node->rareForWriting().attributes.push_back({std::move(pendingName), std::nullopt});
             if (closes) {
               shrinkArrays(node);
               return true;
@@ -415,7 +416,7 @@ class XmlParser {
           if (token.type == XmlTokenType::QuotedText) raw = raw.substr(1, raw.size() - 2);
           std::u16string value;
           if (!decodeEntities(raw, value, options_.predefinedEntitiesOnly)) return fail(XmlParseError::UndefinedEntity);
-          node->attributes.push_back({std::move(pendingName), std::move(value)});
+          node->rareForWriting().attributes.push_back({std::move(pendingName), std::move(value)});
           attributeState = 0;
           break;
         }

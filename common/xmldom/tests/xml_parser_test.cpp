@@ -28,6 +28,8 @@ TEST(XmlParser, AttributesAndTexts) {
       {"<a>x<b/>y</a>", R"(a{"x",b,"y"})"},
       {"<a>one <!-- note --> two</a>", R"(a{"onetwo"})"},
       {"<a>x<!--c--><b/></a>", R"(a{"x",<!--c-->,b})"},
+      {"<a><b/><c/>x<![CDATA[d]]><e/></a>", R"(a{b,c,"x",<![CDATA[d]]>,e})"},
+      {"<a><!--c-->x<b/>y</a>", R"(a{<!--c-->,"x",b,"y"})"},
       {"<a><![CDATA[<b>&x]]></a>", "a{<![CDATA[<b>&x]]>}"},
       {"<a><![CDATA[]]></a>", "a"},
       // An unclosed quote before the next "<" is plain text starting with the quote.

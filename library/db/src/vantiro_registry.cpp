@@ -77,6 +77,7 @@ void VantiroRegistry::load() {
   saveLoginId_ = readText(stored, u"saveLoginId") == u"Y";
   autoLogin_ = readText(stored, u"autoLogin") == u"Y";
   migrated_ = readText(stored, u"migration") == u"Y";
+  ungroupedImport_ = readText(stored, u"ungroupedImport") == u"Y";
   id_ = decipherText(readBytes(stored, u"id"));
   password_ = decipherText(readBytes(stored, u"pass"));
   bookFolder_ = readText(stored, u"bookFolder");
@@ -108,6 +109,10 @@ std::u16string VantiroRegistry::getPassword() const {
 bool VantiroRegistry::isMigrated() const {
   std::lock_guard lock(mutex_);
   return migrated_;
+}
+bool VantiroRegistry::hasUngroupedImport() const {
+  std::lock_guard lock(mutex_);
+  return ungroupedImport_;
 }
 std::u16string VantiroRegistry::getBookFolder() const {
   std::lock_guard lock(mutex_);
@@ -173,6 +178,12 @@ void VantiroRegistry::setMigrated(bool flag) {
   std::lock_guard lock(mutex_);
   migrated_ = flag;
   writeText(u"migration", flag ? u"Y" : u"");
+}
+
+void VantiroRegistry::setUngroupedImport(bool flag) {
+  std::lock_guard lock(mutex_);
+  ungroupedImport_ = flag;
+  writeText(u"ungroupedImport", flag ? u"Y" : u"");
 }
 
 void VantiroRegistry::setBookFolder(std::u16string_view folder) {

@@ -89,9 +89,13 @@ BookFolderImport::~BookFolderImport() = default;
 BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   progress_ = progress ? &progress : nullptr;
   handled_ = 0;
+  storeAnswers_ = true;
+  regroup_ = shelf_->getRegistry()->hasUngroupedImport();
   prepareFolders();
   scanFolder(defaultShelfFolder_, defaultShelfFiles_);
   scanFolder(audioFolder_, audioFiles_);
+  findPlacedShelves(defaultShelfFiles_);
+  findPlacedShelves(audioFiles_);
   total_ = static_cast<int32_t>(defaultShelfFiles_.size() + audioFiles_.size());
   Result result;
   result.total = total_;
@@ -99,7 +103,8 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   Outcome outcome = importList(defaultShelfFiles_);
   if (outcome == Outcome::GoOn) outcome = importList(audioFiles_);
   result.handled = handled_;
-  result.completed = outcome == Outcome::GoOn;
+  result.completed = outcome == Outcome::GoOn && storeAnswers_;
+  if (result.completed && regroup_) shelf_->getRegistry()->setUngroupedImport(false);
   defaultShelfFiles_.clear();
   audioFiles_.clear();
   return result;
@@ -171,6 +176,25 @@ int32_t BookFolderImport::listBookFiles(const std::u16string& folder, std::deque
 
 void BookFolderImport::shelfForFolder(const std::u16string& folder) { folderShelves_.emplace(folder, 0); }
 
+void BookFolderImport::findPlacedShelves(const std::deque<std::u16string>& list) {
+  Shelvane& library = *shelf_->getLibrary();
+  for (const std::u16string& path : list) {
+    const auto folder = folderShelves_.find(lumeno::parentPath(path));
+    if (folder == folderShelves_.end() || folder->second != 0) continue;
+    const lumeno::BookFileName name = lumeno::parseBookFileName(path, lumeno::NameReading::OldFolderImport);
+    FW::RefPtr<BookDTO> placed;
+    if (name.isSerial()) {
+      if (auto entry = library.selectSerialByFile(name.number, name.volume, name.letter))
+        placed = library.selectBookBySerialNum(entry->getSerialNum());
+    } else if (auto book = library.selectBookByBookFile(name.number, name.volume, name.letter)) {
+      placed = book;
+    } else if (auto entry = library.selectSeriesByFile(name.number, name.volume, name.letter)) {
+      placed = library.selectBookBySeriesNum(entry->getSeriesNum());
+    }
+    if (placed) folder->second = placed->getBookshelfId();
+  }
+}
+
 int32_t BookFolderImport::makeShelf(const std::u16string& folder) {
   Shelvane& library = *shelf_->getLibrary();
   const std::u16string base(lumeno::lastPathSegment(folder));
@@ -204,6 +228,22 @@ bool BookFolderImport::isInLibrary(const OrderDTO& row) {
          library.selectSeriesByFile(row.getBookNum(), row.getSplitNum(), row.getFileType()).notNull();
 }
 
+FW::RefPtr<BookDTO> BookFolderImport::singleEntryOf(const OrderDTO& row) {
+  if (row.getKind() == OrderDTO::kSerialEntry) return {};
+  auto book = shelf_->getLibrary()->selectBookByBookFile(row.getBookNum(), row.getSplitNum(), row.getFileType());
+  if (!book || book->getItemClass() != DownloadDTO::kSingleItem) return {};
+  return book;
+}
+
+void BookFolderImport::storeUnreachable() {
+  storeAnswers_ = false;
+  if (regroup_) return;
+  // Noted before the first book comes in without its series, so a kill
+  // after it still leaves the next run asking.
+  shelf_->getRegistry()->setUngroupedImport(true);
+  regroup_ = true;
+}
+
 // Each file goes in whole (its download row with its entry and its group's
 // head) or not at all, so a kill during the import never leaves a file row
 // that a later run would take for an imported book.
@@ -232,7 +272,9 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
     // letter, cannot be keyed in the library.
     const bool usable = lumeno::isStoreNumber(number) && !row->getFileType().empty() &&
                         (row->getSplitNum().empty() || lumeno::isStoreNumber(row->getSplitNum()));
-    if (!usable || isInLibrary(*row)) {
+    FW::RefPtr<BookDTO> alone;
+    if (usable && isInLibrary(*row) && regroup_ && storeAnswers_) alone = singleEntryOf(*row);
+    if (!usable || (isInLibrary(*row) && !alone)) {
       if (!step(row->getTitle())) return Outcome::Stopped;
       continue;
     }
@@ -244,23 +286,41 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
       if (!goOn) return Outcome::Stopped;
       continue;
     }
-    // The folder's shelf is made only once the store has answered: a start
-    // without the store must not leave an empty shelf behind each time.
-    const auto seriesNum = requestSeriesNum(number);
-    if (!seriesNum) return Outcome::StoreUnreachable;
-    if (seriesNum->empty()) {
-      const bool goOn = step(row->getTitle());
-      const int32_t shelfId = shelfOf(path);
-      if (!mergeWhole([&] { merge_.addBook({}, *row, shelfId); })) return Outcome::WriteFailed;
-      shelf_->addCoverImageJob(number);
-      if (!goOn) return Outcome::Stopped;
-      continue;
+    std::optional<std::u16string> seriesNum;
+    if (storeAnswers_) seriesNum = requestSeriesNum(number);
+    if (!seriesNum) storeUnreachable();
+    if (seriesNum && !seriesNum->empty()) {
+      const Outcome outcome = importSeriesGroup(*seriesNum, path, package, list);
+      if (outcome != Outcome::GoOn) return outcome;
+    } else if (alone) {
+      // Alone it was, alone it stays.
+      if (!step(row->getTitle())) return Outcome::Stopped;
+    } else {
+      const Outcome outcome = importSingle(path, *row);
+      if (outcome != Outcome::GoOn) return outcome;
     }
-    if (!step(row->getTitle())) return Outcome::Stopped;
-    const Outcome outcome = importSeriesGroup(*seriesNum, path, package, list);
-    if (outcome != Outcome::GoOn) return outcome;
   }
   return Outcome::GoOn;
+}
+
+BookFolderImport::Outcome BookFolderImport::importSingle(const std::u16string& path, const OrderDTO& row) {
+  const bool goOn = step(row.getTitle());
+  const int32_t shelfId = shelfOf(path);
+  if (!mergeWhole([&] { merge_.addBook({}, row, shelfId); })) return Outcome::WriteFailed;
+  shelf_->addCoverImageJob(row.getBookNum());
+  return goOn ? Outcome::GoOn : Outcome::Stopped;
+}
+
+// A book an earlier run brought in alone becomes a volume of its series:
+// its entry goes, its download row (which its notes name) stays and is
+// marked a series volume, and the series merge makes its entry and group.
+void BookFolderImport::turnIntoVolume(const OrderDTO& row) {
+  auto alone = singleEntryOf(row);
+  if (!alone) return;
+  Shelvane& library = *shelf_->getLibrary();
+  library.deleteBookEntry(alone->getDownloadId());
+  library.updateServiceType(alone->getDownloadId(),
+                            (alone->getServiceType() & ~DownloadDTO::kClassMask) | DownloadDTO::kSeriesGroup);
 }
 
 BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16string& seriesNum,
@@ -268,12 +328,21 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
                                                               std::deque<std::u16string>& list) {
   // Asked once here, so no merge below waits on the store inside its batch.
   const DTOList<SeriesDTO>* books = merge_.getSeriesBooks(seriesNum);
-  if (!books) return Outcome::StoreUnreachable;
   auto first = package.row(path);
+  if (!books) {
+    storeUnreachable();
+    if (singleEntryOf(*first)) return step(first->getTitle()) ? Outcome::GoOn : Outcome::Stopped;
+    return importSingle(path, *first);
+  }
+  if (!step(first->getTitle())) return Outcome::Stopped;
   first->setSeriesNum(seriesNum);
   first->setKind(OrderDTO::kSeriesEntry);
   const int32_t firstShelf = shelfOf(path);
-  if (!mergeWhole([&] { merge_.addSeries({}, *first, firstShelf); })) return Outcome::WriteFailed;
+  if (!mergeWhole([&] {
+        turnIntoVolume(*first);
+        merge_.addSeries({}, *first, firstShelf);
+      }))
+    return Outcome::WriteFailed;
   shelf_->addCoverImageJob(first->getBookNum());
   for (const auto& listed : *books) {
     const auto match = std::find_if(list.begin(), list.end(), [&](const std::u16string& candidate) {
@@ -291,7 +360,11 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
       row->setSeriesNum(seriesNum);
       row->setKind(OrderDTO::kSeriesEntry);
       const int32_t volumeShelf = shelfOf(volumePath);
-      if (!mergeWhole([&] { merge_.addSeries({}, *row, volumeShelf); })) return Outcome::WriteFailed;
+      if (!mergeWhole([&] {
+            turnIntoVolume(*row);
+            merge_.addSeries({}, *row, volumeShelf);
+          }))
+        return Outcome::WriteFailed;
       shelf_->addCoverImageJob(row->getBookNum());
     }
     if (!goOn) return Outcome::Stopped;

@@ -2,7 +2,7 @@
 // the bookpack tool, against the store simulator (which names the series of
 // each book): shelves per folder, serial, single and series files, a second
 // run that imports nothing again, a stop from the progress function, and an
-// unreachable store that leaves the import incomplete.
+// unreachable store whose books come in alone and are grouped the next time.
 #include "shelf/book_folder_import.h"
 
 #include <gtest/gtest.h>
@@ -107,18 +107,49 @@ TEST_F(FolderImportTest, AProgressAnsweringNoAtOnceImportsNothing) {
   EXPECT_EQ(shelf->getLibrary()->getAllBookCount(), 0);
 }
 
-TEST_F(FolderImportTest, AnUnreachableStoreLeavesTheImportIncomplete) {
+// A first start without the store brings in every book on disk, the
+// volumes of a series as single books for now, and stays incomplete; the
+// next start with the store makes them the volumes of their series on the
+// same shelf, and a book added to a folder meanwhile joins the folder's
+// shelf: no shelf is made twice.
+TEST_F(FolderImportTest, AnOfflineStartShowsTheBooksAndTheNextStartGroupsThem) {
   store_.simulator().setFault("status_500", "shelf.series_val");
   auto shelf = VantiroShelf::create(false);
-  const auto result = BookFolderImport(shelf).run();
-  EXPECT_FALSE(result.completed);
-  // No book was turned into a single book for want of its series.
-  EXPECT_FALSE(shelf->getLibrary()->selectBookByBookFile(u"100000011", u"01", u"A"));
-  EXPECT_FALSE(shelf->getLibrary()->selectBookByBookFile(u"100000012", u"02", u"A"));
+  Shelvane& library = *shelf->getLibrary();
+  EXPECT_FALSE(BookFolderImport(shelf).run().completed);
+  EXPECT_TRUE(library.selectBookByBookFile(u"100000001", u"01", u"0"));
+  EXPECT_TRUE(library.selectSerialByFile(u"se0001", u"001", u"0"));
+  const auto volumeOne = library.selectBookByBookFile(u"100000011", u"01", u"A");
+  ASSERT_TRUE(volumeOne);
+  EXPECT_TRUE(library.selectBookByBookFile(u"100000012", u"02", u"A"));
+  EXPECT_FALSE(library.selectBookBySeriesNum(u"200000001"));
+  const int32_t seriesShelf = library.selectBookshelfByName(u"시리즈")->getId();
+  EXPECT_EQ(volumeOne->getBookshelfId(), seriesShelf);
+  const int32_t shelves = library.getBookshelfCount();
 
+  bookpack(shelfFolder_ / "소설" / "se0002001.qzb", "새 연재");
   store_.simulator().clearFaults();
   EXPECT_TRUE(BookFolderImport(shelf).run().completed);
-  EXPECT_TRUE(shelf->getLibrary()->selectBookBySeriesNum(u"200000001"));
+  const auto series = library.selectBookBySeriesNum(u"200000001");
+  ASSERT_TRUE(series);
+  EXPECT_EQ(series->getFileCount(), 2);
+  EXPECT_EQ(series->getBookshelfId(), seriesShelf);
+  EXPECT_FALSE(library.selectBookByBookFile(u"100000011", u"01", u"A"));
+  EXPECT_FALSE(library.selectBookByBookFile(u"100000012", u"02", u"A"));
+  const auto volume = library.selectSeriesByFile(u"100000011", u"01", u"A");
+  ASSERT_TRUE(volume);
+  // The file row the offline start made, which the book's notes name.
+  EXPECT_EQ(volume->getDownloadId(), volumeOne->getDownloadId());
+  EXPECT_TRUE(library.selectBookByBookFile(u"100000001", u"01", u"0"));
+  EXPECT_EQ(library.getBookshelfCount(), shelves);
+  const auto newSerial = library.selectBookBySerialNum(u"se0002");
+  ASSERT_TRUE(newSerial);
+  EXPECT_EQ(newSerial->getBookshelfId(), library.selectBookshelfByName(u"소설")->getId());
+
+  // Grouped once: a later run asks the store nothing more.
+  const size_t asked = store_.requestsOf("shelf.series_val").size();
+  EXPECT_TRUE(BookFolderImport(shelf).run().completed);
+  EXPECT_EQ(store_.requestsOf("shelf.series_val").size(), asked);
 }
 
 // Each start without the store tries the import again; none of them may add

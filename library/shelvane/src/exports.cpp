@@ -72,11 +72,12 @@ int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
   return guarded(0, [&] { return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
-void saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
-                      ShelvaneReadInfo* record) {
+int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                     ShelvaneReadInfo* record) {
   auto* self = object(table);
-  if (!self || !record) return;
-  guarded([&] { self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
+  if (!self || !record) return 0;
+  return guarded(
+      0, [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
 }
 
 int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,

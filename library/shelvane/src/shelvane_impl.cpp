@@ -140,7 +140,7 @@ bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_
   return true;
 }
 
-void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, ShelvaneReadInfo& record) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
@@ -154,7 +154,7 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkPosition(row->getMarkPosition());
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
-    library_->updatePosition(position.get());
+    if (!library_->updatePosition(position.get())) return false;
     // The store's copy is older now: the row waits for its upload again.
     if (position->getUploadedYn() == u"Y") {
       position->setUploadedYn(u"N");
@@ -172,7 +172,7 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     fresh->setMarkProgress(row->getMarkProgress());
     fresh->setMarkString(row->getMarkString());
     fresh->setDownloadId(download ? download->getId() : 0);
-    library_->insertReadInfo(fresh.get());
+    if (!library_->insertReadInfo(fresh.get())) return false;
     row->setId(fresh->getId());
   }
   if (download) {
@@ -195,6 +195,7 @@ void Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
   }
   queueNote(*row);
   record.id = row->getId();
+  return true;
 }
 
 void* Shelvane_impl::keepList(DTOListPtr<ReadInfoDTO> list) {

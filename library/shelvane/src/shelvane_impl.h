@@ -36,7 +36,8 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                        ShelvaneReadInfo& out);
-  void saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+  // False when the position row could not be written.
+  bool saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                         ShelvaneReadInfo& record);
 
   void* listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);

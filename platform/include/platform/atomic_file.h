@@ -17,7 +17,8 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 
 // Removes the temporary files ("<file>.XXXXXX") that replacements of `file`
 // left behind when their writer was killed before the rename; a temporary
-// that a living writer still holds is left alone.
+// that a living writer still holds is left alone.  The folder is looked at
+// once per run: a temporary that appears there later stays until the next.
 void removeStaleTemporaries(const std::filesystem::path& file);
 
 }  // namespace lumeno

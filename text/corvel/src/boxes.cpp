@@ -22,7 +22,8 @@ const TavikMetrics& fontMetrics(ITavik* font) { return metricsOf(Tavik_getMetric
 
 uint8_t borderAndBackgroundFlags(const IBox& box, const StyleRecord& style) {
   uint8_t flags = (box.borderLeft | box.borderTop | box.borderRight | box.borderBottom) != 0 ? kHasBorder : 0;
-  if (style.background.color != kNoColor) flags = flags == kHasBorder ? (kHasBorder | kHasBackground) : kHasBackground;
+  if (style.background.color != kNoColor || !style.background.imageText.empty())
+    flags = flags == kHasBorder ? (kHasBorder | kHasBackground) : kHasBackground;
   return flags;
 }
 

@@ -414,13 +414,23 @@ std::unique_ptr<ICssLexicalUnit> CCssParser::readTerm(std::unique_ptr<ICssLexica
   } else if (k == kCssUri) {
     unit = std::make_unique<CStringLexcialUnit>(k, addressText(text), std::move(predecessor));
   } else if (k == kCssFunction) {
+    // Words of an argument keep one space between them ("to right",
+    // "#FF0000 50%"): without it "#FF0000 50%" would read as one colour.
+    bool spaced = false;
     while (kind() != kCssRightParen) {
       if (kind() == kCssEnd) {
         accumulator_.clear();
         read = false;
         return std::move(predecessor);
       }
-      takeAndSkip();
+      if (spaced && accumulator_.back() != u'(' && accumulator_.back() != u',' && kind() != kCssComma)
+        accumulator_ += u' ';
+      accumulator_ += token_->text;
+      spaced = false;
+      do {
+        token_ = &scanner_->nextToken();
+        spaced = spaced || kind() == kCssWhiteSpace;
+      } while (kind() == kCssWhiteSpace || kind() == kCssComment);
     }
     accumulator_ += u')';
     unit = std::make_unique<CStringLexcialUnit>(kCssFunction, accumulator_, std::move(predecessor));

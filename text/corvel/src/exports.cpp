@@ -117,6 +117,15 @@ LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* 
   });
 }
 
+LUMENO_API bool EpubRender_getFixedPageSize(EpubRender* render, const char16_t* name, SIZE* size) {
+  return guarded(render, false, [&](EpubRender& r) {
+    LoadedDocument* loaded = pageOf(r, name, 0);
+    if (!loaded || !size || !r.isFixedLayout(loaded->document->name)) return false;
+    *size = SIZE{loaded->layout->pageWidth, loaded->layout->pageHeight};
+    return true;
+  });
+}
+
 LUMENO_API bool EpubRender_changeFont(EpubRender* render, const char16_t* family, const char16_t* size,
                                       const char16_t* lineHeight, uint8_t userSizesOnly, uint8_t relayout) {
   return guarded(render, false, [&](EpubRender& r) {

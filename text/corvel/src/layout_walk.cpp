@@ -415,12 +415,21 @@ void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containin
   box.minWidthPx = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
 }
 
-// A block of a pre-paginated page that is positioned absolutely (or fixed):
-// placed at its offsets from the page's corner, it takes no room in the flow.
+// Placed there at the page's width, it cannot reach the page.
+bool placedLeftOfPage(const LayoutState& state, const BoxStyle& box) {
+  return !box.left.empty() && int64_t(box.leftPx) + state.layout->pageWidth <= 0;
+}
+
+// A block positioned absolutely (or fixed) is placed at its offsets from
+// the page's corner and takes no room in the flow: always on a
+// pre-paginated page; on a reflowable one only when it lies wholly left of
+// the page, the way books hide a heading ("left: -999em").
 bool placedAtOffsets(const LayoutState& state, const CPellin* element) {
-  if (!state.host->placesPositionedBlocks || !element) return false;
-  const std::u16string& position = styleOf(element).box.position;
-  return lumeno::equalsIgnoreCase(position, u"absolute") || lumeno::equalsIgnoreCase(position, u"fixed");
+  if (!element) return false;
+  const BoxStyle& box = styleOf(element).box;
+  if (!lumeno::equalsIgnoreCase(box.position, u"absolute") && !lumeno::equalsIgnoreCase(box.position, u"fixed"))
+    return false;
+  return state.host->placesPositionedBlocks || placedLeftOfPage(state, box);
 }
 
 // A placed block: at its offsets, as wide as the page leaves it, linked to
@@ -434,10 +443,15 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   const int32_t pageWidth = state.layout->pageWidth;
   // Offsets far off the page only need to stay off it, without overflowing.
   constexpr int32_t kFarOff = 1 << 20;
-  const int32_t left = std::clamp(style.leftPx, -kFarOff, kFarOff), top = std::clamp(style.topPx, -kFarOff, kFarOff);
+  const int32_t left = std::clamp(style.leftPx, -kFarOff, kFarOff);
+  const bool onPage = state.host->placesPositionedBlocks;
+  // Off a reflowable page it stands beside the flow, so its objects stay on
+  // the page they stood on, and no wider than the page, so it stays off it.
+  const int32_t top = onPage ? std::clamp(style.topPx, -kFarOff, kFarOff) : context.penY;
+  const int32_t placedWidth = onPage ? std::max(0, pageWidth - left) : pageWidth;
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
   CBlockBox* box = state.registerBox(
-      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{std::max(0, pageWidth - left), kAutoLength}, &element));
+      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength}, &element));
   if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
   box->dirty = 1;  // sized even when nothing is put in it
   box->parent = context.block;

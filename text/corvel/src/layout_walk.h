@@ -133,7 +133,8 @@ void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* elem
 
 // ---- line breaking ----
 void layoutText(LayoutContext& context, CPellinChunk& text);
-ITavik* selectRenderer(LayoutContext& context, const CPellin* element);
+// sizePercent scales the element's font size (small capitals).
+ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent = 100);
 void newLine(bool forced, LayoutContext& context, bool natural);
 // Draws the line break the markup dropped before `node` as a word space of
 // `font`: the pen moves on, no box and no object is made.  Nothing at the

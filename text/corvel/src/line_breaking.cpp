@@ -22,6 +22,7 @@
 #include "corvel/text_values.h"
 #include "layout_walk.h"
 #include "platform/text.h"
+#include "small_caps.h"
 #include "text_case.h"
 
 namespace Qorin {
@@ -61,7 +62,12 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
   box->objectCount = int32_t(boxText.size());
   box->utf8Length = utf8Length(boxText);
   box->drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
-  box->y = context.currentBox->kind == kInlineBox ? context.currentBox->y : -ascentOf(font);
+  box->y = -ascentOf(font);
+  if (context.currentBox->kind == kInlineBox) {
+    // On its inline's baseline, also in a font smaller than the inline's.
+    const auto& inlineBox = static_cast<const CInlineBox&>(*context.currentBox);
+    box->y = inlineBox.y + (inlineBox.metrics ? inlineBox.metrics->ascent : ascentOf(font)) - ascentOf(font);
+  }
   if (!state.openLinks.empty()) box->link = state.resolveAgainstFolder(state.openLinks.back().href);
   CAnonymousBox* run = state.registerBox(std::move(box));
   context.currentBox->appendChild(run);
@@ -320,6 +326,36 @@ std::u16string_view transformed(const CPellinChunk& node, std::u16string& change
   }
 }
 
+// The width of the word `text` begins with, up to its first space.
+int32_t leadingWordWidth(ITavik* font, std::u16string_view text) {
+  const size_t end = std::min(text.find(u' '), text.size());
+  SIZE size{0, 0};
+  if (end > 0) Tavik_getSize(font, text.data(), int32_t(end), &size);
+  return size.cx;
+}
+
+// Lower-case letters go on the line as capitals of the smaller font, the
+// rest in the element's; a word cut between the two fonts keeps its pieces
+// on one line, as punctuation keeps its word.
+void layoutSmallCaps(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
+                     bool breakAll, int32_t keep) {
+  ITavik* reduced = selectRenderer(context, node.parent, kSmallCapsPercent);
+  const std::u16string capitals = uppered(text);
+  const std::vector<CasePiece> pieces = smallCapsPieces(text);
+  for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
+    const std::u16string_view piece = std::u16string_view(capitals).substr(pieces[i].start, pieces[i].length);
+    int32_t pieceKeep = keep;
+    if (i + 1 < pieces.size()) {
+      const CasePiece& next = pieces[i + 1];
+      pieceKeep = piece.back() == u' '
+                      ? 0
+                      : leadingWordWidth(next.reduced ? reduced : font,
+                                         std::u16string_view(capitals).substr(next.start, next.length));
+    }
+    layoutNormalText(context, piece, pieces[i].reduced ? reduced : font, breakAll, pieceKeep);
+  }
+}
+
 // word-break is the text's own element's, or else its block's (an inline
 // element keeps only the text settings it sets itself).
 bool breaksAnywhere(const LayoutContext& context, const CPellinChunk& node) {
@@ -347,13 +383,14 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 // the user's family, then the glyph source's last resort, so a text never
 // goes unmeasured while any font is installed.  With user sizes only, the
 // user's family replaces the book's.
-ITavik* selectRenderer(LayoutContext& context, const CPellin* element) {
+ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
   if (!glyphs) return nullptr;
   const FontStyle& font = styleOf(element).font;
   const std::u16string& family = host.userSizesOnly || font.family.empty() ? host.userFontFamily : font.family;
   int32_t size = font.sizePx != 0 ? font.sizePx : host.baseFontSize;
+  if (sizePercent != 100) size = std::max(1, int32_t(int64_t(size) * sizePercent / 100));
   ITavik* renderer = nullptr;
   if (!family.empty() && family.find(u',') != std::u16string::npos) {
     size_t start = 0;
@@ -389,9 +426,17 @@ void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik
 
 namespace {
 
+// The room of a kept line's indentation, at most what the line has left.
+void indentLine(LayoutContext& context, ITavik* font, int32_t columns) {
+  const int32_t room = int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
+  if (room <= 0) return;
+  context.penX += room;
+  context.availableWidth -= room;
+}
+
 // Where the text's source lines start, when its element still keeps line
 // feeds (a sheet linked later may have changed its white-space).
-const std::vector<int32_t>* keptLineStarts(const LayoutContext& context, const CPellinChunk& node) {
+const std::vector<KeptLineStart>* keptLineStarts(const LayoutContext& context, const CPellinChunk& node) {
   if (!keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) return nullptr;
   const auto& starts = context.state->document->keptLineStarts;
   const auto found = starts.find(&node);
@@ -416,7 +461,11 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   const std::u16string_view text = transformed(node, changed);
   const bool breakAll = breaksAnywhere(context, node);
   const int32_t keep = punctuationToKeep(context, node, font);
-  const std::vector<int32_t>* lineStarts = keptLineStarts(context, node);
+  const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
+  if (!lineStarts && styleOf(node.parent).font.smallCapsCode == 1) {
+    layoutSmallCaps(context, node, text, font, breakAll, keep);
+    return;
+  }
   if (!lineStarts) {
     layoutNormalText(context, text, font, breakAll, keep);
     return;
@@ -424,10 +473,11 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   // Each source line is laid out on its own; the space a line feed became
   // ends the line before it, so the objects are those of the text as is.
   size_t start = 0;
-  for (int32_t lineStart : *lineStarts) {
-    const size_t at = std::clamp(size_t(lineStart), start, text.size());
+  for (const KeptLineStart& lineStart : *lineStarts) {
+    const size_t at = std::clamp(size_t(lineStart.offset), start, text.size());
     layoutNormalText(context, text.substr(start, at - start), font, breakAll, 0);
     newLine(true, context, false);
+    indentLine(context, font, lineStart.indent);
     start = at;
   }
   layoutNormalText(context, text.substr(start), font, breakAll, keep);

@@ -9,6 +9,7 @@
 #include "corvel/style_record.h"
 #include "corvel/text_values.h"
 #include "line_alignment.h"
+#include "linear_gradient.h"
 #include "list_markers.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
@@ -104,9 +105,16 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   }
   penX_ = block.x;
   penY_ = block.y - page_.top;
+  // A box starts on the page of its first line: on the page before, whose
+  // bottom edge it merely touched, it would be an empty sliver, and on its
+  // first line's page its top edge is drawn at the page's top.
+  const CLineBox* firstLine = firstLineOf(block.source ? *block.source : block);
+  const Where start = firstLine ? pageOfBox(firstLine) : Here;
+  if (start == Elsewhere) return;
   const CPellin* element = block.getNode();
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
+    if (start == Here) rect.top = std::max<int32_t>(rect.top, area_.top);
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
     drawBorders(element, rect, widths);
   }
@@ -189,17 +197,27 @@ void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const 
 }
 
 void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
-  COLORREF color = styleOf(element).background.color;
-  if (!dc_ || color == kNoColor) return;
+  const BackgroundStyle& background = styleOf(element).background;
+  const COLORREF color = background.color;
+  if (!dc_ || (color == kNoColor && background.imageText.empty())) return;
   RECT rect = named(element, u"body")
                   ? RECT{area_.left, area_.top, area_.left + layout_.pageWidth, area_.top + layout_.pageHeight}
                   : offset(RECT{penX_, penY_, penX_ + box.outerWidth(), penY_ + box.outerHeight()});
   rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
+  const RECT whole = rect;
   // A block running across a page break shows its background from the
   // area's top, and no further than its bottom.
   rect.top = std::max<int32_t>(rect.top, area_.top);
   rect.bottom = std::min<int32_t>(rect.bottom, area_.bottom);
-  dc_->fillRect(rect, color);
+  if (color != kNoColor) dc_->fillRect(rect, color);
+  if (background.imageText.empty()) return;
+  // Gradient tiles start at the box's own corner, also on a page after the
+  // one it began on; the first layer is painted last, on top.
+  const std::vector<LinearGradient> layers = parseLinearGradients(background.imageText, textColor(element));
+  const SIZE size{whole.right - whole.left, whole.bottom - whole.top};
+  for (size_t i = layers.size(); i-- > 0;)
+    paintLinearGradient(dc_, whole, rect, layers[i], backgroundTileSize(background.sizeText, i, size),
+                        background.repeatText);
 }
 
 void CMarothRender::drawListMarker(CBlockBox& item) {
@@ -265,7 +283,9 @@ void CMarothRender::drawChildren(IBox& parent, int32_t baseline) {
 }
 
 void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
-  penX_ = box.x - box.paddingLeft - box.borderLeft;
+  // x is already the left border's edge: the layout moved the pen past the
+  // border and padding before the text.
+  penX_ = box.x;
   penY_ = baseline + box.y - box.paddingTop - box.borderTop;
   const CPellin* element = box.getNode();
   if (box.flags & kHasBorder) {

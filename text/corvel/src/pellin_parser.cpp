@@ -22,6 +22,7 @@ namespace Qorin {
 namespace {
 
 constexpr char16_t kSpace = u' ';
+constexpr int32_t kTabColumns = 8;  // a tab's stops, as white-space: pre draws them
 constexpr size_t kProgressInterval = 8192;
 constexpr size_t kHandedOverText = 4096;
 
@@ -101,10 +102,15 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
-  } else if (lastCharacter_ != kSpace) {
-    pending_ += kSpace;
-    lastCharacter_ = kSpace;
-    droppedBreak_ = false;
+  } else {
+    // pre-line collapses white space, pre and pre-wrap keep it.
+    if (keptBreaks_ > 0 && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
+      keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
+    if (lastCharacter_ != kSpace) {
+      pending_ += kSpace;
+      lastCharacter_ = kSpace;
+      droppedBreak_ = false;
+    }
   }
 }
 
@@ -120,7 +126,10 @@ void CPellinParser::lineBreakRule(char16_t c) {
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
     // starts no line.
-    if (keepsLineBreaks() && (!atBoundary_ || keptBreaks_ > 0)) ++keptBreaks_;
+    if (keepsLineBreaks() && (!atBoundary_ || keptBreaks_ > 0)) {
+      ++keptBreaks_;
+      keptIndent_ = 0;
+    }
     if (lastCharacter_ != kSpace) droppedBreak_ = true;
     lastCharacter_ = kSpace;
   }
@@ -130,6 +139,7 @@ void CPellinParser::markBoundary() {
   lastCharacter_ = kSpace;
   droppedBreak_ = false;
   keptBreaks_ = 0;
+  keptIndent_ = 0;
   atBoundary_ = true;
 }
 
@@ -148,8 +158,13 @@ void CPellinParser::characterRule(char16_t c) {
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
   // the line start already.
-  if (!pending_.empty()) keptLineStarts_.insert(keptLineStarts_.end(), size_t(keptBreaks_), int32_t(pending_.size()));
+  if (!pending_.empty() && keptBreaks_ > 0) {
+    const int32_t offset = int32_t(pending_.size());
+    keptLineStarts_.insert(keptLineStarts_.end(), size_t(keptBreaks_ - 1), KeptLineStart{offset, 0});
+    keptLineStarts_.push_back(KeptLineStart{offset, keptIndent_});
+  }
   keptBreaks_ = 0;
+  keptIndent_ = 0;
   atBoundary_ = false;
   pending_ += c;
   lastCharacter_ = c;

@@ -61,6 +61,7 @@ constexpr Keyword kWhiteSpaceCodes[] = {
     {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
 constexpr Keyword kItalicCodes[] = {{u"italic", 1}, {u"oblique", 2}, {u"normal", 0}, {u"none", 0}};
+constexpr Keyword kVariantCodes[] = {{u"small-caps", 1}, {u"normal", 0}};
 constexpr Keyword kDecorationCodes[] = {
     {u"line-through", 1}, {u"underline", 2}, {u"overline", 3}, {u"none", 0}, {u"normal", 0}};
 constexpr Keyword kPageBreakCodes[] = {{u"always", 1}, {u"avoid", 2}, {u"left", 3}, {u"right", 3}};
@@ -107,6 +108,7 @@ enum class Property {
   LineHeight,
   FontWeight,
   FontStyle,
+  FontVariant,
   TextDecoration,
   Font,
   TextAlign,
@@ -120,6 +122,9 @@ enum class Property {
   WhiteSpace,
   BackgroundColor,
   Background,
+  BackgroundImage,
+  BackgroundSize,
+  BackgroundRepeat,
   Ignored,
   Float,
   Clear,
@@ -182,6 +187,7 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"line-height", Property::LineHeight},
       {u"font-weight", Property::FontWeight},
       {u"font-style", Property::FontStyle},
+      {u"font-variant", Property::FontVariant},
       {u"text-decoration", Property::TextDecoration},
       {u"font", Property::Font},
       {u"text-align", Property::TextAlign},
@@ -195,8 +201,9 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"white-space", Property::WhiteSpace},
       {u"background-color", Property::BackgroundColor},
       {u"background", Property::Background},
-      {u"background-image", Property::Ignored},
-      {u"background-repeat", Property::Ignored},
+      {u"background-image", Property::BackgroundImage},
+      {u"background-size", Property::BackgroundSize},
+      {u"background-repeat", Property::BackgroundRepeat},
       {u"background-position", Property::Ignored},
       {u"background-attachment", Property::Ignored},
       {u"float", Property::Float},
@@ -280,6 +287,9 @@ void setFontWeight(FontStyle& font, std::u16string_view value) {
 }
 void setFontStyle(FontStyle& font, std::u16string_view value) {
   setKeyword(font.style, font.italicCode, value, kItalicCodes);
+}
+void setFontVariant(FontStyle& font, std::u16string_view value) {
+  setKeyword(font.variant, font.smallCapsCode, value, kVariantCodes);
 }
 void setTextDecoration(FontStyle& font, std::u16string_view value) {
   setKeyword(font.decoration, font.decorationCode, value, kDecorationCodes);
@@ -371,6 +381,9 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
     case Property::FontStyle:
       setFontStyle(font, value);
       break;
+    case Property::FontVariant:
+      setFontVariant(font, value);
+      break;
     case Property::TextDecoration:
       setTextDecoration(font, value);
       break;
@@ -409,6 +422,15 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
       break;
     case Property::Background:
       applyBackgroundShorthand(background, value);
+      break;
+    case Property::BackgroundImage:
+      background.imageText = equalsIgnoreCase(value, u"none") ? std::u16string() : std::u16string(value);
+      break;
+    case Property::BackgroundSize:
+      background.sizeText = value;
+      break;
+    case Property::BackgroundRepeat:
+      background.repeatText = value;
       break;
     case Property::Ignored:
       break;
@@ -581,6 +603,7 @@ void mergeFontStyle(FontStyle& target, const FontStyle& source) {
   setIfNotEmpty(target.lineHeight, source.lineHeight);
   if (!source.weight.empty()) setFontWeight(target, source.weight);
   if (!source.style.empty()) setFontStyle(target, source.style);
+  if (!source.variant.empty()) setFontVariant(target, source.variant);
   if (!source.decoration.empty()) setTextDecoration(target, source.decoration);
 }
 
@@ -638,6 +661,9 @@ void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
 
 void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
   if (!source.colorText.empty()) setBackgroundColor(target, source.colorText);
+  if (!source.imageText.empty()) target.imageText = source.imageText;
+  if (!source.sizeText.empty()) target.sizeText = source.sizeText;
+  if (!source.repeatText.empty()) target.repeatText = source.repeatText;
 }
 
 void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source) {

@@ -65,6 +65,7 @@ void dumpStyle(std::ostream& out, const StyleRecord& style) {
   if (!font.size.empty()) out << " font-size=" << quoted(font.size);
   if (!font.family.empty()) out << " family=" << quoted(font.family);
   if (font.italicCode) out << " italic=" << font.italicCode;
+  if (font.smallCapsCode) out << " small-caps";
   if (font.decorationCode) out << " decoration=" << font.decorationCode;
   if (style.text.alignCode) out << " align=" << style.text.alignCode;
   if (style.text.whiteSpaceCode) out << " white-space=" << style.text.whiteSpaceCode;

@@ -115,6 +115,9 @@ const Case kSheets[] = {
     {u"p { font-family: 'Times New', serif }", "doc{ sel[p]{ font-family(5)=3:Times New|38:,|1:serif }sel }doc"},
     {u"p { color: rgb(1, 2, 3); background: url( \"a.png\" ) }",
      "doc{ sel[p]{ color(1)=25:rgb(1,2,3) background(13)=7:a.png }sel }doc"},
+    // Words of a function's argument keep one space between them.
+    {u"p { background-image: linear-gradient( to  right , #F00 50% /* c */,#00F 50%) }",
+     "doc{ sel[p]{ background-image(17)=25:linear-gradient(to right,#F00 50%,#00F 50%) }sel }doc"},
     {u"p { font: 12px/1.5 serif; z-index: -2 }",
      "doc{ sel[p]{ font(4)=113:12px|37:/|53:1.5|1:serif z-index(150)=52:-2 }sel }doc"},
     {u"div > p { color: red } a ~ b { color: red }", "doc{ }doc"},

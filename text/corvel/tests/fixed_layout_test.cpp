@@ -72,6 +72,21 @@ TEST(FixedLayout, APrePaginatedPageIsScaledToFitAndCutAtItsViewport) {
   EXPECT_EQ(drawn(fixture.render), "wwwwggggggggbbbbbbbwwwww");
 }
 
+TEST(FixedLayout, APrePaginatedPageTellsItsViewportSize) {
+  RenderFixture fixture;  // a 300 x 240 page
+  SIZE size{};
+  ASSERT_TRUE(fixture.load(kDoc, landscapePage()));
+  EXPECT_FALSE(EpubRender_getFixedPageSize(fixture.render, kDoc, &size)) << "reflowable";
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(kDoc, landscapePage()));
+  ASSERT_TRUE(EpubRender_getFixedPageSize(fixture.render, kDoc, &size));
+  EXPECT_EQ(size.cx, 400);
+  EXPECT_EQ(size.cy, 200);
+  EXPECT_FALSE(EpubRender_getFixedPageSize(fixture.render, u"OEBPS/other.xhtml", &size));
+  EXPECT_FALSE(EpubRender_getFixedPageSize(fixture.render, kDoc, nullptr));
+  EXPECT_FALSE(EpubRender_getFixedPageSize(nullptr, kDoc, &size));
+}
+
 TEST(FixedLayout, ASideTheViewportLeavesToTheDeviceIsThePageAreas) {
   RenderFixture fixture;
   EpubRender_setFixedLayout(fixture.render, kDoc, 1);

@@ -71,10 +71,14 @@ enum class SpreadSide { Either, Left, Right, Center };
 
 // How the spine item at index is shown: pre-paginated or reflowable (its
 // own property, the first if it names both, else the book's), whether it
-// stands alone rather than in a spread, and the side its properties ask.
+// stands alone rather than in a spread (always, or in a portrait window),
+// and the side its properties ask.
 struct SpineRendition {
   bool prePaginated = false;
   bool alone = false;
+  // Spreads only while the window is wider than tall (rendition:spread
+  // landscape): in a portrait window each page stands alone.
+  bool aloneInPortrait = false;
   SpreadSide side = SpreadSide::Either;
 };
 SpineRendition spineRendition(const EpubPackage& package, size_t index);

@@ -96,6 +96,7 @@ struct EpubReader {
   // pages run right to left) or one at a time.
   bool twoPageSpreads = false;
   bool spreadsRightToLeft = false;
+  bool portraitWindow = false;
 
   // Forwarding state of one EpubReader_draw.
   EpubScrapDrawCallback drawScrapCallback = nullptr;

@@ -8,7 +8,7 @@ namespace ilvane {
 SpineRendition spineRendition(const EpubPackage& package, size_t index) {
   SpineRendition rendition;
   bool layoutGiven = false, spreadGiven = false, sideGiven = false;
-  bool alone = package.spread == u"none";
+  std::u16string_view spread = package.spread;
   const std::u16string_view properties =
       index < package.spineProperties.size() ? std::u16string_view(package.spineProperties[index]) : u"";
   size_t start = 0;
@@ -21,7 +21,7 @@ SpineRendition spineRendition(const EpubPackage& package, size_t index) {
       rendition.prePaginated = property == u"rendition:layout-pre-paginated";
       layoutGiven = true;
     } else if (!spreadGiven && property.starts_with(u"rendition:spread-")) {
-      alone = property == u"rendition:spread-none";
+      spread = property.substr(std::u16string_view(u"rendition:spread-").size());
       spreadGiven = true;
     } else if (!sideGiven && (property == u"page-spread-left" || property == u"rendition:page-spread-left")) {
       rendition.side = SpreadSide::Left;
@@ -35,7 +35,8 @@ SpineRendition spineRendition(const EpubPackage& package, size_t index) {
     }
   }
   if (!layoutGiven) rendition.prePaginated = package.layout == u"pre-paginated";
-  rendition.alone = rendition.prePaginated && (alone || rendition.side == SpreadSide::Center);
+  rendition.alone = rendition.prePaginated && (spread == u"none" || rendition.side == SpreadSide::Center);
+  rendition.aloneInPortrait = rendition.prePaginated && spread == u"landscape";
   return rendition;
 }
 

@@ -8,6 +8,14 @@
 
 namespace ilvane {
 
+namespace {
+
+bool standsAlone(const EpubReader& reader, const EpubSpineItem& item) {
+  return item.rendition.alone || (item.rendition.aloneInPortrait && reader.portraitWindow);
+}
+
+}  // namespace
+
 void placeSpreads(EpubReader& reader) {
   int32_t page = 0;
   for (EpubSpineItem& item : reader.items) {
@@ -20,11 +28,12 @@ void placeSpreads(EpubReader& reader) {
       const SpreadSide first = reader.spreadsRightToLeft ? SpreadSide::Right : SpreadSide::Left;
       const SpreadSide second = reader.spreadsRightToLeft ? SpreadSide::Left : SpreadSide::Right;
       const SpreadSide side = item.rendition.side;
-      if (item.rendition.alone || side == first)
+      const bool alone = standsAlone(reader, item);
+      if (alone || side == first)
         item.blankBefore = firstOfSpread ? 0 : 1;
       else if (side == second)
         item.blankBefore = firstOfSpread ? 1 : 0;
-      if (item.rendition.alone) item.blankAfter = item.pageCount % 2;
+      if (alone) item.blankAfter = item.pageCount % 2;
     }
     page += bookPagesOf(item);
   }
@@ -34,12 +43,13 @@ void placeSpreads(EpubReader& reader) {
 
 using namespace ilvane;
 
-LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t rightToLeft) {
+LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t rightToLeft, uint8_t portrait) {
   if (!reader) return;
   lumeno::guarded([&] {
     std::lock_guard guard(reader->lock);
     reader->twoPageSpreads = twoPages != 0;
     reader->spreadsRightToLeft = rightToLeft != 0;
+    reader->portraitWindow = portrait != 0;
     recountPages(*reader);
   });
 }
@@ -51,6 +61,19 @@ LUMENO_API uint8_t EpubReader_isPageAlone(EpubReader* reader, int32_t page) {
     PageLocation location;
     if (!reader->twoPageSpreads || !locatePage(*reader, page, location)) return uint8_t(0);
     const EpubSpineItem& item = reader->items[location.item];
-    return uint8_t(item.rendition.alone && location.pageInItem >= 0 && location.pageInItem < item.pageCount);
+    return uint8_t(standsAlone(*reader, item) && location.pageInItem >= 0 && location.pageInItem < item.pageCount);
+  });
+}
+
+LUMENO_API uint8_t EpubReader_getFixedPageSize(EpubReader* reader, int32_t page, SIZE* size) {
+  if (!reader || !size) return 0;
+  return lumeno::guarded(uint8_t(0), [&] {
+    std::lock_guard guard(reader->lock);
+    PageLocation location;
+    if (!locatePage(*reader, page, location)) return uint8_t(0);
+    const EpubSpineItem& item = reader->items[location.item];
+    if (!item.rendition.prePaginated || location.pageInItem < 0 || location.pageInItem >= item.pageCount)
+      return uint8_t(0);
+    return uint8_t(EpubRender_getFixedPageSize(reader->engine, item.path.c_str(), size));
   });
 }

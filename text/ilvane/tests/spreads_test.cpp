@@ -13,6 +13,20 @@ namespace {
 
 std::string objects(int count) { return std::string(size_t(count), 'x'); }
 
+// What drawing each book page asks the engine for ("-" for nothing).
+std::vector<std::string> drawnPagesOf(EpubReader* reader) {
+  std::vector<std::string> drawn;
+  RECT area{0, 0, 600, 100};
+  for (int32_t page = 0; page < EpubReader_getPageCount(reader); ++page) {
+    fake_engine::calls().clear();
+    EpubReader_draw(reader, page, nullptr, &area, nullptr, nullptr);
+    std::string call = fake_engine::calls().empty() ? "-" : fake_engine::calls().front();
+    if (call != "-") call = call.substr(call.find('/') + 1, 1);  // the item's letter
+    drawn.push_back(EpubReader_isPageAlone(reader, page) ? call + " alone" : call);
+  }
+  return drawn;
+}
+
 // Four one-page pre-paginated items (5 objects each) asking for no side, the
 // left side, the whole spread and the right side, then a reflowable item of
 // two pages.
@@ -20,19 +34,7 @@ class SpreadBook : public ::testing::Test {
  protected:
   void SetUp() override { EpubReader_loadAll(reader(), nullptr, nullptr); }
   EpubReader* reader() { return book.reader(); }
-  // What drawing each book page asks the engine for ("-" for nothing).
-  std::vector<std::string> drawnPages() {
-    std::vector<std::string> drawn;
-    RECT area{0, 0, 600, 100};
-    for (int32_t page = 0; page < EpubReader_getPageCount(reader()); ++page) {
-      fake_engine::calls().clear();
-      EpubReader_draw(reader(), page, nullptr, &area, nullptr, nullptr);
-      std::string call = fake_engine::calls().empty() ? "-" : fake_engine::calls().front();
-      if (call != "-") call = call.substr(call.find('/') + 1, 1);  // the item's letter
-      drawn.push_back(EpubReader_isPageAlone(reader(), page) ? call + " alone" : call);
-    }
-    return drawn;
-  }
+  std::vector<std::string> drawnPages() { return drawnPagesOf(reader()); }
   TestBook book{
       {{u"a.xhtml", objects(5), u"rendition:layout-pre-paginated"},
        {u"b.xhtml", objects(5), u"page-spread-left rendition:layout-pre-paginated"},
@@ -46,17 +48,17 @@ TEST_F(SpreadBook, OnePageAtATimeHasNoBlankPages) {
 }
 
 TEST_F(SpreadBook, BlankPagesPutPagesOnTheSideTheyAskFor) {
-  EpubReader_setSpreads(reader(), 1, 0);
+  EpubReader_setSpreads(reader(), 1, 0, 0);
   EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "-", "b", "-", "c alone", "-", "-", "d", "e", "e"}));
   // Right to left, a spread's first page is its right one.
-  EpubReader_setSpreads(reader(), 1, 1);
+  EpubReader_setSpreads(reader(), 1, 1, 0);
   EXPECT_EQ(drawnPages(), (std::vector<std::string>{"a", "b", "c alone", "-", "d", "e", "e"}));
-  EpubReader_setSpreads(reader(), 0, 0);
+  EpubReader_setSpreads(reader(), 0, 0, 0);
   EXPECT_EQ(EpubReader_getPageCount(reader()), 6);
 }
 
 TEST_F(SpreadBook, BlankPagesHoldNoObjectsAndStandWhereTheirItemStartsOrEnds) {
-  EpubReader_setSpreads(reader(), 1, 0);
+  EpubReader_setSpreads(reader(), 1, 0, 0);
   struct Case {
     int32_t page;
     int32_t first;  // the position of the page's first object
@@ -77,6 +79,37 @@ TEST_F(SpreadBook, BlankPagesHoldNoObjectsAndStandWhereTheirItemStartsOrEnds) {
     EXPECT_EQ(EpubReader_getTotalPageBeforeContent(reader(), href), page);
     EXPECT_EQ(EpubReader_getLink(reader(), href, u""), page);
   }
+}
+
+TEST_F(SpreadBook, PrePaginatedPagesGiveTheirViewportSize) {
+  EpubReader_setSpreads(reader(), 1, 0, 0);
+  // a - b - c - - d e e, as above; the fake's viewports are 900 x 600.
+  const bool fixed[] = {true, false, true, false, true, false, false, true, false, false};
+  for (int32_t page = 0; page < int32_t(std::size(fixed)); ++page) {
+    SIZE size{};
+    EXPECT_EQ(EpubReader_getFixedPageSize(reader(), page, &size) != 0, fixed[page]) << page;
+    EXPECT_EQ(size.cx, fixed[page] ? 900 : 0) << page;
+    EXPECT_EQ(size.cy, fixed[page] ? 600 : 0) << page;
+  }
+  SIZE size{};
+  EXPECT_EQ(EpubReader_getFixedPageSize(reader(), 10, &size), 0);
+  EXPECT_EQ(EpubReader_getFixedPageSize(nullptr, 0, &size), 0);
+  EXPECT_EQ(EpubReader_getFixedPageSize(reader(), 0, nullptr), 0);
+}
+
+TEST(LandscapeSpreads, PagesShareASpreadOnlyInALandscapeWindow) {
+  TestBook book{{{u"a.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:spread-landscape"},
+                 {u"b.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:spread-landscape"},
+                 {u"c.xhtml", objects(5), u"rendition:layout-pre-paginated rendition:spread-both"}}};
+  EpubReader_loadAll(book.reader(), nullptr, nullptr);
+  EpubReader_setSpreads(book.reader(), 1, 0, 0);
+  EXPECT_EQ(drawnPagesOf(book.reader()), (std::vector<std::string>{"a", "b", "c"}));
+  EpubReader_setSpreads(book.reader(), 1, 0, 1);
+  EXPECT_EQ(drawnPagesOf(book.reader()), (std::vector<std::string>{"a alone", "-", "b alone", "-", "c"}));
+  // A position still leads to the page showing it.
+  EXPECT_EQ(EpubReader_getPageMarkPosition(book.reader(), 7), 2);
+  EpubReader_setSpreads(book.reader(), 1, 0, 0);
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), 3);
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // Deletes one item with its files, its group's entries (for a group
   // head) and its rows; an entry's head gets its count updated.
   void deleteBook(DownloadDTO* record);
+  // Removes the shelf entry of a download row, keeping the row, its file
+  // and its notes.
+  bool deleteBookEntry(int32_t downloadId) { return download_->deleteBookByDownloadId(downloadId); }
   void deleteBookList(const DTOList<DownloadDTO>& records);
   // Stores the number of entries of the book's group (0 for a single
   // item); a book that does not exist is left alone.

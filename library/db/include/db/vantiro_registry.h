@@ -36,6 +36,9 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   std::u16string getId() const;
   std::u16string getPassword() const;
   bool isMigrated() const;
+  // Whether the book-folder import left books ungrouped for want of the
+  // store, so that its next run asks the store for their series.
+  bool hasUngroupedImport() const;
   std::u16string getBookFolder() const;
   bool isUserInfoSync() const;
   bool isThumbnailView() const;
@@ -53,6 +56,7 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   void save(int group);
 
   void setMigrated(bool flag);
+  void setUngroupedImport(bool flag);
   // Sets the folder (the default folder when it names nothing on disk) and writes the result.
   void setBookFolder(std::u16string_view folder);
   void setUserInfoSync(bool flag);
@@ -84,6 +88,7 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   FW::RefPtr<Crypt::Key> key_;  // empty when the user's key file cannot be made
   Crypt::KeyBytes keyBytes_{};   // the same key, for the values' tags
   bool migrated_ = false;
+  bool ungroupedImport_ = false;
   std::u16string bookFolder_;
   bool userInfoSync_ = true;
   bool thumbnailView_ = true;

@@ -8,9 +8,12 @@
 //
 // Each file is handled once per run, and a file whose book file is in the
 // library already is passed over.  When the store cannot be asked for a
-// book's series, the import stops and reports itself incomplete, so the
-// caller does not mark the migration done and a later run finds the files
-// again (merging is idempotent, so files already imported stay as they are).
+// book's series, the rest of the run asks it no more: each such book comes
+// in as a single book, so the person's books show, and the import reports
+// itself incomplete, so the caller does not mark the migration done.  The
+// next run asks the store again for those books and turns the volumes of a
+// series into its group.  A folder's books that an earlier run placed keep
+// the shelf they are on: no run makes a folder's shelf twice.
 // Each file is merged in one transaction of the library, so a kill at any
 // moment leaves every file either wholly imported or not at all.
 #pragma once
@@ -51,7 +54,7 @@ class BookFolderImport {
   int32_t repairFileRowsWithoutEntry();
 
  private:
-  enum class Outcome { GoOn, Stopped, StoreUnreachable, WriteFailed };
+  enum class Outcome { GoOn, Stopped, WriteFailed };
   struct Package;
 
   void prepareFolders();
@@ -61,14 +64,24 @@ class BookFolderImport {
   // first of them is imported, so a run that finds every file in the library
   // already makes no new shelf.
   void shelfForFolder(const std::u16string& folder);
+  // Takes for each folder the shelf its books already in the library are on.
+  void findPlacedShelves(const std::deque<std::u16string>& list);
   int32_t makeShelf(const std::u16string& folder);
   bool isInLibrary(const OrderDTO& row);
+  // The library's entry of a book file that stands alone on its shelf.
+  FW::RefPtr<BookDTO> singleEntryOf(const OrderDTO& row);
+  void turnIntoVolume(const OrderDTO& row);
+  // The store could not be asked: the rest of the run asks it no more, and
+  // the next run asks it for the books left ungrouped.
+  void storeUnreachable();
   bool mergeWhole(const std::function<void()>& merge);
   Outcome importList(std::deque<std::u16string>& list);
   Outcome importSeriesGroup(const std::u16string& seriesNum, const std::u16string& path, const Package& package,
                             std::deque<std::u16string>& list);
   bool step(std::u16string_view title);
   int32_t shelfOf(std::u16string_view path);
+  // Imports the file as a single book (the store names no series, or cannot be asked).
+  Outcome importSingle(const std::u16string& path, const OrderDTO& row);
 
   FW::RefPtr<VantiroShelf> shelf_;
   BookShelf merge_;
@@ -81,6 +94,8 @@ class BookFolderImport {
   const Progress* progress_ = nullptr;
   int32_t total_ = 0;
   int32_t handled_ = 0;
+  bool storeAnswers_ = true;
+  bool regroup_ = false;  // an earlier run left books ungrouped
 };
 
 }  // namespace shelf

@@ -90,8 +90,9 @@ struct Shelvane_Tag {
   int (*isUserInfoSync)(Shelvane_Tag* table);
   int (*getLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                          ShelvaneReadInfo* out);
-  void (*saveLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
-                           ShelvaneText file_type, ShelvaneReadInfo* record);
+  /* 1 stored, 0 not (the database could not take it, or a null record). */
+  int (*saveLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                          ShelvaneReadInfo* record);
   int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
                              ShelvaneText file_type, ShelvaneReadInfo* out);
   void* unused;

@@ -355,7 +355,7 @@ void CLumenoDlg::OnServerPageFound() {
   if (!player) return;
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();
-    if (player->GoTo(kGoLastRead, 0, u"")) host_.Redraw();
+    host_.Show(Destination::LastReadPlace());
   }
   update();
 }

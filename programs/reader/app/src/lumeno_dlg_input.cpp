@@ -137,7 +137,7 @@ void CLumenoDlg::NextPage() { TurnPage(true); }
 void CLumenoDlg::TurnPage(bool forward) {
   COstra* player = host_.CurrentPlayer();
   if (player && (forward ? player->CanGoForward() : player->CanGoBack())) {
-    host_.GoTo(forward ? kGoNextPage : kGoPreviousPage, 0);
+    host_.Show(forward ? Destination::Forward() : Destination::Back());
     UpdatePageControls();
     ShowMarkForPage();
     update();
@@ -150,12 +150,12 @@ void CLumenoDlg::TurnPage(bool forward) {
 }
 
 void CLumenoDlg::FirstPage() {
-  host_.GoTo(kGoFirstPage, 0);
+  host_.Show(Destination::First());
   update();
 }
 
 void CLumenoDlg::LastPage() {
-  host_.GoTo(kGoLastPage, 0);
+  host_.Show(Destination::Last());
   update();
 }
 

@@ -36,7 +36,7 @@ QString AlertTextDuring(CLumenoDlg& window, const std::function<void()>& action)
 }
 
 bool MovedPage(const std::vector<std::string>& calls) {
-  return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("GoTo", 0) == 0; });
+  return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("Show ", 0) == 0; });
 }
 
 using MainWindowTest = WindowTest;
@@ -46,10 +46,10 @@ TEST_F(MainWindowTest, FirstBookOpensWithTheCodeTheCommandLineSelects) {
     std::u16string pbpage, id;
     std::string expectedGoTo;
   } cases[] = {
-      {u"", u"", "GoTo -4 0 ''"},
-      {u"12", u"", "GoTo -4 0 ''"},
-      {u"", u"chapter2", "GoTo -6 0 'chapter2'"},
-      {u"12", u"chapter2", "GoTo -4 0 ''"},
+      {u"", u"", "Show last read"},
+      {u"12", u"", "Show last read"},
+      {u"", u"chapter2", "Show anchor 'chapter2'"},
+      {u"12", u"chapter2", "Show last read"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -190,16 +190,16 @@ TEST_F(MainWindowTest, KeyTableByViewKind) {
     std::string action;  // what reached the player, empty for nothing
     bool consumed;
   } cases[] = {
-      {Qt::Key_Right, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
-      {Qt::Key_Return, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
-      {Qt::Key_Space, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
-      {Qt::Key_PageDown, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
-      {Qt::Key_Clear, Qt::NoModifier, kViewEpub, "GoTo -2 0 ''", true},
-      {Qt::Key_Left, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
-      {Qt::Key_Insert, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
-      {Qt::Key_Backspace, Qt::NoModifier, kViewEpub, "GoTo -3 0 ''", true},
-      {Qt::Key_Home, Qt::NoModifier, kViewEpub, "GoTo -1 0 ''", true},
-      {Qt::Key_End, Qt::NoModifier, kViewEpub, "GoTo -10 0 ''", true},
+      {Qt::Key_Right, Qt::NoModifier, kViewEpub, "Show turn 1", true},
+      {Qt::Key_Return, Qt::NoModifier, kViewEpub, "Show turn 1", true},
+      {Qt::Key_Space, Qt::NoModifier, kViewEpub, "Show turn 1", true},
+      {Qt::Key_PageDown, Qt::NoModifier, kViewEpub, "Show turn 1", true},
+      {Qt::Key_Clear, Qt::NoModifier, kViewEpub, "Show turn 1", true},
+      {Qt::Key_Left, Qt::NoModifier, kViewEpub, "Show turn -1", true},
+      {Qt::Key_Insert, Qt::NoModifier, kViewEpub, "Show turn -1", true},
+      {Qt::Key_Backspace, Qt::NoModifier, kViewEpub, "Show turn -1", true},
+      {Qt::Key_Home, Qt::NoModifier, kViewEpub, "Show first page", true},
+      {Qt::Key_End, Qt::NoModifier, kViewEpub, "Show last page", true},
       {Qt::Key_Delete, Qt::NoModifier, kViewEpub, "", true},
       {Qt::Key_Up, Qt::NoModifier, kViewEpub, "", true},
       {Qt::Key_Down, Qt::NoModifier, kViewQzxText, "", true},
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, KeyTableByViewKind) {
     reached.insert(reached.end(), player->actions.begin(), player->actions.end());
     if (c.action.empty()) {
       EXPECT_FALSE(std::any_of(reached.begin(), reached.end(), [](const std::string& call) {
-        return call.rfind("GoTo", 0) == 0 || call.rfind("ScrollBy", 0) == 0 || call == "SetZoom";
+        return call.rfind("Show ", 0) == 0 || call.rfind("ScrollBy", 0) == 0 || call == "SetZoom";
       })) << c.key;
     } else {
       EXPECT_TRUE(Called(reached, c.action)) << c.key << " " << c.action;
@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
   QApplication::processEvents();
   EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   EXPECT_TRUE(Called(player->actions, "SaveServerReadPage"));
-  EXPECT_TRUE(Called(player->Calls(), "GoTo -4 0 ''"));
+  EXPECT_TRUE(Called(player->Calls(), "Show last read"));
 }
 
 TEST_F(MainWindowTest, LogInGateRefusesNotesAndSkipsSavingThePosition) {

@@ -33,16 +33,17 @@ class MemoryNotes : public ReadInfoContext {
   MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
   bool HasLibraryTable() override { return true; }
   MarkablePosition LoadLastReadPage() override { return {StoredPositions()[book_]}; }
-  void SaveLastReadPage(PageIndex page, double) override {
+  bool SaveLastReadPage(PageIndex page, double) override {
     StoredPositions()[book_] = engine_.GetMarkablePosition(page.value);
+    return true;
   }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks_; }
   const std::vector<CScrap>& LoadScraps() override { return scraps_; }
   bool AddBookmark(const BookmarkItem&) override { return false; }
   void DeleteBookmark(const BookmarkItem&) override {}
-  void AddScrap(int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view) override {}
+  bool AddScrap(int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view) override { return true; }
   void RemoveScrap(int32_t, int32_t, int32_t) override {}
-  void UpdateScrapMemo(int32_t, int32_t, int32_t, std::u16string_view) override {}
+  bool UpdateScrapMemo(int32_t, int32_t, int32_t, std::u16string_view) override { return true; }
 
  private:
   COstraNav& engine_;

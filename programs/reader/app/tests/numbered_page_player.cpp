@@ -35,20 +35,20 @@ void drawDigit(HDC dc, int digit, int x, int y) {
 
 }  // namespace
 
-bool NumberedPagePlayer::GoTo(int32_t code, int32_t position, std::u16string_view anchor) {
-  FakePlayer::GoTo(code, position, anchor);
+bool NumberedPagePlayer::Show(const Destination& destination) {
+  FakePlayer::Show(destination);
   if (!Opened()) return false;
   const int32_t last = pageCountAnswer - 1;
-  switch (code) {
-    case kGoFirstPage: page_ = 0; break;
-    case kGoNextPage: page_ = std::min(page_ + 1, last); break;
-    case kGoPreviousPage: page_ = std::max(page_ - 1, 0); break;
-    case kGoLastPage: page_ = last; break;
-    case kGoPageIndex: case kGoPageIndexToo: case kGoPosition: case kGoRelayoutFont:
-      if (position != kStayPosition) page_ = std::clamp(position, 0, last);
-      break;
-    default: break;
-  }
+  using D = Destination;
+  const D::Where& where = destination.where;
+  if (std::holds_alternative<D::FirstPage>(where)) page_ = 0;
+  if (const auto* turn = std::get_if<D::Turn>(&where)) page_ = std::clamp(page_ + turn->step, 0, last);
+  if (std::holds_alternative<D::LastPage>(where)) page_ = last;
+  // This fake's reading positions are its pages.
+  if (const auto* page = std::get_if<D::Page>(&where)) page_ = std::clamp(page->page.value, 0, last);
+  if (const auto* at = std::get_if<D::Position>(&where)) page_ = std::clamp(at->position.value, 0, last);
+  if (const auto* relayout = std::get_if<D::Relayout>(&where); relayout && relayout->change == D::Change::Font && relayout->place)
+    page_ = std::clamp(relayout->place->value, 0, last);
   return true;
 }
 

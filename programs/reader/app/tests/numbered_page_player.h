@@ -39,7 +39,7 @@ class NumberedPagePlayer : public FakePlayer {
   int32_t GetShownPage() override { return page_; }
   bool CanGoForward() override { return Opened() && page_ < pageCountAnswer - 1; }
   bool CanGoBack() override { return Opened() && page_ > 0; }
-  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
+  bool Show(const Destination& destination) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT point) override;
   bool HitTestContent(POINT point, std::u16string& name, std::vector<uint8_t>& bytes) override;

@@ -55,7 +55,7 @@ class CAudPlayer : public COstra {
   int32_t GetShownPage() override { return 0; }
   bool CanGoForward() override { return false; }
   bool CanGoBack() override { return false; }
-  bool GoTo(int32_t, int32_t, std::u16string_view) override { return false; }
+  bool Show(const Destination&) override { return false; }
   void DrawPage(HDC, const RECT&) override {}
   int32_t HitTestPage(POINT) override { return 0; }
   bool HitTestContent(POINT, std::u16string&, std::vector<uint8_t>&) override { return false; }

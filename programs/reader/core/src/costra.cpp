@@ -4,6 +4,7 @@
 #include "reader/costra.h"
 
 #include "platform/paths.h"
+#include "reader/book_types.h"
 #include "reader/reader_services.h"
 
 namespace Qorin {
@@ -43,6 +44,11 @@ const ReaderServices& COstra::Services() const {
 
 void COstra::AttachStoreContext(std::u16string_view memberNumber) {
   storeContext_ = Services().MakeStoreContext(BookPath(), memberNumber);
+}
+
+Destination COstra::DestinationOfCode(int32_t code, int32_t position, std::u16string_view anchor) const {
+  const bool ownFormat = GetPlayerFamily(GetBookTypeFromPath(BookPath())) == PlayerFamily::kQzx;
+  return DestinationOf(code, position, anchor, ownFormat ? CodeReading::kOwnFormat : CodeReading::kOther);
 }
 
 }  // namespace Qorin

@@ -112,17 +112,17 @@ void ReaderHost::ApplySettings() {
   // The player compares the settings with those it holds, so what did not
   // change lays nothing out again.
   player->SetViewSettings(config_.view);
-  int32_t code = kGoRelayoutFont;
+  Destination::Change change = Destination::Change::Font;
   if (layoutChanged_) {
     player->SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
     pageCount_ = player->Paginate();
-    code = kGoAfterPaginate;
+    change = Destination::Change::Paginated;
   } else if (marginsChanged_ && fontChanged_) {
-    code = kGoRelayoutFontAndMargins;
+    change = Destination::Change::FontAndMargins;
   } else if (marginsChanged_) {
-    code = kGoRelayoutMargins;
+    change = Destination::Change::Margins;
   }
-  player->GoTo(code, kStayPosition, u"");
+  player->Show(Destination::AfterChange(change));
   Redraw();
   clearFlags();
 }
@@ -268,8 +268,11 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
   player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
   player.SetBookUrl(c.urlArg);
   player.SetViewSettings(c.view);
-  player.SetProgressCallback([host, weakRun, post](int32_t percent) {
-    if (!post) return;
+  // A player reports per element or character, millions of times for a long
+  // book; the window hears only the changes.  Called on the open's thread only.
+  player.SetProgressCallback([host, weakRun, post, shown = -1](int32_t percent) mutable {
+    if (!post || percent == shown) return;
+    shown = percent;
     post([host, weakRun, percent] {
       auto self = host.lock();
       auto run = weakRun.lock();
@@ -323,11 +326,7 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   config_.lastReadBookFilePath = currentPlayer_->BookPath();
   config_.lastReaderState = 2;
   if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
-  if (openAnchor_.empty()) {
-    currentPlayer_->GoTo(kGoLastRead, 0, u"");
-  } else {
-    currentPlayer_->GoTo(kGoAnchor, 0, openAnchor_);
-  }
+  currentPlayer_->Show(openAnchor_.empty() ? Destination::LastReadPlace() : Destination::AtAnchor(openAnchor_));
   openAnchor_.clear();
   COstra* player = currentPlayer_;
   std::weak_ptr<ReaderHost*> host = alive_;
@@ -360,11 +359,15 @@ void ReaderHost::CloseCurrentBook() {
   pageCount_ = 0;
 }
 
-bool ReaderHost::GoTo(int32_t code, int32_t position) {
+bool ReaderHost::Show(const Destination& destination) {
   if (!currentPlayer_) return false;
-  bool moved = currentPlayer_->GoTo(code, position, u"");
+  const bool moved = currentPlayer_->Show(destination);
   if (moved) Redraw();
   return moved;
+}
+
+bool ReaderHost::GoTo(int32_t code, int32_t position) {
+  return currentPlayer_ && Show(currentPlayer_->DestinationOfCode(code, position, u""));
 }
 
 void ReaderHost::Zoom(bool zoomIn, double factor) {

@@ -25,5 +25,55 @@ TEST(PageTurn, MovesByASpreadInTheTwoPageViewAndStopsAtTheLastPage) {
   }
 }
 
+TEST(PageTurn, ResolvesMovesToAPageWithinTheBook) {
+  using D = Destination;
+  const std::optional<int32_t> none;
+  struct Case {
+    bool twoPageView;
+    D destination;
+    int32_t current, last;
+    std::optional<int32_t> page;
+  } cases[] = {
+      {false, D::First(), 5, 9, 0},
+      {false, D::Last(), 5, 9, 9},
+      {false, D::Forward(), 5, 9, 6},
+      {false, D::Forward(), 9, 9, none},  // no page after the last
+      {true, D::Forward(), 7, 9, 9},
+      {false, D::Back(), 5, 9, 4},
+      {false, D::Back(), 0, 9, none},  // no page before the first
+      {true, D::Back(), 1, 9, none},
+      {true, D::Back(), 2, 9, 0},
+      {false, D::AtPage(PageIndex{4}), 0, 9, 4},
+      {false, D::AtPage(PageIndex{40}), 0, 9, 9},
+      {false, D::AtPage(PageIndex{-3}), 5, 9, 0},
+      {false, D::AtPage(PageIndex{0}), 0, -1, none},  // a book without pages
+      // The places a player looks up itself.
+      {false, D::LastReadPlace(), 5, 9, none},
+      {false, D::At(MarkablePosition{3}), 5, 9, none},
+      {false, D::AtAnchor(u"a"), 5, 9, none},
+      {false, D::Here(), 5, 9, none},
+  };
+  for (const Case& c : cases) {
+    const PageTurn turn(c.twoPageView);
+    EXPECT_EQ(turn.Resolve(c.destination.where, c.current, c.last), c.page)
+        << c.twoPageView << " " << c.destination.where.index() << " " << c.current;
+  }
+}
+
+TEST(PageTurn, SpreadsStartAtTheFirstPageAndTheLastMayHoldOnePage) {
+  struct Case {
+    bool twoPageView;
+    int32_t page, count, start, end;
+  } cases[] = {
+      {false, 4, 9, 4, 4}, {true, 0, 9, 0, 1}, {true, 1, 9, 0, 1},
+      {true, 7, 9, 6, 7},  {true, 8, 9, 8, 8},  // the last spread of an odd count
+  };
+  for (const Case& c : cases) {
+    const PageTurn turn(c.twoPageView);
+    EXPECT_EQ(turn.SpreadStart(c.page), c.start) << c.twoPageView << " " << c.page;
+    EXPECT_EQ(turn.SpreadEnd(c.page, c.count), c.end) << c.twoPageView << " " << c.page;
+  }
+}
+
 }  // namespace
 }  // namespace Qorin

@@ -63,7 +63,7 @@ TEST_F(ReaderHostTest, SuccessfulOpenConfiguresStepsAndMakesCurrent) {
   std::vector<std::string> calls = player->Calls();
   std::vector<std::string> expected = {"SetDC", "SetClientSize 1024x755", "SetBookUrl https://books.example/a.epub",
                                        "SetViewSettings", "IsReady", "PrepareBook", "ReadBook", "BuildBook",
-                                       "Paginate", "GoTo -4 0 ''"};
+                                       "Paginate", "Show last read"};
   EXPECT_EQ(calls, expected);
   // The configuration's settings, not defaults, reach the player before it opens.
   const ViewSettings& view = player->View();
@@ -128,9 +128,9 @@ TEST_F(ReaderHostTest, TheShownBookSavesItsPlaceBeforeItCloses) {
 
 TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
   ASSERT_EQ(Open(u"/b/a.epub", OpenRequest::AtAnchor(u"chapter2")), 100);
-  EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "GoTo -6 0 'chapter2'");
+  EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "Show anchor 'chapter2'");
   ASSERT_EQ(Open(u"/b/b.epub", OpenRequest::AtLastRead()), 100);
-  EXPECT_EQ(Fake(u"/b/b.epub")->Calls().back(), "GoTo -4 0 ''");
+  EXPECT_EQ(Fake(u"/b/b.epub")->Calls().back(), "Show last read");
   EXPECT_FALSE(Fake(u"/b/a.epub")->IsOpened());  // the previous book was closed
   EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "CloseBook");
 }
@@ -165,7 +165,16 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   EXPECT_EQ(host->CurrentPlayer(), Fake(u"/b/second.epub"));
   EXPECT_FALSE(first->IsOpened());
   EXPECT_EQ(first->Calls().back(), "CloseBook");
-  EXPECT_FALSE(Has(first->Calls(), "GoTo -4 0 ''"));
+  EXPECT_FALSE(Has(first->Calls(), "Show last read"));
+}
+
+// A long book reports progress per element: the window is told each
+// percentage once, however often the player repeats it.
+TEST_F(ReaderHostTest, RepeatedProgressReachesTheWindowOnce) {
+  FakePlayer* player = Fake(u"/b/long.epub");
+  player->buildProgress = {20, 20, 20, 21, 21, 80, 80, 80, 80, 95};
+  EXPECT_EQ(Open(u"/b/long.epub"), 100);
+  EXPECT_EQ(progress, (std::vector<int32_t>{20, 21, 80, 95, 100}));
 }
 
 TEST_F(ReaderHostTest, EndingTheHostStopsARunningOpen) {
@@ -208,11 +217,11 @@ TEST_F(ReaderHostTest, CommitAnswersWhetherAnythingChangedAndApplyChoosesThePosi
     std::string code;  // empty: nothing changed, so nothing is laid out or drawn
   } cases[] = {
       {[](ViewSettings&) {}, ""},
-      {[](ViewSettings& p) { p.widthMargin += 5; }, "GoTo -13 -1 ''"},
-      {[](ViewSettings& p) { p.lineSpace += 2; }, "GoTo -5 -1 ''"},
-      {[](ViewSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "GoTo -14 -1 ''"},
-      {[](ViewSettings& p) { p.twoPageView = !p.twoPageView; }, "GoTo -8 -1 ''"},
-      {[](ViewSettings& p) { p.showImgRatio = !p.showImgRatio; }, "GoTo -5 -1 ''"},
+      {[](ViewSettings& p) { p.widthMargin += 5; }, "Show relayout for margins keeping the place"},
+      {[](ViewSettings& p) { p.lineSpace += 2; }, "Show relayout for font keeping the place"},
+      {[](ViewSettings& p) { p.heightMargin += 5; p.defaultFontSize += 1; }, "Show relayout for font and margins keeping the place"},
+      {[](ViewSettings& p) { p.twoPageView = !p.twoPageView; }, "Show relayout for pagination keeping the place"},
+      {[](ViewSettings& p) { p.showImgRatio = !p.showImgRatio; }, "Show relayout for font keeping the place"},
       {[](ViewSettings&) {}, ""},  // what was applied is not applied again
   };
   for (const Case& c : cases) {
@@ -311,7 +320,7 @@ TEST_F(ReaderHostTest, SurfaceGrowsOnlyWhenNeededAndRelaysOut) {
   EXPECT_EQ(host->SurfaceBitmap()->width(), 1024);
   EXPECT_EQ(host->PageRect().right, 800);
   EXPECT_TRUE(Has(player->Calls(), "SetClientSize 800x600"));
-  EXPECT_TRUE(Has(player->Calls(), "GoTo -8 -1 ''"));
+  EXPECT_TRUE(Has(player->Calls(), "Show relayout for pagination keeping the place"));
   EXPECT_TRUE(host->SetClientSize(1200, 500));
   EXPECT_EQ(host->SurfaceBitmap()->width(), 1200);
   EXPECT_EQ(host->SurfaceBitmap()->height(), 500);

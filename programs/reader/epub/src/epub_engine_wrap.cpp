@@ -117,13 +117,19 @@ int32_t CEpubEngineWrap::ChangeClientSizeAround(SIZE pageSize, int32_t position)
   return pageCount_ = api_.getPageCount(reader_);
 }
 
-int32_t CEpubEngineWrap::SetSpreads(bool twoPages, bool rightToLeft) {
+int32_t CEpubEngineWrap::SetSpreads(bool twoPages, bool rightToLeft, bool portrait) {
   if (!reader_) return 0;
-  api_.setSpreads(reader_, twoPages ? 1 : 0, rightToLeft ? 1 : 0);
+  api_.setSpreads(reader_, twoPages ? 1 : 0, rightToLeft ? 1 : 0, portrait ? 1 : 0);
   return pageCount_ = api_.getPageCount(reader_);
 }
 
 bool CEpubEngineWrap::IsPageAlone(int32_t page) { return reader_ && api_.isPageAlone(reader_, page) != 0; }
+
+SIZE CEpubEngineWrap::FixedPageSize(int32_t page) {
+  SIZE size{0, 0};
+  if (!reader_ || !api_.getFixedPageSize(reader_, page, &size)) return SIZE{0, 0};
+  return size;
+}
 
 int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
   if (!reader_) return 0;

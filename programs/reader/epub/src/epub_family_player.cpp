@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -47,6 +48,15 @@ PageGeometry CEpubFamilyPlayer::ShownGeometry() const {
   PageGeometry geometry = Geometry();
   // A pre-paginated page shown alone takes the whole spread.
   if (geometry.twoPageView && engine_ && engine_->IsPageAlone(currentPage_)) geometry.twoPageView = false;
+  if (geometry.twoPageView && engine_) {
+    const SIZE first = engine_->FixedPageSize(currentPage_);
+    const bool secondShown = currentPage_ + 1 < pageCount_;
+    const SIZE second = secondShown ? engine_->FixedPageSize(currentPage_ + 1) : SIZE{0, 0};
+    if (first.cx > 0 && (!secondShown || second.cx > 0)) {
+      geometry.fixedPages[0] = first;
+      geometry.fixedPages[1] = second;
+    }
+  }
   return geometry;
 }
 
@@ -159,7 +169,7 @@ bool CEpubFamilyPlayer::BuildBook() {
 // While content files wait for their layout the page count is an estimate,
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
-  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_);
+  pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_, ClientHeight() > ClientWidth());
   totalPositions_ = engine_->GetMarkablePosition(pageCount_);
 }
 
@@ -274,8 +284,16 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
   return package;
 }
 
+// The last-read place.  Stored: in the library's reading-notes table as the
+// content file and the UTF-8 offset of the shown page's start there
+// (`mark_position`), written by SaveReadPosition when the book is closed or
+// handed over.  Read: once per open, at BuildBook, where the notes load it
+// and the engine lays out the content file holding it first.  Applied: by
+// the host's first Show (LastRead) after the open, which finds that offset's
+// page in the layout of now.
 void CEpubFamilyPlayer::SaveReadPosition() {
-  if (notes_ && engine_) notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow());
+  if (notes_ && engine_ && !notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow()))
+    ReportMessage(kMessagePositionNotSaved);
 }
 
 // ---- Page moves ----
@@ -285,10 +303,9 @@ bool CEpubFamilyPlayer::CanGoForward() {
   return View().twoPageView ? currentPage_ + 2 < pageCount_ : currentPage_ < pageCount_ - 1;
 }
 
-// In a spread the left page has an even index.
+// In a spread the current page is its left page.
 void CEpubFamilyPlayer::Align() {
-  currentPage_ = std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1));
-  if (View().twoPageView) currentPage_ -= currentPage_ % 2;
+  currentPage_ = PageTurn(View().twoPageView).SpreadStart(std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1)));
 }
 
 void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
@@ -311,70 +328,56 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
     currentPage_ = engine_->GetPageMarkPosition(saved);
     Align();
   } else if (position != kStayPosition) {
-    currentPage_ = engine_->GetPageMarkPosition(position);
-    Align();
-    LayOutShownPages(position);
+    ShowPosition(position);
   }
 }
 
-bool CEpubFamilyPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
+bool CEpubFamilyPlayer::Show(const Destination& destination) {
   if (!opened_ || !engine_) return false;
+  using D = Destination;
+  const D::Where& where = destination.where;
   const PageTurn turn(View().twoPageView);
-  const int32_t step = turn.step;
-  const int32_t spread = step - 1;
   // Moves by page number need exact numbers (the first page's always is); a
   // page turn needs only the pages it turns to (see ResizeAround).
-  if (code == kGoLastPage || code == kGoPageIndex || code == kGoPageIndexToo) FinishLayout();
-  if (code == kGoNextPage) LayOutPagesAround(step, step + spread, engine_->GetMarkablePosition(currentPage_));
-  if (code == kGoPreviousPage) LayOutPagesAround(-step, -step + spread, engine_->GetMarkablePosition(currentPage_));
+  if (std::holds_alternative<D::LastPage>(where) || std::holds_alternative<D::Page>(where)) FinishLayout();
+  if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
+    const int32_t first = turnTo->step * turn.step;
+    LayOutPagesAround(first, first + turn.step - 1, engine_->GetMarkablePosition(currentPage_));
+  }
   // The last page, or in a spread the left page of the last spread.
-  const int32_t lastShown = std::max(0, View().twoPageView ? pageCount_ - 2 + pageCount_ % 2 : pageCount_ - 1);
-  switch (code) {
-    case kGoFirstPage:
-      currentPage_ = 0;
-      LayOutShownPages(engine_->GetMarkablePosition(0));
-      break;
-    case kGoNextPage:
-      currentPage_ = turn.Next(currentPage_, lastShown);
-      break;
-    case kGoPreviousPage:
-      currentPage_ = std::max(turn.Previous(currentPage_), 0);
-      break;
-    case kGoLastRead: {
-      // The notes read the library once per open (at BuildBook); this finds
-      // that place again in the layout of now.
-      const int32_t saved = notes_ ? notes_->LoadLastReadPage().value : 0;
-      currentPage_ = engine_->GetPageMarkPosition(saved);
-      Align();
-      LayOutShownPages(saved);
-      break;
+  const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
+  if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
+    currentPage_ = *page;
+    Align();
+    if (std::holds_alternative<D::FirstPage>(where)) LayOutShownPages(engine_->GetMarkablePosition(0));
+  } else if (std::holds_alternative<D::LastRead>(where)) {
+    ShowPosition(notes_ ? notes_->LoadLastReadPage().value : 0);
+  } else if (const auto* at = std::get_if<D::Position>(&where)) {
+    ShowPosition(at->position.value);
+  } else if (const auto* relayout = std::get_if<D::Relayout>(&where)) {
+    const int32_t place = relayout->place ? relayout->place->value : kStayPosition;
+    switch (relayout->change) {
+      case D::Change::Font:
+        RelayoutKeepingPosition(Relayout::Font, place);
+        break;
+      case D::Change::Margins:
+        RelayoutKeepingPosition(Relayout::ClientSize, place);
+        break;
+      case D::Change::FontAndMargins:
+        RelayoutKeepingPosition(Relayout::FontAndClientSize, place);
+        break;
+      case D::Change::Paginated:
+        // The host laid the book out already.
+        break;
     }
-    case kGoRelayoutFont:
-      RelayoutKeepingPosition(Relayout::Font, position);
-      break;
-    case kGoRelayoutMargins:
-      RelayoutKeepingPosition(Relayout::ClientSize, position);
-      break;
-    case kGoRelayoutFontAndMargins:
-      RelayoutKeepingPosition(Relayout::FontAndClientSize, position);
-      break;
-    case kGoPageIndex:
-    case kGoPageIndexToo:
-      currentPage_ = position;
-      Align();
-      break;
-    case kGoPosition:
-      currentPage_ = engine_->GetPageMarkPosition(position);
-      Align();
-      LayOutShownPages(position);
-      break;
-    case kGoLastPage:
-      currentPage_ = lastShown;
-      break;
-    default:
-      break;
   }
   return true;
+}
+
+void CEpubFamilyPlayer::ShowPosition(int32_t position) {
+  currentPage_ = engine_->GetPageMarkPosition(position);
+  Align();
+  LayOutShownPages(position);
 }
 
 // ---- Drawing ----
@@ -393,7 +396,7 @@ void CEpubFamilyPlayer::DrawPage(HDC dc, const RECT& pageRect) {
       engine_->Draw(page, dc, boxes[i]);
       DrawMemoIcons(dc);
     }
-    if (geometry.twoPageView) DrawSpreadDivider(dc, pageRect, View().bgName);
+    if (geometry.twoPageView && !geometry.joinsPages()) DrawSpreadDivider(dc, pageRect, View().bgName);
   }
   if (View().showEBPage && engine_) DrawFooters(dc, pageRect);
   if (ShowsAdultBadge()) {
@@ -607,7 +610,9 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
     return;
   }
   engine_->AddScrap(start, end, record.colour, record.opacity);
-  if (save && notes_) notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo);
+  if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo) &&
+      record.kind == kNoteMemo)
+    ReportMessage(kMessageMemoNotSaved);
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
@@ -622,13 +627,15 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   }
   const std::u16string text = engine_->GetScrapText(start, end);
   if (!notes_) return;
+  bool saved = true;
   if (record.kind == kNoteMemo) {
-    notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
+    saved = notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
     // A highlight given a memo becomes a memo note.
     notes_->RemoveScrap(record.kind, start, end);
-    notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
+    saved = notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
+  if (!saved) ReportMessage(kMessageMemoNotSaved);
 }
 
 void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,

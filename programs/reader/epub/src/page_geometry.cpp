@@ -31,12 +31,33 @@ SIZE PageGeometry::textArea(int32_t clientWidth, int32_t clientHeight) const {
   return SIZE{std::max(1, width), std::max(1, height)};
 }
 
+namespace {
+
+// The width a page of `page` size takes scaled into `box`, as large as fits
+// with its proportions kept.
+int32_t fittedWidth(SIZE page, const RECT& box) {
+  const int64_t width = std::max<int32_t>(0, box.right - box.left);
+  const int64_t height = std::max<int32_t>(0, box.bottom - box.top);
+  if (page.cx <= 0 || page.cy <= 0) return int32_t(width);
+  return int32_t(std::min(width, height * page.cx / page.cy));
+}
+
+}  // namespace
+
 std::vector<RECT> PageGeometry::drawBoxes(const RECT& rect) const {
   RECT box{rect.left + leftInset, rect.top + topInset, rect.right - rightInset, rect.bottom - bottomInset - titleBand};
   if (!twoPageView) return {box};
-  const int32_t half = (box.right - box.left - spreadGap) / 2;
+  const int32_t gap = joinsPages() ? 0 : spreadGap;
+  const int32_t half = (box.right - box.left - gap) / 2;
   RECT left{box.left, box.top, box.left + half, box.bottom};
-  RECT right{left.left + half + spreadGap, box.top, left.right + half + spreadGap, box.bottom};
+  RECT right{left.right + gap, box.top, left.right + gap + half, box.bottom};
+  if (joinsPages()) {
+    // Each page keeps the side it has at the middle of the spread.
+    const SIZE leftPage = rightToLeft ? fixedPages[1] : fixedPages[0];
+    const SIZE rightPage = rightToLeft ? fixedPages[0] : fixedPages[1];
+    left.left = left.right - fittedWidth(leftPage, left);
+    right.right = right.left + fittedWidth(rightPage, right);
+  }
   if (rightToLeft) return {right, left};
   return {left, right};
 }
@@ -44,6 +65,15 @@ std::vector<RECT> PageGeometry::drawBoxes(const RECT& rect) const {
 std::vector<RECT> PageGeometry::hitBoxes(int32_t clientWidth, int32_t clientHeight) const {
   RECT box{leftInset, topInset + titleBand, clientWidth - rightInset, clientHeight - bottomInset - 20};
   if (!twoPageView) return {box};
+  if (joinsPages()) {
+    // Across, the boxes the pages were drawn into.
+    std::vector<RECT> boxes = drawBoxes(RECT{0, 0, clientWidth, clientHeight});
+    for (RECT& page : boxes) {
+      page.top = box.top;
+      page.bottom = box.bottom;
+    }
+    return boxes;
+  }
   RECT left{box.left, box.top, (clientWidth - spreadGap) / 2, box.bottom};
   RECT right{(clientWidth + spreadGap) / 2, box.top, box.right, box.bottom};
   if (rightToLeft) return {right, left};

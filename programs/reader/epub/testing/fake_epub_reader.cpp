@@ -216,11 +216,22 @@ int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
 bool isPageStale(EpubReader*, int32_t) { return false; }
 
-void setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t) { fake(reader)->twoPageSpreads = twoPages != 0; }
+void setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t, uint8_t portrait) {
+  fake(reader)->twoPageSpreads = twoPages != 0;
+  fakeLog().portraitWindow = portrait != 0;
+}
 
 uint8_t isPageAlone(EpubReader* reader, int32_t page) {
   const FakeReader& r = *fake(reader);
   return r.twoPageSpreads && r.book.alonePages.contains(page);
+}
+
+uint8_t getFixedPageSize(EpubReader* reader, int32_t page, SIZE* size) {
+  const FakeReader& r = *fake(reader);
+  const auto found = r.book.fixedPages.find(page);
+  if (found == r.book.fixedPages.end() || !size) return 0;
+  *size = found->second;
+  return 1;
 }
 
 int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
@@ -412,6 +423,7 @@ const EpubReaderApi& fakeApi() {
       isPageStale,
       setSpreads,
       isPageAlone,
+      getFixedPageSize,
       getPendingPosition,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,

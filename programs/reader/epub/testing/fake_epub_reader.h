@@ -52,6 +52,8 @@ struct FakeBook {
   std::map<int32_t, std::vector<std::vector<int32_t>>> drawRecords;
   // Pages shown alone across a spread, once the host sets two-page spreads.
   std::set<int32_t> alonePages;
+  // Pre-paginated pages and their viewport sizes.
+  std::map<int32_t, SIZE> fixedPages;
 };
 
 struct FakeEpubLog {
@@ -62,6 +64,7 @@ struct FakeEpubLog {
   EpubTextAlign forcedAlignment = 0;
   bool forceAlignment = false;
   SIZE pageSize{0, 0};
+  bool portraitWindow = false;  // as the host last set the spreads
   std::u16string fontSize;
   int32_t livingReaders = 0;
 };

@@ -1,6 +1,6 @@
 // Reading notes kept in memory for the players' tests: bookmarks and notes
 // as lists the test fills and reads, every change logged, and a bookmark
-// insert that can be made to fail.
+// insert and a position save that can be made to fail.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@ class FakeNotes : public ReadInfoContext {
  public:
   bool library = true;
   bool insertFails = false;
+  bool positionSaveFails = false;
   int32_t lastRead = 0;
   double savedPercent = -1.0;  // the figure the last save stored
   std::vector<BookmarkItem> bookmarks;
@@ -22,9 +23,10 @@ class FakeNotes : public ReadInfoContext {
 
   bool HasLibraryTable() override { return library; }
   MarkablePosition LoadLastReadPage() override { return {lastRead}; }
-  void SaveLastReadPage(PageIndex page, double shownPercent) override {
+  bool SaveLastReadPage(PageIndex page, double shownPercent) override {
     calls.push_back("save " + std::to_string(page.value));
     savedPercent = shownPercent;
+    return !positionSaveFails;
   }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks; }
   const std::vector<CScrap>& LoadScraps() override { return scraps; }
@@ -38,15 +40,17 @@ class FakeNotes : public ReadInfoContext {
     calls.push_back("deleteBookmark " + std::to_string(item.position));
     std::erase_if(bookmarks, [&](const BookmarkItem& b) { return b.position == item.position; });
   }
-  void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo) override {
+  bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo) override {
     calls.push_back("addScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end) + " " +
                     std::string(text.begin(), text.end()) + " " + std::string(memo.begin(), memo.end()));
+    return true;
   }
   void RemoveScrap(int32_t kind, int32_t start, int32_t end) override {
     calls.push_back("removeScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end));
   }
-  void UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view) override {
+  bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view) override {
     calls.push_back("updateMemo " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end));
+    return true;
   }
 };
 

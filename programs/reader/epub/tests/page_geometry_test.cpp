@@ -60,6 +60,38 @@ TEST(PageGeometry, InsetsAreasAndBoxesForOneAndTwoPages) {
   }
 }
 
+TEST(PageGeometry, PrePaginatedPagesOfASpreadMeetInTheMiddle) {
+  struct Case {
+    bool rightToLeft;
+    SIZE first, second;           // the spread's pre-paginated pages
+    std::vector<RECT> drawBoxes;  // first page's box, then the second's
+  };
+  const SIZE wide{900, 600}, narrow{600, 900}, none{0, 0};
+  const Case cases[] = {
+      // Pages as wide as their half fill it, meeting at x 512.
+      {false, wide, wide, {{75, 65, 512, 607}, {512, 65, 949, 607}}},
+      // Narrower pages keep their side of the middle.
+      {false, narrow, narrow, {{151, 65, 512, 607}, {512, 65, 873, 607}}},
+      {true, narrow, wide, {{512, 65, 873, 607}, {75, 65, 512, 607}}},
+      // The last spread of an odd page count: its first page still at the middle.
+      {false, narrow, none, {{151, 65, 512, 607}, {512, 65, 949, 607}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rightToLeft << " " << c.first.cx << " " << c.second.cx);
+    PageGeometry geometry = PageGeometry::of({0, 0, true, false, c.rightToLeft});
+    geometry.fixedPages[0] = c.first;
+    geometry.fixedPages[1] = c.second;
+    EXPECT_EQ(corners(geometry.drawBoxes(RECT{0, 0, 1024, 755})), corners(c.drawBoxes));
+    // Points are tested against the same columns, below the title band.
+    std::vector<RECT> hitBoxes = c.drawBoxes;
+    for (RECT& box : hitBoxes) {
+      box.top = 153;
+      box.bottom = 675;
+    }
+    EXPECT_EQ(corners(geometry.hitBoxes(1024, 755)), corners(hitBoxes));
+  }
+}
+
 TEST(PageGeometry, PagesRunRightToLeftByTheSpineOrElseTheLanguage) {
   struct Case {
     const char16_t* progression;

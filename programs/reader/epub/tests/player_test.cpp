@@ -64,6 +64,15 @@ class Players : public ::testing::Test {
     return player.IsReady() && player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0;
   }
 
+  // What the engine is asked to draw when the player shows `page` in a
+  // 640 x 613 spread on the bitmap selected into dc.
+  std::vector<std::string> drawnAt(CEpubPlayer& player, int32_t page) {
+    player.GoTo(kGoPageIndex, page, u"");
+    fakeLog().calls.clear();
+    player.DrawPage(&dc, RECT{0, 0, 640, 613});
+    return fakeLog().calls;
+  }
+
   lumeno::testing::ScratchFolder scratch;
   lumeno::DeviceContext dc;
   FakeNotes notesTemplate;
@@ -240,18 +249,44 @@ TEST_F(Players, APageShownAloneTakesTheWholeSpread) {
   ASSERT_TRUE(open(player, true));
   auto surface = lumeno::Bitmap::create(640, 613);
   dc.selectBitmap(surface.get());
-  const auto drawnAt = [&](int32_t page) {
-    player.GoTo(kGoPageIndex, page, u"");
-    fakeLog().calls.clear();
-    player.DrawPage(&dc, RECT{0, 0, 640, 613});
-    return fakeLog().calls;
-  };
-  EXPECT_EQ(drawnAt(0), (std::vector<std::string>{"draw 0 75,65,565,465"}));
+  EXPECT_EQ(drawnAt(player, 0), (std::vector<std::string>{"draw 0 75,65,565,465"}));
   // The divider's shade stands between the two pages of any other spread.
   const uint32_t middle = surface->pixel(318, 300);
-  EXPECT_EQ(drawnAt(2), (std::vector<std::string>{"draw 2 75,65,245,465", "draw 3 395,65,565,465"}));
+  EXPECT_EQ(drawnAt(player, 2), (std::vector<std::string>{"draw 2 75,65,245,465", "draw 3 395,65,565,465"}));
   EXPECT_NE(surface->pixel(318, 300), middle);
   dc.selectBitmap(nullptr);
+}
+
+// Two pre-paginated pages of a spread meet at its middle, without the gap
+// or divider between text pages; a spread of text pages keeps both.
+TEST_F(Players, PrePaginatedPagesOfASpreadMeetInTheMiddle) {
+  fakes::FakeBook book = sixteenPages();
+  book.fixedPages = {{0, SIZE{900, 600}}, {1, SIZE{900, 600}}, {2, SIZE{300, 900}}, {3, SIZE{300, 900}}};
+  fakes::setFakeBook(book);
+  CEpubPlayer player(bookFile("joined.epub"), fakeApi());
+  ASSERT_TRUE(open(player, true));
+  auto surface = lumeno::Bitmap::create(640, 613);
+  dc.selectBitmap(surface.get());
+  EXPECT_EQ(drawnAt(player, 0), (std::vector<std::string>{"draw 0 75,65,320,465", "draw 1 320,65,565,465"}));
+  EXPECT_EQ(surface->pixel(319, 300), surface->pixel(320, 300)) << "no divider between them";
+  // Narrow pages keep their side of the middle.
+  EXPECT_EQ(drawnAt(player, 2), (std::vector<std::string>{"draw 2 187,65,320,465", "draw 3 320,65,453,465"}));
+  EXPECT_EQ(drawnAt(player, 4), (std::vector<std::string>{"draw 4 75,65,245,465", "draw 5 395,65,565,465"}));
+  dc.selectBitmap(nullptr);
+}
+
+// The engine learns whether the window is taller than wide, where books
+// that ask for spreads only in landscape show their pages one at a time.
+TEST_F(Players, TheEngineLearnsTheWindowsOrientation) {
+  CEpubPlayer player(bookFile("orientation.epub"), fakeApi());
+  ASSERT_TRUE(open(player, true));
+  EXPECT_FALSE(fakeLog().portraitWindow);
+  player.SetClientSize(500, 900);
+  player.Paginate();
+  EXPECT_TRUE(fakeLog().portraitWindow);
+  player.SetClientSize(900, 500);
+  player.Paginate();
+  EXPECT_FALSE(fakeLog().portraitWindow);
 }
 
 TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) {
@@ -439,6 +474,25 @@ TEST_F(Players, LastReadPositionAndHighlightsGoThroughTheNotes) {
   // the KPC player's alpha.
   player.DrawSelectionBox(&dc, RECT{0, 0, 640, 613}, 1, 2, 0xFF, true);
   EXPECT_EQ(fakeLog().calls.back(), "drawSelectionBox 395,65 1 2 200");
+}
+
+TEST_F(Players, DestinationsReachTheLastReadPlaceABookmarkAndStayForAnAnchor) {
+  notesTemplate.lastRead = 1250;
+  CEpubPlayer player(bookFile("destinations.epub"), fakeApi());
+  ASSERT_TRUE(open(player));
+  ASSERT_TRUE(player.Show(Destination::LastReadPlace()));
+  EXPECT_EQ(player.GetCurrentPage(), 12);
+
+  ASSERT_TRUE(player.Show(Destination::AtPage(PageIndex{4})));
+  ASSERT_TRUE(player.AddBookmark(0));
+  ASSERT_EQ(notes->bookmarks.size(), 1u);
+  ASSERT_TRUE(player.Show(Destination::Last()));
+  ASSERT_TRUE(player.Show(Destination::At(MarkablePosition{notes->bookmarks[0].position})));
+  EXPECT_EQ(player.GetCurrentPage(), 4);
+
+  // The EPUB family leaves anchors to links: the page stays.
+  ASSERT_TRUE(player.Show(Destination::AtAnchor(u"middle")));
+  EXPECT_EQ(player.GetCurrentPage(), 4);
 }
 
 TEST_F(Players, BackgroundAndAlignmentReachTheEngine) {

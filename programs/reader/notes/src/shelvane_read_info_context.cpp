@@ -54,8 +54,8 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   return {engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)))};
 }
 
-void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
-  if (!table_) return;
+bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
+  if (!table_) return true;
   const int32_t page = shown.value;
   const std::u16string content = engine_.GetContentByPage(page);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
@@ -63,9 +63,12 @@ void ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   lumeno::copyTruncated(lastRead_.content, content);
   lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
-  table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                           &lastRead_);
+  // A place the library refused still stands for this open: the book goes on
+  // where the person is, only the next open finds the earlier one.
+  const bool written = table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
+                                                keys_.letter.c_str(), &lastRead_) != 0;
   lastReadLoaded_ = lastReadStored_ = true;
+  return written;
 }
 
 int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
@@ -171,16 +174,16 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   return record;
 }
 
-void ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
                                        std::u16string_view memo) {
-  if (!table_) return;
+  if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
   lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
-  table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                      record.get());
+  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                             record.get()) != 0;
 }
 
 void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
@@ -190,12 +193,12 @@ void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t e
                          record.get());
 }
 
-void ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
-  if (!table_) return;
+bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
+  if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   lumeno::copyTruncated(record->memo, memo);
-  table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                     record.get());
+  return table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                            record.get()) != 0;
 }
 
 }  // namespace Qorin

@@ -5,13 +5,11 @@
 // what the library refuses.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 #include "reader_notes/highlight_overlap.h"
-#include "reader_notes/shelvane_library.h"
+#include "reader_notes_testing/program_shelvane.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/fake_book_nav.h"
 #include "testing/scratch.h"
@@ -26,9 +24,7 @@ class LibraryNotesTest : public ::testing::Test {
   void SetUp() override {
     // The library's own state only: nothing is sent to a store here.
     VantiroRegistry::create()->setUserInfoSync(false);
-    const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    newTable = LoadShelvaneFromFolder(lumeno::utf8ToUtf16(folder));
+    newTable = fakes::ProgramFolderShelvane();
     ASSERT_NE(newTable, nullptr);
   }
   std::unique_ptr<ShelvaneReadInfoContext> Open(FakeBookNav& nav) {

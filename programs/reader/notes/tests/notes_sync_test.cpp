@@ -6,17 +6,15 @@
 // with the store back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
-#include "platform/text.h"
 #include "reader/reader_host.h"
 #include "reader_epub/epub_player.h"
 #include "reader_font.h"
-#include "reader_notes/shelvane_library.h"
+#include "reader_notes_testing/program_shelvane.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "sample_books/sample_epub.h"
 #include "shelvane_testing/sync_fixture.h"
@@ -30,9 +28,7 @@ using shelvane_tests::kMember;
 class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
  protected:
   void SetUp() override {
-    const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
-    ASSERT_NE(folder, nullptr);
-    newTable = LoadShelvaneFromFolder(lumeno::utf8ToUtf16(folder));
+    newTable = fakes::ProgramFolderShelvane();
     ASSERT_NE(newTable, nullptr);
     // The store's book file "100000001", volume "01", type "A", read by the
     // fixture member.

@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
+#include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -140,6 +141,11 @@ bool CPdfPlayer::BuildBook() {
   return true;
 }
 
+// The last-read place.  Stored: in the library's reading-notes table, the
+// page as its own position, written by SaveReadPosition when the book is
+// closed or handed over.  Read: at the open, so the pages about it are
+// prepared first (LastReadPages), and again when applied.  Applied: by the
+// host's first Show (LastRead) after the open.
 int32_t CPdfPlayer::LastReadPage() const {
   return readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
 }
@@ -193,46 +199,45 @@ void CPdfPlayer::LayoutPages() {
   layout_.LayoutPages([this](int32_t page) { return PageSize(page); });
 }
 
-bool CPdfPlayer::GoTo(int32_t code, int32_t position, std::u16string_view) {
+bool CPdfPlayer::Show(const Destination& destination) {
   if (!opened_ || !wrap_) return false;
+  using D = Destination;
+  const D::Where& where = destination.where;
   const PageTurn turn(layout_.twoPageView);
-  // A right-to-left book turns forward to lower pages.
-  const int32_t forward = layout_.pageDirection == 0 ? turn.step : -turn.step;
   bool layout = true;
-  switch (code) {
-    case kGoPageIndexToo:
-    case kGoPosition:
-    case kGoPageIndex:
-      layout_.currentPage = position;
-      break;
-    case kGoLastPage:
-      layout_.currentPage = layout_.pageCount - 1;
-      break;
-    case kGoAnchor:
-    case kGoRelayoutFont:
-      // A redraw for changed settings keeps a view the user zoomed or
-      // scrolled: "stay" is 0 here, or the host's own stay value.
-      if ((position == 0 || position == kStayPosition) && viewMoved_) layout = false;
-      break;
-    case kGoLastRead:
-      layout_.currentPage = LastReadPage();
-      break;
-    case kGoPreviousPage:
-      layout_.currentPage -= forward;
-      break;
-    case kGoNextPage:
-      layout_.currentPage += forward;
-      break;
-    case kGoFirstPage:
-      layout_.currentPage = 0;
-      break;
-    default:
-      break;
+  if (std::holds_alternative<D::FirstPage>(where)) {
+    layout_.currentPage = 0;
+  } else if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
+    // A right-to-left book turns forward to lower pages.
+    const int32_t forward = layout_.pageDirection == 0 ? turn.step : -turn.step;
+    layout_.currentPage += turnTo->step * forward;
+  } else if (std::holds_alternative<D::LastPage>(where)) {
+    layout_.currentPage = layout_.pageCount - 1;
+  } else if (const auto* page = std::get_if<D::Page>(&where)) {
+    layout_.currentPage = page->page.value;
+  } else if (const auto* at = std::get_if<D::Position>(&where)) {
+    // A PDF book's reading position is its page.
+    layout_.currentPage = at->position.value;
+  } else if (std::holds_alternative<D::LastRead>(where)) {
+    layout_.currentPage = LastReadPage();
+  } else if (KeepsMovedView(destination)) {
+    // A redraw for changed settings keeps a view the user zoomed or
+    // scrolled.
+    layout = !viewMoved_;
   }
   viewMoved_ = false;
   layout_.NormalisePages();
   if (layout) LayoutPages();
   return true;
+}
+
+// A new font without a place to go to, or an anchor (a PDF book has none),
+// changes nothing a zoomed or scrolled view shows; "no place" is 0 here too,
+// as the host has always sent it.
+bool CPdfPlayer::KeepsMovedView(const Destination& destination) {
+  if (std::holds_alternative<Destination::Anchor>(destination.where)) return true;
+  const auto* relayout = std::get_if<Destination::Relayout>(&destination.where);
+  return relayout && relayout->change == Destination::Change::Font && (!relayout->place || relayout->place->value == 0);
 }
 
 void CPdfPlayer::SetZoom(double zoom) {
@@ -422,9 +427,10 @@ void CPdfPlayer::SaveReadPosition() {
   // to left shows its later page on the left.
   int32_t lastShown = page;
   if (layout_.twoPageView && layout_.IsPage(layout_.rightPage)) lastShown = std::max(lastShown, layout_.rightPage);
-  readInfo_->SaveLastReadPage(PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount,
-                                                            MarkablePosition{lastShown + 1},
-                                                            MarkablePosition{layout_.pageCount}));
+  const bool saved = readInfo_->SaveLastReadPage(
+      PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
+                                    MarkablePosition{layout_.pageCount}));
+  if (!saved) ReportMessage(kMessagePositionNotSaved);
 }
 
 // ---- Factory ----

@@ -19,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "reader/book_types.h"
 #include "reader/note_list_runner.h"
+#include "reader/save_failure_messages.h"
 #include "store/adjacent_volume_flow.h"
 #include "testing/scratch.h"
 
@@ -406,6 +407,34 @@ TEST_F(PdfPlayerTest, TheLastReadPageComesBackAndAnEmptyHalfIsNeverSaved) {
   player.GoTo(kGoFirstPage, 0, u"");
   player.SaveReadPosition();
   EXPECT_EQ(notes->calls.back(), "save 0");
+}
+
+TEST_F(PdfPlayerTest, DestinationsReachTheLastReadPageABookmarkAndStayForAnAnchor) {
+  notesTemplate.lastRead = 7;
+  CPdfPlayer player(Book("destinations.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  ASSERT_TRUE(player.Show(Destination::LastReadPlace()));
+  EXPECT_EQ(player.Layout().currentPage, 7);
+
+  ASSERT_TRUE(player.Show(Destination::AtPage(PageIndex{4})));
+  ASSERT_TRUE(player.AddBookmark(0));
+  ASSERT_EQ(notes->bookmarks.size(), 1u);
+  ASSERT_TRUE(player.Show(Destination::First()));
+  ASSERT_TRUE(player.Show(Destination::At(MarkablePosition{notes->bookmarks[0].position})));
+  EXPECT_EQ(player.Layout().currentPage, 4);
+
+  // A PDF book has no anchors: the page stays.
+  ASSERT_TRUE(player.Show(Destination::AtAnchor(u"chapter")));
+  EXPECT_EQ(player.Layout().currentPage, 4);
+}
+
+TEST_F(PdfPlayerTest, APlaceTheLibraryCouldNotStoreIsReported) {
+  notesTemplate.positionSaveFails = true;
+  CPdfPlayer player(Book("full-disk.bpdf", *tenPages));
+  ASSERT_TRUE(Open(player, {}));
+  player.GoTo(kGoNextPage, 0, u"");
+  player.SaveReadPosition();
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessagePositionNotSaved});
 }
 
 TEST_F(PdfPlayerTest, TheLastReadPlaceKeepsTheShareOfTheBookShown) {

@@ -148,12 +148,17 @@ bool QzxBook::ReadPackage() {
     RelayMessage(8);
     return false;
   }
-  const std::optional<std::string> documentBytes = package->ReadFirstEntry();
-  if (!documentBytes) {
-    RelayMessage(12);
-    return false;
+  std::u16string text;
+  {
+    const std::optional<std::string> documentBytes = package->ReadFirstEntry();
+    if (!documentBytes) {
+      RelayMessage(12);
+      return false;
+    }
+    text = lumeno::utf8ToUtf16(*documentBytes);
   }
-  std::u16string text(trim(lumeno::utf8ToUtf16(*documentBytes)));
+  // Trimmed and cut after the last ">" in place: a book's text is tens of megabytes.
+  text.erase(0, size_t(trim(text).data() - text.data()));
   const size_t lastClose = text.rfind(u'>');
   text.resize(lastClose == std::u16string::npos ? 0 : lastClose + 1);
   if (!SetDocumentText(text)) {

@@ -355,6 +355,9 @@ bool QzxBook::ParseXml(const QzxProgressCallback& progress) {
   objects.reserve(size.textUnits + 2 * size_t(size.elements) + 1);
   DocumentWalk walk(*this, progress, size.elements);
   walk.walkRoot(document);
+  // The objects hold everything the book needs; the tree is several times
+  // their size.
+  document = lumeno::XmlNode();
   return true;
 }
 

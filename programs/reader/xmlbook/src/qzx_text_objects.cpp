@@ -21,7 +21,7 @@ QzxObject& appendObject(QzxObjectList& objects, uint8_t kind, uint8_t style, uin
   object.kind = kind;
   object.style = style;
   object.flags = flags;
-  object.linkMark = linkMark;
+  object.linkMark = uint8_t(linkMark != 0);
   object.character = character;
   return object;
 }

@@ -74,6 +74,7 @@ void QzxBookmarkList::Load(ReadInfoFile* file) {
 
 void QzxBookmarkList::Clear() {
   file_ = nullptr;
+  saveFailed_ = false;
   data_.clear();
   bookmarks_.clear();
 }
@@ -95,12 +96,13 @@ bool QzxBookmarkList::Remove(int32_t index) {
   return true;
 }
 
-void QzxBookmarkList::Save() {
+bool QzxBookmarkList::Save() {
   data_.clear();
   for (const QzxBookmark& bookmark : bookmarks_) data_ += FormatQzxBookmark(bookmark) + u";";
-  if (!file_) return;
+  if (!file_) return true;
   file_->SetString(kSection, kKey, data_);
-  file_->Save();
+  saveFailed_ = !file_->Save();
+  return !saveFailed_;
 }
 
 }  // namespace Qorin

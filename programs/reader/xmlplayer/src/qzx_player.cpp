@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "reader/book_types.h"
 #include "reader/reader_services.h"
+#include "reader/save_failure_messages.h"
 #include "reader_xml/qzx_cache_files.h"
 #include "storebook/book_file_name.h"
 #include "xmlbook/qzx_package.h"
@@ -22,8 +23,6 @@ namespace {
 
 // The interface font: 9 points at the surface's 96 dots per inch.
 constexpr int32_t kInterfaceFontHeight = -12;
-// "The place you were reading could not be saved": the message table's text.
-constexpr int32_t kMessagePositionNotSaved = 70;
 
 bool sameFace(const LOGFONTW& a, const LOGFONTW& b) {
   return std::u16string_view(a.lfFaceName) == std::u16string_view(b.lfFaceName);

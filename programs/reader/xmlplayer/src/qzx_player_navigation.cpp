@@ -1,4 +1,4 @@
-// The own-format player's navigation: GoTo with its position codes, the
+// The own-format player's navigation: Show with its destinations, the
 // last reading position from the reading-position file, paper pages,
 // bookmarks and showing a page.
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "reader/reader_services.h"
 #include "reader/page_turn.h"
+#include "reader/save_failure_messages.h"
 #include "reader_flash/flash_window.h"
 #include "reader_xml/qzx_player.h"
 
@@ -51,141 +52,100 @@ bool CQzxPlayer::CanGoBack() {
   return book_->kind != kQzxTextBook || book_->currentTextPage >= (View().twoPageView ? 3 : 2);
 }
 
-bool CQzxPlayer::GoTo(int32_t code, int32_t value, std::u16string_view anchor) {
+bool CQzxPlayer::Show(const Destination& destination) {
   if (!IsOpened() || !book_) return false;
-  if (book_->kind == kQzxImageBookKind) {
-    anchorObject_.reset();
-    if (code == kGoPageIndexToo) code = value;
-    // Settings applied or the layout redone: the shown image stays and the
-    // window draws it again.
-    const bool stay = code == kGoRelayoutFont || code == kGoAfterPaginate || code == kGoRelayoutMargins ||
-                      code == kGoRelayoutFontAndMargins;
-    if (stay && (value == 0 || value == kStayPosition)) return true;
-    return GoToPosition(code, value) == 1;
+  const Destination::Where& where = destination.where;
+  if (book_->kind == kQzxTextBook) return ShowText(where) == 1;
+  anchorObject_.reset();
+  if (book_->kind == kQzxFlashBook) return ShowInMovie(where);
+  if (book_->kind != kQzxImageBookKind) return false;
+  // Settings applied or the layout redone: the shown image stays and the
+  // window draws it again ("no place" is 0 here too, as hosts sent it).
+  const auto* relayout = std::get_if<Destination::Relayout>(&where);
+  if (relayout && (!relayout->place || relayout->place->value == 0)) return true;
+  return ShowPlace(where) == 1;
+}
+
+// A movie book has no pages: the page keys move the movie.
+bool CQzxPlayer::ShowInMovie(const Destination::Where& where) {
+  CShockwaveflash& control = flash_.Control();
+  if (std::holds_alternative<Destination::FirstPage>(where) && control.Created()) {
+    control.Rewind();
+    control.Play();
   }
-  if (book_->kind != kQzxTextBook) {
-    anchorObject_.reset();
-    return book_->kind == kQzxFlashBook && GoToPosition(code, value) == 1;
+  if (const auto* turn = std::get_if<Destination::Turn>(&where)) {
+    if (turn->step > 0)
+      control.StepForward();
+    else
+      control.StepBack();
   }
-  // The relayout codes keep the place shown before: its first object.
-  const bool relayout = code == kGoRelayoutFont || code == kGoRelayoutMargins || code == kGoRelayoutFontAndMargins;
-  if (relayoutPending_ && relayout) {
+  if (std::holds_alternative<Destination::LastPage>(where)) control.GoToEnd();
+  return true;
+}
+
+int32_t CQzxPlayer::ShowText(const Destination::Where& where) {
+  // A relayout keeps the first object of the page shown before, unless it
+  // is given a place; an anchor and a position name an object too.
+  const auto* relayout = std::get_if<Destination::Relayout>(&where);
+  if (relayoutPending_ && relayout && relayout->change != Destination::Change::Paginated) {
     if (!anchorObject_ && book_->currentTextPage >= 1) anchorObject_ = FirstObjectOfCurrentPage();
     Paginate();
   }
-  if (code == kGoPageIndexToo) code = value;
-  if (code == kGoAnchor) {
-    value = book_->FindAnchor(anchor);
-    anchorObject_ = value;
-    code = kGoRelayoutFont;
-  }
-  if (code == kGoAfterPaginate || relayout) code = kGoRelayoutFont;
-  if (code == kGoRelayoutFont) {
-    if (!anchorObject_) {
-      if (value != kStayPosition)
-        anchorObject_ = value;
-      else
-        anchorObject_ = std::max(0, FirstObjectOfCurrentPage());
-    }
-    value = *anchorObject_;
-  }
-  const int32_t shown = GoToPosition(code, value);
+  const auto* anchor = std::get_if<Destination::Anchor>(&where);
+  const auto* at = std::get_if<Destination::Position>(&where);
+  if (anchor) anchorObject_ = book_->FindAnchor(anchor->id);
+  if (at) anchorObject_ = at->position.value;
+  if (relayout && !anchorObject_)
+    anchorObject_ = relayout->place ? relayout->place->value : std::max(0, FirstObjectOfCurrentPage());
+  const int32_t shown = relayout || anchor || at ? ShowTextObject(*anchorObject_) : ShowPlace(where);
   anchorObject_.reset();
-  return shown == 1;
+  return shown;
 }
 
-int32_t CQzxPlayer::GoToPosition(int32_t code, int32_t value) {
-  if (!book_) return 0;
-  if (book_->kind == kQzxFlashBook) {
-    // A movie book has no pages: the page keys move the movie.
-    CShockwaveflash& control = flash_.Control();
-    switch (code) {
-      case kGoFirstPage:
-        if (control.Created()) {
-          control.Rewind();
-          control.Play();
-        }
-        break;
-      case kGoNextPage:
-        control.StepForward();
-        break;
-      case kGoPreviousPage:
-        control.StepBack();
-        break;
-      case kGoLastPage:
-        control.GoToEnd();
-        break;
-      default:
-        break;
-    }
-    return 1;
-  }
-  // Text pages and image pages turn alike; only the places a code names
-  // (the last-read place, a paper page, a bookmark, a relaid object) are
-  // found in each kind's own way.
+int32_t CQzxPlayer::ShowTextObject(int32_t object) { return ShowPage(std::max(0, book_->PageOfObject(object))); }
+
+// Text pages and image pages turn alike; only the places a destination
+// names (the last-read place, a paper page, a bookmark, an object) are
+// found in each kind's own way.
+int32_t CQzxPlayer::ShowPlace(const Destination::Where& where) {
   const QzxImageBook* images = book_->kind == kQzxImageBookKind ? GetImageBook() : nullptr;
   if (book_->kind == kQzxImageBookKind && !images) return 0;
   const int32_t count = images ? images->PageCount() : book_->PageCount();
   const int32_t current = images ? book_->currentImagePage : book_->currentTextPage;
   const PageTurn turn(images ? View().imageTwoPageView : View().twoPageView);
-  switch (code) {
-    case kGoFirstPage:
-      return ShowPage(1);
-    case kGoNextPage:
-      return current == count ? 0 : ShowPage(turn.Next(current, count));
-    case kGoPreviousPage:
-      return ShowPage(turn.Previous(current));
-    case kGoLastPage:
-      return ShowPage(count);
-    case kGoLastRead:
-    case kGoNothing:
-    case kGoRelayoutFont:
-    case kGoPageIndex:
-    case kGoPosition:
-      return images ? GoToImagePlace(*images, code, value) : GoToTextPlace(code, value);
-    default:
-      return code <= 0 ? ShowPage(1) : ShowPage(std::min(count, code));
-  }
+  if (const std::optional<int32_t> page = turn.Resolve(where, current - 1, count - 1)) return ShowPage(*page + 1);
+  return images ? ShowImagePlace(*images, where) : ShowTextPlace(where);
 }
 
-int32_t CQzxPlayer::GoToTextPlace(int32_t code, int32_t value) {
-  switch (code) {
-    case kGoLastRead:
-      return GoToLastRead(false);
-    case kGoNothing:
-      return GoToLastRead(true);
-    case kGoRelayoutFont:
-      return ShowPage(std::max(0, book_->PageOfObject(value)));
-    case kGoPageIndex:
-      return GoToPaperPage(value);
-    default:
-      return GoToBookmark(value);
-  }
+int32_t CQzxPlayer::ShowTextPlace(const Destination::Where& where) {
+  if (std::holds_alternative<Destination::LastRead>(where)) return ShowLastRead();
+  // The shown page stays in a book last opened as text; any other starts
+  // at its first page.
+  if (std::holds_alternative<Destination::Stay>(where))
+    return readInfo_ && readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxTextBook ? 1 : ShowPage(1);
+  if (const auto* paper = std::get_if<Destination::PaperPage>(&where)) return GoToPaperPage(paper->number);
+  if (const auto* bookmark = std::get_if<Destination::Bookmark>(&where)) return GoToBookmark(bookmark->index);
+  return 0;
 }
 
-int32_t CQzxPlayer::GoToImagePlace(const QzxImageBook& images, int32_t code, int32_t value) {
-  switch (code) {
-    case kGoLastRead:
-    case kGoNothing:
-      // An image the book no longer has (a shorter edition) opens the first.
-      return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
-    case kGoRelayoutFont:
-      return ShowPage(images.ImageIndexOfPage(book_->PaperPageOfObject(value)));
-    case kGoPageIndex:
-      return ShowPage(images.ImageIndexOfPage(value));
-    default:
-      if (value < 0 || value >= bookmarks_.Count()) return 0;
-      return ShowPage(images.ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(value)].page));
+int32_t CQzxPlayer::ShowImagePlace(const QzxImageBook& images, const Destination::Where& where) {
+  if (std::holds_alternative<Destination::LastRead>(where) || std::holds_alternative<Destination::Stay>(where)) {
+    // An image the book no longer has (a shorter edition) opens the first.
+    return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
   }
-}
-
-int32_t CQzxPlayer::LastReadImage() const {
-  if (!readInfo_) return 1;
-  const int32_t image = readInfo_->GetInt(u"ReadInfo", u"LastReadInfoI", -1);
-  if (image != -1) return std::max(1, image);
-  const int32_t last = readInfo_->GetInt(u"ReadInfo", u"LastReadInfo", -1);
-  if (readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxImageBookKind && last != -1) return std::max(1, last);
-  return 1;
+  if (const auto* paper = std::get_if<Destination::PaperPage>(&where))
+    return ShowPage(images.ImageIndexOfPage(paper->number));
+  if (const auto* bookmark = std::get_if<Destination::Bookmark>(&where)) {
+    if (bookmark->index < 0 || bookmark->index >= bookmarks_.Count()) return 0;
+    return ShowPage(images.ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(bookmark->index)].page));
+  }
+  std::optional<int32_t> object;
+  if (const auto* relayout = std::get_if<Destination::Relayout>(&where); relayout && relayout->place)
+    object = relayout->place->value;
+  if (const auto* at = std::get_if<Destination::Position>(&where)) object = at->position.value;
+  if (object) return ShowPage(images.ImageIndexOfPage(book_->PaperPageOfObject(*object)));
+  // An image book has no anchors.
+  return std::holds_alternative<Destination::Anchor>(where) ? ShowPage(1) : 0;
 }
 
 int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {
@@ -198,27 +158,44 @@ int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {
   }
   if (book_->kind != kQzxTextBook) return 1;
   if (page > book_->PageCount()) return 0;
-  // In a spread the current page is its right-hand (even) page.
-  if (View().twoPageView && page % 2 == 1 && page != book_->PageCount()) ++page;
+  // In a spread the current page is its right-hand page.
+  page = PageTurn(View().twoPageView).SpreadEnd(page - 1, book_->PageCount()) + 1;
   book_->currentTextPage = page;
   currentPaperPage_ = paperPage == -1 ? book_->PaperPageOfPage(page) : paperPage;
   return 1;
 }
 
-int32_t CQzxPlayer::GoToLastRead(bool variant) {
+// The last-read place.  Stored: in the book's reading-position file beside
+// it (".bri"), section "ReadInfo": "LastReadInfoX" the first object of the
+// shown text page, "LastReadInfoI" the paper page of a text book or the
+// image of an image book, "BookOpenType" the kind it was shown as, and from
+// older files "LastReadInfo" (an object of a text book, an image of an
+// image book); written by WriteReadPosition when the book is closed.  Read:
+// the file is loaded at BuildBook, the keys when applied.  Applied: by the
+// host's first Show (LastRead) after the open, to a text book here and to
+// an image book through LastReadImage.
+int32_t CQzxPlayer::ShowLastRead() {
   if (!readInfo_) return ShowPage(1);
   const int32_t openType = readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1);
   const int32_t last = readInfo_->GetInt(u"ReadInfo", u"LastReadInfo", -1);
-  if (variant) return openType == 0 ? 1 : ShowPage(1);
   const int32_t lastX = readInfo_->GetInt(u"ReadInfo", u"LastReadInfoX", -1);
   int32_t position = 1;
   if (lastX != -1)
     position = lastX;
-  else if (openType == 0 && last != -1)
+  else if (openType == kQzxTextBook && last != -1)
     position = last;
   // A position no page holds (a file from elsewhere, or edited) opens the
   // book at its start rather than showing nothing.
-  return GoToPosition(kGoRelayoutFont, position) == 1 ? 1 : ShowPage(1);
+  return ShowTextObject(position) == 1 ? 1 : ShowPage(1);
+}
+
+int32_t CQzxPlayer::LastReadImage() const {
+  if (!readInfo_) return 1;
+  const int32_t image = readInfo_->GetInt(u"ReadInfo", u"LastReadInfoI", -1);
+  if (image != -1) return std::max(1, image);
+  const int32_t last = readInfo_->GetInt(u"ReadInfo", u"LastReadInfo", -1);
+  if (readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxImageBookKind && last != -1) return std::max(1, last);
+  return 1;
 }
 
 int32_t CQzxPlayer::GoToPaperPage(int32_t paperPage) {
@@ -252,7 +229,7 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
     bookmark.objectCount = objectCount;
     bookmark.firstObject = FirstObjectOfPage(page);
     bookmark.text = PageText(bookmark.firstObject);
-    bookmarks_.Save();
+    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
     return ShowPage(page);
   }
   const int32_t difference = objectCount - bookmark.objectCount;
@@ -267,9 +244,9 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
         break;
       }
     }
-    bookmarks_.Save();
+    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
   }
-  return GoToPosition(kGoRelayoutFont, bookmark.firstObject);
+  return ShowTextObject(bookmark.firstObject);
 }
 
 // ---- Bookmarks -----------------------------------------------------------------
@@ -314,6 +291,7 @@ bool CQzxPlayer::AddBookmark(int32_t) {
   }
   switch (bookmarks_.Add(FormatQzxBookmark(bookmark))) {
     case QzxBookmarkList::kAdded:
+      if (bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
       return true;
     case QzxBookmarkList::kFull:
       ReportMessage(kMessageBookmarkLimit, 0);
@@ -331,10 +309,13 @@ bool CQzxPlayer::AddBookmark(int32_t) {
 void CQzxPlayer::RemoveBookmarks(int32_t key) {
   if (!HasShownPage()) return;
   const auto [from, to] = ShownRange();
+  bool removed = false;
   for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
     const int32_t shown = BookmarkKey(bookmarks_.Bookmarks()[size_t(i)]);
-    if ((key > 0 && shown == key) || (shown >= from && shown < to)) bookmarks_.Remove(i);
+    if ((key > 0 && shown == key) || (shown >= from && shown < to)) removed = bookmarks_.Remove(i) || removed;
   }
+  // Each save writes the whole list, so the last one tells what the file holds.
+  if (removed && bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
 }
 
 bool CQzxPlayer::IsPageBookmarked() {

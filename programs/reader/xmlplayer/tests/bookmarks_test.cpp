@@ -7,8 +7,10 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player_fixture.h"
+#include "reader/save_failure_messages.h"
 #include "reader_xml/bookmark_rows.h"
 #include "reader_xml/qzx_bookmarks.h"
+#include "testing/full_disk.h"
 
 namespace Qorin::testing {
 namespace {
@@ -92,6 +94,40 @@ TEST_F(BookmarkPlayerTest, AddTogglesAndStopsAtTheLimit) {
   EXPECT_FALSE(player->AddBookmark(0));
   EXPECT_EQ(messages, std::vector<int32_t>{47});
   EXPECT_EQ(player->Bookmarks().Count(), 40);
+}
+
+// A bookmark list change the disk cannot take (writes past one byte fail,
+// as on a full disk): the person is told, and the file keeps the list it had.
+TEST_F(BookmarkPlayerTest, AChangeTheDiskCannotTakeIsReportedAndTheFileKept) {
+  struct Case {
+    const char* name;
+    int32_t page;  // the shown page whose bookmark is added or, on page 2, taken away
+  };
+  const Case cases[] = {{"a bookmark added", 3}, {"the bookmark taken away", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Book();
+    const std::filesystem::path bri = lumeno::toNativePath(path + u".bri");
+    std::filesystem::remove(bri);
+    std::unique_ptr<CQzxPlayer> player = Open(path);
+    ASSERT_TRUE(player);
+    std::vector<int32_t> messages;
+    player->SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
+    ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 2, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
+    std::ifstream before(bri, std::ios::binary);
+    const std::string kept(std::istreambuf_iterator<char>(before), {});
+    ASSERT_NE(kept.find("BookMark"), std::string::npos);
+
+    ASSERT_TRUE(player->GoTo(kGoPageIndexToo, c.page, u""));
+    {
+      const lumeno::testing::FullDisk full;
+      player->AddBookmark(0);
+    }
+    EXPECT_EQ(messages, std::vector<int32_t>{kMessageBookmarksNotSaved});
+    std::ifstream after(bri, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), kept);
+  }
 }
 
 TEST_F(BookmarkPlayerTest, GoingToABookmarkFindsItsTextAgainInAChangedBook) {

@@ -1,14 +1,12 @@
 // The player's navigation: the GoTo codes on a laid-out book, relayout
 // keeping the shown place, the last reading position from the book's
 // reading-position file, and closing and reopening.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <fstream>
 
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player_fixture.h"
+#include "testing/full_disk.h"
 
 namespace Qorin::testing {
 namespace {
@@ -133,6 +131,27 @@ TEST_F(NavigationTest, LastReadPositionComesFromThePreparedFile) {
   }
 }
 
+TEST_F(NavigationTest, DestinationsReachTheLastReadPlaceABookmarkAndAnAnchor) {
+  const std::u16string path = Book();
+  std::ofstream(lumeno::toNativePath(path + u".bri"), std::ios::binary)
+      << "[ReadInfo]\nBookOpenType=0\nLastReadInfoX=900\n";
+  std::unique_ptr<CQzxPlayer> player = Open(path);
+  ASSERT_TRUE(player);
+  QzxBook& book = *player->Book();
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_EQ(book.currentTextPage, book.PageOfObject(900));
+
+  ASSERT_TRUE(player->Show(Destination::AtPage(PageIndex{1})));
+  Draw(*player);
+  ASSERT_TRUE(player->AddBookmark(0));
+  ASSERT_TRUE(player->Show(Destination::Last()));
+  ASSERT_TRUE(player->Show(Destination::AtBookmark(0)));
+  EXPECT_EQ(book.currentTextPage, 2);
+
+  ASSERT_TRUE(player->Show(Destination::AtAnchor(u"ch2")));
+  EXPECT_EQ(book.currentTextPage, book.PageOfObject(book.FindAnchor(u"ch2")));
+}
+
 TEST_F(NavigationTest, CloseWritesThePositionAndReopeningReturnsThere) {
   const std::u16string path = Book();
   {
@@ -171,14 +190,10 @@ TEST_F(NavigationTest, APositionTheDiskCannotTakeIsReportedAndTheOldOneKept) {
   std::vector<int32_t> messages;
   player->SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
   ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 2, u""));
-  rlimit limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const rlimit full{1, limit.rlim_max};
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-  player->CloseBook();
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, previousSignal);
+  {
+    const lumeno::testing::FullDisk full;
+    player->CloseBook();
+  }
 
   EXPECT_EQ(messages, std::vector<int32_t>{70});
   std::ifstream after(bri, std::ios::binary);

@@ -175,6 +175,23 @@ TEST(ReadInfoFile, OpeningRemovesTheTemporariesOfKilledSaves) {
   for (int holder : holders) ::close(holder);
 }
 
+// The book folder is looked at once per run: a later book of the same
+// folder still finds the temporaries its own killed saves left.
+TEST(ReadInfoFile, EveryBookOfAFolderLosesItsTemporaries) {
+  lumeno::testing::ScratchFolder scratch;
+  const char* const books[] = {"a.txt.bri", "b.xml.bri", "c.qzb.bri"};
+  for (const char* book : books) {
+    lumeno::testing::writeFile(scratch.path() / book, "[ReadInfo]\nLastReadInfoX=3\n");
+    lumeno::testing::writeFile(scratch.path() / (std::string(book) + ".Ab12Cd"), std::string(1000, 'x'));
+  }
+  for (const char* book : books) {
+    ReadInfoFile file(scratch.path() / book);
+    EXPECT_TRUE(file.Load()) << book;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / (std::string(book) + ".Ab12Cd"))) << book;
+    EXPECT_EQ(file.GetInt(u"ReadInfo", u"LastReadInfoX", -1), 3) << book;
+  }
+}
+
 TEST(ReadInfoFile, KilledWhileSavingKeepsTheOldOrTheNewPosition) {
   lumeno::testing::ScratchFolder scratch;
   const std::filesystem::path path = scratch.path() / "a.txt.bri";

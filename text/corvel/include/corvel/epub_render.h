@@ -208,6 +208,10 @@ LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* na
 // Page count of the document; 0 for a NULL handle or a name not loaded.
 LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* name);
 
+// The viewport size a loaded pre-paginated document is laid out at, in size.
+// False for a NULL handle or size, a name not loaded or a reflowable document.
+LUMENO_API bool EpubRender_getFixedPageSize(EpubRender* render, const char16_t* name, SIZE* size);
+
 // New user font texts (none may be NULL).  With relayout every document is
 // laid out again; without, the values apply to later loads.  False for a
 // NULL handle or a NULL text.

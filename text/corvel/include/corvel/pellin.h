@@ -59,6 +59,14 @@ class CPellin : public IPellin {
   uint8_t floatLaidOutAsBlock = 0;
 };
 
+// Where a source line of a text kept by white-space (pre-wrap and the
+// like) starts, and the columns of white space that indented it: drawn as
+// room before the line, as the collapsed spaces count as no object.
+struct KeptLineStart {
+  int32_t offset;
+  int32_t indent;
+};
+
 class CPellinChunk : public IPellin {
  public:
   CPellinChunk(std::u16string name, std::u16string text)

@@ -29,7 +29,8 @@
 // - Outside `pre`, in an element whose white-space is pre, pre-wrap or
 //   pre-line, the line breaks are counted as the same spaces, and where
 //   each broken line's text starts is kept in the document's
-//   keptLineStarts: layout starts a line there, which counts as nothing.
+//   keptLineStarts with the white space that indents it: layout starts a
+//   line there, indented by that much room, which counts as nothing.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
@@ -155,7 +156,8 @@ class CPellinParser : public IDocumentHandler {
   // (pre, pre-wrap, pre-line): the line feeds read since the last
   // character, and where the lines of the pending text start.
   int32_t keptBreaks_ = 0;
-  std::vector<int32_t> keptLineStarts_;
+  int32_t keptIndent_ = 0;  // columns of white space since the last of them
+  std::vector<KeptLineStart> keptLineStarts_;
   bool atBoundary_ = true;  // nothing read since a tag that breaks the line
   StyleRecord* inlineRecord_ = nullptr;
 

@@ -38,8 +38,8 @@ class RenderDocument {
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
   std::optional<ViewportSize> viewport;              // its first viewport meta element
   // For a text whose element keeps its line breaks (white-space pre-wrap
-  // and the like, outside `pre`): the offsets where its source lines start.
-  std::unordered_map<const CPellinChunk*, std::vector<int32_t>> keptLineStarts;
+  // and the like, outside `pre`): where its source lines start.
+  std::unordered_map<const CPellinChunk*, std::vector<KeptLineStart>> keptLineStarts;
 };
 
 // The element styles every render object starts from, by element name.

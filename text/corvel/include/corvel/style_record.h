@@ -52,6 +52,10 @@ struct SelectorPart {
 struct BackgroundStyle {
   std::u16string colorText;
   COLORREF color = kNoColor;
+  // background-image, -size and -repeat as written ("none" is left empty).
+  std::u16string imageText;
+  std::u16string sizeText;
+  std::u16string repeatText;
 };
 
 struct BorderSide {
@@ -103,11 +107,12 @@ struct TextStyle {
 };
 
 struct FontStyle {
-  std::u16string color, family, size, lineHeight, weight, style, decoration;
+  std::u16string color, family, size, lineHeight, weight, style, decoration, variant;
   int32_t sizePx = 0, lineHeightPx = 0;
   COLORREF colorValue = 0;
   int32_t weightValue = 400;
   int32_t italicCode = 0;
+  int32_t smallCapsCode = 0;  // 1: font-variant small-caps
   int32_t decorationCode = 0;
 };
 

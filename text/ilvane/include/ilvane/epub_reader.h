@@ -244,15 +244,21 @@ LUMENO_API bool EpubReader_changeContentFontAndClientSize(EpubReader* reader, co
 // is nonzero) or one at a time.  In spreads, an item that asks for the left
 // or right side of a spread (page-spread-left/right) gets a blank book page
 // before it when it would land on the other side, and a pre-paginated page
-// shown alone (page-spread-center, or rendition:spread none) starts a spread
-// and has it to itself.  Blank pages draw nothing and hold no objects; their
+// shown alone (page-spread-center, rendition:spread none, or landscape when
+// portrait is nonzero: the window is taller than wide) starts a spread and
+// has it to itself.  Blank pages draw nothing and hold no objects; their
 // position is where the item's own pages start (or end, after them).  The
 // page count changes at once.
-LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t rightToLeft);
+LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t rightToLeft, uint8_t portrait);
 
 // Nonzero when book page is a pre-paginated page that the spread shows
 // alone, across the whole page area.
 LUMENO_API uint8_t EpubReader_isPageAlone(EpubReader* reader, int32_t page);
+
+// The viewport size of a book page that is a page of a pre-paginated item,
+// laid out, in size: nonzero then; zero for a reflowable item's page, a
+// blank page of a spread or an item not laid out.
+LUMENO_API uint8_t EpubReader_getFixedPageSize(EpubReader* reader, int32_t page, SIZE* size);
 
 // The book's page count as last counted by EpubReader_loadAll or a whole-book change.
 LUMENO_API int32_t EpubReader_getPageCount(EpubReader* reader);

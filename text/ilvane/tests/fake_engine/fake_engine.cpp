@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "platform/text.h"
@@ -49,6 +50,7 @@ struct EpubRender {
   std::u16string fontFamily, fontSize, lineHeight, fallbackFace;
   std::map<std::u16string, FakeDocument> documents;
   std::vector<FakeScrap> scraps;
+  std::set<std::u16string> fixedLayout;
 };
 
 namespace fake_engine {
@@ -250,7 +252,19 @@ LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, ui
 }
 
 LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed) {
-  if (render && name && fixed) record("setFixedLayout(" + text(name) + ")");
+  if (!render || !name) return;
+  if (fixed) record("setFixedLayout(" + text(name) + ")");
+  if (fixed)
+    render->fixedLayout.insert(name);
+  else
+    render->fixedLayout.erase(name);
+}
+
+// Every pre-paginated document of the fake is a 900 x 600 viewport.
+LUMENO_API bool EpubRender_getFixedPageSize(EpubRender* render, const char16_t* name, SIZE* size) {
+  if (!find(render, name) || !size || !render->fixedLayout.contains(name)) return false;
+  *size = SIZE{900, 600};
+  return true;
 }
 
 LUMENO_API bool EpubRender_relayoutDocument(EpubRender* render, const char16_t* name) {

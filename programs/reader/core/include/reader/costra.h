@@ -38,6 +38,7 @@
 
 #include "platform/logfont.h"
 #include "platform/types.h"
+#include "reader/destination.h"
 #include "reader/reading_notes.h"
 #include "reader/store_book_info.h"
 #include "reader/store_context.h"
@@ -220,8 +221,16 @@ class COstra {
   virtual int32_t GetShownPage() = 0;
   virtual bool CanGoForward() = 0;
   virtual bool CanGoBack() = 0;
-  // Answers no only when the book is not opened.
-  virtual bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) = 0;
+  // Shows the page of a destination.  Answers no only when the book is not
+  // opened.
+  virtual bool Show(const Destination& destination) = 0;
+  // Show for the integer position codes.
+  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) {
+    return Show(DestinationOfCode(code, position, anchor));
+  }
+  // The destination a position code names, read as this book's format
+  // counts places (DestinationOf).
+  Destination DestinationOfCode(int32_t code, int32_t position, std::u16string_view anchor) const;
   virtual void DrawPage(HDC dc, const RECT& pageRect) = 0;
   virtual int32_t HitTestPage(POINT point) = 0;  // object kind, 0 for none
   virtual bool HitTestContent(POINT point, std::u16string& imageName, std::vector<uint8_t>& imageBytes) = 0;

@@ -31,19 +31,22 @@ class ReadInfoContext {
   // open; later calls find the same place again in the current layout.
   virtual MarkablePosition LoadLastReadPage() = 0;
   // Stores the place of a page of the current layout with the figure the
-  // footer showed there (`ShownPercent`), which the shelf shows for it.
-  virtual void SaveLastReadPage(PageIndex page, double shownPercent) = 0;
+  // footer showed there (`ShownPercent`), which the shelf shows for it;
+  // false when the library could not write it (the earlier place is kept).
+  virtual bool SaveLastReadPage(PageIndex page, double shownPercent) = 0;
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;
   // Stores a bookmark of a page; false when the library added nothing.
   virtual bool AddBookmark(const BookmarkItem& item) = 0;
   virtual void DeleteBookmark(const BookmarkItem& item) = 0;
-  // Notes of an object range, found again by kind and range.
-  virtual void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+  // Notes of an object range, found again by kind and range.  Adding a note
+  // and changing a memo answer false when the library did not store it (it
+  // could not write, or a note of the range stood in the way).
+  virtual bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
                         std::u16string_view memo) = 0;
   virtual void RemoveScrap(int32_t kind, int32_t start, int32_t end) = 0;
-  virtual void UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) = 0;
+  virtual bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) = 0;
 };
 
 // Makes the context of a book: its engine wrapper (kept, not owned), the

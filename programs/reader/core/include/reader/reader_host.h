@@ -128,6 +128,9 @@ class ReaderHost {
   // Closes the current player's book; the host then has no current player.
   // Nothing when there is none, so closing twice is safe.
   void CloseCurrentBook();
+  // Shows a destination in the current player and draws it when it moved.
+  bool Show(const Destination& destination);
+  // Show for a position code the dialogs post.
   bool GoTo(int32_t code, int32_t position);
   void Zoom(bool zoomIn, double factor);
   int32_t GetViewKind() const;

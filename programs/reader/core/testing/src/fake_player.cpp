@@ -80,6 +80,7 @@ bool FakePlayer::ReadBook() { return Step("ReadBook", readAnswer); }
 bool FakePlayer::BuildBook() {
   if (!Step("BuildBook", buildAnswer)) return false;
   if (buildRunsOutOfMemory) throw std::bad_alloc();
+  for (int32_t percent : buildProgress) ReportProgress(percent);
   AttachStoreContext(u"");
   return true;
 }
@@ -91,8 +92,43 @@ int32_t FakePlayer::Paginate() {
   return pages;
 }
 
-bool FakePlayer::GoTo(int32_t code, int32_t position, std::u16string_view anchor) {
-  Record("GoTo " + std::to_string(code) + " " + std::to_string(position) + " '" + lumeno::utf16ToUtf8(anchor) + "'");
+std::string DescribeDestination(const Destination& destination) {
+  using D = Destination;
+  auto place = [](const std::optional<MarkablePosition>& at) {
+    return at ? " at " + std::to_string(at->value) : std::string(" keeping the place");
+  };
+  auto change = [](D::Change what) {
+    switch (what) {
+      case D::Change::Font:
+        return std::string("font");
+      case D::Change::Margins:
+        return std::string("margins");
+      case D::Change::FontAndMargins:
+        return std::string("font and margins");
+      default:
+        return std::string("pagination");
+    }
+  };
+  return std::visit(
+      [&](const auto& where) -> std::string {
+        using T = std::decay_t<decltype(where)>;
+        if constexpr (std::is_same_v<T, D::FirstPage>) return "first page";
+        if constexpr (std::is_same_v<T, D::Turn>) return "turn " + std::to_string(where.step);
+        if constexpr (std::is_same_v<T, D::LastPage>) return "last page";
+        if constexpr (std::is_same_v<T, D::LastRead>) return "last read";
+        if constexpr (std::is_same_v<T, D::Page>) return "page " + std::to_string(where.page.value);
+        if constexpr (std::is_same_v<T, D::PaperPage>) return "paper page " + std::to_string(where.number);
+        if constexpr (std::is_same_v<T, D::Position>) return "position " + std::to_string(where.position.value);
+        if constexpr (std::is_same_v<T, D::Bookmark>) return "bookmark " + std::to_string(where.index);
+        if constexpr (std::is_same_v<T, D::Anchor>) return "anchor '" + lumeno::utf16ToUtf8(where.id) + "'";
+        if constexpr (std::is_same_v<T, D::Relayout>) return "relayout for " + change(where.change) + place(where.place);
+        if constexpr (std::is_same_v<T, D::Stay>) return "here";
+      },
+      destination.where);
+}
+
+bool FakePlayer::Show(const Destination& destination) {
+  Record("Show " + DescribeDestination(destination));
   return Opened();
 }
 

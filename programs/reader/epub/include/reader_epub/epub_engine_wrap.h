@@ -102,10 +102,14 @@ class CEpubEngineWrap : public IEpubReader {
   // The page count now.
   int32_t ChangeClientSizeAround(SIZE pageSize, int32_t position);
   // How the pages are shown, two to a spread or one at a time (blank pages
-  // place pre-paginated pages in spreads); the page count now.
-  int32_t SetSpreads(bool twoPages, bool rightToLeft);
+  // place pre-paginated pages in spreads; in a portrait window a book that
+  // asks for spreads only in landscape shows its pages alone); the page
+  // count now.
+  int32_t SetSpreads(bool twoPages, bool rightToLeft, bool portrait);
   // Whether the page is a pre-paginated page shown alone across the spread.
   bool IsPageAlone(int32_t page);
+  // The viewport size of a pre-paginated page; zero for any other page.
+  SIZE FixedPageSize(int32_t page);
   // Lays out up to `count` content files left from ChangeClientSizeAround
   // or the open (all for 0), nearest to the reading position first; the
   // files left.

@@ -80,7 +80,7 @@ class CEpubFamilyPlayer : public COstra {
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override;
   bool CanGoBack() override { return engine_ && currentPage_ > 0; }
-  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
+  bool Show(const Destination& destination) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
   // A step that kept the pages DrawPage last showed there draws only the
   // footer band again (the page numbers and their estimates).
@@ -153,6 +153,8 @@ class CEpubFamilyPlayer : public COstra {
   void Align();
   void RecountPages();
   void RelayoutKeepingPosition(Relayout kind, int32_t position);
+  // The pages holding a reading position, laid out.
+  void ShowPosition(int32_t position);
   // A new text area laid out around the reading position: the content
   // file holding it now, the others by ContinueLayout (or on demand).
   void ResizeAround(int32_t position);

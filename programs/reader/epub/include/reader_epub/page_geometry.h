@@ -38,8 +38,13 @@ struct PageGeometry {
   int32_t titleBand;
   bool twoPageView;
   bool rightToLeft;
+  // The viewport sizes of the spread's first and second page when both are
+  // pre-paginated (a missing second page is zero): such a spread is one
+  // picture, its pages meeting at the middle with no gap.
+  SIZE fixedPages[2] = {};
 
   static PageGeometry of(const PageShape& shape);
+  bool joinsPages() const { return twoPageView && fixedPages[0].cx > 0 && fixedPages[0].cy > 0; }
   // The page size the engine lays out for, in a client area of that size;
   // never below one pixel.
   SIZE textArea(int32_t clientWidth, int32_t clientHeight) const;

@@ -30,17 +30,17 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
 
   bool HasLibraryTable() override { return table_ != nullptr; }
   MarkablePosition LoadLastReadPage() override;
-  void SaveLastReadPage(PageIndex page, double shownPercent) override;
+  bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
-  void AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
+  bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
                 std::u16string_view memo) override;
   void RemoveScrap(int32_t kind, int32_t start, int32_t end) override;
-  void UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override;
+  bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override;
 
   // The record that stores (or finds) a bookmark of the item's page.
   ShelvaneReadInfo MakeBookmarkRecord(const BookmarkItem& item);

@@ -78,6 +78,7 @@ const Shelvane_Tag kEntries = [] {
     StoreOf(table).calls.push_back("saveLastPosition");
     record->id = 1;
     StoreOf(table).lastPosition = *record;
+    return 1;
   };
   t.fetchServerPosition = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo* out) {
     if (!StoreOf(table).serverPosition) return 0;

@@ -80,7 +80,7 @@ class CPdfPlayer : public COstra {
   int32_t GetShownPage() override { return layout_.currentPage; }
   bool CanGoForward() override;
   bool CanGoBack() override;
-  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
+  bool Show(const Destination& destination) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT) override { return 0; }
   bool HitTestContent(POINT, std::u16string&, std::vector<uint8_t>&) override { return false; }
@@ -119,6 +119,7 @@ class CPdfPlayer : public COstra {
   ITavik* OverlayFont();
   // The page the reading notes last left the book at (0 without notes).
   int32_t LastReadPage() const;
+  static bool KeepsMovedView(const Destination& destination);
   // The pages a move to the last-read page shows: that page, or its spread.
   std::vector<int32_t> LastReadPages() const;
   // The page the page number names: the left page of a spread unless that

@@ -28,7 +28,10 @@ constexpr int32_t kClientHeight = 755;
 // test reads them.
 struct NotesAtPage5 : fakes::FakeNotes {
   explicit NotesAtPage5(std::vector<int32_t>& saved) : saved(saved) { lastRead = 4; }
-  void SaveLastReadPage(PageIndex page, double) override { saved.push_back(page.value); }
+  bool SaveLastReadPage(PageIndex page, double) override {
+    saved.push_back(page.value);
+    return true;
+  }
   std::vector<int32_t>& saved;
 };
 

@@ -71,15 +71,17 @@ struct QzxMedia {
   int32_t height = 0;
 };
 
+// A book holds millions of these: 24 bytes each.
 struct QzxObject {
   uint8_t kind = 0;
   uint8_t style = 0;  // index into the style list
   uint8_t flags = 0;
+  uint8_t linkMark = 0;    // 1 inside a link element
   char16_t character = 0;  // of a Character object, else 0
   std::unique_ptr<QzxMedia> media;
-  int32_t linkMark = 0;  // 1 inside a link element
   SIZE size{0, 0};
 };
+static_assert(sizeof(QzxObject) == 24);
 
 struct QzxAnchor {
   std::u16string id;
@@ -146,7 +148,7 @@ class QzxBook {
   int32_t kind = kQzxTextBook;
   std::unique_ptr<QzxPackage> package;
   int32_t lineGap = 20;
-  lumeno::XmlNode document;  // the parsed document (its root element)
+  lumeno::XmlNode document;  // the parsed document (its root element) until ParseXml
   QzxStyleSheet styleSheet;
   int32_t type = 0;  // book-type code
   int32_t currentTextPage = 0;

@@ -48,8 +48,11 @@ class QzxBookmarkList {
   AddResult Add(std::u16string_view record);
   // Removes the bookmark at `index`; false when there is none.
   bool Remove(int32_t index);
-  // Writes every record into the file and saves it.
-  void Save();
+  // Writes every record into the file and saves it; false when the file
+  // could not be written (the list is kept, and the earlier file whole).
+  bool Save();
+  // Whether the last save, the one of the last change, failed.
+  bool SaveFailed() const { return saveFailed_; }
 
   int32_t Count() const { return int32_t(bookmarks_.size()); }
   const std::vector<QzxBookmark>& Bookmarks() const { return bookmarks_; }
@@ -60,6 +63,7 @@ class QzxBookmarkList {
   ReadInfoFile* file_ = nullptr;
   std::u16string data_;  // the "Data" value as last read or saved
   std::vector<QzxBookmark> bookmarks_;
+  bool saveFailed_ = false;
 };
 
 }  // namespace Qorin

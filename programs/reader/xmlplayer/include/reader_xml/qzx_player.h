@@ -116,7 +116,7 @@ class CQzxPlayer : public COstra {
   int32_t GetShownPage() override;
   bool CanGoForward() override;
   bool CanGoBack() override;
-  bool GoTo(int32_t code, int32_t value, std::u16string_view anchor) override;
+  bool Show(const Destination& destination) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT point) override;
   bool HitTestContent(POINT point, std::u16string& name, std::vector<uint8_t>& bytes) override;
@@ -146,8 +146,6 @@ class CQzxPlayer : public COstra {
   void ShowFlash() override;
   bool CheckFlashWindow(int32_t, int32_t) override { return flash_.Exists(); }
 
-  // The navigation core: 1 when a page was shown, 0 when nothing could be.
-  int32_t GoToPosition(int32_t code, int32_t value);
   // Makes `page` current (in a spread, its right-hand page); `paperPage` -1
   // takes the paper page of the page.  0 for a page outside the book.
   int32_t ShowPage(int32_t page, int32_t paperPage = -1);
@@ -174,13 +172,17 @@ class CQzxPlayer : public COstra {
   void WriteReadPosition();
   int32_t FirstObjectOfPage(int32_t page) const;
   int32_t FirstObjectOfCurrentPage() const;
-  int32_t GoToLastRead(bool variant);
+  // The steps of Show: 1 when a page was shown, 0 when nothing could be.
+  bool ShowInMovie(const Destination::Where& where);
+  int32_t ShowText(const Destination::Where& where);
+  int32_t ShowTextObject(int32_t object);
+  int32_t ShowPlace(const Destination::Where& where);
+  // The places looked up in a text book and in an image book.
+  int32_t ShowTextPlace(const Destination::Where& where);
+  int32_t ShowImagePlace(const QzxImageBook& images, const Destination::Where& where);
+  int32_t ShowLastRead();
   int32_t GoToPaperPage(int32_t paperPage);
   int32_t GoToBookmark(int32_t index);
-  // The place a code names (last read, paper page, bookmark, relaid
-  // object) in a text book and in an image book.
-  int32_t GoToTextPlace(int32_t code, int32_t value);
-  int32_t GoToImagePlace(const QzxImageBook& images, int32_t code, int32_t value);
   // The image number of the last reading position ("LastReadInfoI", or an
   // image book's "LastReadInfo"); 1 when the file names none.
   int32_t LastReadImage() const;

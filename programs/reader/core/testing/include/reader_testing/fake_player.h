@@ -26,6 +26,8 @@ class FakePlayer : public COstra {
   bool readyAnswer = true, prepareAnswer = true, readAnswer = true, buildAnswer = true;
   // The build step runs out of memory (throws std::bad_alloc), as a hostile book can make it.
   bool buildRunsOutOfMemory = false;
+  // The percentages the build step reports, in order.
+  std::vector<int32_t> buildProgress;
   int32_t pageCountAnswer = 12;
   int32_t stateValueAnswer = 0;
   int32_t viewKind = kViewEpub;
@@ -87,7 +89,7 @@ class FakePlayer : public COstra {
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override { return false; }
   bool CanGoBack() override { return false; }
-  bool GoTo(int32_t code, int32_t position, std::u16string_view anchor) override;
+  bool Show(const Destination& destination) override;
   void DrawPage(HDC dc, const RECT& pageRect) override;
   int32_t HitTestPage(POINT point) override;
   bool HitTestContent(POINT, std::u16string&, std::vector<uint8_t>&) override { return false; }
@@ -126,5 +128,8 @@ class FakePlayer : public COstra {
 
 // Registers FakePlayer as the maker of every player family.
 void RegisterFakePlayers(ReaderServices& services);
+
+// A destination in words, as the fake records a Show: "turn -1", "anchor 'x'".
+std::string DescribeDestination(const Destination& destination);
 
 }  // namespace Qorin::testing

@@ -1,0 +1,136 @@
+// Notes and the reading position of a real EPUB book on a disk that takes
+// no more writes: the EPUB player over the real package reader and layout
+// engine, its note context over the library module loaded from the program
+// folder.  The person is told through the reader's messages, and what the
+// library held before is still there when the book is opened again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "db/vantiro_registry.h"
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+#include "reader/reader_host.h"
+#include "reader/save_failure_messages.h"
+#include "reader_epub/epub_player.h"
+#include "reader_font.h"
+#include "reader_notes_testing/program_shelvane.h"
+#include "reader_notes/shelvane_read_info_context.h"
+#include "sample_books/sample_epub.h"
+#include "testing/full_disk.h"
+#include "testing/scratch.h"
+
+namespace Qorin {
+namespace {
+
+class FullDiskNotesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VantiroRegistry::create()->setUserInfoSync(false);
+    newTable = fakes::ProgramFolderShelvane();
+    ASSERT_NE(newTable, nullptr);
+    services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
+      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, u"M1");
+    };
+    surface = lumeno::Bitmap::create(1024, 755);
+    dc.selectBitmap(surface.get());
+  }
+  void TearDown() override { dc.selectBitmap(nullptr); }
+
+  // A copy of the sample book as volume `volume` of one book number.
+  std::filesystem::path Book(int volume) {
+    const std::filesystem::path path = home.path() / ("1000000010" + std::to_string(volume) + ".bpub");
+    if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << lumeno::samples::makeSampleEpub();
+    return path;
+  }
+  std::unique_ptr<CEpubPlayer> Open(const std::filesystem::path& book) {
+    auto player = std::make_unique<CEpubPlayer>(book.u16string());
+    player->UseServices(services);
+    player->SetDC(&dc);
+    player->SetClientSize(1024, 755);
+    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
+    player->SetLineSpace(27);
+    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
+    player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
+    return player;
+  }
+
+  std::vector<CScrap> Memos(CEpubPlayer& player) {
+    std::vector<CScrap> memos;
+    for (const CScrap& note : player.GetScrapList())
+      if (note.kind == kNoteMemo) memos.push_back(note);
+    return memos;
+  }
+
+  lumeno::testing::TemporaryHome home;
+  ShelvaneNewFunction newTable = nullptr;
+  ReaderServices services;
+  std::unique_ptr<lumeno::Bitmap> surface;
+  lumeno::DeviceContext dc;
+  std::vector<int32_t> messages;
+};
+
+TEST_F(FullDiskNotesTest, APositionTheDiskCannotTakeIsReportedAndTheEarlierOneKept) {
+  auto player = Open(Book(1));
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 3, u""));
+  const int32_t kept = player->GetShownPage();
+  player->SaveReadPosition();
+  ASSERT_TRUE(messages.empty());
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
+  ASSERT_NE(player->GetShownPage(), kept);
+  {
+    const lumeno::testing::FullDisk full;
+    player->SaveReadPosition();
+  }
+  EXPECT_EQ(messages, std::vector<int32_t>{kMessagePositionNotSaved});
+  // Opened again (the first still open, so its close saves nothing yet).
+  auto again = Open(Book(1));
+  ASSERT_TRUE(again->GoTo(kGoLastRead, 0, u""));
+  EXPECT_EQ(again->GetShownPage(), kept);
+}
+
+TEST_F(FullDiskNotesTest, AMemoTheDiskCannotTakeIsReportedAndTheEarlierMemoKept) {
+  struct Case {
+    const char* name;
+    void (*change)(CEpubPlayer& player, int32_t from);
+  };
+  const Case cases[] = {
+      {"a new memo",
+       [](CEpubPlayer& player, int32_t from) {
+         player.AddScrap(HighlightRecord{kNoteMemo, from + 40, from + 50, kMemoColour, 100, u"새 메모"}, true);
+       }},
+      {"the memo changed",
+       [](CEpubPlayer& player, int32_t from) {
+         player.ModifyScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, u"바뀐 메모"});
+       }},
+      {"a highlight given a memo",
+       [](CEpubPlayer& player, int32_t from) {
+         player.ModifyScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kMemoColour, 100, u"형광펜 메모"});
+       }},
+  };
+  int volume = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path book = Book(++volume);
+    messages.clear();
+    auto player = Open(book);
+    const int32_t from = player->Engine()->GetMarkablePosition(0);
+    player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
+    player->AddScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, u"처음 메모"}, true);
+    ASSERT_TRUE(messages.empty());
+    {
+      const lumeno::testing::FullDisk full;
+      c.change(*player, from);
+    }
+    EXPECT_EQ(messages, std::vector<int32_t>{kMessageMemoNotSaved});
+    auto again = Open(book);
+    const std::vector<CScrap> memos = Memos(*again);
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0].memo, u"처음 메모");
+    EXPECT_EQ(again->GetScrapList().size(), 2u);  // the highlight too
+  }
+}
+
+}  // namespace
+}  // namespace Qorin

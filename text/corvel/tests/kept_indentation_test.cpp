@@ -1,0 +1,68 @@
+// The indentation of source lines in a text whose white-space keeps line
+// feeds (pre-wrap and the like): drawn as room before the line's first
+// letter, while the text keeps the objects of its collapsed form.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "corvel/epub_render.h"
+#include "platform/device_context.h"
+#include "render_fixture.h"
+
+namespace Qorin {
+namespace {
+
+const char16_t* kDoc = u"OEBPS/text/code.xhtml";
+
+// "LEFT:TEXT" for each run drawn on the first page.
+std::vector<std::string> drawnRuns(const std::string& body, int32_t* objects) {
+  RenderFixture fixture;
+  EXPECT_TRUE(fixture.load(kDoc, xhtml(body, "<style>body, div { margin: 0 }</style>")));
+  auto dc = lumeno::DeviceContext::createRecording();
+  const RECT area{0, 0, 300, 240};
+  EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
+  static const std::regex kRun(R"re(^\s*text (-?\d+),-?\d+,-?\d+,-?\d+ \S+ size \d+ "(.*)" format \d+$)re");
+  std::vector<std::string> runs;
+  for (const std::string& line : dc->recorded()) {
+    std::smatch m;
+    if (std::regex_match(line, m, kRun)) runs.push_back(std::string(m[1]) + ":" + std::string(m[2]));
+  }
+  *objects = EpubRender_getObjectCount(fixture.render, kDoc, 0);
+  return runs;
+}
+
+struct IndentCase {
+  const char* name;
+  const char* whiteSpace;
+  const char* text;
+  std::vector<std::string> runs;
+};
+
+void PrintTo(const IndentCase& c, std::ostream* out) { *out << c.name; }
+
+class KeptIndentation : public ::testing::TestWithParam<IndentCase> {};
+
+// A space is 5 px wide in the fixture's font.
+TEST_P(KeptIndentation, IndentsTheLineWithoutObjects) {
+  const IndentCase& c = GetParam();
+  int32_t kept = 0, plain = 0;
+  EXPECT_EQ(drawnRuns(std::string("<div style=\"white-space: ") + c.whiteSpace + "\">" + c.text + "</div>", &kept),
+            c.runs);
+  drawnRuns(std::string("<div>") + c.text + "</div>", &plain);
+  EXPECT_EQ(kept, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeptIndentation,
+    ::testing::Values(
+        IndentCase{"spaces", "pre-wrap", "if (a) {\n    b;\n}", {"0:if (a) { ", "20:b; ", "0:}"}},
+        IndentCase{"deeper_then_back", "pre-wrap", "a\n  b\n      c\nd", {"0:a ", "10:b ", "30:c ", "0:d"}},
+        IndentCase{"tab_to_the_next_stop", "pre-wrap", "a\n  \tb", {"0:a ", "40:b"}},
+        IndentCase{"blank_line_between", "pre-wrap", "a\n\n  b", {"0:a ", "10:b"}},
+        IndentCase{"pre_line_collapses_it", "pre-line", "a\n    b", {"0:a ", "0:b"}}),
+    [](const ::testing::TestParamInfo<IndentCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace Qorin
