@@ -293,6 +293,7 @@ void CQzxPlayer::CloseBook() {
   flash_.Destroy();
   if (book_) {
     WriteReadPosition();
+    if (HasShownPage()) Services().RecordLastRead(BookPath(), ShownPercentNow());
     book_->Close();
     book_.reset();
   }
