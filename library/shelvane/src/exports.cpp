@@ -172,6 +172,15 @@ int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
   return 0;
 }
 
+int recordLastRead(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
+                   int64_t readTime, ShelvaneText progress) {
+  auto* self = object(table);
+  if (!self) return 0;
+  return guarded(0, [&] {
+    return self->recordLastRead(view(number), view(splitNum), view(fileType), readTime, view(progress)) ? 1 : 0;
+  });
+}
+
 void fillTable(Shelvane_Tag& table) {
   table.self = &table;
   table.release = release;
@@ -196,6 +205,7 @@ void fillTable(Shelvane_Tag& table) {
   table.findAdjacentVolume = findAdjacentVolume;
   table.getBookInfo = getBookInfo;
   table.registerDownload = registerDownload;
+  table.recordLastRead = recordLastRead;
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // False when the position row could not be written.
   bool saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                         ShelvaneReadInfo& record);
+  // Records when a book file was last read and how far, for books whose
+  // place is kept outside the library: no note is made and nothing is
+  // queued for the store.  False when the library has no such file.
+  bool recordLastRead(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
+                      int64_t time, std::u16string_view progress);
 
   void* listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void* listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
@@ -74,6 +79,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
+  // Writes the read time and progress to the download row and the time to
+  // its serial's or series' entry; false when the row was not written.
+  bool markRead(DownloadDTO& download, int64_t time, std::u16string_view progress);
   void* keepList(DTOListPtr<ReadInfoDTO> list);
   // Whether notes of the book file are exchanged with the store: synchronisation
   // is on and the file carries the store's keys.

@@ -1,5 +1,5 @@
-// The catalogue record and the neighbouring volume through the entry table,
-// over a small library written with the library facade: a single book, a
+// The catalogue record, the neighbouring volume and the record of a book
+// read through the entry table, over a small library written with the library facade: a single book, a
 // series of three volumes (the middle one only in another file type) and a
 // serial of two episodes.
 #include <gtest/gtest.h>
@@ -132,6 +132,35 @@ TEST_F(LibraryQueries, AdjacentVolumeFollowsTheCountAndTheFileTypeChain) {
     EXPECT_EQ(text(volume.book_num), text(c.bookNum));
     EXPECT_EQ(text(volume.file_type), text(c.fileType));
   }
+}
+
+TEST_F(LibraryQueries, ARecordedReadReachesTheBooksRowAloneAndMakesNoNote) {
+  struct Case {
+    const char16_t* number;
+    const char16_t* progress;
+    int recorded;
+    const char16_t* stored;
+  };
+  const Case cases[] = {
+      {u"B00000001", u"42.5", 1, u"42.5"},
+      {u"se0000001", u"100.0", 1, u"100.0"},   // a serial episode by its serial number
+      {u"V00000001", u"12.34567", 1, u"12.34"},  // held to the width of a position's progress
+      {u"B00000009", u"50.0", 0, nullptr},      // not in the library
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number, c.number + 9));
+    EXPECT_EQ(table->recordLastRead(table, c.number, u"001", u"A", 1700000123, c.progress), c.recorded);
+    if (!c.stored) continue;
+    const bool serial = c.number[0] == u's';
+    auto row = serial ? library->selectDownloadBySerialNum(c.number, u"001", u"A")
+                      : library->selectDownloadByBookNum(c.number, u"001", u"A");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->getLastReadTime(), 1700000123);
+    EXPECT_EQ(row->getReadProgress(), text(c.stored));
+    EXPECT_FALSE(library->selectPositionByBookFile(c.number, u"001", u"A"));
+  }
+  EXPECT_EQ(library->getRecentReadCount(10, true), 3);
+  EXPECT_EQ(table->recordLastRead(nullptr, u"B00000001", u"001", u"A", 1700000123, u"1.0"), 0);
 }
 
 }  // namespace

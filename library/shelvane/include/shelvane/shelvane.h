@@ -78,8 +78,9 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 23 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller. */
+/* The entry table: 24 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Word 23 came last so that
+ * callers built for the first 23 words find every entry where it was. */
 struct Shelvane_Tag {
   const Shelvane_Tag* self;
   void (*release)(Shelvane_Tag* table);
@@ -115,6 +116,12 @@ struct Shelvane_Tag {
   int (*getBookInfo)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
                      ShelvaneBookInfo* out);
   int (*registerDownload)(Shelvane_Tag* table, const ShelvaneBookInfo* record);
+  /* Records when a book file whose reading place is kept outside the library
+   * was last read (read_time) and how far (progress, as in mark_progress):
+   * no note is made and nothing goes to the store.  1 recorded, 0 when the
+   * library has no such book file. */
+  int (*recordLastRead)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
+                        int64_t read_time, ShelvaneText progress);
 };
 
 /* A new module object's table, or null when none can be made. */

@@ -2,9 +2,13 @@
 // shelvane_library.h).
 #include "reader_notes/shelvane_library.h"
 
+#include <ctime>
+
 #include "platform/loaded_library.h"
 #include "platform/paths.h"
+#include "reader_notes/percent_text.h"
 #include "reader_notes/shelvane_read_info_context.h"
+#include "storebook/book_file_name.h"
 
 namespace Qorin {
 
@@ -12,6 +16,17 @@ ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable) {
   return [newTable](COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber) {
     return std::make_unique<ShelvaneReadInfoContext>(newTable ? newTable() : nullptr, engine, bookFile,
                                                      memberNumber);
+  };
+}
+
+LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable) {
+  return [newTable](std::u16string_view bookPath, double shownPercent) {
+    Shelvane_Tag* table = newTable ? newTable() : nullptr;
+    if (!table) return;
+    const lumeno::BookFileName keys = lumeno::parseBookFileName(bookPath, lumeno::NameReading::RunEnvironment);
+    table->recordLastRead(table, keys.number.c_str(), keys.volume.c_str(), keys.letter.c_str(),
+                          int64_t(std::time(nullptr)), PercentText(shownPercent).c_str());
+    table->release(table);
   };
 }
 
@@ -31,6 +46,7 @@ bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view p
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;
   services.readInfo = MakeShelvaneContextMaker(newTable);
+  services.lastRead = MakeShelvaneLastReadRecorder(newTable);
   return true;
 }
 

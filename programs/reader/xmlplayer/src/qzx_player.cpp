@@ -292,6 +292,7 @@ void CQzxPlayer::CloseBook() {
   flash_.Destroy();
   if (book_) {
     WriteReadPosition();
+    if (HasShownPage()) Services().RecordLastRead(BookPath(), ShownPercentNow());
     book_->Close();
     book_.reset();
   }

@@ -168,11 +168,27 @@ bool CQzxPlayer::StartPageFlash(const QzxObject& object, const RECT& box) {
 std::u16string CQzxPlayer::FooterText(int32_t page, bool withPercent) const {
   const int32_t count = book_->PageCount();
   if (!withPercent || !View().showPosPercent) return format("%d / %d", page, count);
+  return format("%d / %d ", page, count) + FooterPercentText(ShownPercentOfPage(page));
+}
+
+double CQzxPlayer::ShownPercentOfPage(int32_t page) const {
+  const int32_t count = book_->PageCount();
   const int32_t lastObject = int32_t(book_->objects.size()) - 1;
   const int32_t end = page < count ? int32_t(book_->pageStarts[size_t(page)]) : lastObject;
-  const double percent =
-      ShownPercent(PageIndex{page - 1}, count, MarkablePosition{end}, MarkablePosition{std::max(lastObject, 0)});
-  return format("%d / %d ", page, count) + FooterPercentText(percent);
+  return ShownPercent(PageIndex{page - 1}, count, MarkablePosition{end}, MarkablePosition{std::max(lastObject, 0)});
+}
+
+int32_t CQzxPlayer::LastShownTextPage() const {
+  const int32_t current = book_->currentTextPage;
+  return View().twoPageView && current % 2 == 1 && current < book_->PageCount() ? current + 1 : current;
+}
+
+double CQzxPlayer::ShownPercentNow() const {
+  // An image book's pages are all the book there is.
+  if (const QzxImageBook* images = ImageModel())
+    return ShownPercent(PageIndex{book_->currentImagePage - 1}, images->PageCount(), MarkablePosition{0},
+                        MarkablePosition{0});
+  return ShownPercentOfPage(LastShownTextPage());
 }
 
 void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
@@ -198,7 +214,7 @@ void CQzxPlayer::DrawFooters(HDC dc, const QzxPageGeometry& geometry) {
   }
   if (View().showPBPage) {
     const int32_t firstPage = View().twoPageView && current % 2 == 0 ? current - 1 : current;
-    const int32_t lastPage = View().twoPageView && current % 2 == 1 && current < count ? current + 1 : current;
+    const int32_t lastPage = LastShownTextPage();
     painter.DrawLabel(dc, interfaceFont_,
                       format(" 종이책:%d~%dp", book_->PaperPageOfPage(firstPage), book_->LastPaperPageOfPage(lastPage)),
                       pageRect_.left + geometry.side, y, false);

@@ -1,7 +1,8 @@
 // ReaderServices: what the program lends the reading host and its players.
 // The players live below the windows and the library, so whatever they need
 // from above reaches them here: the makers of each family's players, of a
-// book's store context and of its reading notes, the store activity those
+// book's store context and of its reading notes, the library's record of a
+// book read by a player without notes, the store activity those
 // contexts report into, and the runners of the windows a player opens (the
 // note list, contents and search dialogs, the annotation window, the Flash
 // view).
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "reader/annotation_layout.h"
+#include "reader/last_read_recorder.h"
 #include "reader/note_list_runner.h"
 #include "reader/read_info_context.h"
 #include "reader/reading_dialog_runners.h"
@@ -51,6 +53,9 @@ struct ReaderServices {
                                                        std::u16string_view memberNumber) const {
     return readInfo ? readInfo(engine, bookFile, memberNumber) : nullptr;
   }
+  void RecordLastRead(std::u16string_view bookPath, double shownPercent) const {
+    if (lastRead) lastRead(bookPath, shownPercent);
+  }
   void RunNoteList(const NoteListRequest& request) const {
     if (noteList) noteList(request);
   }
@@ -66,6 +71,7 @@ struct ReaderServices {
   // workers.
   std::shared_ptr<StoreActivity> storeActivity = std::make_shared<StoreActivity>();
   ReadInfoContextMaker readInfo;
+  LastReadRecorder lastRead;
   NoteListRunner noteList;
   ReadingDialogRunners dialogs;
   AnnotationWindowRunner annotationWindow;

@@ -1,7 +1,9 @@
 // Binds the reader to the library module: libShelvane.so is loaded once by
 // absolute path from the program folder, and every book then gets a
-// `ShelvaneReadInfoContext` over a table of its own from `Shelvane_new`.
-// Without the library the players get no context and keep no notes.
+// `ShelvaneReadInfoContext` over a table of its own from `Shelvane_new`,
+// and a book whose player keeps its place itself is recorded as read
+// through such a table.  Without the library the players get no context and
+// keep no notes, and nothing is recorded.
 #pragma once
 
 #include <string_view>
@@ -17,12 +19,16 @@ using ShelvaneNewFunction = Shelvane_Tag* (*)();
 // The maker of note contexts whose tables come from newTable.
 ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable);
 
+// The recorder of books read whose tables come from newTable: the book's
+// store keys are read from its file name as the shelf names its files.
+LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable);
+
 // `Shelvane_new` of "libShelvane.so" in the folder (loaded on the first
 // call and kept for the program's life); null when the folder is not
 // absolute or the library or its entry is missing.
 ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder);
 
-// Puts the maker over the program folder's library in the services; false
+// Puts the maker and the recorder over the program folder's library in the services; false
 // (nothing put) when it cannot be loaded.
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder);
 

@@ -4,7 +4,9 @@
 // model's open steps, lays it out for the window, moves between pages,
 // draws text pages with their footers, answers hit tests over them, and
 // keeps the reading position and bookmarks in the book's reading-position
-// file (".bri") rather than in the library database.
+// file (".bri") rather than in the library database.  On closing it tells
+// the library only that the book was read and how far (the last page's
+// footer figure), so the shelf shows the book as read.
 //
 // The reading host drives it like every player (costra.h): setters, then
 // the open steps and Paginate on the open-book thread, everything else on
@@ -203,6 +205,12 @@ class CQzxPlayer : public COstra {
   void DrawTextPages(HDC dc);
   void DrawFooters(HDC dc, const QzxPageGeometry& geometry);
   std::u16string FooterText(int32_t page, bool withPercent) const;
+  // How far into the book the end of a text page lies, as its footer says.
+  double ShownPercentOfPage(int32_t page) const;
+  // The last text page on screen: the right page of a spread.
+  int32_t LastShownTextPage() const;
+  // The figure of the last page on screen, text or image; needs a shown page.
+  double ShownPercentNow() const;
   void DrawFlashBook(HDC dc);
   // Starts the movie of a page's Flash object; only the first of a drawing plays.
   bool StartPageFlash(const QzxObject& object, const RECT& box);
