@@ -292,5 +292,22 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
   }
 }
 
+// A tab chosen while a list never ends replaces that list at once: the
+// client's deadline is set past any wait, so only the cancel can end it.
+TEST_F(Window, AnotherTabReplacesAListThatNeverEnds) {
+  CatalogueStore store({"endless:catalogue.product_list*1"});
+  setenv("LUMENO_HTTP_DEADLINE_MS", "3600000", 1);
+  auto window = makeWindow();
+  startLogIn(*window);
+  ASSERT_TRUE(waitUntil([&] { return !store.simulator().requestsOf("catalogue.product_list").empty(); }));
+  ASSERT_TRUE(window->panel().busy());
+  window->panel().selectTab(2);
+  waitForList(*window);
+  unsetenv("LUMENO_HTTP_DEADLINE_MS");
+  EXPECT_EQ(window->panel().currentTab(), 3);
+  EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{{"연재 소설-1화", "N"}}));
+  EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
 }  // namespace lumeno::fetchery
