@@ -13,46 +13,27 @@
 #include "reader/reader_startup.h"
 #include "reader_testing/fake_player.h"
 #include "testing/scratch.h"
-#include "reader_testing/window_queue.h"
+#include "reader_testing/hosted_reader.h"
 
 namespace Qorin {
 namespace {
 
 using testing::FakePlayer;
 
-class ReaderHostTest : public ::testing::Test {
+class ReaderHostTest : public ::testing::Test, protected testing::HostedReader {
  protected:
   void SetUp() override {
     testing::RegisterFakePlayers(services);
-    config = std::make_unique<ReaderConfig>();
-    config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
-    host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
-    host->CreatePageSurface();
+    Start();
   }
   void TearDown() override { host.reset(); }
 
   FakePlayer* Fake(std::u16string_view path) { return static_cast<FakePlayer*>(players.GetPlayerForBook(path)); }
-  bool Ended() const { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); }
-  // Opens and runs the window thread until the open ended.
-  int32_t Open(std::u16string_view path, const OpenRequest& request = OpenRequest::AtLastRead()) {
-    progress.clear();
-    if (!host->OpenBook(path, request)) return 0;
-    queue.RunUntil([&] { return Ended(); });
-    return progress.back();
-  }
   static bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
 
   lumeno::testing::TemporaryHome home;
-  testing::WindowQueue queue;
-  ReaderServices services;
-  PlayerCache players{services};
-  std::unique_ptr<ReaderConfig> config;
-  std::unique_ptr<ReaderHost> host;
-  std::vector<std::u16string> messages;
-  std::vector<int32_t> progress;
 };
 
 TEST_F(ReaderHostTest, SuccessfulOpenConfiguresStepsAndMakesCurrent) {
@@ -158,7 +139,7 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   progress.clear();
   ASSERT_TRUE(host->OpenBook(u"/b/second.epub", OpenRequest::AtLastRead()));
   releaser.join();
-  queue.RunUntil([&] { return Ended(); });
+  queue.RunUntil([&] { return OpenEnded(); });
   queue.RunPending();
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
@@ -204,7 +185,7 @@ TEST_F(ReaderHostTest, OpenStopReopenLoop) {
       continue;
     }
     progress.clear();
-    queue.RunUntil([&] { return Ended(); });
+    queue.RunUntil([&] { return OpenEnded(); });
   }
   queue.RunPending();
 }

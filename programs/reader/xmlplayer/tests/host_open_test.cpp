@@ -15,7 +15,7 @@
 #include "reader_xml/qzx_player.h"
 #include "sample_book.h"
 #include "testing/scratch.h"
-#include "reader_testing/window_queue.h"
+#include "reader_testing/hosted_reader.h"
 
 namespace Qorin {
 namespace {
@@ -24,37 +24,20 @@ std::unique_ptr<COstra> MakeFixedMetricsPlayer(std::u16string_view path) {
   return std::make_unique<CQzxPlayer>(std::u16string(path), std::make_unique<QzxFixedMeasureContext>());
 }
 
-class HostOpenTest : public ::testing::Test {
+class HostOpenTest : public ::testing::Test, protected testing::HostedReader {
  protected:
   void SetUp() override {
     services.RegisterPlayerMaker(PlayerFamily::kQzx, &MakeFixedMetricsPlayer);
     folder = home.path() / "books";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(testing::WriteSampleQzxBook(folder / "sample.qzb", 40));
-    config = std::make_unique<ReaderConfig>();
-    config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
-    host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
-    host->CreatePageSurface();
+    Start();
   }
   void TearDown() override { host.reset(); }
-  int32_t Open(const std::u16string& path) {
-    progress.clear();
-    if (!host->OpenBook(path, OpenRequest::AtLastRead())) return 0;
-    queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
-    return progress.back();
-  }
   std::u16string Path(const char* name) const { return lumeno::fromNativePath(folder / name); }
 
   lumeno::testing::TemporaryHome home;
   std::filesystem::path folder;
-  testing::WindowQueue queue;
-  ReaderServices services;
-  PlayerCache players{services};
-  std::unique_ptr<ReaderConfig> config;
-  std::unique_ptr<ReaderHost> host;
-  std::vector<std::u16string> messages;
-  std::vector<int32_t> progress;
 };
 
 TEST_F(HostOpenTest, OpensMovesClosesAndReopensWhereTheReaderLeft) {

@@ -18,7 +18,7 @@
 #include "platform/text.h"
 #include "reader/book_types.h"
 #include "reader/reader_host.h"
-#include "reader_testing/window_queue.h"
+#include "reader_testing/hosted_reader.h"
 #include "reader_xml/qzx_player.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -31,7 +31,7 @@ using lumeno::testing::StoreSimulatorProcess;
 
 constexpr char kImageAddress[] = "/ibook/100000002/10000000202.bbi";
 
-class ImageBookHostTest : public ::testing::Test {
+class ImageBookHostTest : public ::testing::Test, protected testing::HostedReader {
  protected:
   void SetUp() override {
     RegisterQzxPlayers(services);
@@ -39,23 +39,17 @@ class ImageBookHostTest : public ::testing::Test {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(simulator.fixtures() / "ibook" / "100000002" / "10000000202.bbi",
                                folder / "10000000202.bbi");
-    config = std::make_unique<ReaderConfig>();
-    config->view.twoPageView = config->view.imageTwoPageView = false;
-    config->view.showIBPage = true;
-    config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, players, [this](std::function<void()> task) { queue.Post(std::move(task)); });
-    host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
+    Start([](ReaderConfig& settings) {
+      settings.view.twoPageView = settings.view.imageTwoPageView = false;
+      settings.view.showIBPage = true;
+    });
     host->SetPageRedrawnFunction([this] { ++redrawn; });
-    host->CreatePageSurface();
   }
   void TearDown() override { host.reset(); }
 
   int32_t Open(std::u16string address) {
     config->urlArg = std::move(address);
-    progress.clear();
-    if (!host->OpenBook(BookPath(), OpenRequest::AtLastRead())) return 0;
-    queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
-    return progress.back();
+    return HostedReader::Open(BookPath());
   }
   std::u16string BookPath() const { return lumeno::fromNativePath(folder / "10000000202.bbi"); }
   std::filesystem::path ReadInfo() const { return folder / "10000000202.qzb.bri"; }
@@ -86,13 +80,6 @@ class ImageBookHostTest : public ::testing::Test {
   StoreSimulatorProcess simulator;
   lumeno::testing::TemporaryHome home;
   std::filesystem::path folder;
-  testing::WindowQueue queue;
-  ReaderServices services;
-  PlayerCache players{services};
-  std::unique_ptr<ReaderConfig> config;
-  std::unique_ptr<ReaderHost> host;
-  std::vector<std::u16string> messages;
-  std::vector<int32_t> progress;
   int32_t redrawn = 0;
 };
 

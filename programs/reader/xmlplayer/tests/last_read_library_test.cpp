@@ -17,7 +17,7 @@
 #include "reader/reader_host.h"
 #include "reader_notes/percent_text.h"
 #include "reader_notes/shelvane_library.h"
-#include "reader_testing/window_queue.h"
+#include "reader_testing/hosted_reader.h"
 #include "reader_xml/qzx_player.h"
 #include "sample_book.h"
 #include "testing/scratch.h"
@@ -39,7 +39,7 @@ struct LibraryBook {
 constexpr LibraryBook kTextBook{"10000000201.qzb", u"01", u"0"};
 constexpr LibraryBook kImageBook{"10000000202.bbi", u"02", u"1"};
 
-class LastReadLibraryTest : public ::testing::Test {
+class LastReadLibraryTest : public ::testing::Test, protected testing::HostedReader {
  protected:
   void SetUp() override {
     // The library's own state only: nothing is sent to a store here.
@@ -56,13 +56,7 @@ class LastReadLibraryTest : public ::testing::Test {
                                folder / kImageBook.file);
     for (const LibraryBook& book : {kTextBook, kImageBook}) AddToLibrary(book);
 
-    config = std::make_unique<ReaderConfig>();
-    config->view.twoPageView = config->view.imageTwoPageView = false;
-    config->messages.SetMessageBoxFunction([this](const std::u16string& text) { messages.push_back(text); });
-    host = std::make_unique<ReaderHost>(*config, players,
-                                        [this](std::function<void()> task) { queue.Post(std::move(task)); });
-    host->SetProgressFunction([this](int32_t percent) { progress.push_back(percent); });
-    host->CreatePageSurface();
+    Start([](ReaderConfig& settings) { settings.view.twoPageView = settings.view.imageTwoPageView = false; });
   }
   void TearDown() override { host.reset(); }
 
@@ -87,10 +81,9 @@ class LastReadLibraryTest : public ::testing::Test {
   // The player of the book, opened and shown; null when the open failed.
   CQzxPlayer* Open(const LibraryBook& book) {
     config->urlArg = book.fileType == kImageBook.fileType ? simulator.url16(kImageAddress) : u"";
-    progress.clear();
-    if (!host->OpenBook(lumeno::fromNativePath(folder / book.file), OpenRequest::AtLastRead())) return nullptr;
-    queue.RunUntil([&] { return !progress.empty() && (progress.back() == 100 || progress.back() == -1); });
-    return progress.back() == 100 ? dynamic_cast<CQzxPlayer*>(host->CurrentPlayer()) : nullptr;
+    return HostedReader::Open(lumeno::fromNativePath(folder / book.file)) == 100
+               ? dynamic_cast<CQzxPlayer*>(host->CurrentPlayer())
+               : nullptr;
   }
   FW::RefPtr<DownloadDTO> Entry(const LibraryBook& book) {
     return library->selectDownloadByBookNum(kBookNum, book.splitNum, book.fileType);
@@ -100,13 +93,6 @@ class LastReadLibraryTest : public ::testing::Test {
   lumeno::testing::TemporaryHome home;
   std::filesystem::path folder;
   FW::RefPtr<Shelvane> library;
-  testing::WindowQueue queue;
-  ReaderServices services;
-  PlayerCache players{services};
-  std::unique_ptr<ReaderConfig> config;
-  std::unique_ptr<ReaderHost> host;
-  std::vector<std::u16string> messages;
-  std::vector<int32_t> progress;
 };
 
 // How far the end of a text page lies into the book's objects: what its
