@@ -3,12 +3,10 @@
 // letter, while the text keeps the objects of its collapsed form.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "corvel/epub_render.h"
-#include "platform/device_context.h"
 #include "render_fixture.h"
 
 namespace Qorin {
@@ -20,15 +18,8 @@ const char16_t* kDoc = u"OEBPS/text/code.xhtml";
 std::vector<std::string> drawnRuns(const std::string& body, int32_t* objects) {
   RenderFixture fixture;
   EXPECT_TRUE(fixture.load(kDoc, xhtml(body, "<style>body, div { margin: 0 }</style>")));
-  auto dc = lumeno::DeviceContext::createRecording();
-  const RECT area{0, 0, 300, 240};
-  EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
-  static const std::regex kRun(R"re(^\s*text (-?\d+),-?\d+,-?\d+,-?\d+ \S+ size \d+ "(.*)" format \d+$)re");
   std::vector<std::string> runs;
-  for (const std::string& line : dc->recorded()) {
-    std::smatch m;
-    if (std::regex_match(line, m, kRun)) runs.push_back(std::string(m[1]) + ":" + std::string(m[2]));
-  }
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) runs.push_back(std::to_string(run.left) + ":" + run.text);
   *objects = EpubRender_getObjectCount(fixture.render, kDoc, 0);
   return runs;
 }

@@ -1,6 +1,10 @@
 // The in-memory package behind a render object for tests.
 #include "render_fixture.h"
 
+#include <regex>
+
+#include "platform/device_context.h"
+
 #include "fixed_glyphs.h"
 #include "render_object.h"
 
@@ -33,7 +37,8 @@ bool drawImage(void* userData, const char16_t* path, HDC, const RECT* rect) {
 
 }  // namespace
 
-RenderFixture::RenderFixture(int32_t pageWidth, int32_t pageHeight, const char16_t* fontSize, int32_t keptLayouts) {
+RenderFixture::RenderFixture(int32_t pageWidth, int32_t pageHeight, const char16_t* fontSize, int32_t keptLayouts)
+    : page{0, 0, pageWidth, pageHeight} {
   EpubRenderSettings settings{};
   settings.readFile = readFile;
   settings.imageSize = imageSize;
@@ -68,6 +73,18 @@ std::string paragraphs(int count, const std::string& head) {
 std::string xhtml(const std::string& body, const std::string& head) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>" + head +
          "</head><body>" + body + "</body></html>";
+}
+
+std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc) {
+  auto dc = lumeno::DeviceContext::createRecording();
+  if (!EpubRender_draw(fixture.render, doc.c_str(), 0, dc.get(), &fixture.page, nullptr, nullptr)) return {};
+  static const std::regex kRun(R"re(^\s*text (-?\d+),-?\d+,-?\d+,-?\d+ \S+ size (\d+) "(.*)" format \d+$)re");
+  std::vector<DrawnText> runs;
+  for (const std::string& line : dc->recorded()) {
+    std::smatch m;
+    if (std::regex_match(line, m, kRun)) runs.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+  }
+  return runs;
 }
 
 }  // namespace Qorin

@@ -25,12 +25,23 @@ struct RenderFixture {
   // Adds the file and loads it as a document.
   bool load(const std::u16string& name, const std::string& xhtml);
 
+  RECT page;  // the page the render lays out, at the origin
   EpubRender* render = nullptr;
   std::map<std::u16string, std::string> files;
   std::map<std::u16string, SIZE> imageSizes;
   std::vector<std::u16string> reads;  // paths asked for, in order
   std::vector<std::pair<std::u16string, RECT>> drawnImages;
 };
+
+// A run of text the first page of a document draws: where it starts, its
+// font size and its text.
+struct DrawnText {
+  int32_t left = 0;
+  int32_t size = 0;
+  std::string text;
+};
+// The text runs of the first page of `doc`, drawn into the fixture's page.
+std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc);
 
 // A body of `count` paragraphs "Paragraph n has some words in it." (n from 1).
 std::string paragraphs(int count, const std::string& head = "");

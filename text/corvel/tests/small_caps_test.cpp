@@ -2,12 +2,10 @@
 // smaller font, the others as they are, and the text keeps its objects.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "corvel/epub_render.h"
-#include "platform/device_context.h"
 #include "render_fixture.h"
 #include "small_caps.h"
 
@@ -20,15 +18,8 @@ const char16_t* kDoc = u"OEBPS/text/caps.xhtml";
 std::vector<std::string> drawnRuns(const std::string& body, int32_t* objects) {
   RenderFixture fixture;
   EXPECT_TRUE(fixture.load(kDoc, xhtml(body, "<style>body, p { margin: 0 }</style>")));
-  auto dc = lumeno::DeviceContext::createRecording();
-  const RECT area{0, 0, 300, 240};
-  EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
-  static const std::regex kRun(R"re(^\s*text -?\d+,-?\d+,-?\d+,-?\d+ \S+ size (\d+) "(.*)" format \d+$)re");
   std::vector<std::string> runs;
-  for (const std::string& line : dc->recorded()) {
-    std::smatch m;
-    if (std::regex_match(line, m, kRun)) runs.push_back(std::string(m[2]) + "@" + std::string(m[1]));
-  }
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) runs.push_back(run.text + "@" + std::to_string(run.size));
   *objects = EpubRender_getObjectCount(fixture.render, kDoc, 0);
   return runs;
 }
