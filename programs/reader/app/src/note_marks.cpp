@@ -45,6 +45,8 @@ void MainWindowNoteHost::PostNotesChanged(bool reapply) {
 
 void MainWindowNoteHost::ShowMessageBox(const std::u16string& text) { dialogs_.ShowMessageBox(text); }
 
+void MainWindowNoteHost::ShowMessage(int32_t id) { window_.Host().Config().messages.ShowMessage(0, id); }
+
 bool CheckHighlightOverlap(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end) {
   COstra* player = window.Host().CurrentPlayer();
   if (!player || !FindCollidingNote(player->GetScrapList(), ObjectIndex{start}, ObjectIndex{end})) return true;

@@ -610,9 +610,8 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
     return;
   }
   engine_->AddScrap(start, end, record.colour, record.opacity);
-  if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo) &&
-      record.kind == kNoteMemo)
-    ReportMessage(kMessageMemoNotSaved);
+  if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo))
+    ReportMessage(record.kind == kNoteMemo ? kMessageMemoNotSaved : kMessageHighlightNotSaved);
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {

@@ -90,24 +90,33 @@ TEST_F(FullDiskNotesTest, APositionTheDiskCannotTakeIsReportedAndTheEarlierOneKe
   EXPECT_EQ(again->GetShownPage(), kept);
 }
 
-TEST_F(FullDiskNotesTest, AMemoTheDiskCannotTakeIsReportedAndTheEarlierMemoKept) {
+TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept) {
   struct Case {
     const char* name;
     void (*change)(CEpubPlayer& player, int32_t from);
+    int32_t message;
   };
   const Case cases[] = {
       {"a new memo",
        [](CEpubPlayer& player, int32_t from) {
          player.AddScrap(HighlightRecord{kNoteMemo, from + 40, from + 50, kMemoColour, 100, u"새 메모"}, true);
-       }},
+       },
+       kMessageMemoNotSaved},
       {"the memo changed",
        [](CEpubPlayer& player, int32_t from) {
          player.ModifyScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, u"바뀐 메모"});
-       }},
+       },
+       kMessageMemoNotSaved},
       {"a highlight given a memo",
        [](CEpubPlayer& player, int32_t from) {
          player.ModifyScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kMemoColour, 100, u"형광펜 메모"});
-       }},
+       },
+       kMessageMemoNotSaved},
+      {"a new highlight",
+       [](CEpubPlayer& player, int32_t from) {
+         player.AddScrap(HighlightRecord{kNoteHighlight, from + 40, from + 50, kHighlightColour, 100, u""}, true);
+       },
+       kMessageHighlightNotSaved},
   };
   int volume = 0;
   for (const Case& c : cases) {
@@ -123,12 +132,12 @@ TEST_F(FullDiskNotesTest, AMemoTheDiskCannotTakeIsReportedAndTheEarlierMemoKept)
       const lumeno::testing::FullDisk full;
       c.change(*player, from);
     }
-    EXPECT_EQ(messages, std::vector<int32_t>{kMessageMemoNotSaved});
+    EXPECT_EQ(messages, std::vector<int32_t>{c.message});
     auto again = Open(book);
     const std::vector<CScrap> memos = Memos(*again);
     ASSERT_EQ(memos.size(), 1u);
     EXPECT_EQ(memos[0].memo, u"처음 메모");
-    EXPECT_EQ(again->GetScrapList().size(), 2u);  // the highlight too
+    EXPECT_EQ(again->GetScrapList().size(), 2u);  // the earlier highlight too, and nothing else
   }
 }
 

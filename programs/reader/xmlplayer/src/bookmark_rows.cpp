@@ -46,13 +46,15 @@ std::vector<QzxBookmarkRow> BookmarkRowsOf(const QzxBookmarkList& bookmarks, int
   return result;
 }
 
-bool DeleteTickedBookmarks(QzxBookmarkList& bookmarks, std::vector<int32_t> ticked) {
-  if (bookmarks.Count() == 0) return false;
+TickedDeletion DeleteTickedBookmarks(QzxBookmarkList& bookmarks, std::vector<int32_t> ticked) {
+  if (bookmarks.Count() == 0) return TickedDeletion::NothingToDelete;
   std::sort(ticked.begin(), ticked.end());
   ticked.erase(std::unique(ticked.begin(), ticked.end()), ticked.end());
+  bool removed = false;
   // From the last, so that the indexes still to delete stay valid.
-  for (auto it = ticked.rbegin(); it != ticked.rend(); ++it) bookmarks.Remove(*it);
-  return true;
+  for (auto it = ticked.rbegin(); it != ticked.rend(); ++it) removed = bookmarks.Remove(*it) || removed;
+  // Each removal saves the whole list, so the last save tells what the file holds.
+  return removed && bookmarks.SaveFailed() ? TickedDeletion::NotSaved : TickedDeletion::Done;
 }
 
 }  // namespace Qorin

@@ -178,7 +178,7 @@ TEST(QzxBookmarkRows, ShowPositionsInOrderAndDeleteTheTickedOnes) {
   ASSERT_TRUE(file.Load());
   QzxBookmarkList list;
   list.Load(&file);
-  EXPECT_FALSE(DeleteTickedBookmarks(list, {}));  // an empty list: the window shows its message
+  EXPECT_EQ(DeleteTickedBookmarks(list, {}), TickedDeletion::NothingToDelete);
   EXPECT_TRUE(BookmarkRowsOf(list, 0, false).empty());
   for (const char16_t* record : {u"101,50,3,가운데", u"101,0,1,처음", u"101,100,9,끝장", u"1,0,1,하나뿐", u"0,0,11,그림"})
     ASSERT_EQ(list.Add(record), QzxBookmarkList::kAdded);
@@ -198,12 +198,12 @@ TEST(QzxBookmarkRows, ShowPositionsInOrderAndDeleteTheTickedOnes) {
   EXPECT_EQ(BookmarkRowsOf(list, 40, true)[2].text, u"Page 11");
   EXPECT_EQ(BookmarkRowsOf(list, 0, false)[0].position, u"0%");
 
-  EXPECT_TRUE(DeleteTickedBookmarks(list, {}));  // nothing ticked: nothing goes
+  EXPECT_EQ(DeleteTickedBookmarks(list, {}), TickedDeletion::Done);  // nothing ticked: nothing goes
   EXPECT_EQ(list.Count(), 5);
-  EXPECT_TRUE(DeleteTickedBookmarks(list, {4, 0, 0, 9}));
+  EXPECT_EQ(DeleteTickedBookmarks(list, {4, 0, 0, 9}), TickedDeletion::Done);
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Bookmarks()[0].text, u"처음");
-  EXPECT_TRUE(DeleteTickedBookmarks(list, {0, 1, 2}));
+  EXPECT_EQ(DeleteTickedBookmarks(list, {0, 1, 2}), TickedDeletion::Done);
   EXPECT_EQ(list.Count(), 0);
   // Deleting every bookmark leaves an empty value in the file.
   ReadInfoFile reread(file.Path());

@@ -28,6 +28,7 @@ class MainWindowNoteHost : public NoteDialogHost {
   void PostNavigate(int32_t code, int32_t value) override;
   void PostNotesChanged(bool reapply) override;
   void ShowMessageBox(const std::u16string& text) override;
+  void ShowMessage(int32_t id) override;
 
  private:
   CLumenoDlg& window_;

@@ -9,5 +9,6 @@ namespace Qorin {
 inline constexpr int32_t kMessagePositionNotSaved = 70;
 inline constexpr int32_t kMessageMemoNotSaved = 71;
 inline constexpr int32_t kMessageBookmarksNotSaved = 72;
+inline constexpr int32_t kMessageHighlightNotSaved = 73;
 
 }  // namespace Qorin

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "reader/costra.h"
+#include "reader/save_failure_messages.h"
 #include "reader_notes_dialogs/list_edit_mode.h"
 #include "ui/qt_text.h"
 #include "ui/skin_pixmap.h"
@@ -95,12 +96,16 @@ void CScrapQzxDlg::DeleteTicked() {
     const QTreeWidgetItem* item = list_->topLevelItem(row);
     if (item->checkState(0) == Qt::Checked) ticked.push_back(item->data(0, kBookmarkRole).toInt());
   }
-  if (list_->topLevelItemCount() == 0 || !DeleteTickedBookmarks(bookmarks_, std::move(ticked))) {
+  const TickedDeletion deletion = list_->topLevelItemCount() == 0 ? TickedDeletion::NothingToDelete
+                                                                  : DeleteTickedBookmarks(bookmarks_, std::move(ticked));
+  if (deletion == TickedDeletion::NothingToDelete) {
     host_.ShowMessageBox(kNothingToDeleteMessage);
     return;
   }
   FillList();
   host_.PostNotesChanged(false);
+  // The list in memory keeps the deletion; the next save that works writes it.
+  if (deletion == TickedDeletion::NotSaved) host_.ShowMessage(kMessageBookmarksNotSaved);
 }
 
 void CScrapQzxDlg::DoubleClickRow(int row) {

@@ -2,7 +2,7 @@
 // with the bookmark's text (or "Page n" in the image view), a double-click
 // sending the bookmark to the main window and the player going there, and
 // edit mode deleting the ticked bookmarks from the reading-position file
-// with the list filled again.
+// with the list filled again, and a delete the disk cannot take reported.
 #include "reader_xml_dialogs/scrap_qzx_dlg.h"
 
 #include <QTreeWidget>
@@ -10,7 +10,9 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "player_fixture.h"
+#include "reader/save_failure_messages.h"
 #include "reader_notes_dialogs_testing/recording_host.h"
+#include "testing/full_disk.h"
 
 namespace Qorin {
 namespace {
@@ -104,6 +106,25 @@ TEST_F(ScrapQzxDlgTest, EditModeDeletesTheTickedBookmarksAndFillsTheListAgain) {
   dialog.CancelButton()->click();
   EXPECT_FALSE(dialog.InEditMode());
   EXPECT_TRUE(dialog.EditButton()->isVisible());
+}
+
+TEST_F(ScrapQzxDlgTest, ADeleteTheDiskCannotTakeIsReportedAndTheFileKept) {
+  CScrapQzxDlg dialog(&owner, host, player->Bookmarks(), 0, false);
+  dialog.show();
+  dialog.EditButton()->click();
+  const std::u16string kept = SavedData();
+  dialog.List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  {
+    const lumeno::testing::FullDisk full;
+    dialog.DeleteButton()->click();
+  }
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0",
+                                                  "message " + std::to_string(kMessageBookmarksNotSaved)}));
+  EXPECT_EQ(SavedData(), kept);
+  // Nothing ticked afterwards saves nothing, so there is nothing to report.
+  host.calls.clear();
+  dialog.DeleteButton()->click();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0"}));
 }
 
 }  // namespace

@@ -29,9 +29,14 @@ inline constexpr char16_t kNothingToDeleteMessage[] = u"삭제하려는 북마�
 // book).  A book of one object, or none, shows 0%.
 std::vector<QzxBookmarkRow> BookmarkRowsOf(const QzxBookmarkList& bookmarks, int32_t imageCount, bool imageView);
 
+enum class TickedDeletion {
+  NothingToDelete,  // the list is empty: the window shows kNothingToDeleteMessage
+  Done,             // the ticked bookmarks are gone (none, when none was ticked)
+  NotSaved,         // gone from the list, but the file could not take the change
+};
+
 // Deletes the bookmarks at the ticked indexes (each once; unknown indexes
-// are passed over).  False, deleting nothing, when the list is empty: the
-// window then shows kNothingToDeleteMessage.
-bool DeleteTickedBookmarks(QzxBookmarkList& bookmarks, std::vector<int32_t> ticked);
+// are passed over); deletes nothing when the list is empty.
+TickedDeletion DeleteTickedBookmarks(QzxBookmarkList& bookmarks, std::vector<int32_t> ticked);
 
 }  // namespace Qorin

@@ -1,6 +1,6 @@
 // What the memo dialog and the note lists ask of the window that opens
 // them: the current player's note list and its note operations, the main
-// window's messages (move the book, notes changed) and its message box.
+// window's messages (move the book, notes changed) and its message boxes.
 // The reader's main window answers them; tests give a recording fake.
 #pragma once
 
@@ -32,6 +32,8 @@ class NoteDialogHost {
   virtual void PostNotesChanged(bool reapply) = 0;
   // A message box with one OK button.
   virtual void ShowMessageBox(const std::u16string& text) = 0;
+  // The same box with the reader's numbered message.
+  virtual void ShowMessage(int32_t id) = 0;
 };
 
 }  // namespace Qorin

@@ -49,6 +49,7 @@ class RecordingHost : public NoteDialogHost {
   void PostNavigate(int32_t code, int32_t value) override { calls.push_back("navigate " + Numbers({code, value})); }
   void PostNotesChanged(bool reapply) override { calls.push_back("notesChanged " + Numbers({reapply})); }
   void ShowMessageBox(const std::u16string& text) override { calls.push_back("box " + lumeno::utf16ToUtf8(text)); }
+  void ShowMessage(int32_t id) override { calls.push_back("message " + Numbers({id})); }
 
  private:
   static std::string Numbers(std::initializer_list<int32_t> values) {
