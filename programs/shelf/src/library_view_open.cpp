@@ -1,5 +1,6 @@
 // What the library view does with a double-clicked entry: a group opens
-// into its volumes, a book not yet downloaded is queued, an expired rental
+// into its volumes, a book not yet downloaded or whose file is missing or
+// damaged is queued (its download replaces the file), an expired rental
 // is removed, and a downloaded book opens in the reader or the audio-book
 // player.  Download outcomes come back here on the window thread: a
 // completed file is recorded, a failure resets the entry and its message is
@@ -12,6 +13,7 @@
 #include "main_dlg.h"
 #include "platform/paths.h"
 #include "shelf/shelf_time.h"
+#include "shelfapp/book_file_state.h"
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
 #include "thumbnail_list_ctrl.h"
@@ -32,7 +34,12 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
     enterGroup();
     return;
   }
-  if (requestDownload(entry)) repaintEntry(index);
+  // A book queued here (never downloaded, or its file gone or damaged)
+  // opens once it is whole again, not now.
+  if (requestDownload(entry)) {
+    repaintEntry(index);
+    return;
+  }
   if (!isDownloaded(*entry)) return;
   if (hasExpired(*entry, shelf::currentTime64())) {
     shelf_->getLibrary()->deleteBook(entry.get());
@@ -72,7 +79,9 @@ bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
 }
 
 bool CSub1Dlg::requestDownload(const FW::RefPtr<BookDTO>& entry) {
-  if (isDownloaded(*entry)) return false;
+  if (!needsDownload(*entry)) return false;
+  // A downloaded rental whose time is over is removed, never fetched again.
+  if (isDownloaded(*entry) && hasExpired(*entry, shelf::currentTime64())) return false;
   if (!addDownloadJob(entry)) return false;
   entry->setDownloadState(1);
   return true;
@@ -80,7 +89,7 @@ bool CSub1Dlg::requestDownload(const FW::RefPtr<BookDTO>& entry) {
 
 void CSub1Dlg::downloadBooks(const DTOList<BookDTO>& entries) {
   for (const auto& entry : entries) {
-    if (!entry || isDownloaded(*entry)) continue;
+    if (!entry || !needsDownload(*entry)) continue;
     if (!addDownloadJob(entry)) continue;
     entry->setDownloadState(1);
     refreshEntry(*entry);

@@ -18,6 +18,7 @@
 
 #include "db/vantiro_registry.h"
 #include "book_file_down_dlg.h"
+#include "bookpackage/book_package.h"
 #include "library_fixture.h"
 #include "library_view.h"
 #include "main_dlg.h"
@@ -578,6 +579,59 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   EXPECT_EQ(view().items().size(), shown - 1);
   EXPECT_EQ(indexOf(testing::kExpiredRentalTitle), -1);
   EXPECT_EQ(library().getAllBookCount(), library_.books - 1);
+}
+
+// A downloaded book whose file went missing or was cut short is fetched
+// again by a double-click or by the store's hand-over, its new file
+// replacing the damaged one, and then opens.
+TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  const FW::RefPtr<BookDTO> entry = view().items()[book];
+  view().onEntryDoubleClicked(book);
+  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  const std::filesystem::path path = toNativePath(entry->getFileName());
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
+  const uintmax_t whole = std::filesystem::file_size(path);
+
+  const struct Damage {
+    const char* name;
+    bool byHandOver;
+    void (*harm)(const std::filesystem::path&);
+  } damages[] = {
+      {"cut in half", false, [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+       }},
+      {"emptied", true, [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); }},
+      {"removed", false, [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    damage.harm(path);
+    const size_t requests = surroundings_.simulator().requestsOf("shelf.book_file").size();
+    std::filesystem::remove(argsOf("Lumeno"));
+    if (damage.byHandOver) {
+      DTOList<BookDTO> handed{entry};
+      view().downloadBooks(handed);
+    } else {
+      view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return surroundings_.simulator().requestsOf("shelf.book_file").size() > requests && entry->getDownloadState() == 2;
+    }));
+    ASSERT_TRUE(testing::waitUntil([&] {
+      std::error_code error;
+      return std::filesystem::file_size(path, error) == whole;
+    }));
+    BookPackage* package = BookPackage_open(entry->getFileName().c_str());
+    EXPECT_NE(package, nullptr) << "the new file is a whole package";
+    BookPackage_close(&package);
+    EXPECT_FALSE(std::filesystem::exists(argsOf("Lumeno"))) << "no damaged file is handed to the reader";
+    view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+    ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Lumeno")); }));
+    EXPECT_EQ(firstArgOf("Lumeno"), "/file:\"" + utf16ToUtf8(entry->getFileName()) + "\"");
+  }
 }
 
 TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTheGrid) {

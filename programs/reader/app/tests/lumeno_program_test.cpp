@@ -206,10 +206,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   } cases[] = {
       {{"/file:" + (home.path() / "missing.epub").string()},
        2,
-       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
       {{"/file:" + damaged.string()},
        2,
-       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
       {{"/open:x"}, 1, u"(MID:1)"},
       {{"/open:x", "/burl:" + store.url("/files/none.epub")}, 1, u"(MID:4)"},
       {{"/file:" + (home.path() / "notes.doc").string()}, 2, u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)"},

@@ -3,6 +3,7 @@
 
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
+#include "shelfapp/book_file_state.h"
 #include "shelfapp/book_title.h"
 
 namespace lumeno::shelfapp {
@@ -82,7 +83,7 @@ void ListQuery::step(std::u16string text, const Report& report) {
 void ListQuery::addBookRow(const OrderDTO& row, const Report& report) {
   step(row.getTitle(), report);
   for (auto& record : merger_.addBook(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId)) {
-    if (record->getDownloadTime() == 0) collected_.push_back(record);
+    if (needsDownload(*record)) collected_.push_back(record);
   }
   shelf_->addCoverImageJob(row.getBookNum());
 }
@@ -91,14 +92,14 @@ void ListQuery::addSeriesRow(const OrderDTO& row, const Report& report) {
   step(row.getTitle(), report);
   FW::RefPtr<SeriesDTO> record = merger_.addSeries(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId);
   shelf_->addCoverImageJob(row.getBookNum());
-  if (record && record->getDownloadTime() == 0) collected_.push_back(record);
+  if (record && needsDownload(*record)) collected_.push_back(record);
 }
 
 void ListQuery::addSerialRow(const OrderDTO& row, const Report& report) {
   step(titleWithVolume(row.getTitle(), row.getSplitName()), report);
   FW::RefPtr<SerialDTO> record = merger_.addSerial(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId);
   shelf_->addCoverImageJob(row.getSerialNum());
-  if (record && record->getDownloadTime() == 0) collected_.push_back(record);
+  if (record && needsDownload(*record)) collected_.push_back(record);
 }
 
 }  // namespace lumeno::shelfapp
