@@ -48,6 +48,9 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
     reloadBooks();
     return;
   }
+  // Queued by an earlier click or the store's hand-over: the damaged file
+  // is still the one on disk until the new one replaces it.
+  if (!hasReadableBookFile(*entry)) return;
   openEntry(*entry, false);
 }
 

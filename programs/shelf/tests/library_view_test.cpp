@@ -50,12 +50,13 @@ std::vector<int32_t> bookIds(const auto& books) {
   return ids;
 }
 
-// A stand-in program that writes its arguments, one a line, beside itself.
+// A stand-in program that writes its arguments, one a line, beside itself,
+// and adds its first argument to the list of its starts.
 void writeStandIn(const std::filesystem::path& folder, const std::string& name) {
   const auto path = folder / name;
   std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/" << name
                       << ".tmp\"\nmv \"$(dirname \"$0\")/" << name << ".tmp\" \"$(dirname \"$0\")/" << name
-                      << ".args\"\n";
+                      << ".args\"\necho \"$1\" >> \"$(dirname \"$0\")/" << name << ".starts\"\n";
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
@@ -632,6 +633,43 @@ TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
     ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Lumeno")); }));
     EXPECT_EQ(firstArgOf("Lumeno"), "/file:\"" + utf16ToUtf8(entry->getFileName()) + "\"");
   }
+}
+
+// A double-click while the new file of a damaged book is still on its way
+// hands the reader nothing (the damaged file is still the one on disk);
+// once the new file is whole, the next double-click opens it.
+TEST_F(LibraryViewTest, ADamagedBookOpensOnlyOnceItsNewFileIsWhole) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const FW::RefPtr<BookDTO> entry = view().items()[indexOf(u"겨울 숲")];
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  const std::filesystem::path path = toNativePath(entry->getFileName());
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+  const auto bookFileRequests = [&] { return surroundings_.simulator().requestsOf("shelf.book_file").size(); };
+  const size_t before = bookFileRequests();
+
+  // The new file's transfer stalls half way, so it is on its way while the
+  // person double-clicks again; then it is cancelled and fetched once more.
+  ASSERT_TRUE(surroundings_.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  ASSERT_TRUE(testing::waitUntil([&] { return bookFileRequests() > before; }));
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  view().downloadDialog()->onCancel();
+  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 0; }));
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  ASSERT_TRUE(testing::waitUntil([&] { return bookFileRequests() > before + 1 && entry->getDownloadState() == 2; }));
+  // A reader the click on the way had started would have written its start
+  // long since, while the file was fetched again.
+  const std::filesystem::path starts = install_.path() / "Lumeno.starts";
+  EXPECT_FALSE(std::filesystem::exists(starts)) << "a reader was handed the damaged file";
+
+  view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+  ASSERT_TRUE(testing::waitUntil([&] { return lumeno::testing::readFile(starts).ends_with('\n'); }));
+  EXPECT_EQ(lumeno::testing::readFile(starts), "/file:\"" + utf16ToUtf8(entry->getFileName()) + "\"\n");
+  BookPackage* package = BookPackage_open(entry->getFileName().c_str());
+  EXPECT_NE(package, nullptr) << "the file it opens is whole";
+  BookPackage_close(&package);
 }
 
 TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTheGrid) {
