@@ -142,6 +142,9 @@ EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
 // before it, are counted, not estimated.  Every query naming an item by
 // href goes through it.
 EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href);
+// The item of findItem's path that the spine lists copy times before it
+// (copy 0 is findItem's item); null when the spine has fewer copies.
+EpubSpineItem* findCopy(EpubReader& reader, const char16_t* href, int32_t copy);
 // The path of findCountedItem's item, or href resolved against the package
 // folder when no item has it; href must not be null.
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href);

@@ -368,6 +368,43 @@ TEST(BookLoading, ItemsNamingOneDocumentShareItsLayout) {
   EXPECT_EQ(EpubReader_getPageCount(book.reader()), 14);
 }
 
+TEST(BookLoading, EachCopyOfARepeatedItemHasItsOwnPages) {
+  // b.xhtml (two pages) listed three times, once after c.xhtml.
+  const std::vector<SpineEntry> spine{{u"a.xhtml", objects(15)},
+                                      {u"b.xhtml", objects(20)},
+                                      {u"b.xhtml", objects(20)},
+                                      {u"c.xhtml", objects(5)},
+                                      {u"b.xhtml", objects(20)}};
+  TestBook book(spine);
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  ASSERT_EQ(EpubReader_getPageCount(book.reader()), 9);
+  const std::pair<int32_t, int32_t> copyOfPage[] = {{-1, -1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1},
+                                                    {5, 1},   {6, 0}, {7, 2}, {8, 2}, {9, -1}};
+  for (auto [page, copy] : copyOfPage) EXPECT_EQ(EpubReader_getContentCopyByPage(book.reader(), page), copy) << page;
+
+  const struct {
+    const char16_t* href;
+    int32_t copy;
+    int32_t firstPage;
+  } starts[] = {
+      {u"b.xhtml", 0, 2}, {u"b.xhtml", 1, 4}, {u"b.xhtml", 2, 7},
+      {u"b.xhtml", 3, 2},  // a copy the spine does not have: the first
+      {u"b.xhtml", -1, 2}, {u"a.xhtml", 1, 0}, {u"c.xhtml", 0, 6},
+      {u"nowhere.xhtml", 1, 9},  // as for the first copy: the page count
+  };
+  for (const auto& start : starts)
+    EXPECT_EQ(EpubReader_getTotalPageBeforeContentCopy(book.reader(), start.href, start.copy), start.firstPage)
+        << start.copy;
+
+  // Opened with only the first item laid out, the items up to the copy are
+  // laid out before its pages are counted.
+  TestBook waiting(spine);
+  ASSERT_TRUE(EpubReader_loadAround(waiting.reader(), 0, nullptr, nullptr));
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_getTotalPageBeforeContentCopy(waiting.reader(), u"b.xhtml", 2), 7);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/b.xhtml)", "xhtml(OEBPS/c.xhtml)"}));
+}
+
 TEST(BookLoading, HrefsResolveExactlySoAMissingChapterIsReported) {
   // "Text/Text/ch.xhtml" is its own path, not "Text/ch.xhtml"; the host has
   // only the latter, so the chapter is missing and the load says so.
