@@ -117,6 +117,7 @@ LUMENO_API void EpubReader_draw(EpubReader* reader, int32_t page, HDC dc, const 
     reader->drawScrapCallback = scrapDraw;
     reader->drawScrapUserData = userData;
     reader->drawObjectOffset = location.objectsBefore;
+    seedCopyScraps(*reader, location.item);
     EpubRender_draw(reader->engine, reader->items[location.item].path.c_str(), location.pageInItem, dc, area,
                     forwardScrapDraw, reader);
     reader->drawScrapCallback = nullptr;

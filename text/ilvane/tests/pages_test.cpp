@@ -256,6 +256,43 @@ TEST_F(ThreeItemBook, ReportsScrapRangesAsBookIndexesWhileDrawing) {
   EpubReader_draw(reader(), 3, nullptr, &area, nullptr, nullptr);  // no host callback: nothing to report to
 }
 
+TEST(BookScraps, AScrapOnOneCopyOfARepeatedItemIsDrawnOnThatCopyOnly) {
+  // a.xhtml (objects 0-14), then b.xhtml three times: objects 15-34, 35-54
+  // and 55-74, pages 2-3, 4-5 and 6-7.
+  TestBook book({{u"a.xhtml", objects(15)}, {u"b.xhtml", objects(20)}, {u"b.xhtml", objects(20)},
+                 {u"b.xhtml", objects(20)}});
+  EpubReader* reader = book.reader();
+  ASSERT_TRUE(EpubReader_loadAll(reader, nullptr, nullptr));
+  auto drawn = [&](int32_t page) {
+    std::vector<std::pair<int32_t, int32_t>> reported;
+    auto collect = [](void* userData, int32_t, const RECT*, int32_t first, int32_t end) {
+      static_cast<std::vector<std::pair<int32_t, int32_t>>*>(userData)->push_back({first, end});
+    };
+    RECT area{0, 0, 600, 100};
+    EpubReader_draw(reader, page, nullptr, &area, collect, &reported);
+    return reported;
+  };
+  using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+  EpubReader_addScrap(reader, 0, 16, 18, 0x00FF00, 80);  // first copy
+  EpubReader_addScrap(reader, 0, 58, 62, 0x00FF00, 80);  // third copy
+  EpubReader_addScrap(reader, 0, 1, 3, 0x00FF00, 80);    // a.xhtml, listed once
+  const struct {
+    int32_t page;
+    Ranges reported;
+  } draws[] = {{6, {{58, 62}}}, {2, {{16, 18}}}, {4, {}}, {6, {{58, 62}}}, {0, {{1, 3}}}, {2, {{16, 18}}}};
+  for (const auto& draw : draws) EXPECT_EQ(drawn(draw.page), draw.reported) << draw.page;
+
+  EpubReader_removeScrap(reader, 58, 62);
+  EXPECT_EQ(drawn(6), Ranges{});
+  EXPECT_EQ(drawn(2), (Ranges{{16, 18}}));
+  EpubReader_addScrap(reader, 0, 38, 40, 0x00FF00, 80);  // second copy, while the first is drawn
+  EXPECT_EQ(drawn(2), (Ranges{{16, 18}}));
+  EXPECT_EQ(drawn(4), (Ranges{{38, 40}}));
+  EpubReader_clearScrap(reader);
+  EXPECT_EQ(drawn(4), Ranges{});
+  EXPECT_EQ(drawn(2), Ranges{});
+}
+
 TEST(BookLinks, FindsAnchorsAsBookAndItemPages) {
   TestBook book({{u"a.xhtml", "[top]" + objects(25)}, {u"c.xhtml", objects(35) + "[end]" + objects(10)}});
   ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
