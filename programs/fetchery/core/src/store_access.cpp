@@ -22,8 +22,8 @@ bool StoreAccess::login(const std::u16string& site, const std::u16string& userId
   return true;
 }
 
-// The shown tabs and device tabs are kept: a new log-in shows the same
-// catalogue.
+// The tabs go with the log-in: the next one reads them again, as its
+// member's catalogue may differ.
 void StoreAccess::logout() {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = nullptr;
@@ -34,6 +34,8 @@ void StoreAccess::logout() {
   Drusk_free(&handle);
   std::lock_guard tabs(tabsMutex_);
   storeTabCount_ = 0;
+  shownTabCount_ = 0;
+  deviceTabs_ = {-1, -1};
   for (auto& name : tabNames_) name.clear();
 }
 

@@ -68,6 +68,21 @@ TEST(StoreAccess, DeviceTabsMergeAndShownTabsMapToTheirStoreTabs) {
   EXPECT_EQ(access.productList(1, records, 2, true), -1);  // three products do not fit
 }
 
+// A log-in after a log-out (here another member's, which logs the first
+// out) reads the tabs again and lists them.
+TEST(StoreAccess, ANewLogInReadsTheTabsAgain) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  ASSERT_TRUE(access.login(u"vantiro", u"young", u"young-pass"));
+  EXPECT_EQ(access.tabCount(), 4);
+  EXPECT_EQ(access.tabName(0), u"전자책");
+  EXPECT_EQ(access.deviceTab(0), 1);
+  EXPECT_EQ(titlesOf(access, access.storeTab(2), true), std::vector<std::u16string>{u"연재 소설-1화"});
+  EXPECT_EQ(store.simulator().requestsOf("catalogue.tab_list").size(), 2u);
+}
+
 // A purchase between listing and downloading puts a new book first: the
 // download still fetches the product the record names.
 TEST(StoreAccess, ADownloadFindsItsProductByKeyInTheFreshList) {
