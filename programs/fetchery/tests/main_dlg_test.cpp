@@ -274,8 +274,7 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
        "목록: 목록을 받는 시간이 초과되었습니다. 잠시 후 다시 시도해 주세요.", 0},
       {"many_rows:catalogue.product_list=2000*1", "LUMENO_HTTP_TEXT_LIMIT", "100000",
        "목록: 목록이 너무 커서 받지 못하였습니다.", 0},
-      // Counted twice: the list is read for its count and again for its records.
-      {"many_rows:catalogue.product_list=10005*2", nullptr, nullptr, nullptr, kMostShownProducts},
+      {"many_rows:catalogue.product_list=10005*1", nullptr, nullptr, nullptr, kMostShownProducts},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

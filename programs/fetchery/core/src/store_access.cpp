@@ -34,6 +34,7 @@ void StoreAccess::logout() {
   Drusk_free(&handle);
   std::lock_guard tabs(tabsMutex_);
   storeTabCount_ = 0;
+  listedTab_ = -1;
   shownTabCount_ = 0;
   deviceTabs_ = {-1, -1};
   for (auto& name : tabNames_) name.clear();
@@ -122,7 +123,9 @@ int StoreAccess::productCountLocked(int tab, bool merge, uint32_t* error, std::o
       return 0;
     }
     const int count = Drusk_getProductCount(handle, listed);
-    if (error && *error == 0) *error = Drusk_getLastRequestError(handle);
+    const uint32_t failure = Drusk_getLastRequestError(handle);
+    listedTab_ = failure == 0 ? listed : -1;
+    if (error && *error == 0) *error = failure;
     return count;
   };
   if (!merge || !device) return countOf(tab);
@@ -149,13 +152,20 @@ int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity,
     for (int deviceTab : deviceTabs_) {
       if (deviceTab < 0) continue;
       const int count = Drusk_getProductCount(handle, deviceTab);
+      listedTab_ = -1;
       if (count <= 0) continue;
       if (count > capacity - written) return -1;
       written += Drusk_getProductList(handle, records + written, capacity - written);
     }
     return written;
   }
-  int count = productCountLocked(tab, false, nullptr, std::nullopt);
+  // The tab's list just counted is the one the store client holds: it is
+  // not fetched a second time.
+  if (tab == listedTab_) {
+    currentTab_ = tab;
+    return Drusk_getProductList(handle, records, capacity);
+  }
+  const int count = productCountLocked(tab, false, nullptr, std::nullopt);
   if (count < 0 || capacity < count) return -1;
   return count == 0 ? 0 : Drusk_getProductList(handle, records, capacity);
 }
@@ -168,6 +178,7 @@ bool StoreAccess::download(const DruskProductRecord& record, const std::u16strin
   if (!handle || tab < 0 || tab >= storeTabCount_) return false;
   currentTab_ = tab;
   const int count = Drusk_getProductCount(handle, tab);
+  listedTab_ = -1;
   if (count <= 0) return false;
   std::vector<DruskProductRecord> products(static_cast<size_t>(count));
   if (Drusk_getProductList(handle, products.data(), count) != count) return false;

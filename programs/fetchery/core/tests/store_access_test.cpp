@@ -83,6 +83,23 @@ TEST(StoreAccess, ANewLogInReadsTheTabsAgain) {
   EXPECT_EQ(store.simulator().requestsOf("catalogue.tab_list").size(), 2u);
 }
 
+// A tab's list is fetched once for its count and its records; a list asked
+// for without a count, or of another tab, is fetched.
+TEST(StoreAccess, ACountedListIsNotFetchedAgain) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  auto fetches = [&] { return store.simulator().requestsOf("catalogue.product_list").size(); };
+  EXPECT_EQ(titlesOf(access, 0, false).size(), 4u);
+  EXPECT_EQ(fetches(), 1u);
+  DruskProductRecord records[4];
+  EXPECT_EQ(access.productList(4, records, 4, false), 2);  // 대여, not counted before
+  EXPECT_EQ(fetches(), 2u);
+  EXPECT_EQ(access.productList(0, records, 3, false), -1);  // four do not fit
+  EXPECT_EQ(fetches(), 3u);
+}
+
 // A purchase between listing and downloading puts a new book first: the
 // download still fetches the product the record names.
 TEST(StoreAccess, ADownloadFindsItsProductByKeyInTheFreshList) {
