@@ -141,10 +141,21 @@ int StoreAccess::productCount(int tab, bool merge, uint32_t* error, std::optiona
 }
 
 int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity, bool merge) {
+  return readProducts(tab, records, capacity, merge, true);
+}
+
+int StoreAccess::firstProducts(int tab, DruskProductRecord* records, int capacity, bool merge) {
+  return readProducts(tab, records, capacity, merge, false);
+}
+
+int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity, bool merge, bool whole) {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = handle_;
   if (!handle) return 0;
   if (tab < 0 || tab >= storeTabCount_ || !records || capacity < 0) return -1;
+  auto take = [&](DruskProductRecord* at, int room) {
+    return whole ? Drusk_getProductList(handle, at, room) : Drusk_getFirstProducts(handle, at, room);
+  };
   const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
   if (merge && device) {
     currentTab_ = tab;
@@ -154,8 +165,8 @@ int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity,
       const int count = Drusk_getProductCount(handle, deviceTab);
       listedTab_ = -1;
       if (count <= 0) continue;
-      if (count > capacity - written) return -1;
-      written += Drusk_getProductList(handle, records + written, capacity - written);
+      if (whole && count > capacity - written) return -1;
+      written += take(records + written, capacity - written);
     }
     return written;
   }
@@ -163,11 +174,11 @@ int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity,
   // not fetched a second time.
   if (tab == listedTab_) {
     currentTab_ = tab;
-    return Drusk_getProductList(handle, records, capacity);
+    return take(records, capacity);
   }
   const int count = productCountLocked(tab, false, nullptr, std::nullopt);
-  if (count < 0 || capacity < count) return -1;
-  return count == 0 ? 0 : Drusk_getProductList(handle, records, capacity);
+  if (count < 0 || (whole && capacity < count)) return -1;
+  return count == 0 ? 0 : take(records, capacity);
 }
 
 bool StoreAccess::download(const DruskProductRecord& record, const std::u16string& folder,

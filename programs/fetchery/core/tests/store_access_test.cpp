@@ -100,6 +100,37 @@ TEST(StoreAccess, ACountedListIsNotFetchedAgain) {
   EXPECT_EQ(fetches(), 3u);
 }
 
+// The first products fill the records given, also across the merged device
+// tabs, and nothing past them.
+TEST(StoreAccess, FirstProductsFillAsManyAsTheRecordsHold) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  const struct {
+    int tab;
+    bool merge;
+    int capacity;
+    std::vector<std::u16string> titles;
+  } cases[] = {
+      {0, false, 1, {u"바람의 노래"}},
+      {1, true, 2, {u"바람의 노래", u"연재 소설-1화"}},
+      {1, true, 4, {u"바람의 노래", u"연재 소설-1화", u"연재 소설-2화"}},
+      {2, false, 1, {u"연재 소설-1화"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab * 10 + c.capacity);
+    access.productCount(c.tab, c.merge);
+    DruskProductRecord records[5]{};
+    records[c.capacity].tabIndex = 77;
+    const int written = access.firstProducts(c.tab, records, c.capacity, c.merge);
+    std::vector<std::u16string> titles;
+    for (int i = 0; i < written; ++i) titles.push_back(displayTitle(records[i]));
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(records[c.capacity].tabIndex, 77);
+  }
+}
+
 // A purchase between listing and downloading puts a new book first: the
 // download still fetches the product the record names.
 TEST(StoreAccess, ADownloadFindsItsProductByKeyInTheFreshList) {

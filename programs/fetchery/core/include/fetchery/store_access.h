@@ -67,6 +67,9 @@ class StoreAccess {
   // tab or when capacity is short.  A single tab's list counted last is not
   // fetched again.
   int productList(int tab, DruskProductRecord* records, int capacity, bool merge);
+  // As productList, but fills as many of the tab's first products as
+  // capacity holds instead of refusing a short capacity.
+  int firstProducts(int tab, DruskProductRecord* records, int capacity, bool merge);
 
   // Downloads the product of `record` (its tab, found by its download key
   // in that tab's list read anew) into folder.  False when not logged in,
@@ -85,6 +88,8 @@ class StoreAccess {
 
  private:
   int productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket);
+  // productList (whole) or firstProducts.
+  int readProducts(int tab, DruskProductRecord* records, int capacity, bool merge, bool whole);
 
   // Held for every store call (several are network exchanges).
   mutable std::mutex mutex_;
