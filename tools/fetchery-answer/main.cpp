@@ -1,10 +1,11 @@
-// fetchery-answer [--fault SWITCH]... [--shots DIR] [--wait SECONDS]
+// fetchery-answer [--fault SWITCH]... [--fixtures DIR] [--shots DIR] [--wait SECONDS]
 //
 // How the bulk downloader's window holds up while a hostile store list
 // arrives.  Starts the store simulator with the fault switches given (its
 // "NAME[:ROUTE][=VALUE][*COUNT]" form, e.g.
-// "many_rows:catalogue.product_list=100000") in a temporary home whose store
-// settings point at it, then Fetchery under /usr/bin/time -v, driven through
+// "many_rows:catalogue.product_list=100000"), over the build's fixture
+// library or the one given, in a temporary home whose store settings point
+// at it, then Fetchery under /usr/bin/time -v, driven through
 // its test driver: logs in as the fixture's member and, every 100 ms until
 // the product list or a message box shows (or --wait seconds, 200 by
 // default, have passed), asks the window a question and times the answer.
@@ -12,6 +13,11 @@
 // longest and median of them, and the program's peak memory and CPU time.
 // With --shots, the screen of $DISPLAY (import -window root) two seconds
 // into the loading and at the end, as DIR/loading.png and DIR/end.png.
+//
+// short-rows/ beside this file is a store whose one product row is as short
+// as a row can be: with "many_rows:catalogue.product_list=700000" its list
+// is 31 MB, just within the client's text cap, and as many rows as such a
+// list can hold.
 //
 // The HTTP client's settings (LUMENO_HTTP_DEADLINE_MS, ...) reach the
 // program from this tool's environment.  Run it on a release build: the
@@ -53,6 +59,7 @@ constexpr auto kQuestionPitch = 100ms;
 
 struct Options {
   std::vector<std::string> faults;
+  std::filesystem::path fixtures;
   std::string shots;
   std::chrono::seconds wait{200};
 };
@@ -65,6 +72,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
     const std::string value = argv[++index];
     if (option == "--fault") {
       options.faults.push_back(value);
+    } else if (option == "--fixtures") {
+      options.fixtures = value;
     } else if (option == "--shots") {
       options.shots = value;
     } else if (option == "--wait") {
@@ -78,9 +87,7 @@ std::optional<Options> readOptions(int argc, char** argv) {
   return options;
 }
 
-double millisecondsOf(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
+double millisecondsOf(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 // The answers' times, asked one after another.
 struct Answers {
@@ -88,11 +95,14 @@ struct Answers {
 
   AutomationReply ask(AutomationSession& session, const std::string& question) {
     const auto start = Clock::now();
-    AutomationReply reply = session.command(question, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
+    AutomationReply reply =
+        session.command(question, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
     milliseconds.push_back(millisecondsOf(Clock::now() - start));
     return reply;
   }
-  double longest() const { return milliseconds.empty() ? 0 : *std::max_element(milliseconds.begin(), milliseconds.end()); }
+  double longest() const {
+    return milliseconds.empty() ? 0 : *std::max_element(milliseconds.begin(), milliseconds.end());
+  }
   double median() const {
     if (milliseconds.empty()) return 0;
     std::vector<double> sorted = milliseconds;
@@ -108,7 +118,8 @@ std::optional<std::string> shownMessage(AutomationSession& session, Answers& ans
   std::string className, name, visible;
   words >> className >> name >> visible;
   if (!found.ok || visible != "1") return std::nullopt;
-  return session.command("get .QMessageBox windowTitle").status + ": " + session.command("get .QMessageBox text").status;
+  return session.command("get .QMessageBox windowTitle").status + ": " +
+         session.command("get .QMessageBox text").status;
 }
 
 int shownLines(AutomationSession& session, Answers& answers) {
@@ -155,13 +166,15 @@ bool waitExit(pid_t pid, std::chrono::seconds timeout) {
 int main(int argc, char** argv) {
   const auto options = readOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: fetchery-answer [--fault SWITCH]... [--shots DIR] [--wait SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: fetchery-answer [--fault SWITCH]... [--fixtures DIR] [--shots DIR] [--wait SECONDS]\n");
     return 2;
   }
   lumeno::testing::TemporaryHome home;
   lumeno::testing::StoreSimulatorOptions storeOptions;
   storeOptions.tls = true;
   storeOptions.faults = options->faults;
+  storeOptions.fixtures = options->fixtures;
   lumeno::testing::StoreSimulatorProcess store(storeOptions);
   setenv("LUMENO_CA_FILE", store.certificateFile().c_str(), 1);
   lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
