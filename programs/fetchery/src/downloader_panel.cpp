@@ -64,6 +64,12 @@ QString listFailureText(uint32_t error) {
   }
 }
 
+// A note in the panel's top right corner, above the tabs.
+void drawCornerNote(QPainter& painter, const QString& note) {
+  painter.setPen(QColor(0x55, 0x55, 0x55));
+  painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, note);
+}
+
 }  // namespace
 
 // The job's reports, posted to the panel's thread.
@@ -540,6 +546,8 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
   const QPixmap& skin = FetcherySkin();
   if (view_ == PanelView::Login) {
     painter.drawPixmap(QPoint((width() - kSkinLoginBanner.width()) / 2, 90), skin, kSkinLoginBanner);
+    // The log-in reads the tabs too, which a store may make long.
+    if (busy_) drawCornerNote(painter, QStringLiteral("불러오는 중…"));
     return;
   }
   if (view_ != PanelView::List) {
@@ -578,12 +586,11 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(8, 408, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("성인인증을 받지 않은 회원일 경우, 성인도서가 목록에 노출되지 않습니다. "));
   if (busy_)
-    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, QStringLiteral("불러오는 중…"));
+    drawCornerNote(painter, QStringLiteral("불러오는 중…"));
   else if (listedProducts_ > static_cast<int>(entries_.size()))
-    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight,
-                     QStringLiteral("전체 %1개 중 처음 %2개만 표시합니다.")
-                         .arg(QLocale(QLocale::Korean).toString(listedProducts_))
-                         .arg(QLocale(QLocale::Korean).toString(static_cast<int>(entries_.size()))));
+    drawCornerNote(painter, QStringLiteral("전체 %1개 중 처음 %2개만 표시합니다.")
+                                .arg(QLocale(QLocale::Korean).toString(listedProducts_))
+                                .arg(QLocale(QLocale::Korean).toString(static_cast<int>(entries_.size()))));
 }
 
 }  // namespace lumeno::fetchery

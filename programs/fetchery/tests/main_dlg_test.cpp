@@ -291,6 +291,23 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
   }
 }
 
+// While the log-in reads a tab list that never ends, the log-in view says
+// that it loads; the client's deadline is past any wait.
+TEST_F(Window, TheLogInViewSaysItLoadsWhileTheTabsAreRead) {
+  CatalogueStore store({"endless:catalogue.tab_list*1"});
+  setenv("LUMENO_HTTP_DEADLINE_MS", "3600000", 1);
+  auto window = makeWindow();
+  const QRect corner(8, 4, 546, 18);
+  const QImage idle = window->panel().grab(corner).toImage();
+  startLogIn(*window);
+  ASSERT_TRUE(waitUntil([&] { return !store.simulator().requestsOf("catalogue.tab_list").empty(); }));
+  unsetenv("LUMENO_HTTP_DEADLINE_MS");
+  ASSERT_TRUE(window->panel().busy());
+  EXPECT_EQ(window->panel().view(), PanelView::Login);
+  EXPECT_NE(window->panel().grab(corner).toImage(), idle);
+  screenshot(*window, "login-loading");
+}
+
 // A tab chosen while a list never ends replaces that list at once: the
 // client's deadline is set past any wait, so only the cancel can end it.
 TEST_F(Window, AnotherTabReplacesAListThatNeverEnds) {
