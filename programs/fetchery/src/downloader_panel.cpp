@@ -384,35 +384,21 @@ void DownloaderPanel::rebuildList() {
   const std::u16string root = paths_.bookRoot();
   runRequest([this, tab, merge, root](std::stop_token stop, uint64_t ticket) -> std::function<void()> {
     auto listing = listProducts(store_, tab, merge, root, ticket, stop);
-    return [this, listing = std::move(listing)]() mutable {
+    auto lines = std::make_shared<ProductListItems>(listing.entries);
+    return [this, listing = std::move(listing), lines]() mutable {
       const QString failure = listFailureText(listing.error);
-      fillList(std::move(listing));
+      fillList(std::move(listing), lines->take());
       if (!failure.isEmpty()) host_.showError(QStringLiteral("목록"), failure);
     };
   });
 }
 
-void DownloaderPanel::fillList(ProductListing listing) {
+void DownloaderPanel::fillList(ProductListing listing, QList<QTreeWidgetItem*> lines) {
   entries_ = std::move(listing.entries);
   listedProducts_ = listing.listed;
   list_->clear();
   sortColumn_ = -1;
-  QList<QTreeWidgetItem*> items;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const ProductEntry& entry = entries_[i];
-    // The narrow column shows the purchase's day; the whole time is its tip
-    // (and the sort key).
-    const QString orderTime = ToQString(fieldText(entry.record.orderTime));
-    auto* item = new QTreeWidgetItem({orderTime.left(10), ToQString(entry.title), ToQString(entry.kind),
-                                      ToQString(fieldText(entry.record.author)),
-                                      entry.hasLocalCopy() ? QStringLiteral("Y") : QStringLiteral("N")});
-    item->setToolTip(0, orderTime);
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    item->setCheckState(0, Qt::Unchecked);
-    item->setTextAlignment(kDoneColumn, Qt::AlignCenter);
-    items.append(item);
-  }
-  list_->addTopLevelItems(items);
+  list_->addTopLevelItems(lines);
   refreshListControls();
   update();
 }
