@@ -162,20 +162,15 @@ class XmlParser {
       : options_(options), sink_(sink), cursor_(text), pendingStart_(text) {}
 
   bool run() {
-    OpenElement top;
-    top.started = true;
-    readElement(top, 0);
+    readElement(OpenElement{}, 0);
     return error_ == XmlParseError::None || error_ == XmlParseError::MissingEndTag;
   }
 
  private:
-  // The element parseElement reads.  Its name and attributes are kept here
-  // until the start tag ends; the sink hears of it then.
+  // The element readElement reads.
   struct OpenElement {
     std::optional<std::u16string_view> name;  // none for the top of the document
     bool isDeclaration = false;
-    bool started = false;
-    std::vector<XmlAttribute> attributes;
   };
 
   Token nextToken() {
@@ -231,11 +226,6 @@ class XmlParser {
     return {XmlTokenType::Text, start, size_t(end - start)};
   }
 
-  void start(OpenElement& element) {
-    element.started = true;
-    sink_.elementStarted(*element.name, element.isDeclaration, element.attributes);
-  }
-
   // Passes on the text pending before `end`, decoded, and trimmed unless
   // white space is kept.  False on an undefined entity.
   bool addTrimmedText(const char16_t* end) {
@@ -283,20 +273,22 @@ class XmlParser {
   // Reads the element whose name has just been read, and tells the sink of
   // it from its start to its end.
   bool parseElement(std::u16string_view name, bool isDeclaration, int depth) {
-    OpenElement element;
-    element.name = name;
-    element.isDeclaration = isDeclaration;
-    const bool closed = readElement(element, depth);
-    if (!element.started) start(element);
+    sink_.elementStarted(name, isDeclaration);
+    const bool closed = readElement({name, isDeclaration}, depth);
     sink_.elementEnded();
     return closed;
+  }
+
+  void addAttribute(std::u16string&& name, std::optional<std::u16string>&& value) {
+    XmlAttribute attribute{std::move(name), std::move(value)};
+    sink_.attributeRead(attribute);
   }
 
   // Reads one element's start tag (none for the top) and content.  True
   // when the element was closed by an end tag, "/>" or "?>"; false at the
   // end of input or on error.
-  bool readElement(OpenElement& element, int depth) {
-    bool inContent = element.started;
+  bool readElement(const OpenElement& element, int depth) {
+    bool inContent = !element.name;
     int attributeState = 0;
     std::u16string pendingName;
 
@@ -350,7 +342,6 @@ class XmlParser {
             attributeState = 1;
           } else if (token.type == XmlTokenType::CloseBracket) {
             pendingStart_ = cursor_;
-            start(element);
             inContent = true;
           } else if (token.type == XmlTokenType::ShortHandClose) {
             pendingStart_ = cursor_;
@@ -361,7 +352,7 @@ class XmlParser {
           break;
         case 1:
           if (token.type == XmlTokenType::Text) {
-            element.attributes.push_back({std::move(pendingName), std::nullopt});
+            addAttribute(std::move(pendingName), std::nullopt);
             pendingName = token.text();
           } else if (token.type == XmlTokenType::Equals) {
             attributeState = 2;
@@ -374,9 +365,8 @@ class XmlParser {
               // document stays open and holds the rest of it.
               if (depth >= 2) closes = true;
             }
-            if (!pendingName.empty()) element.attributes.push_back({std::move(pendingName), std::nullopt});
+            if (!pendingName.empty()) addAttribute(std::move(pendingName), std::nullopt);
             if (closes) return true;
-            start(element);
             inContent = true;
           } else {
             return fail(XmlParseError::UnexpectedToken);
@@ -390,7 +380,7 @@ class XmlParser {
           if (token.type == XmlTokenType::QuotedText) raw = raw.substr(1, raw.size() - 2);
           std::u16string value;
           if (!decodeEntities(raw, value, options_.predefinedEntitiesOnly)) return fail(XmlParseError::UndefinedEntity);
-          element.attributes.push_back({std::move(pendingName), std::move(value)});
+          addAttribute(std::move(pendingName), std::move(value));
           attributeState = 0;
           break;
         }
@@ -398,7 +388,6 @@ class XmlParser {
     }
 
     if (!element.isDeclaration && depth > 0) error_ = XmlParseError::MissingEndTag;
-    if (!element.started) start(element);
     addTrimmedText(cursor_);
     return false;
   }

@@ -17,16 +17,19 @@ class XmlTreeBuilder : public XmlEventSink {
  public:
   explicit XmlTreeBuilder(XmlNodeRecord* top) : open_{top} {}
 
-  void elementStarted(std::u16string_view name, bool isDeclaration, std::vector<XmlAttribute>& attributes) override {
+  void elementStarted(std::u16string_view name, bool isDeclaration) override {
     XmlNodeRecord* node = open_.back();
     auto* child = new XmlNodeRecord;
     child->name.emplace(name);
     child->isDeclaration = isDeclaration;
     child->parent = node;
-    if (!attributes.empty()) child->rareForWriting().attributes = std::move(attributes);
     node->children.push_back(child);
     appendToOrder(*node, XmlOrderKind::Child);
     open_.push_back(child);
+  }
+
+  void attributeRead(XmlAttribute& attribute) override {
+    open_.back()->rareForWriting().attributes.push_back(std::move(attribute));
   }
 
   // A comment between two texts is dropped and the texts joined, so a

@@ -1,6 +1,6 @@
-// What a sink hears of a document: its elements, texts and raw sections in
-// document order, each element ended once, and no answer but "malformed"
-// for what the tree parser refuses.
+// What a sink hears of a document: its elements with their attributes,
+// texts and raw sections in document order, each element ended once, and no
+// answer but "malformed" for what the tree parser refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +11,17 @@
 namespace lumeno {
 namespace {
 
-// "<name[attributes]>", texts quoted, sections as written, "</>" per end.
+// "<name", "[attribute]" each, texts quoted, sections as written, "</>" per end.
 class EventDump : public XmlEventSink {
  public:
   std::string dump;
 
  private:
-  void elementStarted(std::u16string_view name, bool isDeclaration, std::vector<XmlAttribute>& attributes) override {
+  void elementStarted(std::u16string_view name, bool isDeclaration) override {
     dump += "<" + std::string(isDeclaration ? "?" : "") + utf16ToUtf8(name);
-    for (const XmlAttribute& attribute : attributes)
-      dump += "[" + utf16ToUtf8(attribute.name) + (attribute.value ? "=" + utf16ToUtf8(*attribute.value) : "") + "]";
-    dump += ">";
+  }
+  void attributeRead(XmlAttribute& attribute) override {
+    dump += "[" + utf16ToUtf8(attribute.name) + (attribute.value ? "=" + utf16ToUtf8(*attribute.value) : "") + "]";
   }
   void textRead(std::u16string_view text) override { dump += "\"" + utf16ToUtf8(text) + "\""; }
   void clearSectionRead(std::u16string_view text, const char16_t* openTag, const char16_t* closeTag) override {
@@ -36,15 +36,15 @@ TEST(XmlEvents, DocumentOrderWithEveryElementEnded) {
     const char* events;  // null: malformed
   };
   const Case cases[] = {
-      {R"(<a x="1" y><b/>t<c>u</c></a>)", R"(<a[x=1][y]><b></>"t"<c>"u"</></>)"},
+      {R"(<a x="1" y><b/>t<c>u</c></a>)", R"(<a[x=1][y]<b</>"t"<c"u"</></>)"},
       // A comment between texts is heard as it is; the tree joins the texts.
-      {"<a>one<!--n-->two</a>", R"(<a>"one"<!--n-->"two"</>)"},
-      {"<?xml version='1.0'?><a><![CDATA[<b>]]></a>", "<?xml[version=1.0]><a><![CDATA[<b>]]></></>"},
+      {"<a>one<!--n-->two</a>", R"(<a"one"<!--n-->"two"</>)"},
+      {"<?xml version='1.0'?><a><![CDATA[<b>]]></a>", "<?xml[version=1.0]<a<![CDATA[<b>]]></></>"},
       // Elements left open end at the end of input, a start tag cut short too.
-      {"<a><b>x", R"(<a><b>"x"</></>)"},
-      {R"(<a><b n="1")", "<a><b[n=1]></></>"},
+      {"<a><b>x", R"(<a<b"x"</></>)"},
+      {R"(<a><b n="1")", "<a<b[n=1]</></>"},
       // An end tag of an ancestor ends the elements inside it.
-      {"<a><b><c></a>", "<a><b><c></></></>"},
+      {"<a><b><c></a>", "<a<b<c</></></>"},
       {"text only", R"("text only")"},
       {"<a>&bad;</a>", nullptr},
       {"<a x=>", nullptr},

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "xmldom/xml_node.h"
 
@@ -22,10 +21,11 @@ struct XmlAttribute {
 class XmlEventSink {
  public:
   virtual ~XmlEventSink() = default;
-  // An element's start tag has been read; one whose tag never ends (end of
-  // input, or an error) starts just before it ends.  The sink may take the
-  // attributes.
-  virtual void elementStarted(std::u16string_view name, bool isDeclaration, std::vector<XmlAttribute>& attributes) = 0;
+  // An element's start tag begins: its name has been read.
+  virtual void elementStarted(std::u16string_view name, bool isDeclaration) = 0;
+  // An attribute of the element started last, heard before anything inside
+  // that element.  The sink may take it.
+  virtual void attributeRead(XmlAttribute& attribute) = 0;
   // A text, decoded and (unless white space is kept) trimmed; never empty.
   // The view lives until the call returns.
   virtual void textRead(std::u16string_view text) = 0;

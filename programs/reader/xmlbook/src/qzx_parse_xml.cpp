@@ -84,7 +84,7 @@ class DocumentWalk : public QzxRootEvents {
     OpenElement& element = open_[size_t(depth)];
     element.kind = classify(name);
     element.name.assign(name);
-    element.attributes = std::move(attributes);
+    element.attributes.swap(attributes);
     element.holdsElement = false;
     if (depth > 0) enter(element, depth);
   }

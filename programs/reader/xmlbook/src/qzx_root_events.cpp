@@ -24,11 +24,19 @@ bool QzxRootEvents::Read(const std::u16string& text) {
   return lumeno::readXmlEvents(text.c_str(), bookDocumentOptions(), *this) && search_ == Search::Done;
 }
 
-void QzxRootEvents::elementStarted(std::u16string_view name, bool isDeclaration,
-                                   std::vector<lumeno::XmlAttribute>& attributes) {
+void QzxRootEvents::passOnStart() {
+  if (!starting_) return;
+  starting_ = false;
+  Started(startName_, startAttributes_, depth_ - rootDepth_);
+  startAttributes_.clear();
+}
+
+void QzxRootEvents::elementStarted(std::u16string_view name, bool isDeclaration) {
+  passOnStart();
   ++depth_;
   if (search_ == Search::Inside) {
-    Started(name, attributes, depth_ - rootDepth_);
+    starting_ = true;
+    startName_.assign(name);
   } else if (search_ == Search::Looking && depth_ == lookingIn_ + 1) {
     holdsElement_ = true;
     if (isDeclaration) {
@@ -37,20 +45,28 @@ void QzxRootEvents::elementStarted(std::u16string_view name, bool isDeclaration,
     } else {
       search_ = Search::Inside;
       rootDepth_ = depth_;
-      Started(name, attributes, 0);
+      starting_ = true;
+      startName_.assign(name);
     }
   }
 }
 
+void QzxRootEvents::attributeRead(lumeno::XmlAttribute& attribute) {
+  if (starting_) startAttributes_.push_back(std::move(attribute));
+}
+
 void QzxRootEvents::textRead(std::u16string_view text) {
+  passOnStart();
   if (search_ == Search::Inside) TextRead(text);
 }
 
 void QzxRootEvents::clearSectionRead(std::u16string_view text, const char16_t* openTag, const char16_t*) {
+  passOnStart();
   if (search_ == Search::Inside && openTag == kCdataOpen) TextRead(text);
 }
 
 void QzxRootEvents::elementEnded() {
+  passOnStart();
   if (search_ == Search::Inside) {
     Ended(depth_ - rootDepth_);
     if (depth_ == rootDepth_) search_ = Search::Done;
