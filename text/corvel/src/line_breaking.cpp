@@ -415,7 +415,8 @@ namespace {
 
 // The room of a kept line's indentation, at most what the line has left.
 void indentLine(LayoutContext& context, ITavik* font, int32_t columns) {
-  const int32_t room = int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
+  const int32_t room =
+      int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
   if (room <= 0) return;
   context.penX += room;
   context.availableWidth -= room;

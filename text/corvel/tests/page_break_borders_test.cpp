@@ -104,7 +104,9 @@ TEST(PageBreakBackgrounds, TheTopBorderAtThePageTopIsNotPaintedOver) {
        {{1, 0, 0xE6E6E6}, {1, 1, 0xFDFDFD}, {1, 52, 0xDCDCDC}}},
       // Cut between its lines: the next page holds no top edge, only the fill.
       {"cut_between_its_lines", boxed + paragraphsOf(12) + "</div>", {{0, 0, 0xE6E6E6}, {1, 0, 0xFDFDFD}}},
-      {"whole_on_one_page", paragraphsOf(2) + boxed + paragraphsOf(2) + "</div>", {{0, 48, 0xE6E6E6}, {0, 49, 0xFDFDFD}}},
+      {"whole_on_one_page",
+       paragraphsOf(2) + boxed + paragraphsOf(2) + "</div>",
+       {{0, 48, 0xE6E6E6}, {0, 49, 0xFDFDFD}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -193,7 +193,9 @@ TEST_F(RendererTest, ThinStrokesOfSmallSymbolsAreDrawn) {
     std::u16string_view symbol;
   };
   const Case cases[] = {
-      {u"NanumGothic", 16, u"→"}, {u"NanumGothic", 12, u"→"}, {u"NanumGothic", 9, u"≡"},
+      {u"NanumGothic", 16, u"→"},
+      {u"NanumGothic", 12, u"→"},
+      {u"NanumGothic", 9, u"≡"},
       {u"Microsoft Sans Serif", 16, u"→"},  // what a family the system lacks draws with
   };
   for (const Case& c : cases) {
