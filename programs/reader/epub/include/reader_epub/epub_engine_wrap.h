@@ -68,6 +68,8 @@ class CEpubEngineWrap : public IEpubReader {
   std::u16string GetMarkableString(int32_t page) override;
   int32_t GetPageMarkPosition(int32_t position) override;
   int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  int32_t GetContentCopyByPage(PageIndex page) override;
+  PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) override;
   int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
   std::u16string GetContentByPage(int32_t page) override;

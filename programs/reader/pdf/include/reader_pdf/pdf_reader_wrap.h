@@ -70,6 +70,8 @@ class CPdfReaderWrap : public COstraNav {
   std::u16string GetMarkableString(int32_t page) override;
   int32_t GetPageMarkPosition(int32_t position) override { return position; }
   int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
+  int32_t GetContentCopyByPage(PageIndex) override { return 0; }
+  PageIndex GetTotalPageBeforeContentCopy(std::u16string_view, int32_t) override { return {}; }
   int32_t GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return offset.value; }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   std::u16string GetContentByPage(int32_t) override { return {}; }
