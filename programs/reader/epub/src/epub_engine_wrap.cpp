@@ -157,16 +157,16 @@ int32_t CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string
   return reader_ ? api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str()) : -1;
 }
 
-int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) {
-  return reader_ ? api_.getMarkablePosition(reader_, page) : 0;
+MarkablePosition CEpubEngineWrap::GetMarkablePosition(PageIndex page) {
+  return {reader_ ? api_.getMarkablePosition(reader_, page.value) : 0};
 }
 
-std::u16string CEpubEngineWrap::GetMarkableString(int32_t page) {
-  return text(reader_ ? api_.getMarkableString(reader_, page) : nullptr);
+std::u16string CEpubEngineWrap::GetMarkableString(PageIndex page) {
+  return text(reader_ ? api_.getMarkableString(reader_, page.value) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) {
-  return reader_ ? api_.getPageMarkPosition(reader_, position) : 0;
+PageIndex CEpubEngineWrap::GetPageMarkPosition(MarkablePosition position) {
+  return {reader_ ? api_.getPageMarkPosition(reader_, position.value) : 0};
 }
 
 int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {

@@ -114,9 +114,9 @@ TEST_F(EngineWrap, DamagedBooksOpenNothingAndAnswerNeutralValues) {
     EXPECT_EQ(wrap.GetToc().GetCount(), 0);
     EXPECT_EQ(wrap.GetPageCount(), 0);
     EXPECT_EQ(wrap.GetLink(u"one.xhtml", u""), -1);
-    EXPECT_EQ(wrap.GetMarkablePosition(1), 0);
-    EXPECT_EQ(wrap.GetMarkableString(1), u"");
-    EXPECT_EQ(wrap.GetPageMarkPosition(5), 0);
+    EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{1}), MarkablePosition{0});
+    EXPECT_EQ(wrap.GetMarkableString(PageIndex{1}), u"");
+    EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{5}), PageIndex{0});
     EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), 0);
     EXPECT_EQ(wrap.GetContentByPage(0), u"");
     EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", Utf8Offset{3}), ObjectIndex{0});

@@ -35,9 +35,9 @@ ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
   if (table_) table_->release(table_);
 }
 
-int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
+PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   const std::u16string content = TextOf(record.content);
-  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position});
+  return {engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position})};
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -50,18 +50,17 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   }
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!lastReadStored_) return {engine_.GetMarkablePosition(0)};
-  return {engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)))};
+  if (!lastReadStored_) return engine_.GetMarkablePosition(PageIndex{0});
+  return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
 }
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
-  const int32_t page = shown.value;
-  const std::u16string content = engine_.GetContentByPage(page);
+  const std::u16string content = engine_.GetContentByPage(shown.value);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(lastRead_.content, content);
-  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
+  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, shown.value - before).value;
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
@@ -76,8 +75,8 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                               &serverRead_);
-  const int32_t page = PageOfRecord(serverRead_);
-  return page < 0 ? -1 : engine_.GetMarkablePosition(page);
+  const PageIndex page = PageOfRecord(serverRead_);
+  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
 template <typename Add>
@@ -98,9 +97,10 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
                                      keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     BookmarkItem item;
-    item.page = PageOfRecord(record);
-    item.totalPositions = engine_.GetMarkablePosition(engine_.GetPageCount());
-    item.position = engine_.GetMarkablePosition(item.page);
+    const PageIndex page = PageOfRecord(record);
+    item.page = page.value;
+    item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
+    item.position = engine_.GetMarkablePosition(page).value;
     item.label = TextOf(record.mark_string);
     item.timeText = TextOf(record.mark_time_text);
     bookmarks_.push_back(std::move(item));
@@ -135,11 +135,11 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   ShelvaneReadInfo record{};
   record.info_type = kNoteBookmark;
   record.mark_time = int64_t(std::time(nullptr));
-  const int32_t page = item.page != 0 ? item.page : engine_.GetPageMarkPosition(item.position);
-  const std::u16string content = engine_.GetContentByPage(page);
+  const PageIndex page = item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
+  const std::u16string content = engine_.GetContentByPage(page.value);
   const int32_t before = engine_.GetTotalPageBeforeContent(content);
   lumeno::copyTruncated(record.content, content);
-  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - before).value;
+  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page.value - before).value;
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
   lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
   return record;
@@ -163,11 +163,11 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
                                                                            int32_t end) {
   auto record = std::make_unique<ShelvaneReadInfo>();
   record->info_type = IsNoteKind(kind) ? kind : kNotePosition;
-  const int32_t page = engine_.GetPageMarkPosition(start);
-  const std::u16string content = engine_.GetContentByPage(page);
+  const PageIndex page = engine_.GetPageMarkPosition(MarkablePosition{start});
+  const std::u16string content = engine_.GetContentByPage(page.value);
   // Offsets are stored per content file: the range is made relative to the
   // file's first position before it is turned into UTF-8 offsets.
-  const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content));
+  const int32_t first = engine_.GetMarkablePosition(PageIndex{engine_.GetTotalPageBeforeContent(content)}).value;
   lumeno::copyTruncated(record->content, content);
   record->mark_position = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first}).value;
   record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first}).value;
@@ -180,7 +180,7 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
-  lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
   return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              record.get()) != 0;

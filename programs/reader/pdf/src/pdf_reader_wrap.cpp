@@ -133,8 +133,8 @@ int32_t CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_
   return page;
 }
 
-std::u16string CPdfReaderWrap::GetMarkableString(int32_t page) {
-  pageLabel_ = u"Page " + lumeno::utf8ToUtf16(std::to_string(page));
+std::u16string CPdfReaderWrap::GetMarkableString(PageIndex page) {
+  pageLabel_ = u"Page " + lumeno::utf8ToUtf16(std::to_string(page.value));
   return pageLabel_;
 }
 

@@ -127,9 +127,9 @@ TEST_F(PdfReaderWrap, PagesPreparedAheadMeasureAndDrawAsPagesLoadedWhenShown) {
 
 TEST_F(PdfReaderWrap, PositionsArePagesAndLabelsNameThem) {
   CPdfReaderWrap wrap(Book("labels.bpdf", pdftest::MakeTestPdf({})));
-  EXPECT_EQ(wrap.GetMarkableString(3), u"Page 3");
-  EXPECT_EQ(wrap.GetMarkablePosition(4), 4);
-  EXPECT_EQ(wrap.GetPageMarkPosition(6), 6);
+  EXPECT_EQ(wrap.GetMarkableString(PageIndex{3}), u"Page 3");
+  EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{4}), MarkablePosition{4});
+  EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{6}), PageIndex{6});
   EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", 2), Utf8Offset{3});
   EXPECT_EQ(wrap.GetContentByPage(1), u"");
   EXPECT_EQ(wrap.GetLink(u"7", u""), 7);

@@ -71,11 +71,11 @@ class COstraNav {
   // The page a link leads to, -1 when it leads nowhere.
   virtual int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
   // The reading position (markable object position) of a page.
-  virtual int32_t GetMarkablePosition(int32_t page) = 0;
+  virtual MarkablePosition GetMarkablePosition(PageIndex page) = 0;
   // A short text naming the page; empty when there is none.
-  virtual std::u16string GetMarkableString(int32_t page) = 0;
+  virtual std::u16string GetMarkableString(PageIndex page) = 0;
   // The page that shows a reading position.
-  virtual int32_t GetPageMarkPosition(int32_t position) = 0;
+  virtual PageIndex GetPageMarkPosition(MarkablePosition position) = 0;
   virtual int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
   // The page of a content file (counted within the file) holding an offset.
   virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;

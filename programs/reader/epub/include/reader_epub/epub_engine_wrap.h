@@ -64,9 +64,9 @@ class CEpubEngineWrap : public IEpubReader {
   int32_t GetPageCount() override { return reader_ ? pageCount_ : 0; }
   int32_t GetLastDrawnPage() override { return lastDrawnPage_; }
   int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
-  int32_t GetMarkablePosition(int32_t page) override;
-  std::u16string GetMarkableString(int32_t page) override;
-  int32_t GetPageMarkPosition(int32_t position) override;
+  MarkablePosition GetMarkablePosition(PageIndex page) override;
+  std::u16string GetMarkableString(PageIndex page) override;
+  PageIndex GetPageMarkPosition(MarkablePosition position) override;
   int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
   int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;

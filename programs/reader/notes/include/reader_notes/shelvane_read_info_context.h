@@ -51,7 +51,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // The record of a range: kind, content file and the range's offsets in it.
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
-  int32_t PageOfRecord(const ShelvaneReadInfo& record);
+  PageIndex PageOfRecord(const ShelvaneReadInfo& record);
   // Walks a list handle of the table, handing every record to add.
   template <typename Add>
   void WalkList(void* list, Add add);

@@ -65,10 +65,10 @@ class CPdfReaderWrap : public COstraNav {
   // A contents link is the page number written in decimal; -1 when it is
   // not one.
   int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
-  int32_t GetMarkablePosition(int32_t page) override { return page; }
+  MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value}; }
   // "Page %d".
-  std::u16string GetMarkableString(int32_t page) override;
-  int32_t GetPageMarkPosition(int32_t position) override { return position; }
+  std::u16string GetMarkableString(PageIndex page) override;
+  PageIndex GetPageMarkPosition(MarkablePosition position) override { return {position.value}; }
   int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
   int32_t GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return offset.value; }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }

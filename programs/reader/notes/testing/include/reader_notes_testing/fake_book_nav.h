@@ -28,10 +28,10 @@ class FakeBookNav : public COstraNav {
   int32_t GetPageCount() override { return kFiles * PagesPerFile(); }
   int32_t GetLastDrawnPage() override { return 0; }
   int32_t GetLink(std::u16string_view, std::u16string_view) override { return -1; }
-  int32_t GetMarkablePosition(int32_t page) override { return page * perPage_; }
-  std::u16string GetMarkableString(int32_t page) override { return u"쪽 " + Digits(page); }
-  int32_t GetPageMarkPosition(int32_t position) override {
-    return std::clamp(position / perPage_, 0, GetPageCount() - 1);
+  MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value * perPage_}; }
+  std::u16string GetMarkableString(PageIndex page) override { return u"쪽 " + Digits(page.value); }
+  PageIndex GetPageMarkPosition(MarkablePosition position) override {
+    return {std::clamp(position.value / perPage_, 0, GetPageCount() - 1)};
   }
   int32_t GetTotalPageBeforeContent(std::u16string_view file) override {
     const int32_t index = FileIndex(file);
