@@ -169,29 +169,29 @@ PageIndex CEpubEngineWrap::GetPageMarkPosition(MarkablePosition position) {
   return {reader_ ? api_.getPageMarkPosition(reader_, position.value) : 0};
 }
 
-int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
-  if (!reader_ || contentFile.empty()) return 0;
-  return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
+PageIndex CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
+  if (!reader_ || contentFile.empty()) return {};
+  return {api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str())};
 }
 
-int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
-  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0;
+PageInFile CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
+  return {reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
 ObjectIndex CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) {
   return {reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
-std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
-  return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
+std::u16string CEpubEngineWrap::GetContentByPage(PageIndex page) {
+  return text(reader_ ? api_.getContentByPage(reader_, page.value) : nullptr);
 }
 
-Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
+Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) {
+  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), page.value) : 0};
 }
 
-Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
+Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) {
+  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), page.value) : 0};
 }
 
 Utf8Offset CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) {

@@ -117,8 +117,8 @@ TEST_F(EngineWrap, DamagedBooksOpenNothingAndAnswerNeutralValues) {
     EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{1}), MarkablePosition{0});
     EXPECT_EQ(wrap.GetMarkableString(PageIndex{1}), u"");
     EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{5}), PageIndex{0});
-    EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), 0);
-    EXPECT_EQ(wrap.GetContentByPage(0), u"");
+    EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), PageIndex{0});
+    EXPECT_EQ(wrap.GetContentByPage(PageIndex{0}), u"");
     EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", Utf8Offset{3}), ObjectIndex{0});
     EXPECT_EQ(wrap.GetPublicationMetadata(), nullptr);
     EXPECT_EQ(wrap.Search(u"x", nullptr, nullptr), -1);

@@ -187,7 +187,8 @@ TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFre
   CEpubEngineWrap& engine = *player.Engine();
   std::vector<int32_t> chapterStarts;
   for (int32_t page = 0; page < player.GetPageCount(); ++page)
-    if (page == 0 || engine.GetContentByPage(page) != engine.GetContentByPage(page - 1)) chapterStarts.push_back(page);
+    if (page == 0 || engine.GetContentByPage(PageIndex{page}) != engine.GetContentByPage(PageIndex{page - 1}))
+      chapterStarts.push_back(page);
   ASSERT_EQ(chapterStarts.size(), 5u);
   // A page into the fourth chapter: chapters on both sides are left.
   ASSERT_GT(chapterStarts[4] - chapterStarts[3], 2);

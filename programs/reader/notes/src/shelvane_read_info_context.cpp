@@ -37,7 +37,7 @@ ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
 
 PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   const std::u16string content = TextOf(record.content);
-  return {engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position})};
+  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position});
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -56,11 +56,11 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
-  const std::u16string content = engine_.GetContentByPage(shown.value);
-  const int32_t before = engine_.GetTotalPageBeforeContent(content);
+  const std::u16string content = engine_.GetContentByPage(shown);
+  const PageIndex fileStart = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(lastRead_.content, content);
-  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, shown.value - before).value;
+  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, shown - fileStart).value;
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
@@ -136,10 +136,10 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   record.info_type = kNoteBookmark;
   record.mark_time = int64_t(std::time(nullptr));
   const PageIndex page = item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
-  const std::u16string content = engine_.GetContentByPage(page.value);
-  const int32_t before = engine_.GetTotalPageBeforeContent(content);
+  const std::u16string content = engine_.GetContentByPage(page);
+  const PageIndex fileStart = engine_.GetTotalPageBeforeContent(content);
   lumeno::copyTruncated(record.content, content);
-  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page.value - before).value;
+  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - fileStart).value;
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
   lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
   return record;
@@ -164,10 +164,10 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   auto record = std::make_unique<ShelvaneReadInfo>();
   record->info_type = IsNoteKind(kind) ? kind : kNotePosition;
   const PageIndex page = engine_.GetPageMarkPosition(MarkablePosition{start});
-  const std::u16string content = engine_.GetContentByPage(page.value);
+  const std::u16string content = engine_.GetContentByPage(page);
   // Offsets are stored per content file: the range is made relative to the
   // file's first position before it is turned into UTF-8 offsets.
-  const int32_t first = engine_.GetMarkablePosition(PageIndex{engine_.GetTotalPageBeforeContent(content)}).value;
+  const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content)).value;
   lumeno::copyTruncated(record->content, content);
   record->mark_position = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first}).value;
   record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first}).value;

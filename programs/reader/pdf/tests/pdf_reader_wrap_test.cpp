@@ -130,8 +130,8 @@ TEST_F(PdfReaderWrap, PositionsArePagesAndLabelsNameThem) {
   EXPECT_EQ(wrap.GetMarkableString(PageIndex{3}), u"Page 3");
   EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{4}), MarkablePosition{4});
   EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{6}), PageIndex{6});
-  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", 2), Utf8Offset{3});
-  EXPECT_EQ(wrap.GetContentByPage(1), u"");
+  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", PageInFile{2}), Utf8Offset{3});
+  EXPECT_EQ(wrap.GetContentByPage(PageIndex{1}), u"");
   EXPECT_EQ(wrap.GetLink(u"7", u""), 7);
   EXPECT_EQ(wrap.GetLink(u"", u""), -1);
   EXPECT_EQ(wrap.GetLink(u"7x", u""), -1);

@@ -76,15 +76,16 @@ class COstraNav {
   virtual std::u16string GetMarkableString(PageIndex page) = 0;
   // The page that shows a reading position.
   virtual PageIndex GetPageMarkPosition(MarkablePosition position) = 0;
-  virtual int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
+  // The first page of a content file: the number of pages before it.
+  virtual PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
   // The page of a content file (counted within the file) holding an offset.
-  virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
+  virtual PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
   // The book-wide object at an offset of a content file.
   virtual ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) = 0;
-  virtual std::u16string GetContentByPage(int32_t page) = 0;
-  // Where a page of a content file (counted within the file) starts and ends.
-  virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
-  virtual Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  virtual std::u16string GetContentByPage(PageIndex page) = 0;
+  // Where a page of a content file starts and ends.
+  virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) = 0;
+  virtual Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) = 0;
   // The offset of an object counted within its content file.
   virtual Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) = 0;
 

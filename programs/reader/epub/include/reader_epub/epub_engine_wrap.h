@@ -67,12 +67,12 @@ class CEpubEngineWrap : public IEpubReader {
   MarkablePosition GetMarkablePosition(PageIndex page) override;
   std::u16string GetMarkableString(PageIndex page) override;
   PageIndex GetPageMarkPosition(MarkablePosition position) override;
-  int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
-  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
+  PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
-  std::u16string GetContentByPage(int32_t page) override;
-  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  std::u16string GetContentByPage(PageIndex page) override;
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) override;
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) override;
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) override;
 
   const EpubPublicationMetadata* GetPublicationMetadata() override;

@@ -69,12 +69,12 @@ class CPdfReaderWrap : public COstraNav {
   // "Page %d".
   std::u16string GetMarkableString(PageIndex page) override;
   PageIndex GetPageMarkPosition(MarkablePosition position) override { return {position.value}; }
-  int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
-  int32_t GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return offset.value; }
+  PageIndex GetTotalPageBeforeContent(std::u16string_view) override { return {}; }
+  PageInFile GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
-  std::u16string GetContentByPage(int32_t) override { return {}; }
-  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile}; }
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile + 1}; }
+  std::u16string GetContentByPage(PageIndex) override { return {}; }
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, PageInFile page) override { return {page.value}; }
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, PageInFile page) override { return {page.value + 1}; }
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
     return {objectInFile.value};
   }
