@@ -153,8 +153,11 @@ int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   return pageCount_ = api_.getPageCount(reader_);
 }
 
-int32_t CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
-  return reader_ ? api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str()) : -1;
+std::optional<PageIndex> CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
+  if (!reader_) return std::nullopt;
+  const int32_t page = api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str());
+  if (page == -1) return std::nullopt;
+  return PageIndex{page};
 }
 
 MarkablePosition CEpubEngineWrap::GetMarkablePosition(PageIndex page) {

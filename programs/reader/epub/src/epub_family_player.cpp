@@ -224,7 +224,9 @@ void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, MarkablePosi
   }
 }
 
-void CEpubFamilyPlayer::LayOutShownPages(MarkablePosition anchor) { LayOutPagesAround(0, View().twoPageView ? 1 : 0, anchor); }
+void CEpubFamilyPlayer::LayOutShownPages(MarkablePosition anchor) {
+  LayOutPagesAround(0, View().twoPageView ? 1 : 0, anchor);
+}
 
 void CEpubFamilyPlayer::FinishLayout() {
   if (!layoutLeft_) return;
@@ -434,8 +436,9 @@ CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageR
       shown.pages.push_back({-1, -1, -1, -1});
       continue;
     }
-    shown.pages.push_back({engine_->GetMarkablePosition(PageIndex{page}).value, engine_->GetMarkablePosition(PageIndex{page + 1}).value,
-                           engine_->IsPageAlone(page), engine_->IsPageStale(page)});
+    shown.pages.push_back({engine_->GetMarkablePosition(PageIndex{page}).value,
+                           engine_->GetMarkablePosition(PageIndex{page + 1}).value, engine_->IsPageAlone(page),
+                           engine_->IsPageStale(page)});
   }
   return shown;
 }
@@ -512,9 +515,9 @@ bool CEpubFamilyPlayer::ClickLink(POINT point, LinkTarget& link) {
     link.target = href;
     return true;
   }
-  const int32_t page = engine_->GetLink(parts.file, parts.anchor);
-  if (page == -1) return false;
-  link.position = engine_->GetMarkablePosition(PageIndex{page}).value;
+  const std::optional<PageIndex> page = engine_->GetLink(parts.file, parts.anchor);
+  if (!page) return false;
+  link.position = engine_->GetMarkablePosition(*page).value;
   link.target = parts.file;
   return true;
 }
@@ -526,12 +529,14 @@ std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
   // The page after the shown ones, never past the end: the last spread of
   // an odd page count still holds its bookmarks.
   const int32_t after = std::min(currentPage_ + step, pageCount_);
-  return {engine_->GetMarkablePosition(PageIndex{currentPage_}).value, engine_->GetMarkablePosition(PageIndex{after}).value};
+  return {engine_->GetMarkablePosition(PageIndex{currentPage_}).value,
+          engine_->GetMarkablePosition(PageIndex{after}).value};
 }
 
 double CEpubFamilyPlayer::ShownPercentNow() {
   const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
-  return ShownPercent(PageIndex{after - 1}, pageCount_, engine_->GetMarkablePosition(PageIndex{after}), totalPositions_);
+  return ShownPercent(PageIndex{after - 1}, pageCount_, engine_->GetMarkablePosition(PageIndex{after}),
+                      totalPositions_);
 }
 
 const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {

@@ -238,7 +238,8 @@ TEST_F(RealBooks, AnOpenShowsThePlaceReadAfterItsChaptersAndEndsPaginatedAsAWhol
   EXPECT_EQ(player.GetShownPage(), readPage);
   EXPECT_FALSE(engine.IsPageStale(readPage));
   EXPECT_FALSE(engine.IsPageStale(0)) << "the chapters before it place the position";
-  for (int32_t page = 0; page <= readPage; ++page) EXPECT_EQ(engine.GetMarkablePosition(PageIndex{page}).value, expected[size_t(page)]);
+  for (int32_t page = 0; page <= readPage; ++page)
+    EXPECT_EQ(engine.GetMarkablePosition(PageIndex{page}).value, expected[size_t(page)]);
 
   int32_t steps = 0;
   while (player.ContinueLayout()) ++steps;

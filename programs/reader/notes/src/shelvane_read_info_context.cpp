@@ -135,7 +135,8 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   ShelvaneReadInfo record{};
   record.info_type = kNoteBookmark;
   record.mark_time = int64_t(std::time(nullptr));
-  const PageIndex page = item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
+  const PageIndex page =
+      item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
   const std::u16string content = engine_.GetContentByPage(page);
   const PageIndex fileStart = engine_.GetTotalPageBeforeContent(content);
   lumeno::copyTruncated(record.content, content);
@@ -180,7 +181,8 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
-  lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->mark_progress,
+                        PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
   return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              record.get()) != 0;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,9 @@ class COstraNav {
 
   virtual CToc& GetToc() = 0;
   virtual int32_t GetPageCount() = 0;
-  virtual int32_t GetLastDrawnPage() = 0;
-  // The page a link leads to, -1 when it leads nowhere.
-  virtual int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
+  virtual PageIndex GetLastDrawnPage() = 0;
+  // The page a link leads to, none when it leads nowhere.
+  virtual std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
   // The reading position (markable object position) of a page.
   virtual MarkablePosition GetMarkablePosition(PageIndex page) = 0;
   // A short text naming the page; empty when there is none.

@@ -62,8 +62,8 @@ class CEpubEngineWrap : public IEpubReader {
 
   CToc& GetToc() override { return toc_; }
   int32_t GetPageCount() override { return reader_ ? pageCount_ : 0; }
-  int32_t GetLastDrawnPage() override { return lastDrawnPage_; }
-  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  PageIndex GetLastDrawnPage() override { return {lastDrawnPage_}; }
+  std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
   MarkablePosition GetMarkablePosition(PageIndex page) override;
   std::u16string GetMarkableString(PageIndex page) override;
   PageIndex GetPageMarkPosition(MarkablePosition position) override;

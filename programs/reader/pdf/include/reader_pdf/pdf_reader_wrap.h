@@ -61,10 +61,10 @@ class CPdfReaderWrap : public COstraNav {
   // first pages shown do not need.
   CToc& GetToc() override;
   int32_t GetPageCount() override;
-  int32_t GetLastDrawnPage() override { return currentPage_; }
-  // A contents link is the page number written in decimal; -1 when it is
+  PageIndex GetLastDrawnPage() override { return {currentPage_}; }
+  // A contents link is the page number written in decimal; none when it is
   // not one.
-  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
   MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value}; }
   // "Page %d".
   std::u16string GetMarkableString(PageIndex page) override;

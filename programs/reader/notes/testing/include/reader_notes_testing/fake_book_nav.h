@@ -26,8 +26,8 @@ class FakeBookNav : public COstraNav {
 
   CToc& GetToc() override { return toc_; }
   int32_t GetPageCount() override { return kFiles * PagesPerFile(); }
-  int32_t GetLastDrawnPage() override { return 0; }
-  int32_t GetLink(std::u16string_view, std::u16string_view) override { return -1; }
+  PageIndex GetLastDrawnPage() override { return {}; }
+  std::optional<PageIndex> GetLink(std::u16string_view, std::u16string_view) override { return std::nullopt; }
   MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value * perPage_}; }
   std::u16string GetMarkableString(PageIndex page) override { return u"쪽 " + Digits(page.value); }
   PageIndex GetPageMarkPosition(MarkablePosition position) override {
@@ -51,7 +51,9 @@ class FakeBookNav : public COstraNav {
   Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, PageInFile page) override {
     return {page.value * perPage_ * kBytesPerObject};
   }
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, PageInFile) override { return {perPage_ * kBytesPerObject}; }
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, PageInFile) override {
+    return {perPage_ * kBytesPerObject};
+  }
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
     return {objectInFile.value * kBytesPerObject};
   }
