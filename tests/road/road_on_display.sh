@@ -3,13 +3,17 @@
 # with a window manager (not offscreen), as a person sees them after
 # scripts/run: the shelf with the member's library, the log-in and the
 # purchases, a book double-clicked in the library and a few pages read, the
-# shelf again with the book's progress.
+# shelf again with the book's progress.  A desktop session has a session
+# bus: without one every Qt program on X forks to autolaunch a bus (Qt's
+# accessibility asks for it as the first widget is named), and a child forked
+# beside a running thread can hang before its exec, leaving the window
+# unbuilt.
 #   road_on_display.sh ROAD SHOT_FOLDER
 set -euo pipefail
 road=$1
 shots=$2
 rm -rf "$shots"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
   trap "kill $wm 2>/dev/null; wait $wm 2>/dev/null || true" EXIT

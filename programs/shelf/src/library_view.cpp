@@ -222,6 +222,10 @@ void CSub1Dlg::refreshReadingState() {
     // The recent reads' shelf gains the book just read.
     if (showsRecent && !listed && read->getKind() != DownloadDTO::kDownload) changed = true;
   }
+  // A book read without a row of its own here (an episode inside its
+  // serial's row, a book of another shelf) still changes the recent count.
+  for (const auto& row : shelfList_->rows())
+    if (row->getId() == 0 && row->getBookCount() != library.getRecentReadCount(kRecentReadCount, adultView_)) changed = true;
   if (!changed) return;
   refreshShelfCounts();
   if (showsRecent) reloadBooks();

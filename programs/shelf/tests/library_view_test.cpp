@@ -625,5 +625,28 @@ TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTh
   testing::saveScreenshot(*window_, QStringLiteral("library-grid-read"));
 }
 
+// The list shows a serial as one group row, so the episode the reader
+// closed has no row of its own: the recent reads' count still takes it.
+TEST_F(LibraryViewTest, AnEpisodeReadWhileItsSerialIsListedCountsAmongTheRecentReads) {
+  const int serial = indexOf(u"연재 소설");
+  ASSERT_GE(serial, 0);
+  view().onEntryDoubleClicked(serial);
+  ASSERT_TRUE(view().groupView());
+  ASSERT_FALSE(view().items().empty());
+  const int32_t episode = view().items()[0]->getDownloadId();
+  view().leaveGroup();
+  const auto recentCount = [&] { return view().shelfList()->rows()[0]->getBookCount(); };
+  const int32_t before = recentCount();
+
+  auto row = library().selectDownload(episode);
+  ASSERT_TRUE(row);
+  row->setLastReadTime(1767200000);
+  row->setReadProgress(u"12.5");
+  library().updateLastRead(row.get());
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window_.get(), &activate);
+  EXPECT_EQ(recentCount(), before + 1);
+}
+
 }  // namespace
 }  // namespace lumeno::shelfapp

@@ -69,9 +69,27 @@ LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char
 }
 
 LUMENO_API int32_t EpubReader_getTotalPageBeforeContent(EpubReader* reader, const char16_t* href) {
+  return EpubReader_getTotalPageBeforeContentCopy(reader, href, 0);
+}
+
+LUMENO_API int32_t EpubReader_getContentCopyByPage(EpubReader* reader, int32_t page) {
+  if (!reader) return -1;
+  return lumeno::guarded(-1, [&] {
+    PageLocation location;
+    if (page < 0 || !locatePage(*reader, page, location)) return -1;
+    const std::u16string& path = reader->items[location.item].path;
+    int32_t copy = 0;
+    for (size_t i = 0; i < location.item; ++i) copy += reader->items[i].path == path ? 1 : 0;
+    return copy;
+  });
+}
+
+LUMENO_API int32_t EpubReader_getTotalPageBeforeContentCopy(EpubReader* reader, const char16_t* href, int32_t copy) {
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
-    EpubSpineItem* target = findCountedItem(*reader, href);
+    EpubSpineItem* target = findCopy(*reader, href, copy);
+    if (!target) target = findItem(*reader, href);
+    if (target) loadPendingThroughItem(*reader, size_t(target - reader->items.data()));
     int32_t pages = target ? target->blankBefore : 0;
     for (const EpubSpineItem& item : reader->items) {
       if (&item == target) break;
@@ -99,6 +117,7 @@ LUMENO_API void EpubReader_draw(EpubReader* reader, int32_t page, HDC dc, const 
     reader->drawScrapCallback = scrapDraw;
     reader->drawScrapUserData = userData;
     reader->drawObjectOffset = location.objectsBefore;
+    seedCopyScraps(*reader, location.item);
     EpubRender_draw(reader->engine, reader->items[location.item].path.c_str(), location.pageInItem, dc, area,
                     forwardScrapDraw, reader);
     reader->drawScrapCallback = nullptr;

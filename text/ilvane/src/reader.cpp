@@ -113,6 +113,15 @@ EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href) {
   return item;
 }
 
+EpubSpineItem* findCopy(EpubReader& reader, const char16_t* href, int32_t copy) {
+  EpubSpineItem* first = findItem(reader, href);
+  if (!first || copy < 0) return nullptr;
+  for (EpubSpineItem* item = first; item != reader.items.data() + reader.items.size(); ++item) {
+    if (item->path == first->path && copy-- == 0) return item;
+  }
+  return nullptr;
+}
+
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href) {
   if (const EpubSpineItem* item = findCountedItem(reader, href)) return item->path;
   return resolvePackagePath(reader.packageFolder, href);

@@ -36,6 +36,17 @@ struct EpubSpineItem {
   int32_t blankAfter = 0;
 };
 
+// A highlight or underline of an item whose document the spine lists more
+// than once, in the item's own object indexes.
+struct CopyScrap {
+  size_t item = 0;
+  int32_t kind = 0;
+  int32_t first = 0;
+  int32_t end = 0;
+  COLORREF color = 0;
+  int32_t alpha = 0;
+};
+
 // The book pages the item takes: its own and the blank ones around them.
 inline int32_t bookPagesOf(const EpubSpineItem& item) { return item.blankBefore + item.pageCount + item.blankAfter; }
 
@@ -112,6 +123,13 @@ struct EpubReader {
   std::unique_ptr<EpubPublicationMetadata> metadata;
   std::unique_ptr<ilvane::SpineListRecord> spineList;
   std::unique_ptr<ilvane::NavMapRecord> navMap;
+
+  // The engine keeps scraps per document, and every copy of a document the
+  // spine lists more than once shares one: the scraps of such items are
+  // kept here, and the engine holds those of one copy at a time, the one
+  // whose page was drawn last (by document path).
+  std::vector<ilvane::CopyScrap> copyScraps;
+  std::unordered_map<std::u16string, size_t> seededCopies;
 };
 
 namespace ilvane {
@@ -142,6 +160,9 @@ EpubSpineItem* findItem(EpubReader& reader, const char16_t* href);
 // before it, are counted, not estimated.  Every query naming an item by
 // href goes through it.
 EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href);
+// The item of findItem's path that the spine lists copy times before it
+// (copy 0 is findItem's item); null when the spine has fewer copies.
+EpubSpineItem* findCopy(EpubReader& reader, const char16_t* href, int32_t copy);
 // The path of findCountedItem's item, or href resolved against the package
 // folder when no item has it; href must not be null.
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href);
@@ -166,6 +187,15 @@ void loadPendingThroughItem(EpubReader& reader, size_t index);
 // The item holding book page (page minus the pages before it is below its
 // page count); false when none does.
 bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location);
+
+// Whether another item of the spine names the document of the item at index.
+bool isRepeated(const EpubReader& reader, size_t index);
+// Whether the engine holds the scraps of the item at index (a repeated
+// document's current copy, or any item of a document listed once).
+bool holdsScrapsOf(const EpubReader& reader, size_t index);
+// Gives the engine the scraps of the repeated item at index in place of the
+// copy's it held; before a page of the item is drawn.
+void seedCopyScraps(EpubReader& reader, size_t index);
 
 // Places the blank pages of two-page spreads (placeSpreads), then counts
 // the book's pages; after every change of an item's page count.

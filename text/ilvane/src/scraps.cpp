@@ -1,15 +1,17 @@
 // Highlights, underlines (scraps) and the selection over book ranges and
-// one-item ranges.  The reader keeps no scrap of its own: a book range goes
-// to the item holding its first object, shifted into that item; a range
-// that starts in one item and ends in a later one reaches the first item
-// with an end beyond that item's objects.
+// one-item ranges.  A book range goes to the item holding its first object,
+// shifted into that item; a range that starts in one item and ends in a
+// later one reaches the first item with an end beyond that item's objects.
+// The engine keeps the scraps, except those of the copies of a document the
+// spine lists more than once, which the reader keeps and hands the engine
+// one copy at a time (seedCopyScraps).
 #include "platform/export_boundary.h"
 #include "reader.h"
 
 namespace ilvane {
 namespace {
 
-// Calls operation (item path, first, end) for the item holding book index
+// Calls operation (item index, first, end) for the item holding book index
 // first; nothing when first lies beyond the book.  Index comparisons are
 // unsigned, so a negative first lies beyond every item.
 template <typename Result, typename Operation>
@@ -18,9 +20,9 @@ Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failur
   return lumeno::guarded(failure, [&] {
     // Ranges past items that wait since the open are placed exactly.
     loadPendingThroughPosition(*reader, first);
-    for (const EpubSpineItem& item : reader->items) {
-      int32_t objects = objectCountOf(*reader, item);
-      if (uint32_t(first) < uint32_t(objects)) return operation(item.path.c_str(), first, end);
+    for (size_t index = 0; index < reader->items.size(); ++index) {
+      int32_t objects = objectCountOf(*reader, reader->items[index]);
+      if (uint32_t(first) < uint32_t(objects)) return operation(index, first, end);
       first = shiftIndex(first, objects);
       end = shiftIndex(end, objects);
     }
@@ -39,15 +41,56 @@ Result onResolvedHref(EpubReader* reader, const char16_t* href, Result failure, 
   });
 }
 
+// The first kept scrap of the item covering [first, end), as the engine
+// finds one; null when none does.
+CopyScrap* coveringCopyScrap(EpubReader& reader, size_t index, int32_t first, int32_t end) {
+  for (CopyScrap& scrap : reader.copyScraps)
+    if (scrap.item == index && scrap.first <= first && end <= scrap.end) return &scrap;
+  return nullptr;
+}
+
 }  // namespace
+
+bool isRepeated(const EpubReader& reader, size_t index) {
+  for (size_t other = 0; other < reader.items.size(); ++other)
+    if (other != index && reader.items[other].path == reader.items[index].path) return true;
+  return false;
+}
+
+bool holdsScrapsOf(const EpubReader& reader, size_t index) {
+  if (!isRepeated(reader, index)) return true;
+  const auto seeded = reader.seededCopies.find(reader.items[index].path);
+  return seeded != reader.seededCopies.end() && seeded->second == index;
+}
+
+void seedCopyScraps(EpubReader& reader, size_t index) {
+  if (holdsScrapsOf(reader, index)) return;
+  const std::u16string& path = reader.items[index].path;
+  const auto seeded = reader.seededCopies.find(path);
+  // Each removal takes the first scrap covering a range of the copy held, so
+  // with one removal per kept range every scrap of that copy goes.
+  if (seeded != reader.seededCopies.end()) {
+    for (const CopyScrap& scrap : reader.copyScraps)
+      if (scrap.item == seeded->second) EpubRender_removeScrap(reader.engine, path.c_str(), scrap.first, scrap.end);
+  }
+  for (const CopyScrap& scrap : reader.copyScraps) {
+    if (scrap.item == index)
+      EpubRender_addScrap(reader.engine, path.c_str(), scrap.kind, scrap.first, scrap.end, scrap.color, scrap.alpha);
+  }
+  reader.seededCopies[path] = index;
+}
+
 }  // namespace ilvane
 
 using namespace ilvane;
 
 LUMENO_API void EpubReader_addScrap(EpubReader* reader, int32_t kind, int32_t first, int32_t end, COLORREF color,
                                     int32_t alpha) {
-  onBookRange(reader, first, end, 0, [&](const char16_t* path, int32_t itemFirst, int32_t itemEnd) {
-    EpubRender_addScrap(reader->engine, path, kind, itemFirst, itemEnd, color, alpha);
+  onBookRange(reader, first, end, 0, [&](size_t index, int32_t itemFirst, int32_t itemEnd) {
+    if (isRepeated(*reader, index))
+      reader->copyScraps.push_back(CopyScrap{index, kind, itemFirst, itemEnd, color, alpha});
+    if (holdsScrapsOf(*reader, index))
+      EpubRender_addScrap(reader->engine, reader->items[index].path.c_str(), kind, itemFirst, itemEnd, color, alpha);
     return 0;
   });
 }
@@ -62,8 +105,14 @@ LUMENO_API void EpubReader_addContentScrap(EpubReader* reader, const char16_t* h
 
 LUMENO_API void EpubReader_modifyScrap(EpubReader* reader, int32_t first, int32_t end, int32_t kind, COLORREF color,
                                        int32_t alpha) {
-  onBookRange(reader, first, end, 0, [&](const char16_t* path, int32_t itemFirst, int32_t itemEnd) {
-    EpubRender_modifyScrap(reader->engine, path, itemFirst, itemEnd, kind, color, alpha);
+  onBookRange(reader, first, end, 0, [&](size_t index, int32_t itemFirst, int32_t itemEnd) {
+    if (CopyScrap* scrap = coveringCopyScrap(*reader, index, itemFirst, itemEnd)) {
+      if (kind == EPUB_SCRAP_FILL || kind == EPUB_SCRAP_UNDERLINE) scrap->kind = kind;
+      scrap->color = color;
+      scrap->alpha = alpha;
+    }
+    if (holdsScrapsOf(*reader, index))
+      EpubRender_modifyScrap(reader->engine, reader->items[index].path.c_str(), itemFirst, itemEnd, kind, color, alpha);
     return 0;
   });
 }
@@ -77,8 +126,11 @@ LUMENO_API void EpubReader_modifyContentScrap(EpubReader* reader, const char16_t
 }
 
 LUMENO_API void EpubReader_removeScrap(EpubReader* reader, int32_t first, int32_t end) {
-  onBookRange(reader, first, end, 0, [&](const char16_t* path, int32_t itemFirst, int32_t itemEnd) {
-    EpubRender_removeScrap(reader->engine, path, itemFirst, itemEnd);
+  onBookRange(reader, first, end, 0, [&](size_t index, int32_t itemFirst, int32_t itemEnd) {
+    if (CopyScrap* scrap = coveringCopyScrap(*reader, index, itemFirst, itemEnd))
+      reader->copyScraps.erase(reader->copyScraps.begin() + (scrap - reader->copyScraps.data()));
+    if (holdsScrapsOf(*reader, index))
+      EpubRender_removeScrap(reader->engine, reader->items[index].path.c_str(), itemFirst, itemEnd);
     return 0;
   });
 }
@@ -92,8 +144,9 @@ LUMENO_API void EpubReader_removeContentScrap(EpubReader* reader, const char16_t
 
 LUMENO_API const char16_t* EpubReader_getScrapText(EpubReader* reader, int32_t first, int32_t end) {
   return onBookRange(reader, first, end, static_cast<const char16_t*>(nullptr),
-                     [&](const char16_t* path, int32_t itemFirst, int32_t itemEnd) {
-                       return EpubRender_getScrapText(reader->engine, path, itemFirst, itemEnd);
+                     [&](size_t index, int32_t itemFirst, int32_t itemEnd) {
+                       return EpubRender_getScrapText(reader->engine, reader->items[index].path.c_str(), itemFirst,
+                                                      itemEnd);
                      });
 }
 
@@ -106,6 +159,8 @@ LUMENO_API const char16_t* EpubReader_getContentScrapText(EpubReader* reader, co
 
 LUMENO_API void EpubReader_clearScrap(EpubReader* reader) {
   if (!reader) return;
+  reader->copyScraps.clear();
+  reader->seededCopies.clear();
   for (const EpubSpineItem& item : reader->items) EpubRender_clearScrap(reader->engine, item.path.c_str());
 }
 
@@ -118,8 +173,9 @@ LUMENO_API void EpubReader_clearContentScrap(EpubReader* reader, const char16_t*
 
 LUMENO_API void EpubReader_drawSelectionBox(EpubReader* reader, HDC dc, const RECT* area, int32_t first, int32_t end,
                                             COLORREF color, int32_t alpha) {
-  onBookRange(reader, first, end, 0, [&](const char16_t* path, int32_t itemFirst, int32_t itemEnd) {
-    EpubRender_drawSelectionBox(reader->engine, path, dc, area, itemFirst, itemEnd, color, alpha);
+  onBookRange(reader, first, end, 0, [&](size_t index, int32_t itemFirst, int32_t itemEnd) {
+    EpubRender_drawSelectionBox(reader->engine, reader->items[index].path.c_str(), dc, area, itemFirst, itemEnd,
+                                color, alpha);
     return 0;
   });
 }

@@ -256,6 +256,43 @@ TEST_F(ThreeItemBook, ReportsScrapRangesAsBookIndexesWhileDrawing) {
   EpubReader_draw(reader(), 3, nullptr, &area, nullptr, nullptr);  // no host callback: nothing to report to
 }
 
+TEST(BookScraps, AScrapOnOneCopyOfARepeatedItemIsDrawnOnThatCopyOnly) {
+  // a.xhtml (objects 0-14), then b.xhtml three times: objects 15-34, 35-54
+  // and 55-74, pages 2-3, 4-5 and 6-7.
+  TestBook book({{u"a.xhtml", objects(15)}, {u"b.xhtml", objects(20)}, {u"b.xhtml", objects(20)},
+                 {u"b.xhtml", objects(20)}});
+  EpubReader* reader = book.reader();
+  ASSERT_TRUE(EpubReader_loadAll(reader, nullptr, nullptr));
+  auto drawn = [&](int32_t page) {
+    std::vector<std::pair<int32_t, int32_t>> reported;
+    auto collect = [](void* userData, int32_t, const RECT*, int32_t first, int32_t end) {
+      static_cast<std::vector<std::pair<int32_t, int32_t>>*>(userData)->push_back({first, end});
+    };
+    RECT area{0, 0, 600, 100};
+    EpubReader_draw(reader, page, nullptr, &area, collect, &reported);
+    return reported;
+  };
+  using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+  EpubReader_addScrap(reader, 0, 16, 18, 0x00FF00, 80);  // first copy
+  EpubReader_addScrap(reader, 0, 58, 62, 0x00FF00, 80);  // third copy
+  EpubReader_addScrap(reader, 0, 1, 3, 0x00FF00, 80);    // a.xhtml, listed once
+  const struct {
+    int32_t page;
+    Ranges reported;
+  } draws[] = {{6, {{58, 62}}}, {2, {{16, 18}}}, {4, {}}, {6, {{58, 62}}}, {0, {{1, 3}}}, {2, {{16, 18}}}};
+  for (const auto& draw : draws) EXPECT_EQ(drawn(draw.page), draw.reported) << draw.page;
+
+  EpubReader_removeScrap(reader, 58, 62);
+  EXPECT_EQ(drawn(6), Ranges{});
+  EXPECT_EQ(drawn(2), (Ranges{{16, 18}}));
+  EpubReader_addScrap(reader, 0, 38, 40, 0x00FF00, 80);  // second copy, while the first is drawn
+  EXPECT_EQ(drawn(2), (Ranges{{16, 18}}));
+  EXPECT_EQ(drawn(4), (Ranges{{38, 40}}));
+  EpubReader_clearScrap(reader);
+  EXPECT_EQ(drawn(4), Ranges{});
+  EXPECT_EQ(drawn(2), Ranges{});
+}
+
 TEST(BookLinks, FindsAnchorsAsBookAndItemPages) {
   TestBook book({{u"a.xhtml", "[top]" + objects(25)}, {u"c.xhtml", objects(35) + "[end]" + objects(10)}});
   ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
@@ -366,6 +403,43 @@ TEST(BookLoading, ItemsNamingOneDocumentShareItsLayout) {
   EXPECT_EQ(loadsOf("OEBPS/a.xhtml"), 1);
   EXPECT_EQ(loadsOf("OEBPS/c.xhtml"), 0);
   EXPECT_EQ(EpubReader_getPageCount(book.reader()), 14);
+}
+
+TEST(BookLoading, EachCopyOfARepeatedItemHasItsOwnPages) {
+  // b.xhtml (two pages) listed three times, once after c.xhtml.
+  const std::vector<SpineEntry> spine{{u"a.xhtml", objects(15)},
+                                      {u"b.xhtml", objects(20)},
+                                      {u"b.xhtml", objects(20)},
+                                      {u"c.xhtml", objects(5)},
+                                      {u"b.xhtml", objects(20)}};
+  TestBook book(spine);
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  ASSERT_EQ(EpubReader_getPageCount(book.reader()), 9);
+  const std::pair<int32_t, int32_t> copyOfPage[] = {{-1, -1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1},
+                                                    {5, 1},   {6, 0}, {7, 2}, {8, 2}, {9, -1}};
+  for (auto [page, copy] : copyOfPage) EXPECT_EQ(EpubReader_getContentCopyByPage(book.reader(), page), copy) << page;
+
+  const struct {
+    const char16_t* href;
+    int32_t copy;
+    int32_t firstPage;
+  } starts[] = {
+      {u"b.xhtml", 0, 2}, {u"b.xhtml", 1, 4}, {u"b.xhtml", 2, 7},
+      {u"b.xhtml", 3, 2},  // a copy the spine does not have: the first
+      {u"b.xhtml", -1, 2}, {u"a.xhtml", 1, 0}, {u"c.xhtml", 0, 6},
+      {u"nowhere.xhtml", 1, 9},  // as for the first copy: the page count
+  };
+  for (const auto& start : starts)
+    EXPECT_EQ(EpubReader_getTotalPageBeforeContentCopy(book.reader(), start.href, start.copy), start.firstPage)
+        << start.copy;
+
+  // Opened with only the first item laid out, the items up to the copy are
+  // laid out before its pages are counted.
+  TestBook waiting(spine);
+  ASSERT_TRUE(EpubReader_loadAround(waiting.reader(), 0, nullptr, nullptr));
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_getTotalPageBeforeContentCopy(waiting.reader(), u"b.xhtml", 2), 7);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/b.xhtml)", "xhtml(OEBPS/c.xhtml)"}));
 }
 
 TEST(BookLoading, HrefsResolveExactlySoAMissingChapterIsReported) {

@@ -1,6 +1,7 @@
 // The engine wrapper shared by the EPUB and KPC players; see epub_engine_wrap.h.
 #include "reader_epub/epub_engine_wrap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "reader_epub/toc.h"
@@ -175,6 +176,15 @@ PageIndex CEpubEngineWrap::GetPageMarkPosition(MarkablePosition position) {
 PageIndex CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
   if (!reader_ || contentFile.empty()) return {};
   return {api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str())};
+}
+
+int32_t CEpubEngineWrap::GetContentCopyByPage(PageIndex page) {
+  return reader_ ? std::max(0, api_.getContentCopyByPage(reader_, page.value)) : 0;
+}
+
+PageIndex CEpubEngineWrap::GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) {
+  if (!reader_ || contentFile.empty()) return {};
+  return {api_.getTotalPageBeforeContentCopy(reader_, std::u16string(contentFile).c_str(), copy)};
 }
 
 PageInFile CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {

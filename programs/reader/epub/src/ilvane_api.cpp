@@ -32,6 +32,8 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_getMarkableString,
       EpubReader_getPageMarkPosition,
       EpubReader_getTotalPageBeforeContent,
+      EpubReader_getContentCopyByPage,
+      EpubReader_getTotalPageBeforeContentCopy,
       EpubReader_getContentPageAtPosUTF8,
       EpubReader_convertObjectIndexUTF16,
       EpubReader_getContentByPage,

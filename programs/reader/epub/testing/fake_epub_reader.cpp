@@ -57,6 +57,14 @@ struct FakeReader {
       if (book.items[i].href == href) return int32_t(i);
     return -1;
   }
+  // The item that is the copy-th listing of href's item; -1 when there are fewer.
+  int32_t itemOfCopy(const char16_t* href, int32_t copy) const {
+    const int32_t first = itemOf(href);
+    if (first < 0) return -1;
+    for (size_t i = size_t(first); i < book.items.size(); ++i)
+      if (book.items[i].href == book.items[size_t(first)].href && copy-- == 0) return int32_t(i);
+    return -1;
+  }
   int32_t itemOfPage(int32_t page) const {
     for (size_t i = 0; i < book.items.size(); ++i)
       if (page >= itemFirstPage[i] && page < itemFirstPage[i + 1]) return int32_t(i);
@@ -285,6 +293,21 @@ int32_t getTotalPageBeforeContent(EpubReader* reader, const char16_t* href) {
   return item < 0 ? r.pageCount() : r.itemFirstPage[item];
 }
 
+int32_t getContentCopyByPage(EpubReader* reader, int32_t page) {
+  FakeReader& r = *fake(reader);
+  const int32_t item = r.itemOfPage(page);
+  if (item < 0) return -1;
+  int32_t copy = 0;
+  for (int32_t i = 0; i < item; ++i) copy += r.book.items[size_t(i)].href == r.book.items[size_t(item)].href ? 1 : 0;
+  return copy;
+}
+
+int32_t getTotalPageBeforeContentCopy(EpubReader* reader, const char16_t* href, int32_t copy) {
+  FakeReader& r = *fake(reader);
+  const int32_t item = r.itemOfCopy(href, copy);
+  return item < 0 ? getTotalPageBeforeContent(reader, href) : r.itemFirstPage[size_t(item)];
+}
+
 // UTF-8 offsets of the fake are object indexes within the item.
 int32_t getContentPageAtPosUTF8(EpubReader* reader, const char16_t* href, int32_t offset) {
   FakeReader& r = *fake(reader);
@@ -433,6 +456,8 @@ const EpubReaderApi& fakeApi() {
       getMarkableString,
       getPageMarkPosition,
       getTotalPageBeforeContent,
+      getContentCopyByPage,
+      getTotalPageBeforeContentCopy,
       getContentPageAtPosUTF8,
       convertObjectIndexUTF16,
       getContentByPage,

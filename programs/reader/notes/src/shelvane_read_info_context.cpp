@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/text.h"
+#include "reader_notes/copy_offset.h"
 #include "reader_notes/percent_text.h"
 
 namespace Qorin {
@@ -37,7 +38,30 @@ ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
 
 PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   const std::u16string content = TextOf(record.content);
-  return engine_.GetTotalPageBeforeContent(content) + engine_.GetContentPageAtPosUTF8(content, Utf8Offset{record.mark_position});
+  const CopyOffset place = ReadCopyOffset(record.mark_position);
+  return engine_.GetTotalPageBeforeContentCopy(content, place.copy) +
+         engine_.GetContentPageAtPosUTF8(content, place.offset);
+}
+
+void ShelvaneReadInfoContext::PlaceOnPage(ShelvaneReadInfo& record, PageIndex page) {
+  const std::u16string content = engine_.GetContentByPage(page);
+  const int32_t copy = engine_.GetContentCopyByPage(page);
+  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
+  lumeno::copyTruncated(record.content, content);
+  record.mark_position = StoredCopyOffset({copy, engine_.GetContentObjectIndexUTF8(content, page - copyStart)});
+}
+
+MarkablePosition ShelvaneReadInfoContext::FirstPositionOfCopy(std::u16string_view content, int32_t copy) {
+  return engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContentCopy(content, copy));
+}
+
+ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content, int32_t stored) {
+  const CopyOffset place = ReadCopyOffset(stored);
+  // The wrapper answers the first copy's book-wide objects; a later copy's
+  // lie as far on as the copy starts after the first.
+  const ObjectIndex inFirst = engine_.ConvertObjectIndexUTF16(content, place.offset);
+  if (place.copy == 0) return inFirst;
+  return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -56,11 +80,8 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
-  const std::u16string content = engine_.GetContentByPage(shown);
-  const PageIndex fileStart = engine_.GetTotalPageBeforeContent(content);
   lastRead_.mark_time = int64_t(std::time(nullptr));
-  lumeno::copyTruncated(lastRead_.content, content);
-  lastRead_.mark_position = engine_.GetContentObjectIndexUTF8(content, shown - fileStart).value;
+  PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
@@ -120,8 +141,8 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
     scrap.markTime = record.mark_time;
     scrap.timeText = TextOf(record.mark_time_text);
     // The wrapper answers book-wide object indexes here.
-    scrap.start = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position});
-    scrap.end = engine_.ConvertObjectIndexUTF16(content, Utf8Offset{record.mark_position_end});
+    scrap.start = ObjectOfStored(content, record.mark_position);
+    scrap.end = ObjectOfStored(content, record.mark_position_end);
     scrap.percent = TextOf(record.mark_progress);
     scrap.text = TextOf(record.mark_string);
     scrap.colour = record.color;
@@ -137,10 +158,7 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   record.mark_time = int64_t(std::time(nullptr));
   const PageIndex page =
       item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
-  const std::u16string content = engine_.GetContentByPage(page);
-  const PageIndex fileStart = engine_.GetTotalPageBeforeContent(content);
-  lumeno::copyTruncated(record.content, content);
-  record.mark_position = engine_.GetContentObjectIndexUTF8(content, page - fileStart).value;
+  PlaceOnPage(record, page);
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
   lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
   return record;
@@ -167,11 +185,12 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   const PageIndex page = engine_.GetPageMarkPosition(MarkablePosition{start});
   const std::u16string content = engine_.GetContentByPage(page);
   // Offsets are stored per content file: the range is made relative to the
-  // file's first position before it is turned into UTF-8 offsets.
-  const int32_t first = engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContent(content)).value;
+  // first position of its copy before it is turned into UTF-8 offsets.
+  const int32_t copy = engine_.GetContentCopyByPage(page);
+  const int32_t first = FirstPositionOfCopy(content, copy).value;
   lumeno::copyTruncated(record->content, content);
-  record->mark_position = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first}).value;
-  record->mark_position_end = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first}).value;
+  record->mark_position = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first})});
+  record->mark_position_end = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first})});
   return record;
 }
 

@@ -8,52 +8,22 @@
 #include <fstream>
 #include <memory>
 
-#include "db/vantiro_registry.h"
-#include "platform/bitmap.h"
-#include "platform/device_context.h"
+#include "library_player_test.h"
 #include "reader/reader_host.h"
 #include "reader/save_failure_messages.h"
-#include "reader_epub/epub_player.h"
-#include "reader_font.h"
-#include "reader_notes_testing/program_shelvane.h"
-#include "reader_notes/shelvane_read_info_context.h"
 #include "sample_books/sample_epub.h"
 #include "testing/full_disk.h"
-#include "testing/scratch.h"
 
 namespace Qorin {
 namespace {
 
-class FullDiskNotesTest : public ::testing::Test {
+class FullDiskNotesTest : public LibraryPlayerTest {
  protected:
-  void SetUp() override {
-    VantiroRegistry::create()->setUserInfoSync(false);
-    newTable = fakes::ProgramFolderShelvane();
-    ASSERT_NE(newTable, nullptr);
-    services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
-      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, u"M1");
-    };
-    surface = lumeno::Bitmap::create(1024, 755);
-    dc.selectBitmap(surface.get());
-  }
-  void TearDown() override { dc.selectBitmap(nullptr); }
-
   // A copy of the sample book as volume `volume` of one book number.
   std::filesystem::path Book(int volume) {
     const std::filesystem::path path = home.path() / ("1000000010" + std::to_string(volume) + ".bpub");
     if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << lumeno::samples::makeSampleEpub();
     return path;
-  }
-  std::unique_ptr<CEpubPlayer> Open(const std::filesystem::path& book) {
-    auto player = std::make_unique<CEpubPlayer>(book.u16string());
-    player->UseServices(services);
-    player->SetDC(&dc);
-    player->SetClientSize(1024, 755);
-    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
-    player->SetLineSpace(27);
-    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
-    player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
-    return player;
   }
 
   std::vector<CScrap> Memos(CEpubPlayer& player) {
@@ -62,13 +32,6 @@ class FullDiskNotesTest : public ::testing::Test {
       if (note.kind == kNoteMemo) memos.push_back(note);
     return memos;
   }
-
-  lumeno::testing::TemporaryHome home;
-  ShelvaneNewFunction newTable = nullptr;
-  ReaderServices services;
-  std::unique_ptr<lumeno::Bitmap> surface;
-  lumeno::DeviceContext dc;
-  std::vector<int32_t> messages;
 };
 
 TEST_F(FullDiskNotesTest, APositionTheDiskCannotTakeIsReportedAndTheEarlierOneKept) {

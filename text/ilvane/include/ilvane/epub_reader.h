@@ -266,6 +266,14 @@ LUMENO_API int32_t EpubReader_getPageCount(EpubReader* reader);
 LUMENO_API int32_t EpubReader_getContentPageCount(EpubReader* reader, const char16_t* href);
 // The item's first book page; the book's page count when href matches no item.
 LUMENO_API int32_t EpubReader_getTotalPageBeforeContent(EpubReader* reader, const char16_t* href);
+// A spine may list one document several times, each a copy with pages of
+// its own.  Which copy of its document the item holding book page is (0 for
+// the first); -1 for a page outside the book.
+LUMENO_API int32_t EpubReader_getContentCopyByPage(EpubReader* reader, int32_t page);
+// The first book page of a copy of the item of href, as
+// EpubReader_getTotalPageBeforeContent answers for copy 0; a copy the spine
+// does not have answers the first copy's.
+LUMENO_API int32_t EpubReader_getTotalPageBeforeContentCopy(EpubReader* reader, const char16_t* href, int32_t copy);
 // The manifest href of the item holding book page (a negative page selects
 // the first item); NULL when none holds it.
 LUMENO_API const char16_t* EpubReader_getFileName(EpubReader* reader, int32_t page);

@@ -482,7 +482,13 @@ LUMENO_API void EpubRender_addScrap(EpubRender* render, const char16_t* name, in
 }
 
 LUMENO_API void EpubRender_removeScrap(EpubRender* render, const char16_t* name, int32_t first, int32_t end) {
-  if (render) record("removeScrap(" + text(name) + "," + std::to_string(first) + "," + std::to_string(end) + ")");
+  if (!render) return;
+  record("removeScrap(" + text(name) + "," + std::to_string(first) + "," + std::to_string(end) + ")");
+  // As the engine: the first scrap of the document covering the range goes.
+  const auto covering = std::find_if(render->scraps.begin(), render->scraps.end(), [&](const FakeScrap& scrap) {
+    return name && scrap.name == name && scrap.first <= first && end <= scrap.end;
+  });
+  if (covering != render->scraps.end()) render->scraps.erase(covering);
 }
 
 LUMENO_API void EpubRender_modifyScrap(EpubRender* render, const char16_t* name, int32_t first, int32_t end,

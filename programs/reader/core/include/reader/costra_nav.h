@@ -79,6 +79,13 @@ class COstraNav {
   virtual PageIndex GetPageMarkPosition(MarkablePosition position) = 0;
   // The first page of a content file: the number of pages before it.
   virtual PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
+  // A spine may list one content file several times, each a copy with pages
+  // of its own.  Which copy of its content file a page shows (0 for the
+  // first, and for every page of a book without such repeats).
+  virtual int32_t GetContentCopyByPage(PageIndex page) = 0;
+  // The first page of a copy of a content file; the first copy's when the
+  // book has fewer copies.
+  virtual PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) = 0;
   // The page of a content file (counted within the file) holding an offset.
   virtual PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
   // The book-wide object at an offset of a content file.

@@ -68,6 +68,8 @@ class CEpubEngineWrap : public IEpubReader {
   std::u16string GetMarkableString(PageIndex page) override;
   PageIndex GetPageMarkPosition(MarkablePosition position) override;
   PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  int32_t GetContentCopyByPage(PageIndex page) override;
+  PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) override;
   PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
   std::u16string GetContentByPage(PageIndex page) override;

@@ -37,6 +37,8 @@ struct EpubReaderApi {
   decltype(&EpubReader_getMarkableString) getMarkableString;
   decltype(&EpubReader_getPageMarkPosition) getPageMarkPosition;
   decltype(&EpubReader_getTotalPageBeforeContent) getTotalPageBeforeContent;
+  decltype(&EpubReader_getContentCopyByPage) getContentCopyByPage;
+  decltype(&EpubReader_getTotalPageBeforeContentCopy) getTotalPageBeforeContentCopy;
   decltype(&EpubReader_getContentPageAtPosUTF8) getContentPageAtPosUTF8;
   decltype(&EpubReader_convertObjectIndexUTF16) convertObjectIndexUTF16;
   decltype(&EpubReader_getContentByPage) getContentByPage;

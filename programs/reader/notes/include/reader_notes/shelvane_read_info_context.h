@@ -6,7 +6,8 @@
 // Stored positions name a content file and an offset in its text, so a note
 // comes back at the same text after relayout, a font change or another page
 // size; the wrapper's `ConvertObjectIndexUTF16` answers the book-wide object
-// index of such an offset.  The context owns its table and releases it when
+// index of such an offset.  A content file the spine lists more than once
+// carries the copy in the offset (copy_offset.h).  The context owns its table and releases it when
 // the book closes; without a table it keeps no notes.
 #pragma once
 
@@ -52,6 +53,12 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
   PageIndex PageOfRecord(const ShelvaneReadInfo& record);
+  // Sets the record's content file and the stored position of a page's start.
+  void PlaceOnPage(ShelvaneReadInfo& record, PageIndex page);
+  // The book-wide position where a copy of a content file starts.
+  MarkablePosition FirstPositionOfCopy(std::u16string_view content, int32_t copy);
+  // The book-wide object of a stored position in a content file.
+  ObjectIndex ObjectOfStored(std::u16string_view content, int32_t stored);
   // Walks a list handle of the table, handing every record to add.
   template <typename Add>
   void WalkList(void* list, Add add);

@@ -70,6 +70,8 @@ class CPdfReaderWrap : public COstraNav {
   std::u16string GetMarkableString(PageIndex page) override;
   PageIndex GetPageMarkPosition(MarkablePosition position) override { return {position.value}; }
   PageIndex GetTotalPageBeforeContent(std::u16string_view) override { return {}; }
+  int32_t GetContentCopyByPage(PageIndex) override { return 0; }
+  PageIndex GetTotalPageBeforeContentCopy(std::u16string_view, int32_t) override { return {}; }
   PageInFile GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   std::u16string GetContentByPage(PageIndex) override { return {}; }

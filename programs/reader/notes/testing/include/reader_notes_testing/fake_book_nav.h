@@ -37,6 +37,10 @@ class FakeBookNav : public COstraNav {
     const int32_t index = FileIndex(file);
     return {index < 0 ? 0 : index * PagesPerFile()};
   }
+  int32_t GetContentCopyByPage(PageIndex) override { return 0; }
+  PageIndex GetTotalPageBeforeContentCopy(std::u16string_view file, int32_t) override {
+    return GetTotalPageBeforeContent(file);
+  }
   PageInFile GetContentPageAtPosUTF8(std::u16string_view file, Utf8Offset offset) override {
     if (FileIndex(file) < 0) return {-1};
     return {std::min(offset.value / kBytesPerObject / perPage_, PagesPerFile() - 1)};

@@ -1,0 +1,59 @@
+// The bench of the note tests that read a real EPUB book: the EPUB player
+// over the real package reader and layout engine, its note context over the
+// library module loaded from the program folder, in a temporary home, with
+// the reader's messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "db/vantiro_registry.h"
+#include "platform/bitmap.h"
+#include "platform/device_context.h"
+#include "reader_epub/epub_player.h"
+#include "reader_font.h"
+#include "reader_notes/shelvane_read_info_context.h"
+#include "reader_notes_testing/program_shelvane.h"
+#include "testing/scratch.h"
+
+namespace Qorin {
+
+class LibraryPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VantiroRegistry::create()->setUserInfoSync(false);
+    newTable = fakes::ProgramFolderShelvane();
+    ASSERT_NE(newTable, nullptr);
+    services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
+      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, u"M1");
+    };
+    surface = lumeno::Bitmap::create(1024, 755);
+    dc.selectBitmap(surface.get());
+  }
+  void TearDown() override { dc.selectBitmap(nullptr); }
+
+  // The book opened and paginated in a page of the given size.
+  std::unique_ptr<CEpubPlayer> Open(const std::filesystem::path& book, SIZE page = SIZE{1024, 755}) {
+    auto player = std::make_unique<CEpubPlayer>(book.u16string());
+    player->UseServices(services);
+    player->SetDC(&dc);
+    player->SetClientSize(page.cx, page.cy);
+    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
+    player->SetLineSpace(27);
+    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
+    player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
+    return player;
+  }
+
+  lumeno::testing::TemporaryHome home;
+  ShelvaneNewFunction newTable = nullptr;
+  ReaderServices services;
+  std::unique_ptr<lumeno::Bitmap> surface;
+  lumeno::DeviceContext dc;
+  std::vector<int32_t> messages;
+};
+
+}  // namespace Qorin
