@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "xmldom/xml_events.h"
 #include "xmldom/xml_node.h"
 
 namespace lumeno {
-
-struct XmlAttribute {
-  std::u16string name;
-  std::optional<std::u16string> value;  // none: written without "="
-};
 
 struct XmlClearSection {
   std::u16string text;  // never empty: empty sections are not stored

@@ -1,25 +1,26 @@
 // The XML parser: a tokenizer over null-terminated UTF-16 text and a
-// recursive element reader that builds XmlNodeRecord trees.
+// recursive element reader that tells an XmlEventSink what it reads.
 //
 // It is deliberately forgiving in the ways the readers of store replies,
 // package documents and the update manifest rely on: an element left open is
 // closed by an ancestor's end tag or by the end of input, a stray end tag
-// after the last element ends the document, text beside a comment is joined,
-// and an XML declaration at the head of a document holds the rest of the
-// document as its content.  What it cannot make sense of gives the empty node.
+// after the last element ends the document, and an XML declaration at the
+// head of a document holds the rest of the document as its content.  What it
+// cannot make sense of is refused.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/text.h"
-#include "xml_node_record.h"
+#include "xmldom/xml_events.h"
 
 namespace lumeno {
 
 enum class XmlParseError {
   None = 0,
   MissingEndTag = 1,  // tolerated: an element was closed by an ancestor or the end
-  NoElements = 2,     // tolerated
   MissingTagName = 4,
   MissingEndTagName = 5,
   UnmatchedEndTag = 6,
@@ -157,29 +158,21 @@ bool decodeEntities(std::u16string_view text, std::u16string& out, bool predefin
 // recursive calls of parseElement.
 class XmlParser {
  public:
-  XmlParser(const char16_t* text, const XmlParseOptions& options)
-      : options_(options), cursor_(text), pendingStart_(text) {}
+  XmlParser(const char16_t* text, const XmlParseOptions& options, XmlEventSink& sink)
+      : options_(options), sink_(sink), cursor_(text), pendingStart_(text) {}
 
-  XmlNode run(const char16_t* rootTag) {
-    XmlNode top(new XmlNodeRecord);
-    parseElement(top.record_, 0);
-    XmlParseError error = error_;
-    if (error == XmlParseError::None && top.record_->children.empty()) error = XmlParseError::NoElements;
-    if (error != XmlParseError::None && error != XmlParseError::MissingEndTag && error != XmlParseError::NoElements)
-      return XmlNode();
-
-    XmlNode current = top;
-    const XmlNodeRecord& topRecord = *top.record_;
-    if (topRecord.children.size() == 1 && topRecord.texts.empty() && !topRecord.rarities) {
-      current = XmlNode::share(topRecord.children.front());
-      top = XmlNode();  // frees the top record and detaches its only element
-    }
-    if (rootTag && *rootTag && (!current.name() || !equalsIgnoreCase(current.name(), rootTag)))
-      return current.findChild(rootTag);
-    return current;
+  bool run() {
+    readElement(OpenElement{}, 0);
+    return error_ == XmlParseError::None || error_ == XmlParseError::MissingEndTag;
   }
 
  private:
+  // The element readElement reads.
+  struct OpenElement {
+    std::optional<std::u16string_view> name;  // none for the top of the document
+    bool isDeclaration = false;
+  };
+
   Token nextToken() {
     while (isBlank(*cursor_)) ++cursor_;
     const char16_t* start = cursor_;
@@ -233,30 +226,9 @@ class XmlParser {
     return {XmlTokenType::Text, start, size_t(end - start)};
   }
 
-  XmlNodeRecord* addChild(XmlNodeRecord* node, std::u16string_view name, bool isDeclaration) {
-    auto* child = new XmlNodeRecord;
-    child->name.emplace(name);
-    child->isDeclaration = isDeclaration;
-    child->parent = node;
-    node->children.push_back(child);
-    appendToOrder(*node, XmlOrderKind::Child);
-    return child;
-  }
-
-  static void shrinkArrays(XmlNodeRecord* node) {
-    node->children.shrink_to_fit();
-    node->texts.shrink_to_fit();
-    if (!node->rarities) return;
-    node->rarities->clearSections.shrink_to_fit();
-    node->rarities->attributes.shrink_to_fit();
-    node->rarities->order.shrink_to_fit();
-  }
-
-  // Adds the text pending before `end`, decoded, and trimmed unless white
-  // space is kept.  A comment
-  // between two texts is dropped and the texts joined, so a comment inside a
-  // value does not split it.  False on an undefined entity.
-  bool addTrimmedText(const char16_t* end, XmlNodeRecord* node) {
+  // Passes on the text pending before `end`, decoded, and trimmed unless
+  // white space is kept.  False on an undefined entity.
+  bool addTrimmedText(const char16_t* end) {
     if (!pendingStart_) return true;
     const char16_t* begin = pendingStart_;
     if (!options_.keepWhitespace) {
@@ -268,31 +240,18 @@ class XmlParser {
       pendingStart_ = nullptr;
       return true;
     }
-    std::u16string text;
-    if (!decodeEntities({begin, size_t(end - begin)}, text, options_.predefinedEntitiesOnly)) {
+    decoded_.clear();
+    if (!decodeEntities({begin, size_t(end - begin)}, decoded_, options_.predefinedEntitiesOnly)) {
       error_ = XmlParseError::UndefinedEntity;
       return false;
     }
     pendingStart_ = nullptr;
-
-    const std::vector<int32_t>& order = node->order();
-    const auto kindOf = [](int32_t entry) { return XmlOrderKind(entry & 3); };
-    if (order.size() >= 2 && kindOf(order.back()) == XmlOrderKind::ClearSection &&
-        node->clearSections()[size_t(order.back() >> 2)].openTag == kCommentOpen &&
-        kindOf(order[order.size() - 2]) == XmlOrderKind::Text) {
-      XmlNodeRarities& rarities = node->rareForWriting();
-      rarities.clearSections.erase(rarities.clearSections.begin() + (rarities.order.back() >> 2));
-      rarities.order.pop_back();
-      node->texts[size_t(rarities.order.back() >> 2)] += text;
-    } else {
-      node->texts.push_back(std::move(text));
-      appendToOrder(*node, XmlOrderKind::Text);
-    }
+    sink_.textRead(decoded_);
     return true;
   }
 
   // Reads a raw section whose open tag the tokenizer has just passed.
-  bool parseClearSection(XmlNodeRecord* node, const ClearTag& tag) {
+  bool parseClearSection(const ClearTag& tag) {
     const char16_t* content = cursor_;
     const char16_t* close = tag.close;
     if (tag.open == kDoctypeOpen) {
@@ -307,18 +266,29 @@ class XmlParser {
       return false;
     }
     cursor_ = end + lengthOf(close);
-    if (end > content) {
-      node->rareForWriting().clearSections.push_back({std::u16string(content, size_t(end - content)), tag.open, close});
-      appendToOrder(*node, XmlOrderKind::ClearSection);
-    }
+    if (end > content) sink_.clearSectionRead({content, size_t(end - content)}, tag.open, close);
     return true;
   }
 
-  // Reads one element's start tag and content.  True when the element was
-  // closed by an end tag, "/>" or "?>"; false at the end of input or on error.
-  bool parseElement(XmlNodeRecord* node, int depth) {
-    bool inContent = firstElement_;
-    firstElement_ = false;
+  // Reads the element whose name has just been read, and tells the sink of
+  // it from its start to its end.
+  bool parseElement(std::u16string_view name, bool isDeclaration, int depth) {
+    sink_.elementStarted(name, isDeclaration);
+    const bool closed = readElement({name, isDeclaration}, depth);
+    sink_.elementEnded();
+    return closed;
+  }
+
+  void addAttribute(std::u16string&& name, std::optional<std::u16string>&& value) {
+    XmlAttribute attribute{std::move(name), std::move(value)};
+    sink_.attributeRead(attribute);
+  }
+
+  // Reads one element's start tag (none for the top) and content.  True
+  // when the element was closed by an end tag, "/>" or "?>"; false at the
+  // end of input or on error.
+  bool readElement(const OpenElement& element, int depth) {
+    bool inContent = !element.name;
     int attributeState = 0;
     std::u16string pendingName;
 
@@ -327,7 +297,7 @@ class XmlParser {
         switch (token.type) {
           case XmlTokenType::TagStart:
           case XmlTokenType::DeclarationStart: {
-            if (!addTrimmedText(token.start, node)) return false;
+            if (!addTrimmedText(token.start)) return false;
             const Token name = nextToken();
             if (name.type != XmlTokenType::Text) return fail(XmlParseError::MissingTagName);
             if (depth >= kMaxDepth) {
@@ -336,29 +306,27 @@ class XmlParser {
               pendingStart_ = cursor_;
               break;
             }
-            XmlNodeRecord* child = addChild(node, name.text(), token.type == XmlTokenType::DeclarationStart);
-            if (!parseElement(child, depth + 1)) return false;
+            if (!parseElement(name.text(), token.type == XmlTokenType::DeclarationStart, depth + 1)) return false;
             if (!pendingEndTag_) break;
-            if (!node->name) return fail(XmlParseError::UnmatchedEndTag);
-            if (!tagNameDiffers(*node->name, pendingEndTag_)) pendingEndTag_ = nullptr;
+            if (!element.name) return fail(XmlParseError::UnmatchedEndTag);
+            if (!tagNameDiffers(*element.name, pendingEndTag_)) pendingEndTag_ = nullptr;
             return true;
           }
           case XmlTokenType::EndTagStart: {
-            if (!addTrimmedText(token.start, node)) return false;
+            if (!addTrimmedText(token.start)) return false;
             const Token name = nextToken();
             if (name.type != XmlTokenType::Text || nextToken().type != XmlTokenType::CloseBracket)
               return fail(XmlParseError::MissingEndTagName);
             pendingStart_ = cursor_;
-            if (!node->name || tagNameDiffers(*node->name, name.start)) {
+            if (!element.name || tagNameDiffers(*element.name, name.start)) {
               error_ = XmlParseError::MissingEndTag;
               pendingEndTag_ = name.start;
             }
-            shrinkArrays(node);
             return true;
           }
           case XmlTokenType::ClearSection:
-            if (!addTrimmedText(token.start, node)) return false;
-            if (!parseClearSection(node, *token.clearTag)) return false;
+            if (!addTrimmedText(token.start)) return false;
+            if (!parseClearSection(*token.clearTag)) return false;
             pendingStart_ = cursor_;
             break;
           default:
@@ -377,7 +345,6 @@ class XmlParser {
             inContent = true;
           } else if (token.type == XmlTokenType::ShortHandClose) {
             pendingStart_ = cursor_;
-            shrinkArrays(node);
             return true;
           } else {
             return fail(XmlParseError::UnexpectedToken);
@@ -385,24 +352,21 @@ class XmlParser {
           break;
         case 1:
           if (token.type == XmlTokenType::Text) {
-            node->rareForWriting().attributes.push_back({std::move(pendingName), std::nullopt});
+            addAttribute(std::move(pendingName), std::nullopt);
             pendingName = token.text();
           } else if (token.type == XmlTokenType::Equals) {
             attributeState = 2;
           } else if (token.type == XmlTokenType::CloseBracket || token.type == XmlTokenType::ShortHandClose) {
             bool closes = token.type == XmlTokenType::ShortHandClose;
             pendingStart_ = cursor_;
-            if (node->isDeclaration && !pendingName.empty() && pendingName.back() == u'?') {
+            if (element.isDeclaration && !pendingName.empty() && pendingName.back() == u'?') {
               pendingName.pop_back();
               // "?>" closes a nested declaration; one at the top of the
               // document stays open and holds the rest of it.
-              if (node->parent && node->parent->parent) closes = true;
+              if (depth >= 2) closes = true;
             }
-            if (!pendingName.empty()) node->rareForWriting().attributes.push_back({std::move(pendingName), std::nullopt});
-            if (closes) {
-              shrinkArrays(node);
-              return true;
-            }
+            if (!pendingName.empty()) addAttribute(std::move(pendingName), std::nullopt);
+            if (closes) return true;
             inContent = true;
           } else {
             return fail(XmlParseError::UnexpectedToken);
@@ -412,19 +376,19 @@ class XmlParser {
           if (token.type != XmlTokenType::Text && token.type != XmlTokenType::QuotedText)
             return fail(XmlParseError::UnexpectedToken);
           std::u16string_view raw = token.text();
-          if (node->isDeclaration && raw.ends_with(u'?')) raw.remove_suffix(1);
+          if (element.isDeclaration && raw.ends_with(u'?')) raw.remove_suffix(1);
           if (token.type == XmlTokenType::QuotedText) raw = raw.substr(1, raw.size() - 2);
           std::u16string value;
           if (!decodeEntities(raw, value, options_.predefinedEntitiesOnly)) return fail(XmlParseError::UndefinedEntity);
-          node->rareForWriting().attributes.push_back({std::move(pendingName), std::move(value)});
+          addAttribute(std::move(pendingName), std::move(value));
           attributeState = 0;
           break;
         }
       }
     }
 
-    if (!node->isDeclaration && node->parent) error_ = XmlParseError::MissingEndTag;
-    addTrimmedText(cursor_, node);
+    if (!element.isDeclaration && depth > 0) error_ = XmlParseError::MissingEndTag;
+    addTrimmedText(cursor_);
     return false;
   }
 
@@ -482,22 +446,16 @@ class XmlParser {
   }
 
   const XmlParseOptions options_;
+  XmlEventSink& sink_;
   const char16_t* cursor_;
-  const char16_t* pendingStart_;  // start of text not yet stored; null when none
+  const char16_t* pendingStart_;  // start of text not yet passed on; null when none
+  std::u16string decoded_;        // the text being passed on, its capacity kept between texts
   XmlParseError error_ = XmlParseError::None;
   const char16_t* pendingEndTag_ = nullptr;  // an unmatched end tag travelling up to its element
-  bool firstElement_ = true;
 };
 
-XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag, XmlDeepElements deep) {
-  XmlParseOptions options;
-  options.deep = deep;
-  return parse(text, rootTag, options);
-}
-
-XmlNode XmlNode::parse(const char16_t* text, const char16_t* rootTag, const XmlParseOptions& options) {
-  if (!text) return XmlNode();
-  return XmlParser(text, options).run(rootTag);
+bool readXmlEvents(const char16_t* text, const XmlParseOptions& options, XmlEventSink& sink) {
+  return text && XmlParser(text, options, sink).run();
 }
 
 }  // namespace lumeno

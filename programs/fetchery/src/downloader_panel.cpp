@@ -64,6 +64,12 @@ QString listFailureText(uint32_t error) {
   }
 }
 
+// A note in the panel's top right corner, above the tabs.
+void drawCornerNote(QPainter& painter, const QString& note) {
+  painter.setPen(QColor(0x55, 0x55, 0x55));
+  painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, note);
+}
+
 }  // namespace
 
 // The job's reports, posted to the panel's thread.
@@ -378,35 +384,21 @@ void DownloaderPanel::rebuildList() {
   const std::u16string root = paths_.bookRoot();
   runRequest([this, tab, merge, root](std::stop_token stop, uint64_t ticket) -> std::function<void()> {
     auto listing = listProducts(store_, tab, merge, root, ticket, stop);
-    return [this, listing = std::move(listing)]() mutable {
+    auto lines = std::make_shared<ProductListItems>(listing.entries);
+    return [this, listing = std::move(listing), lines]() mutable {
       const QString failure = listFailureText(listing.error);
-      fillList(std::move(listing));
+      fillList(std::move(listing), lines->take());
       if (!failure.isEmpty()) host_.showError(QStringLiteral("목록"), failure);
     };
   });
 }
 
-void DownloaderPanel::fillList(ProductListing listing) {
+void DownloaderPanel::fillList(ProductListing listing, QList<QTreeWidgetItem*> lines) {
   entries_ = std::move(listing.entries);
   listedProducts_ = listing.listed;
   list_->clear();
   sortColumn_ = -1;
-  QList<QTreeWidgetItem*> items;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const ProductEntry& entry = entries_[i];
-    // The narrow column shows the purchase's day; the whole time is its tip
-    // (and the sort key).
-    const QString orderTime = ToQString(fieldText(entry.record.orderTime));
-    auto* item = new QTreeWidgetItem({orderTime.left(10), ToQString(entry.title), ToQString(entry.kind),
-                                      ToQString(fieldText(entry.record.author)),
-                                      entry.hasLocalCopy() ? QStringLiteral("Y") : QStringLiteral("N")});
-    item->setToolTip(0, orderTime);
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    item->setCheckState(0, Qt::Unchecked);
-    item->setTextAlignment(kDoneColumn, Qt::AlignCenter);
-    items.append(item);
-  }
-  list_->addTopLevelItems(items);
+  list_->addTopLevelItems(lines);
   refreshListControls();
   update();
 }
@@ -540,6 +532,8 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
   const QPixmap& skin = FetcherySkin();
   if (view_ == PanelView::Login) {
     painter.drawPixmap(QPoint((width() - kSkinLoginBanner.width()) / 2, 90), skin, kSkinLoginBanner);
+    // The log-in reads the tabs too, which a store may make long.
+    if (busy_) drawCornerNote(painter, QStringLiteral("불러오는 중…"));
     return;
   }
   if (view_ != PanelView::List) {
@@ -578,12 +572,11 @@ void DownloaderPanel::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(8, 408, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("성인인증을 받지 않은 회원일 경우, 성인도서가 목록에 노출되지 않습니다. "));
   if (busy_)
-    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight, QStringLiteral("불러오는 중…"));
+    drawCornerNote(painter, QStringLiteral("불러오는 중…"));
   else if (listedProducts_ > static_cast<int>(entries_.size()))
-    painter.drawText(QRect(8, 4, 546, 18), Qt::AlignRight,
-                     QStringLiteral("전체 %1개 중 처음 %2개만 표시합니다.")
-                         .arg(QLocale(QLocale::Korean).toString(listedProducts_))
-                         .arg(QLocale(QLocale::Korean).toString(static_cast<int>(entries_.size()))));
+    drawCornerNote(painter, QStringLiteral("전체 %1개 중 처음 %2개만 표시합니다.")
+                                .arg(QLocale(QLocale::Korean).toString(listedProducts_))
+                                .arg(QLocale(QLocale::Korean).toString(static_cast<int>(entries_.size()))));
 }
 
 }  // namespace lumeno::fetchery

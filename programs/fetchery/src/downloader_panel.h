@@ -26,6 +26,7 @@
 #include "fetchery/product_listing.h"
 #include "fetchery/store_access.h"
 #include "fetchery/transfer_job.h"
+#include "product_list_items.h"
 #include "shelf/w618_device.h"
 
 class QCheckBox;
@@ -62,9 +63,6 @@ inline constexpr int kFilterAll = 10301;
 inline constexpr int kFilterBooks = 10302;
 inline constexpr int kFilterSerials = 10303;
 inline constexpr int kAdultLink = 10401;
-
-// List columns; the done column reads "Y" or "N".
-inline constexpr int kDoneColumn = 4;
 
 class DownloaderPanel : public QWidget {
   Q_OBJECT
@@ -110,7 +108,7 @@ class DownloaderPanel : public QWidget {
   void createProgressControls();
   void setView(PanelView view);
   void rebuildList();
-  void fillList(ProductListing listing);
+  void fillList(ProductListing listing, QList<QTreeWidgetItem*> lines);
   void refreshListControls();
   std::u16string currentTabName() const;
   QRect tabRect(int shown) const;

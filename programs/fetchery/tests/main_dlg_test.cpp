@@ -274,8 +274,7 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
        "목록: 목록을 받는 시간이 초과되었습니다. 잠시 후 다시 시도해 주세요.", 0},
       {"many_rows:catalogue.product_list=2000*1", "LUMENO_HTTP_TEXT_LIMIT", "100000",
        "목록: 목록이 너무 커서 받지 못하였습니다.", 0},
-      // Counted twice: the list is read for its count and again for its records.
-      {"many_rows:catalogue.product_list=10005*2", nullptr, nullptr, nullptr, kMostShownProducts},
+      {"many_rows:catalogue.product_list=10005*1", nullptr, nullptr, nullptr, kMostShownProducts},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -290,6 +289,23 @@ TEST_F(Window, AHostileListEndsInItsMessage) {
     EXPECT_EQ(list(*window).topLevelItemCount(), c.lines);
     screenshot(*window, c.message ? "hostile-list-message" : "hostile-list-capped");
   }
+}
+
+// While the log-in reads a tab list that never ends, the log-in view says
+// that it loads; the client's deadline is past any wait.
+TEST_F(Window, TheLogInViewSaysItLoadsWhileTheTabsAreRead) {
+  CatalogueStore store({"endless:catalogue.tab_list*1"});
+  setenv("LUMENO_HTTP_DEADLINE_MS", "3600000", 1);
+  auto window = makeWindow();
+  const QRect corner(8, 4, 546, 18);
+  const QImage idle = window->panel().grab(corner).toImage();
+  startLogIn(*window);
+  ASSERT_TRUE(waitUntil([&] { return !store.simulator().requestsOf("catalogue.tab_list").empty(); }));
+  unsetenv("LUMENO_HTTP_DEADLINE_MS");
+  ASSERT_TRUE(window->panel().busy());
+  EXPECT_EQ(window->panel().view(), PanelView::Login);
+  EXPECT_NE(window->panel().grab(corner).toImage(), idle);
+  screenshot(*window, "login-loading");
 }
 
 // A tab chosen while a list never ends replaces that list at once: the

@@ -1,6 +1,7 @@
 // The flat C interface of libDrusk.  Each export checks its handle, takes
 // the handle's lock for its whole run (argument checks included, so a list
 // cannot change between the check and its use) and lets no exception out.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -82,6 +83,10 @@ void fillRecord(DruskProductRecord& record, const CProduct& product, int32_t tab
   record.serialCount = product.serialCount;
   record.tabIndex = tab;
   record.listIndex = listIndex;
+}
+
+void fillRecords(const DruskHandle& handle, DruskProductRecord* records, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) fillRecord(records[i], handle.products[i], handle.currentTab, i);
 }
 
 // Asks the tab's download service for the book file's address.
@@ -192,8 +197,18 @@ LUMENO_API int32_t Drusk_getProductList(DruskHandle* handle, DruskProductRecord*
     Lock lock(handle->lock);
     const auto count = static_cast<int32_t>(handle->products.size());
     if (capacity < count) return -1;
-    if (records)
-      for (int32_t i = 0; i < count; ++i) fillRecord(records[i], handle->products[i], handle->currentTab, i);
+    if (records) fillRecords(*handle, records, count);
+    return count;
+  });
+}
+
+LUMENO_API int32_t Drusk_getFirstProducts(DruskHandle* handle, DruskProductRecord* records, int32_t capacity) {
+  if (!loggedIn(handle)) return 0;
+  return guarded<int32_t>(-1, [&] {
+    Lock lock(handle->lock);
+    if (capacity < 0 || (!records && capacity > 0)) return -1;
+    const int32_t count = std::min(static_cast<int32_t>(handle->products.size()), capacity);
+    fillRecords(*handle, records, count);
     return count;
   });
 }

@@ -26,6 +26,7 @@ void expectFailureValues(DruskHandle* handle) {
   EXPECT_EQ(Drusk_getTabControlName(handle, 0, name, 8), 0);
   EXPECT_EQ(Drusk_getProductCount(handle, 0), 0);
   EXPECT_EQ(Drusk_getProductList(handle, &record, 1), 0);
+  EXPECT_EQ(Drusk_getFirstProducts(handle, &record, 1), 0);
   EXPECT_FALSE(Drusk_download(handle, 0, 0, u"/tmp", nullptr));
   EXPECT_EQ(std::u16string(name), u"keep");
   EXPECT_EQ(record.tabIndex, 77);
@@ -149,6 +150,32 @@ TEST(CatalogueClient, ProductRecordsCarryTheTabsProductsCutToTheirFields) {
   EXPECT_EQ(fieldText(records[1].name), u"둘째 화");
   EXPECT_EQ(records[1].serialCount, 3);
   EXPECT_EQ(records[1].tabIndex, 1);
+}
+
+// The first products of a list, as many as the records hold.
+TEST(CatalogueClient, FirstProductsFillOnlyTheRecordsGiven) {
+  CatalogueStore store;
+  Handle handle;
+  ASSERT_TRUE(Drusk_login(handle, u"reader", u"reader-pass"));
+  ASSERT_EQ(Drusk_getTabControlCount(handle), kTabCount);
+  ASSERT_EQ(Drusk_getProductCount(handle, 0), 2);
+  const struct {
+    int32_t capacity;
+    bool records;
+    int32_t written;
+  } cases[] = {{1, true, 1}, {2, true, 2}, {4, true, 2}, {0, true, 0}, {0, false, 0}, {1, false, -1}, {-1, true, -1}};
+  for (const auto& c : cases) {
+    DruskProductRecord records[4];
+    std::memset(records, 0x5A, sizeof records);
+    const DruskProductRecord untouched = records[0];
+    EXPECT_EQ(Drusk_getFirstProducts(handle, c.records ? records : nullptr, c.capacity), c.written) << c.capacity;
+    for (int32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(std::memcmp(&records[i], &untouched, sizeof untouched) == 0, i >= c.written) << c.capacity << " " << i;
+  }
+  DruskProductRecord first;
+  ASSERT_EQ(Drusk_getFirstProducts(handle, &first, 1), 1);
+  EXPECT_EQ(fieldText(first.title), u"바람의 노래");
+  EXPECT_EQ(first.listIndex, 0);
 }
 
 TEST(CatalogueClient, ProductCountsOfBadOrEmptyTabsAreZero) {

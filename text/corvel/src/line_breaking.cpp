@@ -411,13 +411,37 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
   return renderer;
 }
 
-// Where white-space keeps line feeds, the dropped break starts a line instead.
+namespace {
+
+// The room of a kept line's indentation, at most what the line has left.
+void indentLine(LayoutContext& context, ITavik* font, int32_t columns) {
+  const int32_t room =
+      int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
+  if (room <= 0) return;
+  context.penX += room;
+  context.availableWidth -= room;
+}
+
+// The white space before a node that begins a kept line.
+int32_t keptIndentOf(const LayoutContext& context, const IPellin& node) {
+  const auto& indents = context.state->document->keptIndents;
+  const auto found = indents.find(&node);
+  return found == indents.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+// Where white-space keeps line feeds, the dropped break starts a line
+// instead, and a node that begins a line there is drawn after its
+// indentation.
 void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font) {
-  if (!node.gapBefore || lineIsEmpty(context) || !context.currentLine) return;
+  if (!context.currentLine) return;
   if (keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) {
-    newLine(true, context, false);
+    if (node.gapBefore && !lineIsEmpty(context)) newLine(true, context, false);
+    if (lineIsEmpty(context)) indentLine(context, font, keptIndentOf(context, node));
     return;
   }
+  if (!node.gapBefore || lineIsEmpty(context)) return;
   const int32_t space = Tavik_getWhiteSpaceWidth(font);
   if (space <= 0 || space >= context.availableWidth) return;
   context.penX += space;
@@ -425,14 +449,6 @@ void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik
 }
 
 namespace {
-
-// The room of a kept line's indentation, at most what the line has left.
-void indentLine(LayoutContext& context, ITavik* font, int32_t columns) {
-  const int32_t room = int32_t(std::min<int64_t>(int64_t(columns) * Tavik_getWhiteSpaceWidth(font), context.availableWidth));
-  if (room <= 0) return;
-  context.penX += room;
-  context.availableWidth -= room;
-}
 
 // Where the text's source lines start, when its element still keeps line
 // feeds (a sheet linked later may have changed its white-space).

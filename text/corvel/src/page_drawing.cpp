@@ -112,13 +112,18 @@ void CMarothRender::drawBlock(CBlockBox& block) {
   const Where start = firstLine ? pageOfBox(firstLine) : Here;
   if (start == Elsewhere) return;
   const CPellin* element = block.getNode();
+  // The fill begins below a top edge drawn at the page's top.
+  int32_t fillTop = area_.top;
   if (block.flags & kHasBorder) {
     RECT rect = offset(RECT{penX_, penY_, penX_ + block.outerWidth(), penY_ + block.outerHeight()});
-    if (start == Here) rect.top = std::max<int32_t>(rect.top, area_.top);
+    if (start == Here && rect.top < area_.top) {
+      rect.top = area_.top;
+      fillTop += block.borderTop;
+    }
     const int32_t widths[4] = {block.borderTop, block.borderRight, block.borderBottom, block.borderLeft};
     drawBorders(element, rect, widths);
   }
-  if (block.flags & kHasBackground) drawBackground(block, element);
+  if (block.flags & kHasBackground) drawBackground(block, element, fillTop);
   if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
 }
 
@@ -196,7 +201,7 @@ void CMarothRender::drawBorders(const CPellin* element, const RECT& rect, const 
   dc_->selectPen(previous);
 }
 
-void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
+void CMarothRender::drawBackground(IBox& box, const CPellin* element, int32_t fillTop) {
   const BackgroundStyle& background = styleOf(element).background;
   const COLORREF color = background.color;
   if (!dc_ || (color == kNoColor && background.imageText.empty())) return;
@@ -206,8 +211,9 @@ void CMarothRender::drawBackground(IBox& box, const CPellin* element) {
   rect = inset(rect, box.borderLeft, box.borderTop, box.borderRight, box.borderBottom);
   const RECT whole = rect;
   // A block running across a page break shows its background from the
-  // area's top, and no further than its bottom.
-  rect.top = std::max<int32_t>(rect.top, area_.top);
+  // area's top (or below a top edge drawn there), and no further than its
+  // bottom.
+  rect.top = std::max(rect.top, fillTop);
   rect.bottom = std::min<int32_t>(rect.bottom, area_.bottom);
   if (color != kNoColor) dc_->fillRect(rect, color);
   if (background.imageText.empty()) return;
@@ -294,7 +300,7 @@ void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
     const int32_t widths[4] = {box.borderTop, box.borderRight, box.borderBottom, box.borderLeft};
     drawBorders(element, rect, widths);
   }
-  if (box.flags & kHasBackground) drawBackground(box, element);
+  if (box.flags & kHasBackground) drawBackground(box, element, area_.top);
   drawChildren(box, baseline);
 }
 

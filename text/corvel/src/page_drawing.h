@@ -33,7 +33,8 @@ class CMarothRender {
   // Borders of a box (block, inline or image) around `rect`, already in the
   // area; widths in the order top, right, bottom, left.
   void drawBorders(const CPellin* element, const RECT& rect, const int32_t widths[4]);
-  void drawBackground(IBox& box, const CPellin* element);
+  // Fills the box's padding box, from no higher than `fillTop` on the area.
+  void drawBackground(IBox& box, const CPellin* element, int32_t fillTop);
   void drawListMarker(CBlockBox& block);
   void drawLine(CLineBox& line);
   void alignAndDraw(CLineBox& line);

@@ -104,7 +104,7 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
     lastCharacter_ = 0;
   } else {
     // pre-line collapses white space, pre and pre-wrap keep it.
-    if (keptBreaks_ > 0 && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
+    if (startsKeptLine() && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
       keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
     if (lastCharacter_ != kSpace) {
       pending_ += kSpace;
@@ -126,8 +126,8 @@ void CPellinParser::lineBreakRule(char16_t c) {
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
     // starts no line.
-    if (keepsLineBreaks() && (!atBoundary_ || keptBreaks_ > 0)) {
-      ++keptBreaks_;
+    if (keepsLineBreaks()) {
+      if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
       keptIndent_ = 0;
     }
     if (lastCharacter_ != kSpace) droppedBreak_ = true;
@@ -145,6 +145,18 @@ void CPellinParser::markBoundary() {
 
 bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
 
+// White space read now indents a line: one a kept line feed started, or
+// the first line of the block, whose feed right after the tag starts none.
+bool CPellinParser::startsKeptLine() const { return keptBreaks_ > 0 || (atBoundary_ && keepsLineBreaks()); }
+
+// The indentation read before a node that begins a kept line goes with it;
+// layout draws it as room once the line has started.
+int32_t CPellinParser::takeKeptIndent() {
+  const int32_t indent = startsKeptLine() ? keptIndent_ : 0;
+  keptIndent_ = 0;
+  return indent;
+}
+
 // A text that begins right after a dropped break draws the gap; a break
 // followed by more text of the same node became a counted space instead.
 void CPellinParser::noteTextStart() {
@@ -158,6 +170,7 @@ void CPellinParser::characterRule(char16_t c) {
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
   // the line start already.
+  if (pending_.empty()) textIndent_ = takeKeptIndent();
   if (!pending_.empty() && keptBreaks_ > 0) {
     const int32_t offset = int32_t(pending_.size());
     keptLineStarts_.insert(keptLineStarts_.end(), size_t(keptBreaks_ - 1), KeptLineStart{offset, 0});
@@ -433,6 +446,8 @@ void CPellinParser::tokenize() {
 void CPellinParser::flushText() {
   const bool gap = textGap_;
   textGap_ = false;
+  const int32_t indent = textIndent_;
+  textIndent_ = 0;
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
     keptLineStarts_.clear();
@@ -445,6 +460,7 @@ void CPellinParser::flushText() {
   chunk->gapBefore = gap ? 1 : 0;
   if (!keptLineStarts_.empty()) document_->keptLineStarts.emplace(chunk.get(), std::move(keptLineStarts_));
   keptLineStarts_.clear();
+  if (indent > 0) document_->keptIndents.emplace(chunk.get(), indent);
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
   pending_.clear();
@@ -614,6 +630,8 @@ int CPellinParser::insertElement() {
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
   if (droppedBreak_ && !breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = 1;
   droppedBreak_ = false;
+  if (!breaksLine(&element))
+    if (const int32_t indent = takeKeptIndent(); indent > 0) document_->keptIndents.emplace(&element, indent);
 
   if (!element.empty) {
     currentElement_ = &element;

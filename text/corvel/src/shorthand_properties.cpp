@@ -126,7 +126,10 @@ void applyBackgroundShorthand(BackgroundStyle& background, std::u16string_view v
 void applyFontShorthand(FontStyle& font, std::u16string_view value) {
   for (std::u16string_view token : tokensOf(value)) {
     size_t slash = token.find(u'/');
-    if (slash != token.npos) {
+    // Before the size test, which "small" in it would otherwise match.
+    if (lumeno::equalsIgnoreCase(token, u"small-caps")) {
+      setFontVariant(font, token);
+    } else if (slash != token.npos) {
       setFontSize(font, token.substr(0, slash));
       font.lineHeight = token.substr(slash + 1);
     } else if (containsAny(token, {u"%", u"em", u"pt", u"px", u"medium", u"small", u"large"})) {

@@ -52,7 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         IndentCase{"deeper_then_back", "pre-wrap", "a\n  b\n      c\nd", {"0:a ", "10:b ", "30:c ", "0:d"}},
         IndentCase{"tab_to_the_next_stop", "pre-wrap", "a\n  \tb", {"0:a ", "40:b"}},
         IndentCase{"blank_line_between", "pre-wrap", "a\n\n  b", {"0:a ", "10:b"}},
-        IndentCase{"pre_line_collapses_it", "pre-line", "a\n    b", {"0:a ", "0:b"}}),
+        IndentCase{"pre_line_collapses_it", "pre-line", "a\n    b", {"0:a ", "0:b"}},
+        IndentCase{"before_an_inline_element", "pre-wrap", "a\n    <b>return</b> x;\n}",
+                   {"0:a", "20:return", "80: x; ", "0:}"}},
+        IndentCase{"text_after_an_inline_element", "pre-wrap", "<b>a</b>\n    b", {"0:a", "20:b"}},
+        IndentCase{"after_a_sentence_end", "pre-wrap", "a.\n  b", {"0:a.", "10:b"}},
+        IndentCase{"first_line_after_the_start_tag", "pre-wrap", "\n    a\n    b", {"20:a ", "20:b"}},
+        IndentCase{"first_line_without_a_feed", "pre-wrap", "  <i>a</i>\n  b", {"10:a", "10:b"}},
+        IndentCase{"pre_line_first_line", "pre-line", "\n    a", {"0:a"}}),
     [](const ::testing::TestParamInfo<IndentCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvel/epub_render.h"
+#include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "render_fixture.h"
 
@@ -80,6 +81,48 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"cut_between_its_lines", kBoxed + paragraphsOf(12) + "</div>", {{0}, {76}}},
         BreakCase{"whole_on_one_page", paragraphsOf(2) + kBoxed + paragraphsOf(2) + "</div>", {{48, 105}}}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+
+// A box with a background whose first line is pushed to the next page: the
+// top border drawn at that page's top stays above the background, however
+// light it is (a code listing's rgb(230, 230, 230) over rgb(253, 253, 253)).
+TEST(PageBreakBackgrounds, TheTopBorderAtThePageTopIsNotPaintedOver) {
+  struct Probe {
+    int32_t page, y;
+    uint32_t rgb;  // 0xRRGGBB at the box's middle column
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Probe> probes;
+  };
+  const std::string boxed =
+      "<div style=\"padding: 4px; background-color: rgb(253, 253, 253); border: 1px solid rgb(220, 220, 220); "
+      "border-top: 1px solid rgb(230, 230, 230)\">";
+  const Case cases[] = {
+      {"first_line_on_the_next_page",
+       paragraphsOf(9) + boxed + paragraphsOf(2) + "</div>",
+       {{1, 0, 0xE6E6E6}, {1, 1, 0xFDFDFD}, {1, 52, 0xDCDCDC}}},
+      // Cut between its lines: the next page holds no top edge, only the fill.
+      {"cut_between_its_lines", boxed + paragraphsOf(12) + "</div>", {{0, 0, 0xE6E6E6}, {1, 0, 0xFDFDFD}}},
+      {"whole_on_one_page",
+       paragraphsOf(2) + boxed + paragraphsOf(2) + "</div>",
+       {{0, 48, 0xE6E6E6}, {0, 49, 0xFDFDFD}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderFixture fixture;
+    ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body, "<style>body, p { margin: 0 }</style>")));
+    for (const Probe& probe : c.probes) {
+      auto bitmap = lumeno::Bitmap::create(300, 240);
+      lumeno::DeviceContext dc;
+      dc.selectBitmap(bitmap.get());
+      dc.fillRect(RECT{0, 0, 300, 240}, 0xFFFFFF);
+      const RECT area{0, 0, 300, 240};
+      ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, probe.page, &dc, &area, nullptr, nullptr));
+      EXPECT_EQ(bitmap->pixel(150, probe.y) & 0xFFFFFF, probe.rgb) << "page " << probe.page << " row " << probe.y;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace Qorin

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"AB@14", " @20", "cd@20"}, 5},
         CapsCase{"digits_and_capitals_keep_their_size", R"(<p style="font-variant: small-caps">AD 1066</p>)",
                  {"AD 1066@20"}, 7},
+        CapsCase{"font_shorthand", R"(<p style="font: small-caps bold 1em serif">Hello</p>)", {"H@20", "ELLO@14"}, 5},
+        CapsCase{"font_shorthand_in_capitals", R"(<p style="font: Small-Caps 20px serif">ab</p>)", {"AB@14"}, 2},
         CapsCase{"without_the_variant", "<p>Hello World</p>", {"Hello World@20"}, 11}),
     [](const ::testing::TestParamInfo<CapsCase>& info) { return info.param.name; });
 

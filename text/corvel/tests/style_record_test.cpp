@@ -129,8 +129,14 @@ TEST(Shorthands, FontSplitsTokensBySubstring) {
   EXPECT_EQ(font.family, u"serif");
   font = styled({{u"font", u"italic small-caps 12px Georgia"}}).font;
   EXPECT_EQ(font.italicCode, 1);
+  EXPECT_EQ(font.smallCapsCode, 1);
   EXPECT_EQ(font.size, u"12px");
   EXPECT_EQ(font.family, u"Georgia");
+  font = styled({{u"font", u"small-caps bold 1em serif"}}).font;
+  EXPECT_EQ(font.smallCapsCode, 1);
+  EXPECT_EQ(font.weightValue, 700);
+  EXPECT_EQ(font.size, u"1em");
+  EXPECT_EQ(font.family, u"serif");
   // As the CSS parser hands it over, the slash is a token of its own.
   font = styled({{u"font", u"12px / 1.5 serif"}}).font;
   EXPECT_EQ(font.size, u"");

@@ -152,7 +152,11 @@ bool GlyphRenderer::renderImage(Glyph& glyph, COLORREF color) {
   glyph.image.reset();
   glyph.color = kNoColor;
   const bool rendered = withFace([&](FT_Face face) {
-    if (!loadGlyph(glyph.index, FT_LOAD_DEFAULT)) return false;
+    // The image is hinted lightly (heights only), as desktop text is: the
+    // full hinting of some faces collapses thin strokes at small sizes
+    // (NanumGothic's arrow loses its shaft, its "≡" every bar).  Advances
+    // keep the full hinting, so the layout does not move.
+    if (!loadGlyph(glyph.index, FT_LOAD_TARGET_LIGHT)) return false;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       if (synthesis_.emboldenStrength > 0) FT_Outline_Embolden(&slot->outline, synthesis_.emboldenStrength);

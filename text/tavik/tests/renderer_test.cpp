@@ -184,6 +184,29 @@ TEST_F(RendererTest, HangulInALatinOnlyFontComesFromTheFallback) {
   EXPECT_GT(drawn(installed, u"한글").ink(), 1000);
 }
 
+TEST_F(RendererTest, ThinStrokesOfSmallSymbolsAreDrawn) {
+  // Symbols whose thin strokes the face's own hinting draws at zero height
+  // at these sizes: the shaft of the arrow, every bar of the "≡".
+  struct Case {
+    const char16_t* family;
+    int32_t size;
+    std::u16string_view symbol;
+  };
+  const Case cases[] = {
+      {u"NanumGothic", 16, u"→"},
+      {u"NanumGothic", 12, u"→"},
+      {u"NanumGothic", 9, u"≡"},
+      {u"Microsoft Sans Serif", 16, u"→"},  // what a family the system lacks draws with
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(lumeno::utf16ToUtf8(c.family) + " " + std::to_string(c.size) + " " + lumeno::utf16ToUtf8(c.symbol));
+    ITavik* tavik = get(c.family, c.size);
+    SIZE advance{};
+    ASSERT_TRUE(Tavik_getSize(tavik, c.symbol.data(), int32_t(c.symbol.size()), &advance));
+    EXPECT_GE(drawn(tavik, c.symbol).inkColumnCount() * 4, advance.cx * 3) << "advance " << advance.cx;
+  }
+}
+
 // The pixels inside the ink's bounding box, row by row after its size: one
 // glyph of one face at one size gives the same picture wherever it stands.
 std::vector<uint32_t> inkPicture(const Canvas& canvas) {

@@ -49,6 +49,19 @@ struct Canvas {
     }
     return {first, last};
   }
+  // How many columns have any ink.
+  int inkColumnCount() const {
+    int count = 0;
+    for (int x = 0; x < surface->width(); ++x) {
+      for (int y = 0; y < surface->height(); ++y) {
+        if (surface->pixel(x, y) != 0xFFFFFFFF) {
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  }
   std::unique_ptr<lumeno::Bitmap> surface;
   std::unique_ptr<lumeno::DeviceContext> context;
 };

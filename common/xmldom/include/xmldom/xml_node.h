@@ -126,7 +126,6 @@ class XmlNode {
   bool sameElement(const XmlNode& other) const { return record_ == other.record_; }
 
  private:
-  friend class XmlParser;
   explicit XmlNode(XmlNodeRecord* record);  // adopts one reference
   static XmlNode share(XmlNodeRecord* record);
   XmlNodeRecord* record_ = nullptr;

@@ -12,10 +12,13 @@ ProductListing listProducts(StoreAccess& store, int tab, bool merge, std::u16str
   ProductListing listing;
   const int count = store.productCount(tab, merge, &listing.error, ticket);
   if (count <= 0 || stop.stop_requested()) return listing;
-  std::vector<DruskProductRecord> records(static_cast<size_t>(count) + 1);
-  listing.listed = std::max(store.productList(tab, records.data(), count + 1, merge), 0);
+  // Records for the shown products only: a list of a million rows must not
+  // cost a million records.
+  std::vector<DruskProductRecord> records(static_cast<size_t>(std::min(count, kMostShownProducts)));
+  const int shown = std::max(store.firstProducts(tab, records.data(), static_cast<int>(records.size()), merge), 0);
+  // Fewer than asked for: the list (read again for merged tabs) is shown whole.
+  listing.listed = shown < static_cast<int>(records.size()) ? shown : count;
   const auto files = scanBookFiles(bookRoot);
-  const int shown = std::min(listing.listed, kMostShownProducts);
   listing.entries.reserve(static_cast<size_t>(shown));
   for (int i = 0; i < shown; ++i) {
     listing.entries.push_back(makeProductEntry(records[static_cast<size_t>(i)]));

@@ -22,8 +22,8 @@ bool StoreAccess::login(const std::u16string& site, const std::u16string& userId
   return true;
 }
 
-// The shown tabs and device tabs are kept: a new log-in shows the same
-// catalogue.
+// The tabs go with the log-in: the next one reads them again, as its
+// member's catalogue may differ.
 void StoreAccess::logout() {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = nullptr;
@@ -34,6 +34,9 @@ void StoreAccess::logout() {
   Drusk_free(&handle);
   std::lock_guard tabs(tabsMutex_);
   storeTabCount_ = 0;
+  listedTab_ = -1;
+  shownTabCount_ = 0;
+  deviceTabs_ = {-1, -1};
   for (auto& name : tabNames_) name.clear();
 }
 
@@ -120,7 +123,9 @@ int StoreAccess::productCountLocked(int tab, bool merge, uint32_t* error, std::o
       return 0;
     }
     const int count = Drusk_getProductCount(handle, listed);
-    if (error && *error == 0) *error = Drusk_getLastRequestError(handle);
+    const uint32_t failure = Drusk_getLastRequestError(handle);
+    listedTab_ = failure == 0 ? listed : -1;
+    if (error && *error == 0) *error = failure;
     return count;
   };
   if (!merge || !device) return countOf(tab);
@@ -136,10 +141,21 @@ int StoreAccess::productCount(int tab, bool merge, uint32_t* error, std::optiona
 }
 
 int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity, bool merge) {
+  return readProducts(tab, records, capacity, merge, true);
+}
+
+int StoreAccess::firstProducts(int tab, DruskProductRecord* records, int capacity, bool merge) {
+  return readProducts(tab, records, capacity, merge, false);
+}
+
+int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity, bool merge, bool whole) {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = handle_;
   if (!handle) return 0;
   if (tab < 0 || tab >= storeTabCount_ || !records || capacity < 0) return -1;
+  auto take = [&](DruskProductRecord* at, int room) {
+    return whole ? Drusk_getProductList(handle, at, room) : Drusk_getFirstProducts(handle, at, room);
+  };
   const bool device = tab == deviceTabs_[0] || tab == deviceTabs_[1];
   if (merge && device) {
     currentTab_ = tab;
@@ -147,15 +163,22 @@ int StoreAccess::productList(int tab, DruskProductRecord* records, int capacity,
     for (int deviceTab : deviceTabs_) {
       if (deviceTab < 0) continue;
       const int count = Drusk_getProductCount(handle, deviceTab);
+      listedTab_ = -1;
       if (count <= 0) continue;
-      if (count > capacity - written) return -1;
-      written += Drusk_getProductList(handle, records + written, capacity - written);
+      if (whole && count > capacity - written) return -1;
+      written += take(records + written, capacity - written);
     }
     return written;
   }
-  int count = productCountLocked(tab, false, nullptr, std::nullopt);
-  if (count < 0 || capacity < count) return -1;
-  return count == 0 ? 0 : Drusk_getProductList(handle, records, capacity);
+  // The tab's list just counted is the one the store client holds: it is
+  // not fetched a second time.
+  if (tab == listedTab_) {
+    currentTab_ = tab;
+    return take(records, capacity);
+  }
+  const int count = productCountLocked(tab, false, nullptr, std::nullopt);
+  if (count < 0 || (whole && capacity < count)) return -1;
+  return count == 0 ? 0 : take(records, capacity);
 }
 
 bool StoreAccess::download(const DruskProductRecord& record, const std::u16string& folder,
@@ -166,6 +189,7 @@ bool StoreAccess::download(const DruskProductRecord& record, const std::u16strin
   if (!handle || tab < 0 || tab >= storeTabCount_) return false;
   currentTab_ = tab;
   const int count = Drusk_getProductCount(handle, tab);
+  listedTab_ = -1;
   if (count <= 0) return false;
   std::vector<DruskProductRecord> products(static_cast<size_t>(count));
   if (Drusk_getProductList(handle, products.data(), count) != count) return false;

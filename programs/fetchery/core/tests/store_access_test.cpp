@@ -68,6 +68,69 @@ TEST(StoreAccess, DeviceTabsMergeAndShownTabsMapToTheirStoreTabs) {
   EXPECT_EQ(access.productList(1, records, 2, true), -1);  // three products do not fit
 }
 
+// A log-in after a log-out (here another member's, which logs the first
+// out) reads the tabs again and lists them.
+TEST(StoreAccess, ANewLogInReadsTheTabsAgain) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  ASSERT_TRUE(access.login(u"vantiro", u"young", u"young-pass"));
+  EXPECT_EQ(access.tabCount(), 4);
+  EXPECT_EQ(access.tabName(0), u"전자책");
+  EXPECT_EQ(access.deviceTab(0), 1);
+  EXPECT_EQ(titlesOf(access, access.storeTab(2), true), std::vector<std::u16string>{u"연재 소설-1화"});
+  EXPECT_EQ(store.simulator().requestsOf("catalogue.tab_list").size(), 2u);
+}
+
+// A tab's list is fetched once for its count and its records; a list asked
+// for without a count, or of another tab, is fetched.
+TEST(StoreAccess, ACountedListIsNotFetchedAgain) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  auto fetches = [&] { return store.simulator().requestsOf("catalogue.product_list").size(); };
+  EXPECT_EQ(titlesOf(access, 0, false).size(), 4u);
+  EXPECT_EQ(fetches(), 1u);
+  DruskProductRecord records[4];
+  EXPECT_EQ(access.productList(4, records, 4, false), 2);  // 대여, not counted before
+  EXPECT_EQ(fetches(), 2u);
+  EXPECT_EQ(access.productList(0, records, 3, false), -1);  // four do not fit
+  EXPECT_EQ(fetches(), 3u);
+}
+
+// The first products fill the records given, also across the merged device
+// tabs, and nothing past them.
+TEST(StoreAccess, FirstProductsFillAsManyAsTheRecordsHold) {
+  CatalogueStore store;
+  StoreAccess access;
+  ASSERT_TRUE(access.login(u"vantiro", u"reader", u"reader-pass"));
+  ASSERT_EQ(access.tabCount(), 4);
+  const struct {
+    int tab;
+    bool merge;
+    int capacity;
+    std::vector<std::u16string> titles;
+  } cases[] = {
+      {0, false, 1, {u"바람의 노래"}},
+      {1, true, 2, {u"바람의 노래", u"연재 소설-1화"}},
+      {1, true, 4, {u"바람의 노래", u"연재 소설-1화", u"연재 소설-2화"}},
+      {2, false, 1, {u"연재 소설-1화"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab * 10 + c.capacity);
+    access.productCount(c.tab, c.merge);
+    DruskProductRecord records[5]{};
+    records[c.capacity].tabIndex = 77;
+    const int written = access.firstProducts(c.tab, records, c.capacity, c.merge);
+    std::vector<std::u16string> titles;
+    for (int i = 0; i < written; ++i) titles.push_back(displayTitle(records[i]));
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(records[c.capacity].tabIndex, 77);
+  }
+}
+
 // A purchase between listing and downloading puts a new book first: the
 // download still fetches the product the record names.
 TEST(StoreAccess, ADownloadFindsItsProductByKeyInTheFreshList) {

@@ -23,8 +23,8 @@ namespace Qorin::testing {
 namespace {
 
 // The library's reading positions, kept in memory across windows.
-std::map<std::u16string, int32_t>& StoredPositions() {
-  static std::map<std::u16string, int32_t> positions;
+std::map<std::u16string, MarkablePosition>& StoredPositions() {
+  static std::map<std::u16string, MarkablePosition> positions;
   return positions;
 }
 
@@ -32,9 +32,9 @@ class MemoryNotes : public ReadInfoContext {
  public:
   MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
   bool HasLibraryTable() override { return true; }
-  MarkablePosition LoadLastReadPage() override { return {StoredPositions()[book_]}; }
+  MarkablePosition LoadLastReadPage() override { return StoredPositions()[book_]; }
   bool SaveLastReadPage(PageIndex page, double) override {
-    StoredPositions()[book_] = engine_.GetMarkablePosition(page.value);
+    StoredPositions()[book_] = engine_.GetMarkablePosition(page);
     return true;
   }
   const std::vector<BookmarkItem>& LoadBookmarks() override { return bookmarks_; }

@@ -131,22 +131,22 @@ void CContentsListDlg::Fill() {
   // or the first of those starting on it.  The entries run in reading
   // order, so the walk ends at the first one past that page and lays out no
   // content file beyond the next.
-  const int32_t shownPage = engine_->GetLastDrawnPage();
+  const PageIndex shownPage = engine_->GetLastDrawnPage();
   int shownRow = 0;
-  int32_t shownRowPage = -1;
+  std::optional<PageIndex> shownRowPage;
   for (int row = 0; IsEntryRow(row); ++row) {
-    const int32_t page = PageOfRow(row);
-    if (page == -1) continue;
-    if (page > shownPage) break;
-    if (page != shownPage || shownRowPage != shownPage) shownRow = row;
+    const std::optional<PageIndex> page = PageOfRow(row);
+    if (!page) continue;
+    if (*page > shownPage) break;
+    if (*page != shownPage || shownRowPage != shownPage) shownRow = row;
     shownRowPage = page;
   }
   FinishFill(shownRow);
 }
 
-int32_t CContentsListDlg::PageOfRow(int row) {
+std::optional<PageIndex> CContentsListDlg::PageOfRow(int row) {
   const std::u16string target = list_->topLevelItem(row)->data(0, kDataRole).toString().toStdU16String();
-  if (target.empty()) return -1;
+  if (target.empty()) return std::nullopt;
   const size_t hash = target.find(u'#');
   const std::u16string file = target.substr(0, hash);
   const std::u16string anchor = hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1);
@@ -155,8 +155,7 @@ int32_t CContentsListDlg::PageOfRow(int row) {
 
 void CContentsListDlg::DoubleClickRow(int row) {
   if (!engine_ || !IsEntryRow(row)) return;
-  const int32_t page = PageOfRow(row);
-  if (page != -1) host_.PostNavigate(kPostPageIndex, page);
+  if (const std::optional<PageIndex> page = PageOfRow(row)) host_.PostNavigate(kPostPageIndex, page->value);
 }
 
 CPopupDlg::CPopupDlg(QWidget* owner, ReadingDialogHost& host) : ContentsListBase(owner, host, u"목차리스트") {}

@@ -32,6 +32,12 @@ std::vector<std::u16string> Rows(const ContentsListBase& dialog) {
   return rows;
 }
 
+// The page a contents target of the sample book leads to; every target these
+// tests name is in the book.
+int32_t LinkedPage(COstraNav& engine, std::u16string_view file, std::u16string_view anchor = u"") {
+  return engine.GetLink(file, anchor).value().value;
+}
+
 class ContentsDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +71,7 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   dialog.DoubleClickRow(0);
   dialog.DoubleClickRow(4);
   dialog.DoubleClickRow(5);  // past the end
-  const int32_t third = engine.GetLink(u"chapter3.xhtml", u"");
+  const int32_t third = LinkedPage(engine, u"chapter3.xhtml");
   EXPECT_GT(third, 0);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 0", "navigate -12 " + std::to_string(third)}));
   EXPECT_TRUE(dialog.isVisible());  // the list stays open
@@ -75,7 +81,7 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
   testing::PressKey(dialog, Qt::Key_Return);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 " +
-                                                   std::to_string(engine.GetLink(u"chapter1.xhtml", u"morning"))}));
+                                                  std::to_string(LinkedPage(engine, u"chapter1.xhtml", u"morning"))}));
   testing::SaveShot(dialog, "contents_list_epub.png");
 }
 
@@ -86,8 +92,8 @@ TEST_F(ContentsDialogs, TheEntryOfThePageShownIsTheOneSelected) {
   auto surface = lumeno::Bitmap::create(800, 600);
   lumeno::DeviceContext dc;
   dc.selectBitmap(surface.get());
-  const int32_t second = engine.GetLink(u"chapter2.xhtml", u"");
-  const int32_t third = engine.GetLink(u"chapter3.xhtml", u"");
+  const int32_t second = LinkedPage(engine, u"chapter2.xhtml");
+  const int32_t third = LinkedPage(engine, u"chapter3.xhtml");
   ASSERT_LT(second + 1, third);
   // Rows: 1장, 아침, 2장, 그림, 3장.
   const struct {
@@ -144,8 +150,13 @@ TEST_F(ContentsDialogs, EntriesThatLeadNowherePostNothing) {
     std::vector<std::string> posted;  // double-clicking every row
   } cases[] = {
       {{}, {kNoContentsText}, false, {}},
-      {{{u"chapter2.xhtml", 1}}, {u"하나"}, false, {"navigate -12 " + std::to_string(engine.GetLink(u"chapter2.xhtml", u""))}},
-      {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}}, {u"하나", u"", u"    하나"}, true,
+      {{{u"chapter2.xhtml", 1}},
+       {u"하나"},
+       false,
+       {"navigate -12 " + std::to_string(LinkedPage(engine, u"chapter2.xhtml"))}},
+      {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}},
+       {u"하나", u"", u"    하나"},
+       true,
        {"navigate -12 0"}},
   };
   for (const auto& c : cases) {

@@ -54,7 +54,9 @@ TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
     const int32_t position = std::stoi(host.calls[1].substr(std::string("navigate -5 ").size()));
     // The page shown is the page of the position posted, numbered as the
     // footer numbers it (from 1).
-    EXPECT_EQ(item->text(0), QStringLiteral("P %1").arg(engine.GetPageMarkPosition(position) + 1)) << row;
+    EXPECT_EQ(item->text(0),
+              QStringLiteral("P %1").arg(engine.GetPageMarkPosition(MarkablePosition{position}).value + 1))
+        << row;
     EXPECT_TRUE(item->text(1).contains(QStringLiteral("헌책방"))) << row;
     EXPECT_LT(position, previousPosition);
     previousPosition = position;

@@ -154,25 +154,28 @@ int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {
   return pageCount_ = api_.getPageCount(reader_);
 }
 
-int32_t CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
-  return reader_ ? api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str()) : -1;
+std::optional<PageIndex> CEpubEngineWrap::GetLink(std::u16string_view contentFile, std::u16string_view anchor) {
+  if (!reader_) return std::nullopt;
+  const int32_t page = api_.getLink(reader_, std::u16string(contentFile).c_str(), std::u16string(anchor).c_str());
+  if (page == -1) return std::nullopt;
+  return PageIndex{page};
 }
 
-int32_t CEpubEngineWrap::GetMarkablePosition(int32_t page) {
-  return reader_ ? api_.getMarkablePosition(reader_, page) : 0;
+MarkablePosition CEpubEngineWrap::GetMarkablePosition(PageIndex page) {
+  return {reader_ ? api_.getMarkablePosition(reader_, page.value) : 0};
 }
 
-std::u16string CEpubEngineWrap::GetMarkableString(int32_t page) {
-  return text(reader_ ? api_.getMarkableString(reader_, page) : nullptr);
+std::u16string CEpubEngineWrap::GetMarkableString(PageIndex page) {
+  return text(reader_ ? api_.getMarkableString(reader_, page.value) : nullptr);
 }
 
-int32_t CEpubEngineWrap::GetPageMarkPosition(int32_t position) {
-  return reader_ ? api_.getPageMarkPosition(reader_, position) : 0;
+PageIndex CEpubEngineWrap::GetPageMarkPosition(MarkablePosition position) {
+  return {reader_ ? api_.getPageMarkPosition(reader_, position.value) : 0};
 }
 
-int32_t CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
-  if (!reader_ || contentFile.empty()) return 0;
-  return api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str());
+PageIndex CEpubEngineWrap::GetTotalPageBeforeContent(std::u16string_view contentFile) {
+  if (!reader_ || contentFile.empty()) return {};
+  return {api_.getTotalPageBeforeContent(reader_, std::u16string(contentFile).c_str())};
 }
 
 int32_t CEpubEngineWrap::GetContentCopyByPage(PageIndex page) {
@@ -184,24 +187,24 @@ PageIndex CEpubEngineWrap::GetTotalPageBeforeContentCopy(std::u16string_view con
   return {api_.getTotalPageBeforeContentCopy(reader_, std::u16string(contentFile).c_str(), copy)};
 }
 
-int32_t CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
-  return reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0;
+PageInFile CEpubEngineWrap::GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) {
+  return {reader_ ? api_.getContentPageAtPosUTF8(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
 ObjectIndex CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) {
   return {reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
-std::u16string CEpubEngineWrap::GetContentByPage(int32_t page) {
-  return text(reader_ ? api_.getContentByPage(reader_, page) : nullptr);
+std::u16string CEpubEngineWrap::GetContentByPage(PageIndex page) {
+  return text(reader_ ? api_.getContentByPage(reader_, page.value) : nullptr);
 }
 
-Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
+Utf8Offset CEpubEngineWrap::GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) {
+  return {reader_ ? api_.getContentObjectIndexUTF8(reader_, std::u16string(contentFile).c_str(), page.value) : 0};
 }
 
-Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) {
-  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), pageInFile) : 0};
+Utf8Offset CEpubEngineWrap::GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) {
+  return {reader_ ? api_.getContentObjectCountUTF8(reader_, std::u16string(contentFile).c_str(), page.value) : 0};
 }
 
 Utf8Offset CEpubEngineWrap::ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) {

@@ -170,44 +170,44 @@ bool CEpubFamilyPlayer::BuildBook() {
 // and so are the footers; they become exact as the layout ends.
 void CEpubFamilyPlayer::RecountPages() {
   pageCount_ = engine_->SetSpreads(View().twoPageView, rightToLeft_, ClientHeight() > ClientWidth());
-  totalPositions_ = engine_->GetMarkablePosition(pageCount_);
+  totalPositions_ = engine_->GetMarkablePosition(PageIndex{pageCount_});
 }
 
 int32_t CEpubFamilyPlayer::Paginate() {
   if (!opened_ || !engine_) return 0;
   if (resizePending_) {
     resizePending_ = false;
-    ResizeAround(engine_->GetMarkablePosition(currentPage_));
+    ResizeAround(engine_->GetMarkablePosition(PageIndex{currentPage_}));
   }
   return engine_->GetPageCount();
 }
 
 // Laying a large book out again takes seconds; the reader should see the
 // page again at once, so only the content file being read is laid out now.
-void CEpubFamilyPlayer::ResizeAround(int32_t position) {
+void CEpubFamilyPlayer::ResizeAround(MarkablePosition position) {
   // The same page width as the first layout, so sizing the window away
   // and back paginates the book as it was.
-  engine_->ChangeClientSizeAround(TextArea(), position);
+  engine_->ChangeClientSizeAround(TextArea(), position.value);
   layoutLeft_ = true;
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(position);
+  currentPage_ = engine_->GetPageMarkPosition(position).value;
   Align();
   LayOutShownPages(position);
 }
 
 bool CEpubFamilyPlayer::ContinueLayout() {
   if (!engine_ || !layoutLeft_) return false;
-  const int32_t saved = engine_->GetMarkablePosition(currentPage_);
-  layoutLeft_ = engine_->LayOutStale(saved, 1) > 0;
+  const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
+  layoutLeft_ = engine_->LayOutStale(saved.value, 1) > 0;
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(saved);
+  currentPage_ = engine_->GetPageMarkPosition(saved).value;
   Align();
   LayOutShownPages(saved);
   PlaceWaitingMarks();
   return layoutLeft_;
 }
 
-void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, int32_t anchor) {
+void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, MarkablePosition anchor) {
   while (layoutLeft_) {
     int32_t stale = -1;
     for (int32_t page = std::max(0, currentPage_ + from); page <= std::min(pageCount_ - 1, currentPage_ + to); ++page) {
@@ -217,22 +217,24 @@ void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, int32_t anch
       }
     }
     if (stale < 0) return;
-    layoutLeft_ = engine_->LayOutStale(engine_->GetMarkablePosition(stale), 1) > 0;
+    layoutLeft_ = engine_->LayOutStale(engine_->GetMarkablePosition(PageIndex{stale}).value, 1) > 0;
     RecountPages();
-    currentPage_ = engine_->GetPageMarkPosition(anchor);
+    currentPage_ = engine_->GetPageMarkPosition(anchor).value;
     Align();
   }
 }
 
-void CEpubFamilyPlayer::LayOutShownPages(int32_t anchor) { LayOutPagesAround(0, View().twoPageView ? 1 : 0, anchor); }
+void CEpubFamilyPlayer::LayOutShownPages(MarkablePosition anchor) {
+  LayOutPagesAround(0, View().twoPageView ? 1 : 0, anchor);
+}
 
 void CEpubFamilyPlayer::FinishLayout() {
   if (!layoutLeft_) return;
-  const int32_t saved = engine_->GetMarkablePosition(currentPage_);
-  engine_->LayOutStale(saved, 0);
+  const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
+  engine_->LayOutStale(saved.value, 0);
   layoutLeft_ = false;
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(saved);
+  currentPage_ = engine_->GetPageMarkPosition(saved).value;
   Align();
   PlaceWaitingMarks();
 }
@@ -308,9 +310,9 @@ void CEpubFamilyPlayer::Align() {
   currentPage_ = PageTurn(View().twoPageView).SpreadStart(std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1)));
 }
 
-void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position) {
+void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place) {
   if (relayoutPending_) {
-    const int32_t saved = engine_->GetMarkablePosition(currentPage_);
+    const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
     relayoutPending_ = false;
     if (kind == Relayout::ClientSize) {
       ResizeAround(saved);
@@ -325,10 +327,10 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, int32_t position)
     // Content files still waiting since the open keep waiting.
     layoutLeft_ = true;
     RecountPages();
-    currentPage_ = engine_->GetPageMarkPosition(saved);
+    currentPage_ = engine_->GetPageMarkPosition(saved).value;
     Align();
-  } else if (position != kStayPosition) {
-    ShowPosition(position);
+  } else if (place) {
+    ShowPosition(*place);
   }
 }
 
@@ -342,29 +344,28 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
   if (std::holds_alternative<D::LastPage>(where) || std::holds_alternative<D::Page>(where)) FinishLayout();
   if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
     const int32_t first = turnTo->step * turn.step;
-    LayOutPagesAround(first, first + turn.step - 1, engine_->GetMarkablePosition(currentPage_));
+    LayOutPagesAround(first, first + turn.step - 1, engine_->GetMarkablePosition(PageIndex{currentPage_}));
   }
   // The last page, or in a spread the left page of the last spread.
   const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
   if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
     currentPage_ = *page;
     Align();
-    if (std::holds_alternative<D::FirstPage>(where)) LayOutShownPages(engine_->GetMarkablePosition(0));
+    if (std::holds_alternative<D::FirstPage>(where)) LayOutShownPages(engine_->GetMarkablePosition(PageIndex{0}));
   } else if (std::holds_alternative<D::LastRead>(where)) {
-    ShowPosition(notes_ ? notes_->LoadLastReadPage().value : 0);
+    ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0});
   } else if (const auto* at = std::get_if<D::Position>(&where)) {
-    ShowPosition(at->position.value);
+    ShowPosition(at->position);
   } else if (const auto* relayout = std::get_if<D::Relayout>(&where)) {
-    const int32_t place = relayout->place ? relayout->place->value : kStayPosition;
     switch (relayout->change) {
       case D::Change::Font:
-        RelayoutKeepingPosition(Relayout::Font, place);
+        RelayoutKeepingPosition(Relayout::Font, relayout->place);
         break;
       case D::Change::Margins:
-        RelayoutKeepingPosition(Relayout::ClientSize, place);
+        RelayoutKeepingPosition(Relayout::ClientSize, relayout->place);
         break;
       case D::Change::FontAndMargins:
-        RelayoutKeepingPosition(Relayout::FontAndClientSize, place);
+        RelayoutKeepingPosition(Relayout::FontAndClientSize, relayout->place);
         break;
       case D::Change::Paginated:
         // The host laid the book out already.
@@ -374,8 +375,8 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
   return true;
 }
 
-void CEpubFamilyPlayer::ShowPosition(int32_t position) {
-  currentPage_ = engine_->GetPageMarkPosition(position);
+void CEpubFamilyPlayer::ShowPosition(MarkablePosition position) {
+  currentPage_ = engine_->GetPageMarkPosition(position).value;
   Align();
   LayOutShownPages(position);
 }
@@ -435,8 +436,9 @@ CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageR
       shown.pages.push_back({-1, -1, -1, -1});
       continue;
     }
-    shown.pages.push_back({engine_->GetMarkablePosition(page), engine_->GetMarkablePosition(page + 1),
-                           engine_->IsPageAlone(page), engine_->IsPageStale(page)});
+    shown.pages.push_back({engine_->GetMarkablePosition(PageIndex{page}).value,
+                           engine_->GetMarkablePosition(PageIndex{page + 1}).value, engine_->IsPageAlone(page),
+                           engine_->IsPageStale(page)});
   }
   return shown;
 }
@@ -513,9 +515,9 @@ bool CEpubFamilyPlayer::ClickLink(POINT point, LinkTarget& link) {
     link.target = href;
     return true;
   }
-  const int32_t page = engine_->GetLink(parts.file, parts.anchor);
-  if (page == -1) return false;
-  link.position = engine_->GetMarkablePosition(page);
+  const std::optional<PageIndex> page = engine_->GetLink(parts.file, parts.anchor);
+  if (!page) return false;
+  link.position = engine_->GetMarkablePosition(*page).value;
   link.target = parts.file;
   return true;
 }
@@ -527,13 +529,14 @@ std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
   // The page after the shown ones, never past the end: the last spread of
   // an odd page count still holds its bookmarks.
   const int32_t after = std::min(currentPage_ + step, pageCount_);
-  return {engine_->GetMarkablePosition(currentPage_), engine_->GetMarkablePosition(after)};
+  return {engine_->GetMarkablePosition(PageIndex{currentPage_}).value,
+          engine_->GetMarkablePosition(PageIndex{after}).value};
 }
 
 double CEpubFamilyPlayer::ShownPercentNow() {
   const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
-  return ShownPercent(PageIndex{after - 1}, pageCount_, MarkablePosition{engine_->GetMarkablePosition(after)},
-                      MarkablePosition{totalPositions_});
+  return ShownPercent(PageIndex{after - 1}, pageCount_, engine_->GetMarkablePosition(PageIndex{after}),
+                      totalPositions_);
 }
 
 const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {
@@ -564,8 +567,8 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
   }
   const int32_t page = View().twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
   BookmarkItem item;
-  item.totalPositions = totalPositions_;
-  item.position = engine_->GetMarkablePosition(page);
+  item.totalPositions = totalPositions_.value;
+  item.position = engine_->GetMarkablePosition(PageIndex{page}).value;
   item.page = page;
   const bool added = notes_->AddBookmark(item);
   ReloadScrapList();

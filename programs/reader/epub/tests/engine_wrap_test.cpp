@@ -75,9 +75,9 @@ TEST_F(EngineWrap, OpensLaysOutAndFillsTheTableOfContentsInOrder) {
     EXPECT_EQ(item.depth, expected[i].depth);
     EXPECT_EQ(item.page, 0);
   }
-  EXPECT_EQ(wrap.GetLink(u"two.xhtml", u"middle"), 12);
-  EXPECT_EQ(wrap.GetLink(u"two.xhtml", u""), 10);
-  EXPECT_EQ(wrap.GetLink(u"missing.xhtml", u""), -1);
+  EXPECT_EQ(wrap.GetLink(u"two.xhtml", u"middle"), PageIndex{12});
+  EXPECT_EQ(wrap.GetLink(u"two.xhtml", u""), PageIndex{10});
+  EXPECT_FALSE(wrap.GetLink(u"missing.xhtml", u""));
 }
 
 TEST_F(EngineWrap, ABookWithoutNavigationHasAnEmptyTable) {
@@ -113,12 +113,12 @@ TEST_F(EngineWrap, DamagedBooksOpenNothingAndAnswerNeutralValues) {
     EXPECT_FALSE(wrap.HasReader());
     EXPECT_EQ(wrap.GetToc().GetCount(), 0);
     EXPECT_EQ(wrap.GetPageCount(), 0);
-    EXPECT_EQ(wrap.GetLink(u"one.xhtml", u""), -1);
-    EXPECT_EQ(wrap.GetMarkablePosition(1), 0);
-    EXPECT_EQ(wrap.GetMarkableString(1), u"");
-    EXPECT_EQ(wrap.GetPageMarkPosition(5), 0);
-    EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), 0);
-    EXPECT_EQ(wrap.GetContentByPage(0), u"");
+    EXPECT_FALSE(wrap.GetLink(u"one.xhtml", u""));
+    EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{1}), MarkablePosition{0});
+    EXPECT_EQ(wrap.GetMarkableString(PageIndex{1}), u"");
+    EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{5}), PageIndex{0});
+    EXPECT_EQ(wrap.GetTotalPageBeforeContent(u"one.xhtml"), PageIndex{0});
+    EXPECT_EQ(wrap.GetContentByPage(PageIndex{0}), u"");
     EXPECT_EQ(wrap.ConvertObjectIndexUTF16(u"one.xhtml", Utf8Offset{3}), ObjectIndex{0});
     EXPECT_EQ(wrap.GetPublicationMetadata(), nullptr);
     EXPECT_EQ(wrap.Search(u"x", nullptr, nullptr), -1);
@@ -222,10 +222,10 @@ TEST_F(EngineWrap, EachDrawKeepsOnlyItsOwnHighlightRectangles) {
   wrap.Draw(0, &dc, RECT{0, 0, 170, 340});
   ASSERT_EQ(wrap.DrawRecords().size(), 2u);
   EXPECT_EQ(wrap.DrawRecords()[1].right, 60);
-  EXPECT_EQ(wrap.GetLastDrawnPage(), 0);
+  EXPECT_EQ(wrap.GetLastDrawnPage(), PageIndex{0});
   wrap.Draw(3, &dc, RECT{0, 0, 170, 340});
   EXPECT_TRUE(wrap.DrawRecords().empty());
-  EXPECT_EQ(wrap.GetLastDrawnPage(), 3);
+  EXPECT_EQ(wrap.GetLastDrawnPage(), PageIndex{3});
 }
 
 TEST_F(EngineWrap, SearchUsesTheFixedContext) {

@@ -309,16 +309,16 @@ TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) 
   EXPECT_GT(player.GetPageCount(), firstCount);
   const int32_t page = player.GetCurrentPage();
   EXPECT_EQ(page % 2, 0);
-  EXPECT_LE(player.Engine()->GetMarkablePosition(page), 1200);
-  EXPECT_GT(player.Engine()->GetMarkablePosition(page + 2), 1200);
+  EXPECT_LE(player.Engine()->GetMarkablePosition(PageIndex{page}), MarkablePosition{1200});
+  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{page + 2}), MarkablePosition{1200});
 
   // A bigger font through -5 keeps the spread's first object on screen.
-  const int32_t shown = player.Engine()->GetMarkablePosition(player.GetCurrentPage());
+  const MarkablePosition shown = player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage()});
   player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 34));
   ASSERT_TRUE(player.GoTo(kGoRelayoutFont, kStayPosition, u""));
   EXPECT_EQ(fakeLog().fontSize, u"34px");
-  EXPECT_LE(player.Engine()->GetMarkablePosition(player.GetCurrentPage()), shown);
-  EXPECT_GT(player.Engine()->GetMarkablePosition(player.GetCurrentPage() + 2), shown);
+  EXPECT_LE(player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage()}), shown);
+  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage() + 2}), shown);
 }
 
 TEST_F(Players, HitTestsAndLinksUseThePageUnderThePoint) {

@@ -92,7 +92,7 @@ class RealBooks : public ::testing::Test {
   std::vector<int32_t> pagePositions(CEpubFamilyPlayer& player) {
     std::vector<int32_t> positions;
     for (int32_t page = 0; page <= player.GetPageCount(); ++page)
-      positions.push_back(player.Engine()->GetMarkablePosition(page));
+      positions.push_back(player.Engine()->GetMarkablePosition(PageIndex{page}).value);
     return positions;
   }
 
@@ -187,16 +187,18 @@ TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFre
   CEpubEngineWrap& engine = *player.Engine();
   std::vector<int32_t> chapterStarts;
   for (int32_t page = 0; page < player.GetPageCount(); ++page)
-    if (page == 0 || engine.GetContentByPage(page) != engine.GetContentByPage(page - 1)) chapterStarts.push_back(page);
+    if (page == 0 || engine.GetContentByPage(PageIndex{page}) != engine.GetContentByPage(PageIndex{page - 1}))
+      chapterStarts.push_back(page);
   ASSERT_EQ(chapterStarts.size(), 5u);
   // A page into the fourth chapter: chapters on both sides are left.
   ASSERT_GT(chapterStarts[4] - chapterStarts[3], 2);
   player.GoTo(kGoPageIndex, chapterStarts[3] + 1, u"");
-  const int32_t reading = engine.GetMarkablePosition(player.GetShownPage());
-  const int32_t chapter = engine.GetMarkablePosition(chapterStarts[3]);
+  const int32_t reading = engine.GetMarkablePosition(PageIndex{player.GetShownPage()}).value;
+  const int32_t chapter = engine.GetMarkablePosition(PageIndex{chapterStarts[3]}).value;
   auto holds = [&](int32_t position) {
     const int32_t shown = player.GetShownPage();
-    return engine.GetMarkablePosition(shown) <= position && position < engine.GetMarkablePosition(shown + 1);
+    return engine.GetMarkablePosition(PageIndex{shown}).value <= position &&
+           position < engine.GetMarkablePosition(PageIndex{shown + 1}).value;
   };
 
   player.SetClientSize(600, 500);
@@ -209,7 +211,7 @@ TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFre
   player.GoTo(kGoPosition, chapter, u"");
   player.GoTo(kGoPreviousPage, 0, u"");
   EXPECT_FALSE(engine.IsPageStale(player.GetShownPage()));
-  EXPECT_EQ(player.GetShownPage() + 1, engine.GetPageMarkPosition(chapter));
+  EXPECT_EQ(player.GetShownPage() + 1, engine.GetPageMarkPosition(MarkablePosition{chapter}).value);
   player.GoTo(kGoPosition, reading, u"");
   EXPECT_TRUE(holds(reading));
 
@@ -236,7 +238,8 @@ TEST_F(RealBooks, AnOpenShowsThePlaceReadAfterItsChaptersAndEndsPaginatedAsAWhol
   EXPECT_EQ(player.GetShownPage(), readPage);
   EXPECT_FALSE(engine.IsPageStale(readPage));
   EXPECT_FALSE(engine.IsPageStale(0)) << "the chapters before it place the position";
-  for (int32_t page = 0; page <= readPage; ++page) EXPECT_EQ(engine.GetMarkablePosition(page), expected[size_t(page)]);
+  for (int32_t page = 0; page <= readPage; ++page)
+    EXPECT_EQ(engine.GetMarkablePosition(PageIndex{page}).value, expected[size_t(page)]);
 
   int32_t steps = 0;
   while (player.ContinueLayout()) ++steps;
@@ -348,7 +351,7 @@ TEST_F(RealBooks, ALayoutStepDrawsWhatAWholeDrawingWouldAndOnlyTheFootersWhenThe
       {"a background", false, [](CEpubPlayer& player) { player.SetBackground(u"black"); }, false},
       {"a highlight", false,
        [](CEpubPlayer& player) {
-         const int32_t shown = player.Engine()->GetMarkablePosition(player.GetShownPage());
+         const int32_t shown = player.Engine()->GetMarkablePosition(PageIndex{player.GetShownPage()}).value;
          player.AddScrap(HighlightRecord{kNoteHighlight, shown, shown + 9, 0x00FF00, 100, u""}, false);
        },
        false},

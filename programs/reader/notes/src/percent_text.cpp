@@ -6,8 +6,8 @@
 
 namespace Qorin {
 
-std::u16string PercentText(int32_t page, int32_t pageCount) {
-  return PercentText(pageCount > 0 ? double(page) / double(pageCount) * 100.0 : 0.0);
+std::u16string PercentText(PageIndex page, int32_t pageCount) {
+  return PercentText(pageCount > 0 ? double(page.value) / double(pageCount) * 100.0 : 0.0);
 }
 
 std::u16string PercentText(double percent) {

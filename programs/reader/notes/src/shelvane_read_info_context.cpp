@@ -36,23 +36,23 @@ ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
   if (table_) table_->release(table_);
 }
 
-int32_t ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
+PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
   const std::u16string content = TextOf(record.content);
   const CopyOffset place = ReadCopyOffset(record.mark_position);
-  return engine_.GetTotalPageBeforeContentCopy(content, place.copy).value +
+  return engine_.GetTotalPageBeforeContentCopy(content, place.copy) +
          engine_.GetContentPageAtPosUTF8(content, place.offset);
 }
 
-void ShelvaneReadInfoContext::PlaceOnPage(ShelvaneReadInfo& record, int32_t page) {
+void ShelvaneReadInfoContext::PlaceOnPage(ShelvaneReadInfo& record, PageIndex page) {
   const std::u16string content = engine_.GetContentByPage(page);
-  const int32_t copy = engine_.GetContentCopyByPage(PageIndex{page});
-  const int32_t before = engine_.GetTotalPageBeforeContentCopy(content, copy).value;
+  const int32_t copy = engine_.GetContentCopyByPage(page);
+  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
   lumeno::copyTruncated(record.content, content);
-  record.mark_position = StoredCopyOffset({copy, engine_.GetContentObjectIndexUTF8(content, page - before)});
+  record.mark_position = StoredCopyOffset({copy, engine_.GetContentObjectIndexUTF8(content, page - copyStart)});
 }
 
-int32_t ShelvaneReadInfoContext::FirstPositionOfCopy(std::u16string_view content, int32_t copy) {
-  return engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContentCopy(content, copy).value);
+MarkablePosition ShelvaneReadInfoContext::FirstPositionOfCopy(std::u16string_view content, int32_t copy) {
+  return engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContentCopy(content, copy));
 }
 
 ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content, int32_t stored) {
@@ -61,7 +61,7 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
   // lie as far on as the copy starts after the first.
   const ObjectIndex inFirst = engine_.ConvertObjectIndexUTF16(content, place.offset);
   if (place.copy == 0) return inFirst;
-  return {inFirst.value + FirstPositionOfCopy(content, place.copy) - FirstPositionOfCopy(content, 0)};
+  return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -74,14 +74,14 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   }
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!lastReadStored_) return {engine_.GetMarkablePosition(0)};
-  return {engine_.GetMarkablePosition(std::max(0, PageOfRecord(lastRead_)))};
+  if (!lastReadStored_) return engine_.GetMarkablePosition(PageIndex{0});
+  return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
 }
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
   lastRead_.mark_time = int64_t(std::time(nullptr));
-  PlaceOnPage(lastRead_, shown.value);
+  PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
@@ -96,8 +96,8 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                               &serverRead_);
-  const int32_t page = PageOfRecord(serverRead_);
-  return page < 0 ? -1 : engine_.GetMarkablePosition(page);
+  const PageIndex page = PageOfRecord(serverRead_);
+  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
 template <typename Add>
@@ -118,9 +118,10 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
                                      keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     BookmarkItem item;
-    item.page = PageOfRecord(record);
-    item.totalPositions = engine_.GetMarkablePosition(engine_.GetPageCount());
-    item.position = engine_.GetMarkablePosition(item.page);
+    const PageIndex page = PageOfRecord(record);
+    item.page = page.value;
+    item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
+    item.position = engine_.GetMarkablePosition(page).value;
     item.label = TextOf(record.mark_string);
     item.timeText = TextOf(record.mark_time_text);
     bookmarks_.push_back(std::move(item));
@@ -155,7 +156,8 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   ShelvaneReadInfo record{};
   record.info_type = kNoteBookmark;
   record.mark_time = int64_t(std::time(nullptr));
-  const int32_t page = item.page != 0 ? item.page : engine_.GetPageMarkPosition(item.position);
+  const PageIndex page =
+      item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
   PlaceOnPage(record, page);
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
   lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
@@ -180,12 +182,12 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
                                                                            int32_t end) {
   auto record = std::make_unique<ShelvaneReadInfo>();
   record->info_type = IsNoteKind(kind) ? kind : kNotePosition;
-  const int32_t page = engine_.GetPageMarkPosition(start);
+  const PageIndex page = engine_.GetPageMarkPosition(MarkablePosition{start});
   const std::u16string content = engine_.GetContentByPage(page);
   // Offsets are stored per content file: the range is made relative to the
   // first position of its copy before it is turned into UTF-8 offsets.
-  const int32_t copy = engine_.GetContentCopyByPage(PageIndex{page});
-  const int32_t first = FirstPositionOfCopy(content, copy);
+  const int32_t copy = engine_.GetContentCopyByPage(page);
+  const int32_t first = FirstPositionOfCopy(content, copy).value;
   lumeno::copyTruncated(record->content, content);
   record->mark_position = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first})});
   record->mark_position_end = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first})});
@@ -198,7 +200,8 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
-  lumeno::copyTruncated(record->mark_progress, PercentText(engine_.GetPageMarkPosition(start), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->mark_progress,
+                        PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
   return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              record.get()) != 0;

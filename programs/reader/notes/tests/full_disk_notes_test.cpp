@@ -87,7 +87,7 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
     const std::filesystem::path book = Book(++volume);
     messages.clear();
     auto player = Open(book);
-    const int32_t from = player->Engine()->GetMarkablePosition(0);
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{0}).value;
     player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
     player->AddScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, u"처음 메모"}, true);
     ASSERT_TRUE(messages.empty());

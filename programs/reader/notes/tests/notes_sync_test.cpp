@@ -72,7 +72,7 @@ TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeB
     auto player = Open(1024, 755);
     player->GoTo(kGoPageIndex, 1, u"");
     ASSERT_TRUE(player->AddBookmark(0));
-    const int32_t from = player->Engine()->GetMarkablePosition(player->GetShownPage());
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{player->GetShownPage()}).value;
     player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
     player->AddScrap(HighlightRecord{kNoteMemo, from + 20, from + 30, kMemoColour, 100, memo}, true);
     highlighted = player->Engine()->GetScrapText(from + 2, from + 12);
@@ -106,7 +106,7 @@ TEST_F(ReaderNotesSyncTest, ANoteMadeWhileTheStoreIsDownIsKeptAndSentWhenTheBook
   ASSERT_TRUE(store.setFault("status_500", "notes"));
   {
     auto player = Open(1024, 755);
-    const int32_t from = player->Engine()->GetMarkablePosition(0);
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{0}).value;
     player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
     ASSERT_TRUE(shelvane_tests::eventually([&] { return !requests("notes.upload").empty(); }));
     player->CloseBook();

@@ -7,11 +7,11 @@ namespace Qorin {
 namespace {
 
 TEST(PercentText, HasOneDecimalAndNoBlanks) {
-  EXPECT_EQ(PercentText(150, 300), u"50.0");
-  EXPECT_EQ(PercentText(0, 300), u"0.0");
-  EXPECT_EQ(PercentText(3, 200), u"1.5");
-  EXPECT_EQ(PercentText(300, 300), u"100.0");
-  EXPECT_EQ(PercentText(5, 0), u"0.0");
+  EXPECT_EQ(PercentText(PageIndex{150}, 300), u"50.0");
+  EXPECT_EQ(PercentText(PageIndex{0}, 300), u"0.0");
+  EXPECT_EQ(PercentText(PageIndex{3}, 200), u"1.5");
+  EXPECT_EQ(PercentText(PageIndex{300}, 300), u"100.0");
+  EXPECT_EQ(PercentText(PageIndex{5}, 0), u"0.0");
 }
 
 TEST(PercentText, AShownFigureKeepsItsFormAndFitsTheRecord) {

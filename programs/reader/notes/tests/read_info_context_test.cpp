@@ -59,7 +59,7 @@ TEST_F(ReadInfoContextTest, WithoutTableNothingIsStoredAndListsStayEmpty) {
 
 TEST_F(ReadInfoContextTest, LastReadPageRoundTripsAndOpensAtTheFirstPageWhenNoneIsStored) {
   auto context = Open(nav);
-  EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{nav.GetMarkablePosition(0)});
+  EXPECT_EQ(context->LoadLastReadPage(), nav.GetMarkablePosition(PageIndex{0}));
 
   // Third file, its fourth page, the footer showing 80.04 % there: the shelf
   // gets that figure, not the page's own start.

@@ -69,8 +69,8 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
   // The first page of the first copy and the pages one copy takes, from the
   // pages before the repeated chapter and before the chapter after it.
   static std::pair<int32_t, int32_t> CopyPages(CEpubPlayer& player) {
-    const int32_t first = player.Engine()->GetTotalPageBeforeContent(kRepeated);
-    const int32_t after = player.Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml");
+    const int32_t first = player.Engine()->GetTotalPageBeforeContent(kRepeated).value;
+    const int32_t after = player.Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml").value;
     return {first, (after - first) / kCopies};
   }
   std::vector<StoredNote> StoredNotes(const std::filesystem::path& book) {
@@ -96,7 +96,7 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
   static std::pair<ObjectIndex, ObjectIndex> MarkPage(CEpubPlayer& player, int32_t page) {
     EXPECT_TRUE(player.GoTo(kGoPageIndex, page, u""));
     EXPECT_TRUE(player.AddBookmark(0));
-    const int32_t from = player.Engine()->GetMarkablePosition(page);
+    const int32_t from = player.Engine()->GetMarkablePosition(PageIndex{page}).value;
     player.AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
     player.SaveReadPosition();
     return {ObjectIndex{from + 2}, ObjectIndex{from + 12}};
@@ -201,7 +201,7 @@ TEST_F(RepeatedContentNotesTest, ABookWithoutRepeatsStoresTheNumbersItStoredBefo
   {
     auto player = Open(book);
     // The last pages of the second and third chapters.
-    MarkPage(*player, player->Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml") - 1);
+    MarkPage(*player, player->Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml").value - 1);
     MarkPage(*player, player->Engine()->GetPageCount() - 1);
   }
   // The numbers the reader stored for these notes before copies were told

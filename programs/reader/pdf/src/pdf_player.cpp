@@ -147,7 +147,7 @@ bool CPdfPlayer::BuildBook() {
 // prepared first (LastReadPages), and again when applied.  Applied: by the
 // host's first Show (LastRead) after the open.
 int32_t CPdfPlayer::LastReadPage() const {
-  return readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage().value) : 0;
+  return readInfo_ ? wrap_->GetPageMarkPosition(readInfo_->LoadLastReadPage()).value : 0;
 }
 
 std::vector<int32_t> CPdfPlayer::LastReadPages() const {

@@ -125,16 +125,16 @@ bool CPdfReaderWrap::DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT d
 // Known from the open, so counting never waits for pages being prepared.
 int32_t CPdfReaderWrap::GetPageCount() { return pageCount_; }
 
-int32_t CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_view) {
+std::optional<PageIndex> CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_view) {
   const std::string digits = lumeno::utf16ToUtf8(contentFile);
   int32_t page = -1;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), page);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return -1;
-  return page;
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  return PageIndex{page};
 }
 
-std::u16string CPdfReaderWrap::GetMarkableString(int32_t page) {
-  pageLabel_ = u"Page " + lumeno::utf8ToUtf16(std::to_string(page));
+std::u16string CPdfReaderWrap::GetMarkableString(PageIndex page) {
+  pageLabel_ = u"Page " + lumeno::utf8ToUtf16(std::to_string(page.value));
   return pageLabel_;
 }
 

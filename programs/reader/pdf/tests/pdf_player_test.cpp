@@ -369,7 +369,7 @@ TEST_F(PdfPlayerTest, TheNoteListShowsThisBooksBookmarksOnlyAtTheShownSpread) {
 // the page an entry leads to is the page the player then shows.
 TEST_F(PdfPlayerTest, TheContentsShowTheOutlineAndAnEntryLeadsToItsPage) {
   std::vector<std::u16string> rows;
-  int32_t linked = -1;
+  std::optional<PageIndex> linked;
   services.dialogs.contents = [&](COstraNav& nav) {
     for (const CTocItem& item : nav.GetToc().Items())
       rows.push_back(std::u16string(size_t(item.depth - 1) * 4, u' ') + item.label);
@@ -379,8 +379,8 @@ TEST_F(PdfPlayerTest, TheContentsShowTheOutlineAndAnEntryLeadsToItsPage) {
   ASSERT_TRUE(Open(player, {}));
   player.ShowContents();
   EXPECT_EQ(rows, (std::vector<std::u16string>{u"1장 시작", u"2장 가운데", u"    2.1 그림", u"3장 끝"}));
-  EXPECT_EQ(linked, 5);
-  ASSERT_TRUE(player.GoTo(kGoPageIndexToo, linked, u""));
+  ASSERT_EQ(linked, PageIndex{5});
+  ASSERT_TRUE(player.GoTo(kGoPageIndexToo, linked->value, u""));
   EXPECT_EQ(player.GetShownPage(), 5);
 }
 

@@ -44,7 +44,7 @@ TEST_F(PdfReaderWrap, TheOutlineBecomesTheContentsWithPageLinks) {
     EXPECT_EQ(item.depth, expected[i].level);
     EXPECT_EQ(item.key, item.target);
     // The contents dialog turns the link back into the page.
-    EXPECT_EQ(wrap.GetLink(item.target, u""), expected[i].page);
+    EXPECT_EQ(wrap.GetLink(item.target, u""), PageIndex{expected[i].page});
   }
   // A second open keeps the one document and its contents.
   EXPECT_TRUE(wrap.OpenEngine());
@@ -68,7 +68,7 @@ TEST_F(PdfReaderWrap, PageSizesArePixelsAtNinetySixDotsPerInch) {
   EXPECT_FLOAT_EQ(wrap.GetPageWidth(), 560.0f);  // 420 points
   EXPECT_NEAR(wrap.GetPageHeight(), 793.33f, 0.01f);
   wrap.GoToPage(3);  // landscape
-  EXPECT_EQ(wrap.GetLastDrawnPage(), 3);
+  EXPECT_EQ(wrap.GetLastDrawnPage(), PageIndex{3});
   EXPECT_NEAR(wrap.GetPageWidth(), 793.33f, 0.01f);
   wrap.GoToPage(10);  // past the end: no page
   EXPECT_EQ(wrap.GetPageWidth(), 0.0f);
@@ -127,14 +127,14 @@ TEST_F(PdfReaderWrap, PagesPreparedAheadMeasureAndDrawAsPagesLoadedWhenShown) {
 
 TEST_F(PdfReaderWrap, PositionsArePagesAndLabelsNameThem) {
   CPdfReaderWrap wrap(Book("labels.bpdf", pdftest::MakeTestPdf({})));
-  EXPECT_EQ(wrap.GetMarkableString(3), u"Page 3");
-  EXPECT_EQ(wrap.GetMarkablePosition(4), 4);
-  EXPECT_EQ(wrap.GetPageMarkPosition(6), 6);
-  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", 2), Utf8Offset{3});
-  EXPECT_EQ(wrap.GetContentByPage(1), u"");
-  EXPECT_EQ(wrap.GetLink(u"7", u""), 7);
-  EXPECT_EQ(wrap.GetLink(u"", u""), -1);
-  EXPECT_EQ(wrap.GetLink(u"7x", u""), -1);
+  EXPECT_EQ(wrap.GetMarkableString(PageIndex{3}), u"Page 3");
+  EXPECT_EQ(wrap.GetMarkablePosition(PageIndex{4}), MarkablePosition{4});
+  EXPECT_EQ(wrap.GetPageMarkPosition(MarkablePosition{6}), PageIndex{6});
+  EXPECT_EQ(wrap.GetContentObjectCountUTF8(u"", PageInFile{2}), Utf8Offset{3});
+  EXPECT_EQ(wrap.GetContentByPage(PageIndex{1}), u"");
+  EXPECT_EQ(wrap.GetLink(u"7", u""), PageIndex{7});
+  EXPECT_FALSE(wrap.GetLink(u"", u""));
+  EXPECT_FALSE(wrap.GetLink(u"7x", u""));
 }
 
 TEST_F(PdfReaderWrap, DocumentsMuPdfCannotOpenLeaveNoEngine) {

@@ -14,6 +14,7 @@
 #include "encoding/hangul_encoding.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "qzx_root_events.h"
 #include "storebook/book_kinds.h"
 #include "xmlbook/qzx_book.h"
 #include "xmlbook/qzx_text_encoding.h"
@@ -91,34 +92,18 @@ bool QzxBook::ReadTextFile() {
   return true;
 }
 
-bool QzxBook::SetDocumentText(const std::u16string& text) {
-  lumeno::XmlParseOptions options;
-  options.keepWhitespace = true;
-  options.predefinedEntitiesOnly = true;
-  lumeno::XmlNode node = lumeno::XmlNode::parse(text.c_str(), nullptr, options);
-  // The root is the first element that is not a declaration; an XML
-  // declaration holds the rest of the document in this model.
-  while (!node.isEmpty() && (node.isDeclaration() || !node.name())) {
-    lumeno::XmlNode inner;
-    for (int32_t i = 0; i < node.childCount() && inner.isEmpty(); ++i) {
-      const lumeno::XmlNode child = node.childAt(i);
-      if (!child.isDeclaration() || child.childCount() > 0) inner = child;
-    }
-    node = inner;
-  }
-  if (node.isEmpty()) return false;
-  document = node;
+bool QzxBook::SetDocumentText(std::u16string text) {
+  QzxDocumentSize size;
+  if (!MeasureQzxDocument(text, size)) return false;
+  documentText = std::move(text);
+  documentSize = size;
   return true;
 }
 
 bool QzxBook::ReadQzxFile() {
   const std::optional<std::string> bytes = readWholeFile(bookPath);
   if (!bytes) return false;
-  documentText = DecodeBookText(*bytes);
-  if (!SetDocumentText(documentText)) return false;
-  documentText.clear();
-  documentText.shrink_to_fit();
-  return true;
+  return SetDocumentText(DecodeBookText(*bytes));
 }
 
 bool QzxBook::ReadQzsFile() {
@@ -161,7 +146,7 @@ bool QzxBook::ReadPackage() {
   text.erase(0, size_t(trim(text).data() - text.data()));
   const size_t lastClose = text.rfind(u'>');
   text.resize(lastClose == std::u16string::npos ? 0 : lastClose + 1);
-  if (!SetDocumentText(text)) {
+  if (!SetDocumentText(std::move(text))) {
     RelayMessage(13);
     return false;
   }

@@ -7,60 +7,34 @@
 // paragraphs, footnotes, the contents, the cover), some only when they hold
 // no child element (pictures, special characters, metadata).  Text between
 // elements is content like any other.
+//
+// The walk follows the document as it is read: an element's own effects
+// wait for its end only where they depend on whether it holds an element.
 #include "platform/text.h"
+#include "qzx_root_events.h"
 #include "xmlbook/qzx_book.h"
 
 namespace Qorin {
 
 using lumeno::equalsIgnoreCase;
 using lumeno::trim;
-using lumeno::XmlNode;
-using lumeno::XmlOrderKind;
+using lumeno::XmlAttribute;
 
 namespace {
 
 constexpr std::u16string_view kPageAnchorPrefix = u"_qz.page.";
-constexpr char16_t kCdataOpen[] = u"<![CDATA[";
 
 // Attribute names are exact, unlike element names.
-std::u16string_view attributeOf(const XmlNode& element, std::u16string_view name) {
-  for (int32_t i = 0; i < element.attributeCount(); ++i) {
-    const lumeno::XmlAttributeView attribute = element.attributeAt(i);
-    if (attribute.name && name == attribute.name) return attribute.value ? attribute.value : u"";
-  }
-  return {};
+const XmlAttribute* findAttribute(const std::vector<XmlAttribute>& attributes, std::u16string_view name) {
+  for (const XmlAttribute& attribute : attributes)
+    if (attribute.name == name) return &attribute;
+  return nullptr;
 }
 
-// The text items of an element in document order, character-data sections
-// included and comments left out, between order positions [from, to).
-std::u16string textBetween(const XmlNode& element, int32_t from, int32_t to) {
-  std::u16string text;
-  for (int32_t i = from; i < to; ++i) {
-    const int32_t entry = element.orderEntry(i);
-    const auto kind = XmlOrderKind(entry & 3);
-    if (kind == XmlOrderKind::Text) {
-      text += element.textAt(entry >> 2);
-    } else if (kind == XmlOrderKind::ClearSection) {
-      const lumeno::XmlClearSectionView section = element.clearSectionAt(entry >> 2);
-      if (std::u16string_view(section.openTag) == kCdataOpen) text += section.text;
-    }
-  }
-  return text;
-}
-
-struct DocumentSize {
-  int32_t elements = 0;
-  size_t textUnits = 0;
-};
-
-// Elements (for progress) and text units (an upper bound of the objects
-// the text makes, so the object list is allocated once).
-void measureDocument(const XmlNode& element, DocumentSize& size) {
-  ++size.elements;
-  for (int32_t i = 0; i < element.textCount(); ++i) size.textUnits += std::char_traits<char16_t>::length(element.textAt(i));
-  for (int32_t i = 0; i < element.clearSectionCount(); ++i)
-    size.textUnits += std::char_traits<char16_t>::length(element.clearSectionAt(i).text);
-  for (int32_t i = 0; i < element.childCount(); ++i) measureDocument(element.childAt(i), size);
+std::u16string_view attributeOf(const std::vector<XmlAttribute>& attributes, std::u16string_view name) {
+  const XmlAttribute* attribute = findAttribute(attributes, name);
+  if (!attribute || !attribute->value) return {};
+  return *attribute->value;
 }
 
 enum class Element { Other, Cover, Toc, Uri, Xref, Figref, Paragraph, Ebook, Footnote, Fig, Xcharacter, Meta };
@@ -80,78 +54,78 @@ Element classify(std::u16string_view name) {
 }
 
 // One walk: the state that lives during one ParseXml call.
-class DocumentWalk {
+class DocumentWalk : public QzxRootEvents {
  public:
   DocumentWalk(QzxBook& book, const QzxProgressCallback& progress, int32_t elementCount)
       : book_(book), progress_(progress), elementCount_(elementCount) {}
 
-  void walkRoot(const XmlNode& root) {
-    styles_.push_back(uint8_t(book_.StyleIndexOfRole(attributeOf(root, u"role"))));
-    flags_.push_back(QzxBook::FlagsOfType(attributeOf(root, u"type")));
-    elementNumber_ = 1;
-    // The root's own text before its first child is not content.
-    walkChildren(root, 0);
-  }
-
  private:
-  // The children of `element` (at `depth`) and the text between and after them.
-  void walkChildren(const XmlNode& element, int32_t depth) {
-    const int32_t orderCount = element.orderCount();
-    int32_t position = 0;
-    while (position < orderCount && XmlOrderKind(element.orderEntry(position) & 3) != XmlOrderKind::Child) ++position;
-    while (position < orderCount) {
-      const XmlNode child = element.childAt(element.orderEntry(position) >> 2);
-      enter(child, depth + 1);
-      leave(child, depth);
-      int32_t next = position + 1;
-      while (next < orderCount && XmlOrderKind(element.orderEntry(next) & 3) != XmlOrderKind::Child) ++next;
-      addText(textBetween(element, position + 1, next), depth);
-      position = next;
+  // An element entered and not yet left.
+  struct OpenElement {
+    Element kind = Element::Other;
+    std::u16string name;
+    std::vector<XmlAttribute> attributes;
+    bool holdsElement = false;
+  };
+
+  void Started(std::u16string_view name, std::vector<XmlAttribute>& attributes, int32_t depth) override {
+    if (depth == 0) {
+      styles_.push_back(uint8_t(book_.StyleIndexOfRole(attributeOf(attributes, u"role"))));
+      flags_.push_back(QzxBook::FlagsOfType(attributeOf(attributes, u"type")));
+      elementNumber_ = 1;
+    } else {
+      OpenElement& parent = open_[size_t(depth) - 1];
+      // The root's own text before its first child is not content.
+      if (depth > 1 || parent.holdsElement) addText(depth - 1);
+      text_.clear();
+      parent.holdsElement = true;
     }
+    if (open_.size() <= size_t(depth)) open_.resize(size_t(depth) + 1);
+    OpenElement& element = open_[size_t(depth)];
+    element.kind = classify(name);
+    element.name.assign(name);
+    element.attributes.swap(attributes);
+    element.holdsElement = false;
+    if (depth > 0) enter(element, depth);
   }
 
-  void enter(const XmlNode& element, int32_t depth) {
+  void TextRead(std::u16string_view text) override { text_ += text; }
+
+  void Ended(int32_t depth) override {
+    const OpenElement& element = open_[size_t(depth)];
+    if (element.holdsElement)
+      addText(depth);
+    else if (depth > 0)
+      applyLeafEffect(element, depth);
+    text_.clear();
+    if (depth > 0) leave(element.kind, depth - 1);
+  }
+
+  void enter(const OpenElement& element, int32_t depth) {
     ++elementNumber_;
     if (progress_) progress_(elementCount_ > 0 ? int32_t(20 + 60 * int64_t(elementNumber_) / (elementCount_ + 1)) : 50);
-    const std::u16string_view name = element.name() ? element.name() : u"";
+    const std::vector<XmlAttribute>& attributes = element.attributes;
     const size_t anchorsBefore = book_.anchors.size();
-    const std::u16string_view id = trim(attributeOf(element, u"id"));
+    const std::u16string_view id = trim(attributeOf(attributes, u"id"));
     if (!id.empty()) {
       book_.anchors.push_back({std::u16string(id), int32_t(book_.objects.size())});
       if (lumeno::startsWithIgnoreCase(id, kPageAnchorPrefix))
         book_.pageAnchors.push_back(int32_t(book_.anchors.size() - 1));
     }
-    const std::u16string_view role = attributeOf(element, u"role");
-    const bool hasRole = hasAttribute(element, u"role");
     styles_.resize(size_t(depth) + 1);
     flags_.resize(size_t(depth) + 1);
-    styles_[size_t(depth)] = hasRole ? uint8_t(book_.StyleIndexOfRole(role)) : styles_[size_t(depth) - 1];
-    flags_[size_t(depth)] =
-        hasAttribute(element, u"type") ? QzxBook::FlagsOfType(attributeOf(element, u"type")) : flags_[size_t(depth) - 1];
+    styles_[size_t(depth)] = findAttribute(attributes, u"role")
+                                 ? uint8_t(book_.StyleIndexOfRole(attributeOf(attributes, u"role")))
+                                 : styles_[size_t(depth) - 1];
+    flags_[size_t(depth)] = findAttribute(attributes, u"type") ? QzxBook::FlagsOfType(attributeOf(attributes, u"type"))
+                                                                : flags_[size_t(depth) - 1];
 
-    const Element kind = classify(name);
-    applyEntryEffect(kind, element, depth, anchorsBefore);
+    applyEntryEffect(element.kind, attributes, depth, anchorsBefore);
     if (footnoteOpen_) flags_[size_t(depth)] |= kQzxHidden;
-
-    if (element.childCount() > 0) {
-      int32_t first = 0;
-      while (XmlOrderKind(element.orderEntry(first) & 3) != XmlOrderKind::Child) ++first;
-      addText(textBetween(element, 0, first), depth);
-      walkChildren(element, depth);
-    } else {
-      applyLeafEffect(kind, name, element, depth);
-    }
   }
 
-  static bool hasAttribute(const XmlNode& element, std::u16string_view name) {
-    for (int32_t i = 0; i < element.attributeCount(); ++i) {
-      const lumeno::XmlAttributeView attribute = element.attributeAt(i);
-      if (attribute.name && name == attribute.name) return true;
-    }
-    return false;
-  }
-
-  void applyEntryEffect(Element kind, const XmlNode& element, int32_t depth, size_t anchorsBefore) {
+  void applyEntryEffect(Element kind, const std::vector<XmlAttribute>& attributes, int32_t depth,
+                        size_t anchorsBefore) {
     const uint8_t style = styles_[size_t(depth)];
     switch (kind) {
       case Element::Cover:
@@ -162,13 +136,13 @@ class DocumentWalk {
         tocDepth_ = depth;
         break;
       case Element::Uri:
-        startLink(kQzxExternalLink, attributeOf(element, u"ulink"), depth);
+        startLink(kQzxExternalLink, attributeOf(attributes, u"ulink"), depth);
         break;
       case Element::Xref:
-        startLink(kQzxInternalLink, attributeOf(element, u"idref"), depth);
+        startLink(kQzxInternalLink, attributeOf(attributes, u"idref"), depth);
         break;
       case Element::Figref: {
-        const std::u16string_view comment = attributeOf(element, u"comment");
+        const std::u16string_view comment = attributeOf(attributes, u"comment");
         if (comment.size() > 8 && lumeno::startsWithIgnoreCase(comment, u"file") &&
             lumeno::endsWithIgnoreCase(comment, u".mp3"))
           startLink(kQzxClipLink, comment, depth);
@@ -179,7 +153,7 @@ class DocumentWalk {
         lineStart_ = true;
         break;
       case Element::Ebook:
-        book_.info.ebksversion = attributeOf(element, u"ebksversion");
+        book_.info.ebksversion = attributeOf(attributes, u"ebksversion");
         break;
       case Element::Footnote: {
         QzxObject& mark = book_.objects.emplace_back();
@@ -226,30 +200,31 @@ class DocumentWalk {
     linkMark_ = 1;
   }
 
-  void applyLeafEffect(Element kind, std::u16string_view name, const XmlNode& element, int32_t depth) {
+  void applyLeafEffect(const OpenElement& element, int32_t depth) {
+    const std::vector<XmlAttribute>& attributes = element.attributes;
     const uint8_t style = styles_[size_t(depth)];
     const uint8_t flags = flags_[size_t(depth)];
-    switch (kind) {
+    switch (element.kind) {
       case Element::Fig:
-        book_.AddFigure(attributeOf(element, u"uri"), QzxBook::ParseSize(attributeOf(element, u"sizex")),
-                        QzxBook::ParseSize(attributeOf(element, u"sizey")), style, flags, linkMark_);
+        book_.AddFigure(attributeOf(attributes, u"uri"), QzxBook::ParseSize(attributeOf(attributes, u"sizex")),
+                        QzxBook::ParseSize(attributeOf(attributes, u"sizey")), style, flags, linkMark_);
         return;
       case Element::Xcharacter:
-        book_.AddSpecialCharacter(attributeOf(element, u"comment"), style, flags, linkMark_);
+        book_.AddSpecialCharacter(attributeOf(attributes, u"comment"), style, flags, linkMark_);
         return;
       case Element::Meta:
-        if (storeMetadata(name, element)) return;
+        if (storeMetadata(element.name, attributes)) return;
         break;
       default:
         break;
     }
-    addText(textBetween(element, 0, element.orderCount()), depth);
+    addText(depth);
   }
 
   // False when the element is no metadata element after all.
-  bool storeMetadata(std::u16string_view name, const XmlNode& element) {
+  bool storeMetadata(std::u16string_view name, const std::vector<XmlAttribute>& attributes) {
     QzxBookInfo& info = book_.info;
-    const auto text = [&] { return std::u16string(trim(textBetween(element, 0, element.orderCount()))); };
+    const auto text = [&] { return std::u16string(trim(text_)); };
     static constexpr std::pair<std::u16string_view, std::u16string QzxBookInfo::*> kFields[] = {
         {u"dc:title", &QzxBookInfo::title},         {u"dc:description", &QzxBookInfo::description},
         {u"dc:creator", &QzxBookInfo::creator},     {u"dc:contributor", &QzxBookInfo::contributor},
@@ -267,8 +242,8 @@ class DocumentWalk {
       return true;
     }
     if (!equalsIgnoreCase(name, u"x-meta")) return false;
-    const std::u16string_view key = attributeOf(element, u"name");
-    const std::u16string_view content = attributeOf(element, u"content");
+    const std::u16string_view key = attributeOf(attributes, u"name");
+    const std::u16string_view content = attributeOf(attributes, u"content");
     if (equalsIgnoreCase(key, u"ISBN10"))
       info.isbn10 = content;
     else if (equalsIgnoreCase(key, u"ISBN13"))
@@ -295,15 +270,13 @@ class DocumentWalk {
     }
   }
 
-  // Climbing out of `element` back to `depth`, its parent's depth.
-  void leave(const XmlNode& element, int32_t depth) {
+  // Climbing out of an element of `kind` back to `depth`, its parent's depth.
+  void leave(Element kind, int32_t depth) {
     if (linkMark_ && linkDepth_ == depth) linkMark_ = 0;
     if (tocDepth_ >= 0 && tocDepth_ - 1 == depth) {
       book_.tocEnd = int32_t(book_.objects.size()) - 1;
       tocDepth_ = -1;
     }
-    const std::u16string_view name = element.name() ? element.name() : u"";
-    const Element kind = classify(name);
     if (kind == Element::Paragraph) {
       pushBreak(styles_[size_t(depth)], flags_[size_t(depth)]);
       --paragraphCount_;
@@ -322,9 +295,11 @@ class DocumentWalk {
     }
   }
 
-  void addText(std::u16string_view text, int32_t depth) {
-    if (text.empty()) return;
-    book_.AddText(text, styles_[size_t(depth)], flags_[size_t(depth)], linkMark_, paragraphCount_, &lineStart_);
+  // The text read since the last element began or ended, as content of the
+  // element at `depth`.
+  void addText(int32_t depth) {
+    if (text_.empty()) return;
+    book_.AddText(text_, styles_[size_t(depth)], flags_[size_t(depth)], linkMark_, paragraphCount_, &lineStart_);
   }
 
   QzxBook& book_;
@@ -341,24 +316,23 @@ class DocumentWalk {
   bool footnoteOpen_ = false;
   uint8_t footnoteStyle_ = 0;
   uint8_t footnoteFlags_ = 0;
+  std::vector<OpenElement> open_;  // per depth, kept for their capacity
+  std::u16string text_;            // read since the last element began or ended
 };
 
 }  // namespace
 
 bool QzxBook::ParseXml(const QzxProgressCallback& progress) {
   if (!objects.empty()) return false;
-  if (document.isEmpty() || document.childCount() == 0) return true;
-  DocumentSize size;
-  measureDocument(document, size);
+  if (documentText.empty()) return true;
   // Each element adds at most a mark, a picture or a break and an indent;
-  // the final break comes last.
-  objects.reserve(size.textUnits + 2 * size_t(size.elements) + 1);
-  DocumentWalk walk(*this, progress, size.elements);
-  walk.walkRoot(document);
-  // The objects hold everything the book needs; the tree is several times
-  // their size.
-  document = lumeno::XmlNode();
-  return true;
+  // the final break comes last.  A root with no child element adds nothing.
+  if (documentSize.elements > 1) objects.reserve(documentSize.textUnits + 2 * size_t(documentSize.elements) + 1);
+  DocumentWalk walk(*this, progress, documentSize.elements);
+  const bool read = walk.Read(documentText);
+  documentText.clear();
+  documentText.shrink_to_fit();
+  return read;
 }
 
 }  // namespace Qorin

@@ -219,6 +219,33 @@ TEST(QzxParse, ProgressPerElement) {
   EXPECT_EQ(progress, (std::vector<int32_t>{20 + 60 * 2 / 5, 20 + 60 * 3 / 5, 20 + 60 * 4 / 5}));
 }
 
+// The book element is the first element that is no declaration; an XML
+// declaration holds the rest of the document, and a declaration that holds
+// elements must hold the book element.
+TEST(QzxParse, TheBookElementLiesPastTheDeclarations) {
+  struct Case {
+    const char* document;
+    const char* shape;  // null: refused
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?><b><x>a</x></b>", "a"},
+      {"<!-- made by hand --><?xml version=\"1.0\"?>\n<b><x>a</x></b>", "a"},
+      {"<?xml version=\"1.0\"?><!DOCTYPE b><?style sheet?><b><x>a</x></b><c><x>z</x></c>", "a"},
+      {"lead<b><x>a</x></b><c><x>z</x></c>", "a"},
+      {"<?xml version=\"1.0\"?>", nullptr},
+      {"<?xml version=\"1.0\"?><?style sheet?>", nullptr},
+      {"<?xml version=\"1.0\"?><?style sheet?>text", nullptr},
+  };
+  for (const Case& c : cases) {
+    QzxBook book;
+    const bool taken = book.SetDocumentText(u16(c.document));
+    EXPECT_EQ(taken, c.shape != nullptr) << c.document;
+    if (!taken || !c.shape) continue;
+    EXPECT_TRUE(book.ParseXml()) << c.document;
+    EXPECT_EQ(Shape(book), c.shape) << c.document;
+  }
+}
+
 TEST(QzxParse, DamagedDocumentsNeverCrash) {
   std::string deep;
   for (int i = 0; i < 10000; ++i) deep += "<e>";

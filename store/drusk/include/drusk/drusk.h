@@ -94,6 +94,13 @@ LUMENO_API int32_t Drusk_getProductCount(DruskHandle* handle, int32_t tab);
  * is below it (nothing written); 0 before log-in. */
 LUMENO_API int32_t Drusk_getProductList(DruskHandle* handle, DruskProductRecord* records, int32_t capacity);
 
+/* Fills records[0 .. n-1] from the first n of the current tab's products,
+ * n being the smaller of capacity and their number: a caller that shows a
+ * part of a long list holds records for that part only.  The number
+ * written; -1 for a negative capacity or null records with a capacity
+ * above 0; 0 before log-in. */
+LUMENO_API int32_t Drusk_getFirstProducts(DruskHandle* handle, DruskProductRecord* records, int32_t capacity);
+
 /* Downloads the book file of product index of tab into folder, reporting to
  * progress (may be null).  A tab other than the current one has its product
  * list read first.  The file is written beside its final name and renamed

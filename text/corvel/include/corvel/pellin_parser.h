@@ -30,7 +30,9 @@
 //   pre-line, the line breaks are counted as the same spaces, and where
 //   each broken line's text starts is kept in the document's
 //   keptLineStarts with the white space that indents it: layout starts a
-//   line there, indented by that much room, which counts as nothing.
+//   line there, indented by that much room, which counts as nothing.  A
+//   node that itself begins such a line (after a dropped break, or first
+//   in its block) has that white space in keptIndents.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
@@ -114,6 +116,8 @@ class CPellinParser : public IDocumentHandler {
   void characterRule(char16_t c);
   void markBoundary();
   bool keepsLineBreaks() const;
+  bool startsKeptLine() const;
+  int32_t takeKeptIndent();
   void noteTextStart();
   void flushText();
   void completeTagName();
@@ -158,6 +162,7 @@ class CPellinParser : public IDocumentHandler {
   int32_t keptBreaks_ = 0;
   int32_t keptIndent_ = 0;  // columns of white space since the last of them
   std::vector<KeptLineStart> keptLineStarts_;
+  int32_t textIndent_ = 0;  // the indentation of the line the pending text begins
   bool atBoundary_ = true;  // nothing read since a tag that breaks the line
   StyleRecord* inlineRecord_ = nullptr;
 

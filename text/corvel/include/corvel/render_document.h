@@ -40,6 +40,9 @@ class RenderDocument {
   // For a text whose element keeps its line breaks (white-space pre-wrap
   // and the like, outside `pre`): where its source lines start.
   std::unordered_map<const CPellinChunk*, std::vector<KeptLineStart>> keptLineStarts;
+  // For a text, inline element or image that begins a line of such an
+  // element: the columns of white space before it on that line.
+  std::unordered_map<const IPellin*, int32_t> keptIndents;
 };
 
 // The element styles every render object starts from, by element name.

@@ -185,6 +185,7 @@ void setFontWeight(FontStyle& font, std::u16string_view value);
 // True for the numbers CSS writes a weight with: 100, 200, ... 900.
 bool isNumericWeight(std::u16string_view value);
 void setFontStyle(FontStyle& font, std::u16string_view value);
+void setFontVariant(FontStyle& font, std::u16string_view value);
 void setTextDecoration(FontStyle& font, std::u16string_view value);
 void setDisplay(BoxStyle& box, std::u16string_view value);
 void setDirection(TextStyle& text, std::u16string_view value);

@@ -64,8 +64,12 @@ class StoreAccess {
   // asked for once that ticket was cancelled.
   int productCount(int tab, bool merge, uint32_t* error = nullptr, std::optional<uint64_t> ticket = std::nullopt);
   // Fills records with the tab's products; the count written, -1 for a bad
-  // tab or when capacity is short.
+  // tab or when capacity is short.  A single tab's list counted last is not
+  // fetched again.
   int productList(int tab, DruskProductRecord* records, int capacity, bool merge);
+  // As productList, but fills as many of the tab's first products as
+  // capacity holds instead of refusing a short capacity.
+  int firstProducts(int tab, DruskProductRecord* records, int capacity, bool merge);
 
   // Downloads the product of `record` (its tab, found by its download key
   // in that tab's list read anew) into folder.  False when not logged in,
@@ -84,6 +88,8 @@ class StoreAccess {
 
  private:
   int productCountLocked(int tab, bool merge, uint32_t* error, std::optional<uint64_t> ticket);
+  // productList (whole) or firstProducts.
+  int readProducts(int tab, DruskProductRecord* records, int capacity, bool merge, bool whole);
 
   // Held for every store call (several are network exchanges).
   mutable std::mutex mutex_;
@@ -97,6 +103,8 @@ class StoreAccess {
   std::atomic<DruskHandle*> handle_{nullptr};
   int storeTabCount_ = 0;
   int currentTab_ = 0;
+  // The store tab whose list the handle holds, read whole; -1 for none.
+  int listedTab_ = -1;
   int shownTabCount_ = 0;
   std::array<std::u16string, kMaxShownTabs> tabNames_;
   std::array<int, kMaxShownTabs> storeTabs_{};

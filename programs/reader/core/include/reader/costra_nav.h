@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,16 +68,17 @@ class COstraNav {
 
   virtual CToc& GetToc() = 0;
   virtual int32_t GetPageCount() = 0;
-  virtual int32_t GetLastDrawnPage() = 0;
-  // The page a link leads to, -1 when it leads nowhere.
-  virtual int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
+  virtual PageIndex GetLastDrawnPage() = 0;
+  // The page a link leads to, none when it leads nowhere.
+  virtual std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) = 0;
   // The reading position (markable object position) of a page.
-  virtual int32_t GetMarkablePosition(int32_t page) = 0;
+  virtual MarkablePosition GetMarkablePosition(PageIndex page) = 0;
   // A short text naming the page; empty when there is none.
-  virtual std::u16string GetMarkableString(int32_t page) = 0;
+  virtual std::u16string GetMarkableString(PageIndex page) = 0;
   // The page that shows a reading position.
-  virtual int32_t GetPageMarkPosition(int32_t position) = 0;
-  virtual int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
+  virtual PageIndex GetPageMarkPosition(MarkablePosition position) = 0;
+  // The first page of a content file: the number of pages before it.
+  virtual PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) = 0;
   // A spine may list one content file several times, each a copy with pages
   // of its own.  Which copy of its content file a page shows (0 for the
   // first, and for every page of a book without such repeats).
@@ -85,13 +87,13 @@ class COstraNav {
   // book has fewer copies.
   virtual PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) = 0;
   // The page of a content file (counted within the file) holding an offset.
-  virtual int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
+  virtual PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
   // The book-wide object at an offset of a content file.
   virtual ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) = 0;
-  virtual std::u16string GetContentByPage(int32_t page) = 0;
-  // Where a page of a content file (counted within the file) starts and ends.
-  virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
-  virtual Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) = 0;
+  virtual std::u16string GetContentByPage(PageIndex page) = 0;
+  // Where a page of a content file starts and ends.
+  virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) = 0;
+  virtual Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) = 0;
   // The offset of an object counted within its content file.
   virtual Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) = 0;
 

@@ -6,6 +6,11 @@
 //                     player's layout; it changes with the font, the margins,
 //                     the window size and the two-page view, so it is never
 //                     stored.
+//   PageInFile        a page of the current layout counted within its
+//                     content file, from 0: the page less the pages before
+//                     the file (`GetTotalPageBeforeContent`, the file's first
+//                     page).  Stored offsets become pages and back through it
+//                     (`GetContentPageAtPosUTF8`, `GetContentObjectIndexUTF8`).
 //   MarkablePosition  a reading position: the book-wide index of the first
 //                     object of a page, as the engine wrapper answers it
 //                     (`GetMarkablePosition`).  It survives a relayout, so
@@ -37,6 +42,16 @@ struct PageIndex {
   int32_t value = 0;
   auto operator<=>(const PageIndex&) const = default;
 };
+
+struct PageInFile {
+  int32_t value = 0;
+  auto operator<=>(const PageInFile&) const = default;
+};
+
+// The page of the layout that is `page` of the content file whose first
+// page is `fileStart`, and back.
+inline PageIndex operator+(PageIndex fileStart, PageInFile page) { return {fileStart.value + page.value}; }
+inline PageInFile operator-(PageIndex page, PageIndex fileStart) { return {page.value - fileStart.value}; }
 
 struct MarkablePosition {
   int32_t value = 0;

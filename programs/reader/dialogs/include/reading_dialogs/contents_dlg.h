@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "reader/costra_nav.h"
 #include "reader_notes_dialogs/skinned_note_dialog.h"
@@ -65,7 +66,7 @@ class CContentsListDlg : public ContentsListBase {
  private:
   void Fill();
   // The page a row's entry leads to, -1 when it leads nowhere.
-  int32_t PageOfRow(int row);
+  std::optional<PageIndex> PageOfRow(int row);
 
   COstraNav* engine_ = nullptr;
 };

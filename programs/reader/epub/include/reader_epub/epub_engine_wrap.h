@@ -62,19 +62,19 @@ class CEpubEngineWrap : public IEpubReader {
 
   CToc& GetToc() override { return toc_; }
   int32_t GetPageCount() override { return reader_ ? pageCount_ : 0; }
-  int32_t GetLastDrawnPage() override { return lastDrawnPage_; }
-  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
-  int32_t GetMarkablePosition(int32_t page) override;
-  std::u16string GetMarkableString(int32_t page) override;
-  int32_t GetPageMarkPosition(int32_t position) override;
-  int32_t GetTotalPageBeforeContent(std::u16string_view contentFile) override;
+  PageIndex GetLastDrawnPage() override { return {lastDrawnPage_}; }
+  std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  MarkablePosition GetMarkablePosition(PageIndex page) override;
+  std::u16string GetMarkableString(PageIndex page) override;
+  PageIndex GetPageMarkPosition(MarkablePosition position) override;
+  PageIndex GetTotalPageBeforeContent(std::u16string_view contentFile) override;
   int32_t GetContentCopyByPage(PageIndex page) override;
   PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) override;
-  int32_t GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
+  PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
-  std::u16string GetContentByPage(int32_t page) override;
-  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, int32_t pageInFile) override;
+  std::u16string GetContentByPage(PageIndex page) override;
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) override;
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) override;
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view contentFile, ObjectIndex objectInFile) override;
 
   const EpubPublicationMetadata* GetPublicationMetadata() override;

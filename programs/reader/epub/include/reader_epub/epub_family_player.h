@@ -152,19 +152,19 @@ class CEpubFamilyPlayer : public COstra {
   void ApplyTextAlign();
   void Align();
   void RecountPages();
-  void RelayoutKeepingPosition(Relayout kind, int32_t position);
+  void RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place);
   // The pages holding a reading position, laid out.
-  void ShowPosition(int32_t position);
+  void ShowPosition(MarkablePosition position);
   // A new text area laid out around the reading position: the content
   // file holding it now, the others by ContinueLayout (or on demand).
-  void ResizeAround(int32_t position);
+  void ResizeAround(MarkablePosition position);
   // Lays out the content files left from a resize until every page from
   // `from` to `to` pages past the current one is at the current size; the
   // current page follows `anchor` (a reading position) as earlier files
   // change their page counts.
-  void LayOutPagesAround(int32_t from, int32_t to, int32_t anchor);
+  void LayOutPagesAround(int32_t from, int32_t to, MarkablePosition anchor);
   // The pages shown now (both of a spread) laid out at the current size.
-  void LayOutShownPages(int32_t anchor);
+  void LayOutShownPages(MarkablePosition anchor);
   // Lays out every content file left, so page numbers are exact again.
   void FinishLayout();
   // Places the stored marks whose content files the layout has reached.
@@ -207,7 +207,7 @@ class CEpubFamilyPlayer : public COstra {
   bool layoutLeft_ = false;  // content files still laid out at an earlier size
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
-  int32_t totalPositions_ = 0;
+  MarkablePosition totalPositions_;
   RECT selectionRect_{};
   std::unique_ptr<ReadInfoContext> notes_;
   std::vector<CScrap> scraps_;

@@ -157,7 +157,7 @@ void CScrapDlg::FillFrom(const std::vector<CScrap>& notes) {
 
 void CScrapDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= list_->topLevelItemCount() || !setup_.engine) return;
-  setup_.currentPage = setup_.engine->GetPageMarkPosition(NoteOfRow(row).start.value);
+  setup_.currentPage = setup_.engine->GetPageMarkPosition(MarkablePosition{NoteOfRow(row).start.value}).value;
   host_.PostNavigate(-12, setup_.currentPage);
   setup_.currentPage = 0;
 }

@@ -52,11 +52,11 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // The record of a range: kind, content file and the range's offsets in it.
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
-  int32_t PageOfRecord(const ShelvaneReadInfo& record);
+  PageIndex PageOfRecord(const ShelvaneReadInfo& record);
   // Sets the record's content file and the stored position of a page's start.
-  void PlaceOnPage(ShelvaneReadInfo& record, int32_t page);
+  void PlaceOnPage(ShelvaneReadInfo& record, PageIndex page);
   // The book-wide position where a copy of a content file starts.
-  int32_t FirstPositionOfCopy(std::u16string_view content, int32_t copy);
+  MarkablePosition FirstPositionOfCopy(std::u16string_view content, int32_t copy);
   // The book-wide object of a stored position in a content file.
   ObjectIndex ObjectOfStored(std::u16string_view content, int32_t stored);
   // Walks a list handle of the table, handing every record to add.

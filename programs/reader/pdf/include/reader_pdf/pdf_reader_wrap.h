@@ -61,22 +61,22 @@ class CPdfReaderWrap : public COstraNav {
   // first pages shown do not need.
   CToc& GetToc() override;
   int32_t GetPageCount() override;
-  int32_t GetLastDrawnPage() override { return currentPage_; }
-  // A contents link is the page number written in decimal; -1 when it is
+  PageIndex GetLastDrawnPage() override { return {currentPage_}; }
+  // A contents link is the page number written in decimal; none when it is
   // not one.
-  int32_t GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
-  int32_t GetMarkablePosition(int32_t page) override { return page; }
+  std::optional<PageIndex> GetLink(std::u16string_view contentFile, std::u16string_view anchor) override;
+  MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value}; }
   // "Page %d".
-  std::u16string GetMarkableString(int32_t page) override;
-  int32_t GetPageMarkPosition(int32_t position) override { return position; }
-  int32_t GetTotalPageBeforeContent(std::u16string_view) override { return 0; }
+  std::u16string GetMarkableString(PageIndex page) override;
+  PageIndex GetPageMarkPosition(MarkablePosition position) override { return {position.value}; }
+  PageIndex GetTotalPageBeforeContent(std::u16string_view) override { return {}; }
   int32_t GetContentCopyByPage(PageIndex) override { return 0; }
   PageIndex GetTotalPageBeforeContentCopy(std::u16string_view, int32_t) override { return {}; }
-  int32_t GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return offset.value; }
+  PageInFile GetContentPageAtPosUTF8(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view, Utf8Offset offset) override { return {offset.value}; }
-  std::u16string GetContentByPage(int32_t) override { return {}; }
-  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile}; }
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, int32_t pageInFile) override { return {pageInFile + 1}; }
+  std::u16string GetContentByPage(PageIndex) override { return {}; }
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, PageInFile page) override { return {page.value}; }
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, PageInFile page) override { return {page.value + 1}; }
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
     return {objectInFile.value};
   }

@@ -30,7 +30,6 @@
 #include "xmlbook/qzx_measure_context.h"
 #include "xmlbook/qzx_package.h"
 #include "xmlbook/qzx_style_sheet.h"
-#include "xmldom/xml_node.h"
 
 namespace Qorin {
 
@@ -136,6 +135,13 @@ using QzxObjectList = std::vector<QzxObject, lumeno::HugePageAllocator<QzxObject
 
 using QzxProgressCallback = std::function<void(int32_t percent)>;
 
+// The size of a document's book element: its elements (itself included)
+// and the text units of its texts.
+struct QzxDocumentSize {
+  int32_t elements = 0;
+  size_t textUnits = 0;
+};
+
 class QzxBook {
  public:
   QzxBook();
@@ -148,13 +154,15 @@ class QzxBook {
   int32_t kind = kQzxTextBook;
   std::unique_ptr<QzxPackage> package;
   int32_t lineGap = 20;
-  lumeno::XmlNode document;  // the parsed document (its root element) until ParseXml
   QzxStyleSheet styleSheet;
   int32_t type = 0;  // book-type code
   int32_t currentTextPage = 0;
   int32_t currentImagePage = 0;
   QzxBookInfo info;
+  // The plain text of a text book, or the XML document SetDocumentText took,
+  // until the objects are made of it.
   std::u16string documentText;
+  QzxDocumentSize documentSize;  // of the XML document
   std::u16string styleText;
   std::u16string bookPath;
   std::u16string fileName;
@@ -215,8 +223,8 @@ class QzxBook {
   std::u16string GetStylePath() const;
   std::u16string GetPackagePath() const;
   std::u16string GetImageBookPath() const;
-  // Parses a document text into `document`; false when it is not usable XML.
-  bool SetDocumentText(const std::u16string& text);
+  // Takes a document text for ParseXml; false when it is not usable XML.
+  bool SetDocumentText(std::u16string text);
 
   // --- objects (qzx_text_objects.cpp, qzx_parse_xml.cpp) ------------------
   bool ParseXml(const QzxProgressCallback& progress = {});

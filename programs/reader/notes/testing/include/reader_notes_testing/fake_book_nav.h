@@ -26,36 +26,38 @@ class FakeBookNav : public COstraNav {
 
   CToc& GetToc() override { return toc_; }
   int32_t GetPageCount() override { return kFiles * PagesPerFile(); }
-  int32_t GetLastDrawnPage() override { return 0; }
-  int32_t GetLink(std::u16string_view, std::u16string_view) override { return -1; }
-  int32_t GetMarkablePosition(int32_t page) override { return page * perPage_; }
-  std::u16string GetMarkableString(int32_t page) override { return u"쪽 " + Digits(page); }
-  int32_t GetPageMarkPosition(int32_t position) override {
-    return std::clamp(position / perPage_, 0, GetPageCount() - 1);
+  PageIndex GetLastDrawnPage() override { return {}; }
+  std::optional<PageIndex> GetLink(std::u16string_view, std::u16string_view) override { return std::nullopt; }
+  MarkablePosition GetMarkablePosition(PageIndex page) override { return {page.value * perPage_}; }
+  std::u16string GetMarkableString(PageIndex page) override { return u"쪽 " + Digits(page.value); }
+  PageIndex GetPageMarkPosition(MarkablePosition position) override {
+    return {std::clamp(position.value / perPage_, 0, GetPageCount() - 1)};
   }
-  int32_t GetTotalPageBeforeContent(std::u16string_view file) override {
+  PageIndex GetTotalPageBeforeContent(std::u16string_view file) override {
     const int32_t index = FileIndex(file);
-    return index < 0 ? 0 : index * PagesPerFile();
+    return {index < 0 ? 0 : index * PagesPerFile()};
   }
   int32_t GetContentCopyByPage(PageIndex) override { return 0; }
   PageIndex GetTotalPageBeforeContentCopy(std::u16string_view file, int32_t) override {
-    return {GetTotalPageBeforeContent(file)};
+    return GetTotalPageBeforeContent(file);
   }
-  int32_t GetContentPageAtPosUTF8(std::u16string_view file, Utf8Offset offset) override {
-    if (FileIndex(file) < 0) return -1;
-    return std::min(offset.value / kBytesPerObject / perPage_, PagesPerFile() - 1);
+  PageInFile GetContentPageAtPosUTF8(std::u16string_view file, Utf8Offset offset) override {
+    if (FileIndex(file) < 0) return {-1};
+    return {std::min(offset.value / kBytesPerObject / perPage_, PagesPerFile() - 1)};
   }
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view file, Utf8Offset offset) override {
     const int32_t index = FileIndex(file);
     return {index < 0 ? kFiles * kObjects : index * kObjects + offset.value / kBytesPerObject};
   }
-  std::u16string GetContentByPage(int32_t page) override {
-    return FileName(std::clamp(page / PagesPerFile(), 0, kFiles - 1));
+  std::u16string GetContentByPage(PageIndex page) override {
+    return FileName(std::clamp(page.value / PagesPerFile(), 0, kFiles - 1));
   }
-  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, int32_t pageInFile) override {
-    return {pageInFile * perPage_ * kBytesPerObject};
+  Utf8Offset GetContentObjectIndexUTF8(std::u16string_view, PageInFile page) override {
+    return {page.value * perPage_ * kBytesPerObject};
   }
-  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, int32_t) override { return {perPage_ * kBytesPerObject}; }
+  Utf8Offset GetContentObjectCountUTF8(std::u16string_view, PageInFile) override {
+    return {perPage_ * kBytesPerObject};
+  }
   Utf8Offset ConvertObjectIndexUTF8(std::u16string_view, ObjectIndex objectInFile) override {
     return {objectInFile.value * kBytesPerObject};
   }
