@@ -48,7 +48,7 @@ TestBook::TestBook(const std::vector<SpineEntry>& spine) {
   auto package = std::make_unique<EpubPackage>();
   for (size_t i = 0; i < spine.size(); ++i) {
     std::u16string id = u"item" + std::u16string(1, char16_t(u'a' + i));
-    package->manifest[id] = ManifestItem{id, spine[i].href, u"application/xhtml+xml"};
+    package->manifest[id] = ManifestItem{id, spine[i].href, u"application/xhtml+xml", {}};
     package->spine.push_back(id);
     package->spineProperties.push_back(spine[i].properties);
     if (!spine[i].script.empty()) host_.files[resolvePackagePath(u"OEBPS/", spine[i].href)] = spine[i].script;

@@ -62,8 +62,8 @@ TEST(OpenedPackage, BuildsSpineItemsAndSpineListFromManifestEntries) {
   EXPECT_EQ(EpubReader_getNcxDocTitle(reader), nullptr);
 
   auto package = std::make_unique<EpubPackage>();
-  package->manifest[u"one"] = ManifestItem{u"one", u"Text One.xhtml", u"application/xhtml+xml"};
-  package->manifest[u"two"] = ManifestItem{u"two", u"two.xhtml", u""};
+  package->manifest[u"one"] = ManifestItem{u"one", u"Text One.xhtml", u"application/xhtml+xml", {}};
+  package->manifest[u"two"] = ManifestItem{u"two", u"two.xhtml", u"", {}};
   package->spine = {u"one", u"missing", u"two", u"one"};
   package->metadata.title = u"제목";
   package->metadata.publisher = u"";

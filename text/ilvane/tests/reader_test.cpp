@@ -133,7 +133,7 @@ TEST(ReaderHandle, WorksWithoutEngineWhenSettingsHoldOnlyReadFile) {
   EXPECT_FALSE(EpubReader_loadAll(reader, nullptr, nullptr)) << "no book opened yet";
 
   auto package = std::make_unique<EpubPackage>();
-  package->manifest[u"a"] = ManifestItem{u"a", u"a.xhtml", u""};
+  package->manifest[u"a"] = ManifestItem{u"a", u"a.xhtml", u"", {}};
   package->spine = {u"a"};
   openPackage(*reader, u"OEBPS/content.opf", u"", std::move(package));
   EXPECT_TRUE(EpubReader_loadAll(reader, nullptr, nullptr));

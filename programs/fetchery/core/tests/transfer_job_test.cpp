@@ -119,8 +119,11 @@ TEST_F(Jobs, ABookAlreadyOnDiskIsDownloadedOverItsCopy) {
   EXPECT_EQ(listener.log, u"작은 정원 완료.\r\n완료 되었습니다.\r\n");
   EXPECT_EQ(testing::readFile(book(u"Vantiro내서재/10000000301.epb")), tests::bookBytes("10000000301.epb"));
   EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000301.epb")));
-  for (const auto& entry : tab(3))
-    if (entry.title == u"작은 정원") EXPECT_EQ(entry.folder, fromNativePath(book(u"Vantiro내서재")));
+  for (const auto& entry : tab(3)) {
+    if (entry.title == u"작은 정원") {
+      EXPECT_EQ(entry.folder, fromNativePath(book(u"Vantiro내서재")));
+    }
+  }
 }
 
 // The first book's transfer hangs half-way; the stop cancels it at once:
