@@ -16,6 +16,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "road/road_scenario.h"
 #include "shelf/vantiro_shelf.h"
 #include "testing/scoped_environment.h"
@@ -128,7 +129,10 @@ TEST_F(RoadFaults, StoreDownAtTheLogInKeepsTheLibraryAndTheLogInForTheNextRun) {
   expectPassedThrough(run({}, "log-in", "login-rerun"), "log-in");
   const HomeState rerun = homeState();
   expectEachBookOnce(rerun.rows);
-  for (const auto& row : failed.rows) EXPECT_EQ(rerun.rows.count(row), 1u) << "a book of the library was lost";
+  for (const auto& [book, serial, split, type] : failed.rows)
+    EXPECT_EQ(rerun.rows.count({book, serial, split, type}), 1u)
+        << "a book of the library was lost: " << utf16ToUtf8(book) << " " << utf16ToUtf8(serial) << " "
+        << utf16ToUtf8(split) << " " << utf16ToUtf8(type);
 }
 
 TEST_F(RoadFaults, ACutBookDownloadLeavesNoFileAndTheNextRunDownloadsItOnTheSameRow) {
