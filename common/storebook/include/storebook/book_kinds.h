@@ -19,6 +19,7 @@ using FileTypeCode = int32_t;
 
 // 1 own formats, 2 image books, 3 EPUB, 4 PDF, 5 audio books, 0 other.
 using FileTypeGroup = int32_t;
+constexpr FileTypeGroup kImageBookGroup = 2;
 constexpr FileTypeGroup kAudioBookGroup = 5;
 constexpr FileTypeCode kBaudFileType = 22;
 

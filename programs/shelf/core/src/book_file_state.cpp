@@ -12,9 +12,6 @@ namespace lumeno::shelfapp {
 
 namespace {
 
-// The run environment's group of image books.
-constexpr FileTypeGroup kImageBookGroup = 2;
-
 bool opensAsArchive(const std::u16string& path) {
   BookPackage* package = BookPackage_open(path.c_str());
   const bool opened = package != nullptr;
