@@ -18,6 +18,11 @@ if(LUMENO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# A sanitizer's report needs functions, files and lines, not variables: line
+# tables alone halve the size of a build of a hundred test programs.
+if(LUMENO_SANITIZE OR LUMENO_TSAN OR LUMENO_FUZZ)
+  add_compile_options(-g1)
+endif()
 
 # The ThreadSanitizer and fuzzing runs build only what they run: these
 # targets collect the "tsan"-labelled test executables and the fuzz targets.

@@ -109,7 +109,9 @@ struct ParvoUpdateHandle {
 STUB_API ParvoUpdateHandle* ParvoUpdate_new(const char16_t* stagingFolder) {
   Scenario scenario = readScenario(stagingFolder);
   if (scenario.get("parvo", "changed") == "unreachable") return nullptr;
-  auto* handle = new ParvoUpdateHandle{scenario, widen(scenario.get("notice"))};
+  auto* handle = new ParvoUpdateHandle;
+  handle->scenario = scenario;
+  handle->notice = widen(scenario.get("notice"));
   for (int index = 0; index < 8; ++index) handle->names[index] = widen("file" + std::to_string(index) + ".so");
   return handle;
 }

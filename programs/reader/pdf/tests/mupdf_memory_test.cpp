@@ -40,7 +40,9 @@ TEST(MuPDFMemory, BlocksKeepTheirBytesAcrossTheHugePageSize) {
       ASSERT_NE(block, nullptr) << sizes[step];
       auto* bytes = static_cast<uint8_t*>(block);
       const size_t kept = std::min(filled, sizes[step]);
-      if (step > 0) EXPECT_EQ(FirstWrongByte(bytes, kept, step - 1), kept) << sizes[step];
+      if (step > 0) {
+        EXPECT_EQ(FirstWrongByte(bytes, kept, step - 1), kept) << sizes[step];
+      }
       for (size_t i = 0; i < sizes[step]; ++i) bytes[i] = Pattern(i, step);
       filled = sizes[step];
     }

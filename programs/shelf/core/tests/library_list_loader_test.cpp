@@ -128,8 +128,9 @@ TEST_F(LibraryListLoaderTest, PagesTogetherEqualAFullReadForEveryFilterSortAndSe
                              (query.adultAllowed ? " adult" : "");
     const std::vector<std::string> expected = shownKeys(fullRead(query));
     EXPECT_EQ(shownKeys(loadAll(loader, query)), expected) << name;
-    if (query.filter == 0 && query.searchText.empty() && query.shelfId == shelves_.firstShelfId)
+    if (query.filter == 0 && query.searchText.empty() && query.shelfId == shelves_.firstShelfId) {
       EXPECT_GT(expected.size(), 2 * LibraryListLoader::kPageSize) << "several pages: " << name;
+    }
   }
   // The one-volume series show as their volume in the pages too.
   int volumes = 0;
