@@ -211,8 +211,13 @@ bool BookFileDownQueue::progress(const BookFileJob& job, int32_t received) {
 }
 
 void BookFileDownQueue::fileName(const BookFileJob& job, std::u16string_view path) {
-  std::lock_guard lock(mutex_);
-  if (current_.get() == &job) job.getRecord()->setFileName(std::u16string(path));
+  {
+    std::lock_guard lock(mutex_);
+    if (current_.get() != &job) return;
+  }
+  // The record is the window's, read as it paints and opens books: it is
+  // changed on the window thread, before the owner hears the job ended.
+  post([record = FW::RefPtr<BookDTO>(job.getRecord()), path = std::u16string(path)] { record->setFileName(path); });
 }
 
 void BookFileDownQueue::finishJob(const BookFileJob& job, std::function<void(BookFileDownOwner&)> tell) {

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scratch.h"
 #include "testing/window_queue.h"
@@ -134,6 +136,39 @@ TEST_F(BookFileDownQueueTest, JobsAddedPausedAndCancelledWhileTheWorkerRunsAndTh
     queue.reset();
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(BookFileDownQueueTest, TheSavedFileNameReachesTheRecordOnTheWindowThreadBeforeTheDone) {
+  RawReplyServer file{[](RawReplyServer::Connection& connection) {
+    connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 4\r\n\r\nPK");
+    connection.pause(100ms);
+    connection.send("\3\4");
+  }};
+  const std::string fileUrl = utf16ToUtf8(file.url16("/book"));
+  RawReplyServer certificate{[fileUrl](RawReplyServer::Connection& connection) {
+    const std::string body = "<lumeno><download url=\"" + fileUrl + "\"/></lumeno>";
+    connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body);
+  }};
+  auto queue = makeQueue(loop);
+  auto record = book(1);
+  record->setUrl(certificate.url16("/download/certificate.asp"));
+  std::u16string nameAtDone;
+  struct NamingOwner : RecordingOwner {
+    std::u16string* nameAtDone;
+    void onDownloadDone(BookDTO& done) override {
+      *nameAtDone = done.getFileName();
+      RecordingOwner::onDownloadDone(done);
+    }
+  } namingOwner;
+  namingOwner.nameAtDone = &nameAtDone;
+  queue->setOwner(&namingOwner, fromNativePath(folder.path()));
+  ASSERT_TRUE(queue->addJob(record));
+  // The window reads the record the whole time, as painting does.
+  loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; });
+  EXPECT_EQ(namingOwner.trace, "done 1;finished;");
+  EXPECT_EQ(nameAtDone, record->getFileName());
+  EXPECT_EQ(std::filesystem::file_size(toNativePath(record->getFileName())), 4u);
 }
 
 }  // namespace
