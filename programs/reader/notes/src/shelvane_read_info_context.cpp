@@ -3,6 +3,7 @@
 #include "reader_notes/shelvane_read_info_context.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/text.h"
@@ -55,11 +56,26 @@ MarkablePosition ShelvaneReadInfoContext::FirstPositionOfCopy(std::u16string_vie
   return engine_.GetMarkablePosition(engine_.GetTotalPageBeforeContentCopy(content, copy));
 }
 
+PageInFile ShelvaneReadInfoContext::LastPageOfContent(std::u16string_view content) {
+  return engine_.GetContentPageAtPosUTF8(content, Utf8Offset{INT32_MAX});
+}
+
+Utf8Offset ShelvaneReadInfoContext::EndOfContent(std::u16string_view content) {
+  return engine_.GetContentObjectCountUTF8(content, LastPageOfContent(content));
+}
+
 ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content, int32_t stored) {
   const CopyOffset place = ReadCopyOffset(stored);
   // The wrapper answers the first copy's book-wide objects; a later copy's
   // lie as far on as the copy starts after the first.
-  const ObjectIndex inFirst = engine_.ConvertObjectIndexUTF16(content, place.offset);
+  ObjectIndex inFirst = engine_.ConvertObjectIndexUTF16(content, place.offset);
+  // Where the text ends the wrapper answers the file's first object: the end
+  // of a range that runs to the file's end is the first position after it.
+  if (place.offset.value > 0 && inFirst == engine_.ConvertObjectIndexUTF16(content, Utf8Offset{0}) &&
+      place.offset == EndOfContent(content)) {
+    const PageIndex after = engine_.GetTotalPageBeforeContentCopy(content, 0) + LastPageOfContent(content);
+    inFirst = {engine_.GetMarkablePosition(PageIndex{after.value + 1}).value};
+  }
   if (place.copy == 0) return inFirst;
   return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};
 }
@@ -190,7 +206,12 @@ std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32
   const int32_t first = FirstPositionOfCopy(content, copy).value;
   lumeno::copyTruncated(record->content, content);
   record->mark_position = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{start - first})});
-  record->mark_position_end = StoredCopyOffset({copy, engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first})});
+  Utf8Offset endOffset = engine_.ConvertObjectIndexUTF8(content, ObjectIndex{end - first});
+  // An end just past the file's last object has no offset of its own (the
+  // wrapper answers 0, which reads as "no end"): the range ends where the
+  // file's text ends.
+  if (endOffset.value == 0 && end > start) endOffset = EndOfContent(content);
+  record->mark_position_end = StoredCopyOffset({copy, endOffset});
   return record;
 }
 

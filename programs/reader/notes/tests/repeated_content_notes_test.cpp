@@ -2,9 +2,10 @@
 // player over the real package reader and layout engine, its note context
 // over the library module loaded from the program folder.  A bookmark, a
 // highlight and the last-read place made on any copy come back to that copy
-// when the book is opened again; records stored before copies were told
-// apart open where they always did; and a book without repeats stores the
-// very numbers it stored before.
+// when the book is opened again, a highlight running to the end of its
+// chapter (or copy) too; records stored before copies were told apart open
+// where they always did; and a book without repeats stores the very numbers
+// it stored before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,6 +138,37 @@ TEST_F(RepeatedContentNotesTest, NotesOnEachCopyComeBackToThatCopy) {
     ASSERT_EQ(again->GetBookmarkList().size(), 1u);
     EXPECT_EQ(again->GetBookmarkList()[0].page, bookmarked);
     EXPECT_TRUE(again->IsPageBookmarked());
+    const std::vector<CScrap> highlights = Highlights(*again);
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(highlights[0].start, start);
+    EXPECT_EQ(highlights[0].end, end);
+  }
+}
+
+TEST_F(RepeatedContentNotesTest, AHighlightRunningToItsChaptersLastCharacterKeepsItsEnd) {
+  // The end of such a range lies just past the file's last object, which
+  // has no offset of its own in the file.
+  struct Case {
+    bool repeated;
+    int copy;
+  } cases[] = {{false, 0}, {true, 0}, {true, kCopies - 1}};
+  int volume = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.copy) + (c.repeated ? " of the repeated book" : ""));
+    const std::filesystem::path book = Book(volume++, c.repeated);
+    ObjectIndex start, end;
+    {
+      auto player = Open(book);
+      const int32_t first = player->Engine()->GetTotalPageBeforeContent(kRepeated).value;
+      const int32_t after = player->Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml").value;
+      const int32_t copyEnd = first + (c.copy + 1) * (after - first) / (c.repeated ? kCopies : 1);
+      const int32_t chapterEnd = player->Engine()->GetMarkablePosition(PageIndex{copyEnd}).value;
+      ASSERT_TRUE(player->GoTo(kGoPageIndex, copyEnd - 1, u""));
+      start = ObjectIndex{chapterEnd - 6};
+      end = ObjectIndex{chapterEnd};
+      player->AddScrap(HighlightRecord{kNoteHighlight, start.value, end.value, kHighlightColour, 100, u""}, true);
+    }
+    auto again = Open(book);
     const std::vector<CScrap> highlights = Highlights(*again);
     ASSERT_EQ(highlights.size(), 1u);
     EXPECT_EQ(highlights[0].start, start);

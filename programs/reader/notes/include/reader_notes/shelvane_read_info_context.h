@@ -59,6 +59,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   MarkablePosition FirstPositionOfCopy(std::u16string_view content, int32_t copy);
   // The book-wide object of a stored position in a content file.
   ObjectIndex ObjectOfStored(std::u16string_view content, int32_t stored);
+  // The last page of a content file, counted within it, and the offset
+  // where its text ends.
+  PageInFile LastPageOfContent(std::u16string_view content);
+  Utf8Offset EndOfContent(std::u16string_view content);
   // Walks a list handle of the table, handing every record to add.
   template <typename Add>
   void WalkList(void* list, Add add);
