@@ -73,8 +73,8 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
   // of a range that runs to the file's end is the first position after it.
   if (place.offset.value > 0 && inFirst == engine_.ConvertObjectIndexUTF16(content, Utf8Offset{0}) &&
       place.offset == EndOfContent(content)) {
-    const PageIndex after = engine_.GetTotalPageBeforeContentCopy(content, 0) + LastPageOfContent(content);
-    inFirst = {engine_.GetMarkablePosition(PageIndex{after.value + 1}).value};
+    const PageIndex lastPage = engine_.GetTotalPageBeforeContentCopy(content, 0) + LastPageOfContent(content);
+    inFirst = {engine_.GetMarkablePosition(PageIndex{lastPage.value + 1}).value};
   }
   if (place.copy == 0) return inFirst;
   return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};
