@@ -71,10 +71,12 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
   ObjectIndex inFirst = engine_.ConvertObjectIndexUTF16(content, place.offset);
   // Where the text ends the wrapper answers the file's first object: the end
   // of a range that runs to the file's end is the first position after it.
-  if (place.offset.value > 0 && inFirst == engine_.ConvertObjectIndexUTF16(content, Utf8Offset{0}) &&
-      place.offset == EndOfContent(content)) {
-    const PageIndex lastPage = engine_.GetTotalPageBeforeContentCopy(content, 0) + LastPageOfContent(content);
-    inFirst = {engine_.GetMarkablePosition(PageIndex{lastPage.value + 1}).value};
+  if (place.offset.value > 0 && inFirst == engine_.ConvertObjectIndexUTF16(content, Utf8Offset{0})) {
+    const PageInFile lastPage = LastPageOfContent(content);
+    if (place.offset == engine_.GetContentObjectCountUTF8(content, lastPage)) {
+      const PageIndex last = engine_.GetTotalPageBeforeContentCopy(content, 0) + lastPage;
+      inFirst = {engine_.GetMarkablePosition(PageIndex{last.value + 1}).value};
+    }
   }
   if (place.copy == 0) return inFirst;
   return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};

@@ -69,10 +69,10 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
   }
   // The first page of the first copy and the pages one copy takes, from the
   // pages before the repeated chapter and before the chapter after it.
-  static std::pair<int32_t, int32_t> CopyPages(CEpubPlayer& player) {
+  static std::pair<int32_t, int32_t> CopyPages(CEpubPlayer& player, int copies = kCopies) {
     const int32_t first = player.Engine()->GetTotalPageBeforeContent(kRepeated).value;
     const int32_t after = player.Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml").value;
-    return {first, (after - first) / kCopies};
+    return {first, (after - first) / copies};
   }
   std::vector<StoredNote> StoredNotes(const std::filesystem::path& book) {
     const lumeno::BookFileName keys = lumeno::parseBookFileName(book.u16string(), lumeno::NameReading::Reader);
@@ -108,6 +108,12 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
       if (note.kind == kNoteHighlight) highlights.push_back(note);
     return highlights;
   }
+  static void ExpectTheHighlight(CEpubPlayer& player, ObjectIndex start, ObjectIndex end) {
+    const std::vector<CScrap> highlights = Highlights(player);
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(highlights[0].start, start);
+    EXPECT_EQ(highlights[0].end, end);
+  }
 };
 
 TEST_F(RepeatedContentNotesTest, NotesOnEachCopyComeBackToThatCopy) {
@@ -138,10 +144,7 @@ TEST_F(RepeatedContentNotesTest, NotesOnEachCopyComeBackToThatCopy) {
     ASSERT_EQ(again->GetBookmarkList().size(), 1u);
     EXPECT_EQ(again->GetBookmarkList()[0].page, bookmarked);
     EXPECT_TRUE(again->IsPageBookmarked());
-    const std::vector<CScrap> highlights = Highlights(*again);
-    ASSERT_EQ(highlights.size(), 1u);
-    EXPECT_EQ(highlights[0].start, start);
-    EXPECT_EQ(highlights[0].end, end);
+    ExpectTheHighlight(*again, start, end);
   }
 }
 
@@ -159,20 +162,15 @@ TEST_F(RepeatedContentNotesTest, AHighlightRunningToItsChaptersLastCharacterKeep
     ObjectIndex start, end;
     {
       auto player = Open(book);
-      const int32_t first = player->Engine()->GetTotalPageBeforeContent(kRepeated).value;
-      const int32_t after = player->Engine()->GetTotalPageBeforeContent(u"chapter3.xhtml").value;
-      const int32_t copyEnd = first + (c.copy + 1) * (after - first) / (c.repeated ? kCopies : 1);
+      const auto [first, pages] = CopyPages(*player, c.repeated ? kCopies : 1);
+      const int32_t copyEnd = first + (c.copy + 1) * pages;
       const int32_t chapterEnd = player->Engine()->GetMarkablePosition(PageIndex{copyEnd}).value;
       ASSERT_TRUE(player->GoTo(kGoPageIndex, copyEnd - 1, u""));
       start = ObjectIndex{chapterEnd - 6};
       end = ObjectIndex{chapterEnd};
       player->AddScrap(HighlightRecord{kNoteHighlight, start.value, end.value, kHighlightColour, 100, u""}, true);
     }
-    auto again = Open(book);
-    const std::vector<CScrap> highlights = Highlights(*again);
-    ASSERT_EQ(highlights.size(), 1u);
-    EXPECT_EQ(highlights[0].start, start);
-    EXPECT_EQ(highlights[0].end, end);
+    ExpectTheHighlight(*Open(book), start, end);
   }
 }
 
