@@ -5,15 +5,16 @@
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno {
 namespace {
 
 // The content of a file that a started program writes whole (by renaming);
-// "" when it has not appeared within a minute.
+// "" when it has not appeared within the tests' wait limit.
 std::string waitForFile(const std::filesystem::path& file) {
-  for (int i = 0; i < 6000 && !std::filesystem::exists(file); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::waitForState([&] { return std::filesystem::exists(file); },
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
   return testing::readFile(file);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno {
 namespace {
@@ -59,7 +60,7 @@ void make(Kind kind, const fs::path& path) {
 template <typename Read>
 auto returnsAtOnce(const fs::path& path, Read read) {
   auto answer = std::async(std::launch::async, read);
-  if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+  if (answer.wait_for(lumeno::testing::kStateWaitLimit) != std::future_status::ready) {
     ADD_FAILURE() << "the read of " << path << " blocks";
     const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);

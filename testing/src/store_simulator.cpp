@@ -139,4 +139,13 @@ bool StoreSimulatorProcess::setFault(std::string_view name, std::string_view rou
 
 bool StoreSimulatorProcess::clearFaults() { return control("/_storesim/clear"); }
 
+namespace {
+// A day: longer than any test runs.
+constexpr long kHoldMilliseconds = 24L * 60 * 60 * 1000;
+}  // namespace
+
+HeldTransfer::HeldTransfer(StoreSimulatorProcess& simulator, std::string_view route, int count)
+    : patientClient_("LUMENO_HTTP_STALL_MS", std::to_string(kHoldMilliseconds)),
+      held_(simulator.setFault("stall", route, kHoldMilliseconds, count)) {}
+
 }  // namespace lumeno::testing

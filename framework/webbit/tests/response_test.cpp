@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "test_support.h"
 #include "testing/loopback_server.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::webbit::tests {
 namespace {
@@ -26,7 +27,7 @@ class Gate {
   }
   void wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    changed_.wait_for(lock, lumeno::testing::kStateWaitLimit, [this] { return open_; });
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "testing/loopback_server.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::webbit::tests {
 namespace {
@@ -101,7 +102,7 @@ class SaveTest : public ::testing::Test {
 
   void waitForTestEnd() {
     std::unique_lock lock(mutex_);
-    testEnded_.wait_for(lock, std::chrono::seconds(10), [this] { return ended_; });
+    testEnded_.wait_for(lock, lumeno::testing::kStateWaitLimit, [this] { return ended_; });
   }
 
   std::u16string target(const char* name) const { return fromNativePath(folder_.path() / name); }

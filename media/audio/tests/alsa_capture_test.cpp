@@ -12,6 +12,7 @@
 #include "audio/wendle.h"
 #include "test_media.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::audio {
 namespace {
@@ -36,7 +37,7 @@ struct Progress {
   }
   bool waitFor(auto ready) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(60), ready);
+    return changed.wait_for(lock, lumeno::testing::kStateWaitLimit, ready);
   }
 };
 
@@ -101,7 +102,7 @@ TEST(AlsaPcmSink, SoftwareVolumeScalesEachChannel) {
   ASSERT_TRUE(sink->write(&header));
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return done == 1; }));
+    ASSERT_TRUE(changed.wait_for(lock, lumeno::testing::kStateWaitLimit, [&] { return done == 1; }));
   }
   sink->close();
   const std::string bytes = testing::fileBytes(captured);

@@ -75,7 +75,7 @@ bool FakeDevice::completeOne() {
   PcmSink::DoneCallback callback;
   {
     std::unique_lock lock(mutex);
-    if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return !queued.empty(); })) return false;
+    if (!changed.wait_for(lock, lumeno::testing::kStateWaitLimit, [&] { return !queued.empty(); })) return false;
     header = queued.front();
     queued.pop_front();
     played.append(reinterpret_cast<const char*>(header->data), header->length);

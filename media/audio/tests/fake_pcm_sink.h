@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/pcm_sink.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::audio::testing {
 
@@ -54,7 +55,7 @@ std::unique_ptr<PcmSink> makeFakePcmSink(std::shared_ptr<FakeDevice> device);
 template <typename Ready>
 bool FakeDevice::waitFor(Ready ready) {
   std::unique_lock lock(mutex);
-  return changed.wait_for(lock, std::chrono::seconds(20), [&] { return ready(*this); });
+  return changed.wait_for(lock, lumeno::testing::kStateWaitLimit, [&] { return ready(*this); });
 }
 
 }  // namespace lumeno::audio::testing

@@ -12,6 +12,7 @@
 #include "fake_pcm_sink.h"
 #include "test_media.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::audio {
 namespace {
@@ -45,11 +46,11 @@ struct Notifications {
   }
   bool waitForCount(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return positions.size() >= n; });
+    return changed.wait_for(lock, lumeno::testing::kStateWaitLimit, [&] { return positions.size() >= n; });
   }
   bool waitForPosition(int position) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(20),
+    return changed.wait_for(lock, lumeno::testing::kStateWaitLimit,
                             [&] { return std::count(positions.begin(), positions.end(), position) > 0; });
   }
   size_t countOf(int position) {

@@ -14,6 +14,7 @@
 
 #include "platform/sync.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 extern char** environ;
 
@@ -49,12 +50,8 @@ TEST(SingleInstance, ASecondStartEndsAtOnceWhileTheFirstRuns) {
   const pid_t first = startFetchery();
   ASSERT_GT(first, 0);
   // The first start holds the program's name once it is up.
-  bool held = false;
-  for (int tries = 0; tries < 6000 && !held; ++tries) {
-    held = SingleInstance::acquire(kInstanceName) == nullptr;
-    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(held);
+  ASSERT_TRUE(lumeno::testing::waitForState([] { return SingleInstance::acquire(kInstanceName) == nullptr; },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
 
   const pid_t second = startFetchery();
   ASSERT_GT(second, 0);

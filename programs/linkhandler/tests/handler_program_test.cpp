@@ -77,9 +77,7 @@ TEST_F(HandlerProgramTest, ARunningShelfGetsTheLine) {
 TEST_F(HandlerProgramTest, AnUnattendedRunWritesItsMessageToTheStandardError) {
   ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
   const std::string errors = (launcherFolder_.path() / "stderr.txt").string();
-  EXPECT_EQ(testing::runProgram({program_, "vantiroshelfs://elsewhere.example/link/item.asp?book_num=1"}, errors,
-                                std::chrono::seconds(60)),
-            0);
+  EXPECT_EQ(testing::runProgram({program_, "vantiroshelfs://elsewhere.example/link/item.asp?book_num=1"}, errors), 0);
   const std::string said = testing::readFile(errors);
   EXPECT_NE(said.find("VantiroShelfProtocolHandler: "), std::string::npos) << said;
   EXPECT_NE(said.find(utf16ToUtf8(kRefusedLinkMessage)), std::string::npos) << said;

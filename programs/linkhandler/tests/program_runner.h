@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/state_wait.h"
+
 extern char** environ;
 
 namespace lumeno::testing {
@@ -21,7 +23,7 @@ namespace lumeno::testing {
 // still running after `patience` (one waiting on a box nobody closes) is
 // killed and answers -1.
 inline int runProgram(const std::vector<std::string>& argv, const std::string& errorFile = {},
-                      std::chrono::seconds patience = std::chrono::seconds(120)) {
+                      std::chrono::seconds patience = kStateWaitLimit) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);

@@ -102,7 +102,8 @@ TEST_F(DownloadStrip, FetchesThreeBooksInOrder) {
 
 TEST_F(DownloadStrip, PauseStopsTheTransferAndResumeFetchesTheBookAgain) {
   // Half the body, then a long silence: the transfer stays under way.
-  ASSERT_TRUE(surroundings.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const lumeno::testing::HeldTransfer hold(surroundings.simulator(), "shelf.book_file");
+  ASSERT_TRUE(hold.held());
   ASSERT_TRUE(strip->addJob(book(u"100000003", u"6", u"작은 정원")));
   ASSERT_TRUE(waitUntil([&] { return strip->state().percent >= 40; }));
   EXPECT_EQ(strip->lineTwoPrefix(), QStringLiteral("(%1%) ").arg(strip->state().percent));
@@ -124,7 +125,8 @@ TEST_F(DownloadStrip, PauseStopsTheTransferAndResumeFetchesTheBookAgain) {
 }
 
 TEST_F(DownloadStrip, CancelEndsTheQueueAndLetsTheBooksBeAddedAgain) {
-  ASSERT_TRUE(surroundings.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const lumeno::testing::HeldTransfer hold(surroundings.simulator(), "shelf.book_file");
+  ASSERT_TRUE(hold.held());
   auto first = book(u"100000001", u"0", u"바람의 노래");
   ASSERT_TRUE(strip->addJob(first));
   ASSERT_TRUE(strip->addJob(book(u"100000003", u"6", u"작은 정원")));

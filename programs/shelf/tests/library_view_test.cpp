@@ -510,7 +510,8 @@ TEST_F(LibraryViewTest, ARefusedDownloadIsReportedAndLeftToTryAgain) {
 TEST_F(LibraryViewTest, AQueuedBookKeepsItsBadgeWhenTheListIsReadAgain) {
   if (!view().adultView()) view().onAdultSwitch();
   // The transfer stalls half way, so the book stays on the download strip.
-  ASSERT_TRUE(surroundings_.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const lumeno::testing::HeldTransfer hold(surroundings_.simulator(), "shelf.book_file");
+  ASSERT_TRUE(hold.held());
   const int book = indexOf(u"겨울 숲");
   ASSERT_GE(book, 0);
   view().onEntryDoubleClicked(book);
@@ -651,7 +652,8 @@ TEST_F(LibraryViewTest, ADamagedBookOpensOnlyOnceItsNewFileIsWhole) {
 
   // The new file's transfer stalls half way, so it is on its way while the
   // person double-clicks again; then it is cancelled and fetched once more.
-  ASSERT_TRUE(surroundings_.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const lumeno::testing::HeldTransfer hold(surroundings_.simulator(), "shelf.book_file");
+  ASSERT_TRUE(hold.held());
   view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
   ASSERT_TRUE(testing::waitUntil([&] { return bookFileRequests() > before; }));
   view().onEntryDoubleClicked(indexOf(u"겨울 숲"));

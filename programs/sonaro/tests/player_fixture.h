@@ -83,7 +83,7 @@ bool PlayerFixture::playUntil(RecordedHost& recorded, CMainDlg& window, Ready re
   return pumpEventsUntil([&] {
     if (ready()) return true;
     auto& device = *recorded.devices.back();
-    if (device.queuedCount() > 0 && device.completeOne()) pumpEventsUntil([&] { return positionShown(window); }, std::chrono::seconds(2));
+    if (device.queuedCount() > 0 && device.completeOne()) pumpEventsUntil([&] { return positionShown(window); });
     return false;
   });
 }

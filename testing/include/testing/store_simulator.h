@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 
 namespace lumeno::testing {
@@ -70,6 +71,23 @@ class StoreSimulatorProcess {
   std::filesystem::path certificate_;
   std::string address_;
   pid_t pid_ = -1;
+};
+
+// Holds the replies of `route` half way (the next `count` of them, every
+// one with -1) until the test ends the transfer itself (a cancel, a stop) or
+// the simulator stops.  A test that needs a transfer under way must not see
+// it end by itself, however slow the machine: neither the simulator's pause
+// nor the client's own stall time-out, which is lifted for the transfers
+// this process starts while the hold lasts.
+class HeldTransfer {
+ public:
+  HeldTransfer(StoreSimulatorProcess& simulator, std::string_view route, int count = 1);
+  // Whether the simulator took the switch.
+  bool held() const { return held_; }
+
+ private:
+  ScopedEnvironment patientClient_;
+  bool held_;
 };
 
 }  // namespace lumeno::testing

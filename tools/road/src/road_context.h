@@ -14,6 +14,7 @@
 
 #include "road/road_scenario.h"
 #include "testing/automation_hub.h"
+#include "testing/state_wait.h"
 #include "testing/store_simulator.h"
 
 namespace lumeno::road {
@@ -36,11 +37,11 @@ inline const std::string kMemberListPath = std::string("/xml/shelvane_list.asp?m
 // blanks): the state first; none when the process is gone.
 std::vector<std::string> processStatFields(pid_t pid);
 
-// How long a program may take to come up or a store transfer to end in the
-// sanitizer build on a busy machine; the road does not wait longer for
-// anything.
-inline constexpr std::chrono::milliseconds kProgramStart = 60s;
-inline constexpr std::chrono::milliseconds kStepWait = 60s;
+// How long a program may take to come up or a step to end: the tests' one
+// limit, which the sanitizer build on a busy machine stays within; the road
+// does not wait longer for anything.
+inline constexpr std::chrono::milliseconds kProgramStart = testing::kStateWaitLimit;
+inline constexpr std::chrono::milliseconds kStepWait = testing::kStateWaitLimit;
 
 struct RoadContext {
   const RoadOptions& options;

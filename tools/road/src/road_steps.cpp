@@ -95,7 +95,7 @@ void searchLibrary(RoadContext& road, AutomationSession& shelf, const std::strin
   road.must(shelf, "key searchEdit Ctrl+A");
   road.must(shelf, "key searchEdit Backspace");
   road.must(shelf, "type searchEdit " + title);
-  road.require(shelf.waitProperty("searchEdit", "text", title, 10s), "the search text was not typed");
+  road.require(shelf.waitProperty("searchEdit", "text", title, kStepWait), "the search text was not typed");
   road.must(shelf, "click searchButton");
 }
 
@@ -157,7 +157,7 @@ long long startTicks(pid_t pid) {
 AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
   for (int attempt = 1;; ++attempt) {
     searchLibrary(road, shelf, kBookTitle);
-    road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row", 10s);
+    road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row");
     const long long clicked = ticksNow();
     road.must(shelf, "dclick bookList " + kBookRow);
     AutomationSession* reader = nullptr;
@@ -222,7 +222,7 @@ int ReaderPage(RoadContext& road, AutomationSession& reader) {
 void TurnPage(RoadContext& road, AutomationSession& reader, int turn) {
   const int page = ReaderPage(road, reader);
   road.must(reader, "key reader PgDown");
-  road.waitUntil([&] { return ReaderPage(road, reader) > page; }, "page turn " + std::to_string(turn), 10s);
+  road.waitUntil([&] { return ReaderPage(road, reader) > page; }, "page turn " + std::to_string(turn));
 }
 
 namespace {
@@ -279,7 +279,7 @@ std::string middleOf(const WindowSize& size, const TextStretch& stretch) {
 // tool-tip comes up.
 void selectText(RoadContext& road, AutomationSession& reader, const TextStretch& stretch) {
   road.must(reader, "drag reader " + pointsOf(sizeOf(road, reader, "reader"), stretch));
-  road.waitVisible(reader, "noteTip", 10s);
+  road.waitVisible(reader, "noteTip");
 }
 
 // The reader opens the book and shows it: at least thirty pages.
@@ -306,7 +306,7 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
   road.must(reader, "click tipMemo");
   road.waitVisible(reader, "memoDialog");
   road.must(reader, "type memoText " + kMemoText);
-  road.require(reader.waitProperty("memoText", "plainText", kMemoText, 10s), "the memo was not typed");
+  road.require(reader.waitProperty("memoText", "plainText", kMemoText, kStepWait), "the memo was not typed");
   road.shot(reader, "memoDialog", "reader-memo");
   road.must(reader, "click memoSave");
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
@@ -325,14 +325,15 @@ void readerTurnsPagesAndAddsNotes(RoadContext& road) {
 void readerReopensAtThePageWithTheNotes(RoadContext& road) {
   AutomationSession& reader = openTheLongBook(road);
   road.waitUntil([&] { return ReaderPage(road, reader) == road.readerPage; },
-                 "page " + std::to_string(road.readerPage) + ", where the book was left", 20s);
+                 "page " + std::to_string(road.readerPage) + ", where the book was left");
   road.shot(reader, "reader", "reader-reopened");
   const WindowSize size = sizeOf(road, reader, "reader");
   road.must(reader, "click reader " + middleOf(size, kHighlightStretch));
-  road.waitVisible(reader, "noteTip", 10s);
+  road.waitVisible(reader, "noteTip");
   road.must(reader, "click reader " + middleOf(size, kMemoStretch));
   road.waitVisible(reader, "memoDialog");
-  road.require(reader.waitProperty("memoText", "plainText", kMemoText, 10s), "the memo's text is not the one written");
+  road.require(reader.waitProperty("memoText", "plainText", kMemoText, kStepWait),
+               "the memo's text is not the one written");
   road.shot(reader, "memoDialog", "reader-memo-reopened");
   road.must(reader, "close memoDialog");
   road.waitUntil([&] { return !reader.waitVisible("memoDialog", 0ms); }, "the memo dialog to close");
@@ -354,7 +355,7 @@ const std::string kAudioBookFileName = "/10000000801.baud";
 void anAudioBookPlaysInSonaro(RoadContext& road) {
   AutomationSession& shelf = road.session("VantiroShelf");
   searchLibrary(road, shelf, kAudioTitle);
-  road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row", 10s);
+  road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row");
   road.shot(shelf, "shelf", "shelf-audio-book");
   // The view refuses input while it loads rows: the double click is made
   // again while no player starts.

@@ -21,6 +21,7 @@
 #include "testing/automation_hub.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 #include "ui/automation.h"
 #include "ui_testing/dialog_test_app.h"
 
@@ -103,7 +104,7 @@ class AutomationTest : public ::testing::Test {
     }
     const std::string program = QCoreApplication::applicationName().toStdString();
     std::thread side([&] {
-      AutomationSession* session = hub.waitForProgram(program, 10s);
+      AutomationSession* session = hub.waitForProgram(program, lumeno::testing::kStateWaitLimit);
       if (session) {
         harness(*session);
       } else {
@@ -136,7 +137,7 @@ TEST(AutomationHubTest, AProgramThatSaysHelloAfterAShortPollEndedIsStillFound) {
     ::close(socket);
   });
   AutomationSession* found = nullptr;
-  for (int poll = 0; poll < 20 && !found; ++poll) found = hub.waitForProgram("SlowProgram", 100ms);
+  lumeno::testing::waitForState([&] { return (found = hub.waitForProgram("SlowProgram", 100ms)) != nullptr; }, [] {});
   program.join();
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->program(), "SlowProgram");
@@ -146,9 +147,9 @@ TEST_F(AutomationTest, TypedTextAndAClickRunTheWindowsOwnHandlers) {
   drive([](AutomationSession& session) {
     EXPECT_TRUE(session.command("click edit").ok);
     EXPECT_TRUE(session.command("type edit 한글 and text").ok);
-    EXPECT_TRUE(session.waitProperty("edit", "text", "한글 and text", 5s));
+    EXPECT_TRUE(session.waitProperty("edit", "text", "한글 and text", lumeno::testing::kStateWaitLimit));
     EXPECT_TRUE(session.command("click copy").ok);
-    EXPECT_TRUE(session.waitProperty("driven", "copied", "한글 and text", 5s));
+    EXPECT_TRUE(session.waitProperty("driven", "copied", "한글 and text", lumeno::testing::kStateWaitLimit));
   });
 }
 
@@ -158,10 +159,12 @@ TEST_F(AutomationTest, MouseAndKeysReachTheWidgetAtTheirPoints) {
     // A drag takes its time, as a hand's does.
     ASSERT_TRUE(session.command("drag recorder 5 5 60 40").ok);
     const std::string clicks = "press:10,20 release:10,20 double:10,20 release:10,20 press:5,5 release:60,40";
-    EXPECT_TRUE(session.waitProperty("recorder", "log", clicks, 5s)) << session.command("get recorder log").status;
+    EXPECT_TRUE(session.waitProperty("recorder", "log", clicks, lumeno::testing::kStateWaitLimit))
+        << session.command("get recorder log").status;
     ASSERT_TRUE(session.command("key recorder Right").ok);
     ASSERT_TRUE(session.command("key recorder Ctrl+S").ok);
-    EXPECT_TRUE(session.waitProperty("recorder", "log", clicks + " key:Right key:Ctrl+S", 5s))
+    EXPECT_TRUE(
+        session.waitProperty("recorder", "log", clicks + " key:Right key:Ctrl+S", lumeno::testing::kStateWaitLimit))
         << session.command("get recorder log").status;
   });
 }
@@ -171,14 +174,14 @@ TEST_F(AutomationTest, MouseAndKeysReachTheWidgetAtTheirPoints) {
 TEST_F(AutomationTest, AModalDialogDoesNotHoldTheDriverBack) {
   drive([](AutomationSession& session) {
     ASSERT_TRUE(session.command("click ask").ok);
-    ASSERT_TRUE(session.waitVisible("question", 5s));
+    ASSERT_TRUE(session.waitVisible("question", lumeno::testing::kStateWaitLimit));
     const AutomationReply windows = session.command("windows");
     ASSERT_TRUE(windows.ok);
     bool listed = false;
     for (const std::string& line : windows.lines) listed = listed || line.starts_with("window QDialog question 1 ");
     EXPECT_TRUE(listed);
     EXPECT_TRUE(session.command("close question").ok);
-    EXPECT_TRUE(session.waitProperty("driven", "answer", "0", 5s));
+    EXPECT_TRUE(session.waitProperty("driven", "answer", "0", lumeno::testing::kStateWaitLimit));
   });
 }
 

@@ -129,7 +129,8 @@ TEST_F(Jobs, ABookAlreadyOnDiskIsDownloadedOverItsCopy) {
 // The first book's transfer hangs half-way; the stop cancels it at once:
 // no file under its name, no part file, no further book.
 TEST_F(Jobs, AStopCancelsTheBookUnderWayAndEndsTheJob) {
-  ASSERT_TRUE(store.simulator().setFault("stall", "shelf.book_file", 60000, 1));
+  const lumeno::testing::HeldTransfer hold(store.simulator(), "shelf.book_file");
+  ASSERT_TRUE(hold.held());
   auto entries = firstTab();
   TransferJob job(listener);
   job.startDownload(entries, access, paths);

@@ -140,14 +140,14 @@ TEST_F(RealUpdate, TamperedSignatureChangesNothing) {
   EXPECT_TRUE(folder->started("Fetchery"));
 }
 
-// The client's own stall time-out is set far beyond the test's run: only
-// the library's cancel can end the download.
+// The download is held, the client's own stall time-out lifted: only the
+// library's cancel can end it.
 TEST_F(RealUpdate, ExitDuringAStalledDownloadEndsTheUpdate) {
   serve({{"product", "Lumeno", kNew, std::string(300000, 'n')}});
   install("Lumeno", "old reader");
   const std::string old = readFile(folder->path() / "Lumeno");
-  setenv("LUMENO_HTTP_STALL_MS", "3600000", 1);
-  ASSERT_TRUE(simulator->setFault("stall", "update.file", 3600000));
+  const lumeno::testing::HeldTransfer hold(*simulator, "update.file", -1);
+  ASSERT_TRUE(hold.held());
   bool workerEnded = false;
   testing::whenUpdateDialog([](CUpdateDlg& dialog) { return dialog.fileBar()->value() > 0; },
                             [&](CUpdateDlg& dialog) {
@@ -156,7 +156,6 @@ TEST_F(RealUpdate, ExitDuringAStalledDownloadEndsTheUpdate) {
                               dialog.exitButton()->click();
                             });
   EXPECT_EQ(run(u"/fetchery"), 1);
-  unsetenv("LUMENO_HTTP_STALL_MS");
   EXPECT_TRUE(workerEnded);
   EXPECT_EQ(readFile(folder->path() / "Lumeno"), old);
   EXPECT_FALSE(std::filesystem::exists(folder->path() / "update" / "Lumeno.part"));

@@ -72,11 +72,9 @@ void LauncherFolder::addFakeTargets() {
 
 std::optional<StartedProgram> LauncherFolder::started(const std::string& name, std::chrono::milliseconds wait) const {
   const fs::path record = folder / ("started-" + name + ".txt");
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (!fs::exists(record)) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!lumeno::testing::waitForState([&] { return fs::exists(record); },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, wait))
+    return std::nullopt;
   std::ifstream file(record);
   StartedProgram program;
   std::getline(file, program.workingFolder);

@@ -20,6 +20,7 @@
 #include "sample_books/sample_epub.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 #include "testing/store_simulator.h"
 
 namespace {
@@ -98,8 +99,8 @@ TEST_F(LumenoProgramTest, ABookOpenInOneReaderOpensInASecondToo) {
   lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
   const std::u16string opened = u"OpenBook S : " + lumeno::utf8ToUtf16(book.string());
   const pid_t first = Start({"/file:" + book.string()});
-  for (int waited = 0; waited < 600 && !Contains(Log(), opened); ++waited) usleep(100 * 1000);
-  EXPECT_TRUE(Contains(Log(), opened)) << "the first reader opened the book";
+  EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), opened); }, [] { usleep(100 * 1000); }))
+      << "the first reader opened the book";
   std::filesystem::path shot = home.path() / "second.png";
   EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
   EXPECT_TRUE(HasText(shot));

@@ -12,6 +12,7 @@
 #include "image_book_fixture.h"
 #include "imagebook/qzx_image_book.h"
 #include "testing/scoped_environment.h"
+#include "testing/state_wait.h"
 #include "testing/store_simulator.h"
 
 namespace Qorin {
@@ -58,8 +59,8 @@ class ImagePageDownloadTest : public ::testing::Test {
   }
 
   static void WaitUntilDone(QzxImageBook& book) {
-    for (int i = 0; i < 6000 && book.IsDownloading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(book.IsDownloading());
+    ASSERT_TRUE(lumeno::testing::waitForState([&] { return !book.IsDownloading(); },
+                                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
   }
 
   static std::vector<int32_t> States(const QzxImageBook& book) {
@@ -189,13 +190,14 @@ TEST_F(ImagePageDownloadTest, FetchesOverHttps) {
 }
 
 TEST_F(ImagePageDownloadTest, ClearEndsAStalledTransferAtOnce) {
-  // Half of each page, then nothing for a minute.
-  ASSERT_TRUE(simulator_->setFault("stall", "imagebook.page", 60000));
+  // Half of each page, then nothing until the clear.
+  const lumeno::testing::HeldTransfer hold(*simulator_, "imagebook.page", -1);
+  ASSERT_TRUE(hold.held());
   PagesFetched();
   auto book = OpenBook();
   book->book->StartDownloader();
-  for (int i = 0; i < 6000 && simulator_->requestsOf("imagebook.page").size() <= seen_; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  lumeno::testing::waitForState([&] { return simulator_->requestsOf("imagebook.page").size() > seen_; },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
   // The reply is under way; let the first half of the body arrive.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(book->book->PageState(1), kPageFetching);

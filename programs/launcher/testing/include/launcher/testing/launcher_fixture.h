@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::launcher::testing {
 
@@ -44,7 +45,7 @@ class LauncherFolder {
   // The record of program `name` (e.g. "Lumeno"), waiting up to `wait`
   // for it to appear; nothing when it never started.
   std::optional<StartedProgram> started(const std::string& name,
-                                        std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
+                                        std::chrono::milliseconds wait = lumeno::testing::kStateWaitLimit) const;
   // The names of the fake programs that have recorded a start by now.
   std::vector<std::string> startedNames() const;
 
