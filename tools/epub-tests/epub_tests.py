@@ -23,6 +23,7 @@ statement of a pass; the table is what regenerates.
 import argparse
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -196,6 +197,18 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
             listener.close()
 
 
+# What the steps above write for a test: its page records and pictures, the
+# reader's window and text, the contents list, the details card, where the
+# second entry leads and the spreads after the first.  Names are matched
+# whole, as one test's name may begin another's ("…-spreads" after "…").
+SHOT_NAME = re.compile(r"-(p\d+|reader|contents|details|entry2|on\d+)\.png|(-reader)?\.txt")
+
+
+def own_shots(shots_dir: Path, test: str) -> list:
+    return [path for path in shots_dir.iterdir()
+            if path.name.startswith(test) and SHOT_NAME.fullmatch(path.name[len(test):])]
+
+
 def shots(args) -> None:
     tests_dir = Path(args.suite) / "tests"
     out = Path(args.out).resolve()  # the reader takes only an absolute home folder
@@ -205,7 +218,7 @@ def shots(args) -> None:
     if args.only:
         tests = [t for t in tests if t in args.only]
     def run(test):
-        for old in shots_dir.glob(f"{test}-*"):
+        for old in own_shots(shots_dir, test):
             old.unlink()
         book = out / "books" / f"{test}.epub"
         home = out / "home" / test  # a fresh one: no place kept from an earlier run

@@ -25,6 +25,7 @@
 #include "db/library_files.h"
 #include "library_view.h"
 #include "shelf/vantiro_shelf.h"
+#include "testing/bench_program_folder.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "ui/interface_font.h"
@@ -38,6 +39,7 @@ constexpr int kBooks = 22500;
 struct BenchView {
   BenchView() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    lumeno::testing::useBuildProgramFolder();  // the skin
     application = std::make_unique<QApplication>(argc, argv);
     lumeno::ui::UseInterfaceFont(*application);
     shelf = shelf::VantiroShelf::create(false);

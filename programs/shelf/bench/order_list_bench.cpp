@@ -12,6 +12,7 @@
 
 #include "order_list_ctrl.h"
 #include "shelf/shelf_time.h"
+#include "testing/bench_program_folder.h"
 #include "ui/interface_font.h"
 
 namespace {
@@ -24,6 +25,7 @@ QApplication& application() {
   static char* argv[] = {name, nullptr};
   static QApplication* made = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    lumeno::testing::useBuildProgramFolder();  // the skin
     auto* app = new QApplication(argc, argv);
     lumeno::ui::UseInterfaceFont(*app);
     return app;

@@ -17,9 +17,9 @@
 #include "main_dlg.h"
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
-#include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "test_media.h"
+#include "testing/bench_program_folder.h"
 #include "testing/picture_bomb.h"
 
 namespace {
@@ -47,9 +47,8 @@ void BigCoverPlayerMemory(benchmark::State& state, bool bigCover) {
   lumeno::testing::measureAgainstMupdf(state, folder / "cover.png", "open_s", [&] {
     setenv("HOME", (folder / "home").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The player's sound decoder and skin are in the build's program folder.
-    setenv("LUMENO_PROGRAM_FOLDER", (lumeno::programFolder().parent_path() / "bin").c_str(), 1);
-    setenv("LUMENO_PCM_DEVICE", "null", 1);  // sound goes nowhere
+    lumeno::testing::useBuildProgramFolder();  // the sound decoder and the skin
+    setenv("LUMENO_PCM_DEVICE", "null", 1);    // sound goes nowhere
     int argc = 1;
     char name[] = "Sonaro";
     char* argv[] = {name, nullptr};
