@@ -2,6 +2,7 @@
 # the module contract (lumeno_add_module) is in LumenoModules.cmake.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/LumenoModules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LumenoSourceDate.cmake)
 
 if(LUMENO_SANITIZE AND LUMENO_TSAN)
   message(FATAL_ERROR "LUMENO_SANITIZE and LUMENO_TSAN cannot be combined")

@@ -5,19 +5,8 @@
 # installed compressed, as Debian keeps them.
 find_program(LUMENO_GZIP gzip REQUIRED)
 
-# The one date these files carry (the changelog's entry, the manual pages,
-# the AppStream release) is the last commit's, so that two builds of one
-# commit are alike: SOURCE_DATE_EPOCH when the environment sets it, else the
-# commit's own time; a tree outside git takes the time of configuring.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
-                  OUTPUT_VARIABLE _lumeno_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE _lumeno_git_failed ERROR_QUIET)
-  if(NOT _lumeno_git_failed AND _lumeno_commit_time MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${_lumeno_commit_time})
-  endif()
-endif()
-# string(TIMESTAMP) takes SOURCE_DATE_EPOCH from the environment.
+# The one date these files carry is the build's (LumenoSourceDate.cmake);
+# string(TIMESTAMP) takes it from the environment.
 string(TIMESTAMP LUMENO_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP _lumeno_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
@@ -69,6 +58,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
 list(APPEND _lumeno_compressed ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(packaging_documents ALL DEPENDS ${_lumeno_compressed})
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+# The copyright file names the MuPDF the build links, as its own header
+# gives the version (Debian's pkg-config file for it gives an older one).
+find_file(LUMENO_MUPDF_VERSION_HEADER mupdf/fitz/version.h REQUIRED)
+file(STRINGS ${LUMENO_MUPDF_VERSION_HEADER} _lumeno_mupdf_version REGEX "^#define FZ_VERSION \"")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" LUMENO_MUPDF_VERSION "${_lumeno_mupdf_version}")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/copyright
         DESTINATION share/doc/lumeno)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME lumeno)

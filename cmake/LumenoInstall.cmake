@@ -94,6 +94,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/LumenoPackageStage.cmake)
+# MuPDF is linked statically: the package names the source package it came
+# from (Built-Using), which CPack leaves to the script after it.
+execute_process(COMMAND dpkg-query -W "--showformat=\${source:Package} (= \${source:Version})" libmupdf-dev
+                OUTPUT_VARIABLE CPACK_LUMENO_BUILT_USING RESULT_VARIABLE _lumeno_query_failed ERROR_QUIET)
+if(_lumeno_query_failed OR NOT CPACK_LUMENO_BUILT_USING MATCHES "^mupdf \\(= ")
+  message(FATAL_ERROR "libmupdf-dev is not installed: run scripts/install-deps")
+endif()
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/LumenoPackageFields.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(${CMAKE_CURRENT_LIST_DIR}/LumenoDesktopFiles.cmake)
 include(CPack)
