@@ -3,6 +3,7 @@
 #include "platform/user_files.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,18 @@ std::optional<std::string> readUserFile(const std::filesystem::path& file, size_
       break;
   }
   return std::nullopt;
+}
+
+bool refusesWrites(const std::filesystem::path& file) {
+  // The effective rights (AT_EACCESS), which are what an open meets.
+  auto refused = [](const std::filesystem::path& path, int mode) {
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0 &&
+           (errno == EROFS || errno == EACCES || errno == EPERM);
+  };
+  // Replacements and database journals are new files beside the file.
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code error;
+  return (std::filesystem::exists(file, error) && refused(file, W_OK)) || refused(folder, W_OK | X_OK);
 }
 
 }  // namespace lumeno

@@ -275,6 +275,11 @@ std::optional<uint64_t> entrySize(BookPackage* package, const std::u16string& na
   return item ? entrySize(package, int32_t(*item)) : std::nullopt;
 }
 
+bool entryTooLarge(BookPackage* package, const std::u16string& name) {
+  const std::optional<uint64_t> size = entrySize(package, name);
+  return size && *size > lumeno::unzip::kEntryLimit;
+}
+
 std::optional<std::u16string> readMeta(BookPackage* package, const std::u16string& key) {
   char16_t* value = BookPackage_getMeta(package, key.c_str());
   if (value == nullptr) return std::nullopt;

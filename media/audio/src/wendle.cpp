@@ -110,6 +110,10 @@ bool CWendlePlayer::OpenAudio() {
   if (audioOpen_) return true;
   if (!package_ || decoder_) return false;
   const std::u16string entryName = u"aud/" + baseName() + u".mp3";
+  if (bookpackage::entryTooLarge(package_.get(), entryName)) {
+    errorCode_ = kErrorSoundTooLarge;
+    return false;
+  }
   auto bytes = bookpackage::readEntry(package_.get(), entryName);
   if (!bytes || bytes->empty()) return false;
   // The bytes stay the package's; the decoder reads them until Close.

@@ -29,4 +29,10 @@ int openUserFileForWriting(const std::filesystem::path& file, int flags, mode_t 
 // alone.
 std::optional<std::string> readUserFile(const std::filesystem::path& file, size_t maxBytes);
 
+// Whether `file`, or the folder it is written in, cannot be written at all:
+// a read-only disk or no write permission (EROFS, EACCES, EPERM).  A write
+// of the file that failed otherwise met a full disk or a failing one.  Only
+// looks (with this process's own rights); writes nothing.
+bool refusesWrites(const std::filesystem::path& file);
+
 }  // namespace lumeno

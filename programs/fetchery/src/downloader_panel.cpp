@@ -312,8 +312,10 @@ void DownloaderPanel::runRequest(std::function<std::function<void()>(std::stop_t
       if (number != lastRequest_) return;
       busy_ = false;
       unsetCursor();
-      apply();
+      // Asked before the answer is applied: a message box the answer shows
+      // paints the panel already without the loading note.
       update();
+      apply();
     });
   }));
 }
@@ -338,13 +340,19 @@ void DownloaderPanel::login() {
     return;
   }
   runRequest([this, site, id, password](std::stop_token, uint64_t) -> std::function<void()> {
-    const bool loggedIn = store_.login(site, id, password);
+    uint32_t error = 0;
+    const bool loggedIn = store_.login(site, id, password, &error);
     // The tab names are read once per log-in, here, off the window's thread.
     if (loggedIn) store_.tabCount();
-    return [this, loggedIn] {
+    return [this, loggedIn, error] {
       if (!loggedIn) {
         password_->clear();
-        host_.showError(QStringLiteral("로그인"), QStringLiteral("로그인에 실패하였습니다."));
+        // A store that never answered refused no password: what helps is
+        // the connection, not another password.
+        host_.showError(QStringLiteral("로그인"),
+                        error == 0 ? QStringLiteral("로그인에 실패하였습니다.")
+                                   : QStringLiteral("스토어에 연결하지 못하였습니다.\n"
+                                                    "네트워크 연결을 확인한 뒤 다시 시도해 주세요."));
         return;
       }
       currentTab_ = std::max(store_.storeTab(0), 0);

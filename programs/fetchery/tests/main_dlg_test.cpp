@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -128,6 +129,64 @@ TEST_F(Window, LogInSavesTheIdAndShowsTheTabsWithDeviceTabsMerged) {
   auto again = makeWindow();
   EXPECT_EQ(again->findChildren<QLineEdit*>()[0]->text(), "reader");
   EXPECT_TRUE(again->findChildren<QCheckBox*>()[0]->isChecked());
+}
+
+// Whether the panel's corner, where the loading note is written, was last
+// painted while the panel was busy.
+class CornerPaints : public QObject {
+ public:
+  explicit CornerPaints(DownloaderPanel& panel) : panel_(panel) { panel.installEventFilter(this); }
+  bool lastBusy = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &panel_ && event->type() == QEvent::Paint &&
+        static_cast<QPaintEvent*>(event)->region().intersects(QRect(400, 4, 154, 18)))
+      lastBusy = panel_.busy();
+    return false;
+  }
+
+ private:
+  DownloaderPanel& panel_;
+};
+
+// A store that did not answer is told apart from a refused password, and
+// the loading note is gone from the panel before either is told.
+TEST_F(Window, ALogInTheStoreNeverAnsweredIsNotToldAsARefusedPassword) {
+  CatalogueStore store;
+  struct Case {
+    const char* what;
+    bool reachable;
+    QString password, message;
+  };
+  const Case cases[] = {
+      {"a refused password", true, "wrong", "로그인: 로그인에 실패하였습니다."},
+      {"a store not reached", false, "reader-pass",
+       "로그인: 스토어에 연결하지 못하였습니다.\n네트워크 연결을 확인한 뒤 다시 시도해 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Nothing listens on port 1.
+    if (!c.reachable)
+      writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                         RegistryValue::string(u"127.0.0.1:1"));
+    std::vector<bool> busyWhenTold;
+    std::unique_ptr<CornerPaints> paints;
+    PanelHost host{[&](const QString& caption, const QString& text) {
+                     messages.push_back(caption + ": " + text);
+                     // As a message box's own event loop would.
+                     QTest::qWait(20);
+                     busyWhenTold.push_back(paints->lastBusy);
+                   },
+                   [](const QString&) {}};
+    CMainDlg window(host);
+    window.show();
+    paints = std::make_unique<CornerPaints>(window.panel());
+    logIn(window, "reader", c.password);
+    EXPECT_EQ(messages.back(), c.message);
+    EXPECT_EQ(busyWhenTold, std::vector<bool>{false});
+    EXPECT_EQ(window.panel().view(), PanelView::Login);
+  }
 }
 
 TEST_F(Window, TheTitleStripTheTabsTheButtonsAndTheIconsComeFromTheSkin) {

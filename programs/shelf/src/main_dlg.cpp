@@ -38,6 +38,10 @@ namespace {
 constexpr int kTopBarHeight = 36;
 constexpr int kTabStripHeight = 51;
 const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중입니다.");
+// A list handed over from elsewhere than the store is never fetched: the
+// person is told where the books can be had instead.
+const QString kRefusedListNotice =
+    QStringLiteral("스토어의 주소가 아니어서 책을 받지 않았습니다.\n구매목록에서 책을 받아 주세요.");
 
 }  // namespace
 
@@ -195,6 +199,9 @@ void CMainDlg::actOnUrl(std::u16string_view url) {
   const ShelfUrl action = classifyShelfUrl(url, storeHosts_);
   switch (action.action) {
     case UrlAction::Nothing:
+      return;
+    case UrlAction::Refused:
+      showToast(kRefusedListNotice, 4000);
       return;
     case UrlAction::DownloadList:
       showToast(kListDownloadNotice, 2500);

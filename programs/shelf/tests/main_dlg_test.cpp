@@ -40,14 +40,20 @@ class MainDlgTest : public ::testing::Test {
   std::unique_ptr<CMainDlg> window_;
 };
 
-TEST_F(MainDlgTest, HomePageAndForeignAddressesDoNothing) {
+TEST_F(MainDlgTest, HomePageDoesNothingAndAForeignListIsRefusedAloud) {
   handOver(u"/url:" + hostAddress("/mRoute.asp?site=vantiro&os=pc&login=N"));
-  handOver(u"/url:https://evil.example/xml/shelvane_list.asp?member_num=1000001");
   handOver(u"/parvo:needAfterService");
   window_->waitForListDownloads();
   EXPECT_EQ(listRequests(), 0u);
   EXPECT_FALSE(window_->toast());
   testing::saveScreenshot(*window_, QStringLiteral("main-logged-out-empty"));
+
+  handOver(u"/url:https://evil.example/xml/shelvane_list.asp?member_num=1000001");
+  window_->waitForListDownloads();
+  EXPECT_EQ(listRequests(), 0u);
+  ASSERT_TRUE(window_->toast());
+  EXPECT_EQ(window_->toast()->lines(), (std::vector<std::u16string>{u"스토어의 주소가 아니어서 책을 받지 않았습니다.\n",
+                                                                    u"구매목록에서 책을 받아 주세요."}));
 }
 
 TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {

@@ -49,6 +49,19 @@ const QRect kPictureRect(20, 20, kWidth - 40, 218);
 const QString kNoSoundDevice = QStringLiteral(
     "사운드 시스템을 사용할 수 없습니다. 사운드 장치와 스피커 및 헤드셋이 정확히 연결 되어 있는지 확인해 주시기 "
     "바랍니다.");
+// Why the recording does not play, and what helps: a recording larger than
+// the player takes stays so however often it is downloaded; one that does
+// not decode may be a damaged download.
+QString SoundFailureText(int errorCode) {
+  if (errorCode == audio::kErrorSoundTooLarge)
+    return QStringLiteral(
+        "소리 파일이 너무 커서 재생할 수 없습니다.\n이 책의 소리 파일이 재생할 수 있는 크기(256MB)를 "
+        "넘습니다. 다시 받아도 재생되지 않으니 고객센터로 문의해 주세요.");
+  return QStringLiteral(
+      "올바른 aud 포맷이 아닙니다.\n이 책 파일에는 재생할 수 있는 소리가 없습니다. 내서재에서 책을 "
+      "삭제한 뒤 구매목록에서 다시 받아 주세요.");
+}
+
 // The companion kind of a ".hul" file: the book is a volume of a store series.
 constexpr int kCompanionSeries = 2;
 
@@ -238,7 +251,7 @@ bool CMainDlg::OpenBook() {
   if (!path.empty()) engine_ = std::make_unique<audio::CWendlePlayer>(path, host_.makeSink);
   if (!engine_ || !engine_->CanOpen() || !engine_->OpenPackage() || !engine_->IsPackageOpen())
     return fail(ToQString(u16format(u"읽기 에러 발생:%d", engine_ ? engine_->GetErrorCode() : 0)));
-  if (!engine_->OpenAudio()) return fail(QStringLiteral("올바른 aud 포맷이 아닙니다."));
+  if (!engine_->OpenAudio()) return fail(SoundFailureText(engine_->GetErrorCode()));
 
   durationMs_ = engine_->GetDuration();
   durationLabel_->setText(ToQString(audio::FormatTimeMs(durationMs_)));

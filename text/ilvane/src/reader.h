@@ -138,7 +138,7 @@ namespace ilvane {
 // in memory; a long chapter of a real book is a megabyte or two, so one over
 // this is damage (or a deflate bomb) and is refused, before it is inflated
 // when the host can tell its size.
-constexpr uint32_t kDocumentLimit = 16u << 20;
+constexpr uint32_t kDocumentLimit = kEpubReaderDocumentLimit;
 
 // Whether the host's size callback tells that path is over kDocumentLimit
 // (nothing is read).

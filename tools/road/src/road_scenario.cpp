@@ -457,7 +457,10 @@ RoadResult RunRoad(const RoadOptions& options) {
 
 int RunDesktopShelf(const RoadOptions& options) {
   Stage stage(options, false, false);
-  if (options.report) options.report("store simulator: " + stage.store->address() + ", home: " + stage.home->path().string());
+  if (options.report) {
+    options.report("store simulator: " + stage.store->address() + ", home: " + stage.home->path().string());
+    options.report("its certificate (LUMENO_CA_FILE): " + stage.store->certificateFile().string());
+  }
   RoadContext context{options, stage.programs, stage.home->path(), *stage.store, nullptr};
   const pid_t shelf = context.start("VantiroShelf", ShelfArgumentsForTheMembersList(context));
   return context.waitExit(shelf, std::chrono::hours(24 * 365));

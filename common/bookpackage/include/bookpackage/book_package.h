@@ -98,6 +98,9 @@ std::optional<std::u16string> readMeta(BookPackage* package, const std::u16strin
 // such entry.  A reader refuses an entry too large for it before reading.
 std::optional<uint64_t> entrySize(BookPackage* package, int32_t index);
 std::optional<uint64_t> entrySize(BookPackage* package, const std::u16string& name);
+// Whether the entry `name` is there but declares more than one entry may
+// inflate to: it cannot be read, for its size and not for damage.
+bool entryTooLarge(BookPackage* package, const std::u16string& name);
 
 // Every metadata key and value in the order written (empty without
 // metadata or for a null package).

@@ -47,6 +47,9 @@ int BookKindOfPath(std::u16string_view path);
 
 // errorCode after a sound device that could not be opened.
 inline constexpr int kErrorSoundDevice = 4097;
+// errorCode after OpenAudio refused a recording larger than a package entry
+// may be (so, unread).
+inline constexpr int kErrorSoundTooLarge = 4098;
 
 // Makes the sink a prepared engine plays through.
 using PcmSinkFactory = std::function<std::unique_ptr<PcmSink>()>;

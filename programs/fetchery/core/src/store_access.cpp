@@ -9,12 +9,15 @@ namespace lumeno::fetchery {
 
 StoreAccess::~StoreAccess() { logout(); }
 
-bool StoreAccess::login(const std::u16string& site, const std::u16string& userId, const std::u16string& password) {
+bool StoreAccess::login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
+                        uint32_t* error) {
+  if (error) *error = 0;
   logout();
   std::lock_guard lock(mutex_);
   DruskHandle* handle = Drusk_new(site.c_str());
   if (!handle) return false;
   if (!Drusk_login(handle, userId.c_str(), password.c_str())) {
+    if (error) *error = Drusk_getLastRequestError(handle);
     Drusk_free(&handle);
     return false;
   }

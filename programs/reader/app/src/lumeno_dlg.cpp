@@ -24,13 +24,11 @@
 #include "reader_toolbar/child_dlg.h"
 #include "reader_app/reader_skin.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "reader/open_failure_messages.h"
 #include "ui/window_pixels.h"
 
 namespace Qorin {
 namespace {
-
-// The reader's message for a book file that cannot be opened.
-constexpr int32_t kMessageUnopenedBook = 8;
 
 RECT toRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -275,11 +273,13 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     layoutTimer_.start();
     return;
   }
-  // A failed open is most often a damaged book file: the message table's
-  // text for a book file that cannot be opened says what to do, and the
-  // open's code stays below it for a report.
-  const std::u16string code = lumeno::u16format(u"오류코드 (MSG:%d)", host_.LastOpenState());
-  const std::u16string advice = host_.Config().messages.GetText(kMessageUnopenedBook);
+  // The open's code names the message of its cause, and that message says
+  // what to do; an open that names none is most often a damaged book file.
+  // The code stays below the text for a report.
+  const int32_t state = host_.LastOpenState();
+  const std::u16string code = lumeno::u16format(u"오류코드 (MSG:%d)", state);
+  std::u16string advice = state != 0 ? host_.Config().messages.GetText(state) : std::u16string();
+  if (advice.empty()) advice = host_.Config().messages.GetText(kMessageDamagedBook);
   dialogs_.ShowMessageBox(advice.empty() ? code : advice + u"\r\n" + code);
   // A reader that shows a book keeps it; one that never did has nothing
   // left to show and ends.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bookpackage/package_writer.h"
+#include "ilvane/epub_reader.h"
 #include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
@@ -22,6 +24,7 @@
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
 #include "testing/store_simulator.h"
+#include "xmlbook/qzx_package.h"
 
 namespace {
 
@@ -200,6 +203,15 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   const std::filesystem::path damaged = home.path() / "damaged.epub";
   const std::string whole = lumeno::samples::makeSampleEpub();
   lumeno::testing::writeFile(damaged, whole.substr(0, whole.size() / 2));
+  // Books larger than the reader takes: every chapter of an EPUB book, and
+  // an own-format document, each a little over its limit.
+  const std::filesystem::path largeEpub = home.path() / "large.epub";
+  std::vector<lumeno::bookpackage::Entry> chapters = lumeno::samples::sampleEpubMembers();
+  for (lumeno::bookpackage::Entry& entry : chapters)
+    if (entry.name.ends_with(".xhtml")) entry.content += std::string(kEpubReaderDocumentLimit, ' ');
+  lumeno::testing::writeFile(largeEpub, lumeno::bookpackage::makeZipArchive(chapters));
+  const std::filesystem::path largeDocument = home.path() / "large.qzx";
+  lumeno::testing::writeFile(largeDocument, "<b><p>words</p></b>" + std::string(Qorin::kQzxDocumentLimit, ' '));
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -207,10 +219,20 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   } cases[] = {
       {{"/file:" + (home.path() / "missing.epub").string()},
        2,
-       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 "
+       u"않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
       {{"/file:" + damaged.string()},
        2,
-       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:0)"},
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 "
+       u"않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:8)"},
+      {{"/file:" + largeEpub.string()},
+       2,
+       u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문 파일 하나가 열 수 있는 크기(16MB)를 넘습니다. 다시 "
+       u"받아도 열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:76)"},
+      {{"/file:" + largeDocument.string()},
+       2,
+       u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "
+       u"열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:77)"},
       {{"/open:x"}, 1, u"(MID:1)"},
       {{"/open:x", "/burl:" + store.url("/files/none.epub")}, 1, u"(MID:4)"},
       {{"/file:" + (home.path() / "notes.doc").string()}, 2, u"Message : 이 형식의 책은 열 수 없습니다. (MID:10)"},

@@ -36,6 +36,8 @@ void CEpubEngineWrap::freeReader() {
 bool CEpubEngineWrap::OpenArchive(const std::filesystem::path& file) {
   entries_ = lumeno::EpubEntryStore::open(file, lumeno::EpubEntryStore::ImageBackdrop::White,
                                           lumeno::ImageCache::kDefaultBudget, nullptr);
+  std::error_code error;
+  archiveDamaged_ = !entries_ && std::filesystem::is_regular_file(file, error);
   return entries_ != nullptr;
 }
 
@@ -79,6 +81,7 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   // after one content file, and the rest follows in idle steps.
   // The relay never cancels, so a false answer is a content file refused.
   contentRefused_ = !api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_);
+  contentTooLarge_ = contentRefused_ && entries_->askedForEntryOver(kEpubReaderDocumentLimit);
   pageCount_ = api_.getPageCount(reader_);
   return pageCount_;
 }

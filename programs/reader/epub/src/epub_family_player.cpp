@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "reader/open_failure_messages.h"
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
 #include "reader/save_failure_messages.h"
@@ -24,8 +25,6 @@ std::u16string pixels(int32_t value) { return lumeno::utf8ToUtf16(std::to_string
 
 constexpr int32_t kJustifyAll = 8;
 constexpr int32_t kMessageNoLibrary = 49;
-// The reader's message for a book's text that cannot be read.
-constexpr int32_t kMessageUnreadableText = 12;
 // The interface font: 9 points at the surface's 96 dots per inch.
 constexpr int32_t kInterfaceFontHeight = -12;
 
@@ -140,8 +139,12 @@ bool CEpubFamilyPlayer::BuildBook() {
   // ContinueLayout's idle steps (or when a move needs them).
   pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
   // A book that shows at all shows without what it could not read, and says
-  // so; one that shows nothing fails its open, which says so itself.
-  if (pageCount_ != 0 && engine_->ContentRefused()) ReportMessage(kMessageUnreadableText);
+  // so; one that shows nothing fails its open, whose box names the cause.
+  const int32_t refusal = engine_->ContentTooLarge() ? kMessageEpubTooLarge : kMessageUnreadableText;
+  if (pageCount_ != 0 && engine_->ContentRefused()) ReportMessage(refusal);
+  openFailure_ = 0;
+  if (pageCount_ == 0 && engine_->ArchiveDamaged()) openFailure_ = kMessageDamagedBook;
+  if (pageCount_ == 0 && engine_->ContentRefused()) openFailure_ = refusal;
   currentPage_ = 0;
   layoutLeft_ = true;
   ApplyBackground();
@@ -295,7 +298,7 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 // page in the layout of now.
 void CEpubFamilyPlayer::SaveReadPosition() {
   if (notes_ && engine_ && !notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow()))
-    ReportMessage(kMessagePositionNotSaved);
+    ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, notes_->Place()));
 }
 
 // ---- Page moves ----
@@ -614,7 +617,8 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   }
   engine_->AddScrap(start, end, record.colour, record.opacity);
   if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo))
-    ReportMessage(record.kind == kNoteMemo ? kMessageMemoNotSaved : kMessageHighlightNotSaved);
+    ReportMessage(SaveFailureMessage(record.kind == kNoteMemo ? kMessageMemoNotSaved : kMessageHighlightNotSaved,
+                                     notes_->Place()));
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
@@ -637,7 +641,7 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
     notes_->RemoveScrap(record.kind, start, end);
     saved = notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
-  if (!saved) ReportMessage(kMessageMemoNotSaved);
+  if (!saved) ReportMessage(SaveFailureMessage(kMessageMemoNotSaved, notes_->Place()));
 }
 
 void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,

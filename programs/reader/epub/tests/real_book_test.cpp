@@ -16,6 +16,7 @@
 #include "fake_read_info_context.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "reader/open_failure_messages.h"
 #include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
 #include "reader_epub/kpc_player.h"
@@ -148,24 +149,30 @@ TEST_F(RealBooks, TheSampleEpubOpensPaginatesAndDraws) {
   checkPlayer(player);
 }
 
-// A chapter inflating past the size of any book's is left out and the open
-// says the book's text cannot be read; an archive cut short opens nothing
-// and leaves the message to the failed open.
-TEST_F(RealBooks, ARefusedChapterIsReportedAndADamagedArchiveFailsTheOpen) {
-  std::vector<lumeno::bookpackage::Entry> bomb = lumeno::samples::sampleEpubMembers();
-  for (lumeno::bookpackage::Entry& entry : bomb)
-    if (entry.name.ends_with("chapter2.xhtml")) entry.content += std::string(17u << 20, ' ');
+// A chapter inflating past the size the engine takes is left out and the
+// open says the book is too large.  A book with nothing left to show fails
+// its open, which names the cause: too large, or an archive cut short.
+TEST_F(RealBooks, ARefusedChapterIsToldByItsCause) {
+  auto withChapters = [](const std::string& ending, const std::string& padding) {
+    std::vector<lumeno::bookpackage::Entry> members = lumeno::samples::sampleEpubMembers();
+    for (lumeno::bookpackage::Entry& entry : members)
+      if (entry.name.ends_with(ending)) entry.content += padding;
+    return lumeno::bookpackage::makeZipArchive(members);
+  };
+  const std::string over(kEpubReaderDocumentLimit + 1, ' ');
   const std::string whole = lumeno::samples::makeSampleEpub();
   struct Case {
     const char* what;
     std::string archive;
     bool opens;
     std::vector<int32_t> messages;
+    int32_t state;  // after a failed open
   };
   const Case cases[] = {
-      {"whole", whole, true, {}},
-      {"a chapter bomb", lumeno::bookpackage::makeZipArchive(bomb), true, {12}},
-      {"cut short", whole.substr(0, whole.size() / 2), false, {}},
+      {"whole", whole, true, {}, 0},
+      {"a chapter too large", withChapters("chapter2.xhtml", over), true, {kMessageEpubTooLarge}, 0},
+      {"every chapter too large", withChapters(".xhtml", over), false, {}, kMessageEpubTooLarge},
+      {"cut short", whole.substr(0, whole.size() / 2), false, {}, kMessageDamagedBook},
   };
   for (const Case& c : cases) {
     const std::filesystem::path file = scratch.path() / "damaged.epub";
@@ -175,6 +182,9 @@ TEST_F(RealBooks, ARefusedChapterIsReportedAndADamagedArchiveFailsTheOpen) {
     player.SetMessageCallback([&](int32_t id, int32_t) { messages.push_back(id); });
     EXPECT_EQ(open(player), c.opens) << c.what;
     EXPECT_EQ(messages, c.messages) << c.what;
+    if (!c.opens) {
+      EXPECT_EQ(player.GetStateValue(), c.state) << c.what;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "db/library_files.h"
 #include "platform/text.h"
 #include "reader_notes/copy_offset.h"
 #include "reader_notes/percent_text.h"
@@ -243,6 +244,10 @@ bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32
   lumeno::copyTruncated(record->memo, memo);
   return table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                             record.get()) != 0;
+}
+
+std::filesystem::path ShelvaneReadInfoContext::Place() const {
+  return library_files::libraryFolder() / library_files::kReadInfoFile;
 }
 
 }  // namespace Qorin

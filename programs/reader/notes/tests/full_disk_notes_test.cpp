@@ -8,11 +8,13 @@
 #include <fstream>
 #include <memory>
 
+#include "db/library_files.h"
 #include "library_player_test.h"
 #include "reader/reader_host.h"
 #include "reader/save_failure_messages.h"
 #include "sample_books/sample_epub.h"
 #include "testing/full_disk.h"
+#include "testing/read_only_folder.h"
 
 namespace Qorin {
 namespace {
@@ -101,6 +103,47 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
     ASSERT_EQ(memos.size(), 1u);
     EXPECT_EQ(memos[0].memo, u"처음 메모");
     EXPECT_EQ(again->GetScrapList().size(), 2u);  // the earlier highlight too, and nothing else
+  }
+}
+
+// A full disk and a library folder that cannot be written are told apart:
+// freeing space helps only with the first.
+TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
+  enum class Cause { FullDisk, ReadOnlyLibrary };
+  struct Case {
+    const char* name;
+    Cause cause;
+    bool memo;  // else the reading position
+    int32_t message;
+  };
+  const Case cases[] = {
+      {"position, full disk", Cause::FullDisk, false, kMessagePositionNotSaved},
+      {"memo, full disk", Cause::FullDisk, true, kMessageMemoNotSaved},
+      {"position, read-only library", Cause::ReadOnlyLibrary, false, kMessagePositionNotWritable},
+      {"memo, read-only library", Cause::ReadOnlyLibrary, true, kMessageMemoNotWritable},
+  };
+  int volume = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto player = Open(Book(++volume));
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{0}).value;
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
+    messages.clear();
+    auto change = [&] {
+      if (c.memo)
+        player->AddScrap(HighlightRecord{kNoteMemo, from + 40, from + 50, kMemoColour, 100, u"메모"}, true);
+      else
+        player->SaveReadPosition();
+    };
+    if (c.cause == Cause::FullDisk) {
+      const lumeno::testing::FullDisk full;
+      change();
+    } else {
+      const lumeno::testing::ReadOnlyFolder readOnly(library_files::libraryFolder());
+      if (!readOnly.active()) GTEST_SKIP() << "this test needs the right to mount a folder read-only";
+      change();
+    }
+    EXPECT_EQ(messages, std::vector<int32_t>{c.message});
   }
 }
 

@@ -430,7 +430,7 @@ void CPdfPlayer::SaveReadPosition() {
   const bool saved = readInfo_->SaveLastReadPage(
       PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
                                     MarkablePosition{layout_.pageCount}));
-  if (!saved) ReportMessage(kMessagePositionNotSaved);
+  if (!saved) ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, readInfo_->Place()));
 }
 
 // ---- Factory ----

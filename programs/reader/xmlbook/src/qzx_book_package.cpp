@@ -21,6 +21,11 @@ class BookPackageFile final : public QzxPackage {
     return std::string(reinterpret_cast<const char*>(data), size);
   }
 
+  bool FirstEntryTooLarge() override {
+    const std::optional<uint64_t> size = lumeno::bookpackage::entrySize(package_.get(), 0);
+    return size && *size > kQzxDocumentLimit;
+  }
+
   std::optional<std::string> ReadEntry(std::u16string_view name) override {
     const std::u16string entry(name);
     if (name == kQzxStyleSheetEntry && !withinLimit(lumeno::bookpackage::entrySize(package_.get(), entry)))

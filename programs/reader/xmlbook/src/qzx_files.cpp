@@ -25,10 +25,13 @@ using lumeno::trim;
 
 namespace {
 
-std::optional<std::string> readWholeFile(const std::u16string& path) {
+// A whole file of the book; none when it cannot be read, or when it is over
+// kQzxDocumentLimit (`tooLarge` then says so, when given).
+std::optional<std::string> readWholeFile(const std::u16string& path, bool* tooLarge = nullptr) {
   std::ifstream file(lumeno::toNativePath(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
   const std::streamoff length = file.tellg();
+  if (tooLarge) *tooLarge = length >= 0 && uint64_t(length) > kQzxDocumentLimit;
   if (length < 0 || uint64_t(length) > kQzxDocumentLimit) return std::nullopt;
   std::string bytes(size_t(length), '\0');
   file.seekg(0);
@@ -101,7 +104,9 @@ bool QzxBook::SetDocumentText(std::u16string text) {
 }
 
 bool QzxBook::ReadQzxFile() {
-  const std::optional<std::string> bytes = readWholeFile(bookPath);
+  bool tooLarge = false;
+  const std::optional<std::string> bytes = readWholeFile(bookPath, &tooLarge);
+  if (tooLarge) RelayMessage(kQzxMessageTooLarge);
   if (!bytes) return false;
   return SetDocumentText(DecodeBookText(*bytes));
 }
@@ -137,7 +142,7 @@ bool QzxBook::ReadPackage() {
   {
     const std::optional<std::string> documentBytes = package->ReadFirstEntry();
     if (!documentBytes) {
-      RelayMessage(12);
+      RelayMessage(package->FirstEntryTooLarge() ? kQzxMessageTooLarge : 12);
       return false;
     }
     text = lumeno::utf8ToUtf16(*documentBytes);

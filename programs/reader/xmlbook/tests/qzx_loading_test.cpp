@@ -314,8 +314,8 @@ TEST(QzxOpen, PackageFailuresReportTheirMessages) {
 }
 
 // A document or style sheet inflating past the size of any book's (a deflate
-// bomb holds one in a few kilobytes) is refused unread, through the
-// package's failure messages; a document file on disk is held to the same.
+// bomb holds one in a few kilobytes) is refused unread; a document too large
+// is told as such, not as damage.  A document file on disk is held to the same.
 TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
   ScratchFolder scratch;
   const std::string padding(kQzxDocumentLimit + 1, ' ');
@@ -327,7 +327,7 @@ TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
     const char* message;  // the last message reported, if any
   };
   const Case cases[] = {
-      {"document", document + padding, "h{font-size:20pt;}", false, "message 12"},
+      {"document", document + padding, "h{font-size:20pt;}", false, "message 77"},
       {"style sheet", document, "h{font-size:20pt;}" + padding, true, "message 14"},
       {"neither", document, "h{font-size:20pt;}", true, nullptr},
   };
@@ -345,8 +345,11 @@ TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
     EXPECT_EQ(message == run.events.rend() ? std::string() : *message, c.message ? c.message : "") << c.what;
   }
 
+  // Too large for the reader, which downloading it again cannot change.
   writeFile(scratch.path() / "big.qzx", document + padding);
-  EXPECT_FALSE(OpenRun(scratch.path() / "big.qzx").openAll());
+  OpenRun big(scratch.path() / "big.qzx");
+  EXPECT_FALSE(big.openAll());
+  EXPECT_EQ(big.opener.state, kQzxMessageTooLarge);
 }
 
 // An image-book model that records what it was asked.

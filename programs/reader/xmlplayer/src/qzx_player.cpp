@@ -274,7 +274,11 @@ void CQzxPlayer::WriteReadPosition() {
     readInfo_->SetInt(u"ReadInfo", u"LastReadInfoI", book_->currentImagePage);
   // A full disk keeps the earlier file whole; the person is told the new
   // place was not kept rather than finding the old one next time.
-  if (!readInfo_->Save()) ReportMessage(kMessagePositionNotSaved);
+  if (!readInfo_->Save()) ReportNotSaved(kMessagePositionNotSaved);
+}
+
+void CQzxPlayer::ReportNotSaved(int32_t notSaved) const {
+  ReportMessage(SaveFailureMessage(notSaved, readInfo_ ? readInfo_->Path() : std::filesystem::path()));
 }
 
 void CQzxPlayer::HideFlash() {

@@ -229,7 +229,7 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
     bookmark.objectCount = objectCount;
     bookmark.firstObject = FirstObjectOfPage(page);
     bookmark.text = PageText(bookmark.firstObject);
-    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
+    if (!bookmarks_.Save()) ReportNotSaved(kMessageBookmarksNotSaved);
     return ShowPage(page);
   }
   const int32_t difference = objectCount - bookmark.objectCount;
@@ -244,7 +244,7 @@ int32_t CQzxPlayer::GoToBookmark(int32_t index) {
         break;
       }
     }
-    if (!bookmarks_.Save()) ReportMessage(kMessageBookmarksNotSaved);
+    if (!bookmarks_.Save()) ReportNotSaved(kMessageBookmarksNotSaved);
   }
   return ShowTextObject(bookmark.firstObject);
 }
@@ -291,7 +291,7 @@ bool CQzxPlayer::AddBookmark(int32_t) {
   }
   switch (bookmarks_.Add(FormatQzxBookmark(bookmark))) {
     case QzxBookmarkList::kAdded:
-      if (bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
+      if (bookmarks_.SaveFailed()) ReportNotSaved(kMessageBookmarksNotSaved);
       return true;
     case QzxBookmarkList::kFull:
       ReportMessage(kMessageBookmarkLimit, 0);
@@ -315,7 +315,7 @@ void CQzxPlayer::RemoveBookmarks(int32_t key) {
     if ((key > 0 && shown == key) || (shown >= from && shown < to)) removed = bookmarks_.Remove(i) || removed;
   }
   // Each save writes the whole list, so the last one tells what the file holds.
-  if (removed && bookmarks_.SaveFailed()) ReportMessage(kMessageBookmarksNotSaved);
+  if (removed && bookmarks_.SaveFailed()) ReportNotSaved(kMessageBookmarksNotSaved);
 }
 
 bool CQzxPlayer::IsPageBookmarked() {

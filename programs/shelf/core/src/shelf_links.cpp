@@ -51,9 +51,11 @@ ShelfUrl classifyShelfUrl(std::u16string_view url, const StoreHosts& hosts) {
     result.action = url.find(u"/orderlist") != std::u16string_view::npos ? UrlAction::LogInOrderList : UrlAction::LogIn;
     return result;
   }
-  if (!hosts.isStoreAddress(url)) return result;
-  const std::optional<std::u16string> secure = secureAddress(url);
-  if (!secure) return result;
+  const std::optional<std::u16string> secure = hosts.isStoreAddress(url) ? secureAddress(url) : std::nullopt;
+  if (!secure) {
+    result.action = UrlAction::Refused;
+    return result;
+  }
   result.action = UrlAction::DownloadList;
   result.listAddress = *secure;
   return result;

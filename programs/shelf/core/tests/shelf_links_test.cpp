@@ -50,9 +50,9 @@ TEST_F(ShelfUrlTest, ClassifiesHandedOverAddresses) {
       {u"https://127.0.0.1:4443/xml/shelvane_list.asp?member_num=1", UrlAction::DownloadList,
        u"https://127.0.0.1:4443/xml/shelvane_list.asp?member_num=1"},
       // Not a store host, or no web address at all: refused.
-      {u"https://evil.example/list.asp", UrlAction::Nothing, u""},
-      {u"https://www.vantiro.co.kr.evil.example/list.asp", UrlAction::Nothing, u""},
-      {u"file:///etc/passwd", UrlAction::Nothing, u""},
+      {u"https://evil.example/list.asp", UrlAction::Refused, u""},
+      {u"https://www.vantiro.co.kr.evil.example/list.asp", UrlAction::Refused, u""},
+      {u"file:///etc/passwd", UrlAction::Refused, u""},
       {u"vantiroshelf://vantiroshelf?member_num=1", UrlAction::LogIn, u""},
       {u"vantiroshelf://vantiroshelf/orderlist?member_num=1", UrlAction::LogInOrderList, u""},
   };

@@ -3,6 +3,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "platform/data_url.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
@@ -75,7 +77,7 @@ std::optional<std::span<const uint8_t>> EpubEntryStore::entry(const char16_t* pa
   if (!held.read) {
     held.read = true;
     zip_stat_t stat;
-    if (zip_stat_index(archive_.get(), held.index, 0, &stat) == 0 && unzip::fitsLimits(stat, inflated_)) {
+    if (zip_stat_index(archive_.get(), held.index, 0, &stat) == 0 && fitsLimits(stat)) {
       // Straight into the entry's own buffer, not zero-filled first.
       auto bytes = std::make_unique_for_overwrite<uint8_t[]>(stat.size + 1);
       if (unzip::readCheckedEntryInto(archive_.get(), held.index, stat, inflated_, bytes.get())) {
@@ -95,11 +97,29 @@ std::optional<size_t> EpubEntryStore::entrySize(const char16_t* path) const {
   auto found = entries_.find(std::u16string_view(path));
   if (found == entries_.end()) return std::nullopt;
   const Entry& held = found->second;
-  if (held.read) return held.bytes ? std::optional<size_t>(held.size) : std::nullopt;
-  zip_stat_t stat;
-  if (zip_stat_index(archive_.get(), held.index, 0, &stat) != 0 || !unzip::fitsLimits(stat, inflated_))
-    return std::nullopt;
-  return size_t(stat.size);
+  std::optional<size_t> size;
+  if (held.read) {
+    if (held.bytes) size = held.size;
+  } else {
+    zip_stat_t stat;
+    if (zip_stat_index(archive_.get(), held.index, 0, &stat) != 0) return std::nullopt;
+    if (fitsLimits(stat)) size = size_t(stat.size);
+  }
+  // The reader asks sizes of the documents it lays out, not of pictures or
+  // fonts: only theirs count as too large for it.
+  if (size) largestAsked_ = std::max<uint64_t>(largestAsked_, *size);
+  return size;
+}
+
+bool EpubEntryStore::fitsLimits(const struct zip_stat& stat) const {
+  const bool fits = unzip::fitsLimits(stat, inflated_);
+  overLimits_ = overLimits_ || !fits;
+  return fits;
+}
+
+bool EpubEntryStore::askedForEntryOver(size_t bytes) const {
+  std::lock_guard lock(mutex_);
+  return overLimits_ || largestAsked_ > bytes;
 }
 
 void EpubEntryStore::serve(EpubReaderSettings& settings) {

@@ -42,6 +42,9 @@
 
 typedef struct EpubReader EpubReader;
 
+// The largest document the reader takes (see "Books are untrusted" above).
+inline constexpr uint32_t kEpubReaderDocumentLimit = 16u << 20;
+
 // The same record as the engine's: fields 1 to 5 (callbacks and user data)
 // stay with the reader, the others are handed to the engine unchanged.
 typedef EpubRenderSettings EpubReaderSettings;

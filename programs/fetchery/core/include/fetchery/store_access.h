@@ -38,7 +38,10 @@ class StoreAccess {
   StoreAccess& operator=(const StoreAccess&) = delete;
 
   // Logs in anew (an earlier log-in is ended first); true when logged in.
-  bool login(const std::u16string& site, const std::u16string& userId, const std::u16string& password);
+  // `error` (may be null) receives the HTTP client's error number of a
+  // log-in the store did not answer (0 when it answered, refusing or not).
+  bool login(const std::u16string& site, const std::u16string& userId, const std::u16string& password,
+             uint32_t* error = nullptr);
   void logout();
   bool loggedIn() const;
   bool isAdult();

@@ -9,6 +9,7 @@
 // that the library is missing.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -26,6 +27,9 @@ class ReadInfoContext {
 
   // Whether the library's table is open; without it nothing is stored.
   virtual bool HasLibraryTable() = 0;
+  // The file the notes are written to, which tells why a write failed;
+  // empty when there is none to look at.
+  virtual std::filesystem::path Place() const { return {}; }
   // The reading position of the last-read page (the first page's when none
   // is stored).  The library is asked once per context, that is once per
   // open; later calls find the same place again in the current layout.

@@ -91,6 +91,11 @@ class CEpubEngineWrap : public IEpubReader {
   // Whether the open left out a content file it could not read (damaged, or
   // larger than any book's): the book shows without it.
   bool ContentRefused() const { return contentRefused_; }
+  // Whether what the open left out was larger than the engine takes.
+  bool ContentTooLarge() const { return contentTooLarge_; }
+  // Whether the book file is there but is no readable archive (cut short,
+  // damaged); false for a file that is missing.
+  bool ArchiveDamaged() const { return archiveDamaged_; }
   // Lays out the content files up to the one holding the reading position
   // that are still waiting since the open; the page count now.
   int32_t LoadAround(int32_t position);
@@ -166,6 +171,8 @@ class CEpubEngineWrap : public IEpubReader {
   EpubReader* reader_ = nullptr;
   int32_t pageCount_ = 0;
   bool contentRefused_ = false;
+  bool contentTooLarge_ = false;
+  bool archiveDamaged_ = false;
   int32_t lastDrawnPage_ = 0;
   std::vector<DrawRecord> drawRecords_;
   EpubSearchContext searchContext_{kSearchExcerptBefore, kSearchExcerptAfter, 1, 0x241CEE, 71};

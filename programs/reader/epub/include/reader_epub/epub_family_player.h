@@ -69,6 +69,8 @@ class CEpubFamilyPlayer : public COstra {
   bool IsOpened() override { return opened_; }
   bool IsReady() override { return ready_; }
   bool BuildBook() override;
+  // After a failed open: the message naming its cause, 0 when none is known.
+  int32_t GetStateValue() override { return openFailure_; }
   bool HasEngine() override { return engine_ != nullptr; }
   bool HasEngineForNotes() override { return engine_ != nullptr; }
   bool IsTextBook() override { return engine_ != nullptr; }
@@ -207,6 +209,7 @@ class CEpubFamilyPlayer : public COstra {
   bool layoutLeft_ = false;  // content files still laid out at an earlier size
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
+  int32_t openFailure_ = 0;
   MarkablePosition totalPositions_;
   RECT selectionRect_{};
   std::unique_ptr<ReadInfoContext> notes_;

@@ -30,6 +30,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   ShelvaneReadInfoContext& operator=(const ShelvaneReadInfoContext&) = delete;
 
   bool HasLibraryTable() override { return table_ != nullptr; }
+  // The library's reading-notes file.
+  std::filesystem::path Place() const override;
   MarkablePosition LoadLastReadPage() override;
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.

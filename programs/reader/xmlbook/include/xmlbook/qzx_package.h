@@ -21,6 +21,9 @@ inline constexpr char16_t kQzxStyleSheetEntry[] = u"style.qzs";
 // size in memory; a long novel's is about ten megabytes, so a document or
 // style sheet over this is damage (or a deflate bomb) and is not read.
 inline constexpr uint64_t kQzxDocumentLimit = 32u << 20;
+// The reader's message for a document over kQzxDocumentLimit: the book is
+// too large to open, which downloading it again cannot change.
+inline constexpr int32_t kQzxMessageTooLarge = 77;
 
 class QzxPackage {
  public:
@@ -28,6 +31,8 @@ class QzxPackage {
   // The bytes of the first entry; none when the package has no entries or
   // the entry cannot be read or is over kQzxDocumentLimit.
   virtual std::optional<std::string> ReadFirstEntry() = 0;
+  // Whether the first entry declares a size over kQzxDocumentLimit.
+  virtual bool FirstEntryTooLarge() { return false; }
   // The bytes of the entry named `name`; none when missing or unreadable,
   // or for the style sheet over kQzxDocumentLimit.
   virtual std::optional<std::string> ReadEntry(std::u16string_view name) = 0;

@@ -172,6 +172,9 @@ class CQzxPlayer : public COstra {
   void FillBookDetails();
   void ConfigureOpener();
   void WriteReadPosition();
+  // Tells that a change (a kMessage…NotSaved) did not reach the book's
+  // reading-position file.
+  void ReportNotSaved(int32_t notSaved) const;
   int32_t FirstObjectOfPage(int32_t page) const;
   int32_t FirstObjectOfCurrentPage() const;
   // The steps of Show: 1 when a page was shown, 0 when nothing could be.

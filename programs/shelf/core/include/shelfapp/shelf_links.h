@@ -36,7 +36,8 @@ std::u16string storeWebPage(std::u16string_view path);
 std::u16string getUrlParam(std::u16string_view url, std::u16string_view key);
 
 enum class UrlAction : int32_t {
-  Nothing,         // no address, the home page, or a refused address
+  Nothing,         // no address, or the home page
+  Refused,         // an address the shelf will not fetch (not the store's)
   DownloadList,    // a store list address
   LogIn,           // a web log-in result
   LogInOrderList,  // a web log-in result that also shows the order list

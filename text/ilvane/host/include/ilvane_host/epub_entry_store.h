@@ -30,6 +30,7 @@
 #include "platform/image_cache.h"
 
 struct zip;
+struct zip_stat;
 
 namespace lumeno {
 
@@ -60,6 +61,11 @@ class EpubEntryStore {
   // inflating anything; nullopt where entry(path) would answer nullopt
   // before reading (no such entry, one that failed, or one over the limits).
   std::optional<size_t> entrySize(const char16_t* path) const;
+  // Whether an entry whose size was asked for (entrySize) is larger than
+  // `bytes`, or an entry was refused for the unzip library's limits: what the
+  // reader refused of this book was then too large for it, which downloading
+  // the book again cannot change.
+  bool askedForEntryOver(size_t bytes) const;
   // The bytes the picture `path` is drawn from: the entry's own, the data
   // of a data: URL (written into a page, or a drawing inside a page), or
   // for an SVG drawing the drawing with the pictures it links to written
@@ -81,6 +87,8 @@ class EpubEntryStore {
  private:
   EpubEntryStore(ImageBackdrop backdrop, size_t imageCacheBytes) : backdrop_(backdrop), images_(imageCacheBytes) {}
   static std::unique_ptr<EpubEntryStore> listEntries(std::unique_ptr<EpubEntryStore> store, std::string* error);
+  // The unzip library's limits, noting the size asked for; mutex_ held.
+  bool fitsLimits(const struct zip_stat& stat) const;
 
   struct CloseArchive {
     void operator()(zip* archive) const;
@@ -96,7 +104,9 @@ class EpubEntryStore {
   std::unique_ptr<zip, CloseArchive> archive_;
   mutable std::mutex mutex_;  // the archive and the entries' first reads
   mutable std::map<std::u16string, Entry, std::less<>> entries_;
-  mutable uint64_t inflated_ = 0;  // bytes inflated so far, against the total limit
+  mutable uint64_t inflated_ = 0;      // bytes inflated so far, against the total limit
+  mutable uint64_t largestAsked_ = 0;  // the largest size entrySize was asked for
+  mutable bool overLimits_ = false;    // an entry was refused for the unzip limits
   std::mutex madeMutex_;
   // Self-contained drawings by path and data: URL pictures by URL; empty
   // when a data: URL does not decode.

@@ -1,0 +1,18 @@
+// The reader's messages for a book that does not open, or opens without a
+// part of it.  A failed open's box shows the text of the message that names
+// its cause, with that message's number as its code.
+#pragma once
+
+#include <cstdint>
+
+namespace Qorin {
+
+// The book file is damaged: downloading it again may help.
+inline constexpr int32_t kMessageDamagedBook = 8;
+// A part of the book's text could not be read; the rest shows.
+inline constexpr int32_t kMessageUnreadableText = 12;
+// A content file of an EPUB book is larger than the layout engine takes
+// (kEpubReaderDocumentLimit): downloading it again cannot help.
+inline constexpr int32_t kMessageEpubTooLarge = 76;
+
+}  // namespace Qorin
