@@ -81,6 +81,8 @@ TEST_F(NoteListDlgTest, ALongListShowsEveryNoteInOrder) {
   });
   for (int row = 0; row < 3000; ++row)
     ASSERT_EQ(dialog.List()->topLevelItem(row)->text(2).toInt(), expected[size_t(row)]) << row;
+  dialog.show();
+  testing::SaveShot(dialog, "note-list-long.png");
 }
 
 TEST_F(NoteListDlgTest, DoubleClickMovesToThePageOfTheNoteAndKeepsTheListOpen) {
