@@ -386,6 +386,17 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectAllByBookFile(std::u16string_view boo
   });
 }
 
+DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectUnsentByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                            std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectRows(db,
+                      u"select * from readinfo where book_num = ? and split_num = ? and file_type = ? and "
+                      u"(uploaded_yn <> 'Y' or deleted_yn = 'Y') " +
+                          kListOrder,
+                      [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
+  });
+}
+
 DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFileAndType(std::u16string_view bookNum, std::u16string_view splitNum,
                                                              std::u16string_view fileType, int32_t infoType) {
   return run([&](SQLiteDatabase& db) {

@@ -199,6 +199,28 @@ TEST_F(ReadInfoDAOTest, ListsAreLiveRowsOrderedByTypeThenInsertion) {
   EXPECT_TRUE(dao->selectPositionByDownloadId(8).isNull());
 }
 
+// The rows the store has still to hear of: not uploaded, or marked deleted
+// (uploaded or not); an uploaded live row is not read.
+TEST_F(ReadInfoDAOTest, UnsentRowsAreThoseNotUploadedOrMarkedDeleted) {
+  const struct {
+    const char16_t* uploaded;
+    const char16_t* deleted;
+    bool unsent;
+  } cases[] = {{u"N", u"N", true}, {u"Y", u"N", false}, {u"Y", u"Y", true}, {u"N", u"Y", true}};
+  std::vector<int32_t> expected;
+  for (const auto& c : cases) {
+    auto row = note(ReadInfoDTO::kHighlight);
+    row->setUploadedYn(c.uploaded);
+    row->setDeletedYn(c.deleted);
+    stored(row);
+    if (c.unsent) expected.push_back(row->getId());
+  }
+  auto other = note(ReadInfoDTO::kHighlight);
+  other->setBookNum(u"other");
+  stored(other);
+  EXPECT_EQ(ids(dao->selectUnsentByBookFile(kBook, kSplit, kType)), expected);
+}
+
 TEST_F(ReadInfoDAOTest, ListInsertIsAllOrNothing) {
   DTOList<ReadInfoDTO> good{note(1, 1), note(1, 2)};
   ASSERT_TRUE(dao->insertReadInfoList(good));

@@ -170,10 +170,11 @@ bool ReadInfoSync::deleteNote(const ReadInfoDTO& row, std::u16string_view member
 }
 
 bool ReadInfoSync::syncBook(const BookFile& file, std::u16string_view memberNum) {
-  // Local changes first, so the store's list already holds them.
-  if (auto rows = library_->selectAllReadInfoByBookFile(file.bookNum, file.splitNum, file.fileType)) {
+  // Local changes first, so the store's list already holds them.  Only
+  // those rows are read: a book may hold many thousands the store has.
+  if (auto rows = library_->selectUnsentReadInfoByBookFile(file.bookNum, file.splitNum, file.fileType)) {
     for (const auto& row : *rows) {
-      if (isPending(*row) && !pushNote(*row, memberNum)) return false;
+      if (!pushNote(*row, memberNum)) return false;
     }
   }
   const XmlNode root = store_.get(kNoteListPath, buildListQuery(file, memberNum, false));

@@ -162,9 +162,7 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
       if (target) target->setBkMode(TRANSPARENT);
       renderer.drawPage();
       // The list may change under a callback; draw from a copy.
-      std::vector<ScrapRecord> scraps = r.scraps;
-      for (const ScrapRecord& scrap : scraps)
-        if (scrap.documentName == documentName) renderer.drawRange(scrap, scrapTo, scrapData);
+      for (const ScrapRecord& scrap : r.scraps.of(documentName)) renderer.drawRange(scrap, scrapTo, scrapData);
       if (r.searchOptions.keepHits) {
         for (const SearchHit& hit : r.keptHits) {
           if (hit.documentName != documentName) continue;
@@ -336,20 +334,17 @@ LUMENO_API bool EpubRender_getSentence(EpubRender* render, const char16_t* name,
 
 LUMENO_API void EpubRender_addScrap(EpubRender* render, const char16_t* name, int32_t kind, int32_t first, int32_t end,
                                     COLORREF color, int32_t alpha) {
-  guardedVoid(render, [&](EpubRender& r) { addScrap(r.scraps, text(name), kind, first, end, color, alpha); });
+  guardedVoid(render, [&](EpubRender& r) { r.scraps.add(text(name), kind, first, end, color, alpha); });
 }
 
 LUMENO_API void EpubRender_removeScrap(EpubRender* render, const char16_t* name, int32_t first, int32_t end) {
-  guardedVoid(render, [&](EpubRender& r) {
-    if (ScrapRecord* scrap = findCoveringScrap(r.scraps, text(name), first, end))
-      r.scraps.erase(r.scraps.begin() + (scrap - r.scraps.data()));
-  });
+  guardedVoid(render, [&](EpubRender& r) { r.scraps.removeCovering(text(name), first, end); });
 }
 
 LUMENO_API void EpubRender_modifyScrap(EpubRender* render, const char16_t* name, int32_t first, int32_t end,
                                        int32_t kind, COLORREF color, int32_t alpha) {
   guardedVoid(render, [&](EpubRender& r) {
-    ScrapRecord* scrap = findCoveringScrap(r.scraps, text(name), first, end);
+    ScrapRecord* scrap = r.scraps.findCovering(text(name), first, end);
     if (!scrap) return;
     if (kind == EPUB_SCRAP_FILL || kind == EPUB_SCRAP_UNDERLINE) scrap->kind = kind;
     scrap->color = color;

@@ -9,10 +9,6 @@ namespace Qorin {
 
 namespace {
 
-bool covers(const ScrapRecord& scrap, const std::u16string& name, int32_t first, int32_t end) {
-  return scrap.documentName == name && scrap.first <= first && end <= scrap.end;
-}
-
 // The last text or image box of a line, inline boxes descended.
 const IBox* lastObjectBox(const IBox& line) {
   const IBox* box = line.lastChild;
@@ -21,24 +17,6 @@ const IBox* lastObjectBox(const IBox& line) {
 }
 
 }  // namespace
-
-void addScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t kind, int32_t first, int32_t end,
-              COLORREF color, int32_t alpha) {
-  if (kind != EPUB_SCRAP_FILL && kind != EPUB_SCRAP_UNDERLINE) return;
-  // An underline inside a highlight (or the reverse) is a mark of its own.
-  bool covered = std::any_of(scraps.begin(), scraps.end(), [&](const ScrapRecord& scrap) {
-    return scrap.kind == kind && covers(scrap, name, first, end);
-  });
-  if (covered) return;
-  scraps.push_back(ScrapRecord{kind, name, first, end, color, kind == EPUB_SCRAP_FILL ? alpha : 0});
-}
-
-ScrapRecord* findCoveringScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t first,
-                               int32_t end) {
-  auto found = std::find_if(scraps.begin(), scraps.end(),
-                            [&](const ScrapRecord& scrap) { return covers(scrap, name, first, end); });
-  return found == scraps.end() ? nullptr : &*found;
-}
 
 std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
   std::u16string text;

@@ -9,14 +9,6 @@
 
 namespace Qorin {
 
-// Adds a scrap unless one of the same document and kind already covers the
-// range; kinds other than fill and underline add nothing.
-void addScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t kind, int32_t first, int32_t end,
-              COLORREF color, int32_t alpha);
-// The first scrap of the document that covers the range, or null.
-ScrapRecord* findCoveringScrap(std::vector<ScrapRecord>& scraps, const std::u16string& name, int32_t first,
-                               int32_t end);
-
 // The text of [first, end): texts of the boxes it touches, an image as its
 // src, "\n" after the last box of a line that ends a paragraph.
 std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end);

@@ -22,19 +22,9 @@
 #include "corvel/page_layout.h"
 #include "corvel/render_document.h"
 #include "corvel/render_services.h"
+#include "scrap_store.h"
 
 namespace Qorin {
-
-// A highlight or underline over an object range of one document; kept
-// search hits and the one-shot search item are drawn the same way.
-struct ScrapRecord {
-  int32_t kind = 0;  // EPUB_SCRAP_FILL or EPUB_SCRAP_UNDERLINE
-  std::u16string documentName;
-  int32_t first = 0;
-  int32_t end = 0;
-  COLORREF color = 0;
-  int32_t alpha = 0;
-};
 
 // What stays of a document whose nodes and boxes were dropped to save
 // memory: its page starts, and the page size they were counted for, at
@@ -125,7 +115,7 @@ struct EpubRender final : public Qorin::IRenderServices {
   std::u16string fallbackFace;
   Qorin::LayoutHost host;
 
-  std::vector<Qorin::ScrapRecord> scraps;
+  Qorin::ScrapStore scraps;
   std::vector<Qorin::SearchHit> keptHits;
   std::map<std::u16string, std::unique_ptr<std::u16string>> imagePaths;
   std::u16string wordText;

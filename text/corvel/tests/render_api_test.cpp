@@ -412,6 +412,35 @@ TEST(RenderApi, ScrapsAreAddedModifiedRemovedAndCleared) {
   EXPECT_EQ(drawnRanges(u"b.xhtml"), Ranges{});
 }
 
+// Scraps are looked up near their range; one added later that starts far
+// before a range still covers it, and the earliest added of the covering
+// scraps is the one a removal takes.
+TEST(RenderApi, ALongScrapCoversFarFromItsStartAndRemovalTakesTheEarliestAdded) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(2)));
+  std::vector<std::pair<int32_t, int32_t>> drawn;
+  auto collect = [](void* data, int32_t part, const RECT*, int32_t first, int32_t end) {
+    if (part == EPUB_SCRAP_PART_ENDS)
+      static_cast<std::vector<std::pair<int32_t, int32_t>>*>(data)->emplace_back(first, end);
+  };
+  RECT area{0, 0, 300, 240};
+  auto drawnRanges = [&] {
+    drawn.clear();
+    EpubRender_draw(fixture.render, kDoc, 0, nullptr, &area, collect, &drawn);
+    return drawn;
+  };
+  using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, 10, 15, 0xFF, 0);
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, 0, 60, 0xFF, 0);
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_FILL, 40, 45, 0xFF, 0);       // inside the long one
+  EpubRender_addScrap(fixture.render, kDoc, EPUB_SCRAP_UNDERLINE, 40, 45, 0xFF, 0);  // another kind: kept
+  EXPECT_EQ(drawnRanges(), (Ranges{{10, 15}, {0, 60}, {40, 45}}));
+  EpubRender_removeScrap(fixture.render, kDoc, 11, 14);
+  EXPECT_EQ(drawnRanges(), (Ranges{{0, 60}, {40, 45}}));
+  EpubRender_removeScrap(fixture.render, kDoc, 41, 44);
+  EXPECT_EQ(drawnRanges(), (Ranges{{40, 45}}));
+}
+
 TEST(RenderApi, ScrapTextJoinsParagraphsAndNamesImages) {
   RenderFixture fixture;
   fixture.imageSizes[u"OEBPS/images/a.png"] = SIZE{40, 20};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 namespace lumeno::update {
 
@@ -18,41 +19,52 @@ bool ownedByUs(const std::filesystem::path& processFolder) {
   return ::stat(processFolder.c_str(), &info) == 0 && info.st_uid == ::getuid();
 }
 
-bool mapsAny(const std::filesystem::path& mapsFile, const std::vector<std::string>& wanted) {
+// Moves every path of `wanted` the maps file names into `found`.
+void takeMapped(const std::filesystem::path& mapsFile, std::unordered_set<std::string>& wanted,
+                std::unordered_set<std::string>& found) {
   std::ifstream maps(mapsFile);
   std::string line;
-  while (std::getline(maps, line)) {
+  while (!wanted.empty() && std::getline(maps, line)) {
     size_t slash = line.find('/');
     if (slash == std::string::npos) continue;
-    std::string_view mapped(line);
-    mapped.remove_prefix(slash);
-    if (std::find(wanted.begin(), wanted.end(), mapped) != wanted.end()) return true;
+    auto hit = wanted.find(line.substr(slash));
+    if (hit == wanted.end()) continue;
+    found.insert(*hit);
+    wanted.erase(hit);
   }
-  return false;
+}
+
+std::string canonicalText(const std::filesystem::path& file) {
+  std::error_code error;
+  auto canonical = std::filesystem::weakly_canonical(file, error);
+  return (error ? file : canonical).string();
 }
 
 }  // namespace
 
-bool anyFileInUse(const std::vector<std::filesystem::path>& files) {
-  std::vector<std::string> wanted;
-  for (const auto& file : files) {
-    std::error_code error;
-    auto canonical = std::filesystem::weakly_canonical(file, error);
-    wanted.push_back((error ? file : canonical).string());
-  }
-  if (wanted.empty()) return false;
+std::vector<std::filesystem::path> filesInUse(const std::vector<std::filesystem::path>& files) {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(canonicalText(file));
+  std::unordered_set<std::string> wanted(names.begin(), names.end());
+  std::unordered_set<std::string> found;
   const std::string self = std::to_string(::getpid());
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
+  for (auto entry = std::filesystem::directory_iterator("/proc", error);
+       !error && !wanted.empty() && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit) || name == self) continue;
-    if (!ownedByUs(entry.path())) continue;
+    if (!ownedByUs(entry->path())) continue;
     std::error_code linkError;
-    auto executable = std::filesystem::read_symlink(entry.path() / "exe", linkError);
-    if (!linkError && std::find(wanted.begin(), wanted.end(), executable.string()) != wanted.end()) return true;
-    if (mapsAny(entry.path() / "maps", wanted)) return true;
+    auto executable = std::filesystem::read_symlink(entry->path() / "exe", linkError);
+    if (!linkError && wanted.erase(executable.string())) found.insert(executable.string());
+    takeMapped(entry->path() / "maps", wanted, found);
   }
-  return false;
+  std::vector<std::filesystem::path> inUse;
+  for (size_t index = 0; index < files.size(); ++index)
+    if (found.contains(names[index])) inUse.push_back(files[index]);
+  return inUse;
 }
+
+bool anyFileInUse(const std::vector<std::filesystem::path>& files) { return !filesInUse(files).empty(); }
 
 }  // namespace lumeno::update

@@ -20,10 +20,12 @@ std::u16string withoutTrailingSeparator(std::u16string text) {
   return text;
 }
 
+// Each child list is walked once from where the last match ended: asking
+// for the n-th child by number would walk the list again for every file.
 void readSets(const XmlNode& element, const FolderPlaceholders& placeholders, std::vector<UpdateFileSet>& sets) {
-  int32_t setCount = element.countChildren(u"files");
-  for (int32_t i = 0; i < setCount; ++i) {
-    XmlNode files = element.nthChild(u"files", i);
+  int32_t setPosition = 0;
+  for (XmlNode files = element.findChild(u"files", &setPosition); !files.isEmpty();
+       files = element.findChild(u"files", &setPosition)) {
     UpdateFileSet set;
     set.important = attributeText(files, u"important");
     set.baseUrl = attributeText(files, u"base_url");
@@ -31,9 +33,9 @@ void readSets(const XmlNode& element, const FolderPlaceholders& placeholders, st
     std::u16string setBaseDir = placeholders.expand(attributeText(files, u"baseDir"));
     bool setRule = isTrue(attributeText(files, u"ifVersionGreaterThenUpdate"));
 
-    int32_t fileCount = files.countChildren(u"file");
-    for (int32_t j = 0; j < fileCount; ++j) {
-      XmlNode file = files.nthChild(u"file", j);
+    int32_t filePosition = 0;
+    for (XmlNode file = files.findChild(u"file", &filePosition); !file.isEmpty();
+         file = files.findChild(u"file", &filePosition)) {
       bool rule = isTrue(attributeText(file, u"ifVersionGreaterThenUpdate")) || setRule;
       std::u16string destDir = placeholders.expand(attributeText(file, u"destDir"));
       std::u16string baseDir = placeholders.expand(attributeText(file, u"baseDir"));
@@ -45,8 +47,8 @@ void readSets(const XmlNode& element, const FolderPlaceholders& placeholders, st
       if (baseDir.empty()) baseDir = setBaseDir;
       if (destDir.empty()) destDir = baseDir;
       set.entries.push_back(std::make_unique<UpdateFileEntry>(
-          attributeText(file, u"name"), std::move(url), attributeText(file, u"version"),
-          attributeText(file, u"size"), attributeText(file, u"md5"), std::move(destDir), std::move(destName), rule));
+          attributeText(file, u"name"), std::move(url), attributeText(file, u"version"), attributeText(file, u"size"),
+          attributeText(file, u"md5"), std::move(destDir), std::move(destName), rule));
     }
     sets.push_back(std::move(set));
   }
@@ -63,9 +65,9 @@ std::u16string readNoticeUrl(const XmlNode& root) {
 
 XmlNode findReaderProduct(const XmlNode& root) {
   XmlNode list = root.findChild(u"productlist");
-  int32_t count = list.countChildren(u"product");
-  for (int32_t i = 0; i < count; ++i) {
-    XmlNode product = list.nthChild(u"product", i);
+  int32_t position = 0;
+  for (XmlNode product = list.findChild(u"product", &position); !product.isEmpty();
+       product = list.findChild(u"product", &position)) {
     const char16_t* name = product.attribute(u"name");
     if (name && equalsIgnoreCase(name, u"lumeno")) return product;
   }
@@ -83,8 +85,8 @@ UpdateFileGroup readFileGroup(const XmlNode& element, const GroupOptions& option
   readSets(element, group.placeholders, group.sets);
   for (auto& set : group.sets) {
     for (auto& entry : set.entries) {
-      auto confined = entry->hasSafeName() ? confineToProgramFolder(entry->destPath, options.programFolder)
-                                           : std::nullopt;
+      auto confined =
+          entry->hasSafeName() ? confineToProgramFolder(entry->destPath, options.programFolder) : std::nullopt;
       if (!confined) {
         group.refused.push_back(entry.get());
         continue;

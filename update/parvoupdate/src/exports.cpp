@@ -4,9 +4,10 @@
 // is verified, so the product is never left half old, half new.  A file of
 // the launcher's own set, or one a running program holds, stays verified in
 // the staging folder and the handle then asks for the after-service.
-#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <set>
+#include <unordered_set>
 
 #include "parvoupdate/parvo_update.h"
 #include "platform/export_boundary.h"
@@ -21,12 +22,14 @@ using namespace lumeno::update;
 
 struct ParvoUpdateHandle {
   FetchedManifest manifest;
-  std::vector<std::u16string> loaderFiles;
+  std::unordered_set<std::u16string> loaderFiles;
   UpdateFileGroup productGroup;
   std::u16string noticeUrl;
   bool needAfterService = false;
-  // Per file of the list: verified (moved with the set, or held back).
+  // Per file of the list: verified (moved with the set, or held back);
+  // and how many are, so the last one is known without a walk of the list.
   std::vector<bool> verified;
+  size_t verifiedCount = 0;
   // The moves of verified files not installed yet.
   std::vector<std::optional<StagedMove>> moves;
   std::atomic<bool> stopped{false};
@@ -34,10 +37,26 @@ struct ParvoUpdateHandle {
 
 namespace {
 
-bool isHeldBack(const ParvoUpdateHandle& handle, const UpdateFileEntry& entry) {
-  const auto& loader = handle.loaderFiles;
-  return std::find(loader.begin(), loader.end(), entry.destPath) != loader.end() ||
-         anyFileInUse({toNativePath(entry.destPath)});
+// Installs the verified files together.  A file a running program holds
+// stays staged for the after-service: the processes are looked at once for
+// the whole set, never once per file.
+bool installVerified(ParvoUpdateHandle& handle) {
+  std::vector<StagedMove> moves;
+  std::vector<std::filesystem::path> destinations;
+  for (const auto& move : handle.moves) {
+    if (!move) continue;
+    moves.push_back(*move);
+    destinations.push_back(move->destination);
+  }
+  const std::vector<std::filesystem::path> held = filesInUse(destinations);
+  if (!held.empty()) {
+    handle.needAfterService = true;
+    const std::set<std::filesystem::path> heldSet(held.begin(), held.end());
+    std::erase_if(moves, [&](const StagedMove& move) { return heldSet.contains(move.destination); });
+  }
+  if (!installSet(toNativePath(handle.productGroup.stagingFolder), moves)) return false;
+  for (auto& move : handle.moves) move.reset();
+  return true;
 }
 
 // Stages the file at `index`; once every file of the list is verified the
@@ -46,21 +65,16 @@ bool processOne(ParvoUpdateHandle& handle, FileInstaller& installer, size_t inde
   if (handle.stopped) return false;
   const UpdateFileEntry& entry = *handle.productGroup.toUpdate[index];
   if (installer.stage(handle.productGroup, entry, progress) != StageOutcome::Verified) return false;
+  if (!handle.verified[index]) ++handle.verifiedCount;
   handle.verified[index] = true;
-  if (isHeldBack(handle, entry)) {
+  if (handle.loaderFiles.contains(entry.destPath)) {
     handle.needAfterService = true;
     handle.moves[index].reset();
   } else {
     handle.moves[index] = StagedMove{stagedPath(handle.productGroup, entry), toNativePath(entry.destPath)};
   }
-  const bool complete = std::all_of(handle.verified.begin(), handle.verified.end(), [](bool done) { return done; });
-  if (!complete) return true;
-  std::vector<StagedMove> moves;
-  for (const auto& move : handle.moves)
-    if (move) moves.push_back(*move);
-  if (!installSet(toNativePath(handle.productGroup.stagingFolder), moves)) return false;
-  for (auto& move : handle.moves) move.reset();
-  return true;
+  if (handle.verifiedCount < handle.verified.size()) return true;
+  return installVerified(handle);
 }
 
 bool validIndex(const ParvoUpdateHandle* handle, int32_t index) {
@@ -76,7 +90,8 @@ ParvoUpdateHandle* ParvoUpdate_new(const char16_t* stagingFolder) {
     auto handle = std::make_unique<ParvoUpdateHandle>();
     handle->noticeUrl = readNoticeUrl(opened->root);
     auto options = programGroupOptions(stagingFolder, true, true);
-    handle->loaderFiles = readLoaderList(opened->root.findChild(u"loader"), options.placeholders);
+    for (auto& path : readLoaderList(opened->root.findChild(u"loader"), options.placeholders))
+      handle->loaderFiles.insert(std::move(path));
     handle->productGroup = readFileGroup(findReaderProduct(opened->root), options);
     handle->verified.assign(handle->productGroup.toUpdate.size(), false);
     handle->moves.resize(handle->productGroup.toUpdate.size());

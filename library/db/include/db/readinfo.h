@@ -160,6 +160,10 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // Every row of the book file, those marked deleted included.
   DTOListPtr<ReadInfoDTO> selectAllByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                               std::u16string_view fileType);
+  // The rows of the book file whose latest state the store has not seen:
+  // not uploaded, or marked deleted.
+  DTOListPtr<ReadInfoDTO> selectUnsentByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                 std::u16string_view fileType);
   DTOListPtr<ReadInfoDTO> selectByBookFileAndType(std::u16string_view bookNum, std::u16string_view splitNum,
                                                   std::u16string_view fileType, int32_t infoType);
   DTOListPtr<ReadInfoDTO> selectBookmarkListByDownloadId(int32_t downloadId);

@@ -286,6 +286,10 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                       std::u16string_view fileType) {
     return readInfo_->selectAllByBookFile(bookNum, splitNum, fileType);
   }
+  DTOListPtr<ReadInfoDTO> selectUnsentReadInfoByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                         std::u16string_view fileType) {
+    return readInfo_->selectUnsentByBookFile(bookNum, splitNum, fileType);
+  }
   bool markReadInfoUploaded(const ReadInfoDTO& sent, int32_t uploadId) {
     return readInfo_->markUploaded(sent, uploadId);
   }

@@ -53,11 +53,12 @@ bool UpdateWorker::processFiles() {
   const int32_t count = binding.getCount();
   reports.onFileCount(count);
   for (int32_t index = 0; index < count; ++index) {
-    if (stopRequested(std::chrono::milliseconds(100))) return false;
+    // Only asks: a pause before each file would add minutes to a large set.
+    if (stopRequested(std::chrono::milliseconds(0))) return false;
     reports.onFileStarted(index, binding.getFileName(index));
     written = 0;
     if (!binding.process(index, &UpdateWorker::onFileProgress)) return false;
-    if (!stopRequested(std::chrono::milliseconds(1))) reports.onFilesDone(index + 1);
+    if (!stopRequested(std::chrono::milliseconds(0))) reports.onFilesDone(index + 1);
   }
   return true;
 }

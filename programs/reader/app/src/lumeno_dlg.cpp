@@ -247,7 +247,7 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   progress_->hide();
   if (succeeded && player) {
     everOpened_ = true;
-    if (host_.GetViewKind() == kViewEpub) dialogs_.ReapplyHighlightMarks(*this);
+    if (host_.GetViewKind() == kViewEpub) dialogs_.ApplyHighlightMarks(*this);
     host_.Redraw();
     if (host_.GetViewKind() == kViewQzxFlash) {
       slider_->hide();

@@ -28,8 +28,8 @@ void MainWindowNoteHost::ModifyScrap(int32_t kind, int32_t start, int32_t end, s
   if (window_.Host().CurrentPlayer()) window_.Host().ModifyScrap(kind, start, end, memo);
 }
 
-void MainWindowNoteHost::AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour,
-                                  std::u16string_view memo, bool save) {
+void MainWindowNoteHost::AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo,
+                                  bool save) {
   if (window_.Host().CurrentPlayer()) window_.Host().AddScrap(kind, start, end, colour, memo, save);
 }
 
@@ -71,6 +71,13 @@ void ReapplyHighlightMarks(CLumenoDlg& window) {
   for (const CScrap& note : drawn)
     if (IsMark(note)) player->RemoveScrapMark(note.start.value, note.end.value);
   player->ReloadScrapList();
+  ApplyHighlightMarks(window);
+}
+
+void ApplyHighlightMarks(CLumenoDlg& window) {
+  COstra* player = window.Host().CurrentPlayer();
+  if (!player) return;
+  // A copy: marking may lead the player to reload its list.
   const std::vector<CScrap> stored = player->GetScrapList();
   for (const CScrap& note : stored) {
     if (!IsMark(note)) continue;

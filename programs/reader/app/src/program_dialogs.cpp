@@ -49,6 +49,7 @@ void ProgramDialogs::RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t en
 void ProgramDialogs::AddHighlight(CLumenoDlg& window) { AddSelectionHighlight(window, *this); }
 
 void ProgramDialogs::ReapplyHighlightMarks(CLumenoDlg& window) { Qorin::ReapplyHighlightMarks(window); }
+void ProgramDialogs::ApplyHighlightMarks(CLumenoDlg& window) { Qorin::ApplyHighlightMarks(window); }
 
 // Unattended runs (screenshots, tests) answer every question No and must
 // not wait on a store: the check and the flow are left out there.

@@ -30,6 +30,7 @@ class ProgramDialogs : public ReaderDialogs {
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;
   void AddHighlight(CLumenoDlg& window) override;
   void ReapplyHighlightMarks(CLumenoDlg& window) override;
+  void ApplyHighlightMarks(CLumenoDlg& window) override;
   void CheckNextVolume(CLumenoDlg& window) override;
   void OpenAdjacentVolume(CLumenoDlg& window, int32_t direction) override;
   void ShowFullSizeImage(CLumenoDlg& window, const std::u16string& name, const std::vector<uint8_t>& bytes) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <numeric>
 
 #include "db/library_files.h"
 #include "platform/text.h"
@@ -26,10 +27,13 @@ bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMem
 
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
                                                  std::u16string_view memberNumber)
-    : engine_(engine), memberNumber_(memberNumber), keys_(lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader)), table_(table) {
+    : engine_(engine),
+      memberNumber_(memberNumber),
+      keys_(lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader)),
+      table_(table) {
   if (!table_) return;
-  const char16_t* owner = table_->findBookUser(table_, keys_.number.c_str(), keys_.volume.c_str(),
-                                               keys_.letter.c_str());
+  const char16_t* owner =
+      table_->findBookUser(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
   if (!owner || !*owner) table_->setMemberNum(table_, memberNumber_.c_str());
   table_->queueSync(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
 }
@@ -87,8 +91,8 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   if (!table_) return {};
   if (!lastReadLoaded_) {
     lastRead_ = ShelvaneReadInfo{};
-    lastReadStored_ = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
-                                              keys_.letter.c_str(), &lastRead_) != 0;
+    lastReadStored_ = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                                              &lastRead_) != 0;
     lastReadLoaded_ = true;
   }
   // Without a stored position the book opens at its first page; an empty
@@ -113,8 +117,7 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
 int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   if (!table_) return 0;
   serverRead_ = ShelvaneReadInfo{};
-  table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                              &serverRead_);
+  table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
   const PageIndex page = PageOfRecord(serverRead_);
   return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
@@ -133,8 +136,7 @@ void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
   if (!table_) return bookmarks_;
   bookmarks_.clear();
-  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(),
-                                     keys_.letter.c_str());
+  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     BookmarkItem item;
     const PageIndex page = PageOfRecord(record);
@@ -151,23 +153,37 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
 const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   scraps_.clear();
   if (!table_) return scraps_;
-  void* list = table_->listReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(),
-                                    keys_.letter.c_str());
+  void* list = table_->listReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  struct StoredRange {
+    std::u16string content;
+    int32_t start;
+    int32_t end;
+  };
+  std::vector<StoredRange> stored;
   WalkList(list, [&](const ShelvaneReadInfo& record) {
-    const std::u16string content = TextOf(record.content);
     CScrap scrap;
     scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
     scrap.markTime = record.mark_time;
     scrap.timeText = TextOf(record.mark_time_text);
-    // The wrapper answers book-wide object indexes here.
-    scrap.start = ObjectOfStored(content, record.mark_position);
-    scrap.end = ObjectOfStored(content, record.mark_position_end);
     scrap.percent = TextOf(record.mark_progress);
     scrap.text = TextOf(record.mark_string);
     scrap.colour = record.color;
     scrap.memo = TextOf(record.memo);
     scraps_.push_back(std::move(scrap));
+    stored.push_back({TextOf(record.content), record.mark_position, record.mark_position_end});
   });
+  // The wrapper answers book-wide object indexes from a content file's
+  // layout, and the engine keeps only a few files laid out: the notes are
+  // placed one content file after another, so each file is laid out once
+  // rather than once for every note in it.  The list keeps its order.
+  std::vector<size_t> order(stored.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return stored[a].content < stored[b].content; });
+  for (const size_t index : order) {
+    scraps_[index].start = ObjectOfStored(stored[index].content, stored[index].start);
+    scraps_[index].end = ObjectOfStored(stored[index].content, stored[index].end);
+  }
   return scraps_;
 }
 
@@ -186,19 +202,16 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
   if (!table_) return false;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                             &record) != 0;
+  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) != 0;
 }
 
 void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   if (!table_) return;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                         &record);
+  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
 }
 
-std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start,
-                                                                           int32_t end) {
+std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start, int32_t end) {
   auto record = std::make_unique<ShelvaneReadInfo>();
   record->info_type = IsNoteKind(kind) ? kind : kNotePosition;
   const PageIndex page = engine_.GetPageMarkPosition(MarkablePosition{start});
@@ -227,23 +240,22 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   lumeno::copyTruncated(record->mark_progress,
                         PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
-  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                             record.get()) != 0;
+  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get()) !=
+         0;
 }
 
 void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
-  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                         record.get());
+  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get());
 }
 
 bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
   if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   lumeno::copyTruncated(record->memo, memo);
-  return table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                            record.get()) != 0;
+  return table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get()) !=
+         0;
 }
 
 std::filesystem::path ShelvaneReadInfoContext::Place() const {

@@ -7,8 +7,12 @@
 
 namespace lumeno::update {
 
-// True when a process of this user other than this one executes or maps
-// one of `files` (compared as canonical paths).
+// Those of `files` (compared as canonical paths) that a process of this
+// user other than this one executes or maps, in the order given.  One walk
+// of the processes serves the whole list.
+std::vector<std::filesystem::path> filesInUse(const std::vector<std::filesystem::path>& files);
+
+// True when one of `files` is in use as above.
 bool anyFileInUse(const std::vector<std::filesystem::path>& files);
 
 }  // namespace lumeno::update

@@ -42,6 +42,9 @@ bool CheckHighlightOverlap(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t s
 void AddSelectionHighlight(CLumenoDlg& window, ReaderDialogs& dialogs);
 // Removes every mark, reloads the player's note list and draws it again.
 void ReapplyHighlightMarks(CLumenoDlg& window);
+// Draws the marks of the player's note list as it stands: an open has just
+// read it, so reading it again would only double the open's work.
+void ApplyHighlightMarks(CLumenoDlg& window);
 void RunMemoDialog(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end);
 // The note list a player asks for, over the main window.
 void RunNoteListDialog(CLumenoDlg& window, ReaderDialogs& dialogs, const NoteListRequest& request);

@@ -30,6 +30,8 @@ class ReaderDialogs {
   virtual void RunMemoDialog(CLumenoDlg&, int32_t /*start*/, int32_t /*end*/) {}
   virtual void AddHighlight(CLumenoDlg&) {}
   virtual void ReapplyHighlightMarks(CLumenoDlg&) {}
+  // Marks the notes of the list the player holds, once a book has opened.
+  virtual void ApplyHighlightMarks(CLumenoDlg&) {}
   virtual void CheckNextVolume(CLumenoDlg&) {}
   // `direction` 1 for the next volume, 0 for the previous one.
   virtual void OpenAdjacentVolume(CLumenoDlg&, int32_t /*direction*/) {}

@@ -25,10 +25,7 @@ constexpr int kKindImages[] = {332, 333, 286};
 
 NoteListDlg::NoteListDlg(QWidget* owner, NoteDialogHost& host, const NoteListSetup& setup, int background,
                          const char16_t* emptyMessage)
-    : SkinnedNoteDialog(owner, background, 326, 559),
-      host_(host),
-      setup_(setup),
-      emptyMessage_(emptyMessage) {
+    : SkinnedNoteDialog(owner, background, 326, 559), host_(host), setup_(setup), emptyMessage_(emptyMessage) {
   close_ = AddButton(295, 17, 16, 16, 138, 335, 336, 336);
   selectAll_ = AddButton(69, 507, 65, 30, 355, 356, 357, 357);
   delete_ = AddButton(141, 507, 55, 30, 352, 353, 354, 354);
@@ -64,6 +61,7 @@ void NoteListDlg::BeginFill(const std::vector<CScrap>& notes) {
   std::vector<CScrap> copy = notes;  // notes may be a list the caller reloads
   list_->clear();
   shown_ = std::move(copy);
+  rows_.clear();
 }
 
 void NoteListDlg::AddRow(size_t note, const QStringList& columns, int image) {
@@ -71,7 +69,19 @@ void NoteListDlg::AddRow(size_t note, const QStringList& columns, int image) {
   item->setIcon(0, RowImage(image));
   item->setData(0, kNoteRole, qulonglong(note));
   if (editing_) item->setCheckState(0, Qt::Unchecked);
-  list_->insertTopLevelItem(0, item);
+  rows_.push_back(item);
+}
+
+// The rows go in together and are sorted once: a sorted list takes a row
+// added on its own at its place, moving every row after it, which grows
+// with the square of a long list.  Added last first and sorted stably, rows
+// of the same percent stand as they did when each went in at the top.
+void NoteListDlg::EndFill() {
+  list_->setSortingEnabled(false);
+  list_->addTopLevelItems(QList<QTreeWidgetItem*>(rows_.rbegin(), rows_.rend()));
+  rows_.clear();
+  list_->setSortingEnabled(true);
+  list_->sortByColumn(0, Qt::AscendingOrder);
 }
 
 void NoteListDlg::SetEditMode(bool editing) {
@@ -123,8 +133,8 @@ CScrapDlg::CScrapDlg(QWidget* owner, NoteDialogHost& host, const NoteListSetup& 
 
 void CScrapDlg::ShowFilterLooks() {
   static constexpr int kSelected[] = {204, 198, 202, 200};
-  static constexpr int kImages[][4] = {{203, 204, 240, 240}, {197, 198, 239, 239}, {201, 202, 237, 237},
-                                       {199, 200, 236, 236}};
+  static constexpr int kImages[][4] = {
+      {203, 204, 240, 240}, {197, 198, 239, 239}, {201, 202, 237, 237}, {199, 200, 236, 236}};
   for (int32_t filter = 0; filter < 4; ++filter) {
     if (filter == filter_) {
       filters_[filter]->LoadBitmaps(kSelected[filter]);
@@ -153,6 +163,7 @@ void CScrapDlg::FillFrom(const std::vector<CScrap>& notes) {
     AddRow(index, {ToQString(note.percent) + u'%', ToQString(note.timeText).left(10), ToQString(note.text)},
            kKindImages[note.kind - 1]);
   }
+  EndFill();
 }
 
 void CScrapDlg::DoubleClickRow(int row) {
@@ -163,8 +174,7 @@ void CScrapDlg::DoubleClickRow(int row) {
 }
 
 CScrapPdfDlg::CScrapPdfDlg(QWidget* owner, NoteDialogHost& host, const NoteListSetup& setup)
-    : NoteListDlg(owner, host, setup, 320,
-                  u"삭제하려는 북마크를 선택한 후 북마크 삭제를 해주세요. (MID:18)") {
+    : NoteListDlg(owner, host, setup, 320, u"삭제하려는 북마크를 선택한 후 북마크 삭제를 해주세요. (MID:18)") {
   edit_ = AddButton(72, 507, 189, 30, 205, 206, 238, 238);
   list_->setGeometry(10, 49, 313, 442);
   list_->setColumnCount(2);
@@ -186,6 +196,7 @@ void CScrapPdfDlg::FillFrom(const std::vector<CScrap>& notes) {
     if (note.kind != kNoteBookmark) continue;
     AddRow(index, {QStringLiteral("  ") + ToQString(note.percent) + u'%', ToQString(note.timeText)}, 332);
   }
+  EndFill();
 }
 
 void CScrapPdfDlg::DoubleClickRow(int row) {

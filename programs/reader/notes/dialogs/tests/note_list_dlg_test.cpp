@@ -3,11 +3,14 @@
 #include "reader_notes_dialogs/note_list_dlg.h"
 
 #include <QTreeWidget>
+#include <algorithm>
+#include <string>
 
+#include "platform/text.h"
 #include "reader_notes/shelvane_read_info_context.h"
+#include "reader_notes_dialogs_testing/recording_host.h"
 #include "reader_notes_testing/fake_book_nav.h"
 #include "reader_notes_testing/fake_shelvane.h"
-#include "reader_notes_dialogs_testing/recording_host.h"
 
 namespace Qorin {
 namespace {
@@ -58,6 +61,28 @@ TEST_F(NoteListDlgTest, FiltersListTheirKindsNeverThePositionAndSortPercentsAsTe
   EXPECT_EQ(dialog.FilterButton(kNoteMemo)->CurrentBitmap(), 199);
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(1), QStringLiteral("2026-12-12"));
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(2), QStringLiteral("형광펜 글"));
+}
+
+// A long list shows every note, sorted by its percent text; of notes with
+// the same percent the one later in the player's list comes first.
+TEST_F(NoteListDlgTest, ALongListShowsEveryNoteInOrder) {
+  host.scraps.clear();
+  for (int i = 0; i < 3000; ++i) {
+    const std::u16string percent = lumeno::utf8ToUtf16(std::to_string(10 + i % 7) + ".0");
+    host.scraps.push_back(Note(1 + i % 3, i * 10, i * 10 + 5, percent, lumeno::utf8ToUtf16(std::to_string(i))));
+  }
+  CScrapDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, nullptr});
+  ASSERT_EQ(dialog.List()->topLevelItemCount(), 3000);
+  std::vector<int> expected(3000);
+  for (int i = 0; i < 3000; ++i) expected[size_t(i)] = i;
+  std::stable_sort(expected.begin(), expected.end(), [](int a, int b) {
+    if (a % 7 != b % 7) return a % 7 < b % 7;
+    return a > b;
+  });
+  for (int row = 0; row < 3000; ++row)
+    ASSERT_EQ(dialog.List()->topLevelItem(row)->text(2).toInt(), expected[size_t(row)]) << row;
+  dialog.show();
+  testing::SaveShot(dialog, "note-list-long.png");
 }
 
 TEST_F(NoteListDlgTest, DoubleClickMovesToThePageOfTheNoteAndKeepsTheListOpen) {

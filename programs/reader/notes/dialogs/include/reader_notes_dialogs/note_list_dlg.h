@@ -50,9 +50,11 @@ class NoteListDlg : public SkinnedNoteDialog {
  protected:
   NoteListDlg(QWidget* owner, NoteDialogHost& host, const NoteListSetup& setup, int background,
               const char16_t* emptyMessage);
-  // Empties the list and keeps `notes` as the rows' notes.
+  // Empties the list and keeps `notes` as the rows' notes; the rows added
+  // after it are shown by EndFill.
   void BeginFill(const std::vector<CScrap>& notes);
   void AddRow(size_t note, const QStringList& columns, int image);
+  void EndFill();
   // Where the list's notes come from after a deletion.
   virtual const std::vector<CScrap>& NotesAfterDeletion() = 0;
   virtual bool RefillOnModeChange() const = 0;
@@ -61,6 +63,7 @@ class NoteListDlg : public SkinnedNoteDialog {
   NoteListSetup setup_;
   QTreeWidget* list_ = nullptr;
   std::vector<CScrap> shown_;
+  std::vector<QTreeWidgetItem*> rows_;  // added since BeginFill
   lumeno::ui::CBitmapButtonTrans* close_;
   lumeno::ui::CBitmapButtonTrans* edit_ = nullptr;  // placed by each list
   lumeno::ui::CBitmapButtonTrans* selectAll_;
