@@ -547,7 +547,8 @@ void CSub1Dlg::layoutControls() {
   noBooks_->setGeometry(bookArea);
   searchEdit_->setGeometry(251, 10, 184, 30);
   searchButton_->setGeometry(435, 10, 42, 30);
-  hint_->setGeometry(236, 18, 320, 15);
+  // Its white ground as wide as its words: a wider one shows as an empty box.
+  hint_->setGeometry(QRect(QPoint(236, 18), hint_->sizeHint()));
   buyButton_->setGeometry(w - 276, 10, 105, 30);
   // The right-hand buttons stand from the right edge leftwards.
   int right = w - 15;

@@ -847,6 +847,20 @@ TEST_F(LibraryViewTest, TheRecentReadsNameEachVolumeWithItsBook) {
   testing::saveScreenshot(*window_, QStringLiteral("library-recent-reads"));
 }
 
+// The hint over the recent reads stands on white only under its words.
+TEST_F(LibraryViewTest, TheRecentReadsHintLeavesNoEmptyBox) {
+  view().resetView(0);
+  QLabel* hint = nullptr;
+  for (QLabel* label : view().findChildren<QLabel*>())
+    if (label->text() == QStringLiteral("최근에 읽은 도서가 최대 10권까지 자동 보관됩니다.")) hint = label;
+  ASSERT_TRUE(hint);
+  ASSERT_TRUE(hint->isVisible());
+  const QImage drawn = view().grab().toImage();
+  const int wordsEnd = hint->x() + QFontMetrics(hint->font()).horizontalAdvance(hint->text());
+  EXPECT_EQ(drawn.pixelColor(wordsEnd + 8, hint->y() + hint->height() / 2), QColor(250, 250, 250));
+  testing::saveScreenshot(*window_, QStringLiteral("library-recent-hint"));
+}
+
 // The player keeps no reading place: opening an audio book from the shelf
 // is reading it, its new mark goes and it joins the recent reads.
 TEST_F(LibraryViewTest, AnAudioBookOpenedFromTheShelfCountsAsRead) {
