@@ -96,6 +96,15 @@ class LibraryViewTest : public ::testing::Test {
       if (items[i]->getTitle() == title) return static_cast<int>(i);
     return -1;
   }
+  // The grid drawn with entry `index`'s card in sight, and that card's cover in the picture.
+  std::pair<QImage, QRect> gridCard(int index) {
+    CThumnailListCtrl& grid = *view().grid();
+    const int gridRow = index / grid.getColumnCount(), column = index % grid.getColumnCount();
+    grid.scrollToRow(gridRow);
+    return {grid.viewport()->grab().toImage(),
+            CThumnailListCtrl::kCover.translated(grid.rowRect(gridRow).topLeft() +
+                                                 QPoint(kGridFirstCard + kGridCardPitch * column, 0))};
+  }
   // The download row of the first volume the group entry `title` opens into.
   FW::RefPtr<DownloadDTO> firstVolumeOf(std::u16string_view title) {
     view().resetView(1);
@@ -742,12 +751,7 @@ TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTh
   ASSERT_TRUE(view().thumbnailMode());
   const int shown = indexOf(u"겨울 숲");
   ASSERT_GE(shown, 0);
-  CThumnailListCtrl& grid = *view().grid();
-  const int gridRow = shown / grid.getColumnCount(), column = shown % grid.getColumnCount();
-  grid.scrollToRow(gridRow);
-  const QImage drawn = grid.viewport()->grab().toImage();
-  const QRect cover = CThumnailListCtrl::kCover.translated(grid.rowRect(gridRow).topLeft() +
-                                                           QPoint(kGridFirstCard + kGridCardPitch * column, 0));
+  const auto [drawn, cover] = gridCard(shown);
   EXPECT_EQ(drawn.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
   EXPECT_NE(drawn.pixelColor(cover.left() + cover.width() / 2, cover.bottom() - 1), QColor(243, 130, 88));
   testing::saveScreenshot(*window_, QStringLiteral("library-grid-read"));
@@ -806,12 +810,7 @@ TEST_F(LibraryViewTest, AGroupsRowShowsTheProgressOfItsVolumeReadLast) {
     testing::saveScreenshot(*window_, QStringLiteral("library-list-group-read"));
 
     view().onViewSwitch();
-    CThumnailListCtrl& grid = *view().grid();
-    const int gridRow = index / grid.getColumnCount(), column = index % grid.getColumnCount();
-    grid.scrollToRow(gridRow);
-    const QImage carded = grid.viewport()->grab().toImage();
-    const QRect cover = CThumnailListCtrl::kCover.translated(grid.rowRect(gridRow).topLeft() +
-                                                             QPoint(kGridFirstCard + kGridCardPitch * column, 0));
+    const auto [carded, cover] = gridCard(index);
     EXPECT_EQ(carded.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
     testing::saveScreenshot(*window_, QStringLiteral("library-grid-group-read"));
     view().onViewSwitch();
