@@ -33,8 +33,8 @@ Shelvane::Shelvane() {
   bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
   download_ = DownloadDAO::create(library_files::libraryFile(library_files::kDownloadFile));
   readInfo_ = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
-  for (const std::filesystem::path& aside : {bookshelf_->damagedFileSetAside(), download_->damagedFileSetAside(),
-                                             readInfo_->damagedFileSetAside()})
+  for (const std::filesystem::path& aside :
+       {bookshelf_->damagedFileSetAside(), download_->damagedFileSetAside(), readInfo_->damagedFileSetAside()})
     if (!aside.empty()) damagedFilesSetAside_.push_back(aside);
   // The library's list was lost with its file, but its books are still on
   // disk: the shelf's next start imports them again, as at a first start,
@@ -176,6 +176,39 @@ void Shelvane::updateFileCount(int32_t bookId) {
       break;
   }
   download_->updateFileCount(bookId, count);
+}
+
+bool Shelvane::markRead(DownloadDTO& download, int64_t time, std::u16string_view progress) {
+  download.setLastReadTime(time);
+  download.setReadProgress(std::u16string(progress));
+  if (!download_->updateLastRead(&download)) return false;
+  if (const auto head = selectGroupHead(download)) {
+    if (auto headRow = download_->selectDownload(head->getDownloadId())) {
+      headRow->setLastReadTime(time);
+      headRow->setReadProgress(std::u16string(progress));
+      download_->updateLastRead(headRow.get());
+    }
+  }
+  return true;
+}
+
+FW::RefPtr<BookDTO> Shelvane::selectGroupHead(const DownloadDTO& member) {
+  FW::RefPtr<BookDTO> head;
+  switch (member.getItemClass()) {
+    case DownloadDTO::kSerialGroup:
+      head = download_->selectBookBySerialNum(member.getSerialNum());
+      break;
+    case DownloadDTO::kSeriesGroup:
+      head = download_->selectBookBySeriesNum(member.getSeriesNum());
+      break;
+    case DownloadDTO::kVolumeGroup:
+      head = download_->selectBookByBookNum(member.getBookNum());
+      break;
+    default:
+      break;
+  }
+  if (head && head->getDownloadId() == member.getDownloadId()) return {};
+  return head;
 }
 
 int32_t Shelvane::getRecentReadCount(int32_t maximum, bool adultAllowed) {

@@ -175,29 +175,9 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     if (!library_->insertReadInfo(fresh.get())) return false;
     row->setId(fresh->getId());
   }
-  if (download) markRead(*download, row->getMarkTime(), row->getMarkProgress());
+  if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
   queueNote(*row);
   record.id = row->getId();
-  return true;
-}
-
-bool Shelvane_impl::markRead(DownloadDTO& download, int64_t time, std::u16string_view progress) {
-  download.setLastReadTime(time);
-  download.setReadProgress(std::u16string(progress));
-  if (!library_->updateLastRead(&download)) return false;
-  // The shelf's entry for a whole serial or series shows when any of its volumes was last read.
-  FW::RefPtr<BookDTO> group;
-  if (download.getItemClass() == DownloadDTO::kSerialGroup)
-    group = library_->selectBookBySerialNum(download.getSerialNum());
-  else if (download.getItemClass() == DownloadDTO::kSeriesGroup)
-    group = library_->selectBookBySeriesNum(download.getSeriesNum());
-  if (group) {
-    if (auto groupRow = library_->selectDownload(group->getDownloadId())) {
-      groupRow->setLastReadTime(time);
-      groupRow->setReadProgress(u"");
-      library_->updateLastRead(groupRow.get());
-    }
-  }
   return true;
 }
 
@@ -207,7 +187,7 @@ bool Shelvane_impl::recordLastRead(std::u16string_view number, std::u16string_vi
   if (!download) return false;
   // Held to the width a position's progress has, which the column is declared with.
   constexpr std::size_t kProgressLength = sizeof(ShelvaneReadInfo::mark_progress) / sizeof(char16_t) - 1;
-  return markRead(*download, time, progress.substr(0, kProgressLength));
+  return library_->markRead(*download, time, progress.substr(0, kProgressLength));
 }
 
 void* Shelvane_impl::keepList(DTOListPtr<ReadInfoDTO> list) {
@@ -301,7 +281,7 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
 FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
                                                     std::u16string_view fileType) {
   return lumeno::isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
-                                : library_->selectDownloadByBookNum(number, splitNum, fileType);
+                                        : library_->selectDownloadByBookNum(number, splitNum, fileType);
 }
 
 bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum,

@@ -79,9 +79,6 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
-  // Writes the read time and progress to the download row and the time to
-  // its serial's or series' entry; false when the row was not written.
-  bool markRead(DownloadDTO& download, int64_t time, std::u16string_view progress);
   void* keepList(DTOListPtr<ReadInfoDTO> list);
   // Whether notes of the book file are exchanged with the store: synchronisation
   // is on and the file carries the store's keys.

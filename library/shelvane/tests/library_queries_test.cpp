@@ -57,7 +57,7 @@ class LibraryQueries : public ::testing::Test {
       book.setTitle(u"제목 " + bookNum);
       book.setAuthor(u"저자");
     };
-    if (itemClass == DownloadDTO::kSeriesGroup) {
+    if (itemClass == DownloadDTO::kSeriesGroup || itemClass == DownloadDTO::kVolumeGroup) {
       auto volume = SeriesDTO::create();
       describe(*volume);
       volume->setSeriesCount(count);
@@ -72,6 +72,24 @@ class LibraryQueries : public ::testing::Test {
       describe(*book);
       ASSERT_TRUE(library->insertBook(book.get()));
     }
+  }
+
+  // The shelf's one entry for a whole group: a book row whose download row
+  // names no file.
+  void addGroupEntry(std::u16string bookNum, int32_t itemClass, std::u16string seriesNum, std::u16string serialNum) {
+    auto row = DownloadDTO::create();
+    row->setServiceType(itemClass | 2);
+    row->setBookNum(bookNum);
+    row->setSeriesNum(seriesNum);
+    row->setSerialNum(serialNum);
+    ASSERT_TRUE(library->insertDownload(row.get()));
+    auto book = BookDTO::create();
+    book->setBookNum(bookNum);
+    book->setSeriesNum(seriesNum);
+    book->setSerialNum(serialNum);
+    book->setDownloadId(row->getId());
+    book->setTitle(u"묶음 " + bookNum);
+    ASSERT_TRUE(library->insertBook(book.get()));
   }
 
   lumeno::testing::TemporaryHome home;
@@ -143,9 +161,9 @@ TEST_F(LibraryQueries, ARecordedReadReachesTheBooksRowAloneAndMakesNoNote) {
   };
   const Case cases[] = {
       {u"B00000001", u"42.5", 1, u"42.5"},
-      {u"se0000001", u"100.0", 1, u"100.0"},   // a serial episode by its serial number
+      {u"se0000001", u"100.0", 1, u"100.0"},     // a serial episode by its serial number
       {u"V00000001", u"12.34567", 1, u"12.34"},  // held to the width of a position's progress
-      {u"B00000009", u"50.0", 0, nullptr},      // not in the library
+      {u"B00000009", u"50.0", 0, nullptr},       // not in the library
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number, c.number + 9));
@@ -161,6 +179,37 @@ TEST_F(LibraryQueries, ARecordedReadReachesTheBooksRowAloneAndMakesNoNote) {
   }
   EXPECT_EQ(library->getRecentReadCount(10, true), 3);
   EXPECT_EQ(table->recordLastRead(nullptr, u"B00000001", u"001", u"A", 1700000123, u"1.0"), 0);
+}
+
+TEST_F(LibraryQueries, ARecordedReadShowsOnTheEntryOfItsWholeGroup) {
+  addGroupEntry(u"G00000001", DownloadDTO::kSeriesGroup, u"S00000001", u"");
+  addGroupEntry(u"G00000002", DownloadDTO::kSerialGroup, u"", u"se0000001");
+  addGroupEntry(u"P00000001", DownloadDTO::kVolumeGroup, u"", u"");
+  addBook(u"P00000001", u"002", u"A", DownloadDTO::kVolumeGroup, u"", u"", 2);
+  struct Case {
+    const char16_t* number;
+    const char16_t* split;
+    const char16_t* progress;
+    const char16_t* entry;  // the book entry that shows the read
+  };
+  const Case cases[] = {
+      {u"V00000003", u"001", u"45.25", u"G00000001"},  // a volume of a series
+      {u"se0000001", u"002", u"7.5", u"G00000002"},    // an episode of a serial
+      {u"P00000001", u"002", u"100", u"P00000001"},    // a volume of one book number's package
+      {u"B00000001", u"001", u"12.5", u"B00000001"},   // a single book is its own entry
+  };
+  int64_t time = 1700000000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number, c.number + 9));
+    ++time;
+    ASSERT_EQ(table->recordLastRead(table, c.number, c.split, u"A", time, c.progress), 1);
+    const auto entry = library->selectBookByBookNum(c.entry);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->getLastReadTime(), time);
+    EXPECT_EQ(entry->getReadProgress(), text(c.progress));
+  }
+  // The entries stand for their groups; only the books read are recent reads.
+  EXPECT_EQ(library->getRecentReadCount(10, true), 4);
 }
 
 }  // namespace

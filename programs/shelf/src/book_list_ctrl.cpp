@@ -18,7 +18,8 @@ namespace {
 const QColor kGreyInk(102, 102, 102);
 
 // The title split where its next character would reach `width`.
-std::pair<std::u16string, std::u16string> splitTitle(const QFontMetrics& metrics, const std::u16string& text, int width) {
+std::pair<std::u16string, std::u16string> splitTitle(const QFontMetrics& metrics, const std::u16string& text,
+                                                     int width) {
   int used = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const int step = metrics.horizontalAdvance(QChar(text[i]));
@@ -44,8 +45,9 @@ void CBookListCtrl::setEditMode(bool on) {
   viewport()->update();
 }
 
-void CBookListCtrl::setItems(const EntryList* items, size_t count) {
+void CBookListCtrl::setItems(const EntryList* items, size_t count, ListPlace place) {
   items_ = items;
+  place_ = place;
   count_ = count;
   selectedRow_ = -1;
   covers_.clear();
@@ -66,11 +68,15 @@ void CBookListCtrl::setSelectedRow(int row) {
 
 int CBookListCtrl::rowCount() const { return static_cast<int>(count_); }
 
+std::u16string CBookListCtrl::rowTitle(int row) const {
+  if (!items_ || row < 0 || row >= static_cast<int>(items_->size())) return {};
+  return describeEntry(*(*items_)[row], shelf::formatLocalTime, place_).listTitle;
+}
+
 QRect CBookListCtrl::titleArea(int row) const {
   if (!items_ || row < 0 || row >= static_cast<int>(items_->size())) return {};
-  const EntryLook look = describeEntry(*(*items_)[row], shelf::formatLocalTime);
   const int limit = viewport()->width() - 65 - 211;
-  const int textWidth = QFontMetrics(titleFont_).horizontalAdvance(QString::fromStdU16String(look.listTitle));
+  const int textWidth = QFontMetrics(titleFont_).horizontalAdvance(QString::fromStdU16String(rowTitle(row)));
   return QRect(211, 44, std::max(0, std::min(textWidth, limit)), 13);
 }
 
@@ -83,7 +89,7 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   const int width = rect.width();
   if (editMode_) drawCheckBox(painter, kCheckBox.topLeft(), entry.isSelected());
 
-  const EntryLook look = describeEntry(entry, shelf::formatLocalTime);
+  const EntryLook look = describeEntry(entry, shelf::formatLocalTime, place_);
   drawCover(painter, kCover, covers_, look.coverNumber);
   if (look.showsMarks) drawCoverMarks(painter, kCover, entry);
 
@@ -103,8 +109,10 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   const bool twoLines = titleMetrics.horizontalAdvance(QString::fromStdU16String(look.listTitle)) > width - 276;
   if (twoLines) {
     const auto [first, rest] = splitTitle(titleMetrics, look.listTitle, titleWidth);
-    painter.drawText(QRect(211, 44, titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(first));
-    painter.drawText(QRect(211, 62, titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter, fitText(painter, rest, titleWidth));
+    painter.drawText(QRect(211, 44, titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdU16String(first));
+    painter.drawText(QRect(211, 62, titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                     fitText(painter, rest, titleWidth));
   } else {
     painter.drawText(QRect(211, 44, titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
                      fitText(painter, look.listTitle, titleWidth));
@@ -129,10 +137,13 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
   // The expiry or the purchase date, then the file type.
   lineTop += 18;
   std::u16string dateLine;
-  if (entry.getExpireTime() != 0) dateLine = u"이용 만료시간 : " + shelf::formatLocalTime(entry.getExpireTime()) + u"까지";
-  else if (entry.getOrderTime() != 0) dateLine = u"구매일자 : " + shelf::formatLocalTime(entry.getOrderTime());
+  if (entry.getExpireTime() != 0)
+    dateLine = u"이용 만료시간 : " + shelf::formatLocalTime(entry.getExpireTime()) + u"까지";
+  else if (entry.getOrderTime() != 0)
+    dateLine = u"구매일자 : " + shelf::formatLocalTime(entry.getOrderTime());
   if (!dateLine.empty()) {
-    painter.drawText(QRect(209, lineTop, 592, 13), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(dateLine));
+    painter.drawText(QRect(209, lineTop, 592, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdU16String(dateLine));
     lineTop += 18;
   }
   if (!entry.getFileType().empty()) {
@@ -143,19 +154,17 @@ void CBookListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) {
                      Qt::AlignLeft | Qt::AlignVCenter, ui::ToQString(ShelfFileTypeLabel(entry.getFileType())));
   }
 
-  // Reading progress.
-  if (look.showsProgress) {
-    const bool low = look.twoLineProgress && twoLines;
-    const QString progressText = QString::fromStdU16String(entry.getReadProgress());
-    const int filled = readPercent(entry.getReadProgress());
-    const int barTop = low ? 169 : 151;
-    painter.fillRect(QRect(210, barTop, 100, 2), QColor(193, 193, 193));
-    painter.fillRect(QRect(210, barTop, filled, 2), QColor(243, 130, 88));
-    painter.setFont(smallFont_);
-    painter.setPen(kGreyInk);
-    painter.drawText(QRect(317, low ? 164 : 146, 484, 11), Qt::AlignLeft | Qt::AlignVCenter,
-                     (progressText.isEmpty() ? QStringLiteral("0") : progressText) + QLatin1Char('%'));
-  }
+  // Reading progress: a group's entry shows how far its volume read last went.
+  const bool low = look.twoLineProgress && twoLines;
+  const QString progressText = QString::fromStdU16String(entry.getReadProgress());
+  const int filled = readPercent(entry.getReadProgress());
+  const int barTop = low ? 169 : 151;
+  painter.fillRect(QRect(210, barTop, 100, 2), QColor(193, 193, 193));
+  painter.fillRect(QRect(210, barTop, filled, 2), QColor(243, 130, 88));
+  painter.setFont(smallFont_);
+  painter.setPen(kGreyInk);
+  painter.drawText(QRect(317, low ? 164 : 146, 484, 11), Qt::AlignLeft | Qt::AlignVCenter,
+                   (progressText.isEmpty() ? QStringLiteral("0") : progressText) + QLatin1Char('%'));
   painter.fillRect(QRect(0, kRowHeight - 1, width, 1), QColor(229, 229, 229));
 }
 

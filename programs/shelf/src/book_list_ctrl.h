@@ -4,11 +4,13 @@
 // The row geometry here is the one the view hit-tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "db/library_records.h"
 #include "entry_art.h"
 #include "row_list.h"
+#include "shelfapp/library_rules.h"
 
 namespace lumeno::shelfapp {
 
@@ -25,11 +27,13 @@ class CBookListCtrl : public RowListArea {
   void setEditMode(bool on);
   // The entries to show (the view's list, not owned) and the list's whole
   // length: entries not yet in `items` draw as empty rows until they arrive.
-  void setItems(const EntryList* items, size_t count);
+  void setItems(const EntryList* items, size_t count, ListPlace place);
   // More of the list arrived from index `from` on; `count` its length now.
   void entriesArrived(size_t from, size_t count);
   void setSelectedRow(int row);
   int selectedRow() const { return selectedRow_; }
+  // The main text of a row's entry; empty for a row still to come.
+  std::u16string rowTitle(int row) const;
   // The title line's hit area in a row of the current width.
   QRect titleArea(int row) const;
 
@@ -39,6 +43,7 @@ class CBookListCtrl : public RowListArea {
 
  private:
   const EntryList* items_ = nullptr;
+  ListPlace place_ = ListPlace::Library;
   size_t count_ = 0;
   bool editMode_ = false;
   int selectedRow_ = -1;

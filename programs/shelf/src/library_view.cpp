@@ -58,15 +58,16 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   shelfList_->setObjectName(QStringLiteral("shelfList"));
   bookList_->setObjectName(QStringLiteral("bookList"));
   grid_->setObjectName(QStringLiteral("bookGrid"));
-  bookList_->setItems(&items_, 0);
-  grid_->setItems(&items_, 0);
+  bookList_->setItems(&items_, 0, ListPlace::Library);
+  grid_->setItems(&items_, 0, ListPlace::Library);
   bookList_->hide();
   grid_->hide();
   noBooks_ = new QLabel(this);
   noBooks_->setPixmap(ShelfBitmap(358));
   noBooks_->setAlignment(Qt::AlignCenter);
   noBooks_->hide();
-  for (QWidget* list : {static_cast<QWidget*>(bookList_->viewport()), grid_->viewport(), static_cast<QWidget*>(noBooks_)}) {
+  for (QWidget* list :
+       {static_cast<QWidget*>(bookList_->viewport()), grid_->viewport(), static_cast<QWidget*>(noBooks_)}) {
     storeChoices_->watch(list);
     readRest_->watch(list);
   }
@@ -135,7 +136,8 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   connect(bookList_, &RowListArea::rowDoubleClicked, this, [this](int row, QPoint) { onEntryDoubleClicked(row); });
   connect(grid_, &RowListArea::rowPressed, this, [this](int row, QPoint inRow) {
     const CThumnailListCtrl::Hit hit = grid_->hitTest(row, inRow);
-    if (hit.index >= 0) onEntryClicked(hit.index, hit.part == CThumnailListCtrl::CardHit::CheckBox ? QPoint(-1, -1) : QPoint());
+    if (hit.index >= 0)
+      onEntryClicked(hit.index, hit.part == CThumnailListCtrl::CardHit::CheckBox ? QPoint(-1, -1) : QPoint());
   });
   connect(grid_, &RowListArea::rowDoubleClicked, this, [this](int row, QPoint inRow) {
     if (busy_) return showBusy();
@@ -165,7 +167,7 @@ void CSub1Dlg::resetView(int shelfRow) {
 int32_t CSub1Dlg::selectedShelfId() const {
   const auto& rows = shelfList_->rows();
   return selectedShelfRow_ >= 0 && selectedShelfRow_ < static_cast<int>(rows.size()) ? rows[selectedShelfRow_]->getId()
-                                                                                       : 0;
+                                                                                     : 0;
 }
 
 void CSub1Dlg::reloadShelves() {
@@ -206,26 +208,36 @@ void CSub1Dlg::refreshReadingState() {
   if (!recent) return;
   const bool showsRecent = !groupView_ && selectedShelfId() == 0 && searchText_.empty();
   bool changed = false;
-  for (const auto& read : *recent) {
+  // Copies `read`'s state into the listed entries of its download row;
+  // whether one is listed.
+  const auto takeInto = [&](const DownloadDTO& read) {
     bool listed = false;
     for (size_t i = 0; i < items_.size(); ++i) {
       BookDTO& item = *items_[i];
-      if (item.getDownloadId() != read->getDownloadId()) continue;
+      if (item.getDownloadId() != read.getDownloadId()) continue;
       listed = true;
-      if (item.getLastReadTime() == read->getLastReadTime() && item.getReadProgress() == read->getReadProgress())
+      if (item.getLastReadTime() == read.getLastReadTime() && item.getReadProgress() == read.getReadProgress())
         continue;
-      item.setLastReadTime(read->getLastReadTime());
-      item.setReadProgress(read->getReadProgress());
+      item.setLastReadTime(read.getLastReadTime());
+      item.setReadProgress(read.getReadProgress());
       repaintEntry(static_cast<int>(i));
       changed = true;
     }
+    return listed;
+  };
+  for (const auto& read : *recent) {
+    if (takeInto(*read)) continue;
+    // A volume or an episode is listed through its group's entry.
+    if (read->getItemClass() != DownloadDTO::kSingleItem && !groupView_)
+      if (const auto head = library.selectGroupHead(*read)) takeInto(*head);
     // The recent reads' shelf gains the book just read.
-    if (showsRecent && !listed && read->getKind() != DownloadDTO::kDownload) changed = true;
+    if (showsRecent && read->getKind() != DownloadDTO::kDownload) changed = true;
   }
   // A book read without a row of its own here (an episode inside its
   // serial's row, a book of another shelf) still changes the recent count.
   for (const auto& row : shelfList_->rows())
-    if (row->getId() == 0 && row->getBookCount() != library.getRecentReadCount(kRecentReadCount, adultView_)) changed = true;
+    if (row->getId() == 0 && row->getBookCount() != library.getRecentReadCount(kRecentReadCount, adultView_))
+      changed = true;
   if (!changed) return;
   refreshShelfCounts();
   if (showsRecent) reloadBooks();
@@ -247,16 +259,20 @@ void CSub1Dlg::reloadBooks() {
   };
   if (groupView_ && groupEntry_) {
     const int32_t itemClass = groupEntry_->getItemClass();
-    if (itemClass == DownloadDTO::kSerialGroup) take(library.selectSerialList(groupEntry_->getSerialNum(), sort, direction));
+    if (itemClass == DownloadDTO::kSerialGroup)
+      take(library.selectSerialList(groupEntry_->getSerialNum(), sort, direction));
     else if (itemClass == DownloadDTO::kSeriesGroup)
       take(library.selectSeriesList(groupEntry_->getSeriesNum(), sort, direction));
-    else take(library.selectSeriesListByBookNum(groupEntry_->getBookNum(), sort, direction));
+    else
+      take(library.selectSeriesListByBookNum(groupEntry_->getBookNum(), sort, direction));
     listCount_ = items_.size();
   } else if (selectedShelfId() == 0 && searchText_.empty()) {
     // Recent reads are shelf records of every kind; the list shows the book-like ones.
-    if (const auto recent = library.selectRecentReadList(library.getRecentReadCount(kRecentReadCount, adultView_), adultView_)) {
+    if (const auto recent =
+            library.selectRecentReadList(library.getRecentReadCount(kRecentReadCount, adultView_), adultView_)) {
       for (const auto& record : *recent)
-        if (record->getKind() != DownloadDTO::kDownload) appendItem(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
+        if (record->getKind() != DownloadDTO::kDownload)
+          appendItem(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
     }
     listCount_ = items_.size();
   } else {
@@ -269,10 +285,9 @@ void CSub1Dlg::reloadBooks() {
     query.searchText = searchText_;
     query.sort = sort;
     query.direction = direction;
-    const DTOList<BookDTO> first =
-        listLoader_->start(query, firstScreenSize(), [this](size_t from, DTOList<BookDTO> page, size_t count, bool) {
-          takePage(from, std::move(page), count);
-        });
+    const DTOList<BookDTO> first = listLoader_->start(
+        query, firstScreenSize(),
+        [this](size_t from, DTOList<BookDTO> page, size_t count, bool) { takePage(from, std::move(page), count); });
     take(&first);
     listCount_ = items_.size();
     if (listLoader_->loading()) readRest_->arm();
@@ -317,8 +332,9 @@ void CSub1Dlg::fillBookControls() {
   RowListArea* shown = thumbnailMode_ ? static_cast<RowListArea*>(grid_) : bookList_;
   RowListArea* hidden = thumbnailMode_ ? static_cast<RowListArea*>(bookList_) : grid_;
   hidden->hide();
-  bookList_->setItems(&items_, listCount_);
-  grid_->setItems(&items_, listCount_);
+  const ListPlace place = groupView_ ? ListPlace::OneGroup : ListPlace::Library;
+  bookList_->setItems(&items_, listCount_, place);
+  grid_->setItems(&items_, listCount_, place);
   shown->setVisible(listCount_ > 0);
   noBooks_->setVisible(listCount_ == 0);
 }
@@ -364,8 +380,10 @@ void CSub1Dlg::onSortCommand(int command) {
   const std::optional<int32_t> row = sortRowForCommand(command, groupView_, serial);
   if (!row) return;
   sortRow_ = *row;
-  if (groupView_) shelf_->getRegistry()->setSerialSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
-  else shelf_->getRegistry()->setListSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
+  if (groupView_)
+    shelf_->getRegistry()->setSerialSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
+  else
+    shelf_->getRegistry()->setListSort(sortRow(sortRow_), VantiroRegistry::Store::Later);
   storeChoices_->arm();
   reloadBooks();
 }
@@ -386,9 +404,12 @@ void CSub1Dlg::onShelfRowClicked(int row, QPoint inRow) {
   if (shelfEditMode_) {
     if (row <= 1 || shelfList_->isSpecialRow(row)) return;
     switch (shelfList_->editHit(inRow)) {
-      case CShelfListCtrl::EditHit::Rename: return onRenameShelf(row);
-      case CShelfListCtrl::EditHit::Delete: return onDeleteShelf(row);
-      case CShelfListCtrl::EditHit::None: return shelfList_->setSelectedRow(-1);
+      case CShelfListCtrl::EditHit::Rename:
+        return onRenameShelf(row);
+      case CShelfListCtrl::EditHit::Delete:
+        return onDeleteShelf(row);
+      case CShelfListCtrl::EditHit::None:
+        return shelfList_->setSelectedRow(-1);
     }
     return;
   }
@@ -418,7 +439,9 @@ void CSub1Dlg::onAdultSwitch() {
   resetView(-1);
 }
 
-void CSub1Dlg::showToast(const QString& text, int milliseconds) { CToast::showNotice(toast_, this, text, milliseconds); }
+void CSub1Dlg::showToast(const QString& text, int milliseconds) {
+  CToast::showNotice(toast_, this, text, milliseconds);
+}
 
 void CSub1Dlg::showBusy() {
   if (toast_ && toast_->isVisible()) return;
@@ -450,9 +473,12 @@ void CSub1Dlg::showMenu(int kind, QPoint at) {
   QAction* chosen = menu.exec(mapToGlobal(at));
   if (!chosen) return;
   const int command = chosen->data().toInt();
-  if (kind == 0) onFilterCommand(command);
-  else if (kind == 1) onSortCommand(command);
-  else onMoveCommand(command);
+  if (kind == 0)
+    onFilterCommand(command);
+  else if (kind == 1)
+    onSortCommand(command);
+  else
+    onMoveCommand(command);
 }
 
 bool CSub1Dlg::eventFilter(QObject* watched, QEvent* event) {
@@ -468,14 +494,14 @@ bool CSub1Dlg::eventFilter(QObject* watched, QEvent* event) {
 
 QStringList CSub1Dlg::shownTopBarControls() const {
   QStringList shown;
-  for (QWidget* control : std::initializer_list<QWidget*>{hint_, searchEdit_, searchButton_, filterButtons_[filter_],
-                                                          sortButton_, editButton_, thumbButton_, listButton_, backButton_,
-                                                          buyButton_, checkAll_, deleteButton_, editCancelButton_,
-                                                          moveButton_}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           hint_, searchEdit_, searchButton_, filterButtons_[filter_], sortButton_, editButton_, thumbButton_,
+           listButton_, backButton_, buyButton_, checkAll_, deleteButton_, editCancelButton_, moveButton_}) {
     if (control->isVisibleTo(this))
-      shown << (control == hint_ ? QStringLiteral("hint") : control == searchEdit_ ? QStringLiteral("search box")
-                                                        : control == backButton_   ? QStringLiteral("이전")
-                                                                                   : static_cast<QAbstractButton*>(control)->text());
+      shown << (control == hint_         ? QStringLiteral("hint")
+                : control == searchEdit_ ? QStringLiteral("search box")
+                : control == backButton_ ? QStringLiteral("이전")
+                                         : static_cast<QAbstractButton*>(control)->text());
   }
   return shown;
 }
@@ -521,7 +547,8 @@ void CSub1Dlg::layoutControls() {
   noBooks_->setGeometry(bookArea);
   searchEdit_->setGeometry(251, 10, 184, 30);
   searchButton_->setGeometry(435, 10, 42, 30);
-  hint_->setGeometry(236, 18, 320, 15);
+  // Its white ground as wide as its words: a wider one shows as an empty box.
+  hint_->setGeometry(QRect(QPoint(236, 18), hint_->sizeHint()));
   buyButton_->setGeometry(w - 276, 10, 105, 30);
   // The right-hand buttons stand from the right edge leftwards.
   int right = w - 15;
@@ -529,8 +556,10 @@ void CSub1Dlg::layoutControls() {
     button->setGeometry(right - buttonWidth, 10, buttonWidth, 30);
     right -= buttonWidth + 7;
   };
-  if (bookEditMode_) place(editCancelButton_, 65);
-  else place(editButton_, 50);
+  if (bookEditMode_)
+    place(editCancelButton_, 65);
+  else
+    place(editButton_, 50);
   place(sortButton_, 50);
   for (ui::StripButton* button : filterButtons_) button->setGeometry(right - 85, 10, 85, 30);
   // The filter's place is kept only where the filter shows (not in a group,

@@ -102,8 +102,7 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void closeDownloads();
 
   // The download queue's results, on the window thread.
-  void onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message,
-                       std::u16string_view userId) override;
+  void onDownloadError(BookDTO& entry, int32_t code, std::u16string_view message, std::u16string_view userId) override;
   void onDownloadDone(BookDTO& entry) override;
   void onDownloadStopped() override;
   void onQueueFinished() override;
@@ -165,6 +164,7 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void repaintEntry(int index);
   bool addDownloadJob(const FW::RefPtr<BookDTO>& entry);
   void openEntry(const BookDTO& entry, bool pending);
+  void markAudioBookRead(const BookDTO& entry);
   bool confirm(const QString& message);
 
   CMainDlg* owner_;

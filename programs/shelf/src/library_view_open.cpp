@@ -61,12 +61,23 @@ void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
       break;
     case BookOpener::AudioBookPlayer:
       owner_->openAudioBookFile(entry.getFileName());
+      markAudioBookRead(entry);
       break;
     case BookOpener::None:
       // Only the reader's and the player's own types are handed on.
       if (!pending) showToast(QStringLiteral("이 파일 형식은 열 수 없습니다."), 1000);
       break;
   }
+}
+
+// The player keeps no reading place in the library, so opening an audio
+// book is what reading it is: it loses its new mark and joins the recent
+// reads, with whatever progress it had.
+void CSub1Dlg::markAudioBookRead(const BookDTO& entry) {
+  Shelvane& library = *shelf_->getLibrary();
+  if (const auto row = library.selectDownload(entry.getDownloadId()))
+    library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
+  refreshReadingState();
 }
 
 bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
@@ -105,8 +116,10 @@ void CSub1Dlg::closeDownloads() {
 }
 
 void CSub1Dlg::repaintEntry(int index) {
-  if (thumbnailMode_) grid_->repaintEntry(index);
-  else bookList_->repaintRow(index);
+  if (thumbnailMode_)
+    grid_->repaintEntry(index);
+  else
+    bookList_->repaintRow(index);
 }
 
 void CSub1Dlg::refreshEntry(const BookDTO& entry) {
@@ -146,14 +159,7 @@ void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   library.updateDownloadFile(&entry);
   refreshEntry(entry);
   // The group's own row shows it holds a downloaded volume.
-  FW::RefPtr<BookDTO> head;
-  switch (entry.getItemClass()) {
-    case DownloadDTO::kSerialGroup: head = library.selectBookBySerialNum(entry.getSerialNum()); break;
-    case DownloadDTO::kSeriesGroup: head = library.selectBookBySeriesNum(entry.getSeriesNum()); break;
-    case DownloadDTO::kVolumeGroup: head = library.selectBookByBookNum(entry.getBookNum()); break;
-    default: break;
-  }
-  if (head && head->getDownloadId() != entry.getDownloadId()) {
+  if (const FW::RefPtr<BookDTO> head = library.selectGroupHead(entry)) {
     head->setDownloadTime(entry.getDownloadTime());
     library.updateDownloadFile(head.get());
   }

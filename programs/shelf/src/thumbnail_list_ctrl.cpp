@@ -19,8 +19,9 @@ void CThumnailListCtrl::setEditMode(bool on) {
   viewport()->update();
 }
 
-void CThumnailListCtrl::setItems(const EntryList* items, size_t count) {
+void CThumnailListCtrl::setItems(const EntryList* items, size_t count, ListPlace place) {
   items_ = items;
+  place_ = place;
   count_ = count;
   covers_.clear();
   rowsChanged();
@@ -69,19 +70,23 @@ void CThumnailListCtrl::paintRow(QPainter& painter, int row, const QRect& rect) 
 
 void CThumnailListCtrl::paintCard(QPainter& painter, const BookDTO& entry) {
   if (editMode_) drawCheckBox(painter, kCheckBox.topLeft(), entry.isSelected());
-  const EntryLook look = describeEntry(entry, shelf::formatLocalTime);
+  const EntryLook look = describeEntry(entry, shelf::formatLocalTime, place_);
   const bool drawsCover = !look.coverNumber.empty() || look.showsMarks || !look.bandFirst.empty();
   if (drawsCover) drawCover(painter, kCover, covers_, look.coverNumber);
   if (!look.bandFirst.empty() && !look.bandSecond.empty()) {
     painter.drawPixmap(QRect(28, 159, 120, 45), ShelfBitmap(kBandBackground));
     painter.setFont(boldFont_);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(28, 168, 120, 13), Qt::AlignHCenter | Qt::AlignVCenter, fitText(painter, look.bandFirst, 120));
-    painter.drawText(QRect(28, 183, 120, 13), Qt::AlignHCenter | Qt::AlignVCenter, fitText(painter, look.bandSecond, 120));
+    painter.drawText(QRect(28, 168, 120, 13), Qt::AlignHCenter | Qt::AlignVCenter,
+                     fitText(painter, look.bandFirst, 120));
+    painter.drawText(QRect(28, 183, 120, 13), Qt::AlignHCenter | Qt::AlignVCenter,
+                     fitText(painter, look.bandSecond, 120));
   }
   if (look.showsMarks) drawCoverMarks(painter, kCover, entry);
-  // A book begun shows how far it was read, along the cover's foot.
-  if (look.showsProgress && entry.getLastReadTime() != 0) {
+  // A book begun shows how far it was read, along the cover's foot and
+  // beside its file type; a group's card, how far its volume read last went.
+  const bool begun = entry.getLastReadTime() != 0;
+  if (begun) {
     const QRect bar(kCover.left(), kCover.bottom() - 3, kCover.width(), 4);
     painter.fillRect(bar, QColor(0, 0, 0, 110));
     painter.fillRect(QRect(bar.topLeft(), QSize(kCover.width() * readPercent(entry.getReadProgress()) / 100, 4)),
@@ -95,13 +100,21 @@ void CThumnailListCtrl::paintCard(QPainter& painter, const BookDTO& entry) {
   if (!entry.getAuthor().empty()) {
     painter.setFont(normalFont_);
     painter.setPen(grey);
-    painter.drawText(QRect(29, 238, 120, 13), Qt::AlignLeft | Qt::AlignVCenter, fitText(painter, entry.getAuthor(), 120));
+    painter.drawText(QRect(29, 238, 120, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                     fitText(painter, entry.getAuthor(), 120));
   }
   if (!entry.getFileType().empty()) {
     painter.setFont(boldFont_);
     painter.setPen(grey);
     painter.drawText(QRect(29, 254, 120, 13), Qt::AlignLeft | Qt::AlignVCenter,
                      ui::ToQString(ShelfFileTypeLabel(entry.getFileType())));
+  }
+  if (begun) {
+    const QString progress = QString::fromStdU16String(entry.getReadProgress());
+    painter.setFont(normalFont_);
+    painter.setPen(grey);
+    painter.drawText(QRect(29, 254, 120, 13), Qt::AlignRight | Qt::AlignVCenter,
+                     (progress.isEmpty() ? QStringLiteral("0") : progress) + QLatin1Char('%'));
   }
 }
 

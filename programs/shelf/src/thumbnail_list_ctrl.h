@@ -25,7 +25,7 @@ class CThumnailListCtrl : public RowListArea {
   explicit CThumnailListCtrl(QWidget* parent);
   void setEditMode(bool on);
   // As the list's: entries not yet in `items` leave their cards empty.
-  void setItems(const EntryList* items, size_t count);
+  void setItems(const EntryList* items, size_t count, ListPlace place);
   void entriesArrived(size_t from, size_t count);
   int getColumnCount() const { return columns_; }
   // What a point of a row (row coordinates) hits: a card's check box or
@@ -42,6 +42,7 @@ class CThumnailListCtrl : public RowListArea {
   void paintCard(QPainter& painter, const BookDTO& entry);
 
   const EntryList* items_ = nullptr;
+  ListPlace place_ = ListPlace::Library;
   size_t count_ = 0;
   bool editMode_ = false;
   int columns_ = 1;

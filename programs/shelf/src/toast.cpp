@@ -15,6 +15,8 @@ CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHi
   QRect place(QPoint(0, 0), QSize(toastWidth(owner->width()), kToastBaseHeight));
   place.moveCenter(owner->frameGeometry().center());
   setGeometry(place);
+  // A coarse timer may end a notice a twentieth early.
+  timer_.setTimerType(Qt::PreciseTimer);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &CToast::expire);
 }
@@ -34,6 +36,10 @@ void CToast::showNotice(CToast*& toast, QWidget* owner, const QString& text, int
   if (milliseconds != 0) toast->setDuration(milliseconds);
   toast->setToastText(text);
   toast->show();
+  // Shown again at once, the window may not be exposed anew, and the text
+  // set while it was hidden asked for no painting: without one the new
+  // notice would keep the old one's picture and end with the old one's timer.
+  toast->update();
   toast->raise();
 }
 

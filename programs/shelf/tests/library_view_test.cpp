@@ -16,9 +16,9 @@
 #include <functional>
 #include <map>
 
-#include "db/vantiro_registry.h"
 #include "book_file_down_dlg.h"
 #include "bookpackage/book_package.h"
+#include "db/vantiro_registry.h"
 #include "library_fixture.h"
 #include "library_view.h"
 #include "main_dlg.h"
@@ -96,7 +96,34 @@ class LibraryViewTest : public ::testing::Test {
       if (items[i]->getTitle() == title) return static_cast<int>(i);
     return -1;
   }
-  std::vector<std::u16string> toastLines() { return view().toast() ? view().toast()->lines() : std::vector<std::u16string>{}; }
+  // The grid drawn with entry `index`'s card in sight, and that card's cover in the picture.
+  std::pair<QImage, QRect> gridCard(int index) {
+    CThumnailListCtrl& grid = *view().grid();
+    const int gridRow = index / grid.getColumnCount(), column = index % grid.getColumnCount();
+    grid.scrollToRow(gridRow);
+    return {grid.viewport()->grab().toImage(),
+            CThumnailListCtrl::kCover.translated(grid.rowRect(gridRow).topLeft() +
+                                                 QPoint(kGridFirstCard + kGridCardPitch * column, 0))};
+  }
+  // The download row of the first volume the group entry `title` opens into.
+  FW::RefPtr<DownloadDTO> firstVolumeOf(std::u16string_view title) {
+    view().resetView(1);
+    view().onEntryDoubleClicked(indexOf(title));
+    EXPECT_TRUE(view().groupView());
+    if (view().items().empty()) return {};
+    auto row = library().selectDownload(view().items()[0]->getDownloadId());
+    view().leaveGroup();
+    return row;
+  }
+  // What the reader does as it closes a book, then the shelf is in front again.
+  void readAndCloseInTheReader(DownloadDTO& row, int64_t time, std::u16string_view progress) {
+    ASSERT_TRUE(library().markRead(row, time, progress));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window_.get(), &activate);
+  }
+  std::vector<std::u16string> toastLines() {
+    return view().toast() ? view().toast()->lines() : std::vector<std::u16string>{};
+  }
   std::filesystem::path argsOf(const std::string& program) { return install_.path() / (program + ".args"); }
   std::string firstArgOf(const std::string& program) {
     std::ifstream in(argsOf(program));
@@ -152,12 +179,24 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
       const int32_t type = entry->getBookType();
       const int32_t service = entry->getServiceType();
       switch (row.code) {
-        case 1: EXPECT_TRUE(type == 1 || type == 5 || type == 9 || type == 13) << type; break;
-        case 2: EXPECT_TRUE(type == 8 || type == 9 || type == 12 || type == 13) << type; break;
-        case 3: EXPECT_TRUE(type == 4 || type == 5 || type == 12 || type == 13) << type; break;
-        case 4: EXPECT_EQ(type, 2); break;
-        case 5: EXPECT_NE(service & 16777216, 0); break;
-        case 6: EXPECT_NE(service & 33554432, 0); break;
+        case 1:
+          EXPECT_TRUE(type == 1 || type == 5 || type == 9 || type == 13) << type;
+          break;
+        case 2:
+          EXPECT_TRUE(type == 8 || type == 9 || type == 12 || type == 13) << type;
+          break;
+        case 3:
+          EXPECT_TRUE(type == 4 || type == 5 || type == 12 || type == 13) << type;
+          break;
+        case 4:
+          EXPECT_EQ(type, 2);
+          break;
+        case 5:
+          EXPECT_NE(service & 16777216, 0);
+          break;
+        case 6:
+          EXPECT_NE(service & 33554432, 0);
+          break;
       }
     }
     if (row.code != 0) {
@@ -179,7 +218,8 @@ TEST_F(LibraryViewTest, FiltersTheAdultSwitchAndSearch) {
   const Search searches[] = {{u"It's", library_.apostropheTitles}, {u"바람", 1}, {u"%", 1}, {u"어른", 1}, {u"_", 0}};
   for (const Search& search : searches) {
     view().onSearch(QString::fromStdU16String(search.text));
-    EXPECT_EQ(static_cast<int>(view().items().size()), search.found) << QString::fromStdU16String(search.text).toStdString();
+    EXPECT_EQ(static_cast<int>(view().items().size()), search.found)
+        << QString::fromStdU16String(search.text).toStdString();
     for (const auto& entry : view().items()) {
       const std::u16string_view text = search.text;
       EXPECT_TRUE(entry->getTitle().find(text) != std::u16string::npos ||
@@ -255,9 +295,9 @@ TEST_F(LibraryViewTest, ASecondChangeBeforeTheFirstsRestArrivesEndsWithTheSecond
     }
     shown.onSortCommand(32822);
     const int32_t row = shown.sortRowIndex();
-    const auto full = library().selectBookList(shelf::VantiroShelf::defaultBookshelfId, shown.filter(),
-                                               shown.adultView(), sortRow(row), sortDirectionFor(row, false), 0,
-                                               1 << 30);
+    const auto full =
+        library().selectBookList(shelf::VantiroShelf::defaultBookshelfId, shown.filter(), shown.adultView(),
+                                 sortRow(row), sortDirectionFor(row, false), 0, 1 << 30);
     ASSERT_TRUE(full);
     EXPECT_EQ(bookIds(view().items()), bookIds(*full)) << firstDrawn;
     EXPECT_EQ(view().listCount(), full->size()) << firstDrawn;
@@ -277,7 +317,8 @@ TEST_F(LibraryViewTest, SortRowsOrderTheListsAndGroupsTranslateTheirOrders) {
     view().onSortCommand(order.command);
     const auto& items = view().items();
     ASSERT_FALSE(items.empty());
-    for (size_t i = 1; i < items.size(); ++i) EXPECT_LE(order.key(*items[i - 1]), order.key(*items[i])) << order.command;
+    for (size_t i = 1; i < items.size(); ++i)
+      EXPECT_LE(order.key(*items[i - 1]), order.key(*items[i])) << order.command;
   }
   EXPECT_EQ(VantiroRegistry::create()->getListSort().getIndex(), 5) << "the list order is stored";
   view().onSortCommand(32820);
@@ -345,7 +386,8 @@ TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
   for (size_t i = 0; i < 3; ++i) {
     QImage cover(240, 338, QImage::Format_RGB32);
     cover.fill(QColor(60 + 60 * int(i), 110, 170));
-    ASSERT_TRUE(cover.save(QString::fromStdString((covers / (utf16ToUtf8(view().items()[i]->getBookNum()) + ".jpg")).string())));
+    ASSERT_TRUE(cover.save(
+        QString::fromStdString((covers / (utf16ToUtf8(view().items()[i]->getBookNum()) + ".jpg")).string())));
   }
   for (const bool thumbnails : {true, false}) {
     if (view().thumbnailMode() != thumbnails) view().onViewSwitch();
@@ -366,7 +408,8 @@ TEST_F(LibraryViewTest, ListAndGridDrawAtEveryWidth) {
       EXPECT_FALSE(shown->viewport()->grab().isNull());
       shown->scrollToRow(0);
       if (bookAreaWidth == 100 || bookAreaWidth == 603 || bookAreaWidth == 1000)
-        testing::saveScreenshot(*window_, QStringLiteral("library-%1-%2").arg(thumbnails ? "grid" : "list").arg(bookAreaWidth));
+        testing::saveScreenshot(*window_,
+                                QStringLiteral("library-%1-%2").arg(thumbnails ? "grid" : "list").arg(bookAreaWidth));
     }
   }
   // The first card's cover is framed: its left edge line stands one pixel
@@ -602,7 +645,8 @@ TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
     bool byHandOver;
     void (*harm)(const std::filesystem::path&);
   } damages[] = {
-      {"cut in half", false, [](const std::filesystem::path& file) {
+      {"cut in half", false,
+       [](const std::filesystem::path& file) {
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        }},
       {"emptied", true, [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); }},
@@ -620,7 +664,8 @@ TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
       view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
     }
     ASSERT_TRUE(testing::waitUntil([&] {
-      return surroundings_.simulator().requestsOf("shelf.book_file").size() > requests && entry->getDownloadState() == 2;
+      return surroundings_.simulator().requestsOf("shelf.book_file").size() > requests &&
+             entry->getDownloadState() == 2;
     }));
     ASSERT_TRUE(testing::waitUntil([&] {
       std::error_code error;
@@ -708,12 +753,7 @@ TEST_F(LibraryViewTest, ABookClosedInTheReaderShowsItsReadingStateInTheListAndTh
   ASSERT_TRUE(view().thumbnailMode());
   const int shown = indexOf(u"겨울 숲");
   ASSERT_GE(shown, 0);
-  CThumnailListCtrl& grid = *view().grid();
-  const int gridRow = shown / grid.getColumnCount(), column = shown % grid.getColumnCount();
-  grid.scrollToRow(gridRow);
-  const QImage drawn = grid.viewport()->grab().toImage();
-  const QRect cover = CThumnailListCtrl::kCover.translated(
-      grid.rowRect(gridRow).topLeft() + QPoint(kGridFirstCard + kGridCardPitch * column, 0));
+  const auto [drawn, cover] = gridCard(shown);
   EXPECT_EQ(drawn.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
   EXPECT_NE(drawn.pixelColor(cover.left() + cover.width() / 2, cover.bottom() - 1), QColor(243, 130, 88));
   testing::saveScreenshot(*window_, QStringLiteral("library-grid-read"));
@@ -740,6 +780,109 @@ TEST_F(LibraryViewTest, AnEpisodeReadWhileItsSerialIsListedCountsAmongTheRecentR
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(window_.get(), &activate);
   EXPECT_EQ(recentCount(), before + 1);
+}
+
+// A group's one row stands for its volumes: once one is read, the row in
+// the list and the card in the grid show how far, as the reader last showed.
+TEST_F(LibraryViewTest, AGroupsRowShowsTheProgressOfItsVolumeReadLast) {
+  struct Case {
+    const char16_t* group;
+    const char16_t* progress;
+    int filled;  // pixels of the bar's orange part
+  };
+  const Case cases[] = {{u"두 권 이야기", u"45.25", 45}, {u"연재 소설", u"80", 80}};
+  int64_t time = 1767200000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf16ToUtf8(c.group));
+    const FW::RefPtr<DownloadDTO> volume = firstVolumeOf(c.group);
+    ASSERT_TRUE(volume);
+    if (view().thumbnailMode()) view().onViewSwitch();
+    readAndCloseInTheReader(*volume, ++time, c.progress);
+    const int index = indexOf(c.group);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(view().items()[index]->getReadProgress(), c.progress);
+    EXPECT_EQ(view().items()[index]->getLastReadTime(), time);
+
+    CBookListCtrl& list = *view().bookList();
+    list.scrollToRow(index);
+    const QImage listed = list.viewport()->grab().toImage();
+    const QPoint bar = list.rowRect(index).topLeft() + QPoint(210, 151);
+    EXPECT_EQ(listed.pixelColor(bar + QPoint(c.filled - 1, 0)), QColor(243, 130, 88));
+    EXPECT_EQ(listed.pixelColor(bar + QPoint(c.filled + 1, 0)), QColor(193, 193, 193));
+    testing::saveScreenshot(*window_, QStringLiteral("library-list-group-read"));
+
+    view().onViewSwitch();
+    const auto [carded, cover] = gridCard(index);
+    EXPECT_EQ(carded.pixelColor(cover.left() + 2, cover.bottom() - 1), QColor(243, 130, 88));
+    testing::saveScreenshot(*window_, QStringLiteral("library-grid-group-read"));
+    view().onViewSwitch();
+  }
+}
+
+// Outside its opened group a volume or an episode is named with its book.
+TEST_F(LibraryViewTest, TheRecentReadsNameEachVolumeWithItsBook) {
+  const FW::RefPtr<DownloadDTO> volume = firstVolumeOf(u"두 권 이야기");
+  const FW::RefPtr<DownloadDTO> episode = firstVolumeOf(u"연재 소설");
+  ASSERT_TRUE(volume && episode);
+  if (view().thumbnailMode()) view().onViewSwitch();
+  readAndCloseInTheReader(*volume, 1767200001, u"45.25");
+  readAndCloseInTheReader(*episode, 1767200002, u"10");
+  struct Case {
+    int shelfRow;
+    const char16_t* group;  // opened, or none
+    std::vector<std::u16string> titles;
+  };
+  const Case cases[] = {
+      {0, nullptr, {u"연재 소설-1화", u"두 권 이야기-1권"}},
+      {1, u"두 권 이야기", {u"1권", u"2권"}},
+  };
+  for (const Case& c : cases) {
+    view().resetView(c.shelfRow);
+    if (c.group) view().onEntryDoubleClicked(indexOf(c.group));
+    std::vector<std::u16string> titles;
+    for (int row = 0; row < static_cast<int>(view().items().size()); ++row)
+      titles.push_back(view().bookList()->rowTitle(row));
+    EXPECT_EQ(titles, c.titles);
+  }
+  view().resetView(0);
+  testing::saveScreenshot(*window_, QStringLiteral("library-recent-reads"));
+}
+
+// The hint over the recent reads stands on white only under its words.
+TEST_F(LibraryViewTest, TheRecentReadsHintLeavesNoEmptyBox) {
+  view().resetView(0);
+  QLabel* hint = nullptr;
+  for (QLabel* label : view().findChildren<QLabel*>())
+    if (label->text() == QStringLiteral("최근에 읽은 도서가 최대 10권까지 자동 보관됩니다.")) hint = label;
+  ASSERT_TRUE(hint);
+  ASSERT_TRUE(hint->isVisible());
+  const QImage drawn = view().grab().toImage();
+  const int wordsEnd = hint->x() + QFontMetrics(hint->font()).horizontalAdvance(hint->text());
+  EXPECT_EQ(drawn.pixelColor(wordsEnd + 8, hint->y() + hint->height() / 2), QColor(250, 250, 250));
+  testing::saveScreenshot(*window_, QStringLiteral("library-recent-hint"));
+}
+
+// The player keeps no reading place: opening an audio book from the shelf
+// is reading it, its new mark goes and it joins the recent reads.
+TEST_F(LibraryViewTest, AnAudioBookOpenedFromTheShelfCountsAsRead) {
+  view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
+  ASSERT_TRUE(view().groupView());
+  ASSERT_FALSE(view().items().empty());
+  const FW::RefPtr<BookDTO> volume = view().items()[0];
+  view().onEntryDoubleClicked(0);
+  ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  EXPECT_EQ(view().items()[0]->getLastReadTime(), 0) << "new until opened";
+  for (int open = 1; open <= 2; ++open) {
+    std::filesystem::remove(argsOf("Sonaro"));
+    view().onEntryDoubleClicked(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
+    EXPECT_NE(view().items()[0]->getLastReadTime(), 0) << "the new mark stays after opening " << open;
+  }
+  view().resetView(0);
+  ASSERT_FALSE(view().items().empty());
+  EXPECT_EQ(view().items()[0]->getDownloadId(), volume->getDownloadId());
+  EXPECT_EQ(view().shelfList()->rows()[0]->getBookCount(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The log-in window against the store simulator, and the settings window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "db/sort_order.h"
@@ -109,6 +110,25 @@ TEST_F(LoginTest, AFailedLogInShowsTheToastAndStoresNoPassword) {
   EXPECT_EQ(stored->getId(), u"reader");
   EXPECT_EQ(stored->getPassword(), u"");
   testing::saveScreenshot(dialog, QStringLiteral("login-failed"));
+}
+
+// The refusal replaces the log-in notice while that one still shows: it
+// stays its own two seconds from when it shows, not what the notice before
+// it had left.
+TEST_F(LoginTest, TheRefusalStaysItsFullTimeFromWhenItShows) {
+  CLoginDlg dialog(nullptr);
+  dialog.setShelf(shelf_);
+  ASSERT_TRUE(dialog.onInitDialog());
+  dialog.show();
+  typeLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong"));
+  dialog.submit();
+  const std::vector<std::u16string> refusal{u"로그인 실패 하였습니다."};
+  ASSERT_TRUE(testing::waitUntil([&] { return dialog.toast()->lines() == refusal; }));
+  QElapsedTimer shown;
+  shown.start();
+  ASSERT_TRUE(testing::waitUntil([&] { return !dialog.toast()->isVisible(); }));
+  // The polling above sees the text up to a turn late.
+  EXPECT_GE(shown.elapsed(), 2000 - 50);
 }
 
 TEST_F(LoginTest, ClosingEndsALogInInFlight) {

@@ -106,6 +106,14 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   bool resetDownload(DownloadDTO* record) { return download_->resetDownload(record); }
   bool updateDownloadFile(DownloadDTO* record) { return download_->updateDownloadFile(record); }
   bool updateLastRead(DownloadDTO* record) { return download_->updateLastRead(record); }
+  // Records a reading of the row: when and how far (a percent as text).
+  // The book entry of the row's serial, series or package takes the same,
+  // so the shelf's one row for the whole group shows the volume read last
+  // and how far it was read.  False when the row was not written.
+  bool markRead(DownloadDTO& download, int64_t time, std::u16string_view progress);
+  // The book entry that stands for the group of a volume or an episode;
+  // empty for a single book.
+  FW::RefPtr<BookDTO> selectGroupHead(const DownloadDTO& member);
   bool updateSeriesNum(int32_t id, std::u16string_view seriesNum) { return download_->updateSeriesNum(id, seriesNum); }
   bool replaceSeriesNum(std::u16string_view oldNum, std::u16string_view newNum) {
     return download_->replaceSeriesNum(oldNum, newNum);

@@ -83,15 +83,14 @@ bool opensAsGroup(const BookDTO& entry) {
   if (entry.getKind() != DownloadDTO::kBook) return false;
   const int32_t itemClass = entry.getItemClass();
   if (itemClass == DownloadDTO::kSerialGroup) return true;
-  return (itemClass == DownloadDTO::kSeriesGroup || itemClass == DownloadDTO::kVolumeGroup) &&
-         entry.getFileCount() > 1;
+  return (itemClass == DownloadDTO::kSeriesGroup || itemClass == DownloadDTO::kVolumeGroup) && entry.getFileCount() > 1;
 }
 
 bool isDownloaded(const DownloadDTO& entry) { return entry.getDownloadTime() != 0 || entry.getDownloadState() == 2; }
 
 bool hasExpired(const BookDTO& entry, int64_t now) { return entry.getExpireTime() != 0 && entry.getExpireTime() < now; }
 
-EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_t)) {
+EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_t), ListPlace place) {
   EntryLook look;
   const std::u16string& title = entry.getTitle();
   const std::u16string& splitName = entry.getSplitName();
@@ -109,7 +108,9 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
   if (entry.getKind() == DownloadDTO::kSerial || entry.getKind() == DownloadDTO::kSeries) {
     const bool serial = entry.getKind() == DownloadDTO::kSerial;
     look.coverNumber = serial ? entry.getSerialNum() : entry.getBookNum();
-    if (serial) {
+    if (place == ListPlace::Library) {
+      look.listTitle = titleWithVolume(title, splitName);
+    } else if (serial) {
       const int32_t episode = static_cast<const SerialDTO&>(entry).getSerialCount();
       look.listTitle = splitName.empty() ? title : numberText(episode) + u"화 | " + splitName;
     } else {
@@ -117,7 +118,6 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     }
     look.gridTitle = look.listTitle;
     look.showsMarks = true;
-    look.showsProgress = true;
     look.twoLineProgress = true;
     expiryBand();
     return look;
@@ -152,7 +152,6 @@ EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_
     look.listTitle = titleWithVolume(title, splitName);
     look.gridTitle = look.listTitle;
   }
-  look.showsProgress = itemClass == DownloadDTO::kSingleItem;
   return look;
 }
 

@@ -16,9 +16,9 @@ TEST(LibraryRules, SortCommandsSelectTheirRowsOnlyInTheViewsThatOfferThem) {
     std::optional<int32_t> normal, seriesGroup, serialGroup;
   };
   const Case cases[] = {
-      {32820, 1, 1, 1},  {32821, 2, 2, 2},  {32822, 3, 3, 3},   {32823, 4, {}, {}},  {32824, 5, {}, {}},
-      {32825, {}, 9, 6}, {32826, {}, 10, 7}, {32827, {}, 11, 11}, {32828, {}, 12, 12}, {32829, {}, 13, 13},
-      {32830, {}, {}, {}},
+      {32820, 1, 1, 1},    {32821, 2, 2, 2},    {32822, 3, 3, 3},    {32823, 4, {}, {}},
+      {32824, 5, {}, {}},  {32825, {}, 9, 6},   {32826, {}, 10, 7},  {32827, {}, 11, 11},
+      {32828, {}, 12, 12}, {32829, {}, 13, 13}, {32830, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -71,7 +71,7 @@ TEST(LibraryRules, EachKindOfEntryPresentsItself) {
   struct Case {
     FW::RefPtr<BookDTO> entry;
     const char16_t *cover, *tag, *listTitle, *gridTitle, *bandFirst, *bandSecond;
-    bool marks, progress;
+    bool marks;
   };
   auto rental = book(DownloadDTO::kSingleItem, 1, u"2");
   rental->setExpireTime(100);
@@ -84,22 +84,22 @@ TEST(LibraryRules, EachKindOfEntryPresentsItself) {
   bareSerialEntry->setTitle(u"연재물");
   bareSerialEntry->setSerialCount(4);
   const Case cases[] = {
-      {book(DownloadDTO::kSingleItem, 1, u"2"), u"100000001", u"epub", u"제목-2", u"제목-2", u"", u"", true, true},
-      {rental, u"100000001", u"epub", u"제목-2", u"제목-2", u"~2026-12-31", u"23:59:59", true, true},
-      {book(DownloadDTO::kSerialGroup, 0), u"se0001", u"연재", u"제목", u"제목", u"[연재]", u"총0편", false, false},
-      {book(DownloadDTO::kSerialGroup, 3), u"se0001", u"연재", u"제목(총 3편)", u"제목", u"[연재]", u"총3편", false, false},
-      {book(DownloadDTO::kSeriesGroup, 2), u"100000001", u"시리즈", u"제목(총 2편)", u"제목", u"[시리즈]", u"총2권", false,
+      {book(DownloadDTO::kSingleItem, 1, u"2"), u"100000001", u"epub", u"제목-2", u"제목-2", u"", u"", true},
+      {rental, u"100000001", u"epub", u"제목-2", u"제목-2", u"~2026-12-31", u"23:59:59", true},
+      {book(DownloadDTO::kSerialGroup, 0), u"se0001", u"연재", u"제목", u"제목", u"[연재]", u"총0편", false},
+      {book(DownloadDTO::kSerialGroup, 3), u"se0001", u"연재", u"제목(총 3편)", u"제목", u"[연재]", u"총3편", false},
+      {book(DownloadDTO::kSeriesGroup, 2), u"100000001", u"시리즈", u"제목(총 2편)", u"제목", u"[시리즈]", u"총2권",
        false},
-      {book(DownloadDTO::kVolumeGroup, 4), u"100000001", u"패키지", u"제목(총 4편)", u"제목", u"[패키지]", u"총4권", false,
+      {book(DownloadDTO::kVolumeGroup, 4), u"100000001", u"패키지", u"제목(총 4편)", u"제목", u"[패키지]", u"총4권",
        false},
-      {book(DownloadDTO::kSingleItem, 0), u"", u"epub", u"제목", u"제목", u"", u"", false, true},
-      {serialEntry, u"se0001", u"", u"3화 | 첫 화", u"3화 | 첫 화", u"", u"", true, true},
-      {bareSerialEntry, u"", u"", u"연재물", u"연재물", u"", u"", true, true},
+      {book(DownloadDTO::kSingleItem, 0), u"", u"epub", u"제목", u"제목", u"", u"", false},
+      {serialEntry, u"se0001", u"", u"3화 | 첫 화", u"3화 | 첫 화", u"", u"", true},
+      {bareSerialEntry, u"", u"", u"연재물", u"연재물", u"", u"", true},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const Case& c = cases[i];
-    const EntryLook look = describeEntry(*c.entry, fixedTime);
+    const EntryLook look = describeEntry(*c.entry, fixedTime, ListPlace::OneGroup);
     EXPECT_EQ(look.coverNumber, c.cover);
     EXPECT_EQ(look.tag, c.tag);
     EXPECT_EQ(look.listTitle, c.listTitle);
@@ -107,7 +107,35 @@ TEST(LibraryRules, EachKindOfEntryPresentsItself) {
     EXPECT_EQ(look.bandFirst, c.bandFirst);
     EXPECT_EQ(look.bandSecond, c.bandSecond);
     EXPECT_EQ(look.showsMarks, c.marks);
-    EXPECT_EQ(look.showsProgress, c.progress);
+  }
+}
+
+TEST(LibraryRules, AVolumeOutsideItsOpenedGroupNamesItsBook) {
+  auto volume = SeriesDTO::create();
+  volume->setTitle(u"두 권 이야기");
+  volume->setSplitName(u"1권");
+  auto episode = SerialDTO::create();
+  episode->setTitle(u"연재 소설");
+  episode->setSplitName(u"1화");
+  episode->setSerialCount(2);
+  auto bareEpisode = SerialDTO::create();
+  bareEpisode->setTitle(u"연재 소설");
+  bareEpisode->setSerialCount(2);
+  struct Case {
+    FW::RefPtr<BookDTO> entry;
+    ListPlace place;
+    const char16_t* title;  // in the list and in the grid
+  };
+  const Case cases[] = {
+      {volume, ListPlace::Library, u"두 권 이야기-1권"}, {volume, ListPlace::OneGroup, u"1권"},
+      {episode, ListPlace::Library, u"연재 소설-1화"},   {episode, ListPlace::OneGroup, u"2화 | 1화"},
+      {bareEpisode, ListPlace::Library, u"연재 소설"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const EntryLook look = describeEntry(*cases[i].entry, fixedTime, cases[i].place);
+    EXPECT_EQ(look.listTitle, cases[i].title);
+    EXPECT_EQ(look.gridTitle, cases[i].title);
   }
 }
 
@@ -138,8 +166,8 @@ TEST(LibraryRules, ReadProgressTextsBecomeWholePercents) {
   const struct {
     std::u16string_view text;
     int percent;
-  } cases[] = {{u"33.6", 34}, {u"4", 4}, {u"", 0}, {u"abc", 0}, {u"12abc", 0}, {u"150", 100}, {u"-3", 0},
-               {u"nan", 0}, {u"99.5", 100}, {u"사십", 0}};
+  } cases[] = {{u"33.6", 34}, {u"4", 4},  {u"", 0},    {u"abc", 0},    {u"12abc", 0},
+               {u"150", 100}, {u"-3", 0}, {u"nan", 0}, {u"99.5", 100}, {u"사십", 0}};
   for (const auto& c : cases) EXPECT_EQ(readPercent(c.text), c.percent) << utf16ToUtf8(std::u16string(c.text));
 }
 

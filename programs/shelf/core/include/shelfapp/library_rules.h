@@ -68,20 +68,24 @@ bool isDownloaded(const DownloadDTO& entry);
 // An expiry that lies before `now`.
 bool hasExpired(const BookDTO& entry, int64_t now);
 
+// Where a list of entries stands: the volumes of one opened group name
+// only their volume, under the group's title; anywhere else (the recent
+// reads) a volume or an episode names its book too.
+enum class ListPlace { Library, OneGroup };
+
 // How one library entry shows in the list and in the grid.
 struct EntryLook {
-  std::u16string coverNumber;    // empty: no cover drawn (grid)
-  std::u16string tag;            // the list's tag; empty: none
-  std::u16string listTitle;      // the list's main text
-  std::u16string gridTitle;      // the grid's title line
-  std::u16string bandFirst;      // the grid's band lines (empty: no band)
+  std::u16string coverNumber;  // empty: no cover drawn (grid)
+  std::u16string tag;          // the list's tag; empty: none
+  std::u16string listTitle;    // the list's main text
+  std::u16string gridTitle;    // the grid's title line
+  std::u16string bandFirst;    // the grid's band lines (empty: no band)
   std::u16string bandSecond;
   bool showsMarks = false;       // download badge and new mark
-  bool showsProgress = false;    // the list's reading progress
   bool twoLineProgress = false;  // progress at the two-line place with a two-line title
 };
 // `localTime` formats a time as "YYYY-MM-DD hh:mm:ss".
-EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_t));
+EntryLook describeEntry(const BookDTO& entry, std::u16string (*localTime)(int64_t), ListPlace place);
 
 // The reading progress a "read_progress" text holds, as whole percent
 // from 0 to 100 (0 when empty or not a number).
