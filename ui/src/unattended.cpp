@@ -13,12 +13,15 @@ bool IsUnattendedRun() {
   return value && *value;
 }
 
+bool ReportWhenUnattended(const QString& title, const QString& text) {
+  if (!IsUnattendedRun()) return false;
+  const QString heading = title.isEmpty() ? QCoreApplication::applicationName() : title;
+  std::fprintf(stderr, "%s: %s\n", heading.toUtf8().constData(), text.toUtf8().constData());
+  return true;
+}
+
 void ShowMessageOrReport(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon) {
-  if (IsUnattendedRun()) {
-    const QString heading = title.isEmpty() ? QCoreApplication::applicationName() : title;
-    std::fprintf(stderr, "%s: %s\n", heading.toUtf8().constData(), text.toUtf8().constData());
-    return;
-  }
+  if (ReportWhenUnattended(title, text)) return;
   QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
   box.exec();
 }

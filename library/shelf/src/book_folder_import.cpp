@@ -1,6 +1,6 @@
-// The book-folder import: listing the old folders, one bookshelf per folder
-// of books, and each file merged as a serial episode, a single book or a
-// volume of its series.
+// The book-folder import: listing the shelf's download folder and the old
+// folders, one bookshelf per old folder of books, and each file merged as a
+// serial episode, a single book or a volume of its series.
 #include "shelf/book_folder_import.h"
 
 #include <algorithm>
@@ -24,6 +24,19 @@ namespace fs = std::filesystem;
 bool hasBookExtension(std::u16string_view name) {
   const lumeno::BookKind* kind = lumeno::bookKindOfPathExactly(name);
   return kind && (kind->uses & lumeno::kOldFolderImport);
+}
+
+// A file the shelf saved: under its letter's own extension, in the lower
+// case the shelf writes.
+bool isSavedBookFile(std::u16string_view name) {
+  return lumeno::bookKindOfPathExactly(name) && !lumeno::SavedFileLetter(name).empty();
+}
+
+// The folder's path without a trailing separator, as paths joined below it
+// name their parent.
+std::u16string withoutTrailingSeparator(std::u16string folder) {
+  while (folder.size() > 1 && lumeno::isPathSeparator(folder.back())) folder.pop_back();
+  return folder;
 }
 
 // The file name without folder and extension.
@@ -92,21 +105,23 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   storeAnswers_ = true;
   regroup_ = shelf_->getRegistry()->hasUngroupedImport();
   prepareFolders();
+  listDownloads();
   scanFolder(defaultShelfFolder_, defaultShelfFiles_);
   scanFolder(audioFolder_, audioFiles_);
   findPlacedShelves(defaultShelfFiles_);
   findPlacedShelves(audioFiles_);
-  total_ = static_cast<int32_t>(defaultShelfFiles_.size() + audioFiles_.size());
+  total_ = static_cast<int32_t>(downloadFiles_.size() + defaultShelfFiles_.size() + audioFiles_.size());
   Result result;
   result.total = total_;
   if (progress_ && !(*progress_)(total_, 0, {})) return result;
-  Outcome outcome = importList(defaultShelfFiles_);
-  if (outcome == Outcome::GoOn) outcome = importList(audioFiles_);
+  Outcome outcome = Outcome::GoOn;
+  for (std::deque<std::u16string>* list : {&downloadFiles_, &defaultShelfFiles_, &audioFiles_}) {
+    if (outcome == Outcome::GoOn) outcome = importList(*list);
+    list->clear();
+  }
   result.handled = handled_;
   result.completed = outcome == Outcome::GoOn && storeAnswers_;
   if (result.completed && regroup_) shelf_->getRegistry()->setUngroupedImport(false);
-  defaultShelfFiles_.clear();
-  audioFiles_.clear();
   return result;
 }
 
@@ -138,15 +153,37 @@ void BookFolderImport::prepareFolders() {
   defaultShelfFolder_ = folders.defaultShelf;
   libraryFolder_ = folders.library;
   audioFolder_ = folders.audioBooks;
+  downloadFolder_ = withoutTrailingSeparator(shelf_->getRegistry()->getBookFolder());
   std::error_code error;
   fs::create_directories(lumeno::toNativePath(libraryFolder_), error);
   Shelvane& library = *shelf_->getLibrary();
-  if (!library.selectBookshelfByName(kDefaultBookshelfName)) {
-    auto shelf = BookshelfDTO::create();
+  auto shelf = library.selectBookshelfByName(kDefaultBookshelfName);
+  if (!shelf) {
+    shelf = BookshelfDTO::create();
     shelf->setName(kDefaultBookshelfName);
     shelf->setSort(1);
     library.insertBookshelf(shelf.get());
   }
+  defaultShelfId_ = shelf->getId();
+}
+
+// The shelf saves each download directly in its folder; what lies in the
+// folder's sub-folders it did not save.
+void BookFolderImport::listDownloads() {
+  std::error_code error;
+  for (fs::directory_iterator entry(lumeno::toNativePath(downloadFolder_), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::u16string name = lumeno::fromNativePath(entry->path().filename());
+    if (!entry->is_symlink(error) && entry->is_regular_file(error) && isSavedBookFile(name))
+      downloadFiles_.push_back(lumeno::joinPath(downloadFolder_, name));
+  }
+  if (!downloadFiles_.empty()) folderShelves_[downloadFolder_] = defaultShelfId_;
+}
+
+// Also when the setting names one of the old folders in another spelling.
+bool BookFolderImport::isDownloadFolder(const std::u16string& folder) const {
+  std::error_code error;
+  return fs::equivalent(lumeno::toNativePath(folder), lumeno::toNativePath(downloadFolder_), error);
 }
 
 void BookFolderImport::scanFolder(const std::u16string& folder, std::deque<std::u16string>& list) {
@@ -157,6 +194,8 @@ void BookFolderImport::scanFolder(const std::u16string& folder, std::deque<std::
 
 int32_t BookFolderImport::listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list) {
   int32_t direct = 0;
+  // The download folder's own files were listed with the downloads.
+  const bool downloads = isDownloadFolder(folder);
   std::error_code error;
   for (fs::directory_iterator entry(lumeno::toNativePath(folder), error), end; !error && entry != end;
        entry.increment(error)) {
@@ -166,7 +205,7 @@ int32_t BookFolderImport::listBookFiles(const std::u16string& folder, std::deque
     if (entry->is_symlink(error)) continue;
     if (entry->is_directory(error)) {
       if (listBookFiles(path, list) > 0) shelfForFolder(path);
-    } else if (entry->is_regular_file(error) && hasBookExtension(name)) {
+    } else if (entry->is_regular_file(error) && hasBookExtension(name) && !(downloads && isSavedBookFile(name))) {
       list.push_back(path);
       ++direct;
     }

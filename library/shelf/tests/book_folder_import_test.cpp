@@ -9,11 +9,17 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <map>
 
 #include "db/library_files.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "shelf/library_merge.h"
+#include "shelf/order_list.h"
+#include "shelf/store_login.h"
 #include "shelf_store.h"
+#include "storebook/book_file_name.h"
 
 namespace shelf {
 namespace {
@@ -164,62 +170,197 @@ TEST_F(FolderImportTest, StartsWithoutTheStoreAddNoShelfTwice) {
   EXPECT_EQ(shelf->getLibrary()->getBookshelfCount(), shelves);
 }
 
-// A library list that SQLite cannot read (garbage, cut short, zeroed, a
-// folder) is kept aside under another name, never deleted; an empty one has
-// nothing to keep.  Either way the books on disk come back through the
-// import the next start runs again.
-TEST_F(FolderImportTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromTheBookFiles) {
+// Where a library's book files lie: the shelf's own downloads, the old book
+// folders, or both.
+enum class Place { Downloads, OldFolders, Both };
+
+// A book file of the table below, under the documents' "Book" folder.
+struct BookFile {
+  Place place;
+  const char* path;
+  const char* title;
+  const char16_t* seriesNum;  // what the store names; empty for none
+};
+
+// Numbers the store's list of the member names too.
+const BookFile kBookFiles[] = {
+    {Place::Downloads, "Vantiro내서재/10000000101.qzb", "바람의 노래", u""},
+    {Place::Downloads, "Vantiro내서재/se0001001.qzb", "연재 소설 1화", u""},
+    {Place::Downloads, "Vantiro내서재/10000001101.bpub", "두 권 이야기 1", u"200000001"},
+    {Place::Downloads, "Vantiro내서재/10000000301.epb", "작은 정원", u""},
+    {Place::OldFolders, "기본책꽂이/소설/10000000401.kpub", "별빛 항해", u""},
+    {Place::OldFolders, "오디오북/10000000801.baud", "소리 이야기", u"200000003"},
+};
+
+bool isIn(Place place, const BookFile& book) { return place == Place::Both || book.place == place; }
+
+// The library's entry of a book file (its book, serial or series entry),
+// found by what its name says.
+FW::RefPtr<BookDTO> entryOfFile(Shelvane& library, const fs::path& file) {
+  const lumeno::BookFileName name =
+      lumeno::parseBookFileName(lumeno::fromNativePath(file), lumeno::NameReading::OldFolderImport);
+  if (name.isSerial()) return FW::RefPtr<BookDTO>(library.selectSerialByFile(name.number, name.volume, name.letter));
+  if (auto book = library.selectBookByBookFile(name.number, name.volume, name.letter)) return book;
+  return FW::RefPtr<BookDTO>(library.selectSeriesByFile(name.number, name.volume, name.letter));
+}
+
+// The shelf an entry stands on: its own, or its group's.
+std::u16string shelfNameOf(Shelvane& library, FW::RefPtr<BookDTO> entry) {
+  FW::RefPtr<BookDTO> standing = entry;
+  if (entry->getItemClass() == DownloadDTO::kSerialGroup)
+    standing = library.selectBookBySerialNum(entry->getSerialNum());
+  if (entry->getItemClass() == DownloadDTO::kSeriesGroup)
+    standing = library.selectBookBySeriesNum(entry->getSeriesNum());
+  if (!standing) return {};
+  const auto shelf = library.selectBookshelfById(standing->getBookshelfId());
+  return shelf ? shelf->getName() : u"";
+}
+
+class LibraryRebuildTest : public ::testing::Test {
+ protected:
+  LibraryRebuildTest() {
+    for (const BookFile& book : kBookFiles) bookpack(stock() / book.path, book.title);
+  }
+
+  static fs::path stock() { return lumeno::documentsFolder().parent_path() / "stock"; }
+  static fs::path books() { return lumeno::documentsFolder() / "Book"; }
+
+  // A library of the place's book files: made by a sound start, marked
+  // migrated.
+  static void makeLibrary(Place place) {
+    fs::remove_all(library_files::libraryFolder());
+    fs::remove_all(books());
+    for (const BookFile& book : kBookFiles) {
+      if (!isIn(place, book)) continue;
+      fs::create_directories((books() / book.path).parent_path());
+      fs::copy_file(stock() / book.path, books() / book.path);
+    }
+    auto shelf = VantiroShelf::create(false);
+    ASSERT_TRUE(BookFolderImport(shelf).run().completed);
+    shelf->getRegistry()->setMigrated(true);
+  }
+
+  // Every book file of the place has its row: what its file says, its
+  // file name, and the shelf it belongs to.
+  static void expectEveryFileInTheLibrary(Place place, Shelvane& library) {
+    for (const BookFile& book : kBookFiles) {
+      if (!isIn(place, book)) continue;
+      SCOPED_TRACE(book.path);
+      const fs::path file = books() / book.path;
+      const auto entry = entryOfFile(library, file);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->getFileName(), lumeno::fromNativePath(file));
+      EXPECT_EQ(entry->getTitle(), lumeno::utf8ToUtf16(book.title));
+      EXPECT_EQ(entry->getSeriesNum(), book.seriesNum);
+      const std::u16string shelf = shelfNameOf(library, entry);
+      if (book.place == Place::Downloads) {
+        EXPECT_EQ(shelf, kDefaultBookshelfName);
+      } else {
+        // Named after its folder, as the import names a folder's shelf.
+        EXPECT_TRUE(shelf.starts_with(lumeno::fromNativePath(file.parent_path().filename())))
+            << lumeno::utf16ToUtf8(shelf);
+      }
+    }
+  }
+
+  tests::ShelfStore store_;
+};
+
+// A library list that SQLite cannot read whole (garbage, cut short, pages
+// zeroed behind an intact header, zeroed whole, a folder) is kept aside
+// under another name, never deleted; an empty one has nothing to keep.
+// Either way one start brings back every book file on disk, wherever it
+// lies.
+TEST_F(LibraryRebuildTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromEveryBookFolder) {
   const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
-  const auto cutToHalf = [](const std::string& sound) { return sound.substr(0, sound.size() / 2); };
-  struct Case {
+  struct Damage {
     const char* what;
-    std::function<std::string(const std::string& sound)> damaged;  // the bytes; nothing for a folder
-    bool folder = false;
+    std::function<std::string(const std::string& sound)> bytes;  // nothing for a folder
     bool kept = true;
   };
-  const Case cases[] = {
-      {"garbage", [](const std::string& sound) { return std::string(sound.size(), 'g'); }},
-      {"cut short", cutToHalf},
-      {"zeroed", [](const std::string& sound) { return std::string(sound.size(), '\0'); }},
-      {"empty", [](const std::string&) { return std::string(); }, false, false},
-      {"a folder", nullptr, true},
+  const auto firstPageOnly = [](const std::string& sound) {
+    const size_t pageSize = size_t(uint8_t(sound[16])) << 8 | uint8_t(sound[17]);
+    return sound.substr(0, pageSize) + std::string(sound.size() - pageSize, '\0');
   };
-  int32_t imported = 0;
-  {
-    auto shelf = VantiroShelf::create(false);
-    ASSERT_TRUE(BookFolderImport(shelf).run().completed);
-    shelf->getRegistry()->setMigrated(true);
-    imported = shelf->getLibrary()->getAllBookCount();
-    ASSERT_GT(imported, 0);
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string sound = lumeno::testing::readFile(list);
-    std::string bytes;
-    fs::remove(list);
-    if (c.folder) {
-      fs::create_directory(list);
-    } else {
-      bytes = c.damaged(sound);
-      lumeno::testing::writeFile(list, bytes);
+  const Damage damages[] = {
+      {"garbage", [](const std::string& sound) { return std::string(sound.size(), 'g'); }},
+      {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }},
+      {"pages zeroed behind the header", firstPageOnly},
+      {"zeroed whole", [](const std::string& sound) { return std::string(sound.size(), '\0'); }},
+      {"empty", [](const std::string&) { return std::string(); }, false},
+      {"a folder", nullptr},
+  };
+  const std::pair<Place, const char*> places[] = {
+      {Place::Downloads, "the downloads"}, {Place::OldFolders, "the old folders"}, {Place::Both, "both"}};
+  for (const auto& [place, where] : places) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(damage.what) + ", books in " + where);
+      makeLibrary(place);
+      const std::string sound = lumeno::testing::readFile(list);
+      ASSERT_GT(sound.size(), 4096u);
+      std::string bytes;
+      fs::remove(list);
+      if (damage.bytes) {
+        bytes = damage.bytes(sound);
+        lumeno::testing::writeFile(list, bytes);
+      } else {
+        fs::create_directory(list);
+      }
+
+      auto shelf = VantiroShelf::create(false);
+      Shelvane& library = *shelf->getLibrary();
+      EXPECT_EQ(library.damagedFilesSetAside().size(), damage.kept ? 1u : 0u);
+      if (damage.kept && !library.damagedFilesSetAside().empty()) {
+        const fs::path aside = library.damagedFilesSetAside()[0];
+        EXPECT_EQ(aside.parent_path(), list.parent_path());
+        if (damage.bytes)
+          EXPECT_EQ(lumeno::testing::readFile(aside), bytes);
+        else
+          EXPECT_TRUE(fs::is_directory(aside));
+      }
+      EXPECT_FALSE(shelf->getRegistry()->isMigrated());
+      EXPECT_EQ(library.getAllBookCount(), 0);
+      EXPECT_TRUE(BookFolderImport(shelf).run().completed);
+      expectEveryFileInTheLibrary(place, library);
     }
-    auto shelf = VantiroShelf::create(false);
-    Shelvane& library = *shelf->getLibrary();
-    ASSERT_EQ(library.damagedFilesSetAside().size(), c.kept ? 1u : 0u);
-    if (c.kept) {
-      const fs::path aside = library.damagedFilesSetAside()[0];
-      EXPECT_EQ(aside.parent_path(), list.parent_path());
-      if (c.folder)
-        EXPECT_TRUE(fs::is_directory(aside));
-      else
-        EXPECT_EQ(lumeno::testing::readFile(aside), bytes);
-    }
-    EXPECT_FALSE(shelf->getRegistry()->isMigrated());
-    EXPECT_EQ(library.getAllBookCount(), 0);
-    ASSERT_TRUE(BookFolderImport(shelf).run().completed);
-    EXPECT_EQ(library.getAllBookCount(), imported);
-    shelf->getRegistry()->setMigrated(true);
   }
+}
+
+// The store's list names the rebuilt books again: the merge finds each
+// one's row, file and all, so nothing is added twice or fetched again.
+TEST_F(LibraryRebuildTest, TheStoresListFindsTheRebuiltRows) {
+  makeLibrary(Place::Both);
+  const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  lumeno::testing::writeFile(list, "garbage");
+  auto shelf = VantiroShelf::create(false);
+  Shelvane& library = *shelf->getLibrary();
+  ASSERT_TRUE(BookFolderImport(shelf).run().completed);
+  std::map<std::string, int32_t> rows;
+  for (const BookFile& book : kBookFiles) {
+    const auto rebuilt = entryOfFile(library, books() / book.path);
+    ASSERT_TRUE(rebuilt) << book.path;
+    rows[book.path] = rebuilt->getDownloadId();
+  }
+
+  auto user = requestLogin(u"reader", u"reader-pass");
+  ASSERT_TRUE(user);
+  BookShelf merge(shelf->getLibraryRef(), fetchSeriesBookList);
+  const auto fetch = mergeMemberLibrary(merge, *user, u"all", VantiroShelf::defaultBookshelfId);
+  ASSERT_TRUE(fetch);
+  for (const BookFile& book : kBookFiles) {
+    SCOPED_TRACE(book.path);
+    const fs::path file = books() / book.path;
+    const auto entry = entryOfFile(library, file);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->getDownloadId(), rows[book.path]);
+    EXPECT_EQ(entry->getFileName(), lumeno::fromNativePath(file));
+    for (const auto& fetched : *fetch) {
+      if (fetched->getDownloadId() != entry->getDownloadId()) continue;
+      EXPECT_EQ(fetched->getFileName(), entry->getFileName());
+    }
+  }
+  // The member's other books come in from the list alone.
+  EXPECT_EQ(library.getAllBookCount(), 16);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "toast.h"
 #include "ui/qt_text.h"
 #include "ui/strip_button.h"
+#include "ui/unattended.h"
 #include "ui/window_message_relay.h"
 #include "ui/window_tasks.h"
 #include "window_frame.h"
@@ -70,7 +71,7 @@ CMainDlg::~CMainDlg() {
 
 // Says once, at the start that found them, which library files were damaged
 // and where they were kept; the import that follows rebuilds the library
-// from the book files.
+// from the book files.  An unattended run says it on the standard error.
 void CMainDlg::reportDamagedLibrary() {
   const auto& kept = shelf_->getLibrary()->damagedFilesSetAside();
   if (kept.empty()) return;
@@ -79,10 +80,13 @@ void CMainDlg::reportDamagedLibrary() {
     std::fprintf(stderr, "VantiroShelf: a damaged library file was kept as %s.\n", file.c_str());
     names += QStringLiteral("\n") + ui::ToQString(lumeno::fromNativePath(file.filename()));
   }
+  const QString title = QStringLiteral("내서재 복구");
+  const QString message = QStringLiteral("내서재 파일이 손상되어 다른 이름으로 보관했습니다.") + names +
+                          QStringLiteral("\n책 폴더의 책 파일로 내서재를 다시 만듭니다.");
+  if (ui::ReportWhenUnattended(title, message)) return;
   CPopupDlg popup(this);
-  popup.setTitle(QStringLiteral("내서재 복구"));
-  popup.setMessage(QStringLiteral("내서재 파일이 손상되어 다른 이름으로 보관했습니다.") + names +
-                   QStringLiteral("\n책 폴더의 책 파일로 내서재를 다시 만듭니다."));
+  popup.setTitle(title);
+  popup.setMessage(message);
   popup.setSingleButton(true);
   popup.exec();
 }

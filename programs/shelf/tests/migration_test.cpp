@@ -1,18 +1,24 @@
 // The first start's migration over an old-style book tree made with the
 // bookpack tool: a complete run records the migration and a second run
 // imports nothing again; a run cancelled half-way records nothing, and the
-// next run imports every book exactly once.
+// next run imports every book exactly once.  An unattended start that finds
+// the library's list damaged says so on the standard error and rebuilds the
+// list, the shelf's own downloads included.
 #include <gtest/gtest.h>
 #include <QTest>
 
 #include <fstream>
 
 #include "db/download_dao.h"
+#include "db/library_files.h"
 #include "db/sort_order.h"
 #include "db/vantiro_registry.h"
+#include "main_dlg.h"
 #include "migration_dlg.h"
 #include "platform/known_folders.h"
+#include "popup_dlg.h"
 #include "shelf_fixture.h"
+#include "testing/scoped_environment.h"
 
 namespace lumeno::shelfapp {
 namespace {
@@ -96,6 +102,35 @@ TEST_F(MigrationTest, ACancelledRunIsOfferedAgainAndImportsEverythingOnce) {
   EXPECT_EQ(runMigration(0), 1);
   EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
   EXPECT_EQ(libraryTitles(*shelf_), kAllTitles);
+}
+
+TEST_F(MigrationTest, AnUnattendedStartReportsADamagedListAndRebuildsItFromEveryBookFolder) {
+  surroundings_.markMigrated();
+  bookpack(documentsFolder() / "Book" / "Vantiro내서재" / "10000000501.bpub", "겨울 숲");
+  lumeno::testing::writeFile(toNativePath(library_files::libraryFile(library_files::kDownloadFile)), "garbage");
+  lumeno::testing::ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+  // A notice shown on the screen is closed, so the test fails rather than waits.
+  auto shownOnScreen = std::make_shared<bool>(false);
+  testing::whenShown<CPopupDlg>([](CPopupDlg&) { return true; },
+                                [shownOnScreen](CPopupDlg& popup) {
+                                  *shownOnScreen = true;
+                                  popup.done(2);
+                                });
+
+  ::testing::internal::CaptureStderr();
+  CMainDlg window;
+  ASSERT_TRUE(window.onInitDialog(false, true));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(*shownOnScreen);
+  EXPECT_NE(said.find("내서재 복구: 내서재 파일이 손상되어 다른 이름으로 보관했습니다.\ndownload.db.damaged-"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("\n책 폴더의 책 파일로 내서재를 다시 만듭니다.\n"), std::string::npos) << said;
+  EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
+  std::vector<std::u16string> titles = kAllTitles;
+  titles.push_back(u"겨울 숲");
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(libraryTitles(*window.getShelf()), titles);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ namespace lumeno::ui {
 
 bool IsUnattendedRun();
 
+// In an unattended run, writes the line "title: text" on the standard error
+// (the program's name when there is no title) and answers true; otherwise
+// answers false, and the caller shows its own modal window.
+bool ReportWhenUnattended(const QString& title, const QString& text);
+
 // A modal message box with `title` over `owner`, or in an unattended run
 // the line "title: text" on the standard error (the program's name when the
 // box has no title).

@@ -1,7 +1,7 @@
 // Telling a library file that SQLite could never read whole (a folder,
-// garbage, a file zeroed or cut short) from a sound one, before it is
-// opened: such a file is kept aside and a new one made, rather than the
-// library showing nothing for ever.
+// garbage, a file zeroed or cut short, pages zeroed behind an intact header)
+// from a sound one, before it is opened: such a file is kept aside and a new
+// one made, rather than the library showing nothing for ever.
 #pragma once
 
 #include <filesystem>
@@ -14,8 +14,9 @@ enum class DatabaseFileState {
   Sound,    // as far as its header tells
   Damaged,  // not a regular file (a folder, a device), shorter than the
             // database header, without SQLite's header text or a valid page
-            // size, or shorter than the pages its header counts while no
-            // journal is there to complete it
+            // size, shorter than the pages its header counts while no
+            // journal is there to complete it, or with pages SQLite's
+            // quick check finds malformed
 };
 DatabaseFileState databaseFileState(const std::filesystem::path& file);
 

@@ -1,10 +1,15 @@
-// `BookFolderImport`: brings the book files of the user's old book folders
-// (the default shelf folder and the audio-book folder under "Book" in the
-// documents folder) into the library.  Every folder that holds book files
-// becomes a bookshelf named after it; every file is read through its book
+// `BookFolderImport`: brings the book files of the shelf's own download
+// folder (the `bookFolder` setting) and of the user's old book folders (the
+// default shelf folder and the audio-book folder under "Book" in the
+// documents folder) into the library, the download folder first.  The
+// downloads, which lie directly in their folder, go on the default bookshelf
+// as the store's lists put them; every old folder that holds book files
+// becomes a bookshelf named after it.  Every file is read through its book
 // package for title, author, publisher, adult flag, volume name and owner,
 // turned into an order row named by its file's numbers and merged; its
-// cover is queued.  The migration dialog runs it once, on a worker thread.
+// cover is queued.  The migration dialog runs it at a first start and at
+// the start after a damaged library list was kept aside, on a worker
+// thread, so the library is rebuilt from every folder whose books it holds.
 //
 // Each file is handled once per run, and a file whose book file is in the
 // library already is passed over.  When the store cannot be asked for a
@@ -58,6 +63,8 @@ class BookFolderImport {
   struct Package;
 
   void prepareFolders();
+  void listDownloads();
+  bool isDownloadFolder(const std::u16string& folder) const;
   void scanFolder(const std::u16string& folder, std::deque<std::u16string>& list);
   int32_t listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list);
   // Notes that the folder holds book files; its bookshelf is made when the
@@ -88,6 +95,9 @@ class BookFolderImport {
   std::u16string defaultShelfFolder_;
   std::u16string libraryFolder_;
   std::u16string audioFolder_;
+  std::u16string downloadFolder_;
+  int32_t defaultShelfId_ = 0;
+  std::deque<std::u16string> downloadFiles_;
   std::deque<std::u16string> defaultShelfFiles_;
   std::deque<std::u16string> audioFiles_;
   std::map<std::u16string, int32_t, std::less<>> folderShelves_;
