@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "font_file.h"
 #include "free_type_font.h"
 #include "platform/text.h"
 
@@ -177,20 +178,25 @@ bool covers(FcPattern* font, char32_t character) {
          FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
 }
 
-// The style of a face of the order, read from its file the first time.
+// The style of a face of the order, read from its file's tables the first
+// time (FreeType opens the face only for a file of another kind).
 FaceStyle styleAt(FallbackOrder& order, int i) {
   std::optional<FaceStyle>& style = order.styles[size_t(i)];
   if (style) return *style;
-  static FreeTypeLibrary library;
   style = FaceStyle::Unknown;
   FcChar8* file = nullptr;
   int index = 0;
-  if (!library.get() || FcPatternGetString(order.fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) return *style;
+  if (FcPatternGetString(order.fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) return *style;
   FcPatternGetInteger(order.fonts->fonts[i], FC_INDEX, 0, &index);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library.get(), reinterpret_cast<const char*>(file), index, &face) == 0) {
-    style = faceStyleOf(face);
-    FT_Done_Face(face);
+  const std::string path = reinterpret_cast<const char*>(file);
+  const auto mapped = FontFile::open(path);
+  if (!mapped) return *style;
+  // The index's high bits name an instance of a variable face: same tables.
+  if (auto read = sfntFaceStyle(mapped->bytes(), index & 0xFFFF)) {
+    style = *read;
+  } else {
+    static FreeTypeLibrary library;
+    if (auto font = FreeTypeFont::fromFile(library.get(), path, index)) style = faceStyleOf(font->face());
   }
   return *style;
 }
