@@ -197,7 +197,8 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
 // `keep`: room the text's last run leaves for what follows it
 // (punctuationToKeep); the last word goes down with it rather than let
 // punctuation begin or end a line.
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll, int32_t keep) {
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll,
+                      int32_t keep) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;

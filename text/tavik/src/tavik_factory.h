@@ -62,7 +62,7 @@ struct TavikFactory {
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
   // Names hasFamily found no face for; registering bytes under one removes it.
   std::unordered_set<std::u16string> missingFamilies;
-  std::unordered_map<std::u16string, std::u16string> familyLists;  // list text -> resolved family
+  std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
   // "family\nlanguage" -> the language's family; empty when it keeps its face.
   std::unordered_map<std::u16string, std::u16string> languageFamilies;
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
@@ -87,8 +87,8 @@ struct TavikFactory {
     using is_transparent = void;
     template <typename A, typename B>
     bool operator()(const AskedFont<A>& a, const AskedFont<B>& b) const {
-      return std::u16string_view(a.list) == std::u16string_view(b.list) && a.size == b.size && a.weight == b.weight &&
-             a.italic == b.italic;
+      return std::u16string_view(a.list) == std::u16string_view(b.list) && a.size == b.size &&
+             a.weight == b.weight && a.italic == b.italic;
     }
   };
   std::unordered_map<AskedFont<std::u16string>, ITavik*, AskedFontHash, AskedFontEqual> answered;

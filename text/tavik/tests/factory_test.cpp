@@ -90,21 +90,12 @@ TEST(TavikFactoryTest, TellsWhichFamiliesHaveAFaceOfTheirOwn) {
     bool has;
   };
   const Case cases[] = {
-      {u"DejaVu Serif", true},
-      {u"\"DejaVu Serif\"", true},
-      {u" 'DejaVu Serif' ", true},
-      {u"serif", true},
-      {u"monospace", true},
-      {u"sans-serif", true},
-      {u"굴림", true},
-      {u"Book Face", true},
-      {u"Noto Serif Missing", false},
-      {u"NoSuchFace", false},
-      {u"", false},
-      {u"''", false},
+      {u"DejaVu Serif", true},  {u"\"DejaVu Serif\"", true},  {u" 'DejaVu Serif' ", true},
+      {u"serif", true},         {u"monospace", true},           {u"sans-serif", true},
+      {u"굴림", true},          {u"Book Face", true},           {u"Noto Serif Missing", false},
+      {u"NoSuchFace", false},   {u"", false},                   {u"''", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TavikFactory_hasFamily(holder.factory, c.family), c.has) << lumeno::utf16ToUtf8(c.family);
+  for (const Case& c : cases) EXPECT_EQ(TavikFactory_hasFamily(holder.factory, c.family), c.has) << lumeno::utf16ToUtf8(c.family);
   // Bytes registered under a name found missing before give it a face.
   holder.registerFont(u"NoSuchFace", fontBytes("DejaVuSerif.ttf"));
   EXPECT_TRUE(TavikFactory_hasFamily(holder.factory, u"NoSuchFace"));
