@@ -160,6 +160,8 @@ std::optional<std::u16string_view> genericFamily(std::u16string_view family) {
 
 }  // namespace
 
+bool languageChoosesFaces(std::u16string_view language) { return fontconfigLanguage(language).has_value(); }
+
 std::optional<std::u16string> languageFamily(std::u16string_view family, std::u16string_view language) {
   const auto generic = genericFamily(family);
   if (!generic) return std::nullopt;

@@ -33,6 +33,9 @@ std::vector<std::u16string> installedFamilies();
 // language, as browsers choose their default faces.  Korean text, text of
 // no known language and every other family keep their face: nullopt.
 std::optional<std::u16string> languageFamily(std::u16string_view family, std::u16string_view language);
+// Whether text of the language takes faces of its own there (false for
+// Korean, no language and tags that name none).
+bool languageChoosesFaces(std::u16string_view language);
 
 // The face a person reads in until they pick another: the Korean serif
 // face the alias table's "바탕" names.

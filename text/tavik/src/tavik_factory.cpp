@@ -67,6 +67,9 @@ bool TavikFactory::hasFamily(std::u16string_view family) {
 }
 
 const char16_t* TavikFactory::familyForLanguage(std::u16string_view family, std::u16string_view language) {
+  // The layout asks for every run of text: Korean books, most of what is
+  // read, answer here without a look-up.
+  if (!languageChoosesFaces(language)) return nullptr;
   std::lock_guard guard(lock);
   std::u16string key(family);
   key += u'\n';
