@@ -133,6 +133,10 @@ LUMENO_API bool EpubRender_changeFont(EpubRender* render, const char16_t* family
   });
 }
 
+LUMENO_API void EpubRender_setLanguage(EpubRender* render, const char16_t* language) {
+  guardedVoid(render, [&](EpubRender& r) { r.host.bookLanguage = text(language); });
+}
+
 LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, uint8_t relayout) {
   return guarded(render, false, [&](EpubRender& r) { return page && r.changePageSize(*page, relayout != 0); });
 }

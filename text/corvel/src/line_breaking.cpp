@@ -24,6 +24,7 @@
 #include "platform/text.h"
 #include "small_caps.h"
 #include "text_case.h"
+#include "text_language.h"
 
 namespace Qorin {
 
@@ -382,15 +383,18 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 // of their own (the factory would answer them with its stand-in face), then
 // the user's family, then the glyph source's last resort, so a text never
 // goes unmeasured while any font is installed.  With user sizes only, the
-// user's family replaces the book's.
+// user's family replaces the book's.  A generic family and the default face
+// take the face of the text's language.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
   if (!glyphs) return nullptr;
   const FontStyle& font = styleOf(element).font;
-  const std::u16string& family = host.userSizesOnly || font.family.empty() ? host.userFontFamily : font.family;
+  const bool bookFamily = !host.userSizesOnly && !font.family.empty();
+  const std::u16string& family = bookFamily ? font.family : host.userFontFamily;
   int32_t size = font.sizePx != 0 ? font.sizePx : host.baseFontSize;
   if (sizePercent != 100) size = std::max(1, int32_t(int64_t(size) * sizePercent / 100));
+  const TextLanguage language(host, element);
   ITavik* renderer = nullptr;
   if (!family.empty() && family.find(u',') != std::u16string::npos) {
     size_t start = 0;
@@ -398,16 +402,16 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
       size_t comma = std::min(family.find(u',', start), family.size());
       std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
       if (!piece.empty() && glyphs->hasFamily(piece.c_str()))
-        renderer = glyphs->getTavik(piece.c_str(), size, font.weightValue, font.italicCode);
+        renderer = glyphs->getTavik(language.family(piece), size, font.weightValue, font.italicCode);
       start = comma + 1;
     }
-  } else if (!family.empty()) {
-    renderer = glyphs->getTavik(family.c_str(), size, font.weightValue, font.italicCode);
+  } else if (!family.empty() && !(bookFamily && language.choosesFaces() && !glyphs->hasFamily(family.c_str()))) {
+    renderer = glyphs->getTavik(language.family(family), size, font.weightValue, font.italicCode);
   }
   if (!renderer && !host.userFontFamily.empty())
-    renderer = glyphs->getTavik(host.userFontFamily.c_str(), size, font.weightValue, font.italicCode);
+    renderer = glyphs->getTavik(language.family(host.userFontFamily), size, font.weightValue, font.italicCode);
   // Not even the user's family: the factory's own last resort.
-  if (!renderer) renderer = glyphs->getTavik(u"sans-serif", size, font.weightValue, font.italicCode);
+  if (!renderer) renderer = glyphs->getTavik(language.family(u"sans-serif"), size, font.weightValue, font.italicCode);
   return renderer;
 }
 

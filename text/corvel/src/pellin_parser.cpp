@@ -516,6 +516,8 @@ void CPellinParser::applyAttribute() {
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
+  else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
+    element.lang = std::move(value);
   else if (name == u"content" && element.name == u"meta")
     metaContent_ = std::move(value);
   else if (mathDepth_ > 0 && element.name == u"mfenced")

@@ -108,6 +108,7 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
     EpubRender_setFixedLayout(reader.engine, added.path.c_str(), added.rendition.prePaginated);
     reader.items.push_back(std::move(added));
   }
+  EpubRender_setLanguage(reader.engine, package->metadata.language.c_str());
   reader.package = std::move(package);
   buildMetadataRecord(reader);
   return reader.packagePath.c_str();

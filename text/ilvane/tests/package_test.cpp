@@ -67,6 +67,7 @@ TEST(OpenedPackage, BuildsSpineItemsAndSpineListFromManifestEntries) {
   package->spine = {u"one", u"missing", u"two", u"one"};
   package->metadata.title = u"제목";
   package->metadata.publisher = u"";
+  package->metadata.language = u"fr-CA";
   openPackage(*reader, u"OEBPS/content.opf", u"application/oebps-package+xml", std::move(package));
 
   const EpubSpineList* spine = EpubReader_getSpine(reader);
@@ -87,6 +88,7 @@ TEST(OpenedPackage, BuildsSpineItemsAndSpineListFromManifestEntries) {
   EXPECT_EQ(std::u16string(EpubReader_getNcxDocTitle(reader)), u"");
   EXPECT_EQ(EpubReader_getNcxDocAuthor(reader), nullptr);
   EXPECT_EQ(EpubReader_getNavMap(reader), nullptr) << "no navigation point";
+  EXPECT_EQ(fake_engine::languageOf(reader->engine), u"fr-CA") << "the text's language where it names none";
   EpubReader_free(&reader);
 }
 

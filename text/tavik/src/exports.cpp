@@ -43,6 +43,13 @@ LUMENO_API bool TavikFactory_hasFamily(TavikFactory* factory, const char16_t* fa
   return lumeno::guarded<bool>(false, [&] { return factory->hasFamily(viewOf(family)); });
 }
 
+LUMENO_API const char16_t* TavikFactory_getLanguageFamily(TavikFactory* factory, const char16_t* family,
+                                                          const char16_t* language) {
+  if (!factory) return nullptr;
+  return lumeno::guarded<const char16_t*>(nullptr,
+                                          [&] { return factory->familyForLanguage(viewOf(family), viewOf(language)); });
+}
+
 LUMENO_API ITavik* TavikFactory_getTavik(TavikFactory* factory, const char16_t* familyList, int32_t size,
                                          int32_t weight, int32_t italic) {
   if (!factory) return nullptr;

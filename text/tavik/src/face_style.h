@@ -6,6 +6,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
+#include <optional>
+#include <span>
+
 namespace Qorin {
 
 enum class FaceStyle { Unknown, Serif, SansSerif, Monospace };
@@ -15,5 +19,12 @@ enum class FaceStyle { Unknown, Serif, SansSerif, Monospace };
 // its OS/2 table.  Unknown when the face says neither (Type 1 faces, OS/2
 // tables left blank).
 FaceStyle faceStyleOf(FT_Face face);
+
+// The same answer read straight from the tables of face `index` of an
+// OpenType or TrueType file or collection (its "post" table's fixed-pitch
+// flag, as FreeType reads it, and its OS/2 table), without opening the face:
+// the fallback asks it of many faces it never draws with.  Nullopt for a
+// file of another kind.
+std::optional<FaceStyle> sfntFaceStyle(std::span<const uint8_t> file, int index);
 
 }  // namespace Qorin

@@ -1,5 +1,5 @@
-// A FreeType face over an installed font file or over a private copy of
-// font-file bytes, shared by every renderer drawing with it.  Renderers of
+// A FreeType face over the mapping of an installed font file or over a
+// private copy of font-file bytes, shared by every renderer drawing with it.  Renderers of
 // different sizes share one face, so each asks for its size before face work
 // (useSize); the factory's face lock serialises that work.
 #pragma once
@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "font_file.h"
 
 namespace Qorin {
 
@@ -30,8 +33,10 @@ class FreeTypeFont {
 
  private:
   FreeTypeFont() = default;
-  std::vector<uint8_t> bytes_;  // FreeType reads a memory face from here for the face's whole life
-  std::unique_ptr<FT_StreamRec> stream_;  // a file face's reader, used by the face for its whole life
+  bool openFace(FT_Library library, std::span<const uint8_t> bytes, int index);
+  // FreeType reads the face from one of these for the face's whole life.
+  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const FontFile> file_;
   FT_Face face_ = nullptr;
   FT_F26Dot6 emSize_ = 0;
 };

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "font_file.h"
 #include "free_type_font.h"
 #include "platform/text.h"
 
@@ -76,10 +78,13 @@ bool isInstalled(std::u16string_view name) {
   return fonts && fonts->nfont > 0;
 }
 
-std::optional<std::u16string> bestMatch(std::u16string_view name) {
+// fontconfig's best installed family for a name, for text of a language
+// when one is given (a fontconfig language: "fr", "zh-tw").
+std::optional<std::u16string> bestMatch(std::u16string_view name, const std::string& language = "") {
   Pattern pattern = scalablePattern();
   const std::string family = utf8(name);
   FcPatternAddString(pattern.get(), FC_FAMILY, fc(family));
+  if (!language.empty()) FcPatternAddString(pattern.get(), FC_LANG, fc(language));
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result;
@@ -105,6 +110,65 @@ std::optional<std::u16string> installedFamily(std::u16string_view name) {
     }
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The language as fontconfig names it: the primary subtag, lower case, and
+// for Chinese the script or region that decides between its faces; nullopt
+// for Korean, which keeps the alias table's faces, and for tags that name
+// no language.
+std::optional<std::string> fontconfigLanguage(std::u16string_view tag) {
+  std::string lowered;
+  for (char16_t unit : lumeno::trim(tag)) {
+    if (unit > 0x7F) return std::nullopt;
+    lowered += unit == u'_' ? '-' : char(std::tolower(int(unit)));
+  }
+  const std::string primary = lowered.substr(0, lowered.find('-'));
+  if (primary.size() < 2 || primary.size() > 3 ||
+      !std::ranges::all_of(primary, [](char c) { return c >= 'a' && c <= 'z'; }))
+    return std::nullopt;
+  if (primary == "ko" || primary == "und" || primary == "mul" || primary == "zxx") return std::nullopt;
+  if (primary != "zh") return primary;
+  const auto hasSubtag = [&](std::string_view subtag) {
+    for (size_t start = 0; start < lowered.size();) {
+      const size_t dash = std::min(lowered.find('-', start), lowered.size());
+      if (std::string_view(lowered).substr(start, dash - start) == subtag) return true;
+      start = dash + 1;
+    }
+    return false;
+  };
+  if (hasSubtag("hk") || hasSubtag("mo")) return "zh-hk";
+  if (hasSubtag("hant") || hasSubtag("tw")) return "zh-tw";
+  return "zh-cn";
+}
+
+// The generic family a family name stands for when the language chooses
+// the face; nullopt for a face of its own.
+std::optional<std::u16string_view> genericFamily(std::u16string_view family) {
+  const std::u16string_view name = lumeno::trim(family);
+  for (std::u16string_view generic : kMatchedNames) {
+    if (generic != kMatchedNames[0] && lumeno::equalsIgnoreCase(generic, name)) return generic;
+  }
+  std::u16string solid;
+  for (char16_t unit : name) {
+    if (unit != u' ') solid += unit;
+  }
+  if (lumeno::equalsIgnoreCase(solid, kDefaultBookFace) || solid == u"나눔명조") return u"serif";
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool languageChoosesFaces(std::u16string_view language) { return fontconfigLanguage(language).has_value(); }
+
+std::optional<std::u16string> languageFamily(std::u16string_view family, std::u16string_view language) {
+  const auto generic = genericFamily(family);
+  if (!generic) return std::nullopt;
+  const auto fcLanguage = fontconfigLanguage(language);
+  if (!fcLanguage) return std::nullopt;
+  initialise();
+  return bestMatch(*generic, *fcLanguage);
 }
 
 std::vector<std::u16string> installedFamilies() {
@@ -177,20 +241,25 @@ bool covers(FcPattern* font, char32_t character) {
          FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
 }
 
-// The style of a face of the order, read from its file the first time.
+// The style of a face of the order, read from its file's tables the first
+// time (FreeType opens the face only for a file of another kind).
 FaceStyle styleAt(FallbackOrder& order, int i) {
   std::optional<FaceStyle>& style = order.styles[size_t(i)];
   if (style) return *style;
-  static FreeTypeLibrary library;
   style = FaceStyle::Unknown;
   FcChar8* file = nullptr;
   int index = 0;
-  if (!library.get() || FcPatternGetString(order.fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) return *style;
+  if (FcPatternGetString(order.fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) return *style;
   FcPatternGetInteger(order.fonts->fonts[i], FC_INDEX, 0, &index);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library.get(), reinterpret_cast<const char*>(file), index, &face) == 0) {
-    style = faceStyleOf(face);
-    FT_Done_Face(face);
+  const std::string path = reinterpret_cast<const char*>(file);
+  const auto mapped = FontFile::open(path);
+  if (!mapped) return *style;
+  // The index's high bits name an instance of a variable face: same tables.
+  if (auto read = sfntFaceStyle(mapped->bytes(), index & 0xFFFF)) {
+    style = *read;
+  } else {
+    static FreeTypeLibrary library;
+    if (auto font = FreeTypeFont::fromFile(library.get(), path, index)) style = faceStyleOf(font->face());
   }
   return *style;
 }

@@ -25,6 +25,22 @@ std::optional<std::u16string> installedFamily(std::u16string_view name);
 // Every installed family, once each.
 std::vector<std::u16string> installedFamilies();
 
+// The installed family that sets text of a language (a BCP 47 tag: "fr",
+// "en-GB", "zh-Hant", "ja") where a book asks for a generic family
+// ("serif", "sans-serif", "monospace", "cursive", "fantasy") or leaves the
+// face to the default one (kDefaultBookFace, by any of its names, standing
+// for "serif"): fontconfig's best face of that generic family for the
+// language, as browsers choose their default faces.  Korean text, text of
+// no known language and every other family keep their face: nullopt.
+std::optional<std::u16string> languageFamily(std::u16string_view family, std::u16string_view language);
+// Whether text of the language takes faces of its own there (false for
+// Korean, no language and tags that name none).
+bool languageChoosesFaces(std::u16string_view language);
+
+// The face a person reads in until they pick another: the Korean serif
+// face the alias table's "바탕" names.
+inline constexpr std::u16string_view kDefaultBookFace = u"NanumMyeongjo";
+
 struct FaceFile {
   std::string path;
   int index = 0;

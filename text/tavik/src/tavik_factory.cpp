@@ -66,6 +66,20 @@ bool TavikFactory::hasFamily(std::u16string_view family) {
   return false;
 }
 
+const char16_t* TavikFactory::familyForLanguage(std::u16string_view family, std::u16string_view language) {
+  // The layout asks for every run of text: Korean books, most of what is
+  // read, answer here without a look-up.
+  if (!languageChoosesFaces(language)) return nullptr;
+  std::lock_guard guard(lock);
+  std::u16string key(family);
+  key += u'\n';
+  key += language;
+  auto known = languageFamilies.find(key);
+  if (known == languageFamilies.end())
+    known = languageFamilies.emplace(std::move(key), languageFamily(family, language).value_or(u"")).first;
+  return known->second.empty() ? nullptr : known->second.c_str();
+}
+
 ITavik* TavikFactory::getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic) {
   std::lock_guard guard(lock);
   if (familyList.empty()) return nullptr;

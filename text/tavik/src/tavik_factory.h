@@ -31,6 +31,8 @@ struct TavikFactory {
   void createTavik(std::u16string_view family, const void* data, int32_t size);
   void setFallbackFontName(std::u16string_view face);
   bool hasFamily(std::u16string_view family);
+  // languageFamily's answer, kept for the factory's life; null for none.
+  const char16_t* familyForLanguage(std::u16string_view family, std::u16string_view language);
 
   // The installed-font renderer that shows a character this face lacks, in
   // a face of the asking face's style where one has it, at the asking
@@ -61,6 +63,8 @@ struct TavikFactory {
   // Names hasFamily found no face for; registering bytes under one removes it.
   std::unordered_set<std::u16string> missingFamilies;
   std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family
+  // "family\nlanguage" -> the language's family; empty when it keeps its face.
+  std::unordered_map<std::u16string, std::u16string> languageFamilies;
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> sizedRenderers;  // "family/size/weight/italic"
   // What getTavik answered for a list as asked at a size, weight and
   // italic: the layout asks for the same few fonts for every line and text,

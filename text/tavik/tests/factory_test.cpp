@@ -134,6 +134,46 @@ TEST(TavikFactoryTest, RegistersFontBytesOnceAndBeforeUse) {
   EXPECT_EQ(junk->kind, ITavik::kInstalledFont);
 }
 
+// Language tags as books write them, read as fontconfig names languages;
+// Korean, unknown and malformed tags and faces of their own change nothing.
+TEST(TavikFactoryTest, GenericFamiliesAndTheDefaultFaceFollowTheLanguage) {
+  FactoryHolder holder;
+  struct Case {
+    const char16_t* family;
+    const char16_t* language;
+    const char16_t* expected;  // null: the family keeps its face
+  };
+  const Case cases[] = {
+      {u"serif", u"fr", u"DejaVu Serif"},
+      {u" Sans-Serif ", u"en_US", u"DejaVu Sans"},
+      {u"monospace", u"de-CH-1996", u"DejaVu Sans Mono"},
+      {u"나눔명조", u"it", u"DejaVu Serif"},
+      {u"Nanum Myeongjo", u"EN", u"DejaVu Serif"},
+      {u"serif", u"zh", u"Noto Serif CJK SC"},
+      {u"serif", u"zh-Hant-TW", u"Noto Serif CJK TC"},
+      {u"sans-serif", u"zh-HK", u"Noto Sans CJK HK"},
+      {u"sans-serif", u"ja-JP", u"Noto Sans CJK JP"},
+      {u"serif", u"ko", nullptr},
+      {u"serif", u"ko-KR", nullptr},
+      {u"serif", u"", nullptr},
+      {u"serif", u"und", nullptr},
+      {u"serif", u"f", nullptr},
+      {u"serif", u"fr3nch", nullptr},
+      {u"serif", u"français", nullptr},
+      {u"NanumGothic", u"fr", nullptr},
+      {u"DejaVu Sans", u"ja", nullptr},
+      {u"Microsoft Sans Serif", u"fr", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char16_t* family = TavikFactory_getLanguageFamily(holder.factory, c.family, c.language);
+    EXPECT_EQ(family ? std::u16string(family) : u"(none)", c.expected ? c.expected : u"(none)")
+        << lumeno::utf16ToUtf8(c.family) << " / " << lumeno::utf16ToUtf8(c.language);
+  }
+  EXPECT_EQ(TavikFactory_getLanguageFamily(nullptr, u"serif", u"fr"), nullptr);
+  EXPECT_EQ(TavikFactory_getLanguageFamily(holder.factory, nullptr, u"fr"), nullptr);
+  EXPECT_EQ(TavikFactory_getLanguageFamily(holder.factory, u"serif", nullptr), nullptr);
+}
+
 TEST(TavikFactoryTest, NullHandlesAnswerTheFailureValues) {
   FactoryHolder holder;
   EXPECT_EQ(TavikFactory_getTavik(holder.factory, nullptr, 16, 400, 0), nullptr);

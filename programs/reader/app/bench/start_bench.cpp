@@ -1,6 +1,7 @@
 // The reader program from its start to its first page drawn, against MuPDF
-// drawing the same first page (`mutool draw`), each in a fresh process, the
-// two run in turn.  The reader runs offscreen with "/screenshot:", which
+// drawing the same first page (`mutool draw -a`: laying the book out afresh,
+// without an accelerator file MuPDF may have kept), each in a fresh process,
+// the two run in turn.  The reader runs offscreen with "/screenshot:", which
 // writes the first page drawn to a PNG once its paint has reached the window
 // and ends the program; `mutool draw` writes its page to a PNG as well.
 //   StartToFirstPage/0  a 10 MB Korean EPUB (200 chapters of text and 9.5 MB
@@ -141,7 +142,7 @@ void BM_StartToFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const ChildRun reader =
         runProgram({readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
-    std::vector<std::string> mutool = {"mutool", "draw", "-q", "-o", (home.path() / "mupdf%d.png").string()};
+    std::vector<std::string> mutool = {"mutool", "draw", "-a", "-q", "-o", (home.path() / "mupdf%d.png").string()};
     mutool.insert(mutool.end(), book.mupdfSize.begin(), book.mupdfSize.end());
     mutool.insert(mutool.end(), {book.mupdfFile.string(), book.mupdfPages});
     const ChildRun mupdf = runProgram(std::move(mutool));

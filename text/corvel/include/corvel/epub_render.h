@@ -212,6 +212,12 @@ LUMENO_API int32_t EpubRender_getPageLength(EpubRender* render, const char16_t* 
 // False for a NULL handle or size, a name not loaded or a reflowable document.
 LUMENO_API bool EpubRender_getFixedPageSize(EpubRender* render, const char16_t* name, SIZE* size);
 
+// The language of text whose elements name none with xml:lang or lang (a
+// BCP 47 tag, the package's dc:language; NULL or empty for none), for the
+// documents loaded after the call: a generic family and the default face
+// take the face of the text's language.
+LUMENO_API void EpubRender_setLanguage(EpubRender* render, const char16_t* language);
+
 // New user font texts (none may be NULL).  With relayout every document is
 // laid out again; without, the values apply to later loads.  False for a
 // NULL handle or a NULL text.

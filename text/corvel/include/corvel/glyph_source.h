@@ -22,6 +22,11 @@ class IGlyphSource {
   // moves on to its next family when it has none.  A source that answers
   // null for a family it lacks needs no more than that.
   virtual bool hasFamily(const char16_t* /*family*/) { return true; }
+  // The family that sets text of a language where `family` is a generic
+  // family or the default face; null when the family keeps its face.
+  virtual const char16_t* familyForLanguage(const char16_t* /*family*/, const char16_t* /*language*/) {
+    return nullptr;
+  }
 };
 
 // A glyph source over one TavikFactory made on a device context.
@@ -36,6 +41,9 @@ class TavikGlyphSource : public IGlyphSource {
     return TavikFactory_getTavik(factory_, family, size, weight, italic);
   }
   bool hasFamily(const char16_t* family) override { return TavikFactory_hasFamily(factory_, family); }
+  const char16_t* familyForLanguage(const char16_t* family, const char16_t* language) override {
+    return TavikFactory_getLanguageFamily(factory_, family, language);
+  }
   TavikFactory* factory() const { return factory_; }
 
  private:

@@ -53,6 +53,8 @@ struct LayoutHost {
   int32_t pageWidth = 600;
   int32_t pageHeight = 800;
   std::u16string userFontFamily;
+  // The language of text that names none (the package's dc:language).
+  std::u16string bookLanguage;
   std::u16string userLineHeight;
   bool userSizesOnly = false;
   // Set while a pre-paginated page is laid out: its absolutely positioned

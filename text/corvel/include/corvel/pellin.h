@@ -52,6 +52,7 @@ class CPellin : public IPellin {
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
+  std::u16string lang;            // xml:lang, else lang; empty when neither is given
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so
   int32_t depth = 0;              // number of open elements above this one
   // Set by each layout when the element floats but fills its block's width,

@@ -51,6 +51,7 @@ struct EpubRender {
   std::map<std::u16string, FakeDocument> documents;
   std::vector<FakeScrap> scraps;
   std::set<std::u16string> fixedLayout;
+  std::u16string language;
 };
 
 namespace fake_engine {
@@ -66,6 +67,8 @@ std::vector<std::string>& calls() {
 EpubRender* lastRender() { return last; }
 
 const EpubRenderSettings& settingsOf(const EpubRender* render) { return render->settings; }
+
+const std::u16string& languageOf(const EpubRender* render) { return render->language; }
 
 }  // namespace fake_engine
 
@@ -249,6 +252,10 @@ LUMENO_API bool EpubRender_calcPageSize(EpubRender* render, const SIZE* page, ui
   render->settings.pageWidth = page->cx;
   render->settings.pageHeight = page->cy;
   return relayoutNow ? relayout(render) : true;
+}
+
+LUMENO_API void EpubRender_setLanguage(EpubRender* render, const char16_t* language) {
+  if (render) render->language = language ? language : u"";
 }
 
 LUMENO_API void EpubRender_setFixedLayout(EpubRender* render, const char16_t* name, uint8_t fixed) {

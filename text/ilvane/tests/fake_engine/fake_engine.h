@@ -33,5 +33,7 @@ std::vector<std::string>& calls();
 // was made with (its texts copied).
 EpubRender* lastRender();
 const EpubRenderSettings& settingsOf(const EpubRender* render);
+// The language last given with EpubRender_setLanguage.
+const std::u16string& languageOf(const EpubRender* render);
 
 }  // namespace fake_engine

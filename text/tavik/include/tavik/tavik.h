@@ -68,6 +68,16 @@ LUMENO_API int32_t TavikFactory_getFaceCount(void);
 // or a generic family ("serif", "monospace", ...).  False for a null factory
 // or a name that would only take the stand-in face.
 LUMENO_API bool TavikFactory_hasFamily(Qorin::TavikFactory* factory, const char16_t* family);
+// The installed family that sets text of a language (a BCP 47 tag such as
+// "fr", "en-GB", "zh-Hant", "ja") where the family is a generic one
+// ("serif", "sans-serif", "monospace", "cursive", "fantasy") or the default
+// face "NanumMyeongjo" (by any of its names, standing for "serif"): the
+// installed face fonts are chosen by for that language, as browsers choose
+// their default faces.  NULL when the family keeps its face: Korean text,
+// no or an unknown language, any other family, a NULL factory.  The text is
+// borrowed from the factory until TavikFactory_free.
+LUMENO_API const char16_t* TavikFactory_getLanguageFamily(Qorin::TavikFactory* factory, const char16_t* family,
+                                                          const char16_t* language);
 // The renderer for a CSS-like family list ("'A', B, serif !important") at a
 // pixel size (negative: cell height), weight (400 normal, 700 bold) and
 // italic flag.  The same pointer comes back for the same request; it stays
