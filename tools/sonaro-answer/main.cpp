@@ -1,0 +1,236 @@
+// sonaro-answer [--subtitles LINES] [--pictures LINES] [--wait SECONDS] [--shots DIR]
+//
+// How the audio-book player's window holds up while a book with long timing
+// lists opens.  Makes an audio book of ten seconds of sound whose subtitle
+// list and picture list have the lines given (0, none, by default), in a
+// temporary home, and starts Sonaro on it under /usr/bin/time -v, its sound
+// going to ALSA's "null" device, driven through its test driver: every
+// 100 ms until the sound has started (the position moves) or a message box
+// shows (or --wait seconds, 200 by default, have passed) it asks the window
+// a question and times the answer.  Prints when the sound started or the
+// message showed, how many answers came and the longest and median of them,
+// and the program's peak memory and CPU time.  With --shots, the screen of
+// $DISPLAY (ffmpeg's x11grab) at the end, as DIR/end.png.
+//
+// LUMENO_PROGRAM_FOLDER names another build's programs (the figures of an
+// earlier release).  Run it on a release build: a sanitizer build's figures
+// say little.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/known_folders.h"
+#include "test_media.h"
+#include "testing/automation_hub.h"
+#include "testing/scratch.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using lumeno::testing::AutomationReply;
+using lumeno::testing::AutomationSession;
+
+// A frozen window is waited for, so its freeze is what the answer measures.
+constexpr auto kAnswerWait = 600s;
+constexpr auto kQuestionPitch = 100ms;
+
+struct Options {
+  int subtitles = 0;
+  int pictures = 0;
+  std::string shots;
+  std::chrono::seconds wait{200};
+};
+
+std::optional<Options> readOptions(int argc, char** argv) {
+  Options options;
+  for (int index = 1; index < argc; ++index) {
+    const std::string option = argv[index];
+    if (index + 1 >= argc) return std::nullopt;
+    const std::string value = argv[++index];
+    const long number = std::strtol(value.c_str(), nullptr, 10);
+    if (option == "--subtitles" && number >= 0) {
+      options.subtitles = int(number);
+    } else if (option == "--pictures" && number >= 0) {
+      options.pictures = int(number);
+    } else if (option == "--shots") {
+      options.shots = value;
+    } else if (option == "--wait" && number > 0) {
+      options.wait = std::chrono::seconds(number);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+double millisecondsOf(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// The answers' times, asked one after another.
+struct Answers {
+  std::vector<double> milliseconds;
+
+  AutomationReply ask(AutomationSession& session, const std::string& question) {
+    const auto start = Clock::now();
+    AutomationReply reply =
+        session.command(question, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
+    milliseconds.push_back(millisecondsOf(Clock::now() - start));
+    return reply;
+  }
+  double longest() const {
+    return milliseconds.empty() ? 0 : *std::max_element(milliseconds.begin(), milliseconds.end());
+  }
+  double median() const {
+    if (milliseconds.empty()) return 0;
+    std::vector<double> sorted = milliseconds;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+};
+
+// The message box's caption and text when one is shown.
+std::optional<std::string> shownMessage(AutomationSession& session, Answers& answers) {
+  const AutomationReply found = answers.ask(session, "find .QMessageBox");
+  std::istringstream words(found.status);
+  std::string className, name, visible;
+  words >> className >> name >> visible;
+  if (!found.ok || visible != "1") return std::nullopt;
+  return session.command("get .QMessageBox windowTitle").status + ": " +
+         session.command("get .QMessageBox text").status;
+}
+
+// The position the window shows ("00:00.00" until the sound has started).
+std::string shownPosition(AutomationSession& session, Answers& answers) {
+  const AutomationReply reply = answers.ask(session, "get 1008 text");
+  return reply.ok ? reply.status : std::string();
+}
+
+void screenShot(const Options& options, const char* name) {
+  const char* display = std::getenv("DISPLAY");
+  if (options.shots.empty() || !display) return;
+  const std::string command = "ffmpeg -nostdin -v error -y -f x11grab -i '" + std::string(display) + "' -frames:v 1 '" +
+                              options.shots + "/" + name + ".png'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sonaro-answer: no screen shot %s\n", name);
+}
+
+// One line of /usr/bin/time -v's report: the text after "NAME: ".
+std::string timeReportValue(const std::filesystem::path& report, const std::string& name) {
+  std::ifstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(name + ": ");
+    if (at != std::string::npos) return line.substr(at + name.size() + 2);
+  }
+  return "?";
+}
+
+pid_t startTimed(const std::filesystem::path& report, const std::filesystem::path& program,
+                 const std::filesystem::path& book) {
+  std::vector<std::string> arguments = {
+      "/usr/bin/time", "-v", "-o", report.string(), program.string(), "/file:\"" + book.string() + "\""};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool waitExit(pid_t pid, std::chrono::seconds timeout) {
+  for (const auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+  }
+  return false;
+}
+
+// The book: ten seconds of sound and the timing lists asked for.
+std::optional<std::filesystem::path> makeBook(const Options& options, const std::filesystem::path& folder) {
+  namespace media = lumeno::audio::testing;
+  const auto mp3 = folder / "sound.mp3";
+  if (!media::makeSweepMp3(mp3, 10)) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (options.subtitles > 0) entries.emplace_back("aud/subtitle.xml", media::longSubtitleFile(options.subtitles));
+  if (options.pictures > 0) entries.emplace_back("aud/image.xml", media::longImageFile(options.pictures));
+  const auto book = folder / "10000099001.baud";
+  if (!media::makeAudioBook(book, media::fileBytes(mp3), entries, {{"title", "긴 목록"}})) return std::nullopt;
+  return book;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = readOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: sonaro-answer [--subtitles LINES] [--pictures LINES] [--wait SECONDS] [--shots DIR]\n");
+    return 2;
+  }
+  lumeno::testing::TemporaryHome home;
+  lumeno::testing::ScratchFolder scratch;
+  const auto book = makeBook(*options, scratch.path());
+  if (!book) {
+    std::fprintf(stderr, "sonaro-answer: cannot make the book (is ffmpeg there?)\n");
+    return 1;
+  }
+  setenv("LUMENO_PCM_DEVICE", "null", 1);
+  lumeno::testing::AutomationHub hub;
+  setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
+  const auto report = scratch.path() / "time.txt";
+  const auto start = Clock::now();
+  const pid_t timed = startTimed(report, lumeno::programFolder() / "Sonaro", *book);
+  AutomationSession* session = timed > 0 ? hub.waitForProgram("Sonaro", 60s) : nullptr;
+  if (!session) {
+    std::fprintf(stderr, "sonaro-answer: Sonaro did not start\n");
+    return 1;
+  }
+
+  Answers answers;
+  std::optional<std::string> message;
+  bool playing = false;
+  auto next = Clock::now();
+  while (Clock::now() - start < options->wait) {
+    std::this_thread::sleep_until(next);
+    next += kQuestionPitch;
+    const std::string position = shownPosition(*session, answers);
+    playing = !position.empty() && position != "00:00" && position != "00:00.00";
+    message = shownMessage(*session, answers);
+    if (playing || message) break;
+  }
+  const double shownAfter = millisecondsOf(Clock::now() - start) / 1000;
+  screenShot(*options, "end");
+
+  if (message) {
+    std::printf("message after %.1f s: %s\n", shownAfter, message->c_str());
+    session->command("key .QMessageBox Return");
+  } else if (playing) {
+    std::printf("sound started after %.1f s\n", shownAfter);
+  } else {
+    std::printf("neither sound nor message after %.1f s\n", shownAfter);
+  }
+  std::printf("answers: %zu, longest %.0f ms, median %.0f ms\n", answers.milliseconds.size(), answers.longest(),
+              answers.median());
+  session->command("close player");
+  if (!waitExit(timed, 30s)) {
+    std::fprintf(stderr, "sonaro-answer: Sonaro did not end; stopped\n");
+    kill(session->pid(), SIGKILL);
+    waitExit(timed, 30s);
+  }
+  std::printf("peak memory: %s kB, CPU: %s s user, %s s system\n",
+              timeReportValue(report, "Maximum resident set size (kbytes)").c_str(),
+              timeReportValue(report, "User time (seconds)").c_str(),
+              timeReportValue(report, "System time (seconds)").c_str());
+  return 0;
+}
