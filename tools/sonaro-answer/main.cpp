@@ -1,16 +1,19 @@
-// sonaro-answer [--subtitles LINES] [--pictures LINES] [--wait SECONDS] [--shots DIR]
+// sonaro-answer [--subtitles LINES] [--pictures LINES] [--watch SECONDS] [--wait SECONDS] [--shots DIR]
 //
 // How the audio-book player's window holds up while a book with long timing
 // lists opens.  Makes an audio book of ten seconds of sound whose subtitle
 // list and picture list have the lines given (0, none, by default), in a
 // temporary home, and starts Sonaro on it under /usr/bin/time -v, its sound
-// going to ALSA's "null" device, driven through its test driver: every
-// 100 ms until the sound has started (the position moves) or a message box
-// shows (or --wait seconds, 200 by default, have passed) it asks the window
-// a question and times the answer.  Prints when the sound started or the
-// message showed, how many answers came and the longest and median of them,
-// and the program's peak memory and CPU time.  With --shots, the screen of
-// $DISPLAY (ffmpeg's x11grab) at the end, as DIR/end.png.
+// going to ALSA's "null" device, driven through its test driver.  Its first
+// answer comes once the window runs (the start-up's); from then on, every
+// 100 ms for --watch seconds (5 by default) and until the sound has started
+// (the position moves) or a message box shows (or --wait seconds, 200 by
+// default, have passed), it asks the window a question and times the
+// answer.  Prints when the window first answered, when the sound started or
+// the message showed, how many answers came after the first and the longest
+// and median of them, and the program's peak memory and CPU time.  With
+// --shots, the screen of $DISPLAY (ffmpeg's x11grab) at the end, as
+// DIR/end.png.
 //
 // LUMENO_PROGRAM_FOLDER names another build's programs (the figures of an
 // earlier release).  Run it on a release build: a sanitizer build's figures
@@ -52,6 +55,7 @@ struct Options {
   int subtitles = 0;
   int pictures = 0;
   std::string shots;
+  std::chrono::seconds watch{5};
   std::chrono::seconds wait{200};
 };
 
@@ -68,6 +72,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
       options.pictures = int(number);
     } else if (option == "--shots") {
       options.shots = value;
+    } else if (option == "--watch" && number > 0) {
+      options.watch = std::chrono::seconds(number);
     } else if (option == "--wait" && number > 0) {
       options.wait = std::chrono::seconds(number);
     } else {
@@ -175,7 +181,8 @@ int main(int argc, char** argv) {
   const auto options = readOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: sonaro-answer [--subtitles LINES] [--pictures LINES] [--wait SECONDS] [--shots DIR]\n");
+                 "usage: sonaro-answer [--subtitles LINES] [--pictures LINES] [--watch SECONDS] [--wait SECONDS] "
+                 "[--shots DIR]\n");
     return 2;
   }
   lumeno::testing::TemporaryHome home;
@@ -197,31 +204,38 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  session->command("get 1008 text", std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
+  const double firstAnswer = millisecondsOf(Clock::now() - start) / 1000;
   Answers answers;
   std::optional<std::string> message;
-  bool playing = false;
-  auto next = Clock::now();
+  std::optional<double> playingAfter, messageAfter;
+  const auto watched = Clock::now();
+  auto next = watched;
   while (Clock::now() - start < options->wait) {
     std::this_thread::sleep_until(next);
     next += kQuestionPitch;
     const std::string position = shownPosition(*session, answers);
-    playing = !position.empty() && position != "00:00" && position != "00:00.00";
-    message = shownMessage(*session, answers);
-    if (playing || message) break;
+    if (!playingAfter && !position.empty() && position != "00:00" && position != "00:00.00")
+      playingAfter = millisecondsOf(Clock::now() - start) / 1000;
+    if (!message && (message = shownMessage(*session, answers)))
+      messageAfter = millisecondsOf(Clock::now() - start) / 1000;
+    if ((playingAfter || message) && Clock::now() - watched >= options->watch) break;
   }
   const double shownAfter = millisecondsOf(Clock::now() - start) / 1000;
   screenShot(*options, "end");
 
+  std::printf("first answer after %.1f s\n", firstAnswer);
   if (message) {
-    std::printf("message after %.1f s: %s\n", shownAfter, message->c_str());
+    std::printf("message after %.1f s: %s\n", *messageAfter, message->c_str());
     session->command("key .QMessageBox Return");
-  } else if (playing) {
-    std::printf("sound started after %.1f s\n", shownAfter);
-  } else {
+  }
+  if (playingAfter) {
+    std::printf("sound started after %.1f s\n", *playingAfter);
+  } else if (!message) {
     std::printf("neither sound nor message after %.1f s\n", shownAfter);
   }
-  std::printf("answers: %zu, longest %.0f ms, median %.0f ms\n", answers.milliseconds.size(), answers.longest(),
-              answers.median());
+  std::printf("answers after the first: %zu, longest %.0f ms, median %.0f ms\n", answers.milliseconds.size(),
+              answers.longest(), answers.median());
   session->command("close player");
   if (!waitExit(timed, 30s)) {
     std::fprintf(stderr, "sonaro-answer: Sonaro did not end; stopped\n");
