@@ -19,36 +19,30 @@
 // earlier release).  Run it on a release build: a sanitizer build's figures
 // say little.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "answer_timing/answer_timing.h"
 #include "platform/known_folders.h"
 #include "test_media.h"
 #include "testing/automation_hub.h"
 #include "testing/scratch.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace lumeno::answertiming;
 using lumeno::testing::AutomationReply;
 using lumeno::testing::AutomationSession;
 
-// A frozen window is waited for, so its freeze is what the answer measures.
-constexpr auto kAnswerWait = 600s;
+// The window's first answer waits for its start, however long.
+constexpr auto kFirstAnswerWait = 600s;
 constexpr auto kQuestionPitch = 100ms;
 
 struct Options {
@@ -83,41 +77,6 @@ std::optional<Options> readOptions(int argc, char** argv) {
   return options;
 }
 
-double millisecondsOf(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-// The answers' times, asked one after another.
-struct Answers {
-  std::vector<double> milliseconds;
-
-  AutomationReply ask(AutomationSession& session, const std::string& question) {
-    const auto start = Clock::now();
-    AutomationReply reply =
-        session.command(question, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
-    milliseconds.push_back(millisecondsOf(Clock::now() - start));
-    return reply;
-  }
-  double longest() const {
-    return milliseconds.empty() ? 0 : *std::max_element(milliseconds.begin(), milliseconds.end());
-  }
-  double median() const {
-    if (milliseconds.empty()) return 0;
-    std::vector<double> sorted = milliseconds;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2];
-  }
-};
-
-// The message box's caption and text when one is shown.
-std::optional<std::string> shownMessage(AutomationSession& session, Answers& answers) {
-  const AutomationReply found = answers.ask(session, "find .QMessageBox");
-  std::istringstream words(found.status);
-  std::string className, name, visible;
-  words >> className >> name >> visible;
-  if (!found.ok || visible != "1") return std::nullopt;
-  return session.command("get .QMessageBox windowTitle").status + ": " +
-         session.command("get .QMessageBox text").status;
-}
-
 // The position the window shows ("00:00.00" until the sound has started).
 std::string shownPosition(AutomationSession& session, Answers& answers) {
   const AutomationReply reply = answers.ask(session, "get 1008 text");
@@ -130,36 +89,6 @@ void screenShot(const Options& options, const char* name) {
   const std::string command = "ffmpeg -nostdin -v error -y -f x11grab -i '" + std::string(display) + "' -frames:v 1 '" +
                               options.shots + "/" + name + ".png'";
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sonaro-answer: no screen shot %s\n", name);
-}
-
-// One line of /usr/bin/time -v's report: the text after "NAME: ".
-std::string timeReportValue(const std::filesystem::path& report, const std::string& name) {
-  std::ifstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(name + ": ");
-    if (at != std::string::npos) return line.substr(at + name.size() + 2);
-  }
-  return "?";
-}
-
-pid_t startTimed(const std::filesystem::path& report, const std::filesystem::path& program,
-                 const std::filesystem::path& book) {
-  std::vector<std::string> arguments = {
-      "/usr/bin/time", "-v", "-o", report.string(), program.string(), "/file:\"" + book.string() + "\""};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-bool waitExit(pid_t pid, std::chrono::seconds timeout) {
-  for (const auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return true;
-  }
-  return false;
 }
 
 // The book: ten seconds of sound and the timing lists asked for.
@@ -197,14 +126,14 @@ int main(int argc, char** argv) {
   setenv("LUMENO_AUTOMATION", hub.socketPath().c_str(), 1);
   const auto report = scratch.path() / "time.txt";
   const auto start = Clock::now();
-  const pid_t timed = startTimed(report, lumeno::programFolder() / "Sonaro", *book);
+  const pid_t timed = startTimed(report, lumeno::programFolder() / "Sonaro", {"/file:\"" + book->string() + "\""});
   AutomationSession* session = timed > 0 ? hub.waitForProgram("Sonaro", 60s) : nullptr;
   if (!session) {
     std::fprintf(stderr, "sonaro-answer: Sonaro did not start\n");
     return 1;
   }
 
-  session->command("get 1008 text", std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
+  session->command("get 1008 text", std::chrono::duration_cast<std::chrono::milliseconds>(kFirstAnswerWait));
   const double firstAnswer = millisecondsOf(Clock::now() - start) / 1000;
   Answers answers;
   std::optional<std::string> message;
@@ -242,9 +171,6 @@ int main(int argc, char** argv) {
     kill(session->pid(), SIGKILL);
     waitExit(timed, 30s);
   }
-  std::printf("peak memory: %s kB, CPU: %s s user, %s s system\n",
-              timeReportValue(report, "Maximum resident set size (kbytes)").c_str(),
-              timeReportValue(report, "User time (seconds)").c_str(),
-              timeReportValue(report, "System time (seconds)").c_str());
+  printTimeReport(report);
   return 0;
 }
