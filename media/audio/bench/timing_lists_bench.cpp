@@ -6,6 +6,7 @@
 // lines come in file order of time, as a store writes them, and backwards,
 // as a hostile file may.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -19,6 +20,13 @@ namespace {
 using namespace lumeno::audio;
 
 constexpr int kLines = 200000;
+
+// A player reads a book's lists once; read again and again here, the lists'
+// large blocks would go back to the system after each round and be faulted
+// in again at the next, which is the system's paging, not the reading, and
+// falls unevenly on the figures.  Freed memory stays with the process, for
+// every benchmark of the run alike.
+const bool kMemoryKept = mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 const std::string& file(bool subtitles, bool backwards) {
   using namespace lumeno::audio::testing;
