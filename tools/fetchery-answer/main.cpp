@@ -23,20 +23,16 @@
 // program from this tool's environment.  Run it on a release build: the
 // figures of a sanitizer build say little.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "answer_timing/answer_timing.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -44,17 +40,13 @@
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace lumeno::answertiming;
 using lumeno::testing::AutomationReply;
 using lumeno::testing::AutomationSession;
 
-// A frozen window is waited for, so its freeze is what the answer measures.
-constexpr auto kAnswerWait = 600s;
 constexpr auto kQuestionPitch = 100ms;
 
 struct Options {
@@ -87,41 +79,6 @@ std::optional<Options> readOptions(int argc, char** argv) {
   return options;
 }
 
-double millisecondsOf(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-// The answers' times, asked one after another.
-struct Answers {
-  std::vector<double> milliseconds;
-
-  AutomationReply ask(AutomationSession& session, const std::string& question) {
-    const auto start = Clock::now();
-    AutomationReply reply =
-        session.command(question, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait));
-    milliseconds.push_back(millisecondsOf(Clock::now() - start));
-    return reply;
-  }
-  double longest() const {
-    return milliseconds.empty() ? 0 : *std::max_element(milliseconds.begin(), milliseconds.end());
-  }
-  double median() const {
-    if (milliseconds.empty()) return 0;
-    std::vector<double> sorted = milliseconds;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2];
-  }
-};
-
-// The message box's caption and text when one is shown.
-std::optional<std::string> shownMessage(AutomationSession& session, Answers& answers) {
-  const AutomationReply found = answers.ask(session, "find .QMessageBox");
-  std::istringstream words(found.status);
-  std::string className, name, visible;
-  words >> className >> name >> visible;
-  if (!found.ok || visible != "1") return std::nullopt;
-  return session.command("get .QMessageBox windowTitle").status + ": " +
-         session.command("get .QMessageBox text").status;
-}
-
 int shownLines(AutomationSession& session, Answers& answers) {
   const AutomationReply reply = answers.ask(session, "get productList topLevelItemCount");
   return reply.ok ? std::atoi(reply.status.c_str()) : 0;
@@ -131,34 +88,6 @@ void screenShot(const Options& options, const char* name) {
   if (options.shots.empty()) return;
   const std::string command = "import -window root '" + options.shots + "/" + name + ".png'";
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "fetchery-answer: no screen shot %s\n", name);
-}
-
-// One line of /usr/bin/time -v's report: the text after "NAME: ".
-std::string timeReportValue(const std::filesystem::path& report, const std::string& name) {
-  std::ifstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(name + ": ");
-    if (at != std::string::npos) return line.substr(at + name.size() + 2);
-  }
-  return "?";
-}
-
-pid_t startTimed(const std::filesystem::path& report, const std::filesystem::path& program) {
-  std::vector<std::string> arguments = {"/usr/bin/time", "-v", "-o", report.string(), program.string()};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-bool waitExit(pid_t pid, std::chrono::seconds timeout) {
-  for (const auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -232,9 +161,6 @@ int main(int argc, char** argv) {
     kill(session->pid(), SIGKILL);
     waitExit(timed, 30s);
   }
-  std::printf("peak memory: %s kB, CPU: %s s user, %s s system\n",
-              timeReportValue(report, "Maximum resident set size (kbytes)").c_str(),
-              timeReportValue(report, "User time (seconds)").c_str(),
-              timeReportValue(report, "System time (seconds)").c_str());
+  printTimeReport(report);
   return 0;
 }

@@ -35,17 +35,6 @@ int64_t fractionMs(std::u16string_view digits) {
   return value;
 }
 
-// The i-th child element named exactly "item" (the file format is
-// case-sensitive), or the empty node.
-XmlNode nthItem(const XmlNode& root, int32_t wanted) {
-  for (int32_t i = 0, seen = 0; i < root.childCount(); ++i) {
-    XmlNode child = root.childAt(i);
-    const char16_t* name = child.name();
-    if (name && std::u16string_view(name) == u"item" && seen++ == wanted) return child;
-  }
-  return {};
-}
-
 std::u16string attributeText(const XmlNode& node, const char16_t* name) {
   const char16_t* value = node.attribute(name);
   return value ? std::u16string(value) : std::u16string();
@@ -68,6 +57,42 @@ XmlNode parseRoot(const uint8_t* bytes, size_t byteCount, const char16_t* rootNa
   const char16_t* name = root.name();
   if (!name || std::u16string_view(name) != rootName) return {};
   return root;
+}
+
+// The list's items in one walk over the root's children: one item per child
+// of any name, those of the children named exactly "item" (the format is
+// case-sensitive) first, in file order, then an empty item for each surplus
+// index.
+template <typename Item, typename ReadItem>
+std::vector<Item> readItems(const XmlNode& root, ReadItem readItem) {
+  std::vector<Item> items;
+  const int32_t count = root.childCount();
+  items.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    XmlNode child = root.childAt(i);
+    const char16_t* name = child.name();
+    if (name && std::u16string_view(name) == u"item") items.push_back(readItem(child));
+  }
+  items.resize(size_t(count), readItem(XmlNode()));
+  return items;
+}
+
+CImgItem readImageItem(const XmlNode& node) {
+  CImgItem item;
+  item.start = attributeText(node, u"start");
+  item.href = attributeText(node, u"href");
+  item.startMs = ParseTimeMs(item.start);
+  return item;
+}
+
+CSubtitleItem readSubtitleItem(const XmlNode& node) {
+  CSubtitleItem item;
+  item.start = attributeText(node, u"start");
+  item.end = attributeText(node, u"end");
+  item.text = firstCdata(node);
+  item.startMs = ParseTimeMs(item.start);
+  item.endMs = ParseTimeMs(item.end);
+  return item;
 }
 
 }  // namespace
@@ -102,32 +127,11 @@ std::u16string FormatTimeMs(int ms) {
 }
 
 void ParseImageXml(const uint8_t* bytes, size_t byteCount, CImg& list) {
-  list.clear();
-  XmlNode root = parseRoot(bytes, byteCount, u"image");
-  // One item per child of any name; a surplus index gives an empty item.
-  for (int32_t i = 0, n = root.childCount(); i < n; ++i) {
-    XmlNode node = nthItem(root, i);
-    CImgItem item;
-    item.start = attributeText(node, u"start");
-    item.href = attributeText(node, u"href");
-    item.startMs = ParseTimeMs(item.start);
-    list.add(item);
-  }
+  list.assign(readItems<CImgItem>(parseRoot(bytes, byteCount, u"image"), readImageItem));
 }
 
 void ParseSubtitleXml(const uint8_t* bytes, size_t byteCount, CSubtitle& list) {
-  list.clear();
-  XmlNode root = parseRoot(bytes, byteCount, u"subtitle");
-  for (int32_t i = 0, n = root.childCount(); i < n; ++i) {
-    XmlNode node = nthItem(root, i);
-    CSubtitleItem item;
-    item.start = attributeText(node, u"start");
-    item.end = attributeText(node, u"end");
-    item.text = firstCdata(node);
-    item.startMs = ParseTimeMs(item.start);
-    item.endMs = ParseTimeMs(item.end);
-    list.add(item);
-  }
+  list.assign(readItems<CSubtitleItem>(parseRoot(bytes, byteCount, u"subtitle"), readSubtitleItem));
 }
 
 bool SyncImage(const CImg& list, int position, ImageSyncState& state) {

@@ -96,6 +96,7 @@ void CWendlePlayer::SetSpareTexts(std::u16string_view a, std::u16string_view b, 
 }
 
 std::u16string CWendlePlayer::GetMeta(std::u16string_view key) const {
+  std::lock_guard lock(packageMutex_);
   return metaOf(package_.get(), std::u16string(key));
 }
 
@@ -135,7 +136,7 @@ double CWendlePlayer::GetTimebase() const { return audioOpen_ ? FFmpeg_getTimeba
 const CImg& CWendlePlayer::GetImageList() {
   if (!imageListLoaded_) {
     imageListLoaded_ = true;
-    if (auto bytes = bookpackage::readEntry(package_.get(), u"aud/image.xml"))
+    if (auto bytes = readTimingFile(u"aud/image.xml"))
       ParseImageXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), imageList_);
   }
   return imageList_;
@@ -144,13 +145,24 @@ const CImg& CWendlePlayer::GetImageList() {
 const CSubtitle& CWendlePlayer::GetSubtitleList() {
   if (!subtitleListLoaded_) {
     subtitleListLoaded_ = true;
-    if (auto bytes = bookpackage::readEntry(package_.get(), u"aud/subtitle.xml"))
+    if (auto bytes = readTimingFile(u"aud/subtitle.xml"))
       ParseSubtitleXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), subtitleList_);
   }
   return subtitleList_;
 }
 
+std::optional<std::string_view> CWendlePlayer::readTimingFile(const std::u16string& name) {
+  std::lock_guard lock(packageMutex_);
+  const std::optional<uint64_t> size = bookpackage::entrySize(package_.get(), name);
+  if (size && *size > kTimingFileLimit) {
+    errorCode_ = kErrorTimingFileTooLarge;
+    return std::nullopt;
+  }
+  return bookpackage::readEntry(package_.get(), name);
+}
+
 bool CWendlePlayer::readEntry(std::u16string_view name, std::vector<uint8_t>& bytes) const {
+  std::lock_guard lock(packageMutex_);
   auto entry = bookpackage::readEntry(package_.get(), std::u16string(name));
   if (!entry) return false;
   bytes.assign(entry->begin(), entry->end());

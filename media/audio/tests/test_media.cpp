@@ -49,4 +49,37 @@ std::string fileBytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+// "h:mm:ss.hh" of a tenth of a second's steps.
+std::string timeOf(int tenths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d.%d0", tenths / 36000, tenths / 600 % 60, tenths / 10 % 60,
+                tenths % 10);
+  return text;
+}
+
+// The items of a timing file, the line numbers running up or down.
+template <typename WriteItem>
+std::string timingFile(const char* root, int lines, bool backwards, WriteItem writeItem) {
+  std::string text = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<") + root + ">\n";
+  for (int line = 0; line < lines; ++line) text += writeItem(backwards ? lines - 1 - line : line);
+  return text + "</" + root + ">\n";
+}
+
+}  // namespace
+
+std::string longSubtitleFile(int lines, bool backwards) {
+  return timingFile("subtitle", lines, backwards, [](int at) {
+    return "<item start=\"" + timeOf(at * 2) + "\" end=\"" + timeOf(at * 2 + 1) + "\"><![CDATA[자막 " +
+           std::to_string(at) + "번째 줄]]></item>\n";
+  });
+}
+
+std::string longImageFile(int lines, bool backwards) {
+  return timingFile("image", lines, backwards, [](int at) {
+    return "<item start=\"" + timeOf(at * 2) + "\" href=\"p" + std::to_string(at) + ".jpg\"/>\n";
+  });
+}
+
 }  // namespace lumeno::audio::testing

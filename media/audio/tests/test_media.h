@@ -31,6 +31,12 @@ bool makeAudioBook(const std::filesystem::path& book, const std::string& mp3Byte
                    const std::vector<std::pair<std::string, std::string>>& extraEntries = {},
                    const bookpackage::Metadata& metadata = {});
 
+// Timing files of `lines` items 0.2 s apart ("aud/subtitle.xml"
+// with a line of text each, "aud/image.xml" naming "p<N>.jpg"), in order of
+// time or, for a hostile file, backwards.
+std::string longSubtitleFile(int lines, bool backwards = false);
+std::string longImageFile(int lines, bool backwards = false);
+
 // The bytes of a file, read whole.
 std::string fileBytes(const std::filesystem::path& file);
 

@@ -156,5 +156,29 @@ TEST_F(Wendle, TinyTimingEntriesGiveEmptyLists) {
   }
 }
 
+TEST_F(Wendle, TimingFilesOverTheLimitAreRefusedAndTheSoundStillOpens) {
+  const std::string padding(kTimingFileLimit, ' ');
+  const std::string images = "<image><item start=\"1\" href=\"p.jpg\"/>";
+  const std::string subtitles = "<subtitle><item start=\"0\" end=\"1\"><![CDATA[자막]]></item>";
+  struct Case {
+    std::string name;
+    std::string imageXml;
+    std::string subtitleXml;
+  } cases[] = {
+      {"long image list", images + padding + "</image>", subtitles + "</subtitle>"},
+      {"long subtitle list", images + "</image>", subtitles + padding + "</subtitle>"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testing::makeAudioBook(path("long.baud"), *mp3_,
+                                       {{"aud/image.xml", c.imageXml}, {"aud/subtitle.xml", c.subtitleXml}}));
+    auto book = player("long.baud");
+    ASSERT_TRUE(book->OpenPackage()) << c.name;
+    EXPECT_TRUE(book->OpenAudio()) << c.name;
+    EXPECT_EQ(book->GetImageList().size(), c.imageXml.size() > kTimingFileLimit ? 0u : 1u) << c.name;
+    EXPECT_EQ(book->GetSubtitleList().size(), c.subtitleXml.size() > kTimingFileLimit ? 0u : 1u) << c.name;
+    EXPECT_EQ(book->GetErrorCode(), kErrorTimingFileTooLarge) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace lumeno::audio

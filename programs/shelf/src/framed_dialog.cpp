@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "shelf_skin.h"
+#include "ui/screen_area.h"
 
 namespace lumeno::shelfapp {
 
@@ -165,12 +166,7 @@ void FramedDialog::placeCentred(bool onOwner) {
   QRect frame(QPoint(0, 0), size());
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   frame.moveCenter(onOwner && owner ? owner->frameGeometry().center() : area.center());
-  // Right and bottom edges come inside first, then left and top.
-  if (frame.right() > area.right()) frame.moveRight(area.right());
-  if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-  if (frame.left() < area.left()) frame.moveLeft(area.left());
-  if (frame.top() < area.top()) frame.moveTop(area.top());
-  move(frame.topLeft());
+  move(ui::MovedInside(frame, area).topLeft());
 }
 
 }  // namespace lumeno::shelfapp

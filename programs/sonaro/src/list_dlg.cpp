@@ -12,6 +12,7 @@
 namespace lumeno::sonaro {
 namespace {
 constexpr int kIdList = 1023;
+constexpr int kMargin = 13;
 
 // The player's own colours: the list on the top area's light grey in the
 // title's grey, framed by the control area, the heading on the subtitle
@@ -30,8 +31,8 @@ const char kListStyle[] =
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
 }  // namespace
 
-CListDlg::CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std::function<void(std::u16string)> open)
-    : QWidget(nullptr, Qt::Window), owner_(owner), open_(std::move(open)), volumes_(volumes) {
+CListDlg::CListDlg(QWidget* owner, const std::vector<ListedVolume>& volumes, std::function<void(size_t row)> open)
+    : QWidget(nullptr, Qt::Window), owner_(owner), open_(std::move(open)) {
   setWindowTitle(QStringLiteral("목록"));
   setWindowIcon(QIcon(SkinBitmap(128, true)));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -39,14 +40,13 @@ CListDlg::CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std
   palette.setColor(QPalette::Window, QColor(0x5B, 0x5B, 0x65));
   setPalette(palette);
   setAutoFillBackground(true);
+  list_ = new QTreeWidget(this);
   setFixedSize(300, 463);
   QFont font(QString::fromLatin1(ui::kInterfaceFontFamily));
   font.setPixelSize(13);
   setFont(font);
   setStyleSheet(QString::fromLatin1(kListStyle));
-  list_ = new QTreeWidget(this);
   list_->setObjectName(QString::number(kIdList));
-  list_->setGeometry(13, 13, 274, 437);
   list_->setColumnCount(1);
   list_->setHeaderLabels({QStringLiteral("제목")});
   // One column as wide as the list: a long title is cut with "…" and
@@ -56,7 +56,7 @@ CListDlg::CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std
   list_->setTextElideMode(Qt::ElideRight);
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (const SeriesVolume& volume : volumes_) {
+  for (const ListedVolume& volume : volumes) {
     const QString name = QString::fromStdU16String(volume.name);
     auto* item = new QTreeWidgetItem({name});
     item->setToolTip(0, name);
@@ -64,7 +64,7 @@ CListDlg::CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std
   }
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const int row = list_->indexOfTopLevelItem(item);
-    if (row >= 0 && size_t(row) < volumes_.size() && open_) open_(volumes_[size_t(row)].lendinfoPath);
+    if (row >= 0 && open_) open_(size_t(row));
   });
 }
 
@@ -85,6 +85,12 @@ void CListDlg::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   // Only the owner moves it: a drag elsewhere is taken back.
   if (pos() != place_) QTimer::singleShot(0, this, [this] { move(place_); });
+}
+
+void CListDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The list fills the window inside its frame, whatever height the owner gives it.
+  list_->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin));
 }
 
 void CListDlg::changeEvent(QEvent* event) {

@@ -1,6 +1,7 @@
-// `CListDlg`, the "목록" window: the volumes of the book's store series, in
-// a one-column list beside the player window.  A double click on a row asks
-// the player to open that volume.  The player places it and moves it along;
+// `CListDlg`, the "목록" window: the volumes of the book's series (on disk
+// and in the store's list), in a one-column list beside the player window,
+// as tall as the window.  A double click on a row asks the player to open
+// that volume.  The player places it and moves it along;
 // the window keeps the place its owner gave it, and restoring it from the
 // minimised state restores the player too.
 #pragma once
@@ -10,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "sonaro/series_list.h"
+#include "sonaro/volume_list.h"
 
 class QTreeWidget;
 
@@ -19,8 +20,8 @@ namespace lumeno::sonaro {
 class CListDlg : public QWidget {
   Q_OBJECT
  public:
-  // `open` receives the information-page address of a double-clicked row.
-  CListDlg(QWidget* owner, const std::vector<SeriesVolume>& volumes, std::function<void(std::u16string)> open);
+  // `open` receives the index of a double-clicked row.
+  CListDlg(QWidget* owner, const std::vector<ListedVolume>& volumes, std::function<void(size_t row)> open);
 
   // The place its owner gives it (the window's frame position).
   void SetPlace(const QPoint& place);
@@ -30,14 +31,14 @@ class CListDlg : public QWidget {
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPointer<QWidget> owner_;
   QTreeWidget* list_ = nullptr;
-  std::function<void(std::u16string)> open_;
-  std::vector<SeriesVolume> volumes_;
+  std::function<void(size_t row)> open_;
   QPoint place_;
   int selection_ = 0;
 };

@@ -29,6 +29,7 @@
 #include "sonaro/player_settings.h"
 #include "sonaro/volume_paths.h"
 #include "ui/qt_text.h"
+#include "ui/screen_area.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -62,6 +63,9 @@ QString SoundFailureText(int errorCode) {
       "삭제한 뒤 구매목록에서 다시 받아 주세요.");
 }
 
+const QString kTimingFileTooLarge =
+    QStringLiteral("그림·자막 목록 파일이 %1MB를 넘어 읽지 않았습니다. 그림과 자막 없이 재생합니다.")
+        .arg(audio::kTimingFileLimit >> 20);
 // The companion kind of a ".hul" file: the book is a volume of a store series.
 constexpr int kCompanionSeries = 2;
 
@@ -98,6 +102,13 @@ class CMainDlg::PositionEvent : public QEvent {
   PositionEvent(int generation, int position) : QEvent(kType), generation(generation), position(position) {}
   int generation;
   int position;
+};
+
+class CMainDlg::ListsReadEvent : public QEvent {
+ public:
+  static inline const QEvent::Type kType = QEvent::Type(QEvent::registerEventType());
+  explicit ListsReadEvent(int generation) : QEvent(kType), generation(generation) {}
+  int generation;
 };
 
 QMessageBox::Icon MessageIcon(const QString& title) {
@@ -182,7 +193,7 @@ CMainDlg::CMainDlg(AppRunEnv& runEnv, PlayerHost host) : runEnv_(runEnv), host_(
 CMainDlg::~CMainDlg() {
   relay_.reset();
   delete seriesWindow_.data();
-  if (engine_) engine_->Close();
+  closeEngine();
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -227,23 +238,30 @@ void CMainDlg::layoutControls() {
   subtitleButton_->setGeometry(246, 425 + shift, 41, 25);
   subtitleText_->setGeometry(34, 333, 234, 165);
   subtitleText_->setVisible(subtitlesShown_);
+  // Grown by the subtitle band, the window stays on its screen.
+  if (isVisible()) {
+    const QRect frame = frameGeometry();
+    const QRect inside = ui::MovedInside(frame, ui::ScreenAreaOf(*this, frame));
+    if (inside != frame) move(inside.topLeft());
+  }
   update();
 }
 
-bool CMainDlg::OpenBook() {
-  if (engine_) {
-    engine_->Close();
-    engine_.reset();
-  }
-  ++generation_;
+void CMainDlg::closeEngine() {
+  if (listsLoading_.valid()) listsLoading_.wait();
+  listsLoading_ = {};
   imageList_ = nullptr;
   subtitleList_ = nullptr;
+  if (engine_) engine_->Close();
+  engine_.reset();
+}
+
+bool CMainDlg::OpenBook() {
+  closeEngine();
+  ++generation_;
   const std::u16string& path = runEnv_.GetBookPath();
   auto fail = [&](const QString& text) {
-    if (engine_) engine_->Close();
-    engine_.reset();
-    imageList_ = nullptr;
-    subtitleList_ = nullptr;
+    closeEngine();
     host_.showMessage(QStringLiteral("에러"), text);
     update();
     return false;
@@ -260,10 +278,9 @@ bool CMainDlg::OpenBook() {
   engine_->SetNotify(&CMainDlg::notify, this);
   imageState_ = {};
   pictureHref_.reset();
-  imageList_ = &engine_->GetImageList();
   subtitleState_ = {};
   subtitleText_->SetText({});
-  subtitleList_ = &engine_->GetSubtitleList();
+  startReadingLists();
   atEnd_ = false;
   seekBar_->SetPos(0);
   volumeBar_->SetMax(65535);
@@ -272,6 +289,29 @@ bool CMainDlg::OpenBook() {
   openDevice(false);
   update();
   return true;
+}
+
+void CMainDlg::startReadingLists() {
+  audio::CWendle* engine = engine_.get();
+  const int generation = generation_.load();
+  listsLoading_ = std::async(std::launch::async, [this, engine, generation] {
+    engine->GetImageList();
+    engine->GetSubtitleList();
+    QCoreApplication::postEvent(this, new ListsReadEvent(generation));
+  });
+}
+
+void CMainDlg::takeLists() {
+  listsLoading_.get();
+  imageList_ = &engine_->GetImageList();
+  subtitleList_ = &engine_->GetSubtitleList();
+  if (!busy_) {
+    const int position = seekBar_->GetPos();
+    if (audio::SyncImage(*imageList_, position, imageState_)) showPicture();
+    if (audio::SyncSubtitle(*subtitleList_, position, subtitleState_)) subtitleText_->SetText(subtitleState_.shownText);
+  }
+  if (engine_->GetErrorCode() == audio::kErrorTimingFileTooLarge)
+    host_.showMessage(QStringLiteral("경고"), kTimingFileTooLarge);
 }
 
 bool CMainDlg::openDevice(bool asked) {
@@ -303,6 +343,10 @@ bool CMainDlg::event(QEvent* event) {
   if (event->type() == PositionEvent::kType) {
     const auto* position = static_cast<PositionEvent*>(event);
     if (position->generation == generation_.load() && engine_) OnPosition(position->position);
+    return true;
+  }
+  if (event->type() == ListsReadEvent::kType) {
+    if (static_cast<ListsReadEvent*>(event)->generation == generation_.load() && listsLoading_.valid()) takeLists();
     return true;
   }
   if (event->type() == ui::WindowMessageEvent::kType) {
@@ -394,6 +438,10 @@ void CMainDlg::OpenNeighbourVolume(int direction) {
     if (InStoreSeries()) SeriesStep(direction);
     return;
   }
+  openVolumeOnDisk(path);
+}
+
+void CMainDlg::openVolumeOnDisk(const std::u16string& path) {
   busy_ = true;
   runEnv_.SetLocalBook(path);
   if (OpenBook() && playButton_->GetState()) engine_->Play();
@@ -429,7 +477,9 @@ int CMainDlg::currentSeriesIndex() const {
 
 void CMainDlg::selectCurrentVolume() {
   if (!seriesWindow_) return;
-  if (const int index = currentSeriesIndex(); index >= 0) seriesWindow_->Select(index);
+  const std::u16string num = runEnv_.GetBookNum() + runEnv_.GetSplitNum() + runEnv_.GetFileType();
+  if (const int index = ListedVolumeIndex(listedVolumes_, runEnv_.GetBookPath(), num); index >= 0)
+    seriesWindow_->Select(index);
 }
 
 void CMainDlg::SeriesStep(int direction) {
@@ -440,7 +490,7 @@ void CMainDlg::SeriesStep(int direction) {
   if (target < 0 || size_t(target) >= seriesVolumes_.size()) return;
   const std::u16string url = seriesVolumes_[size_t(target)].lendinfoPath;
   OpenSeriesVolume(url);
-  if (seriesWindow_) seriesWindow_->Select(target);
+  selectCurrentVolume();
 }
 
 void CMainDlg::OpenSeriesVolume(const std::u16string& informationUrl) {
@@ -477,11 +527,24 @@ void CMainDlg::ShowSeriesWindow() {
   borderWidth_ = frameGeometry().width() - width();
   borderHeight_ = frameGeometry().height() - height();
   delete seriesWindow_.data();
-  seriesWindow_ = new CListDlg(this, seriesVolumes_, [this](std::u16string url) { OpenSeriesVolume(url); });
+  const std::u16string seriesAddress = engine_ ? engine_->GetMeta(u"lendinfo_path") : std::u16string();
+  listedVolumes_ = MergeVolumes(seriesVolumes_, VolumesOnDisk(runEnv_.GetBookPath(), seriesAddress));
+  seriesWindow_ = new CListDlg(this, listedVolumes_, [this](size_t row) { OpenListedVolume(row); });
   seriesWindow_->setFixedSize(width(), height());
   placeSeriesWindow(frameGeometry());
   seriesWindow_->show();
   selectCurrentVolume();
+}
+
+void CMainDlg::OpenListedVolume(size_t row) {
+  if (row >= listedVolumes_.size()) return;
+  const ListedVolume volume = listedVolumes_[row];
+  if (volume.path.empty()) {
+    OpenSeriesVolume(volume.lendinfoPath);
+    selectCurrentVolume();
+  } else {
+    openVolumeOnDisk(volume.path);
+  }
 }
 
 void CMainDlg::placeSeriesWindow(const QRect& frame) {
@@ -537,6 +600,8 @@ void CMainDlg::OnList() {
 }
 
 void CMainDlg::OnSubtitle() {
+  // Whether the book has subtitles is known once its lists are read.
+  if (listsLoading()) return;
   if (!subtitleList_ || subtitleList_->empty()) {
     host_.showMessage(QStringLiteral("알림"), QStringLiteral("지원 되지 않는 기능입니다"));
     return;
@@ -583,12 +648,7 @@ void CMainDlg::EndDialog(int exitCode) {
   if (ended_) return;
   ended_ = true;
   ++generation_;
-  if (engine_) {
-    engine_->Close();
-    engine_.reset();
-  }
-  imageList_ = nullptr;
-  subtitleList_ = nullptr;
+  closeEngine();
   seriesVolumes_.clear();
   delete seriesWindow_.data();
   relay_.reset();

@@ -8,7 +8,9 @@
 //
 // The engine reports progress on its own thread; the report reaches the
 // window as a posted event carrying the engine's generation, so a report
-// from a volume already closed is dropped.  Messages for the user go
+// from a volume already closed is dropped.  A book's timed lists are read on
+// a thread of their own, so a long list keeps neither the window nor the
+// sound waiting; the pictures and subtitles follow the sound once read.  Messages for the user go
 // through a presenter the tests replace.
 #pragma once
 
@@ -21,6 +23,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "runenv/app_run_env.h"
 #include "sonaro/retrieve_jobs.h"
 #include "sonaro/series_list.h"
+#include "sonaro/volume_list.h"
 #include "ui/strip_button.h"
 #include "ui/window_message_relay.h"
 
@@ -109,6 +113,9 @@ class CMainDlg : public QWidget {
   void SeriesPrevious() { SeriesStep(-1); }
   void OpenSeriesVolume(const std::u16string& informationUrl);
   void ShowSeriesWindow();
+  // Opens the series window's row: from disk when it is there, else
+  // through the store.
+  void OpenListedVolume(size_t row);
 
   // For tests and screenshots.
   audio::CWendle* engine() const { return engine_.get(); }
@@ -128,9 +135,12 @@ class CMainDlg : public QWidget {
   bool subtitlesShown() const { return subtitlesShown_; }
   bool playThisOnly() const { return playThisOnly_; }
   bool busy() const { return busy_; }
+  // The current volume's timed lists are still being read.
+  bool listsLoading() const { return listsLoading_.valid(); }
   bool hasEnded() const { return ended_; }
   CListDlg* seriesWindow() const { return seriesWindow_; }
   const std::vector<SeriesVolume>& seriesVolumes() const { return seriesVolumes_; }
+  const std::vector<ListedVolume>& listedVolumes() const { return listedVolumes_; }
   bool seriesFetched() const { return seriesFetched_; }
 
  protected:
@@ -143,9 +153,16 @@ class CMainDlg : public QWidget {
 
  private:
   class PositionEvent;
+  class ListsReadEvent;
   static void notify(void* user, int durationMs, int positionMs);
 
   bool OpenBook();
+  // Reads the engine's timed lists on a thread of their own; the window
+  // takes them when it is told they are read.
+  void startReadingLists();
+  void takeLists();
+  // Closes and drops the engine, once its lists are no longer being read.
+  void closeEngine();
   // Opens the engine's sound device; without one, says so in the window
   // (the first time, or when `asked` by a press of play) and logs why once.
   bool openDevice(bool asked);
@@ -161,6 +178,7 @@ class CMainDlg : public QWidget {
   const QImage& pictureImage();
   void drawClippedText(QPainter& painter, const QRect& rect, const QString& text);
   void SeriesStep(int direction);
+  void openVolumeOnDisk(const std::u16string& path);
   int currentSeriesIndex() const;
   void selectCurrentVolume();
   void placeSeriesWindow(const QRect& frame);
@@ -172,6 +190,7 @@ class CMainDlg : public QWidget {
   bool busy_ = false;
   const audio::CImg* imageList_ = nullptr;
   const audio::CSubtitle* subtitleList_ = nullptr;
+  std::future<void> listsLoading_;
   audio::ImageSyncState imageState_;
   audio::SubtitleSyncState subtitleState_;
   int durationMs_ = 0;
@@ -205,6 +224,7 @@ class CMainDlg : public QWidget {
   NoticeBand* soundNotice_ = nullptr;
   bool seriesFetched_ = false;
   std::vector<SeriesVolume> seriesVolumes_;
+  std::vector<ListedVolume> listedVolumes_;  // the series window's rows
   RetrieveJobList jobList_;
   QPointer<CListDlg> seriesWindow_;
   int borderWidth_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <atomic>
 
@@ -39,6 +40,7 @@ class PlayerWindow : public ::testing::Test {
     runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + book + u"\"");
     auto window = std::make_unique<CMainDlg>(*runEnv, recorded.host());
     window->OnInitDialog();
+    EXPECT_TRUE(fixture.pumpUntil([&] { return !window->listsLoading(); }));
     return window;
   }
   PlayerFixture fixture;
@@ -185,6 +187,23 @@ TEST_F(PlayerWindow, PicturesAndSubtitlesSwitchAtTheirTimes) {
   EXPECT_EQ(window->subtitleText()->GetText(), u"첫째 자막: 언덕 위의 집");
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, track.center().y()));
   testing::saveScreenshot(*window, "player-picture");
+}
+
+// Grown by the subtitle band, a window near its screen's bottom moves up
+// to stay on the screen (to its top when the screen is lower than the window).
+TEST_F(PlayerWindow, TheWindowGrownBySubtitlesStaysOnItsScreen) {
+  auto window = open(fixture.volume(1));
+  window->show();
+  const QRect area = window->screen()->availableGeometry();
+  window->move(area.left() + 10, area.bottom() + 1 - window->frameGeometry().height());
+  ASSERT_TRUE(fixture.pumpUntil([&] { return window->frameGeometry().bottom() == area.bottom(); }));
+  window->OnSubtitle();
+  ASSERT_TRUE(window->subtitlesShown());
+  EXPECT_TRUE(fixture.pumpUntil([&] {
+    const QRect frame = window->frameGeometry();
+    return frame.height() > 463 && (area.contains(frame) || frame.top() == area.top());
+  })) << window->frameGeometry().top()
+      << " " << window->frameGeometry().bottom() << " in " << area.bottom();
 }
 
 TEST_F(PlayerWindow, ThePlaySettingIsRememberedAcrossRuns) {
@@ -386,6 +405,20 @@ TEST_F(PlayerWindow, KeysAndAnotherProgramsCloseEndIt) {
   ASSERT_TRUE(fixture.pumpUntil([&] { return window->hasEnded(); }));
   EXPECT_EQ(recorded.exitCodes, std::vector<int>{kExitCancel});
   EXPECT_FALSE(window->engine());
+}
+
+TEST_F(PlayerWindow, ATimingFileOverItsLimitIsToldAndTheSoundStillPlays) {
+  const auto book = fixture.books() / "10000099201.baud";
+  const std::string subtitles = "<subtitle>" + std::string(audio::kTimingFileLimit, ' ') + "</subtitle>";
+  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep()),
+                                            {{"aud/subtitle.xml", subtitles}}));
+  auto window = open(fromNativePath(book));
+  ASSERT_TRUE(window->engine());
+  ASSERT_EQ(recorded.messages.size(), 1u);
+  EXPECT_EQ(recorded.messages[0].first, QStringLiteral("경고"));
+  EXPECT_TRUE(recorded.messages[0].second.contains(QStringLiteral("32MB")))
+      << recorded.messages[0].second.toStdString();
+  EXPECT_TRUE(window->playButton()->GetState());
 }
 
 TEST_F(PlayerWindow, SubtitlesAskedForInABookWithoutThemAreRefused) {

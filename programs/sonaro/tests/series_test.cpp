@@ -34,9 +34,12 @@ namespace fs = std::filesystem;
 // sideways scroll bar.
 TEST(SeriesWindow, ATitleTooLongIsCutNotScrolled) {
   testing::ensureApplication();
-  const std::vector<SeriesVolume> volumes = {
-      {u"10000000801D", u"1권", u"http://127.0.0.1/1"},
-      {u"10000000802D", u"소리 이야기 2권: 바닷가 마을에서 들려오는 아주 긴 이야기의 둘째 권", u"http://127.0.0.1/2"},
+  const std::vector<ListedVolume> volumes = {
+      {u"10000000801D", u"1권", {}, u"http://127.0.0.1/1"},
+      {u"10000000802D",
+       u"소리 이야기 2권: 바닷가 마을에서 들려오는 아주 긴 이야기의 둘째 권",
+       {},
+       u"http://127.0.0.1/2"},
   };
   CListDlg window(nullptr, volumes, {});
   window.show();
@@ -160,6 +163,27 @@ TEST_F(SeriesVolumes, ADownloadedVolumeWithoutCompanionStepsOnThroughItsSeries) 
   EXPECT_TRUE(window->engine()->IsAudioOpen());
 }
 
+// A volume of the series already on disk (the shelf downloaded both) is
+// listed once, and opened from there, not downloaded again.
+TEST_F(SeriesVolumes, AVolumeOnDiskIsListedOnceAndOpenedFromThere) {
+  const fs::path second = fixture.books() / "10000001602.baud";
+  ASSERT_TRUE(audio::testing::makeAudioBook(
+      second, sweep(), {},
+      {{"split_name", "2권"}, {"lendinfo_path", store->url("/audio/lendinfo_series.asp?series_num=200000003")}}));
+  QTest::mouseClick(testing::findChild<QAbstractButton>(*window, kIdList), Qt::LeftButton);
+  ASSERT_TRUE(window->seriesWindow());
+  ASSERT_EQ(window->listedVolumes().size(), 2u);
+  EXPECT_EQ(window->listedVolumes()[1].name, u"2권");
+  EXPECT_EQ(window->listedVolumes()[1].path, fromNativePath(second));
+  window->OpenListedVolume(1);
+  EXPECT_TRUE(recorded.messages.empty()) << recorded.messages[0].second.toStdString();
+  EXPECT_EQ(runEnv->GetBookPath(), fromNativePath(second));
+  EXPECT_FALSE(fs::exists(audioFolder() / "10000001602.baud")) << "downloaded again";
+  ASSERT_TRUE(window->engine());
+  EXPECT_TRUE(window->engine()->IsAudioOpen());
+  EXPECT_EQ(window->seriesWindow()->selection(), 1);
+}
+
 class StalledDownload : public SeriesVolumes {
   lumeno::testing::StoreSimulatorOptions storeOptions() override { return {{}, false, {"stall:shelf.book_file=20000"}}; }
 };
@@ -189,8 +213,10 @@ TEST_F(FailingList, AFailedFetchIsReportedAndAskedAgainNextTime) {
   ASSERT_EQ(recorded.messages.size(), 1u);
   EXPECT_EQ(recorded.messages[0].second, QStringLiteral("정보 조회에 실패 하였습니다."));
   EXPECT_FALSE(window->seriesFetched());
-  ASSERT_TRUE(window->seriesWindow()) << "shown empty";
-  EXPECT_EQ(window->seriesWindow()->list()->topLevelItemCount(), 0);
+  ASSERT_TRUE(window->seriesWindow()) << "shown with the volume on disk";
+  EXPECT_EQ(window->seriesWindow()->list()->topLevelItemCount(), 1);
+  // Its package names no volume: the row shows the file's name.
+  EXPECT_EQ(window->seriesWindow()->list()->topLevelItem(0)->text(0), QStringLiteral("10000000801.baud"));
   QTest::mouseClick(list, Qt::LeftButton);
   QTest::mouseClick(list, Qt::LeftButton);
   EXPECT_TRUE(window->seriesFetched());

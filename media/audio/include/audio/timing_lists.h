@@ -9,22 +9,35 @@
 // came first in the file is found last by a walk from the head.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumeno::audio {
 
-struct CImgItem {
-  virtual ~CImgItem() = default;
+// The virtual destructor every item kind has, declared once here so the
+// kinds keep their implicit moves: a list of many lines is sorted by moving
+// its items, not by copying their texts.
+struct TimedItem {
+  TimedItem() = default;
+  TimedItem(const TimedItem&) = default;
+  TimedItem(TimedItem&&) noexcept = default;
+  TimedItem& operator=(const TimedItem&) = default;
+  TimedItem& operator=(TimedItem&&) noexcept = default;
+  virtual ~TimedItem() = default;
+};
+
+struct CImgItem : TimedItem {
   std::u16string start;
   std::u16string href;  // entry name below "aud/"
   int startMs = 0;
 };
 
-struct CSubtitleItem {
-  virtual ~CSubtitleItem() = default;
+struct CSubtitleItem : TimedItem {
   std::u16string start;
   std::u16string end;
   std::u16string text;
@@ -33,8 +46,7 @@ struct CSubtitleItem {
 };
 
 // The third timed list: built and handed out, filled by no file.
-struct CVibItem {
-  virtual ~CVibItem() = default;
+struct CVibItem : TimedItem {
   std::u16string texts[4];
   int startMs = 0;
   int endMs = 0;
@@ -47,9 +59,29 @@ class TimedList {
   virtual ~TimedList() = default;
   // Inserts a copy before the first item whose start is at or after its own.
   void add(const Item& item) {
-    auto at = items_.begin();
-    while (at != items_.end() && at->startMs < item.startMs) ++at;
-    items_.insert(at, item);
+    items_.insert(std::partition_point(items_.begin(), items_.end(),
+                                       [&](const Item& placed) { return placed.startMs < item.startMs; }),
+                  item);
+  }
+  // Replaces the items with these, in file order, placed as add would place
+  // them one after another (equal starts end up last first).  The order is
+  // found on the indexes and the items moved into it in place: a file of
+  // many lines, in any order, is read in n log n without a second list.
+  void assign(std::vector<Item> items) {
+    std::vector<size_t> order(items.size());  // order[k]: the item that goes to k
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return items[a].startMs != items[b].startMs ? items[a].startMs < items[b].startMs : a > b;
+    });
+    for (size_t start = 0; start < order.size(); ++start) {
+      if (order[start] == start) continue;
+      Item held = std::move(items[start]);
+      size_t at = start;
+      for (; order[at] != start; at = std::exchange(order[at], at)) items[at] = std::move(items[order[at]]);
+      items[at] = std::move(held);
+      order[at] = at;
+    }
+    items_ = std::move(items);
   }
   void clear() { items_.clear(); }
   size_t size() const { return items_.size(); }
@@ -74,6 +106,12 @@ int ParseTimeMs(std::u16string_view text);
 
 // "mm:ss.hh", or "mmm:ss.hh" once the minutes pass 99.
 std::u16string FormatTimeMs(int ms);
+
+// A timing file is parsed whole, at several times its size in memory.  A
+// subtitle line every two seconds through a 24-hour recording is 43,200
+// lines, about 4 MiB written out with a sentence each; a file over eight
+// times that is no real book's and is refused before it is inflated.
+inline constexpr uint64_t kTimingFileLimit = 32u << 20;
 
 // Fill the lists from a timing file's bytes (UTF-8, the system code page or
 // UTF-16 with a byte-order mark).  A file that does not parse, or whose root

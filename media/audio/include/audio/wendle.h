@@ -9,12 +9,20 @@
 // OpenAudio; SetNotify, the lists; Prepare; then Play, Pause, Seek,
 // SetVolume and the readers in any order from the same thread; Close (or
 // the destructor).  The notification runs on the engine's play thread.
+// The lists may instead be read on one other thread (a long list takes a
+// while to read) while that thread goes on with the rest; the package's
+// readers take turns, and the lists are the caller's to use once that
+// thread has ended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/ffmpeg_wrap.h"
@@ -50,6 +58,9 @@ inline constexpr int kErrorSoundDevice = 4097;
 // errorCode after OpenAudio refused a recording larger than a package entry
 // may be (so, unread).
 inline constexpr int kErrorSoundTooLarge = 4098;
+// errorCode after a timing file over kTimingFileLimit, whose list stays
+// empty.
+inline constexpr int kErrorTimingFileTooLarge = 4099;
 
 // Makes the sink a prepared engine plays through.
 using PcmSinkFactory = std::function<std::unique_ptr<PcmSink>()>;
@@ -172,12 +183,17 @@ class CWendlePlayer final : public CWendle {
 
  private:
   bool readEntry(std::u16string_view name, std::vector<uint8_t>& bytes) const;
+  // The bytes of a timing file; none when it is missing, and none with
+  // errorCode set when it is over kTimingFileLimit.
+  std::optional<std::string_view> readTimingFile(const std::u16string& name);
 
   PcmSinkFactory makeSink_;
   std::u16string spare_[3];
   std::u16string title_, author_, publisher_, splitName_;
   bookpackage::PackageHolder package_;
-  int errorCode_ = 0;
+  // Held by every read of the package once it is open.
+  mutable std::mutex packageMutex_;
+  std::atomic<int> errorCode_ = 0;
   bool canOpen_ = false;
   FFmpegDecoder* decoder_ = nullptr;
   bool audioOpen_ = false;
