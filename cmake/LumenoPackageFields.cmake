@@ -12,7 +12,10 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   set(tree "${deb}.fields")
   file(REMOVE_RECURSE "${tree}")
   execute_process(COMMAND ${LUMENO_DPKG_DEB} --raw-extract "${deb}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
-  file(APPEND "${tree}/DEBIAN/control" "Built-Using: ${CPACK_LUMENO_BUILT_USING}\n")
+  # The field joins the package's one stanza, whatever blank line ends it.
+  file(READ "${tree}/DEBIAN/control" control)
+  string(STRIP "${control}" control)
+  file(WRITE "${tree}/DEBIAN/control" "${control}\nBuilt-Using: ${CPACK_LUMENO_BUILT_USING}\n")
   execute_process(COMMAND ${LUMENO_DPKG_DEB} --root-owner-group -Zgzip --build "${tree}" "${deb}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${tree}")
