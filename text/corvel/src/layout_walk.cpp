@@ -451,8 +451,8 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   const int32_t top = onPage ? std::clamp(style.topPx, -kFarOff, kFarOff) : context.penY;
   const int32_t placedWidth = onPage ? std::max(0, pageWidth - left) : pageWidth;
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
-  CBlockBox* box = state.registerBox(
-      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength}, &element, pageWidth / 2));
+  CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength},
+                                                                 &element, state.layout->rootBlock().columnFloor));
   if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
   box->dirty = 1;  // sized even when nothing is put in it
   box->parent = context.block;

@@ -234,6 +234,8 @@ FloatList& LayoutState::newFloatList() {
 
 bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layout) {
   LayoutState state(host, document, layout);
+  // A pre-paginated page is drawn as it was designed, sides and all.
+  if (host.placesPositionedBlocks) layout.rootBlock().columnFloor = 0;
   layout.startPage(layout.rootBlock(), 0);
   FloatList& rootFloats = state.newFloatList();
   state.current = std::make_unique<LayoutContext>(state, rootFloats, false, layout.rootBlock());
