@@ -458,6 +458,7 @@ void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
 
 FooterState CEpubFamilyPlayer::ShownFooter() {
   FooterState state;
+  if (!engine_) return state;
   // Blank halves of spreads are no pages of the book: they are not counted,
   // and have no number.
   int32_t number = currentPage_ - engine_->BlankPagesBefore(currentPage_);
