@@ -91,7 +91,8 @@ void IBox::setEdgeSums() {
 
 // ---- CBlockBox ----
 
-CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IBox(kBlockBox), element(blockElement) {
+CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int32_t floor)
+    : IBox(kBlockBox), element(blockElement) {
   x = position.x;
   y = position.y;
   width = available.cx;
@@ -99,18 +100,14 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IB
   if (!element) {
     contentWidth = width;
     contentHeight = height;
+    columnFloor = floor;
     return;
   }
   StyleRecord& style = mutableStyleOf(element);
   floatCode = style.box.floatCode;
   if (floatCode == kFloatLeft || floatCode == kFloatRight) shrinkToFit = 1;
   resolveEdges(style);
-  // Margins that leave the content no room at all (a sidebar's margin on a
-  // narrow page) are dropped, so the content stays on the page.
-  if (edgeLeft + edgeRight > width && marginLeft + marginRight > 0) {
-    marginLeft = marginRight = 0;
-    setEdgeSums();
-  }
+  keepColumn(floor);
   x += marginLeft;
   y += marginTop;
   const BoxStyle& box = style.box;
@@ -123,6 +120,21 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement) : IB
   contentWidth = withinRoom(contentWidth);
   contentHeight = box.heightPx == kAutoLength ? height : box.heightPx;
   flags = borderAndBackgroundFlags(*this, style);
+  columnFloor = box.widthPx == kAutoLength && box.maxWidthPx == 0 ? floor : std::min(floor, contentWidth / 2);
+}
+
+// Side margins, borders and padding that would leave the text column
+// narrower than the floor (a specification's wide margins, nested boxes
+// each with a thick border, a sidebar's margin on a narrow page) are scaled
+// down together until it is that wide, as reading systems keep a column
+// readable whatever a book's CSS asks; top and bottom stay as given.
+void CBlockBox::keepColumn(int32_t floor) {
+  const int64_t sides = int64_t(edgeLeft) + edgeRight;
+  const int64_t room = std::max(0, width - std::clamp(floor, 0, std::max(width, 0)));
+  if (sides <= room) return;
+  for (int32_t* side : {&marginLeft, &borderLeft, &paddingLeft, &marginRight, &borderRight, &paddingRight})
+    *side = int32_t(*side * room / sides);
+  setEdgeSums();
 }
 
 // Fixed widths, max-widths used as widths and min-widths never take a block
@@ -182,7 +194,8 @@ void CBlockBox::setWidth(int32_t w) {
 }
 
 std::unique_ptr<CBlockBox> cloneBlockForPage(CBlockBox& block) {
-  auto clone = std::make_unique<CBlockBox>(POINT{block.x, block.y}, SIZE{block.width, block.height}, nullptr);
+  auto clone =
+      std::make_unique<CBlockBox>(POINT{block.x, block.y}, SIZE{block.width, block.height}, nullptr, block.columnFloor);
   clone->cloneFlag = 1;
   clone->source = &block;
   clone->element = block.element;

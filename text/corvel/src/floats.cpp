@@ -84,9 +84,9 @@ void startFloat(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
   CBlockBox& block = *context.block;
   resolveBoxSizes(context, element, block.contentWidth, block.contentHeight);
-  CBlockBox* floatBox =
-      state.registerBox(std::make_unique<CBlockBox>(POINT{block.x + block.paddingLeft + block.borderLeft, context.penY},
-                                                    SIZE{block.contentWidth, block.contentHeight}, &element));
+  CBlockBox* floatBox = state.registerBox(
+      std::make_unique<CBlockBox>(POINT{block.x + block.paddingLeft + block.borderLeft, context.penY},
+                                  SIZE{block.contentWidth, block.contentHeight}, &element, block.columnFloor));
   // A float at the top level lives in the box list and its float list only.
   if (context.inFloat)
     block.appendChild(floatBox);

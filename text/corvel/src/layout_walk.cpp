@@ -202,8 +202,9 @@ void lineBreak(LayoutContext& context, CPellin& element) {
 
 void makeRule(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
-  CBlockBox* rule = state.registerBox(std::make_unique<CBlockBox>(
-      POINT{context.penX, context.penY}, SIZE{context.availableWidth, context.availableHeight}, &element));
+  CBlockBox* rule = state.registerBox(std::make_unique<CBlockBox>(POINT{context.penX, context.penY},
+                                                                  SIZE{context.availableWidth, context.availableHeight},
+                                                                  &element, context.block->columnFloor));
   context.currentBox->appendChild(rule);
   checkNewBlock(context, *rule);
   takePendingBreak(context, *rule, false);
@@ -450,8 +451,8 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   const int32_t top = onPage ? std::clamp(style.topPx, -kFarOff, kFarOff) : context.penY;
   const int32_t placedWidth = onPage ? std::max(0, pageWidth - left) : pageWidth;
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
-  CBlockBox* box = state.registerBox(
-      std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength}, &element));
+  CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength},
+                                                                 &element, state.layout->rootBlock().columnFloor));
   if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
   box->dirty = 1;  // sized even when nothing is put in it
   box->parent = context.block;
@@ -475,7 +476,8 @@ void startBlock(LayoutContext& context, CPellin& element) {
   clearFloats(styleOf(&element).box.clearCode, context.penY, *context.floats);
   resolveBoxSizes(context, element, context.block->contentWidth, context.block->contentHeight);
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
-      POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element));
+      POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element,
+      context.block->columnFloor));
   // Adjoining margins of two blocks collapse to the larger one.  A block
   // after a line does not collapse: lines have no margins.
   if (previous) {

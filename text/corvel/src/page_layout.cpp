@@ -16,7 +16,8 @@ namespace Qorin {
 // ---- PageLayout ----
 
 PageLayout::PageLayout(int32_t width, int32_t height) : pageWidth(width), pageHeight(height) {
-  registerBox(std::make_unique<CBlockBox>(POINT{0, 0}, SIZE{pageWidth, kAutoLength}, nullptr));
+  // The page's column: the sides of the blocks in it leave at least half of it.
+  registerBox(std::make_unique<CBlockBox>(POINT{0, 0}, SIZE{pageWidth, kAutoLength}, nullptr, pageWidth / 2));
 }
 
 void PageLayout::registerBox(std::unique_ptr<IBox> box) {
@@ -233,6 +234,8 @@ FloatList& LayoutState::newFloatList() {
 
 bool layoutDocument(LayoutHost& host, RenderDocument& document, PageLayout& layout) {
   LayoutState state(host, document, layout);
+  // A pre-paginated page is drawn as it was designed, sides and all.
+  if (host.placesPositionedBlocks) layout.rootBlock().columnFloor = 0;
   layout.startPage(layout.rootBlock(), 0);
   FloatList& rootFloats = state.newFloatList();
   state.current = std::make_unique<LayoutContext>(state, rootFloats, false, layout.rootBlock());

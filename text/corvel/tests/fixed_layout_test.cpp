@@ -197,5 +197,25 @@ TEST(FixedLayout, HostileSizesAndOffsetsStayBounded) {
   EXPECT_EQ(drawn(fixture.render).find('r'), std::string::npos) << "the block lies far off the page";
 }
 
+// A pre-paginated page is drawn as it was designed: a side margin wider
+// than half the page keeps its width there (a reflowable page would scale
+// it down to leave the text half the page).
+TEST(FixedLayout, APrePaginatedPageKeepsItsWideSideMargins) {
+  RenderFixture fixture;
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(
+      kDoc, xhtml("<div style=\"margin-left: 300px; padding-bottom: 150px; line-height: 20px; "
+                  "background-color: #00FF00\">&#160;</div>",
+                  "<meta name=\"viewport\" content=\"width=400, height=200\"/><style>body { margin: 0 }</style>")));
+  auto bitmap = lumeno::Bitmap::create(400, 200);
+  lumeno::DeviceContext dc;
+  dc.selectBitmap(bitmap.get());
+  const RECT area{0, 0, 400, 200};
+  dc.fillRect(area, 0xFFFFFF);
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, &dc, &area, nullptr, nullptr));
+  EXPECT_EQ(bitmap->pixel(250, 100) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(bitmap->pixel(350, 100) & 0xFFFFFF, 0x00FF00u);
+}
+
 }  // namespace
 }  // namespace Qorin

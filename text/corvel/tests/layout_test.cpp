@@ -58,6 +58,42 @@ TEST(Layout, BlockBordersSpanTheAvailableWidthAndFloatsShrink) {
   EXPECT_EQ(floated->outerWidth(), 14 * 8 + 4 + 5 + 5);
 }
 
+// Side margins, borders and padding never leave the text column narrower
+// than half the page's (or than half a narrower box that sets its width):
+// past that they are scaled down together; top and bottom stay as given.
+TEST(Layout, WideSidesLeaveTheTextColumnHalfThePage) {
+  struct Case {
+    const char* body;
+    const char* style;
+    int32_t left, width, top;  // the paragraph's text column and its top
+  };
+  const Case cases[] = {
+      // A specification's margins (6em and 15em of 17 px): 357 px asked, 200 left.
+      {"<p>text</p>", "body { margin: 0 15em 0 6em } p { margin: 0 }", 57, 201, 0},
+      // Sides that leave half the page stay as they are.
+      {"<p>text</p>", "body { margin: 0 50px } p { margin: 0 }", 50, 300, 0},
+      {"<p>text</p>", "body { margin: 10px 0 0 0 } p { margin: 0 60px; padding: 0 40px }", 100, 200, 10},
+      // Nested boxes, each with a 40 px border and padding on both sides: the
+      // inner one's sides shrink to a quarter, its top border stays.
+      {"<div><div><p>text</p></div></div>", "body, p { margin: 0 } div { border: 40px solid black; padding: 0 40px }",
+       100, 200, 80},
+      // A margin wider than the page.
+      {"<p>text</p>", "body { margin: 0 } p { margin: 0 0 0 500px }", 200, 200, 0},
+      // A box narrower than half the page keeps the sides of what is in it.
+      {"<div><p>text</p></div>", "body { margin: 0 } div { width: 150px } p { margin: 0; padding: 0 10px }", 10, 130,
+       0},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(400, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body, c.style);
+    CBlockBox* paragraph = blockNamed(*laidOut.layout, u"p");
+    ASSERT_TRUE(paragraph) << c.style;
+    EXPECT_EQ(paragraph->x + paragraph->borderLeft + paragraph->paddingLeft, c.left) << c.style;
+    EXPECT_EQ(paragraph->contentWidth, c.width) << c.style;
+    EXPECT_EQ(paragraph->y + paragraph->borderTop + paragraph->paddingTop, c.top) << c.style;
+  }
+}
+
 TEST(Layout, LeadingBreakAddsALineHeightWithoutALine) {
   LayoutFixture fixture(300, 400);
   LaidOutDocument laidOut = fixture.layOutBody("<div><br/>text</div>");

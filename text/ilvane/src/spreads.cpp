@@ -3,6 +3,8 @@
 // other side, and a pre-paginated page shown alone (centred, or in a book or
 // item whose spread is "none") starts a spread and has it to itself.  In
 // one-page view no blank page is made.
+#include <algorithm>
+
 #include "platform/export_boundary.h"
 #include "reader.h"
 
@@ -62,6 +64,23 @@ LUMENO_API uint8_t EpubReader_isPageAlone(EpubReader* reader, int32_t page) {
     if (!reader->twoPageSpreads || !locatePage(*reader, page, location)) return uint8_t(0);
     const EpubSpineItem& item = reader->items[location.item];
     return uint8_t(standsAlone(*reader, item) && location.pageInItem >= 0 && location.pageInItem < item.pageCount);
+  });
+}
+
+LUMENO_API int32_t EpubReader_getBlankPagesBefore(EpubReader* reader, int32_t page) {
+  if (!reader) return 0;
+  return lumeno::guarded(0, [&] {
+    std::lock_guard guard(reader->lock);
+    int32_t blanks = 0, start = 0;
+    for (const EpubSpineItem& item : reader->items) {
+      if (start >= page) break;
+      // The item's pages from start: its blanks before, its own, its blanks after.
+      const int32_t within = page - start;
+      blanks += std::min(within, item.blankBefore);
+      blanks += std::clamp(within - item.blankBefore - item.pageCount, 0, item.blankAfter);
+      start += bookPagesOf(item);
+    }
+    return blanks;
   });
 }
 

@@ -81,6 +81,31 @@ TEST_F(SpreadBook, BlankPagesHoldNoObjectsAndStandWhereTheirItemStartsOrEnds) {
   }
 }
 
+// A person counts the book's pages: the blank halves of spreads are not
+// among them, so the last page's number is the number of the book's pages.
+TEST_F(SpreadBook, BlankPagesAreNotCountedAmongTheBooksPages) {
+  struct Case {
+    bool twoPages;
+    bool rightToLeft;
+    std::vector<int32_t> blanksBefore;  // for each book page and the page count
+  };
+  const Case cases[] = {
+      {false, false, {0, 0, 0, 0, 0, 0, 0}},
+      // a - b - c - - d e e
+      {true, false, {0, 0, 1, 1, 2, 2, 3, 4, 4, 4, 4}},
+      // a b c - d e e
+      {true, true, {0, 0, 0, 0, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EpubReader_setSpreads(reader(), c.twoPages, c.rightToLeft, 0);
+    ASSERT_EQ(EpubReader_getPageCount(reader()) + 1, int32_t(c.blanksBefore.size()));
+    for (int32_t page = 0; page < int32_t(c.blanksBefore.size()); ++page)
+      EXPECT_EQ(EpubReader_getBlankPagesBefore(reader(), page), c.blanksBefore[size_t(page)])
+          << c.twoPages << c.rightToLeft << " page " << page;
+  }
+  EXPECT_EQ(EpubReader_getBlankPagesBefore(nullptr, 3), 0);
+}
+
 TEST_F(SpreadBook, PrePaginatedPagesGiveTheirViewportSize) {
   EpubReader_setSpreads(reader(), 1, 0, 0);
   // a - b - c - - d e e, as above; the fake's viewports are 900 x 600.

@@ -129,6 +129,10 @@ int32_t CEpubEngineWrap::SetSpreads(bool twoPages, bool rightToLeft, bool portra
 
 bool CEpubEngineWrap::IsPageAlone(int32_t page) { return reader_ && api_.isPageAlone(reader_, page) != 0; }
 
+int32_t CEpubEngineWrap::BlankPagesBefore(int32_t page) {
+  return reader_ ? api_.getBlankPagesBefore(reader_, page) : 0;
+}
+
 SIZE CEpubEngineWrap::FixedPageSize(int32_t page) {
   SIZE size{0, 0};
   if (!reader_ || !api_.getFixedPageSize(reader_, page, &size)) return SIZE{0, 0};

@@ -48,9 +48,15 @@ PageGeometry CEpubFamilyPlayer::ShownGeometry() const {
   // A pre-paginated page shown alone takes the whole spread.
   if (geometry.twoPageView && engine_ && engine_->IsPageAlone(currentPage_)) geometry.twoPageView = false;
   if (geometry.twoPageView && engine_) {
-    const SIZE first = engine_->FixedPageSize(currentPage_);
+    SIZE first = engine_->FixedPageSize(currentPage_);
     const bool secondShown = currentPage_ + 1 < pageCount_;
-    const SIZE second = secondShown ? engine_->FixedPageSize(currentPage_ + 1) : SIZE{0, 0};
+    SIZE second = secondShown ? engine_->FixedPageSize(currentPage_ + 1) : SIZE{0, 0};
+    // A blank half is as large as the page beside it, so that page is drawn
+    // at the size of the pages of the spreads around it.
+    if (engine_->IsPageBlank(currentPage_))
+      first = second;
+    else if (secondShown && engine_->IsPageBlank(currentPage_ + 1))
+      second = first;
     if (first.cx > 0 && (!secondShown || second.cx > 0)) {
       geometry.fixedPages[0] = first;
       geometry.fixedPages[1] = second;
@@ -453,13 +459,25 @@ void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
 
-void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
+FooterState CEpubFamilyPlayer::ShownFooter() {
   FooterState state;
-  state.currentPage = currentPage_;
-  state.pageCount = pageCount_;
+  if (!engine_) return state;
+  // Blank halves of spreads are no pages of the book: they are not counted,
+  // and have no number.
+  int32_t number = currentPage_ - engine_->BlankPagesBefore(currentPage_);
+  for (int32_t box = 0; box < 2; ++box) {
+    const int32_t page = currentPage_ + box;
+    if (page < pageCount_ && !engine_->IsPageBlank(page)) state.pageNumbers[size_t(box)] = ++number;
+  }
+  state.pageCount = pageCount_ - engine_->BlankPagesBefore(pageCount_);
   state.showPercent = View().showPosPercent;
   state.percent = ShownPercentNow();
   state.estimated = layoutLeft_;
+  return state;
+}
+
+void CEpubFamilyPlayer::DrawFooters(HDC dc, const RECT& pageRect) {
+  const FooterState state = ShownFooter();
   ITavik* font = TavikFactory_getTavik(interfaceFonts_, u"나눔고딕", kInterfaceFontHeight, 400, 0);
   if (!font) return;
   const COLORREF previousColour = dc->setTextColor(View().bgName == u"black" ? 0xFFFFFF : 0x969696);
@@ -568,7 +586,9 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
     ReloadScrapList();
     return false;
   }
-  const int32_t page = View().twoPageView && currentPage_ + 1 < pageCount_ ? currentPage_ + 1 : currentPage_;
+  // The spread's second page, unless it is blank (or missing).
+  const bool second = View().twoPageView && currentPage_ + 1 < pageCount_ && !engine_->IsPageBlank(currentPage_ + 1);
+  const int32_t page = second ? currentPage_ + 1 : currentPage_;
   BookmarkItem item;
   item.totalPositions = totalPositions_.value;
   item.position = engine_->GetMarkablePosition(PageIndex{page}).value;

@@ -22,6 +22,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_isPageStale,
       EpubReader_setSpreads,
       EpubReader_isPageAlone,
+      EpubReader_getBlankPagesBefore,
       EpubReader_getFixedPageSize,
       EpubReader_getPendingPosition,
       EpubReader_setDrawOnlyThisColor,

@@ -110,13 +110,14 @@ RECT FooterBand(const PageGeometry& geometry, const RECT& rect) {
 
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state) {
   const int32_t y = FooterBand(geometry, rect).top;
-  if (!geometry.twoPageView) return {{(rect.left + rect.right) / 2, y, pageNumber(state.currentPage + 1, state, true)}};
+  const auto& [firstNumber, secondNumber] = state.pageNumbers;
+  if (!geometry.twoPageView) return {{(rect.left + rect.right) / 2, y, pageNumber(firstNumber, state, true)}};
   const int32_t quarter = (rect.left + rect.right) / 2 / 2;
   const int32_t first = geometry.rightToLeft ? 3 * quarter : quarter;
   const int32_t second = geometry.rightToLeft ? quarter : 3 * quarter;
-  const bool rightPage = state.currentPage + 1 < state.pageCount;
-  std::vector<FooterText> footers{{first, y, pageNumber(state.currentPage + 1, state, !rightPage)}};
-  if (rightPage) footers.push_back({second, y, pageNumber(state.currentPage + 2, state, true)});
+  std::vector<FooterText> footers;
+  if (firstNumber > 0) footers.push_back({first, y, pageNumber(firstNumber, state, secondNumber <= 0)});
+  if (secondNumber > 0) footers.push_back({second, y, pageNumber(secondNumber, state, true)});
   return footers;
 }
 

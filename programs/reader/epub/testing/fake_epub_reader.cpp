@@ -234,6 +234,9 @@ uint8_t isPageAlone(EpubReader* reader, int32_t page) {
   return r.twoPageSpreads && r.book.alonePages.contains(page);
 }
 
+// The scripted book places no blank pages in its spreads.
+int32_t getBlankPagesBefore(EpubReader*, int32_t) { return 0; }
+
 uint8_t getFixedPageSize(EpubReader* reader, int32_t page, SIZE* size) {
   const FakeReader& r = *fake(reader);
   const auto found = r.book.fixedPages.find(page);
@@ -446,6 +449,7 @@ const EpubReaderApi& fakeApi() {
       isPageStale,
       setSpreads,
       isPageAlone,
+      getBlankPagesBefore,
       getFixedPageSize,
       getPendingPosition,
       setDrawOnlyThisColor,

@@ -122,20 +122,28 @@ TEST(PageGeometry, FooterNumbersAndPercentages) {
     bool rightToLeft = false;
   };
   const Case cases[] = {
-      {false, false, false, {4, 20, false, 0.0}, {{512, 627, u"5 / 20"}}},
-      {false, false, true, {4, 20, true, 30.0}, {{512, 627, u"5 / 20 (30.00%)"}}},
-      {false, true, true, {0, 1, true, 100.0}, {{512, 715, u"1 / 1 (100.00%)"}}},
+      {false, false, false, {{5, 0}, 20, false, 0.0}, {{512, 627, u"5 / 20"}}},
+      {false, false, true, {{5, 0}, 20, true, 30.0}, {{512, 627, u"5 / 20 (30.00%)"}}},
+      {false, true, true, {{1, 0}, 1, true, 100.0}, {{512, 715, u"1 / 1 (100.00%)"}}},
       // A spread: the left number has no percentage, the right one has.
-      {true, false, true, {4, 20, true, 33.3}, {{256, 627, u"5 / 20"}, {768, 627, u"6 / 20 (33.30%)"}}},
-      {true, false, false, {18, 20, false, 0.0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},
+      {true, false, true, {{5, 6}, 20, true, 33.3}, {{256, 627, u"5 / 20"}, {768, 627, u"6 / 20 (33.30%)"}}},
+      {true, false, false, {{19, 20}, 20, false, 0.0}, {{256, 627, u"19 / 20"}, {768, 627, u"20 / 20"}}},
       // The last spread of an odd page count holds only its left page, which
       // then carries the percentage.
-      {true, false, true, {20, 21, true, 100.0}, {{256, 627, u"21 / 21 (100.00%)"}}},
+      {true, false, true, {{21, 0}, 21, true, 100.0}, {{256, 627, u"21 / 21 (100.00%)"}}},
+      // A blank half of a spread has no number; the page beside it has one,
+      // with the percentage.
+      {true, false, true, {{0, 1}, 3, true, 20.5}, {{768, 627, u"1 / 3 (20.50%)"}}},
+      {true, false, true, {{2, 0}, 3, true, 61.0}, {{256, 627, u"2 / 3 (61.00%)"}}},
       // While the layout goes on the total is marked as an estimate.
-      {false, false, false, {4, 50, false, 0.0, true}, {{512, 627, u"5 / 약 50"}}},
-      {true, false, true, {4, 50, true, 33.3, true}, {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 (33.30%)"}}},
+      {false, false, false, {{5, 0}, 50, false, 0.0, true}, {{512, 627, u"5 / 약 50"}}},
+      {true,
+       false,
+       true,
+       {{5, 6}, 50, true, 33.3, true},
+       {{256, 627, u"5 / 약 50"}, {768, 627, u"6 / 약 50 (33.30%)"}}},
       // Pages running right to left number the right page first.
-      {true, false, true, {4, 20, true, 33.3}, {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 (33.30%)"}}, true},
+      {true, false, true, {{5, 6}, 20, true, 33.3}, {{768, 627, u"5 / 20"}, {256, 627, u"6 / 20 (33.30%)"}}, true},
   };
 
   for (const Case& c : cases) {

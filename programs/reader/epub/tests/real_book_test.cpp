@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -396,6 +397,69 @@ TEST_F(RealBooks, ALayoutStepDrawsWhatAWholeDrawingWouldAndOnlyTheFootersWhenThe
     EXPECT_FALSE(std::equal(bandAtOpen.begin(), bandAtOpen.end(), surface->row(bandTop))) << "the count changed";
   }
   wholeDc.selectBitmap(nullptr);
+}
+
+// A pre-paginated book counts its own pages in every view: the blank halves
+// of spreads that give a page shown alone its spread, or put a page on the
+// side it asks for, take no number; every page is drawn as large as the
+// others; a bookmark goes on the page shown, never on a blank half.
+TEST_F(RealBooks, APrePaginatedBookCountsItsOwnPagesAndDrawsThemAlike) {
+  const std::string fixed = "<meta property=\"rendition:layout\">pre-paginated</meta>";
+  const std::string none = fixed + "<meta property=\"rendition:spread\">none</meta>";
+  const std::string landscape = fixed + "<meta property=\"rendition:spread\">landscape</meta>";
+  const std::vector<lumeno::samples::SpineEntry> four(4), two(2);
+  const std::vector<lumeno::samples::SpineEntry> rightFirst = {{"page-spread-right"}, {}, {}};
+  const SIZE tall{700, 1000}, wide{kWidth, kHeight};
+  struct Case {
+    std::string metadata;
+    std::vector<lumeno::samples::SpineEntry> spine;
+    bool twoPages;
+    SIZE window;
+    std::vector<std::u16string> spreads;  // the footers of each spread shown, in turn
+  };
+  const Case cases[] = {
+      {none, four, true, tall, {u"1 / 4", u"2 / 4", u"3 / 4", u"4 / 4"}},
+      {none, four, false, tall, {u"1 / 4", u"2 / 4", u"3 / 4", u"4 / 4"}},
+      {landscape, four, true, tall, {u"1 / 4", u"2 / 4", u"3 / 4", u"4 / 4"}},
+      {none, two, true, wide, {u"1 / 2", u"2 / 2"}},
+      {fixed, rightFirst, true, tall, {u"1 / 3", u"2 / 3 3 / 3"}},
+      {fixed, rightFirst, true, wide, {u"1 / 3", u"2 / 3 3 / 3"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    const auto path = scratch.path() / ("fixed" + std::to_string(i) + ".epub");
+    std::ofstream(path, std::ios::binary) << lumeno::samples::makeRenditionEpub(c.metadata, c.spine);
+    CEpubPlayer player(path.u16string());
+    player.SetTwoPageView(c.twoPages);
+    ASSERT_TRUE(openWhole(player, c.window.cx, c.window.cy));
+    const RECT area{0, 0, c.window.cx, c.window.cy};
+    std::vector<std::u16string> spreads;
+    std::set<int32_t> pageWidths;  // of the 600 x 800 pages, as drawn
+    for (;;) {
+      std::u16string shown;
+      for (const FooterText& footer : Footers(player.ShownGeometry(), area, player.ShownFooter()))
+        shown += (shown.empty() ? u"" : u" ") + footer.text.substr(0, footer.text.find(u" ("));
+      spreads.push_back(shown);
+      const std::vector<RECT> boxes = player.ShownGeometry().drawBoxes(area);
+      for (size_t box = 0; box < boxes.size(); ++box) {
+        const int32_t page = player.GetCurrentPage() + int32_t(box);
+        if (page >= player.GetPageCount() || player.Engine()->IsPageBlank(page)) continue;
+        const RECT& b = boxes[box];
+        pageWidths.insert(std::min(b.right - b.left, (b.bottom - b.top) * 600 / 800));
+      }
+      if (!player.CanGoForward()) break;
+      player.GoTo(kGoNextPage, 0, u"");
+    }
+    EXPECT_EQ(spreads, c.spreads);
+    EXPECT_EQ(pageWidths.size(), 1u);
+    // The last spread's bookmark marks its last page.
+    ASSERT_TRUE(player.AddBookmark(0));
+    const int32_t marked = player.GetBookmarkList().back().page;
+    EXPECT_FALSE(player.Engine()->IsPageBlank(marked));
+    EXPECT_EQ(player.Engine()->GetMarkablePosition(PageIndex{marked + 1}),
+              player.Engine()->GetMarkablePosition(PageIndex{player.GetPageCount()}));
+  }
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

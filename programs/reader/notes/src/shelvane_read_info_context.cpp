@@ -10,6 +10,7 @@
 #include "db/library_files.h"
 #include "platform/text.h"
 #include "reader_notes/copy_offset.h"
+#include "reader/shown_percent.h"
 #include "reader_notes/percent_text.h"
 
 namespace Qorin {
@@ -195,7 +196,12 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
       item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
   PlaceOnPage(record, page);
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
-  lumeno::copyTruncated(record.mark_progress, PercentText(page, engine_.GetPageCount()));
+  // The figure the footer shows on that page, so the bookmark list and the
+  // footer agree, blank halves of spreads and uneven pages alike.
+  const int32_t pageCount = engine_.GetPageCount();
+  const double percent = ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
+                                      engine_.GetMarkablePosition(PageIndex{pageCount}));
+  lumeno::copyTruncated(record.mark_progress, PercentText(percent));
   return record;
 }
 

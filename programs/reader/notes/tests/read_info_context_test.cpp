@@ -119,6 +119,19 @@ TEST_F(ReadInfoContextTest, BookmarksAreStoredPerPageAndListedWithTheLastRowIncl
   EXPECT_EQ(context->LoadBookmarks()[0].page, 25);
 }
 
+// The bookmark list shows the figure the footer showed on the bookmarked
+// page: the share of the book up to that page's end, the last page 100.
+TEST_F(ReadInfoContextTest, ABookmarkKeepsTheFigureTheFooterShowsOnItsPage) {
+  const std::pair<int32_t, std::u16string_view> cases[] = {{0, u"3.3"}, {12, u"43.3"}, {28, u"96.7"}, {29, u"100.0"}};
+  auto context = Open(nav);
+  for (const auto& [page, figure] : cases) {
+    store.notes.clear();
+    ASSERT_TRUE(context->AddBookmark(BookmarkItem{0, 0, page, u"", u""})) << page;
+    ASSERT_EQ(store.notes.size(), 1u);
+    EXPECT_EQ(std::u16string_view(store.notes[0].mark_progress), figure) << page;
+  }
+}
+
 TEST_F(ReadInfoContextTest, NotesListEveryKindAndUnknownKindsAsPositions) {
   store.notes.push_back(MakeRecord(kNoteBookmark, u"Text/c1.xhtml", 30, 0, u"label"));
   store.notes.push_back(MakeRecord(7, u"Text/c2.xhtml", 0, 0));

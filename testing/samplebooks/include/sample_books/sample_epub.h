@@ -23,4 +23,16 @@ std::string makeSampleEpub();
 std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs, bool formulas = false);
 std::string makeLargeEpub(int chapters, int paragraphs, bool formulas = false);
 
+// One spine item of makeRenditionEpub: its itemref's properties, and
+// whether it is a chapter of running text rather than a 600 x 800 viewport
+// page showing its number.
+struct SpineEntry {
+  std::string properties;
+  bool chapter = false;
+};
+// A book whose package metadata ends with `metadata` as written (the
+// book-wide rendition:layout and rendition:spread) and whose spine is
+// `spine`, in order.
+std::string makeRenditionEpub(const std::string& metadata, const std::vector<SpineEntry>& spine);
+
 }  // namespace lumeno::samples

@@ -116,8 +116,10 @@ class IBox : public BoxEdgeWidths {
 class CBlockBox : public IBox {
  public:
   // A block at `position` given `available` space; the element may be null
-  // (the root block and page clones).
-  CBlockBox(POINT position, SIZE available, CPellin* element);
+  // (the root block and page clones).  `columnFloor` is the narrowest text
+  // column its side margins, borders and padding may leave it (the
+  // columnFloor of the block it is placed in).
+  CBlockBox(POINT position, SIZE available, CPellin* element, int32_t columnFloor);
 
   CPellin* getNode() const override { return element; }
   void appendChild(IBox* child) override;
@@ -139,9 +141,14 @@ class CBlockBox : public IBox {
   int32_t listCounter = -1;
   // Floats and blocks inside floats take the width of their content.
   uint8_t shrinkToFit = 0;
+  // The narrowest column the sides of the blocks inside it may leave them:
+  // half the width of the page's column, or of the nearest block around
+  // them that sets its own width, whichever is less.
+  int32_t columnFloor = 0;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
+  void keepColumn(int32_t floor);
 };
 
 class CAnonymousBox;

@@ -258,6 +258,12 @@ LUMENO_API void EpubReader_setSpreads(EpubReader* reader, uint8_t twoPages, uint
 // alone, across the whole page area.
 LUMENO_API uint8_t EpubReader_isPageAlone(EpubReader* reader, int32_t page);
 
+// How many of the book pages before page (0 to the page count) are blank
+// pages of spreads, which hold no page of the book: the page's number as a
+// person counts pages is page + 1 minus this, and the book's pages are the
+// page count minus it at the page count.  0 in one-page view.
+LUMENO_API int32_t EpubReader_getBlankPagesBefore(EpubReader* reader, int32_t page);
+
 // The viewport size of a book page that is a page of a pre-paginated item,
 // laid out, in size: nonzero then; zero for a reflowable item's page, a
 // blank page of a spread or an item not laid out.

@@ -115,6 +115,10 @@ class CEpubEngineWrap : public IEpubReader {
   int32_t SetSpreads(bool twoPages, bool rightToLeft, bool portrait);
   // Whether the page is a pre-paginated page shown alone across the spread.
   bool IsPageAlone(int32_t page);
+  // How many of the book pages before `page` are blank halves of spreads,
+  // which are no pages of the book and take no number.
+  int32_t BlankPagesBefore(int32_t page);
+  bool IsPageBlank(int32_t page) { return BlankPagesBefore(page + 1) > BlankPagesBefore(page); }
   // The viewport size of a pre-paginated page; zero for any other page.
   SIZE FixedPageSize(int32_t page);
   // Lays out up to `count` content files left from ChangeClientSizeAround

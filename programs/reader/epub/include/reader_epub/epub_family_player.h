@@ -20,8 +20,8 @@
 #include "reader/costra.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/epub_engine_wrap.h"
-#include "reader_epub/page_objects.h"
 #include "reader_epub/page_geometry.h"
+#include "reader_epub/page_objects.h"
 
 typedef struct BookPackage BookPackage;
 
@@ -118,6 +118,8 @@ class CEpubFamilyPlayer : public COstra {
   // Geometry() for the pages shown now: one page box when the current page
   // is a pre-paginated page shown alone.
   PageGeometry ShownGeometry() const;
+  // The footers' numbers and figure for the pages shown now.
+  FooterState ShownFooter();
 
  protected:
   CEpubFamilyPlayer(std::u16string bookPath, const EpubReaderApi& api);

@@ -27,6 +27,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_isPageStale) isPageStale;
   decltype(&EpubReader_setSpreads) setSpreads;
   decltype(&EpubReader_isPageAlone) isPageAlone;
+  decltype(&EpubReader_getBlankPagesBefore) getBlankPagesBefore;
   decltype(&EpubReader_getFixedPageSize) getFixedPageSize;
   decltype(&EpubReader_getPendingPosition) getPendingPosition;
   decltype(&EpubReader_setDrawOnlyThisColor) setDrawOnlyThisColor;

@@ -11,6 +11,7 @@
 // window sized away and back paginates as it did at first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,8 +69,11 @@ struct FooterText {
 };
 
 struct FooterState {
-  int32_t currentPage = 0;
-  int32_t pageCount = 0;
+  // The numbers of the pages shown, as a person counts the book's pages
+  // (from 1): the page or the spread's first and second page; 0 where a
+  // spread's half is blank or past the last page.
+  std::array<int32_t, 2> pageNumbers{};
+  int32_t pageCount = 0;  // the book's pages, blank halves of spreads not counted
   bool showPercent = false;
   // How far into the book the page or spread shown reaches (`ShownPercent`).
   double percent = 0.0;
@@ -80,8 +84,8 @@ struct FooterState {
 
 // The page numbers under the shown page or pages of `rect`: "%d / %d", and
 // with the percentage "%d / %d (42.61%)" under the last page shown.  In a
-// spread whose right page does not exist only the left number is shown,
-// with the percentage.
+// spread with a blank half, or without its second page, only the page
+// shown is numbered, with the percentage.
 std::vector<FooterText> Footers(const PageGeometry& geometry, const RECT& rect, const FooterState& state);
 // The band of `rect` the footers are drawn in, from their top to the bottom
 // of `rect` (the title band's room), across its whole width.
