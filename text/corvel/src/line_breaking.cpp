@@ -278,10 +278,17 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
   }
 }
 
+// A line feed `pre` keeps ends its line as a forced break does for the
+// alignment, without the height a forced break gives an empty line.
+void breakAtLineFeed(LayoutContext& context) {
+  if (context.currentLine) context.currentLine->endsAtLineFeed = 1;
+  newLine(false, context, false);
+}
+
 void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* font) {
   std::vector<TextPiece> pieces = prePieces(text);
   if (pieces.empty()) {
-    if (text.find(u'\n') != std::u16string_view::npos) newLine(false, context, false);
+    if (text.find(u'\n') != std::u16string_view::npos) breakAtLineFeed(context);
     return;
   }
   bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
@@ -291,7 +298,7 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
     size_t searchFrom = piece.start + piece.length;
     while (searchFrom < text.size() && text[searchFrom] == u'\r') ++searchFrom;
     lineEnds = text.find(u'\n', searchFrom + 1) != std::u16string_view::npos;
-    if (i + 1 < pieces.size()) newLine(false, context, false);
+    if (i + 1 < pieces.size()) breakAtLineFeed(context);
   }
 }
 

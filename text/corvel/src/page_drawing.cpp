@@ -274,8 +274,8 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
 // ---- lines ----
 
 void CMarothRender::alignAndDraw(CLineBox& line) {
-  int32_t wanted =
-      render_.forceAlignment ? render_.forcedAlignment : styledAlignment(styleOf(line.getNode()).text, line.naturalEnd);
+  int32_t wanted = render_.forceAlignment ? render_.forcedAlignment
+                                          : styledAlignment(styleOf(line.getNode()).text, line.alignedAsLast());
   if (line.appliedAlignment != wanted) line.aligned = 0;
   if (!line.aligned) {
     alignLine(line, wanted);
