@@ -83,7 +83,7 @@ int32_t centringRight(const CLineBox& line) {
 }
 
 bool justifies(const CLineBox& line, int32_t code) {
-  return code == kAlignJustifyAll || (code == EPUB_TEXT_ALIGN_JUSTIFY && !line.naturalEnd);
+  return code == kAlignJustifyAll || (code == EPUB_TEXT_ALIGN_JUSTIFY && !line.alignedAsLast());
 }
 
 }  // namespace

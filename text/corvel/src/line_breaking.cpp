@@ -279,10 +279,17 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
   }
 }
 
+// A line feed `pre` keeps ends its line as a forced break does for the
+// alignment, without the height a forced break gives an empty line.
+void breakAtLineFeed(LayoutContext& context) {
+  if (context.currentLine) context.currentLine->endsAtLineFeed = 1;
+  newLine(false, context, false);
+}
+
 void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* font) {
   std::vector<TextPiece> pieces = prePieces(text);
   if (pieces.empty()) {
-    if (text.find(u'\n') != std::u16string_view::npos) newLine(false, context, false);
+    if (text.find(u'\n') != std::u16string_view::npos) breakAtLineFeed(context);
     return;
   }
   bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
@@ -292,7 +299,7 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
     size_t searchFrom = piece.start + piece.length;
     while (searchFrom < text.size() && text[searchFrom] == u'\r') ++searchFrom;
     lineEnds = text.find(u'\n', searchFrom + 1) != std::u16string_view::npos;
-    if (i + 1 < pieces.size()) newLine(false, context, false);
+    if (i + 1 < pieces.size()) breakAtLineFeed(context);
   }
 }
 
@@ -433,6 +440,16 @@ int32_t keptIndentOf(const LayoutContext& context, const IPellin& node) {
   return found == indents.end() ? 0 : found->second;
 }
 
+// A dropped break between words: a word space that counts as no object,
+// where the line holds something before it and has room for it.
+void drawWordGap(LayoutContext& context, ITavik* font) {
+  if (lineIsEmpty(context)) return;
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
+  if (space <= 0 || space >= context.availableWidth) return;
+  context.penX += space;
+  context.availableWidth -= space;
+}
+
 }  // namespace
 
 // Where white-space keeps line feeds, the dropped break starts a line
@@ -445,11 +462,7 @@ void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik
     if (lineIsEmpty(context)) indentLine(context, font, keptIndentOf(context, node));
     return;
   }
-  if (!node.gapBefore || lineIsEmpty(context)) return;
-  const int32_t space = Tavik_getWhiteSpaceWidth(font);
-  if (space <= 0 || space >= context.availableWidth) return;
-  context.penX += space;
-  context.availableWidth -= space;
+  if (node.gapBefore) drawWordGap(context, font);
 }
 
 namespace {
@@ -461,6 +474,40 @@ const std::vector<KeptLineStart>* keptLineStarts(const LayoutContext& context, c
   const auto& starts = context.state->document->keptLineStarts;
   const auto found = starts.find(&node);
   return found == starts.end() ? nullptr : &found->second;
+}
+
+// Line feeds reach the normal handler only from a block of its own inside
+// `pre` (a `code` made a block, as converters style it).  Each stays the
+// object it is but is drawn as a space, never as a glyph; where white-space
+// keeps line feeds, a line starts after it.
+std::u16string_view lineFeedsAsSpaces(std::u16string_view text, std::u16string& changed) {
+  if (text.data() != changed.data()) changed = text;
+  std::replace_if(
+      changed.begin(), changed.end(), [](char16_t c) { return c == u'\n' || c == u'\r'; }, u' ');
+  return changed;
+}
+
+// The offsets inside the text where a dropped break is drawn.
+const std::vector<int32_t>* wordGaps(const LayoutContext& context, const CPellinChunk& node) {
+  const auto& gaps = context.state->document->wordGaps;
+  const auto found = gaps.find(&node);
+  return found == gaps.end() ? nullptr : &found->second;
+}
+
+// A piece of a text that keeps no line feeds, small capitals or not.
+void layoutPiece(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
+                 bool breakAll, int32_t keep) {
+  if (styleOf(node.parent).font.smallCapsCode == 1)
+    layoutSmallCaps(context, node, text, font, breakAll, keep);
+  else
+    layoutNormalText(context, text, font, breakAll, keep);
+}
+
+std::vector<KeptLineStart> lineFeedStarts(std::u16string_view text) {
+  std::vector<KeptLineStart> starts;
+  for (size_t at = text.find(u'\n'); at != std::u16string_view::npos; at = text.find(u'\n', at + 1))
+    starts.push_back(KeptLineStart{int32_t(at + 1), 0});
+  return starts;
 }
 
 }  // namespace
@@ -478,16 +525,29 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     return;
   }
   std::u16string changed;
-  const std::u16string_view text = transformed(node, changed);
+  std::u16string_view text = transformed(node, changed);
   const bool breakAll = breaksAnywhere(context, node);
   const int32_t keep = punctuationToKeep(context, node, font);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
-  if (!lineStarts && styleOf(node.parent).font.smallCapsCode == 1) {
-    layoutSmallCaps(context, node, text, font, breakAll, keep);
-    return;
+  std::vector<KeptLineStart> feedStarts;
+  if (text.find_first_of(u"\n\r") != std::u16string_view::npos) {
+    if (!lineStarts && keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) {
+      feedStarts = lineFeedStarts(text);
+      lineStarts = &feedStarts;
+    }
+    text = lineFeedsAsSpaces(text, changed);
   }
   if (!lineStarts) {
-    layoutNormalText(context, text, font, breakAll, keep);
+    size_t start = 0;
+    if (const std::vector<int32_t>* gaps = wordGaps(context, node)) {
+      for (int32_t gap : *gaps) {
+        const size_t at = std::clamp(size_t(gap), start, text.size());
+        layoutPiece(context, node, text.substr(start, at - start), font, breakAll, 0);
+        drawWordGap(context, font);
+        start = at;
+      }
+    }
+    layoutPiece(context, node, text.substr(start), font, breakAll, keep);
     return;
   }
   // Each source line is laid out on its own; the space a line feed became

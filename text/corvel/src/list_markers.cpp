@@ -1,5 +1,6 @@
 // List marker texts: bullets, decimal, roman and alphabetic numbers, and the
-// Greek, Armenian and Georgian numberings as CSS counter styles define them.
+// Greek, Armenian, Georgian, Japanese, Chinese and Korean numberings as CSS
+// counter styles define them.
 #include "list_markers.h"
 
 #include <algorithm>
@@ -13,19 +14,74 @@ namespace {
 
 constexpr int32_t kDisc = 0, kCircle = 1, kSquare = 2, kDecimal = 3, kDecimalLeadingZero = 4, kLowerRoman = 5,
                   kUpperRoman = 6, kLowerGreek = 7, kLowerLatin = 8, kUpperLatin = 9, kArmenian = 10, kGeorgian = 11,
-                  kLowerAlpha = 12, kUpperAlpha = 13;
+                  kLowerAlpha = 12, kUpperAlpha = 13, kHiragana = 14, kKatakana = 15, kHiraganaIroha = 16,
+                  kKatakanaIroha = 17, kCjkIdeographic = 18, kCjkDecimal = 19, kHangul = 20, kHangulConsonant = 21;
 
-// Bijective numbering over the classical Greek letters (no final sigma).
-std::u16string greekNumeral(int32_t number) {
-  static constexpr char16_t kLetters[] = u"αβγδεζηθικλμνξοπρστυφχψω";
-  constexpr int32_t kCount = int32_t(std::size(kLetters)) - 1;
+// Bijective numbering over a list of letters: a, b, ..., z, aa, ab, ...
+std::u16string alphabeticOver(int32_t number, std::u16string_view letters) {
+  const int32_t count = int32_t(letters.size());
   std::u16string text;
   while (number > 0) {
     --number;
-    text += kLetters[number % kCount];
-    number /= kCount;
+    text += letters[size_t(number % count)];
+    number /= count;
   }
   return std::u16string(text.rbegin(), text.rend());
+}
+
+struct Alphabet {
+  int32_t code;
+  std::u16string_view letters;
+  std::u16string_view suffix;
+};
+
+// The alphabetic counter styles of CSS beyond the Latin ones (the classical
+// Greek letters without final sigma; the Japanese styles with their
+// ideographic comma).
+constexpr Alphabet kAlphabets[] = {
+    {kLowerGreek, u"αβγδεζηθικλμνξοπρστυφχψω", u"."},
+    {kHiragana, u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわゐゑをん",
+     u"、"},
+    {kKatakana, u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヰヱヲン",
+     u"、"},
+    {kHiraganaIroha, u"いろはにほへとちりぬるをわかよたれそつねならむうゐのおくやまけふこえてあさきゆめみしゑひもせす",
+     u"、"},
+    {kKatakanaIroha, u"イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセス",
+     u"、"},
+    {kHangul, u"가나다라마바사아자차카타파하", u"."},
+    {kHangulConsonant, u"ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ", u"."},
+};
+
+constexpr std::u16string_view kCjkDigits = u"〇一二三四五六七八九";
+
+std::u16string cjkDecimal(int32_t number) {
+  std::u16string text;
+  for (char16_t digit : std::to_string(number)) text += digit == u'-' ? u'-' : kCjkDigits[size_t(digit - u'0')];
+  return text;
+}
+
+// Chinese informal numbering up to 9999: 十, 十一, 二十, 一百零一, 一千零一十;
+// empty beyond that range.
+std::u16string cjkIdeographic(int32_t number) {
+  if (number == 0) return u"零";
+  if (number < 0 || number > 9999) return {};
+  static constexpr std::u16string_view kDigits = u"零一二三四五六七八九";
+  static constexpr std::u16string_view kUnits = u"千百十";
+  const int32_t digits[4] = {number / 1000, number / 100 % 10, number / 10 % 10, number % 10};
+  std::u16string text;
+  bool zeroPending = false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (digits[i] == 0) {
+      zeroPending = !text.empty();
+      continue;
+    }
+    if (zeroPending) text += kDigits[0];
+    zeroPending = false;
+    // The one of the tens is left out when it leads: 十一, not 一十一.
+    if (!(i == 2 && digits[i] == 1 && text.empty())) text += kDigits[size_t(digits[i])];
+    if (i < kUnits.size()) text += kUnits[i];
+  }
+  return text;
 }
 
 struct AdditiveSymbol {
@@ -88,8 +144,6 @@ std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCount
       return lumeno::asciiLowered(romanNumeral(counter)) + u".";
     case kUpperRoman:
       return romanNumeral(counter) + u".";
-    case kLowerGreek:
-      return orDecimal(greekNumeral(counter), counter) + u".";
     case kLowerLatin:
     case kLowerAlpha:
       return lumeno::asciiLowered(alphabeticNumeral(counter)) + u".";
@@ -100,7 +154,16 @@ std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCount
       return orDecimal(additiveNumeral(counter, 9999, kArmenianSymbols), counter) + u".";
     case kGeorgian:
       return orDecimal(additiveNumeral(counter, 19999, kGeorgianSymbols), counter) + u".";
+    case kCjkIdeographic: {
+      std::u16string numeral = cjkIdeographic(counter);
+      return (numeral.empty() ? cjkDecimal(counter) : numeral) + u"、";
+    }
+    case kCjkDecimal:
+      return cjkDecimal(counter) + u"、";
     default:
+      for (const Alphabet& alphabet : kAlphabets)
+        if (alphabet.code == code)
+          return orDecimal(alphabeticOver(counter, alphabet.letters), counter) + std::u16string(alphabet.suffix);
       return u"";
   }
 }

@@ -28,14 +28,26 @@ RECT inset(RECT rect, int32_t left, int32_t top, int32_t right, int32_t bottom) 
 
 }  // namespace
 
-CLineBox* firstLineOf(CBlockBox& block) {
-  // A block without lines (an empty paragraph) is passed over for the next.
+namespace {
+
+// A block without such a line (an empty paragraph) is passed over for the next.
+CLineBox* firstLineWhere(CBlockBox& block, bool (*accepts)(const CLineBox&)) {
   for (IBox* child = block.firstChild; child; child = child->nextSibling) {
-    if (child->kind == kLineBox) return static_cast<CLineBox*>(child);
+    if (child->kind == kLineBox && accepts(static_cast<CLineBox&>(*child))) return static_cast<CLineBox*>(child);
     if (child->kind == kBlockBox)
-      if (CLineBox* line = firstLineOf(static_cast<CBlockBox&>(*child))) return line;
+      if (CLineBox* line = firstLineWhere(static_cast<CBlockBox&>(*child), accepts)) return line;
   }
   return nullptr;
+}
+
+}  // namespace
+
+CLineBox* firstLineOf(CBlockBox& block) {
+  return firstLineWhere(block, [](const CLineBox&) { return true; });
+}
+
+CLineBox* markerLineOf(CBlockBox& item) {
+  return firstLineWhere(item, [](const CLineBox& line) { return line.lastAnonymous != nullptr; });
 }
 
 RECT drawnBoxRect(const CAnonymousBox& box, int32_t baseline) {
@@ -84,9 +96,9 @@ void CMarothRender::drawLine(CLineBox& line) {
   alignAndDraw(line);
   // An item whose first line was pushed to this page gets its marker here.
   auto* item = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
-  while (item && firstLineOf(*item) == &line && !named(item->getNode(), u"li"))
+  while (item && markerLineOf(*item) == &line && !named(item->getNode(), u"li"))
     item = item->parent && item->parent->kind == kBlockBox ? static_cast<CBlockBox*>(item->parent) : nullptr;
-  if (item && firstLineOf(*item) == &line && pageOfBox(item) == Before) drawListMarker(*item);
+  if (item && markerLineOf(*item) == &line && pageOfBox(item) == Before) drawListMarker(*item);
 }
 
 // ---- blocks ----
@@ -124,7 +136,7 @@ void CMarothRender::drawBlock(CBlockBox& block) {
     drawBorders(element, rect, widths);
   }
   if (block.flags & kHasBackground) drawBackground(block, element, fillTop);
-  if (named(element, u"li") && pageOfBox(firstLineOf(block)) == Here) drawListMarker(block);
+  if (named(element, u"li") && pageOfBox(markerLineOf(block)) == Here) drawListMarker(block);
 }
 
 // Where a box lies against the page being drawn.
@@ -232,7 +244,7 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
   if (!list) return;
   std::u16string text = listMarkerText(style.list.markerCode, item.listCounter, list->listCounter);
-  CLineBox* line = firstLineOf(item);
+  CLineBox* line = markerLineOf(item);
   if (!line) return;
   auto& firstLine = *line;
   // Items often open with a link or an emphasis: the first text or image
@@ -262,8 +274,8 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
 // ---- lines ----
 
 void CMarothRender::alignAndDraw(CLineBox& line) {
-  int32_t wanted =
-      render_.forceAlignment ? render_.forcedAlignment : styledAlignment(styleOf(line.getNode()).text, line.naturalEnd);
+  int32_t wanted = render_.forceAlignment ? render_.forcedAlignment
+                                          : styledAlignment(styleOf(line.getNode()).text, line.alignedAsLast());
   if (line.appliedAlignment != wanted) line.aligned = 0;
   if (!line.aligned) {
     alignLine(line, wanted);

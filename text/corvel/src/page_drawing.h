@@ -63,6 +63,9 @@ class CMarothRender {
 // The first line box inside a block in document order, past blocks that hold
 // no line.
 CLineBox* firstLineOf(CBlockBox& block);
+// The first of those lines that holds text or an image: a list item's
+// marker goes there, past empty elements before it.
+CLineBox* markerLineOf(CBlockBox& item);
 
 // The rectangle a text or image box takes on the page, before the area's
 // offset: left = x + left padding + left border, top = baseline + y.

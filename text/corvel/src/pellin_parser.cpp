@@ -165,8 +165,18 @@ void CPellinParser::noteTextStart() {
 }
 
 void CPellinParser::characterRule(char16_t c) {
-  noteTextStart();
   if (!pending_.empty() && pending_.back() != kSpace && lastCharacter_ == kSpace) pending_ += kSpace;
+  beginCharacter();
+  pending_ += c;
+  lastCharacter_ = c;
+  // Every sentence-ending mark closes a text node; the next text starts a
+  // node of its own (with the space after the mark).
+  if (c == u'!' || c == u'.' || c == u'?') flushText();
+}
+
+// What precedes every character taken into the text.
+void CPellinParser::beginCharacter() {
+  noteTextStart();
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
   // the line start already.
@@ -179,11 +189,16 @@ void CPellinParser::characterRule(char16_t c) {
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = false;
-  pending_ += c;
-  lastCharacter_ = c;
-  // Every sentence-ending mark closes a text node; the next text starts a
-  // node of its own (with the space after the mark).
-  if (c == u'!' || c == u'.' || c == u'?') flushText();
+}
+
+// A reference gets no space for a line break dropped before it, as a
+// character does, so the words around the break would join: the break is
+// kept as a word gap of the text, drawn but no object.
+void CPellinParser::appendReferenceText(std::u16string_view text) {
+  if (droppedBreak_ && !keepsLineBreaks() && !pending_.empty() && pending_.back() != kSpace)
+    wordGaps_.push_back(int32_t(pending_.size()));
+  beginCharacter();
+  pending_ += text;
 }
 
 // After a character of a text, the plain characters following it only
@@ -338,12 +353,12 @@ void CPellinParser::tokenize() {
         break;
       case kReference:
         if (c == u'<') {
-          pending_ += reference_;
+          appendReferenceText(reference_);
           state = kAfterLess;
         } else if (isTagWhiteSpace(c)) {
           // An unterminated reference stays as written; the white space
           // after it follows the rule outside `pre`, even inside `pre`.
-          pending_ += reference_;
+          appendReferenceText(reference_);
           bool wasInPre = inPre_;
           inPre_ = false;
           whiteSpaceRule(c);
@@ -355,8 +370,7 @@ void CPellinParser::tokenize() {
           // lowered so "&#X41;" reads as hexadecimal too.
           if (reference_.starts_with(u"&#")) reference_ = lumeno::asciiLowered(reference_);
           std::u16string replacement;
-          noteTextStart();
-          pending_ += dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_;
+          appendReferenceText(dictionary.resolveCharacterReference(reference_, replacement) ? replacement : reference_);
           lastCharacter_ = u';';
           state = kData;
         } else {
@@ -451,6 +465,7 @@ void CPellinParser::flushText() {
   if (pending_.empty() || !lastElement_) {
     pending_.clear();
     keptLineStarts_.clear();
+    wordGaps_.clear();
     return;
   }
   // A long text is handed over rather than copied; a short one is copied so
@@ -460,6 +475,8 @@ void CPellinParser::flushText() {
   chunk->gapBefore = gap ? 1 : 0;
   if (!keptLineStarts_.empty()) document_->keptLineStarts.emplace(chunk.get(), std::move(keptLineStarts_));
   keptLineStarts_.clear();
+  if (!wordGaps_.empty()) document_->wordGaps.emplace(chunk.get(), std::move(wordGaps_));
+  wordGaps_.clear();
   if (indent > 0) document_->keptIndents.emplace(chunk.get(), indent);
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));

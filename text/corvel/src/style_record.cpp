@@ -68,7 +68,9 @@ constexpr Keyword kPageBreakCodes[] = {{u"always", 1}, {u"avoid", 2}, {u"left", 
 constexpr Keyword kMarkerCodes[] = {
     {u"disc", 0},        {u"circle", 1},      {u"square", 2},       {u"decimal", 3},      {u"decimal-leading-zero", 4},
     {u"lower-roman", 5}, {u"upper-roman", 6}, {u"lower-greek", 7},  {u"lower-latin", 8},  {u"upper-latin", 9},
-    {u"armenian", 10},   {u"georgian", 11},   {u"lower-alpha", 12}, {u"upper-alpha", 13}, {u"none", -1}};
+    {u"armenian", 10},   {u"georgian", 11},   {u"lower-alpha", 12}, {u"upper-alpha", 13}, {u"none", -1},
+    {u"upper-armenian", 10}, {u"hiragana", 14}, {u"katakana", 15}, {u"hiragana-iroha", 16}, {u"katakana-iroha", 17},
+    {u"cjk-ideographic", 18}, {u"cjk-decimal", 19}, {u"hangul", 20}, {u"hangul-consonant", 21}};
 
 bool isInherit(std::u16string_view text) { return equalsIgnoreCase(text, u"inherit"); }
 

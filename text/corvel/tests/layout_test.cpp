@@ -183,9 +183,10 @@ TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
   EXPECT_EQ(second->x, 0);
 }
 
-// A line break the markup's counting drops between two inline runs is drawn
-// as a word space (4 px) that counts as no object; at a block boundary, at
-// a line's start or after a kept space there is nothing to draw.
+// A line break the markup's counting drops between two inline runs, or
+// before a character reference, is drawn as a word space (4 px) that counts
+// as no object; at a block boundary, at a line's start or after a kept
+// space there is nothing to draw.
 TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   struct Case {
     const char* body;
@@ -203,6 +204,10 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
       {"<p><em>one</em> <strong>two</strong></p>", 7, 3 * 8 + 4},
       {"<p>one</p>\n<p>two</p>", 6, 0},
       {"<div>\n<span>two</span></div>", 3, 0},
+      {"<p>word\n&amp;word</p>", 9, 4 * 8 + 4},
+      {"<p>convention:\n&lt;foo&gt;</p>", 16, 11 * 8 + 4},
+      {"<p>word\n&unknown and</p>", 16, 4 * 8 + 4},
+      {"<p>word \n&amp;word</p>", 10, 0},
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(300, 400);
@@ -211,6 +216,42 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
     auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
     ASSERT_FALSE(anonymous.empty()) << c.body;
     EXPECT_EQ(anonymous.back()->x, c.secondX) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
+// A block of its own inside `pre` (a `code` made a block) gets the text
+// with its line feeds: each stays an object, ends its line where
+// white-space keeps line feeds and is drawn as a space, never as a glyph.
+TEST(Layout, LineFeedsOfABlockInsidePreEndItsLines) {
+  struct Case {
+    const char* body;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {"<pre style=\"white-space: pre-wrap\"><code style=\"display: block\">$ tar -zxf git.tar.gz\n$ cd git\n"
+       "$ make</code></pre>",
+       {u"$ tar -zxf git.tar.gz", u"$ cd git", u"$ make"}},
+      {"<pre><code style=\"display: block\">a\n  b\r\n<em>c</em>\nd</code></pre>", {u"a", u"  b", u"c", u"d"}},
+      {"<pre><code style=\"display: block; white-space: normal\">a\nb</code></pre>", {u"a b"}},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body);
+    std::vector<std::u16string> lines;
+    for (IBox* line : boxesOfKind(*laidOut.layout, kLineBox)) {
+      std::u16string drawn;
+      for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox)) {
+        IBox* on = box->parent;
+        while (on && on->kind != kLineBox) on = on->parent;
+        if (on == line) drawn += static_cast<CAnonymousBox*>(box)->text()->visibleText();
+      }
+      while (!drawn.empty() && drawn.back() == u' ') drawn.pop_back();
+      if (!drawn.empty()) lines.push_back(drawn);
+    }
+    EXPECT_EQ(lines, c.lines) << c.body;
     EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
               std::vector<std::string>{})
         << c.body;
@@ -269,8 +310,7 @@ TEST(Layout, ClosingPunctuationNeverBeginsALineNorOpeningPunctuationEndsOne) {
   };
   const Case cases[] = {
       {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC<em>\xEB\xA7\x88</em>, \xEB\xB0\x94</p>", 86, u"\uB9C8"},
-      {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88.\xE2\x80\x9D \xEB\xB0\x94</p>", 94,
-       u"\uB9C8."},
+      {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88.\xE2\x80\x9D \xEB\xB0\x94</p>", 94, u"\uB9C8."},
       {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
       {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u" , dd"},
       {"<p>aaaa bbbb (<b>cc</b>) dd</p>", 90, u"("},
@@ -441,12 +481,12 @@ TEST(Layout, PreWrapTextStartsALineAtEachLineFeed) {
       {"pre", "int main() {\n    return 0;\n}", 3},
       {"normal", "int main() {\n    return 0;\n}", 1},
       {"nowrap", "int main() {\n    return 0;\n}", 1},
-      {"pre-wrap", "\nfirst\nsecond\n", 2},  // no line from the feeds at the tags
-      {"pre-wrap", "one\n\nthree", 3},         // an empty line between
+      {"pre-wrap", "\nfirst\nsecond\n", 2},       // no line from the feeds at the tags
+      {"pre-wrap", "one\n\nthree", 3},            // an empty line between
       {"pre-wrap", "end.\nnext! and?\nlast", 3},  // across text nodes
       {"pre-wrap", "trailing  \nspace", 2},
       {"pre-wrap", "<span>int</span> main() {\n    <b>return</b> 0;\n}", 3},  // inline elements
-      {"pre-wrap", "<span>one\ntwo</span>\n<span>three</span>", 3},    // inherited
+      {"pre-wrap", "<span>one\ntwo</span>\n<span>three</span>", 3},           // inherited
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(600, 600);

@@ -76,7 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"armenian", R"(<ol style="list-style-type: armenian"><li>a</li></ol>)", {"\u0531."}},
         ListCase{"georgian", R"(<ol style="list-style-type: georgian"><li>a</li></ol>)", {"\u10D0."}},
         ListCase{
-            "item_opening_with_empty_paragraph", "<ol><li><p></p><p>first</p></li><li>second</li></ol>", {"1.", "2."}}),
+            "item_opening_with_empty_paragraph", "<ol><li><p></p><p>first</p></li><li>second</li></ol>", {"1.", "2."}},
+        ListCase{"items_opening_with_empty_elements",
+                 "<ol><li><p><span id=\"a\"/></p><p>first</p></li><li><p><a id=\"b\"></a></p><p>second</p></li>"
+                 "<li><span/><p>third</p></li></ol>",
+                 {"1.", "2.", "3."}},
+        ListCase{"katakana", R"(<ol style="list-style-type: katakana"><li>a</li><li>b</li></ol>)", {"ア、", "イ、"}},
+        ListCase{"katakana_iroha", R"(<ol style="list-style-type: katakana-iroha"><li>a</li></ol>)", {"イ、"}},
+        ListCase{"cjk_ideographic", R"(<ol style="list-style-type: cjk-ideographic"><li>a</li></ol>)", {"一、"}},
+        ListCase{"hangul", R"(<ol style="list-style-type: hangul"><li>a</li></ol>)", {"가."}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST(ListMarkerPlace, KeepsASpaceBetweenMarkerAndText) {
@@ -98,6 +106,11 @@ TEST(ListMarkerText, NumbersEachSystem) {
       {7, 1, u"α."},          {7, 24, u"ω."},       {7, 25, u"αα."},        {7, 0, u"0."},    {10, 1, u"Ա."},
       {10, 11, u"ԺԱ."},       {10, 9999, u"ՔՋՂԹ."}, {10, 10000, u"10000."}, {11, 11, u"ია."}, {11, 19999, u"ჵჰშჟთ."},
       {11, 20000, u"20000."}, {3, 7, u"7."},        {6, 4, u"IV."},         {12, 27, u"aa."}, {-1, 3, u""},
+      // Kana, kana in iroha order, Chinese numerals, Hangul.
+      {14, 48, u"ん、"}, {14, 49, u"ああ、"}, {15, 3, u"ウ、"}, {16, 47, u"す、"}, {17, 48, u"イイ、"},
+      {18, 10, u"十、"}, {18, 11, u"十一、"}, {18, 20, u"二十、"}, {18, 101, u"一百零一、"}, {18, 110, u"一百一十、"},
+      {18, 1010, u"一千零一十、"}, {18, 9999, u"九千九百九十九、"}, {18, 10000, u"一〇〇〇〇、"}, {19, 205, u"二〇五、"},
+      {20, 15, u"가가."}, {21, 14, u"ㅎ."}, {20, 0, u"0."},
   };
   for (const Case& c : cases) EXPECT_EQ(listMarkerText(c.code, c.counter, 0), c.text) << c.code << " " << c.counter;
 }

@@ -121,6 +121,28 @@ TEST(RenderQueries, ForcedAlignmentRealignsLinesBothWays) {
   EXPECT_EQ(runs(), left);
 }
 
+// A line that ends at a forced break (a br, a line feed that white-space
+// or `pre` keeps) is aligned as a paragraph's last line, so a justified
+// book's code lines are not stretched; a line that wrapped still is.
+TEST(RenderQueries, LinesEndingAtAForcedBreakAreNotJustified) {
+  const char* const bodies[] = {
+      "<p>Short words<br/>and more</p>",
+      "<p style=\"white-space: pre-wrap\">Short words\nand more</p>",
+      "<pre>Short words\nand more</pre>",
+      "<pre><code><span>Short words</span>\n<span>and more</span></code></pre>",
+  };
+  for (const char* body : bodies) {
+    RenderFixture fixture;
+    ASSERT_TRUE(
+        fixture.load(kDoc, xhtml(std::string("<p>A paragraph long enough to wrap over two lines here.</p>") + body,
+                                 "<style>body { text-align: justify }</style>")));
+    EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "text "), 4) << body;
+    int justified = 0;
+    for (const std::string& line : drawPage(fixture.render, 0)) justified += line.find("advances") != std::string::npos;
+    EXPECT_EQ(justified, 1) << body;
+  }
+}
+
 // The left x of each text run drawn on the first page.
 std::vector<int> runLefts(EpubRender* render) {
   std::vector<int> lefts;

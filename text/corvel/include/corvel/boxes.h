@@ -190,6 +190,9 @@ class CLineBox : public IBaseLineBox {
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
   IBox* getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) override;
+  // Aligned as a paragraph's last line (text-align-last): the last line and
+  // every line that ends at a forced break.
+  bool alignedAsLast() const { return naturalEnd || forcedBreak || endsAtLineFeed; }
 
   // Alignment happens when the line is first drawn, not during layout, so
   // the reader's forced alignment can change without a relayout.
@@ -197,7 +200,8 @@ class CLineBox : public IBaseLineBox {
   // 0 once the line was closed because its content wrapped: only such
   // lines are justified; the last line of a paragraph keeps its width.
   uint8_t naturalEnd = 1;
-  uint8_t forcedBreak = 0;  // closed by a br
+  uint8_t forcedBreak = 0;     // closed by a br
+  uint8_t endsAtLineFeed = 0;  // closed by a line feed `pre` keeps
   // The latest text or image box anywhere in the line, inline boxes
   // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;

@@ -25,7 +25,9 @@
 //   after a tag that breaks the line (the `pre` start tag included).
 // - A line break dropped that way between two inline runs marks the next
 //   text, inline element or image `gapBefore`: layout draws a word space
-//   there that counts as no object.
+//   there that counts as no object.  One dropped inside a text (before a
+//   character reference, which adds no space for it) is kept in the
+//   document's wordGaps and drawn the same way.
 // - Outside `pre`, in an element whose white-space is pre, pre-wrap or
 //   pre-line, the line breaks are counted as the same spaces, and where
 //   each broken line's text starts is kept in the document's
@@ -114,6 +116,8 @@ class CPellinParser : public IDocumentHandler {
   void lineBreakRule(char16_t c);
   size_t appendPlainRun(size_t start, size_t limit);
   void characterRule(char16_t c);
+  void beginCharacter();
+  void appendReferenceText(std::u16string_view text);
   void markBoundary();
   bool keepsLineBreaks() const;
   bool startsKeptLine() const;
@@ -162,8 +166,9 @@ class CPellinParser : public IDocumentHandler {
   int32_t keptBreaks_ = 0;
   int32_t keptIndent_ = 0;  // columns of white space since the last of them
   std::vector<KeptLineStart> keptLineStarts_;
-  int32_t textIndent_ = 0;  // the indentation of the line the pending text begins
-  bool atBoundary_ = true;  // nothing read since a tag that breaks the line
+  std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
+  int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
+  bool atBoundary_ = true;         // nothing read since a tag that breaks the line
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;

@@ -43,6 +43,9 @@ class RenderDocument {
   // For a text, inline element or image that begins a line of such an
   // element: the columns of white space before it on that line.
   std::unordered_map<const IPellin*, int32_t> keptIndents;
+  // For a text with line breaks dropped inside it: the offsets where each
+  // is drawn as a word space that counts as no object.
+  std::unordered_map<const CPellinChunk*, std::vector<int32_t>> wordGaps;
 };
 
 // The element styles every render object starts from, by element name.
