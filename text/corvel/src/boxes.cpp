@@ -124,7 +124,7 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int3
 }
 
 // Side margins, borders and padding that would leave the text column
-// narrower than the floor (a specification's wide margins, nested boxes
+// narrower than the floor (a standards document's wide margins, nested boxes
 // each with a thick border, a sidebar's margin on a narrow page) are scaled
 // down together until it is that wide, as reading systems keep a column
 // readable whatever a book's CSS asks; top and bottom stay as given.

@@ -68,7 +68,7 @@ TEST(Layout, WideSidesLeaveTheTextColumnHalfThePage) {
     int32_t left, width, top;  // the paragraph's text column and its top
   };
   const Case cases[] = {
-      // A specification's margins (6em and 15em of 17 px): 357 px asked, 200 left.
+      // A standards document's margins (6em and 15em of 17 px): 357 px asked, 200 left.
       {"<p>text</p>", "body { margin: 0 15em 0 6em } p { margin: 0 }", 57, 201, 0},
       // Sides that leave half the page stay as they are.
       {"<p>text</p>", "body { margin: 0 50px } p { margin: 0 }", 50, 300, 0},
