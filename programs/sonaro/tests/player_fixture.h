@@ -83,7 +83,11 @@ bool PlayerFixture::playUntil(RecordedHost& recorded, CMainDlg& window, Ready re
   return pumpEventsUntil([&] {
     if (ready()) return true;
     auto& device = *recorded.devices.back();
-    if (device.queuedCount() > 0 && device.completeOne()) pumpEventsUntil([&] { return positionShown(window); });
+    // A pacing step, not a state that must come: the window may show no
+    // position for a while (between volumes, at the end), and the loop goes
+    // on with the next buffer.
+    if (device.queuedCount() > 0 && device.completeOne())
+      pumpEventsUntil([&] { return positionShown(window); }, std::chrono::seconds(2));
     return false;
   });
 }
