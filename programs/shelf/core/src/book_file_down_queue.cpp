@@ -67,6 +67,9 @@ bool BookFileDownQueue::addJob(FW::RefPtr<BookDTO> record) {
 
 bool BookFileDownQueue::isWaiting(int32_t downloadId) const {
   std::lock_guard lock(mutex_);
+  // A cancelled queue still holds its jobs until the transfer under way has
+  // ended; none of them waits any more.
+  if (closing_) return false;
   for (size_t i = readIndex_; i < jobs_.size(); ++i) {
     if (jobs_[i]->getRecord()->getDownloadId() == downloadId) return true;
   }

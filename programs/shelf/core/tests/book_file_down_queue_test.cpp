@@ -86,8 +86,11 @@ TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
   EXPECT_EQ(queue->state().readIndex, 0u);
 
   // Cancel during the hanging request: stopped at once, finished when the
-  // request has ended (at once too, through the cancel).
+  // request has ended (at once too, through the cancel).  A list read
+  // meanwhile shows the books as no longer waiting.
   queue->cancel();
+  EXPECT_FALSE(queue->isWaiting(1));
+  EXPECT_FALSE(queue->isWaiting(2));
   loop.RunUntil([&] { return owner.finishedCount == 1; });
   EXPECT_EQ(owner.trace, "stopped;finished;");
   EXPECT_EQ(hidden, 1);
