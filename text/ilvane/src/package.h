@@ -53,7 +53,9 @@ struct EpubPackage {
   std::vector<std::u16string> spine;                          // idrefs in order
   std::u16string toc;                                         // the spine's toc attribute
   std::u16string pageProgression;                             // the spine's page-progression-direction
-  std::vector<std::u16string> spineProperties;                // each itemref's properties, beside spine
+  // Beside spine: each itemref's properties, then what metas refining the
+  // itemref say, in the same words.
+  std::vector<std::u16string> spineProperties;
   std::u16string layout;                                      // rendition:layout, "pre-paginated" or not
   std::u16string spread;                                      // rendition:spread
   std::u16string navigationHref;                              // as written in the manifest

@@ -4,6 +4,7 @@
 // comes from the host's read-file callback; a package or navigation
 // document that does not parse simply leaves the model empty.
 #include <algorithm>
+#include <unordered_map>
 
 #include "font_obfuscation.h"
 #include "navigation_xml.h"
@@ -84,24 +85,41 @@ std::u16string inItsDirection(std::u16string value, std::u16string_view name, co
   return u"\u2067" + value + u"\u2069";
 }
 
-// The book-wide rendering of pre-paginated books: the first of each
-// property counts.
-void readRendition(const XmlNode& meta, EpubPackage& package) {
+// Rendition metas refining one itemref, by the itemref's id: what they say
+// in the words of the itemref's own properties ("rendition:layout-pre-paginated").
+using RefinedRenditions = std::unordered_map<std::u16string, std::u16string>;
+
+// The rendering of pre-paginated books: a meta without `refines` speaks for
+// the whole book, the first of each property counting; one that refines an
+// itemref ("#id") speaks for that spine item alone, as some tools give single
+// pages their own layout, and never for the book.
+void readRendition(const XmlNode& meta, EpubPackage& package, RefinedRenditions& refined) {
   const std::u16string property = attributeText(meta, u"property");
-  std::u16string* field = property == u"rendition:layout"   ? &package.layout
-                          : property == u"rendition:spread" ? &package.spread
-                                                            : nullptr;
-  if (field && field->empty()) *field = collapsedWhiteSpace(firstText(meta));
+  const bool layout = property == u"rendition:layout";
+  if (!layout && property != u"rendition:spread") return;
+  const std::u16string value = collapsedWhiteSpace(firstText(meta));
+  const std::u16string refines = attributeText(meta, u"refines");
+  if (refines.empty()) {
+    std::u16string& field = layout ? package.layout : package.spread;
+    if (field.empty()) field = value;
+    return;
+  }
+  // A value of several words is no value of these properties: kept, it would
+  // read as more than one property.
+  if (refines.size() < 2 || refines.front() != u'#' || value.empty() || value.find(u' ') != std::u16string::npos)
+    return;
+  refined[refines.substr(1)] += u' ' + property + u'-' + value;
 }
 
-void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection, EpubPackage& package) {
+void readMetadata(const XmlNode& metadata, std::u16string_view packageDirection, EpubPackage& package,
+                  RefinedRenditions& refined) {
   for (int32_t i = 0; i < metadata.childCount(); ++i) {
     XmlNode element = metadata.childAt(i);
     std::u16string name, value;
     if (isElement(element, kPackage, u"meta")) {
       name = attributeText(element, u"name");
       value = attributeText(element, u"content");
-      readRendition(element, package);
+      readRendition(element, package, refined);
     } else if (isElement(element, kDublinCore, localNameOf(element))) {
       name = localNameOf(element);
       value = firstText(element);
@@ -155,7 +173,7 @@ void readManifest(const XmlNode& manifest, EpubPackage& package) {
   }
 }
 
-void readSpine(const XmlNode& spine, EpubPackage& package) {
+void readSpine(const XmlNode& spine, const RefinedRenditions& refined, EpubPackage& package) {
   package.toc = attributeText(spine, u"toc");
   package.pageProgression = attributeText(spine, u"page-progression-direction");
   for (int32_t i = 0; i < spine.childCount(); ++i) {
@@ -163,7 +181,10 @@ void readSpine(const XmlNode& spine, EpubPackage& package) {
     const char16_t* idref = itemref.attribute(u"idref");
     if (!idref || !*idref) continue;
     package.spine.push_back(idref);
-    package.spineProperties.push_back(attributeText(itemref, u"properties"));
+    // The itemref's own properties come first, so they win over a refining meta.
+    std::u16string properties = attributeText(itemref, u"properties");
+    if (auto found = refined.find(attributeText(itemref, u"id")); found != refined.end()) properties += found->second;
+    package.spineProperties.push_back(std::move(properties));
   }
 }
 
@@ -172,9 +193,10 @@ std::unique_ptr<EpubPackage> readPackageDocument(const std::u16string& text) {
   XmlNode root = parseDocumentElement(text, kPackage, u"package");
   package->version = attributeText(root, u"version");
   package->uniqueIdentifier = attributeText(root, u"unique-identifier");
-  readMetadata(findElement(root, kPackage, u"metadata"), attributeText(root, u"dir"), *package);
+  RefinedRenditions refined;
+  readMetadata(findElement(root, kPackage, u"metadata"), attributeText(root, u"dir"), *package, refined);
   readManifest(findElement(root, kPackage, u"manifest"), *package);
-  readSpine(findElement(root, kPackage, u"spine"), *package);
+  readSpine(findElement(root, kPackage, u"spine"), refined, *package);
   return package;
 }
 

@@ -312,6 +312,58 @@ TEST(PackageDocument, RenditionTellsTheEngineWhichItemsArePrePaginated) {
   }
 }
 
+// Two pages, "a" and "b", whose itemrefs have the ids "ia" and "ib".
+std::string twoPageBook(const std::string& metadata, const std::string& propertiesOfA = "") {
+  return opf(metadata, item("a", "a.xhtml", "application/xhtml+xml") + item("b", "b.xhtml", "application/xhtml+xml"),
+             "<itemref id=\"ia\" idref=\"a\" properties=\"" + propertiesOfA + "\"/><itemref id=\"ib\" idref=\"b\"/>");
+}
+
+TEST(PackageDocument, AMetaRefiningAnItemrefGivesThatItemAloneItsLayout) {
+  const auto meta = [](const std::string& refines, const std::string& value) {
+    return "<meta property=\"rendition:layout\"" + (refines.empty() ? "" : " refines=\"" + refines + "\"") + ">" +
+           value + "</meta>";
+  };
+  struct Case {
+    std::string metadata;
+    std::string propertiesOfA;
+    std::string fixed;  // the items set pre-paginated
+  };
+  const Case cases[] = {
+      {meta("#ib", "pre-paginated"), "", "b"},
+      {meta("", "pre-paginated") + meta("#ia", "reflowable"), "", "b"},
+      {meta("#ia", "pre-paginated") + meta("", "reflowable"), "", "a"},
+      {meta("#ia", "pre-paginated") + meta("#ia", "reflowable"), "", "a"},  // the first counts
+      {meta("#ia", "pre-paginated"), "rendition:layout-reflowable", ""},    // the itemref's own property wins
+      {meta("#a", "pre-paginated"), "", ""},                                // a manifest item is no itemref
+      {meta("#title", "pre-paginated"), "", ""},
+      {meta("ib", "pre-paginated") + meta("#", "pre-paginated"), "", ""},
+      {meta("#ib", "pre-paginated page-spread-left"), "", ""},
+  };
+  for (const Case& c : cases) {
+    fake_engine::calls().clear();
+    OpenedBook book({{u"content.opf", twoPageBook(c.metadata, c.propertiesOfA)}}, container(rootfile("content.opf")));
+    std::string fixed;
+    for (const std::string& call : fake_engine::calls()) {
+      if (call.starts_with("setFixedLayout(")) fixed += call.substr(std::string("setFixedLayout(").size(), 1);
+    }
+    EXPECT_EQ(fixed, c.fixed) << c.metadata << " / " << c.propertiesOfA;
+  }
+}
+
+TEST(PackageDocument, AMetaRefiningAnItemrefGivesThatItemAloneItsSpread) {
+  const std::string metadata =
+      "<meta property=\"rendition:layout\">pre-paginated</meta>"
+      "<meta property=\"rendition:spread\" refines=\"#ia\">none</meta>"
+      "<meta property=\"rendition:spread\">both</meta>";
+  OpenedBook book({{u"content.opf", twoPageBook(metadata)}, {u"a.xhtml", "xxxxx"}, {u"b.xhtml", "xxxxx"}},
+                  container(rootfile("content.opf")));
+  ASSERT_TRUE(EpubReader_loadAll(book.reader, nullptr, nullptr));
+  EpubReader_setSpreads(book.reader, 1, 0, 0);
+  ASSERT_EQ(EpubReader_getPageCount(book.reader), 3);  // "a" and a blank page, then "b"
+  EXPECT_TRUE(EpubReader_isPageAlone(book.reader, 0));
+  EXPECT_FALSE(EpubReader_isPageAlone(book.reader, 2));
+}
+
 TEST(NavigationDocument, ReadsTitleAuthorsAndPointTree) {
   std::string points =
       navPoint("1", "<navLabel><text>One</text></navLabel><content src=\"Text/one.xhtml\"/>") +
