@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "shelf/shelf_queues.h"
 #include "shelf_store.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 
 namespace shelf {
@@ -162,7 +163,9 @@ TEST(BookFileInfoReply, ReadsTheAddressErrorAndUser) {
 
 // The faults of the book-file routes: nothing is saved, the earlier file stays.
 TEST(BookFileDownloadFaults, EveryFaultIsReportedAndKeepsTheEarlierFile) {
-  setenv("LUMENO_HTTP_STALL_MS", "400", 1);
+  // The client's stall time-out is shortened, yet long enough that a busy
+  // machine's slow answer before the stall is not taken for the stall.
+  lumeno::testing::ScopedEnvironment shortStall("LUMENO_HTTP_STALL_MS", "5000");
   struct Case {
     const char* fault;
     const char* reportStart;
@@ -174,7 +177,7 @@ TEST(BookFileDownloadFaults, EveryFaultIsReportedAndKeepsTheEarlierFile) {
       {"html_page:shelf.book_file", "error 0"},
       {"status_500:shelf.book_file", "error 0"},
       {"cut:shelf.book_file", "start"},
-      {"stall:shelf.book_file=3000", "start"},
+      {"stall:shelf.book_file=600000", "start"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -190,7 +193,6 @@ TEST(BookFileDownloadFaults, EveryFaultIsReportedAndKeepsTheEarlierFile) {
     EXPECT_EQ(lumeno::testing::readFile(books.path() / "10000000101.qzb"), "earlier copy");
     EXPECT_FALSE(fs::exists(books.path() / "10000000101.qzb.part"));
   }
-  unsetenv("LUMENO_HTTP_STALL_MS");
 }
 
 TEST(BookFileDownloadChunked, AChunkedBodyStartsWithAnUnknownSize) {

@@ -406,6 +406,13 @@ RoadResult RunRoad(const RoadOptions& options) {
   const std::vector<RoadStep>& steps = options.onDisplay   ? DesktopSteps()
                                        : options.shelfOnly ? ShelfOnlySteps()
                                                            : RoadSteps();
+  // Every fault is set before the first step: the programs start one
+  // another (the link handler the launcher, the launcher the shelf), so the
+  // request a step's fault aims at may come while an earlier step is still
+  // being checked.  A fault names a route no earlier step asks for.
+  std::string refused;
+  for (const RoadFault& fault : options.faults)
+    if (!store.setFault(fault.name, fault.route, fault.value, fault.count)) refused = fault.name;
   for (const RoadStep& step : steps) {
     RoadStepResult& outcome = result.steps.emplace_back();
     outcome.name = step.name;
@@ -416,8 +423,7 @@ RoadResult RunRoad(const RoadOptions& options) {
     context.fault = fault;
     const auto began = Clock::now();
     try {
-      if (fault && !store.setFault(fault->name, fault->route, fault->value, fault->count))
-        throw RoadFailure("the simulator refused the fault " + fault->name);
+      if (!refused.empty()) throw RoadFailure("the simulator refused the fault " + refused);
       step.run(context);
       outcome.passed = true;
     } catch (const RoadFailure& failure) {
