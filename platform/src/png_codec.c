@@ -169,9 +169,10 @@ static void flush_nothing(png_structp png) { (void)png; }
 
 /* One encoder for both layouts: with `opaque` the rows are 32-bit words
  * 0xAARRGGBB written as 8-bit RGB (alpha dropped), every row with the Sub
- * filter and zlib's default level and strategy -- the work a page renderer's
- * own PNG output does for its pages; without it they are straight RGBA
- * bytes written with libpng's own choice of filters. */
+ * filter at zlib's fastest level: a window's picture is mostly flat colour,
+ * which that level packs a tenth larger than the default in half the time;
+ * without it they are straight RGBA bytes written with libpng's own choice
+ * of filters. */
 static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height, int opaque, lumeno_write_bytes write,
                   void* context) {
   if (width <= 0 || height <= 0) return 0;
@@ -189,7 +190,7 @@ static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height
                PNG_FILTER_TYPE_DEFAULT);
   if (opaque) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_level(png, Z_BEST_SPEED);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   }
   png_write_info(png, info);

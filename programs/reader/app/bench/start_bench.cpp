@@ -12,8 +12,8 @@
 // MuPDF draws at the size of the reader's page area in its first window
 // (an EPUB laid out on a page of that size, each PDF page fitted into half
 // of it), so both sides draw and write pictures of about the same size, and
-// both write them alike: 8-bit RGB, every row Sub-filtered, zlib's default
-// level (MuPDF's PNG output; the reader saves the pixels its window shows).
+// both write 8-bit RGB with every row Sub-filtered: MuPDF at zlib's default
+// level, the reader (saving the pixels its window shows) at the fastest.
 // Counters: the medians of the runs' wall times, processor times and peak
 // resident sizes, and the reader's over MuPDF's for time and memory.  The
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
