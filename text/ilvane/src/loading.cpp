@@ -374,6 +374,13 @@ LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader) {
   });
 }
 
+LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href) {
+  return underLock(reader, [&](EpubReader& r) {
+    const EpubSpineItem* item = findItem(r, href);
+    return item && std::any_of(r.items.cbegin(), r.items.cbegin() + (item - r.items.data()) + 1, isPending);
+  });
+}
+
 LUMENO_API bool EpubReader_changeFontAndClientSize(EpubReader* reader, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t userSizesOnly,
                                                    const SIZE* page) {

@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/open_failure_messages.h"
 #include "reader/page_turn.h"
+#include "reader/reader_host.h"
 #include "reader/reader_services.h"
 #include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
@@ -230,6 +231,7 @@ void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, MarkablePosi
     RecountPages();
     currentPage_ = engine_->GetPageMarkPosition(anchor).value;
     Align();
+    PlaceWaitingMarks();
   }
 }
 
@@ -256,6 +258,18 @@ void CEpubFamilyPlayer::PlaceWaitingMarks() {
     ++marksChanged_;
     return true;
   });
+  // Notes read while their content file waited are marked as the host marks
+  // the others once the book is open.
+  if (!notes_) return;
+  for (const ReadInfoContext::PlacedScrap& placed : notes_->PlaceWaitingScraps()) {
+    if (placed.index >= scraps_.size()) continue;
+    CScrap& note = scraps_[placed.index];
+    note.start = placed.start;
+    note.end = placed.end;
+    note.placed = true;
+    ++marksChanged_;
+    if (IsMarkKind(note.kind)) engine_->AddScrap(note.start.value, note.end.value, MarkColourOf(note.kind), 100);
+  }
 }
 
 std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t first, int32_t end) {
@@ -455,7 +469,8 @@ CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageR
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   std::vector<NoteRange> notes;
   notes.reserve(scraps_.size());
-  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
+  for (const CScrap& scrap : scraps_)
+    if (scrap.placed) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
 
@@ -618,6 +633,8 @@ void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
 
 void CEpubFamilyPlayer::ShowScrapList() {
   if (!engine_) return;
+  // The list leads to every note's page: each must be placed.
+  FinishLayout();
   Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, View().twoPageView, false});
 }
 

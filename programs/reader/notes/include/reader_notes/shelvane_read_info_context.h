@@ -11,6 +11,7 @@
 // the book closes; without a table it keeps no notes.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "storebook/book_file_name.h"
@@ -38,6 +39,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
+  std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
   bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
@@ -79,6 +81,15 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   Shelvane_Tag* table_ = nullptr;
   std::vector<BookmarkItem> bookmarks_;
   std::vector<CScrap> scraps_;
+  // The stored range of a note of scraps_ not placed yet: UTF-8 offsets
+  // (with the copy) in its content file.
+  struct StoredRange {
+    size_t note;
+    int32_t start;
+    int32_t end;
+  };
+  // The notes still waiting, by content file.
+  std::map<std::u16string, std::vector<StoredRange>> waiting_;
 };
 
 }  // namespace Qorin
