@@ -579,13 +579,21 @@ const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {
   return notes_ ? notes_->LoadBookmarks() : noBookmarks_;
 }
 
-bool CEpubFamilyPlayer::IsPageBookmarked() {
-  if (!engine_ || !notes_) return false;
+std::vector<BookmarkItem> CEpubFamilyPlayer::ShownBookmarks() {
+  std::vector<BookmarkItem> shown;
+  if (!engine_ || !notes_) return shown;
+  // A bookmark is stored in the content file of its page.
+  std::vector<std::u16string> contents;
+  const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
+  for (int32_t page = currentPage_; page < after; ++page)
+    contents.push_back(engine_->GetContentByPage(PageIndex{page}));
   const auto [from, to] = ShownRange();
-  for (const BookmarkItem& bookmark : notes_->LoadBookmarks())
-    if (bookmark.position >= from && bookmark.position < to) return true;
-  return false;
+  for (BookmarkItem& bookmark : notes_->LoadBookmarksIn(contents))
+    if (bookmark.position >= from && bookmark.position < to) shown.push_back(std::move(bookmark));
+  return shown;
 }
+
+bool CEpubFamilyPlayer::IsPageBookmarked() { return !ShownBookmarks().empty(); }
 
 bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
   if (!engine_) return false;
@@ -614,11 +622,7 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
 }
 
 void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
-  if (!engine_ || !notes_) return;
-  const auto [from, to] = ShownRange();
-  const std::vector<BookmarkItem> bookmarks = notes_->LoadBookmarks();
-  for (const BookmarkItem& bookmark : bookmarks)
-    if (bookmark.position >= from && bookmark.position < to) notes_->DeleteBookmark(bookmark);
+  for (const BookmarkItem& bookmark : ShownBookmarks()) notes_->DeleteBookmark(bookmark);
 }
 
 void CEpubFamilyPlayer::ShowContents() {

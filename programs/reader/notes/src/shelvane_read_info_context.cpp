@@ -133,21 +133,34 @@ void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
   }
 }
 
+BookmarkItem ShelvaneReadInfoContext::BookmarkOfRecord(const ShelvaneReadInfo& record) {
+  BookmarkItem item;
+  const PageIndex page = PageOfRecord(record);
+  item.page = page.value;
+  item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
+  item.position = engine_.GetMarkablePosition(page).value;
+  item.label = TextOf(record.mark_string);
+  item.timeText = TextOf(record.mark_time_text);
+  return item;
+}
+
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
   if (!table_) return bookmarks_;
   bookmarks_.clear();
   void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  WalkList(list, [&](const ShelvaneReadInfo& record) {
-    BookmarkItem item;
-    const PageIndex page = PageOfRecord(record);
-    item.page = page.value;
-    item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
-    item.position = engine_.GetMarkablePosition(page).value;
-    item.label = TextOf(record.mark_string);
-    item.timeText = TextOf(record.mark_time_text);
-    bookmarks_.push_back(std::move(item));
-  });
+  WalkList(list, [&](const ShelvaneReadInfo& record) { bookmarks_.push_back(BookmarkOfRecord(record)); });
   return bookmarks_;
+}
+
+std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) {
+  std::vector<BookmarkItem> found;
+  if (!table_) return found;
+  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  WalkList(list, [&](const ShelvaneReadInfo& record) {
+    if (std::find(contentFiles.begin(), contentFiles.end(), TextOf(record.content)) != contentFiles.end())
+      found.push_back(BookmarkOfRecord(record));
+  });
+  return found;
 }
 
 const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {

@@ -3,7 +3,8 @@
 // loaded from the program folder.  A book opened at its first page lays out
 // only that chapter; a note stored in a later chapter is listed at once, and
 // is placed on its text and marked there when that chapter is laid out, or
-// when the note list is opened.
+// when the note list is opened; the bookmark of the page shown is found
+// without laying out the chapters that wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,21 +24,24 @@ constexpr char16_t kLaterChapter[] = u"chapter5.xhtml";
 
 class WaitingNotesTest : public LibraryPlayerTest {
  protected:
-  // The book, with a highlight stored in kLaterChapter and the first page
-  // stored as the last read; the highlight's range and text.
+  // The book, with a highlight and a bookmark stored on a page of
+  // kLaterChapter, a bookmark on the first page, and the first page stored
+  // as the last read; that page, the highlight's range and its text.
   void StoreLaterHighlight() {
     book = home.path() / "12345678901.epub";
     std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(kChapters, 40);
     auto player = Open(book);
-    const int32_t page = player->Engine()->GetTotalPageBeforeContent(kLaterChapter).value + 1;
-    ASSERT_TRUE(player->GoTo(kGoPageIndex, page, u""));
-    const int32_t first = player->Engine()->GetMarkablePosition(PageIndex{page}).value;
+    laterPage = player->Engine()->GetTotalPageBeforeContent(kLaterChapter).value + 1;
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, laterPage, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
+    const int32_t first = player->Engine()->GetMarkablePosition(PageIndex{laterPage}).value;
     start = ObjectIndex{first + 3};
     end = ObjectIndex{first + 40};
     text = player->GetSelectedText(start.value, end.value);
     ASSERT_FALSE(text.empty());
     player->AddScrap(HighlightRecord{kNoteHighlight, start, end, kHighlightColour, 100, u""}, true);
     ASSERT_TRUE(player->GoTo(kGoPageIndex, 0, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
     player->SaveReadPosition();
   }
   static std::optional<CScrap> Highlight(CEpubPlayer& player) {
@@ -59,6 +63,7 @@ class WaitingNotesTest : public LibraryPlayerTest {
   }
 
   std::filesystem::path book;
+  int32_t laterPage = 0;
   ObjectIndex start, end;
   std::u16string text;
 };
@@ -96,6 +101,17 @@ TEST_F(WaitingNotesTest, OpeningTheNoteListPlacesEveryNote) {
   EXPECT_EQ(listed->start, start);
   EXPECT_EQ(listed->end, end);
   EXPECT_TRUE(MarkedWhereStored(*player));
+}
+
+TEST_F(WaitingNotesTest, TheShownPageFindsItsBookmarkWithoutLayingOutTheChaptersThatWait) {
+  ASSERT_NO_FATAL_FAILURE(StoreLaterHighlight());
+  auto player = Open(book);
+  EXPECT_TRUE(player->IsPageBookmarked());
+  EXPECT_TRUE(player->Engine()->IsContentPending(kLaterChapter));
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
+  EXPECT_FALSE(player->IsPageBookmarked());
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, laterPage, u""));
+  EXPECT_TRUE(player->IsPageBookmarked());
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
+  // Only the bookmarks stored in the content files are turned into pages:
+  // the others would lay out the files up to theirs.
+  std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) override;
   std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
@@ -67,6 +70,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // where its text ends.
   PageInFile LastPageOfContent(std::u16string_view content);
   Utf8Offset EndOfContent(std::u16string_view content);
+  // The list entry of a stored bookmark.
+  BookmarkItem BookmarkOfRecord(const ShelvaneReadInfo& record);
   // Walks a list handle of the table, handing every record to add.
   template <typename Add>
   void WalkList(void* list, Add add);
