@@ -47,6 +47,7 @@ void setDocumentState(EpubReader& reader, const std::u16string& path, bool loade
     item.pageCount = pageCount;
     item.stale = false;
     item.estimatedObjects = 0;
+    recordObjectCount(reader, item);
   }
 }
 
@@ -80,6 +81,7 @@ void recountLaidOutPages(EpubReader& reader) {
     if (isPending(item)) continue;
     item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
     item.stale = false;
+    recordObjectCount(reader, item);
   }
   recountPages(reader);
 }
@@ -89,7 +91,7 @@ void recountLaidOutPages(EpubReader& reader) {
 size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
   uint32_t remaining = uint32_t(std::max(position, 0));
   for (size_t i = 0; i < reader.items.size(); ++i) {
-    const uint32_t objects = uint32_t(objectCountOf(reader, reader.items[i]));
+    const uint32_t objects = uint32_t(objectCountOf(reader.items[i]));
     if (remaining < objects) return i;
     remaining -= objects;
   }
@@ -109,8 +111,11 @@ void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
     setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
     return;
   }
-  for (EpubSpineItem& same : reader.items)
-    if (same.path == path) same.stale = false;
+  for (EpubSpineItem& same : reader.items) {
+    if (same.path != path) continue;
+    same.stale = false;
+    recordObjectCount(reader, same);
+  }
 }
 
 // The stale item nearest to the item at index, the later one first on a
@@ -142,7 +147,7 @@ void estimatePending(EpubReader& reader) {
     if (!item.loaded || item.pageCount <= 0 || !hostFileSize(reader, item.path, &size)) continue;
     bytes += size;
     pages += item.pageCount;
-    objects += objectCountOf(reader, item);
+    objects += objectCountOf(item);
   }
   for (EpubSpineItem& item : reader.items) {
     if (!isPending(item)) continue;
@@ -203,7 +208,7 @@ void loadPendingThroughPosition(EpubReader& reader, int32_t position) {
       loadItem(reader, item, nullptr, nullptr);
       loaded = true;
     }
-    const uint32_t objects = uint32_t(objectCountOf(reader, item));
+    const uint32_t objects = uint32_t(objectCountOf(item));
     if (remaining < objects) break;
     remaining -= objects;
   }
@@ -232,7 +237,7 @@ LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, Epub
         refused = refused || result == LoadResult::Refused;
       }
       if (progress && !cancelled) progress(userData, count, int32_t(i + 1));
-      const uint32_t objects = uint32_t(objectCountOf(r, item));
+      const uint32_t objects = uint32_t(objectCountOf(item));
       if (remaining < objects) found = true;
       remaining -= std::min(remaining, objects);
     }
@@ -296,6 +301,8 @@ LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* hre
       }
     }
     EpubRender_deleteXhtml(r.engine, item->path.c_str());
+    for (EpubSpineItem& same : r.items)
+      if (same.path == item->path) recordObjectCount(r, same);
     if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
     return true;
   });
@@ -361,9 +368,16 @@ LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader) {
     int64_t position = 0;
     for (const EpubSpineItem& item : reader->items) {
       if (isPending(item)) return int32_t(std::min<int64_t>(position, kNoneWaits));
-      position += objectCountOf(*reader, item);
+      position += objectCountOf(item);
     }
     return kNoneWaits;
+  });
+}
+
+LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href) {
+  return underLock(reader, [&](EpubReader& r) {
+    const EpubSpineItem* item = findItem(r, href);
+    return item && std::any_of(r.items.cbegin(), r.items.cbegin() + (item - r.items.data()) + 1, isPending);
   });
 }
 

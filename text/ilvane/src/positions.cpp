@@ -24,9 +24,9 @@ int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
       if (remaining < bookPagesOf(item)) {
         const int32_t own = remaining - item.blankBefore;
         if (own >= 0 && own < item.pageCount) return objects + query(reader->engine, item.path.c_str(), own);
-        return objects + (own < 0 ? 0 : objectCountOf(*reader, item));
+        return objects + (own < 0 ? 0 : objectCountOf(item));
       }
-      objects += objectCountOf(*reader, item);
+      objects += objectCountOf(item);
       remaining -= bookPagesOf(item);
     }
     return objects;
@@ -88,7 +88,7 @@ LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t ob
     int32_t pages = 0;
     for (size_t i = 0; i < reader->items.size(); ++i) {
       const EpubSpineItem& item = reader->items[i];
-      uint32_t objects = uint32_t(objectCountOf(*reader, item));
+      uint32_t objects = uint32_t(objectCountOf(item));
       if (remaining < objects) {
         int32_t page = pageHolding(*reader, item, remaining, EpubRender_getObjectIndex);
         return pages + item.blankBefore + (page < 0 ? 0 : page);
@@ -140,7 +140,7 @@ LUMENO_API int32_t EpubReader_convertObjectIndexUTF16(EpubReader* reader, const 
       if (&item == target) {
         return objects + EpubRender_convertObjectIndexUTF16(reader->engine, item.path.c_str(), offset);
       }
-      objects += objectCountOf(*reader, item);
+      objects += objectCountOf(item);
     }
     return objects;
   });

@@ -127,9 +127,8 @@ std::u16string itemPathOf(EpubReader& reader, const char16_t* href) {
   return resolvePackagePath(reader.packageFolder, href);
 }
 
-int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item) {
-  if (isPending(item)) return item.estimatedObjects;
-  return EpubRender_getObjectIndex(reader.engine, item.path.c_str(), item.pageCount);
+void recordObjectCount(const EpubReader& reader, EpubSpineItem& item) {
+  item.objectCount = EpubRender_getObjectIndex(reader.engine, item.path.c_str(), item.pageCount);
 }
 
 bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) {
@@ -145,7 +144,7 @@ bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) 
     }
     remaining -= bookPagesOf(item);
     location.pagesBefore += bookPagesOf(item);
-    location.objectsBefore += objectCountOf(reader, item);
+    location.objectsBefore += objectCountOf(item);
   }
   return false;
 }

@@ -28,6 +28,11 @@ struct EpubSpineItem {
   // an open left for later: its page count and object count are estimates.
   bool stale = false;
   int32_t estimatedObjects = 0;  // the object count of a stale item not loaded yet
+  // The engine's object count at pageCount, read whenever the engine's
+  // layout of the item's document or its page count changes
+  // (recordObjectCount): positions sum the counts of every item before
+  // theirs, and the engine finds a document by comparing its path.
+  int32_t objectCount = 0;
   SpineRendition rendition;
   // Empty book pages around the item's own pages in two-page view, so a
   // pre-paginated page lands on the side of the spread it asks for and a
@@ -171,12 +176,19 @@ std::u16string itemPathOf(EpubReader& reader, const char16_t* href);
 // unsigned, so the shift wraps instead of overflowing.
 inline int32_t shiftIndex(int32_t index, int32_t count) { return int32_t(uint32_t(index) - uint32_t(count)); }
 
-// The item's object count: the index just after its last object in the engine.
-int32_t objectCountOf(const EpubReader& reader, const EpubSpineItem& item);
+// Reads the item's object count from the engine again; after every change
+// of its document's layout in the engine or of its page count.
+void recordObjectCount(const EpubReader& reader, EpubSpineItem& item);
 
 // Whether the item waits for its first load (left by EpubReader_loadAround):
 // its counts are estimates until EpubReader_layOutStale reaches it.
 inline bool isPending(const EpubSpineItem& item) { return item.stale && !item.loaded; }
+
+// The item's object count: the index just after its last object in the
+// engine, or the estimate of an item that waits for its first load.
+inline int32_t objectCountOf(const EpubSpineItem& item) {
+  return isPending(item) ? item.estimatedObjects : item.objectCount;
+}
 
 // Loads the pending items before the item holding the book object position,
 // and that item too, so the position and the pages up to it are exact.

@@ -21,7 +21,7 @@ Result onBookRange(EpubReader* reader, int32_t first, int32_t end, Result failur
     // Ranges past items that wait since the open are placed exactly.
     loadPendingThroughPosition(*reader, first);
     for (size_t index = 0; index < reader->items.size(); ++index) {
-      int32_t objects = objectCountOf(*reader, reader->items[index]);
+      int32_t objects = objectCountOf(reader->items[index]);
       if (uint32_t(first) < uint32_t(objects)) return operation(index, first, end);
       first = shiftIndex(first, objects);
       end = shiftIndex(end, objects);

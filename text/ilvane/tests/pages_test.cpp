@@ -203,6 +203,27 @@ TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
     EXPECT_EQ(EpubReader_getMarkablePosition(book.reader(), page), fullPositions[size_t(page)]) << page;
 }
 
+TEST(PendingItems, AContentFileWaitsWhileItOrAnItemBeforeItWaits) {
+  TestBook book{
+      {{u"0.xhtml", objects(20)}, {u"1.xhtml", objects(30)}, {u"2.xhtml", objects(10)}, {u"3.xhtml", objects(40)}}};
+  ASSERT_TRUE(EpubReader_loadAround(book.reader(), 25, nullptr, nullptr));
+  // Items 2 and 3 wait; laying out 3 alone leaves its positions unknown
+  // while 2 still waits before it.
+  ASSERT_EQ(EpubReader_layOutStale(book.reader(), 60, 1), 1);
+  fake_engine::calls().clear();
+  const struct {
+    const char16_t* href;
+    bool waits;
+  } cases[] = {{u"0.xhtml", false}, {u"1.xhtml", false}, {u"2.xhtml", true},
+               {u"3.xhtml", true},  {u"9.xhtml", false}, {nullptr, false}};
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(EpubReader_isContentPending(book.reader(), cases[i].href), cases[i].waits) << "case " << i;
+  EXPECT_TRUE(fake_engine::calls().empty()) << "asking loads nothing";
+  EXPECT_FALSE(EpubReader_isContentPending(nullptr, u"0.xhtml"));
+  EXPECT_EQ(EpubReader_layOutStale(book.reader(), 0, 0), 0);
+  EXPECT_FALSE(EpubReader_isContentPending(book.reader(), u"3.xhtml"));
+}
+
 TEST(PendingItems, WaitingItemsAreLaidOutNearestFirstAndSurviveAWholeBookChange) {
   TestBook book{{{u"0.xhtml", objects(10)}, {u"1.xhtml", ""}, {u"2.xhtml", objects(10)}, {u"3.xhtml", objects(20)}}};
   EXPECT_TRUE(EpubReader_loadAround(book.reader(), 0, nullptr, nullptr)) << "nothing refused yet";

@@ -15,7 +15,9 @@ namespace {
 
 const std::vector<CScrap> kNoNotes;
 
-bool IsMark(const CScrap& note) { return note.kind == kNoteHighlight || note.kind == kNoteMemo; }
+// Notes the player has not placed yet carry no mark: it marks them itself
+// once their content file is laid out.
+bool IsMark(const CScrap& note) { return note.placed && IsMarkKind(note.kind); }
 
 }  // namespace
 
@@ -81,8 +83,7 @@ void ApplyHighlightMarks(CLumenoDlg& window) {
   const std::vector<CScrap> stored = player->GetScrapList();
   for (const CScrap& note : stored) {
     if (!IsMark(note)) continue;
-    window.Host().AddScrap(note.kind, note.start.value, note.end.value,
-                           note.kind == kNoteHighlight ? kHighlightColour : kMemoColour, u"", false);
+    window.Host().AddScrap(note.kind, note.start.value, note.end.value, MarkColourOf(note.kind), u"", false);
   }
 }
 

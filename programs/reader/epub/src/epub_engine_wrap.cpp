@@ -202,6 +202,10 @@ ObjectIndex CEpubEngineWrap::ConvertObjectIndexUTF16(std::u16string_view content
   return {reader_ ? api_.convertObjectIndexUTF16(reader_, std::u16string(contentFile).c_str(), offset.value) : 0};
 }
 
+bool CEpubEngineWrap::IsContentPending(std::u16string_view contentFile) {
+  return reader_ && api_.isContentPending(reader_, std::u16string(contentFile).c_str());
+}
+
 std::u16string CEpubEngineWrap::GetContentByPage(PageIndex page) {
   return text(reader_ ? api_.getContentByPage(reader_, page.value) : nullptr);
 }

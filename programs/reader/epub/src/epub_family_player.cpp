@@ -11,6 +11,7 @@
 #include "reader/book_types.h"
 #include "reader/open_failure_messages.h"
 #include "reader/page_turn.h"
+#include "reader/reader_host.h"
 #include "reader/reader_services.h"
 #include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
@@ -230,6 +231,7 @@ void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, MarkablePosi
     RecountPages();
     currentPage_ = engine_->GetPageMarkPosition(anchor).value;
     Align();
+    PlaceWaitingMarks();
   }
 }
 
@@ -256,6 +258,18 @@ void CEpubFamilyPlayer::PlaceWaitingMarks() {
     ++marksChanged_;
     return true;
   });
+  // Notes read while their content file waited are marked as the host marks
+  // the others once the book is open.
+  if (!notes_) return;
+  for (const ReadInfoContext::PlacedScrap& placed : notes_->PlaceWaitingScraps()) {
+    if (placed.index >= scraps_.size()) continue;
+    CScrap& note = scraps_[placed.index];
+    note.start = placed.start;
+    note.end = placed.end;
+    note.placed = true;
+    ++marksChanged_;
+    if (IsMarkKind(note.kind)) engine_->AddScrap(note.start.value, note.end.value, MarkColourOf(note.kind), 100);
+  }
 }
 
 std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t first, int32_t end) {
@@ -455,7 +469,8 @@ CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageR
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   std::vector<NoteRange> notes;
   notes.reserve(scraps_.size());
-  for (const CScrap& scrap : scraps_) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
+  for (const CScrap& scrap : scraps_)
+    if (scrap.placed) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
 
@@ -564,13 +579,21 @@ const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {
   return notes_ ? notes_->LoadBookmarks() : noBookmarks_;
 }
 
-bool CEpubFamilyPlayer::IsPageBookmarked() {
-  if (!engine_ || !notes_) return false;
+std::vector<BookmarkItem> CEpubFamilyPlayer::ShownBookmarks() {
+  std::vector<BookmarkItem> shown;
+  if (!engine_ || !notes_) return shown;
+  // A bookmark is stored in the content file of its page.
+  std::vector<std::u16string> contents;
+  const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
+  for (int32_t page = currentPage_; page < after; ++page)
+    contents.push_back(engine_->GetContentByPage(PageIndex{page}));
   const auto [from, to] = ShownRange();
-  for (const BookmarkItem& bookmark : notes_->LoadBookmarks())
-    if (bookmark.position >= from && bookmark.position < to) return true;
-  return false;
+  for (BookmarkItem& bookmark : notes_->LoadBookmarksIn(contents))
+    if (bookmark.position >= from && bookmark.position < to) shown.push_back(std::move(bookmark));
+  return shown;
 }
+
+bool CEpubFamilyPlayer::IsPageBookmarked() { return !ShownBookmarks().empty(); }
 
 bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
   if (!engine_) return false;
@@ -599,11 +622,7 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
 }
 
 void CEpubFamilyPlayer::RemoveBookmarks(int32_t) {
-  if (!engine_ || !notes_) return;
-  const auto [from, to] = ShownRange();
-  const std::vector<BookmarkItem> bookmarks = notes_->LoadBookmarks();
-  for (const BookmarkItem& bookmark : bookmarks)
-    if (bookmark.position >= from && bookmark.position < to) notes_->DeleteBookmark(bookmark);
+  for (const BookmarkItem& bookmark : ShownBookmarks()) notes_->DeleteBookmark(bookmark);
 }
 
 void CEpubFamilyPlayer::ShowContents() {
@@ -618,6 +637,8 @@ void CEpubFamilyPlayer::ShowSearch(std::u16string_view word) {
 
 void CEpubFamilyPlayer::ShowScrapList() {
   if (!engine_) return;
+  // The list leads to every note's page: each must be placed.
+  FinishLayout();
   Services().RunNoteList(NoteListRequest{engine_.get(), notes_.get(), currentPage_, View().twoPageView, false});
 }
 

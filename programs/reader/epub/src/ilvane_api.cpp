@@ -25,6 +25,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_getBlankPagesBefore,
       EpubReader_getFixedPageSize,
       EpubReader_getPendingPosition,
+      EpubReader_isContentPending,
       EpubReader_setDrawOnlyThisColor,
       EpubReader_setUseOnlyThisTextAlign,
       EpubReader_draw,

@@ -247,6 +247,8 @@ uint8_t getFixedPageSize(EpubReader* reader, int32_t page, SIZE* size) {
 
 int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
 
+bool isContentPending(EpubReader*, const char16_t*) { return false; }
+
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
   fakeLog().drawOnly = enable != 0;
@@ -452,6 +454,7 @@ const EpubReaderApi& fakeApi() {
       getBlankPagesBefore,
       getFixedPageSize,
       getPendingPosition,
+      isContentPending,
       setDrawOnlyThisColor,
       setUseOnlyThisTextAlign,
       draw,

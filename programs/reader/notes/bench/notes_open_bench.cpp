@@ -1,9 +1,13 @@
 // Opening a book whose library holds 100,000 notes, next to its anchor:
 // the plain sqlite3 C API reading the same rows of readinfo.db.
 //   OpenBookWithNotes  the EPUB player opens a 100-chapter book over the
-//                      real library module (the note list read and turned
-//                      into book positions) and every highlight and memo is
-//                      marked, as the main window does once a book is open
+//                      real library module (the note list read, the notes
+//                      of the chapters laid out turned into book positions)
+//                      and those highlights and memos are marked, as the
+//                      main window does once a book is open
+//   OpenAndLayOutWholeBook  the same open, then the layout the window goes
+//                      on with while idle, which places and marks the notes
+//                      of every other chapter
 //   PlainSelect        sqlite3_prepare/step/column over the same rows
 // Compare the two: the open should stay a small multiple of the read.
 #include <benchmark/benchmark.h>
@@ -72,7 +76,7 @@ const NotedBook& notedBook() {
   return made;
 }
 
-void OpenBookWithNotes(benchmark::State& state) {
+void OpenBook(benchmark::State& state, bool layOutWholeBook) {
   const NotedBook& noted = notedBook();
   Qorin::ShelvaneNewFunction newTable = Qorin::fakes::ProgramFolderShelvane();
   if (!newTable) return state.SkipWithError("no libShelvane.so in LUMENO_PROGRAM_FOLDER");
@@ -95,14 +99,19 @@ void OpenBookWithNotes(benchmark::State& state) {
       return state.SkipWithError("the book did not open");
     marked = 0;
     for (const Qorin::CScrap& note : player.GetScrapList()) {
-      if (note.kind != Qorin::kNoteHighlight && note.kind != Qorin::kNoteMemo) continue;
+      if (!note.placed || !Qorin::IsMarkKind(note.kind)) continue;
       player.AddScrap(Qorin::HighlightRecord{note.kind, note.start, note.end, 0xAAF9FC, 100, u""}, false);
       ++marked;
+    }
+    while (layOutWholeBook && player.ContinueLayout()) {
     }
   }
   dc.selectBitmap(nullptr);
   state.counters["marks"] = double(marked);
 }
+
+void OpenBookWithNotes(benchmark::State& state) { OpenBook(state, false); }
+void OpenAndLayOutWholeBook(benchmark::State& state) { OpenBook(state, true); }
 
 std::string columnText(sqlite3_stmt* statement, int column) {
   const auto* text = sqlite3_column_text(statement, column);
@@ -139,6 +148,7 @@ void PlainSelect(benchmark::State& state) {
 }
 
 BENCHMARK(OpenBookWithNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAndLayOutWholeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,7 @@ namespace Qorin {
 
 const CScrap* FindCollidingNote(const std::vector<CScrap>& notes, ObjectIndex start, ObjectIndex end) {
   for (const CScrap& note : notes) {
-    if (note.kind != kNoteHighlight && note.kind != kNoteMemo) continue;
+    if (!note.placed || !IsMarkKind(note.kind)) continue;
     const bool holdsStart = note.start <= start && start < note.end;
     const bool holdsEnd = note.start <= end && end < note.end;
     const bool liesInside = note.start > start && note.end <= end;

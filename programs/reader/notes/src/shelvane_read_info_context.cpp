@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <numeric>
 
 #include "db/library_files.h"
 #include "platform/text.h"
@@ -134,33 +133,41 @@ void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
   }
 }
 
+BookmarkItem ShelvaneReadInfoContext::BookmarkOfRecord(const ShelvaneReadInfo& record) {
+  BookmarkItem item;
+  const PageIndex page = PageOfRecord(record);
+  item.page = page.value;
+  item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
+  item.position = engine_.GetMarkablePosition(page).value;
+  item.label = TextOf(record.mark_string);
+  item.timeText = TextOf(record.mark_time_text);
+  return item;
+}
+
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
   if (!table_) return bookmarks_;
   bookmarks_.clear();
   void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  WalkList(list, [&](const ShelvaneReadInfo& record) {
-    BookmarkItem item;
-    const PageIndex page = PageOfRecord(record);
-    item.page = page.value;
-    item.totalPositions = engine_.GetMarkablePosition(PageIndex{engine_.GetPageCount()}).value;
-    item.position = engine_.GetMarkablePosition(page).value;
-    item.label = TextOf(record.mark_string);
-    item.timeText = TextOf(record.mark_time_text);
-    bookmarks_.push_back(std::move(item));
-  });
+  WalkList(list, [&](const ShelvaneReadInfo& record) { bookmarks_.push_back(BookmarkOfRecord(record)); });
   return bookmarks_;
+}
+
+std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) {
+  std::vector<BookmarkItem> found;
+  if (!table_) return found;
+  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  WalkList(list, [&](const ShelvaneReadInfo& record) {
+    if (std::find(contentFiles.begin(), contentFiles.end(), TextOf(record.content)) != contentFiles.end())
+      found.push_back(BookmarkOfRecord(record));
+  });
+  return found;
 }
 
 const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   scraps_.clear();
+  waiting_.clear();
   if (!table_) return scraps_;
   void* list = table_->listReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  struct StoredRange {
-    std::u16string content;
-    int32_t start;
-    int32_t end;
-  };
-  std::vector<StoredRange> stored;
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     CScrap scrap;
     scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
@@ -170,22 +177,37 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
     scrap.text = TextOf(record.mark_string);
     scrap.colour = record.color;
     scrap.memo = TextOf(record.memo);
+    scrap.placed = false;
+    waiting_[TextOf(record.content)].push_back({scraps_.size(), record.mark_position, record.mark_position_end});
     scraps_.push_back(std::move(scrap));
-    stored.push_back({TextOf(record.content), record.mark_position, record.mark_position_end});
   });
-  // The wrapper answers book-wide object indexes from a content file's
-  // layout, and the engine keeps only a few files laid out: the notes are
-  // placed one content file after another, so each file is laid out once
-  // rather than once for every note in it.  The list keeps its order.
-  std::vector<size_t> order(stored.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return stored[a].content < stored[b].content; });
-  for (const size_t index : order) {
-    scraps_[index].start = ObjectOfStored(stored[index].content, stored[index].start);
-    scraps_[index].end = ObjectOfStored(stored[index].content, stored[index].end);
-  }
+  PlaceWaitingScraps();
   return scraps_;
+}
+
+// The wrapper answers book-wide object indexes from a content file's
+// layout, and the engine keeps only a few files laid out: the notes are
+// placed one content file after another, so each file is laid out once
+// rather than once for every note in it.  A file still waiting for its
+// first layout keeps its notes waiting: placing them would lay out now
+// every file up to it, which an open leaves for later.
+std::vector<ReadInfoContext::PlacedScrap> ShelvaneReadInfoContext::PlaceWaitingScraps() {
+  std::vector<PlacedScrap> placed;
+  for (auto file = waiting_.begin(); file != waiting_.end();) {
+    if (engine_.IsContentPending(file->first)) {
+      ++file;
+      continue;
+    }
+    for (const StoredRange& range : file->second) {
+      CScrap& scrap = scraps_[range.note];
+      scrap.start = ObjectOfStored(file->first, range.start);
+      scrap.end = ObjectOfStored(file->first, range.end);
+      scrap.placed = true;
+      placed.push_back({range.note, scrap.start, scrap.end});
+    }
+    file = waiting_.erase(file);
+  }
+  return placed;
 }
 
 ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem& item) {

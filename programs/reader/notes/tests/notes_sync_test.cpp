@@ -88,6 +88,10 @@ TEST_F(ReaderNotesSyncTest, ABookmarkAHighlightAndAMemoReachTheStoreOnceAndComeB
   const size_t listsBefore = answeredRequests("notes.list");
   auto player = Open(600, 500);
   EXPECT_EQ(player->GetBookmarkList().size(), 1u);
+  // The notes of chapters the open left for later are placed as they are
+  // laid out.
+  while (player->ContinueLayout()) {
+  }
   const CScrap* highlight = NoteOfKind(*player, kNoteHighlight);
   const CScrap* memoNote = NoteOfKind(*player, kNoteMemo);
   ASSERT_NE(highlight, nullptr);

@@ -108,7 +108,11 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
       if (note.kind == kNoteHighlight) highlights.push_back(note);
     return highlights;
   }
+  // The highlight once the book is laid out: an open places at once only the
+  // notes of the chapters it lays out.
   static void ExpectTheHighlight(CEpubPlayer& player, ObjectIndex start, ObjectIndex end) {
+    while (player.ContinueLayout()) {
+    }
     const std::vector<CScrap> highlights = Highlights(player);
     ASSERT_EQ(highlights.size(), 1u);
     EXPECT_EQ(highlights[0].start, start);

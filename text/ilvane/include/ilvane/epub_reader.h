@@ -231,6 +231,12 @@ LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page);
 // a NULL handle.
 LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader);
 
+// Whether the item of href, or one before it, still waits for its first load:
+// its book object positions are estimates until then, and asking for one
+// lays those items out now.  Nothing is loaded.  False for a NULL handle or
+// an href that names no item.
+LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href);
+
 // New font or page size, with only the item of href laid out again (read
 // anew through the read-file callback).  True when the item was loaded again;
 // the book's total is not recounted.

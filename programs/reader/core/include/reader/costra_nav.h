@@ -90,6 +90,10 @@ class COstraNav {
   virtual PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) = 0;
   // The book-wide object at an offset of a content file.
   virtual ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) = 0;
+  // Whether the book-wide objects of a content file are not known yet: it,
+  // or a file before it, waits for its first layout, which asking for one
+  // of its objects would do now.  Engines that lay out at once never wait.
+  virtual bool IsContentPending(std::u16string_view) { return false; }
   virtual std::u16string GetContentByPage(PageIndex page) = 0;
   // Where a page of a content file starts and ends.
   virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) = 0;

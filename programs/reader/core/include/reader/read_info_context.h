@@ -41,6 +41,20 @@ class ReadInfoContext {
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;
+  // The bookmarks of LoadBookmarks that can lie on pages of the content
+  // files, read again from the library; every bookmark where a context
+  // cannot tell (callers still compare the positions).
+  virtual std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>&) { return LoadBookmarks(); }
+  // Places the notes of the list LoadScraps answered that were left
+  // unplaced while their content file waited for its first layout, for the
+  // files laid out since; answers the notes placed, by their index in that
+  // list.  Contexts whose engine never waits place every note at once.
+  struct PlacedScrap {
+    size_t index = 0;
+    ObjectIndex start;
+    ObjectIndex end;
+  };
+  virtual std::vector<PlacedScrap> PlaceWaitingScraps() { return {}; }
   // Stores a bookmark of a page; false when the library added nothing.
   virtual bool AddBookmark(const BookmarkItem& item) = 0;
   virtual void DeleteBookmark(const BookmarkItem& item) = 0;

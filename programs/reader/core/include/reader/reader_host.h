@@ -55,6 +55,8 @@ struct OpenRequest {
 inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
 inline constexpr COLORREF kMemoColour = 0xAFD3FD;
 inline constexpr COLORREF kHighlightColour = RGB(252, 249, 170);
+// The colour a stored note of the kind is marked with.
+inline COLORREF MarkColourOf(int32_t kind) { return kind == kNoteHighlight ? kHighlightColour : kMemoColour; }
 
 class ReaderHost {
  public:

@@ -31,11 +31,17 @@ class CScrap {
   std::u16string timeText;
   ObjectIndex start;  // the first marked object
   ObjectIndex end;    // the end of the range
+  // False while the note's content file waits for its first layout: start
+  // and end are not known yet (ReadInfoContext::PlaceWaitingScraps).
+  bool placed = true;
   std::u16string percent;
   std::u16string text;
   int32_t colour = 0;
   std::u16string memo;
 };
+
+// Whether notes of the kind are marked on the page (highlights and memos).
+inline bool IsMarkKind(int32_t kind) { return kind == kNoteHighlight || kind == kNoteMemo; }
 
 // What the reading host hands a player to draw, change or store a mark.
 struct HighlightRecord {

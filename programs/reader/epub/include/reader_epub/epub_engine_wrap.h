@@ -72,6 +72,7 @@ class CEpubEngineWrap : public IEpubReader {
   PageIndex GetTotalPageBeforeContentCopy(std::u16string_view contentFile, int32_t copy) override;
   PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
+  bool IsContentPending(std::u16string_view contentFile) override;
   std::u16string GetContentByPage(PageIndex page) override;
   Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) override;
   Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) override;

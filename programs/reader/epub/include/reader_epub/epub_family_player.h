@@ -181,6 +181,8 @@ class CEpubFamilyPlayer : public COstra {
   // The reading positions shown: from the current page's to the one after
   // the shown page or spread.
   std::pair<int32_t, int32_t> ShownRange();
+  // The stored bookmarks of the shown pages.
+  std::vector<BookmarkItem> ShownBookmarks();
   // How far into the book the shown page or spread reaches, as the footer
   // shows it and the last-read place stores it.
   double ShownPercentNow();

@@ -30,6 +30,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_getBlankPagesBefore) getBlankPagesBefore;
   decltype(&EpubReader_getFixedPageSize) getFixedPageSize;
   decltype(&EpubReader_getPendingPosition) getPendingPosition;
+  decltype(&EpubReader_isContentPending) isContentPending;
   decltype(&EpubReader_setDrawOnlyThisColor) setDrawOnlyThisColor;
   decltype(&EpubReader_setUseOnlyThisTextAlign) setUseOnlyThisTextAlign;
   decltype(&EpubReader_draw) draw;

@@ -11,6 +11,7 @@
 // the book closes; without a table it keeps no notes.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "storebook/book_file_name.h"
@@ -38,6 +39,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
+  // Only the bookmarks stored in the content files are turned into pages:
+  // the others would lay out the files up to theirs.
+  std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) override;
+  std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
   bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
@@ -65,6 +70,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // where its text ends.
   PageInFile LastPageOfContent(std::u16string_view content);
   Utf8Offset EndOfContent(std::u16string_view content);
+  // The list entry of a stored bookmark.
+  BookmarkItem BookmarkOfRecord(const ShelvaneReadInfo& record);
   // Walks a list handle of the table, handing every record to add.
   template <typename Add>
   void WalkList(void* list, Add add);
@@ -79,6 +86,15 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   Shelvane_Tag* table_ = nullptr;
   std::vector<BookmarkItem> bookmarks_;
   std::vector<CScrap> scraps_;
+  // The stored range of a note of scraps_ not placed yet: UTF-8 offsets
+  // (with the copy) in its content file.
+  struct StoredRange {
+    size_t note;
+    int32_t start;
+    int32_t end;
+  };
+  // The notes still waiting, by content file.
+  std::map<std::u16string, std::vector<StoredRange>> waiting_;
 };
 
 }  // namespace Qorin
