@@ -16,6 +16,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <variant>
 
 #include "reader_app/alert_dlg.h"
 #include "reader_app/page_slider.h"
@@ -328,23 +329,38 @@ void CLumenoDlg::OnSliderClicked(int windowX) {
   const QRect bar = slider_->geometry();
   const int32_t target = SliderTargetPage(windowX, bar.left(), bar.left() + bar.width(), count, reversed_);
   slider_->setValue(reversed_ ? count - target : target);
-  PostReaderMessage(this, WM_PLAYER_NAVIGATE, kGoPageIndexToo, target);
+  // The target counts pages as the player numbers them (an own-format book
+  // from 1); the player reads it as a page, and at once as a printed page.
+  PostNavigateEvent(this, player->DestinationOfCode(kGoPageIndexToo, target, u""));
   host_.GoTo(kGoPageIndex, target);
   update();
 }
 
-void CLumenoDlg::OnPlayerNavigate(int32_t code, int32_t position) {
+void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
   if (host_.IsOpening()) return;  // the players are the worker's until the open ends
-  switch (code) {
-    case kGoPageIndexToo: case kGoPosition: case kGoPageIndex: case kGoRelayoutFont:
-      host_.GoTo(code, position);
-      break;
-    case kGoLastPage: LastPage(); break;
-    case kGoPreviousPage: PreviousPage(); break;
-    case kGoNextPage: NextPage(); break;
-    case kGoFirstPage: FirstPage(); break;
-    default: break;
-  }
+  using D = Destination;
+  const auto show = [this, &destination] { host_.Show(destination); };
+  std::visit(ForEachPlace{
+                 [this](const D::FirstPage&) { FirstPage(); },
+                 [this](const D::Turn& turn) {
+                   if (turn.step > 0)
+                     NextPage();
+                   else
+                     PreviousPage();
+                 },
+                 [this](const D::LastPage&) { LastPage(); },
+                 [&](const D::Page&) { show(); },
+                 [&](const D::PaperPage&) { show(); },
+                 [&](const D::Position&) { show(); },
+                 [&](const D::Bookmark&) { show(); },
+                 [&](const D::Relayout&) { show(); },
+                 // The host's own moves at an open: posted, they only
+                 // refresh the page controls.
+                 [](const D::LastRead&) {},
+                 [](const D::Anchor&) {},
+                 [](const D::Stay&) {},
+             },
+             destination.where);
   UpdatePageControls();
   ShowMarkForPage();
   update();
@@ -361,10 +377,13 @@ void CLumenoDlg::OnServerPageFound() {
 }
 
 bool CLumenoDlg::event(QEvent* event) {
+  if (const NavigateEvent* move = AsNavigateEvent(event)) {
+    OnPlayerNavigate(move->destination);
+    return true;
+  }
   const ReaderEvent* message = AsReaderEvent(event);
   if (!message) return QWidget::event(event);
   switch (int(event->type())) {
-    case WM_PLAYER_NAVIGATE: OnPlayerNavigate(message->wParam, message->lParam); break;
     case WM_OPEN_DONE: OnOpenFinished(true); break;
     case WM_OPEN_FAILED: OnOpenFinished(false); break;
     case WM_SERVER_PAGE_FOUND: OnServerPageFound(); break;

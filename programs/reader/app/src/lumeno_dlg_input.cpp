@@ -401,7 +401,7 @@ void CLumenoDlg::UpdateCursor(QPoint point) {
 void CLumenoDlg::FollowLink(QPoint point) {
   LinkTarget link;
   if (!host_.CurrentPlayer()->ClickLink(toPoint(point), link)) return;
-  host_.GoTo(kGoRelayoutFont, link.position);
+  host_.Show(Destination::AfterChange(Destination::Change::Font, MarkablePosition{link.position}));
   UpdatePageControls();
   update();
 }

@@ -37,9 +37,7 @@ void MainWindowNoteHost::AddScrap(int32_t kind, int32_t start, int32_t end, COLO
 
 void MainWindowNoteHost::ReapplyHighlightMarks() { Qorin::ReapplyHighlightMarks(window_); }
 
-void MainWindowNoteHost::PostNavigate(int32_t code, int32_t value) {
-  PostReaderMessage(&window_, WM_PLAYER_NAVIGATE, code, value);
-}
+void MainWindowNoteHost::PostNavigate(const Destination& destination) { PostNavigateEvent(&window_, destination); }
 
 void MainWindowNoteHost::PostNotesChanged(bool reapply) {
   PostReaderMessage(&window_, WM_NOTES_CHANGED, 0, reapply ? 1 : 0);

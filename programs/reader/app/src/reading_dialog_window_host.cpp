@@ -8,9 +8,7 @@
 
 namespace Qorin {
 
-void ReadingDialogWindowHost::PostNavigate(int32_t code, int32_t value) {
-  PostReaderMessage(&window_, WM_PLAYER_NAVIGATE, code, value);
-}
+void ReadingDialogWindowHost::PostNavigate(const Destination& destination) { PostNavigateEvent(&window_, destination); }
 
 void ReadingDialogWindowHost::PostHideToolTip() { PostReaderMessage(&window_, WM_HIDE_TOOLTIP); }
 

@@ -395,19 +395,21 @@ TEST_F(MainWindowTest, SliderAsksForThePageUnderTheCursorWithinTheBook) {
 
 TEST_F(MainWindowTest, NavigateMessagesMoveOrOnlyRefresh) {
   StartWindow("navigate.epub", 40);
-  PostReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoPageIndex, 25);
+  PostNavigateEvent(window.get(), Destination::AtPage(PageIndex{25}));
   QApplication::processEvents();
   EXPECT_EQ(Shown(), 25);
   EXPECT_EQ(window->Slider()->value(), 25);
   player->bookmarked = true;
-  for (int32_t code : {kGoLastRead, kGoAnchor}) {
+  for (const Destination& destination : {Destination::LastReadPlace(), Destination::AtAnchor(u"")}) {
     player->ClearCalls();
-    SendReaderMessage(window.get(), WM_PLAYER_NAVIGATE, code, 3);
+    PostNavigateEvent(window.get(), destination);
+    QApplication::processEvents();
     EXPECT_FALSE(MovedPage(player->Calls()));
     EXPECT_EQ(Shown(), 25);
     EXPECT_TRUE(window->BookmarkMark()->isVisibleTo(window.get()));
   }
-  SendReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoLastPage, 0);
+  PostNavigateEvent(window.get(), Destination::Last());
+  QApplication::processEvents();
   EXPECT_EQ(Shown(), 39);
 }
 
@@ -467,7 +469,7 @@ TEST_F(MainWindowTest, EndOfBookHintWhileTheNextVolumeCanBeRead) {
 
 TEST_F(MainWindowTest, AlertLastsWhilePostedEventsAreHandled) {
   StartWindow("alert.epub", 10);
-  PostReaderMessage(window.get(), WM_PLAYER_NAVIGATE, kGoNextPage, 0);
+  PostNavigateEvent(window.get(), Destination::Forward());
   int pageDuringAlert = -1;
   QTimer::singleShot(700, window.get(), [&] { pageDuringAlert = player->GetCurrentPage(); });
   QElapsedTimer clock;

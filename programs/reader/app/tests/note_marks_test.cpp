@@ -1,8 +1,13 @@
 // The main window's highlights: a selection is highlighted only where the
 // library would keep it, the window is told the notes changed, and re-applying
-// draws what the library holds.
+// draws what the library holds; a note list's row moves the window's book.
 #include "reader_app/note_marks.h"
 
+#include "reader_app/page_slider.h"
+#include "reader_notes/shelvane_read_info_context.h"
+#include "reader_notes_dialogs/note_list_dlg.h"
+#include "reader_notes_testing/fake_book_nav.h"
+#include "reader_notes_testing/fake_shelvane.h"
 #include "window_fixture.h"
 
 namespace Qorin::testing {
@@ -71,6 +76,31 @@ TEST_F(NoteMarksTest, FreeSelectionIsHighlightedSavedAndTheMarksReapplied) {
                                  "AddScrap 3 500-600 " + std::to_string(kMemoColour),
                                  "AddScrap 2 200-321 " + std::to_string(kHighlightColour),
                              }));
+}
+
+TEST_F(NoteMarksTest, ANoteRowMovesTheWindowToTheNotesPlace) {
+  StartWindow("notes.epub", 40);
+  fakes::FakeBookNav nav;  // ten objects a page
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/1234567.bpdf", u"");
+  player->scraps = {Mark(kNoteBookmark, 33, 33)};
+  MainWindowNoteHost host(*window, dialogs);
+  CScrapDlg list(window.get(), host, NoteListSetup{&nav, false, 0, nullptr});
+  CScrapPdfDlg pdfList(window.get(), host, NoteListSetup{&nav, false, 0, &notes});
+  pdfList.show();  // it fills its rows when shown
+  // The list goes to the page of the note's start; the PDF list to the
+  // start itself, a PDF book's place being its page.
+  const struct {
+    NoteListDlg* list;
+    int expectedPage;
+  } cases[] = {{&list, 3}, {&pdfList, 33}};
+  for (const auto& c : cases) {
+    window->FirstPage();
+    c.list->DoubleClickRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), c.expectedPage);
+    EXPECT_EQ(window->Slider()->value(), c.expectedPage);
+  }
 }
 
 }  // namespace

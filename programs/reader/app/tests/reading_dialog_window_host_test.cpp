@@ -17,10 +17,10 @@ TEST_F(WindowTest, ReadingDialogsReachTheWindowAndTheFirstPage) {
   ReadingDialogWindowHost reading(*window, dialogs);
   window->LastPage();
   ASSERT_EQ(Shown(), 19);
-  reading.PostNavigate(kGoPageIndexToo, 0);
+  reading.PostNavigate(Destination::AtPage(PageIndex{0}));
   QApplication::processEvents();
   EXPECT_EQ(Shown(), 0);
-  reading.PostNavigate(kGoPageIndexToo, 7);
+  reading.PostNavigate(Destination::AtPage(PageIndex{7}));
   QApplication::processEvents();
   EXPECT_EQ(Shown(), 7);
 

@@ -19,8 +19,6 @@ namespace {
 using lumeno::ui::ToQString;
 
 constexpr int kDataRole = Qt::UserRole;
-constexpr int kPostPageIndex = -12;  // the position codes the main window is posted
-constexpr int kPostPosition = -5;
 
 QFont InterfaceFont(int pixels, int weight) {
   QFont font(lumeno::ui::kInterfaceFontFamily);
@@ -155,7 +153,7 @@ std::optional<PageIndex> CContentsListDlg::PageOfRow(int row) {
 
 void CContentsListDlg::DoubleClickRow(int row) {
   if (!engine_ || !IsEntryRow(row)) return;
-  if (const std::optional<PageIndex> page = PageOfRow(row)) host_.PostNavigate(kPostPageIndex, page->value);
+  if (const std::optional<PageIndex> page = PageOfRow(row)) host_.PostNavigate(Destination::AtPage(*page));
 }
 
 CPopupDlg::CPopupDlg(QWidget* owner, ReadingDialogHost& host) : ContentsListBase(owner, host, u"목차리스트") {}
@@ -199,8 +197,10 @@ void CPopupDlg::Fill() {
 void CPopupDlg::DoubleClickRow(int row) {
   if (!IsEntryRow(row)) return;
   const int32_t position = list_->topLevelItem(row)->data(0, kDataRole).toInt();
-  // An entry whose anchor the book lacks leads nowhere.
-  if (position >= 0) host_.PostNavigate(kPostPosition, position);
+  // An entry whose anchor the book lacks leads nowhere.  A font change
+  // still waiting is laid out first.
+  if (position >= 0)
+    host_.PostNavigate(Destination::AfterChange(Destination::Change::Font, MarkablePosition{position}));
 }
 
 CContentsViewDlg::CContentsViewDlg(QWidget* owner, BookDetails details)

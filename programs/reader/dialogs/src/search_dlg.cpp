@@ -9,10 +9,6 @@
 
 namespace Qorin {
 
-namespace {
-constexpr int kPostPosition = -5;
-}
-
 CSearchDlg::CSearchDlg(QWidget* owner, ReadingDialogHost& host)
     : SearchDialogBase(owner, host, Layout{1067, 1068, 1069, 1075, 1065, 106, 314, 315}) {}
 
@@ -74,7 +70,7 @@ void CSearchDlg::done(int result) {
 void CSearchDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= hits_->topLevelItemCount()) return;
   host_.PostHideToolTip();
-  host_.PostNavigate(kPostPosition, RowData(row));
+  host_.PostNavigate(Destination::AfterChange(Destination::Change::Font, MarkablePosition{RowData(row)}));
 }
 
 }  // namespace Qorin

@@ -13,8 +13,6 @@
 namespace Qorin {
 
 namespace {
-constexpr int kPostPosition = -5;
-constexpr int kPostPageIndex = -12;
 // A hit's excerpt: the text from this many objects before the hit, this long.
 constexpr int32_t kExcerptBefore = 5;
 constexpr int32_t kExcerptLength = 40;
@@ -27,7 +25,10 @@ CSearchQzxDlg::CSearchQzxDlg(QWidget* owner, ReadingDialogHost& host)
   connect(close_, &QAbstractButton::clicked, this, [this] { OnCloseButton(); });
 }
 
-void CSearchQzxDlg::PostRedraw(const QzxBook& book) { host_.PostNavigate(kPostPageIndex, book.currentTextPage); }
+// The book's pages count from 1.
+void CSearchQzxDlg::PostRedraw(const QzxBook& book) {
+  host_.PostNavigate(Destination::AtPage(PageIndex{book.currentTextPage - 1}));
+}
 
 void CSearchQzxDlg::showEvent(QShowEvent* event) {
   SearchDialogBase::showEvent(event);
@@ -84,7 +85,7 @@ void CSearchQzxDlg::Search() {
 
 void CSearchQzxDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= hits_->topLevelItemCount()) return;
-  host_.PostNavigate(kPostPosition, RowData(row));
+  host_.PostNavigate(Destination::AfterChange(Destination::Change::Font, MarkablePosition{RowData(row)}));
 }
 
 void CSearchQzxDlg::closeEvent(QCloseEvent* event) {

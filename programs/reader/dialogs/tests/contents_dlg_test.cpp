@@ -73,14 +73,14 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   dialog.DoubleClickRow(5);  // past the end
   const int32_t third = LinkedPage(engine, u"chapter3.xhtml");
   EXPECT_GT(third, 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 0", "navigate -12 " + std::to_string(third)}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page 0", "navigate page " + std::to_string(third)}));
   EXPECT_TRUE(dialog.isVisible());  // the list stays open
 
   // Enter goes to the chosen entry, as a double-click does.
   host.calls.clear();
   dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
   testing::PressKey(dialog, Qt::Key_Return);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 " +
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page " +
                                                   std::to_string(LinkedPage(engine, u"chapter1.xhtml", u"morning"))}));
   testing::SaveShot(dialog, "contents_list_epub.png");
 }
@@ -134,7 +134,7 @@ TEST_F(ContentsDialogs, PdfOutlineListsItsEntriesAndPostsTheirPages) {
   EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"1장 시작", u"2장 가운데", u"    2.1 그림", u"3장 끝"}));
   dialog.DoubleClickRow(0);
   dialog.DoubleClickRow(2);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 0", "navigate -12 5"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page 0", "navigate page 5"}));
   testing::SaveShot(dialog, "contents_list_pdf.png");
 }
 
@@ -153,11 +153,11 @@ TEST_F(ContentsDialogs, EntriesThatLeadNowherePostNothing) {
       {{{u"chapter2.xhtml", 1}},
        {u"하나"},
        false,
-       {"navigate -12 " + std::to_string(LinkedPage(engine, u"chapter2.xhtml"))}},
+       {"navigate page " + std::to_string(LinkedPage(engine, u"chapter2.xhtml"))}},
       {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}},
        {u"하나", u"", u"    하나"},
        true,
-       {"navigate -12 0"}},
+       {"navigate page 0"}},
   };
   for (const auto& c : cases) {
     toc.Clear();
@@ -201,9 +201,10 @@ TEST_F(ContentsDialogs, OwnFormatContentsListTheLinksOfTheContentsRange) {
   EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"처음으로", u"첫째 마당", u"둘째 마당"}));
   EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(0));
   for (int row = 0; row < 4; ++row) dialog.DoubleClickRow(row);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -5 " + std::to_string(book.FindAnchor(u"top")),
-                                                   "navigate -5 " + std::to_string(book.FindAnchor(u"ch1")),
-                                                   "navigate -5 " + std::to_string(book.FindAnchor(u"ch2"))}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"navigate relayout for font at " + std::to_string(book.FindAnchor(u"top")),
+                                      "navigate relayout for font at " + std::to_string(book.FindAnchor(u"ch1")),
+                                      "navigate relayout for font at " + std::to_string(book.FindAnchor(u"ch2"))}));
   EXPECT_LT(book.FindAnchor(u"top"), book.FindAnchor(u"ch1"));
   EXPECT_LT(book.FindAnchor(u"ch1"), book.FindAnchor(u"ch2"));
   testing::SaveShot(dialog, "contents_list_qzx.png");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "reader_testing/fake_player.h"
 #include "reading_dialogs/reading_dialog_host.h"
 #include "ui_testing/dialog_test_app.h"
 
@@ -23,8 +24,8 @@ class RecordingHost : public ReadingDialogHost {
   std::vector<std::string> calls;
   BookDetails details;
 
-  void PostNavigate(int32_t code, int32_t value) override {
-    calls.push_back("navigate " + std::to_string(code) + " " + std::to_string(value));
+  void PostNavigate(const Destination& destination) override {
+    calls.push_back("navigate " + DescribeDestination(destination));
   }
   void PostHideToolTip() override { calls.push_back("hideToolTip"); }
   void ShowMessageBox(const std::u16string& text) override { calls.push_back("box " + lumeno::utf16ToUtf8(text)); }

@@ -51,7 +51,7 @@ TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
     dialog.DoubleClickRow(row);
     ASSERT_EQ(host.calls.size(), 2u);
     EXPECT_EQ(host.calls[0], "hideToolTip");
-    const int32_t position = std::stoi(host.calls[1].substr(std::string("navigate -5 ").size()));
+    const int32_t position = std::stoi(host.calls[1].substr(std::string("navigate relayout for font at ").size()));
     // The page shown is the page of the position posted, numbered as the
     // footer numbers it (from 1).
     EXPECT_EQ(item->text(0),
@@ -85,8 +85,9 @@ TEST_F(SearchDialog, AClickOrEnterOnAHitOpensIt) {
   QTreeWidget& hits = *dialog.HitList();
   ASSERT_GE(hits.topLevelItemCount(), 3);
   const auto posted = [&](int row) {
-    return std::vector<std::string>{"hideToolTip",
-                                    "navigate -5 " + std::to_string(hits.topLevelItem(row)->data(0, Qt::UserRole).toInt())};
+    return std::vector<std::string>{
+        "hideToolTip",
+        "navigate relayout for font at " + std::to_string(hits.topLevelItem(row)->data(0, Qt::UserRole).toInt())};
   };
   host.calls.clear();
   const QRect second = hits.visualItemRect(hits.topLevelItem(1));

@@ -24,7 +24,8 @@ class SearchQzxDialog : public ::testing::Test {
     player = books.OpenQzx();
     ASSERT_TRUE(player);
   }
-  std::string Redraw() { return "navigate -12 " + std::to_string(player->Book()->currentTextPage); }
+  // The book's pages count from 1, a page destination from 0.
+  std::string Redraw() { return "navigate page " + std::to_string(player->Book()->currentTextPage - 1); }
 
   QApplication& application = testing::DialogApplication();  // before any widget
   RecordingHost host;
@@ -61,7 +62,7 @@ TEST_F(SearchQzxDialog, ListsHitsInDocumentOrderAndMarksTheBookUntilClosed) {
   host.calls.clear();
   dialog.DoubleClickRow(3);
   dialog.DoubleClickRow(24);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -5 " + std::to_string(objects[3])}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate relayout for font at " + std::to_string(objects[3])}));
 
   // Escape closes through the close request and the "X" handling: two redraws.
   host.calls.clear();

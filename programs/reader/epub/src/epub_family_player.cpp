@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <variant>
 
 #include "bookpackage/book_package.h"
 #include "platform/device_context.h"
@@ -362,39 +363,59 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
   using D = Destination;
   const D::Where& where = destination.where;
   const PageTurn turn(View().twoPageView);
+  const auto showResolvedPage = [&] {
+    // The last page, or in a spread the left page of the last spread.
+    const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
+    if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
+      currentPage_ = *page;
+      Align();
+    }
+  };
   // Moves by page number need exact numbers (the first page's always is); a
   // page turn needs only the pages it turns to (see ResizeAround).
-  if (std::holds_alternative<D::LastPage>(where) || std::holds_alternative<D::Page>(where)) FinishLayout();
-  if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
-    const int32_t first = turnTo->step * turn.step;
-    LayOutPagesAround(first, first + turn.step - 1, engine_->GetMarkablePosition(PageIndex{currentPage_}));
-  }
-  // The last page, or in a spread the left page of the last spread.
-  const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
-  if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
-    currentPage_ = *page;
-    Align();
-    if (std::holds_alternative<D::FirstPage>(where)) LayOutShownPages(engine_->GetMarkablePosition(PageIndex{0}));
-  } else if (std::holds_alternative<D::LastRead>(where)) {
-    ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0});
-  } else if (const auto* at = std::get_if<D::Position>(&where)) {
-    ShowPosition(at->position);
-  } else if (const auto* relayout = std::get_if<D::Relayout>(&where)) {
-    switch (relayout->change) {
-      case D::Change::Font:
-        RelayoutKeepingPosition(Relayout::Font, relayout->place);
-        break;
-      case D::Change::Margins:
-        RelayoutKeepingPosition(Relayout::ClientSize, relayout->place);
-        break;
-      case D::Change::FontAndMargins:
-        RelayoutKeepingPosition(Relayout::FontAndClientSize, relayout->place);
-        break;
-      case D::Change::Paginated:
-        // The host laid the book out already.
-        break;
-    }
-  }
+  const auto showNumberedPage = [&] {
+    FinishLayout();
+    showResolvedPage();
+  };
+  std::visit(ForEachPlace{
+                 [&](const D::FirstPage&) {
+                   showResolvedPage();
+                   LayOutShownPages(engine_->GetMarkablePosition(PageIndex{0}));
+                 },
+                 [&](const D::Turn& to) {
+                   const int32_t first = to.step * turn.step;
+                   LayOutPagesAround(first, first + turn.step - 1,
+                                     engine_->GetMarkablePosition(PageIndex{currentPage_}));
+                   showResolvedPage();
+                 },
+                 [&](const D::LastPage&) { showNumberedPage(); },
+                 [&](const D::Page&) { showNumberedPage(); },
+                 [&](const D::LastRead&) { ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0}); },
+                 [&](const D::Position& at) { ShowPosition(at.position); },
+                 [&](const D::Relayout& relayout) {
+                   switch (relayout.change) {
+                     case D::Change::Font:
+                       RelayoutKeepingPosition(Relayout::Font, relayout.place);
+                       break;
+                     case D::Change::Margins:
+                       RelayoutKeepingPosition(Relayout::ClientSize, relayout.place);
+                       break;
+                     case D::Change::FontAndMargins:
+                       RelayoutKeepingPosition(Relayout::FontAndClientSize, relayout.place);
+                       break;
+                     case D::Change::Paginated:
+                       // The host laid the book out already.
+                       break;
+                   }
+                 },
+                 // The book has no printed pages or bookmark indexes, and
+                 // goes to no anchor: it stays where it is.
+                 [](const D::PaperPage&) {},
+                 [](const D::Bookmark&) {},
+                 [](const D::Anchor&) {},
+                 [](const D::Stay&) {},
+             },
+             where);
   return true;
 }
 

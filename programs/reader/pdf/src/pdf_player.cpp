@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <variant>
 
 #include "bookpackage/book_package.h"
 #include "platform/device_context.h"
@@ -202,42 +203,41 @@ void CPdfPlayer::LayoutPages() {
 bool CPdfPlayer::Show(const Destination& destination) {
   if (!opened_ || !wrap_) return false;
   using D = Destination;
-  const D::Where& where = destination.where;
   const PageTurn turn(layout_.twoPageView);
+  int32_t& current = layout_.currentPage;
+  const int32_t last = layout_.pageCount - 1;
   bool layout = true;
-  if (std::holds_alternative<D::FirstPage>(where)) {
-    layout_.currentPage = 0;
-  } else if (const auto* turnTo = std::get_if<D::Turn>(&where)) {
-    // A right-to-left book turns forward to lower pages.
-    const int32_t forward = layout_.pageDirection == 0 ? turn.step : -turn.step;
-    layout_.currentPage += turnTo->step * forward;
-  } else if (std::holds_alternative<D::LastPage>(where)) {
-    layout_.currentPage = layout_.pageCount - 1;
-  } else if (const auto* page = std::get_if<D::Page>(&where)) {
-    layout_.currentPage = page->page.value;
-  } else if (const auto* at = std::get_if<D::Position>(&where)) {
-    // A PDF book's reading position is its page.
-    layout_.currentPage = at->position.value;
-  } else if (std::holds_alternative<D::LastRead>(where)) {
-    layout_.currentPage = LastReadPage();
-  } else if (KeepsMovedView(destination)) {
-    // A redraw for changed settings keeps a view the user zoomed or
-    // scrolled.
-    layout = !viewMoved_;
-  }
+  // A redraw for changed settings, or for an anchor (a PDF book has none),
+  // keeps a view the user zoomed or scrolled.
+  const auto keepMovedView = [&] { layout = !viewMoved_; };
+  std::visit(ForEachPlace{
+                 [&](const D::FirstPage&) { current = 0; },
+                 [&](const D::Turn& to) {
+                   // A right-to-left book turns forward to lower pages.
+                   const bool higher = (to.step > 0) == (layout_.pageDirection == 0);
+                   current = higher ? turn.Next(current, last) : turn.Previous(current);
+                 },
+                 [&](const D::LastPage&) { current = last; },
+                 [&](const D::Page& to) { current = to.page.value; },
+                 // A PDF book's reading position is its page.
+                 [&](const D::Position& at) { current = at.position.value; },
+                 [&](const D::LastRead&) { current = LastReadPage(); },
+                 // A new font changes nothing a PDF page shows; "no place" is
+                 // 0 here too, as the host has always sent it.
+                 [&](const D::Relayout& relayout) {
+                   if (relayout.change == D::Change::Font && (!relayout.place || relayout.place->value == 0))
+                     keepMovedView();
+                 },
+                 [&](const D::Anchor&) { keepMovedView(); },
+                 [](const D::PaperPage&) {},
+                 [](const D::Bookmark&) {},
+                 [](const D::Stay&) {},
+             },
+             destination.where);
   viewMoved_ = false;
   layout_.NormalisePages();
   if (layout) LayoutPages();
   return true;
-}
-
-// A new font without a place to go to, or an anchor (a PDF book has none),
-// changes nothing a zoomed or scrolled view shows; "no place" is 0 here too,
-// as the host has always sent it.
-bool CPdfPlayer::KeepsMovedView(const Destination& destination) {
-  if (std::holds_alternative<Destination::Anchor>(destination.where)) return true;
-  const auto* relayout = std::get_if<Destination::Relayout>(&destination.where);
-  return relayout && relayout->change == Destination::Change::Font && (!relayout->place || relayout->place->value == 0);
 }
 
 void CPdfPlayer::SetZoom(double zoom) {

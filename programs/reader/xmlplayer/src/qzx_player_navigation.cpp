@@ -2,6 +2,7 @@
 // last reading position from the reading-position file, paper pages,
 // bookmarks and showing a page.
 #include <algorithm>
+#include <variant>
 
 #include "platform/text.h"
 #include "reader/reader_services.h"
@@ -68,18 +69,32 @@ bool CQzxPlayer::Show(const Destination& destination) {
 
 // A movie book has no pages: the page keys move the movie.
 bool CQzxPlayer::ShowInMovie(const Destination::Where& where) {
+  using D = Destination;
   CShockwaveflash& control = flash_.Control();
-  if (std::holds_alternative<Destination::FirstPage>(where) && control.Created()) {
-    control.Rewind();
-    control.Play();
-  }
-  if (const auto* turn = std::get_if<Destination::Turn>(&where)) {
-    if (turn->step > 0)
-      control.StepForward();
-    else
-      control.StepBack();
-  }
-  if (std::holds_alternative<Destination::LastPage>(where)) control.GoToEnd();
+  std::visit(ForEachPlace{
+                 [&](const D::FirstPage&) {
+                   if (!control.Created()) return;
+                   control.Rewind();
+                   control.Play();
+                 },
+                 [&](const D::Turn& turn) {
+                   if (turn.step > 0)
+                     control.StepForward();
+                   else
+                     control.StepBack();
+                 },
+                 [&](const D::LastPage&) { control.GoToEnd(); },
+                 // A movie has no other places.
+                 [](const D::LastRead&) {},
+                 [](const D::Page&) {},
+                 [](const D::PaperPage&) {},
+                 [](const D::Position&) {},
+                 [](const D::Bookmark&) {},
+                 [](const D::Anchor&) {},
+                 [](const D::Relayout&) {},
+                 [](const D::Stay&) {},
+             },
+             where);
   return true;
 }
 
@@ -118,34 +133,57 @@ int32_t CQzxPlayer::ShowPlace(const Destination::Where& where) {
 }
 
 int32_t CQzxPlayer::ShowTextPlace(const Destination::Where& where) {
-  if (std::holds_alternative<Destination::LastRead>(where)) return ShowLastRead();
-  // The shown page stays in a book last opened as text; any other starts
-  // at its first page.
-  if (std::holds_alternative<Destination::Stay>(where))
-    return readInfo_ && readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxTextBook ? 1 : ShowPage(1);
-  if (const auto* paper = std::get_if<Destination::PaperPage>(&where)) return GoToPaperPage(paper->number);
-  if (const auto* bookmark = std::get_if<Destination::Bookmark>(&where)) return GoToBookmark(bookmark->index);
-  return 0;
+  using D = Destination;
+  return std::visit(
+      ForEachPlace{
+          [&](const D::LastRead&) { return ShowLastRead(); },
+          // The shown page stays in a book last opened as text; any other
+          // starts at its first page.
+          [&](const D::Stay&) {
+            return readInfo_ && readInfo_->GetInt(u"ReadInfo", u"BookOpenType", -1) == kQzxTextBook ? 1 : ShowPage(1);
+          },
+          [&](const D::PaperPage& paper) { return GoToPaperPage(paper.number); },
+          [&](const D::Bookmark& bookmark) { return GoToBookmark(bookmark.index); },
+          // A page move past either end of the book; the places that name
+          // an object ShowText shows itself.
+          [](const D::FirstPage&) { return 0; },
+          [](const D::Turn&) { return 0; },
+          [](const D::LastPage&) { return 0; },
+          [](const D::Page&) { return 0; },
+          [](const D::Position&) { return 0; },
+          [](const D::Anchor&) { return 0; },
+          [](const D::Relayout&) { return 0; },
+      },
+      where);
 }
 
 int32_t CQzxPlayer::ShowImagePlace(const QzxImageBook& images, const Destination::Where& where) {
-  if (std::holds_alternative<Destination::LastRead>(where) || std::holds_alternative<Destination::Stay>(where)) {
-    // An image the book no longer has (a shorter edition) opens the first.
-    return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1);
-  }
-  if (const auto* paper = std::get_if<Destination::PaperPage>(&where))
-    return ShowPage(images.ImageIndexOfPage(paper->number));
-  if (const auto* bookmark = std::get_if<Destination::Bookmark>(&where)) {
-    if (bookmark->index < 0 || bookmark->index >= bookmarks_.Count()) return 0;
-    return ShowPage(images.ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(bookmark->index)].page));
-  }
-  std::optional<int32_t> object;
-  if (const auto* relayout = std::get_if<Destination::Relayout>(&where); relayout && relayout->place)
-    object = relayout->place->value;
-  if (const auto* at = std::get_if<Destination::Position>(&where)) object = at->position.value;
-  if (object) return ShowPage(images.ImageIndexOfPage(book_->PaperPageOfObject(*object)));
-  // An image book has no anchors.
-  return std::holds_alternative<Destination::Anchor>(where) ? ShowPage(1) : 0;
+  using D = Destination;
+  // An image the book no longer has (a shorter edition) opens the first.
+  const auto lastRead = [&] { return ShowPage(LastReadImage()) == 1 ? 1 : ShowPage(1); };
+  const auto imageOfObject = [&](int32_t object) {
+    return ShowPage(images.ImageIndexOfPage(book_->PaperPageOfObject(object)));
+  };
+  return std::visit(
+      ForEachPlace{
+          [&](const D::LastRead&) { return lastRead(); },
+          [&](const D::Stay&) { return lastRead(); },
+          [&](const D::PaperPage& paper) { return ShowPage(images.ImageIndexOfPage(paper.number)); },
+          [&](const D::Bookmark& bookmark) {
+            if (bookmark.index < 0 || bookmark.index >= bookmarks_.Count()) return 0;
+            return ShowPage(images.ImageIndexOfPage(bookmarks_.Bookmarks()[size_t(bookmark.index)].page));
+          },
+          [&](const D::Relayout& relayout) { return relayout.place ? imageOfObject(relayout.place->value) : 0; },
+          [&](const D::Position& at) { return imageOfObject(at.position.value); },
+          // An image book has no anchors.
+          [&](const D::Anchor&) { return ShowPage(1); },
+          // A page move past either end of the book.
+          [](const D::FirstPage&) { return 0; },
+          [](const D::Turn&) { return 0; },
+          [](const D::LastPage&) { return 0; },
+          [](const D::Page&) { return 0; },
+      },
+      where);
 }
 
 int32_t CQzxPlayer::ShowPage(int32_t page, int32_t paperPage) {

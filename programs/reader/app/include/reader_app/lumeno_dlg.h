@@ -167,7 +167,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // The progress of an open that has started.
   void ShowOpening();
   void OnOpenFinished(bool succeeded);
-  void OnPlayerNavigate(int32_t code, int32_t position);
+  void OnPlayerNavigate(const Destination& destination);
   void OnServerPageFound();
   void OnSliderClicked(int windowX);
   void ApplySliderColours();

@@ -25,7 +25,7 @@ class MainWindowNoteHost : public NoteDialogHost {
   void AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo,
                 bool save) override;
   void ReapplyHighlightMarks() override;
-  void PostNavigate(int32_t code, int32_t value) override;
+  void PostNavigate(const Destination& destination) override;
   void PostNotesChanged(bool reapply) override;
   void ShowMessageBox(const std::u16string& text) override;
   void ShowMessage(int32_t id) override;

@@ -14,7 +14,7 @@ class ReadingDialogWindowHost : public ReadingDialogHost {
  public:
   ReadingDialogWindowHost(CLumenoDlg& window, ReaderDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
 
-  void PostNavigate(int32_t code, int32_t value) override;
+  void PostNavigate(const Destination& destination) override;
   void PostHideToolTip() override;
   void ShowMessageBox(const std::u16string& text) override;
   void OpenAddress(const std::u16string& address) override;

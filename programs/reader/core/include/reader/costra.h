@@ -22,7 +22,6 @@
 //   other name        name here
 //   SetStyleBlock     SetBookUrl
 //   GetReadyCode      GetViewKind
-//   SetHostValue      SetPaperPageCallback
 //   CloseAnnotation   CloseContentsList
 //   ClosePopup        CloseBookmarkList
 //   IsHscFile         IsStorePurchase
@@ -102,16 +101,13 @@ using LogCallback = std::function<void(std::u16string_view text)>;
 // Asks for the shown page to be drawn again (a page that was drawn as
 // "loading" has arrived); called on any thread.
 using RedrawCallback = std::function<void()>;
-// Fills the paper-book page range of a page; the reader installs none.
-using PaperPageCallback = std::function<bool(int32_t page, std::u16string& first, std::u16string& last)>;
 
 // The extension of a path with its leading dot, from its last path part;
 // empty when there is none.
 std::u16string GetPathExtension(std::u16string_view path);
 
-// Only what a player changes is virtual: the view setters, callbacks, store
-// operations and reserved entries every player takes from here are plain
-// members.
+// Only what a player changes is virtual: the view setters, callbacks and
+// store operations every player takes from here are plain members.
 class COstra {
  public:
   explicit COstra(std::u16string bookPath);
@@ -130,7 +126,6 @@ class COstra {
   int32_t ClientWidth() const { return clientWidth_; }
   int32_t ClientHeight() const { return clientHeight_; }
 
-  void ReservedA(int32_t) {}
   virtual int32_t GetBookType() = 0;
   virtual std::u16string GetTitle() = 0;
   virtual std::u16string GetAuthor() = 0;
@@ -238,14 +233,11 @@ class COstra {
   virtual void ClickObject(POINT point) = 0;
   virtual void ShowContents() = 0;
   virtual void ShowScrapList() = 0;
-  void ReservedB() {}
   virtual void CloseContentsList() = 0;
   virtual void CloseBookmarkList() = 0;
   virtual bool AddBookmark(int32_t value) = 0;
   virtual void RemoveBookmarks(int32_t value) = 0;
   virtual void ShowSearch(std::u16string_view word) = 0;
-  bool IsAnnotationVisible() { return false; }
-  void ReservedC() {}
   virtual double GetZoom() { return 0.0; }
   virtual void SetZoom(double) {}
   virtual bool IsZoomedIn() { return false; }
@@ -255,9 +247,6 @@ class COstra {
   virtual void DeleteBookFiles() = 0;
   virtual void HideFlash() {}
   virtual void ShowFlash() {}
-  void SetPaperPageCallback(PaperPageCallback callback) { paperPageCallback_ = std::move(callback); }
-  bool IsPointInPage(POINT) { return false; }
-  bool ReservedD(int32_t, int32_t) { return false; }
   virtual bool CheckFlashWindow(int32_t, int32_t) { return false; }
   virtual bool HasServerReadPage() { return false; }
   virtual void SaveServerReadPage() {}
@@ -287,9 +276,6 @@ class COstra {
     return storeContext_ && storeContext_->DownloadAndRegister(service);
   }
   bool AddToCart(std::u16string_view service) { return storeContext_ && storeContext_->AddToCart(service); }
-  bool StoreOperationStub(int32_t, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view) {
-    return false;
-  }
   // price, coupon number, password flag, password, pay method, service name
   bool PayOrder(int32_t price, std::u16string_view coupon, std::u16string_view passwordFlag,
                 std::u16string_view password, std::u16string_view payMethod, std::u16string_view service) {
@@ -339,7 +325,6 @@ class COstra {
   MessageCallback messageCallback_;
   LogCallback logCallback_;
   RedrawCallback redrawCallback_;
-  PaperPageCallback paperPageCallback_;
 
  private:
   template <typename Field, typename Value>

@@ -2,6 +2,9 @@
 // page, a reading position, a printed page number and a bookmark's index
 // can no longer be mixed up in one integer.  `COstra::Show` takes it;
 // `COstra::GoTo` turns the integer position codes into it (DestinationOf).
+// Code that acts on a destination visits it with one handler per kind of
+// place (ForEachPlace), so a new kind does not compile until every such
+// place decides what it does with it.
 #pragma once
 
 #include <cstdint>
@@ -101,5 +104,14 @@ enum class CodeReading {
 };
 
 Destination DestinationOf(int32_t code, int32_t position, std::u16string_view anchor, CodeReading reading);
+
+// The handlers of a visit over `Destination::Where`, one lambda per kind of
+// place: `std::visit(ForEachPlace{[](const Destination::Page&) {…}, …}, where)`.
+// Take each kind by its own type (no `auto`), so a kind left out is a
+// compile error.
+template <typename... Handlers>
+struct ForEachPlace : Handlers... {
+  using Handlers::operator()...;
+};
 
 }  // namespace Qorin

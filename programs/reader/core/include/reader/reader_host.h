@@ -132,7 +132,8 @@ class ReaderHost {
   void CloseCurrentBook();
   // Shows a destination in the current player and draws it when it moved.
   bool Show(const Destination& destination);
-  // Show for a position code the dialogs post.
+  // Show for an integer position code, read as the current player's
+  // format counts places.
   bool GoTo(int32_t code, int32_t position);
   void Zoom(bool zoomIn, double factor);
   int32_t GetViewKind() const;

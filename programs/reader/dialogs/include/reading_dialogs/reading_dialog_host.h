@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/destination.h"
+
 namespace Qorin {
 
 // The details the contents dialogs show of the current book; every text is
@@ -20,9 +22,8 @@ class ReadingDialogHost {
  public:
   virtual ~ReadingDialogHost() = default;
 
-  // Posted to the main window: move the book (a position code and its
-  // value); hide the selection tool-tip.
-  virtual void PostNavigate(int32_t code, int32_t value) = 0;
+  // Posted to the main window: move the book; hide the selection tool-tip.
+  virtual void PostNavigate(const Destination& destination) = 0;
   virtual void PostHideToolTip() = 0;
   // A message box with one OK button.
   virtual void ShowMessageBox(const std::u16string& text) = 0;

@@ -168,8 +168,8 @@ void CScrapDlg::FillFrom(const std::vector<CScrap>& notes) {
 
 void CScrapDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= list_->topLevelItemCount() || !setup_.engine) return;
-  setup_.currentPage = setup_.engine->GetPageMarkPosition(MarkablePosition{NoteOfRow(row).start.value}).value;
-  host_.PostNavigate(-12, setup_.currentPage);
+  const MarkablePosition start{NoteOfRow(row).start.value};
+  host_.PostNavigate(Destination::AtPage(setup_.engine->GetPageMarkPosition(start)));
   setup_.currentPage = 0;
 }
 
@@ -201,8 +201,9 @@ void CScrapPdfDlg::FillFrom(const std::vector<CScrap>& notes) {
 
 void CScrapPdfDlg::DoubleClickRow(int row) {
   if (!setup_.notes) return;
-  // Code -9 takes a reading position: the note's start, not its page.
-  if (row >= 0 && row < list_->topLevelItemCount()) host_.PostNavigate(-9, NoteOfRow(row).start.value);
+  // A PDF book's reading position is its page: the note's start.
+  if (row >= 0 && row < list_->topLevelItemCount())
+    host_.PostNavigate(Destination::At(MarkablePosition{NoteOfRow(row).start.value}));
   accept();
 }
 

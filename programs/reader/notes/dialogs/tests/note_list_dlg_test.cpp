@@ -90,7 +90,7 @@ TEST_F(NoteListDlgTest, DoubleClickMovesToThePageOfTheNoteAndKeepsTheListOpen) {
   dialog.DoubleClickRow(1);  // 21.5%: the memo at object 215, page 21
   dialog.DoubleClickRow(5);  // past the rows
   dialog.DoubleClickRow(-1);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -12 21"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page 21"}));
   EXPECT_EQ(dialog.CurrentPage(), 0);
   EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
@@ -103,7 +103,7 @@ TEST_F(NoteListDlgTest, PdfListShowsBookmarksAndNavigatesByPositionThenCloses) {
   EXPECT_EQ(FirstColumn(dialog), (std::vector<std::u16string>{u"  3.0%"}));
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(1), QStringLiteral("2026-12-12 10:00:00"));
   dialog.DoubleClickRow(0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -9 30"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate position 30"}));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 

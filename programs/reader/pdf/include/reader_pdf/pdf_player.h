@@ -119,7 +119,6 @@ class CPdfPlayer : public COstra {
   ITavik* OverlayFont();
   // The page the reading notes last left the book at (0 without notes).
   int32_t LastReadPage() const;
-  static bool KeepsMovedView(const Destination& destination);
   // The pages a move to the last-read page shows: that page, or its spread.
   std::vector<int32_t> LastReadPages() const;
   // The page the page number names: the left page of a spread unless that

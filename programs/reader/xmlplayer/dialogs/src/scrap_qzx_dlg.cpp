@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QTreeWidget>
 
-#include "reader/costra.h"
 #include "reader/save_failure_messages.h"
 #include "reader_notes_dialogs/list_edit_mode.h"
 #include "ui/qt_text.h"
@@ -110,7 +109,7 @@ void CScrapQzxDlg::DeleteTicked() {
 
 void CScrapQzxDlg::DoubleClickRow(int row) {
   if (row >= 0 && row < list_->topLevelItemCount())
-    host_.PostNavigate(kGoPosition, list_->topLevelItem(row)->data(0, kBookmarkRole).toInt());
+    host_.PostNavigate(Destination::AtBookmark(list_->topLevelItem(row)->data(0, kBookmarkRole).toInt()));
   reject();
 }
 

@@ -64,7 +64,7 @@ TEST_F(ScrapQzxDlgTest, ListsByPositionAndGoesToTheDoubleClickedBookmark) {
   testing::SaveShot(dialog, "scrap_qzx_list.png");
 
   dialog.DoubleClickRow(2);  // page 5's bookmark, first in the file
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate -9 0"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate bookmark 0"}));
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   // What the main window does with it.
   ASSERT_TRUE(player->GoTo(kGoPosition, 0, u""));

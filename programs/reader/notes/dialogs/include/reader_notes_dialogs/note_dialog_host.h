@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "reader/destination.h"
 #include "reader/reading_notes.h"
 
 namespace Qorin {
@@ -26,9 +27,9 @@ class NoteDialogHost {
                         bool save) = 0;
   // The main window reloads the note list and draws every mark again.
   virtual void ReapplyHighlightMarks() = 0;
-  // Posted to the main window: move the book (a position code and its
-  // value), and the notes changed (with reapply, the marks are redrawn).
-  virtual void PostNavigate(int32_t code, int32_t value) = 0;
+  // Posted to the main window: move the book, and the notes changed (with
+  // reapply, the marks are redrawn).
+  virtual void PostNavigate(const Destination& destination) = 0;
   virtual void PostNotesChanged(bool reapply) = 0;
   // A message box with one OK button.
   virtual void ShowMessageBox(const std::u16string& text) = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/text.h"
 #include "reader_notes_dialogs/note_dialog_host.h"
+#include "reader_testing/fake_player.h"
 #include "ui_testing/dialog_test_app.h"
 
 namespace Qorin::testing {
@@ -46,7 +47,9 @@ class RecordingHost : public NoteDialogHost {
     calls.push_back("add " + Numbers({kind, start, end, int32_t(colour), save}));
   }
   void ReapplyHighlightMarks() override { calls.push_back("reapply"); }
-  void PostNavigate(int32_t code, int32_t value) override { calls.push_back("navigate " + Numbers({code, value})); }
+  void PostNavigate(const Destination& destination) override {
+    calls.push_back("navigate " + DescribeDestination(destination));
+  }
   void PostNotesChanged(bool reapply) override { calls.push_back("notesChanged " + Numbers({reapply})); }
   void ShowMessageBox(const std::u16string& text) override { calls.push_back("box " + lumeno::utf16ToUtf8(text)); }
   void ShowMessage(int32_t id) override { calls.push_back("message " + Numbers({id})); }
