@@ -214,6 +214,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   lumeno::testing::writeFile(largeEpub, lumeno::bookpackage::makeZipArchive(chapters));
   const std::filesystem::path largeDocument = home.path() / "large.qzx";
   lumeno::testing::writeFile(largeDocument, "<b><p>words</p></b>" + std::string(Qorin::kQzxDocumentLimit, ' '));
+  // A plain-text book over the same limit; were it shown, the screenshot
+  // would end the reader.
+  const std::filesystem::path largeText = home.path() / "large.txt";
+  lumeno::testing::writeFile(largeText, "words" + std::string(Qorin::kQzxDocumentLimit, ' '));
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -236,6 +240,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문 파일 하나가 열 수 있는 크기(16MB)를 넘습니다. 다시 "
        u"받아도 열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:76)"},
       {{"/file:" + largeDocument.string()},
+       2,
+       u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "
+       u"열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:77)"},
+      {{"/file:" + largeText.string(), "/screenshot:" + (home.path() / "large-text.png").string()},
        2,
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "
        u"열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:77)"},
