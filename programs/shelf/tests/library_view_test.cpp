@@ -115,6 +115,18 @@ class LibraryViewTest : public ::testing::Test {
     view().leaveGroup();
     return row;
   }
+  // Opens the audio book "소리 이야기" into its volumes and double-clicks the
+  // first, which downloads; `volume` is that volume, its file on disk.
+  void downloadFirstSoundVolume(FW::RefPtr<BookDTO>& volume) {
+    view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
+    ASSERT_TRUE(view().groupView());
+    ASSERT_FALSE(view().items().empty());
+    volume = view().items()[0];
+    view().onEntryDoubleClicked(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  }
   // What the reader does as it closes a book, then the shelf is in front again.
   void readAndCloseInTheReader(DownloadDTO& row, int64_t time, std::u16string_view progress) {
     ASSERT_TRUE(library().markRead(row, time, progress));
@@ -598,13 +610,8 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   EXPECT_EQ(firstArgOf("Lumeno"), "/file:\"" + path + "\"");
 
   // An audio book's volume downloads, then opens in the player.
-  view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
-  ASSERT_TRUE(view().groupView());
-  ASSERT_FALSE(view().items().empty());
-  const FW::RefPtr<BookDTO> volume = view().items()[0];
-  view().onEntryDoubleClicked(0);
-  ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
-  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
   view().onEntryDoubleClicked(0);
   ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
   EXPECT_TRUE(firstArgOf("Sonaro").ends_with(".baud\"")) << firstArgOf("Sonaro");
@@ -865,13 +872,8 @@ TEST_F(LibraryViewTest, TheRecentReadsHintLeavesNoEmptyBox) {
 // The player keeps no reading place: opening an audio book from the shelf
 // is reading it, its new mark goes and it joins the recent reads.
 TEST_F(LibraryViewTest, AnAudioBookOpenedFromTheShelfCountsAsRead) {
-  view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
-  ASSERT_TRUE(view().groupView());
-  ASSERT_FALSE(view().items().empty());
-  const FW::RefPtr<BookDTO> volume = view().items()[0];
-  view().onEntryDoubleClicked(0);
-  ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
-  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
   EXPECT_EQ(view().items()[0]->getLastReadTime(), 0) << "new until opened";
   for (int open = 1; open <= 2; ++open) {
     std::filesystem::remove(argsOf("Sonaro"));

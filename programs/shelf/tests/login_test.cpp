@@ -34,6 +34,16 @@ class LoginTest : public ::testing::Test {
     dialog.passwordEdit()->setText(password);
   }
 
+  // Shows `dialog` over the test's shelf and submits this id and password
+  // as a user would.
+  void submitLogin(CLoginDlg& dialog, const QString& id, const QString& password) {
+    dialog.setShelf(shelf_);
+    ASSERT_TRUE(dialog.onInitDialog());
+    dialog.show();
+    typeLogin(dialog, id, password);
+    dialog.submit();
+  }
+
   // Every file of the registry stand-in is the user's alone.
   static void expectPrivateSettings() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(configFolder() / "Lumeno")) {
@@ -95,11 +105,7 @@ TEST_F(LoginTest, SignsInAndStoresThePasswordOnlyWithAutoLogin) {
 TEST_F(LoginTest, AFailedLogInShowsTheToastAndStoresNoPassword) {
   shelf_->getRegistry()->saveAutoLogin(true, u"", u"");
   CLoginDlg dialog(nullptr);
-  dialog.setShelf(shelf_);
-  ASSERT_TRUE(dialog.onInitDialog());
-  dialog.show();
-  typeLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong"));
-  dialog.submit();
+  ASSERT_NO_FATAL_FAILURE(submitLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong")));
   EXPECT_FALSE(dialog.loginButton()->isEnabled());
   ASSERT_TRUE(testing::waitUntil([&] { return dialog.loginButton()->isEnabled(); }));
   ASSERT_TRUE(dialog.toast());
@@ -117,11 +123,7 @@ TEST_F(LoginTest, AFailedLogInShowsTheToastAndStoresNoPassword) {
 // it had left.
 TEST_F(LoginTest, TheRefusalStaysItsFullTimeFromWhenItShows) {
   CLoginDlg dialog(nullptr);
-  dialog.setShelf(shelf_);
-  ASSERT_TRUE(dialog.onInitDialog());
-  dialog.show();
-  typeLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong"));
-  dialog.submit();
+  ASSERT_NO_FATAL_FAILURE(submitLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong")));
   const std::vector<std::u16string> refusal{u"로그인 실패 하였습니다."};
   ASSERT_TRUE(testing::waitUntil([&] { return dialog.toast()->lines() == refusal; }));
   QElapsedTimer shown;
@@ -138,11 +140,7 @@ TEST_F(LoginTest, ClosingEndsALogInInFlight) {
   ASSERT_TRUE(surroundings_.simulator().setFault("delay", "shelf.login", 600000, 1));
   {
     CLoginDlg dialog(nullptr);
-    dialog.setShelf(shelf_);
-    ASSERT_TRUE(dialog.onInitDialog());
-    dialog.show();
-    typeLogin(dialog, QStringLiteral("reader"), QStringLiteral("reader-pass"));
-    dialog.submit();
+    ASSERT_NO_FATAL_FAILURE(submitLogin(dialog, QStringLiteral("reader"), QStringLiteral("reader-pass")));
     EXPECT_FALSE(dialog.loginButton()->isEnabled());
   }
   EXPECT_FALSE(shelf_->getUser());
@@ -157,11 +155,7 @@ TEST_F(LoginTest, EmptyFieldsAreAskedForAndNothingIsSent) {
                         {QStringLiteral("reader"), QString(), u"패스워드 입력해 주세요"}};
   for (const Case& c : cases) {
     CLoginDlg dialog(nullptr);
-    dialog.setShelf(shelf_);
-    ASSERT_TRUE(dialog.onInitDialog());
-    dialog.show();
-    typeLogin(dialog, c.id, c.password);
-    dialog.submit();
+    ASSERT_NO_FATAL_FAILURE(submitLogin(dialog, c.id, c.password));
     ASSERT_TRUE(dialog.toast());
     EXPECT_EQ(dialog.toast()->lines(), std::vector<std::u16string>{c.toast});
     EXPECT_TRUE(dialog.loginButton()->isEnabled());

@@ -30,6 +30,7 @@
 #include "sonaro/volume_paths.h"
 #include "ui/qt_text.h"
 #include "ui/screen_area.h"
+#include "unzip/checked_reading.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -52,12 +53,14 @@ const QString kNoSoundDevice = QStringLiteral(
     "바랍니다.");
 // Why the recording does not play, and what helps: a recording larger than
 // the player takes stays so however often it is downloaded; one that does
-// not decode may be a damaged download.
+// not decode may be a damaged download.  The size named is the package
+// entry limit the engine refuses by.
 QString SoundFailureText(int errorCode) {
   if (errorCode == audio::kErrorSoundTooLarge)
     return QStringLiteral(
-        "소리 파일이 너무 커서 재생할 수 없습니다.\n이 책의 소리 파일이 재생할 수 있는 크기(256MB)를 "
-        "넘습니다. 다시 받아도 재생되지 않으니 고객센터로 문의해 주세요.");
+               "소리 파일이 너무 커서 재생할 수 없습니다.\n이 책의 소리 파일이 재생할 수 있는 크기(%1MB)를 "
+               "넘습니다. 다시 받아도 재생되지 않으니 고객센터로 문의해 주세요.")
+        .arg(unzip::kEntryLimit >> 20);
   return QStringLiteral(
       "올바른 aud 포맷이 아닙니다.\n이 책 파일에는 재생할 수 있는 소리가 없습니다. 내서재에서 책을 "
       "삭제한 뒤 구매목록에서 다시 받아 주세요.");

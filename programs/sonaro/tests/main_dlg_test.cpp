@@ -21,6 +21,7 @@
 #include "sonaro/player_instance.h"
 #include "sonaro/player_settings.h"
 #include "test_media.h"
+#include "unzip/checked_reading.h"
 
 namespace lumeno::sonaro {
 namespace {
@@ -269,21 +270,22 @@ TEST_F(PlayerWindow, FailuresAreReportedAndTheFirstOneEndsThePlayer) {
   const std::filesystem::path zeros = fixture.books() / "10000099005.baud";
   const std::filesystem::path large = fixture.books() / "10000099006.baud";
   ASSERT_TRUE(audio::testing::makeAudioBook(zeros, std::string(size_t(8) << 20, '\0'), {}));
-  ASSERT_TRUE(audio::testing::makeAudioBook(large, std::string((size_t(256) << 20) + 1, '\0'), {}));
+  ASSERT_TRUE(audio::testing::makeAudioBook(large, std::string(unzip::kEntryLimit + 1, '\0'), {}));
   const char* noSound =
       "올바른 aud 포맷이 아닙니다.\n이 책 파일에는 재생할 수 있는 소리가 없습니다. 내서재에서 책을 삭제한 뒤 "
       "구매목록에서 "
       "다시 받아 주세요.";
+  // The size named is the one the player refuses by.
+  const std::string tooLarge = "소리 파일이 너무 커서 재생할 수 없습니다.\n이 책의 소리 파일이 재생할 수 있는 크기(" +
+                               std::to_string(unzip::kEntryLimit >> 20) +
+                               "MB)를 넘습니다. 다시 받아도 재생되지 않으니 고객센터로 문의해 주세요.";
   // No sound device is not among them: the book is still shown.
   const Case cases[] = {
       {u"", "읽기 에러 발생:0"},
       {fixture.volume(9), "읽기 에러 발생:"},
       {fromNativePath(fixture.books() / "broken.baud"), noSound},
       {fromNativePath(zeros), noSound},
-      {fromNativePath(large),
-       "소리 파일이 너무 커서 재생할 수 없습니다.\n이 책의 소리 파일이 재생할 수 있는 크기(256MB)를 넘습니다. 다시 "
-       "받아도 "
-       "재생되지 않으니 고객센터로 문의해 주세요."},
+      {fromNativePath(large), tooLarge.c_str()},
   };
   for (const Case& c : cases) {
     recorded = {};

@@ -203,6 +203,8 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   const std::filesystem::path damaged = home.path() / "damaged.epub";
   const std::string whole = lumeno::samples::makeSampleEpub();
   lumeno::testing::writeFile(damaged, whole.substr(0, whole.size() / 2));
+  const std::filesystem::path damagedKpc = home.path() / "damaged.kpub";
+  lumeno::testing::writeFile(damagedKpc, whole.substr(0, whole.size() / 2));
   // Books larger than the reader takes: every chapter of an EPUB book, and
   // an own-format document, each a little over its limit.
   const std::filesystem::path largeEpub = home.path() / "large.epub";
@@ -212,6 +214,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   lumeno::testing::writeFile(largeEpub, lumeno::bookpackage::makeZipArchive(chapters));
   const std::filesystem::path largeDocument = home.path() / "large.qzx";
   lumeno::testing::writeFile(largeDocument, "<b><p>words</p></b>" + std::string(Qorin::kQzxDocumentLimit, ' '));
+  // A plain-text book over the same limit; were it shown, the screenshot
+  // would end the reader.
+  const std::filesystem::path largeText = home.path() / "large.txt";
+  lumeno::testing::writeFile(largeText, "words" + std::string(Qorin::kQzxDocumentLimit, ' '));
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -225,11 +231,19 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
        2,
        u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 "
        u"않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:8)"},
+      {{"/file:" + damagedKpc.string()},
+       2,
+       u"Message : 책 파일이 손상되어 열 수 없습니다.\r\n내서재에서 책을 더블 클릭하면 다시 받습니다. 그래도 열리지 "
+       u"않으면 책을 삭제한 뒤 구매목록에서 다시 받아 주세요.\r\n오류코드 (MSG:75)"},
       {{"/file:" + largeEpub.string()},
        2,
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문 파일 하나가 열 수 있는 크기(16MB)를 넘습니다. 다시 "
        u"받아도 열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:76)"},
       {{"/file:" + largeDocument.string()},
+       2,
+       u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "
+       u"열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:77)"},
+      {{"/file:" + largeText.string(), "/screenshot:" + (home.path() / "large-text.png").string()},
        2,
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "
        u"열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:77)"},

@@ -5,14 +5,9 @@
 
 #include "bookpackage/book_package.h"
 #include "reader/book_metadata.h"
+#include "reader/open_failure_messages.h"
 
 namespace Qorin {
-
-namespace {
-
-constexpr int32_t kMessageUnreadableBook = 75;
-
-}  // namespace
 
 CKpcPlayer::CKpcPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
@@ -41,6 +36,7 @@ bool CKpcPlayer::ReadBook() {
   ReportProgress(10);
   if (!static_cast<CKpcReaderWrap&>(*engine_).ReadContent()) {
     ReportMessage(kMessageUnreadableBook, 0);
+    SetOpenFailure(kMessageUnreadableBook);
     engine_.reset();
     return false;
   }

@@ -127,13 +127,20 @@ TEST_F(Players, KpcReadsItsCompanionWhateverTheExtensionsCase) {
 }
 
 TEST_F(Players, BooksThatCannotBeReadFailTheirOpenStep) {
-  CKpcPlayer missing((scratch.path() / "missing.kpub").u16string(), fakeApi());
-  missing.SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
-  EXPECT_TRUE(missing.PrepareBook());
-  EXPECT_FALSE(missing.ReadBook());
-  EXPECT_EQ(messages, (std::vector<int32_t>{75}));
-  EXPECT_FALSE(missing.BuildBook());
-  missing.CloseBook();
+  // A book file that is not there, or that is no archive: the failed open
+  // names the message it gave as its cause.
+  lumeno::testing::writeFile(scratch.path() / "cut.kpub", "PK\x03\x04 cut short");
+  for (const char* name : {"missing.kpub", "cut.kpub"}) {
+    messages.clear();
+    CKpcPlayer unreadable((scratch.path() / name).u16string(), fakeApi());
+    unreadable.SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
+    EXPECT_TRUE(unreadable.PrepareBook()) << name;
+    EXPECT_FALSE(unreadable.ReadBook()) << name;
+    EXPECT_EQ(messages, (std::vector<int32_t>{75})) << name;
+    EXPECT_FALSE(unreadable.BuildBook()) << name;
+    EXPECT_EQ(unreadable.GetStateValue(), 75) << name;
+    unreadable.CloseBook();
+  }
 
   auto damaged = fakes::minimalBookEntries();
   damaged.erase(damaged.begin() + 1);  // no container

@@ -103,7 +103,8 @@ bool QzxBookOpener::BuildPlainText() {
   QzxBook& book = *book_;
   book.SetDefaultStyle();
   Progress(5);
-  book.ReadTextFile();  // an unreadable file opens as an empty book
+  // An unreadable file opens as an empty book; one too large does not open.
+  if (!book.ReadTextFile()) return Fail();
   Progress(15);
   if (!book.TextToObjects(progressCallback)) return Fail();
   return FinishAndMeasure(false);

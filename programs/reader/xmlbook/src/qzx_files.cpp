@@ -89,9 +89,13 @@ bool QzxBook::DetectType() {
 }
 
 bool QzxBook::ReadTextFile() {
-  const std::optional<std::string> bytes = readWholeFile(bookPath);
-  if (!bytes) return false;
-  documentText = DecodeBookText(*bytes);
+  bool tooLarge = false;
+  const std::optional<std::string> bytes = readWholeFile(bookPath, &tooLarge);
+  if (tooLarge) {
+    RelayMessage(kQzxMessageTooLarge);
+    return false;
+  }
+  if (bytes) documentText = DecodeBookText(*bytes);
   return true;
 }
 

@@ -315,7 +315,8 @@ TEST(QzxOpen, PackageFailuresReportTheirMessages) {
 
 // A document or style sheet inflating past the size of any book's (a deflate
 // bomb holds one in a few kilobytes) is refused unread; a document too large
-// is told as such, not as damage.  A document file on disk is held to the same.
+// is told as such, not as damage.  Document and plain-text files on disk are
+// held to the same.
 TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
   ScratchFolder scratch;
   const std::string padding(kQzxDocumentLimit + 1, ' ');
@@ -345,11 +346,14 @@ TEST(QzxOpen, DocumentsOverTheBudgetAreRefused) {
     EXPECT_EQ(message == run.events.rend() ? std::string() : *message, c.message ? c.message : "") << c.what;
   }
 
-  // Too large for the reader, which downloading it again cannot change.
-  writeFile(scratch.path() / "big.qzx", document + padding);
-  OpenRun big(scratch.path() / "big.qzx");
-  EXPECT_FALSE(big.openAll());
-  EXPECT_EQ(big.opener.state, kQzxMessageTooLarge);
+  // Too large for the reader, which downloading it again cannot change: a
+  // document file, or a plain-text book, which would open empty.
+  for (const char* name : {"big.qzx", "big.txt"}) {
+    writeFile(scratch.path() / name, document + padding);
+    OpenRun big(scratch.path() / name);
+    EXPECT_FALSE(big.openAll()) << name;
+    EXPECT_EQ(big.opener.state, kQzxMessageTooLarge) << name;
+  }
 }
 
 // An image-book model that records what it was asked.

@@ -9,6 +9,8 @@ namespace Qorin {
 
 // The book file is damaged: downloading it again may help.
 inline constexpr int32_t kMessageDamagedBook = 8;
+// The book file could not be read at all (a KPC book's archive).
+inline constexpr int32_t kMessageUnreadableBook = 75;
 // A part of the book's text could not be read; the rest shows.
 inline constexpr int32_t kMessageUnreadableText = 12;
 // A content file of an EPUB book is larger than the layout engine takes

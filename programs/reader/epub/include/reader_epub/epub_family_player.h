@@ -130,6 +130,8 @@ class CEpubFamilyPlayer : public COstra {
   virtual int32_t SelectionAlpha() const = 0;
   // Whether the book is marked for adults when drawn.
   virtual bool ShowsAdultBadge() = 0;
+  // An open step that failed names its cause for GetStateValue.
+  void SetOpenFailure(int32_t message) { openFailure_ = message; }
   // Removes the book, its ".bri" file and `extraFiles`.
   void DeleteFiles(const std::vector<std::u16string>& extraFiles);
   // Reads the metadata both book kinds share (title, author, publisher,

@@ -216,6 +216,9 @@ class QzxBook {
   // --- files and loading (qzx_files.cpp) ----------------------------------
   bool SetFile(std::u16string_view path);
   bool DetectType();
+  // Reads a plain-text book into documentText, which stays empty when the
+  // file cannot be read; false (and told) only when it is over
+  // kQzxDocumentLimit, as a book too large to open.
   bool ReadTextFile();
   bool ReadQzxFile();
   bool ReadQzsFile();

@@ -104,7 +104,8 @@ void CScrapQzxDlg::DeleteTicked() {
   FillList();
   host_.PostNotesChanged(false);
   // The list in memory keeps the deletion; the next save that works writes it.
-  if (deletion == TickedDeletion::NotSaved) host_.ShowMessage(kMessageBookmarksNotSaved);
+  if (deletion == TickedDeletion::NotSaved)
+    host_.ShowMessage(SaveFailureMessage(kMessageBookmarksNotSaved, bookmarks_.FilePath()));
 }
 
 void CScrapQzxDlg::DoubleClickRow(int row) {

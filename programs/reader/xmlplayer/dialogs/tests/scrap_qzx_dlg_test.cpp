@@ -2,7 +2,8 @@
 // with the bookmark's text (or "Page n" in the image view), a double-click
 // sending the bookmark to the main window and the player going there, and
 // edit mode deleting the ticked bookmarks from the reading-position file
-// with the list filled again, and a delete the disk cannot take reported.
+// with the list filled again, and a delete the disk cannot take reported by
+// its cause.
 #include "reader_xml_dialogs/scrap_qzx_dlg.h"
 
 #include <QTreeWidget>
@@ -13,6 +14,7 @@
 #include "reader/save_failure_messages.h"
 #include "reader_notes_dialogs_testing/recording_host.h"
 #include "testing/full_disk.h"
+#include "testing/read_only_folder.h"
 
 namespace Qorin {
 namespace {
@@ -108,23 +110,44 @@ TEST_F(ScrapQzxDlgTest, EditModeDeletesTheTickedBookmarksAndFillsTheListAgain) {
   EXPECT_TRUE(dialog.EditButton()->isVisible());
 }
 
-TEST_F(ScrapQzxDlgTest, ADeleteTheDiskCannotTakeIsReportedAndTheFileKept) {
-  CScrapQzxDlg dialog(&owner, host, player->Bookmarks(), 0, false);
-  dialog.show();
-  dialog.EditButton()->click();
-  const std::u16string kept = SavedData();
-  dialog.List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-  {
-    const lumeno::testing::FullDisk full;
+// A delete the reading-position file does not take is told by what stopped
+// it, a full disk or a folder that cannot be written, and the file keeps
+// the bookmarks it had.
+TEST_F(ScrapQzxDlgTest, ADeleteNotSavedIsToldByWhatStoppedItAndTheFileKept) {
+  enum class Cause { FullDisk, ReadOnlyFolder };
+  struct Case {
+    const char* name;
+    Cause cause;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {"full disk", Cause::FullDisk, kMessageBookmarksNotSaved},
+      {"read-only folder", Cause::ReadOnlyFolder, kMessageBookmarksNotWritable},
+  };
+  const std::filesystem::path folder = lumeno::toNativePath(path).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.calls.clear();
+    CScrapQzxDlg dialog(&owner, host, player->Bookmarks(), 0, false);
+    dialog.show();
+    dialog.EditButton()->click();
+    const std::u16string kept = SavedData();
+    dialog.List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    if (c.cause == Cause::FullDisk) {
+      const lumeno::testing::FullDisk full;
+      dialog.DeleteButton()->click();
+    } else {
+      const lumeno::testing::ReadOnlyFolder readOnly(folder);
+      if (!readOnly.active()) GTEST_SKIP() << "this test needs the right to mount a folder read-only";
+      dialog.DeleteButton()->click();
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0", "message " + std::to_string(c.message)}));
+    EXPECT_EQ(SavedData(), kept);
+    // Nothing ticked afterwards saves nothing, so there is nothing to report.
+    host.calls.clear();
     dialog.DeleteButton()->click();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0"}));
   }
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0",
-                                                  "message " + std::to_string(kMessageBookmarksNotSaved)}));
-  EXPECT_EQ(SavedData(), kept);
-  // Nothing ticked afterwards saves nothing, so there is nothing to report.
-  host.calls.clear();
-  dialog.DeleteButton()->click();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"notesChanged 0"}));
 }
 
 }  // namespace

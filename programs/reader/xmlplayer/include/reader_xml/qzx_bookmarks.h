@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ class QzxBookmarkList {
   const std::vector<QzxBookmark>& Bookmarks() const { return bookmarks_; }
   QzxBookmark& At(int32_t index) { return bookmarks_.at(size_t(index)); }
   bool HasFile() const { return file_ != nullptr; }
+  // The reading-position file the list saves into; empty without one.
+  std::filesystem::path FilePath() const { return file_ ? file_->Path() : std::filesystem::path(); }
 
  private:
   ReadInfoFile* file_ = nullptr;
