@@ -5,6 +5,7 @@
 
 #include "bookpackage/book_package.h"
 #include "reader/book_metadata.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
@@ -17,7 +18,7 @@ constexpr int32_t kMessageUnreadableBook = 75;
 CKpcPlayer::CKpcPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
   if (bookType_ != kKpcBookType) return;
-  companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hsc");
+  companionPath_ = FindCompanionFile(BookFolder(), BookName(), lumeno::CompanionExtension(lumeno::Companion::Purchase));
   if (companionPath_.empty()) return;
   BookPackage* package = ReadSharedMetadata(companionPath_);
   if (!package) return;
