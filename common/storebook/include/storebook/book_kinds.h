@@ -1,8 +1,9 @@
 // The one table of book kinds.  By extension: the run environment's type
 // code, group and store letter, the reader's book type and player family,
-// the own-format model's type, the audio-book engine's kind and which
-// programs' scans know it.  By store letter: the extension a downloaded file
-// is saved with and what each program does with the letter.  Where the
+// the own-format model's type, the audio-book engine's kind, which
+// programs' scans know it and which store companion package it is.  By
+// store letter: the extension a downloaded file is saved with and what each
+// program does with the letter (the library's fallback among them).  Where the
 // programs' rules differ the table keeps a column per program.  Paths may
 // use "/" or "\" as separators.
 #pragma once
