@@ -165,6 +165,39 @@ TEST(BookFiles, EachLettersLibraryColumnsAndAudioBooks) {
   }
 }
 
+// The store's packages beside a book, by extension in any case, and back.
+TEST(BookFiles, CompanionPackagesByExtension) {
+  const struct {
+    const char16_t* path;
+    Companion companion;
+  } cases[] = {
+      {u"/b/a.hsc", Companion::Purchase},
+      {u"C:\\b\\A.HUL", Companion::Rental},
+      {u"a.Hsc", Companion::Purchase},
+      {u"a.baud", Companion::None},
+      {u"a.hsc.bak", Companion::None},
+      {u"hsc", Companion::None},
+      {u"", Companion::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompanionOfPath(c.path), c.companion) << std::u16string(c.path).size();
+  EXPECT_EQ(CompanionExtension(Companion::Purchase), u".hsc");
+  EXPECT_EQ(CompanionExtension(Companion::Rental), u".hul");
+  EXPECT_EQ(CompanionExtension(Companion::None), u"");
+}
+
+// The library's chain of file types for a missing volume: "0" → "A" → "B" →
+// "1", then none.
+TEST(BookFiles, LibraryFallbackChain) {
+  const struct {
+    const char16_t* fileType;
+    const char16_t* next;
+  } cases[] = {
+      {u"0", u"A"}, {u"A", u"B"}, {u"a", u"B"}, {u"B", u"1"}, {u"1", u""},  {u"9", u""},
+      {u"6", u""},  {u"D", u""},  {u"C", u""},  {u"", u""},   {u"AB", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LibraryFallbackOf(c.fileType), c.next) << std::u16string(c.fileType).size();
+}
+
 // The own-format model's types and the audio engine's kinds, which number
 // some extensions differently from the reader ("xml" 2 there, 1 here).
 TEST(BookFiles, OwnFormatTypeAndAudioEngineKindByExtension) {

@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "storebook/book_kinds.h"
 
 namespace shelf {
 namespace {
@@ -127,8 +128,9 @@ int W618Device::copyBookToDevice(std::u16string_view bookPath, const Progress& p
 bool W618Device::copyBook(std::u16string_view bookPath, std::u16string_view deviceFolder, const Progress& progress) {
   const std::u16string title = pathFileTitle(bookPath);
   if (title.empty() || deviceFolder.empty()) return false;
-  const std::u16string source = pathFolder(bookPath) + title + u".qzb";
-  const std::u16string target = lumeno::joinPath(deviceFolder, title + u".qzb");
+  const std::u16string extension = lumeno::StoreFileExtension(lumeno::kOwnFormatBookLetter);
+  const std::u16string source = pathFolder(bookPath) + title + extension;
+  const std::u16string target = lumeno::joinPath(deviceFolder, title + extension);
   return copyFile(source, target, progress);
 }
 

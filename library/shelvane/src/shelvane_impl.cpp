@@ -25,20 +25,6 @@ std::u16string textOf(const char16_t (&text)[Width]) {
 // Whether the store holds the note: then a deletion must reach the store.
 bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
 
-// The next file type to try when a volume is missing in the wanted one: "0" → "A" → "B" → "1".
-std::u16string_view fallbackFileType(std::u16string_view letter) {
-  switch (lumeno::LibraryBookTypeOf(letter)) {
-    case 3:
-      return u"A";
-    case 14:
-      return u"B";
-    case 18:
-      return u"1";
-    default:
-      return {};
-  }
-}
-
 template <class Row>
 void copyVolume(const Row& row, ShelvaneVolumeRef& out) {
   lumeno::copyTruncated(out.book_num, row.getBookNum());
@@ -310,7 +296,7 @@ bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16strin
         return true;
       }
     }
-    wanted = fallbackFileType(wanted);
+    wanted = lumeno::LibraryFallbackOf(wanted);
   }
   return false;
 }

@@ -64,12 +64,11 @@ CWendlePlayer::CWendlePlayer(std::u16string_view bookPath, PcmSinkFactory makeSi
   if (bookKind_ == kBookKindBaud) {
     packagePath_ = bookPath;
     if (!baseName().empty()) {
-      companionPath_ = findCompanion(folder(), baseName() + u".hsc");
-      companionKind_ = companionPath_.empty() ? 0 : 1;
-      if (companionPath_.empty()) {
-        companionPath_ = findCompanion(folder(), baseName() + u".hul");
-        companionKind_ = companionPath_.empty() ? 0 : 2;
+      for (const Companion companion : {Companion::Purchase, Companion::Rental}) {
+        companionPath_ = findCompanion(folder(), baseName() + CompanionExtension(companion));
+        if (!companionPath_.empty()) break;
       }
+      companionKind_ = companionPath_.empty() ? kBookKindNone : BookKindOfPath(companionPath_);
     }
   } else if (bookKind_ == kBookKindPaud) {
     packagePath_ = bookPath;

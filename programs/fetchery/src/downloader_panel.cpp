@@ -24,6 +24,7 @@
 #include "platform/text.h"
 #include "runenv/store_host_settings.h"
 #include "skin_push_button.h"
+#include "storebook/book_kinds.h"
 #include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 #include "webbit/webbit.h"
@@ -497,7 +498,8 @@ void DownloaderPanel::onListDoubleClick(QTreeWidgetItem* item) {
   if (index >= entries_.size()) return;
   const std::u16string path = bookPath(entries_[index]);
   if (path.empty()) return;
-  if (path.ends_with(u".baud")) {
+  const BookKind* kind = bookKindOfPathExactly(path);
+  if (kind && kind->group == kAudioBookGroup) {
     // Closing a running player may take a moment; the start waits for it
     // off the window's thread.
     std::thread([paths = paths_, path] { paths.openAudioBook(path); }).detach();

@@ -12,18 +12,19 @@
 #include "login_dlg.h"
 #include "migration_dlg.h"
 #include "option_dlg.h"
-#include "popup_dlg.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "popup_dlg.h"
 #include "runenv/run_env.h"
 #include "runenv/running_programs.h"
 #include "shelf/book_folder_import.h"
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
-#include "sub2_dlg.h"
 #include "shelfapp/epub_import.h"
+#include "storebook/book_kinds.h"
+#include "sub2_dlg.h"
 #include "toast.h"
 #include "ui/qt_text.h"
 #include "ui/strip_button.h"
@@ -248,8 +249,8 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
     if (!preview.empty()) {
       // A preview opens in the reader or the player, and only from the store.
       if (storeHosts_.isStoreAddress(preview)) {
-        const std::u16string_view extension = pathExtension(preview);
-        if (extension == u".paud") {
+        const BookKind* kind = bookKindOfPathExactly(preview);
+        if (kind && kind->readerBookType == kBookPaud) {
           openAudioBookUrl(preview);
         } else {
           openBookUrl(preview);
@@ -461,7 +462,8 @@ void CMainDlg::openLocalFile() {
 }
 
 void CMainDlg::importLocalFile(std::u16string_view path) {
-  if (!endsWithIgnoreCase(path, u".epub")) return;
+  const BookKind* kind = bookKindOfPath(path);
+  if (!kind || kind->readerBookType != kBookEpub) return;
   if (importEpubFile(*shelf_->getLibrary(), path, shelf::VantiroShelf::defaultBookshelfId) != EpubImport::Added) return;
   if (currentView_ == kLibraryView) libraryView_->resetView();
 }

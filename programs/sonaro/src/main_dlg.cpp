@@ -69,9 +69,6 @@ QString SoundFailureText(int errorCode) {
 const QString kTimingFileTooLarge =
     QStringLiteral("그림·자막 목록 파일이 %1MB를 넘어 읽지 않았습니다. 그림과 자막 없이 재생합니다.")
         .arg(audio::kTimingFileLimit >> 20);
-// The companion kind of a ".hul" file: the book is a volume of a store series.
-constexpr int kCompanionSeries = 2;
-
 // The interface font: "돋움" and "Microsoft Sans Serif" both stand for
 // Nanum Gothic here.
 QFont interfaceFont(int pixelSize, bool bold) {
@@ -452,11 +449,11 @@ void CMainDlg::openVolumeOnDisk(const std::u16string& path) {
   selectCurrentVolume();
 }
 
-// A ".hul" companion marks a volume of a store series; a volume the shelf
+// A rented companion marks a volume of a store series; a volume the shelf
 // downloaded comes without one, and is known by the series list its own
 // package names.
 bool CMainDlg::InStoreSeries() const {
-  return engine_ && (engine_->GetCompanionKind() == kCompanionSeries || !engine_->GetMeta(u"lendinfo_path").empty());
+  return engine_ && (engine_->GetCompanionKind() == audio::kBookKindHul || !engine_->GetMeta(u"lendinfo_path").empty());
 }
 
 bool CMainDlg::FetchSeriesList() {

@@ -1,8 +1,9 @@
 // The one table of book kinds.  By extension: the run environment's type
 // code, group and store letter, the reader's book type and player family,
-// the own-format model's type, the audio-book engine's kind and which
-// programs' scans know it.  By store letter: the extension a downloaded file
-// is saved with and what each program does with the letter.  Where the
+// the own-format model's type, the audio-book engine's kind, which
+// programs' scans know it and which store companion package it is.  By
+// store letter: the extension a downloaded file is saved with and what each
+// program does with the letter (the library's fallback among them).  Where the
 // programs' rules differ the table keeps a column per program.  Paths may
 // use "/" or "\" as separators.
 #pragma once
@@ -72,6 +73,11 @@ enum BookKindUse : uint8_t {
   kDeviceCopyWhenAllowed = 32,
 };
 
+// The packages the store delivers beside a PDF, KPC or audio book: they
+// hold the book's metadata, and their extension tells a bought book from a
+// rented one.
+enum class Companion : uint8_t { None, Purchase, Rental };
+
 struct BookKind {
   std::u16string_view extension;  // lower case, without the dot
   FileTypeCode code;              // 0: unknown to the run environment
@@ -84,6 +90,7 @@ struct BookKind {
   int32_t ownFormatType;          // the own-format book model's type; 0: none
   int32_t audioEngineKind;        // the audio-book engine's kind; 0: none
   uint8_t uses;                   // BookKindUse bits
+  Companion companion;            // None: not a companion package
 };
 
 // The row of a file's extension (after the last "." of its name, compared
@@ -92,6 +99,13 @@ const BookKind* bookKindOfPath(std::u16string_view path);
 // The same with the extension compared exactly (lower case only), as the
 // bulk downloader's scan and the old-folder import list files.
 const BookKind* bookKindOfPathExactly(std::u16string_view path);
+
+// The extension, dot included, a companion package is saved with; empty for
+// Companion::None.
+std::u16string CompanionExtension(Companion companion);
+// The companion package a path names (its extension in any case);
+// Companion::None for any other file.
+Companion CompanionOfPath(std::u16string_view path);
 
 // Who opens a book of a store letter when the shelf opens it.
 enum class BookOpener { None, Reader, AudioBookPlayer };
@@ -113,7 +127,14 @@ struct StoreLetter {
   bool libraryOtherFormat;
   // The library lists books of the letter (the others are left out).
   bool libraryListed;
+  // The letter whose volume the library takes when a volume is missing in
+  // this one; 0: none (the search ends).
+  char16_t libraryFallback;
 };
+
+// The store letters the programs name: own-format books and image books.
+inline constexpr std::u16string_view kOwnFormatBookLetter = u"0";
+inline constexpr std::u16string_view kImageBookLetter = u"1";
 
 // The row of a store letter, compared exactly; null for any other text.
 const StoreLetter* storeLetter(std::u16string_view letter);
@@ -158,5 +179,8 @@ int32_t LibraryBookTypeOf(std::u16string_view fileType);
 // listed).
 bool IsLibraryOtherFormat(std::u16string_view fileType);
 bool IsLibraryListed(std::u16string_view fileType);
+// The next file type the library tries when a volume is missing in
+// `fileType` (any case); empty when the search ends there.
+std::u16string_view LibraryFallbackOf(std::u16string_view fileType);
 
 }  // namespace lumeno

@@ -89,6 +89,8 @@ class CWendle {
   virtual void SetSplitName(std::u16string_view text) = 0;
   virtual std::u16string GetSplitName() const = 0;
   virtual std::u16string GetMeta(std::u16string_view key) const = 0;
+  // The kind of the companion found beside a ".baud" book (kBookKindHsc or
+  // kBookKindHul); kBookKindNone without one.
   virtual int GetCompanionKind() const = 0;
   virtual int GetErrorCode() const = 0;
   virtual bool IsPackageOpen() const = 0;

@@ -114,7 +114,8 @@ void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618D
   int done = 0;
   for (const auto& entry : books) {
     if (stopped()) break;
-    const std::u16string path = joinPath(entry.folder, stemOfDownloadKey(downloadKey(entry)) + u".qzb");
+    const std::u16string path =
+        joinPath(entry.folder, stemOfDownloadKey(downloadKey(entry)) + StoreFileExtension(kOwnFormatBookLetter));
     std::error_code error;
     if (!entry.hasLocalCopy() || !std::filesystem::is_regular_file(toNativePath(path), error)) continue;
     beginBook(entry);

@@ -2,6 +2,7 @@
 #include "linkhandler/command_lines.h"
 
 #include "platform/text.h"
+#include "storebook/book_kinds.h"
 
 namespace lumeno {
 
@@ -13,7 +14,7 @@ std::u16string storePageArguments(std::u16string_view link) {
 }
 
 std::u16string buildOpenCommandLine(std::u16string_view address) {
-  const bool imageBook = address.size() > 4 && endsWithIgnoreCase(address, u".bbi");
+  const bool imageBook = address.size() > 4 && SavedFileLetter(address) == kImageBookLetter;
   return u"/open:" + std::u16string(address) + (imageBook ? u" /iurl:" : u" /burl:") + std::u16string(address);
 }
 

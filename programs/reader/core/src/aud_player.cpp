@@ -6,7 +6,9 @@
 #include "bookpackage/book_package.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "reader/book_metadata.h"
 #include "reader/book_types.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 namespace {
@@ -16,7 +18,7 @@ class CAudPlayer : public COstra {
   explicit CAudPlayer(std::u16string_view path) : COstra(std::u16string(path)) {
     bookType_ = GetBookTypeFromPath(BookPath());
     if (bookType_ == kBookBaud) {
-      companionPath_ = FindCompanion();
+      companionPath_ = FindStoreCompanion(BookFolder(), BookName());
     } else {
       title_ = BookName();
     }
@@ -28,8 +30,8 @@ class CAudPlayer : public COstra {
   std::u16string GetAuthor() override { return author_; }
   std::u16string GetPublisher() override { return publisher_; }
   std::u16string GetSplitName() override { return splitName_; }
-  bool IsStorePurchase() override { return lumeno::equalsIgnoreCase(GetPathExtension(companionPath_), u".hsc"); }
-  bool IsStoreRental() override { return lumeno::equalsIgnoreCase(GetPathExtension(companionPath_), u".hul"); }
+  bool IsStorePurchase() override { return lumeno::CompanionOfPath(companionPath_) == lumeno::Companion::Purchase; }
+  bool IsStoreRental() override { return lumeno::CompanionOfPath(companionPath_) == lumeno::Companion::Rental; }
   bool IsAdult() override { return adult_; }
   bool CanCopyToDevice() override { return false; }
   std::u16string GetInfoText() override { return {}; }
@@ -78,15 +80,6 @@ class CAudPlayer : public COstra {
   }
 
  private:
-  std::u16string FindCompanion() const {
-    for (std::u16string_view extension : {u".hsc", u".hul"}) {
-      std::u16string candidate = BookFolder() + BookName() + std::u16string(extension);
-      std::error_code error;
-      if (std::filesystem::exists(lumeno::toNativePath(candidate), error)) return candidate;
-    }
-    return {};
-  }
-
   void ReadCompanionMetadata() {
     std::unique_ptr<BookPackage, lumeno::bookpackage::PackageCloser> package(BookPackage_open(companionPath_.c_str()));
     if (!package) return;

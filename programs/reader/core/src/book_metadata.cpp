@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "bookpackage/book_package.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
@@ -40,6 +41,14 @@ std::u16string FindCompanionFile(const std::u16string& folder, const std::u16str
     for (char16_t& c : candidateExtension)
       if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     if (candidateExtension == extension && entry->is_regular_file(error)) return entry->path().u16string();
+  }
+  return {};
+}
+
+std::u16string FindStoreCompanion(const std::u16string& folder, const std::u16string& name) {
+  for (const lumeno::Companion companion : {lumeno::Companion::Purchase, lumeno::Companion::Rental}) {
+    std::u16string found = FindCompanionFile(folder, name, lumeno::CompanionExtension(companion));
+    if (!found.empty()) return found;
   }
   return {};
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "storebook/progress_text.h"
 
 namespace Qorin {
 
@@ -17,6 +17,6 @@ double ShownPercent(PageIndex lastShown, int32_t pageCount, MarkablePosition aft
   return std::clamp(share * 100.0, 0.0, 100.0);
 }
 
-std::u16string FooterPercentText(double percent) { return lumeno::u16format(u"(%.2f%%)", percent); }
+std::u16string FooterPercentText(double percent) { return u"(" + lumeno::progressText(percent, 2) + u"%)"; }
 
 }  // namespace Qorin

@@ -40,6 +40,28 @@ TEST(CAudPlayer, MetadataComesFromTheCompanionPackage) {
   EXPECT_FALSE(player->GoTo(kGoFirstPage, 0, u""));
 }
 
+// Books copied from elsewhere may carry their companion's extension in
+// capitals; it still tells a bought book from a rented one.
+TEST(CAudPlayer, ACompanionIsFoundWhateverTheCaseOfItsExtension) {
+  const struct {
+    const char* companion;
+    bool purchase, rental;
+  } cases[] = {{"book.HSC", true, false}, {"book.Hul", false, true}, {"book.hsc", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.companion);
+    ScratchFolder folder;
+    writeFile(folder.path() / "book.baud", "audio");
+    std::string error;
+    ASSERT_TRUE(lumeno::bookpackage::writeBookPackage(folder.path() / c.companion, {{"track.txt", "x"}},
+                                                      {{"title", "소리 책"}}, &error))
+        << error;
+    std::unique_ptr<COstra> player = MakeAudPlayer(path16(folder.path() / "book.baud"));
+    EXPECT_EQ(player->GetTitle(), u"소리 책");
+    EXPECT_EQ(player->IsStorePurchase(), c.purchase);
+    EXPECT_EQ(player->IsStoreRental(), c.rental);
+  }
+}
+
 TEST(CAudPlayer, TitlesWithoutCompanion) {
   ScratchFolder folder;
   EXPECT_EQ(MakeAudPlayer(path16(folder.path() / "alone.baud"))->GetTitle(), u"");

@@ -6,13 +6,14 @@
 #include "bookpackage/book_package.h"
 #include "reader/book_metadata.h"
 #include "reader/open_failure_messages.h"
+#include "storebook/book_kinds.h"
 
 namespace Qorin {
 
 CKpcPlayer::CKpcPlayer(std::u16string bookPath, const EpubReaderApi& api)
     : CEpubFamilyPlayer(std::move(bookPath), api) {
   if (bookType_ != kKpcBookType) return;
-  companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hsc");
+  companionPath_ = FindCompanionFile(BookFolder(), BookName(), lumeno::CompanionExtension(lumeno::Companion::Purchase));
   if (companionPath_.empty()) return;
   BookPackage* package = ReadSharedMetadata(companionPath_);
   if (!package) return;

@@ -6,9 +6,9 @@
 
 #include "platform/loaded_library.h"
 #include "platform/paths.h"
-#include "reader_notes/percent_text.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "storebook/book_file_name.h"
+#include "storebook/progress_text.h"
 
 namespace Qorin {
 
@@ -25,7 +25,7 @@ LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable) {
     if (!table) return;
     const lumeno::BookFileName keys = lumeno::parseBookFileName(bookPath, lumeno::NameReading::RunEnvironment);
     table->recordLastRead(table, keys.number.c_str(), keys.volume.c_str(), keys.letter.c_str(),
-                          int64_t(std::time(nullptr)), PercentText(shownPercent).c_str());
+                          int64_t(std::time(nullptr)), lumeno::progressText(shownPercent).c_str());
     table->release(table);
   };
 }

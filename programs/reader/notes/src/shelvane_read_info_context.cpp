@@ -8,9 +8,10 @@
 
 #include "db/library_files.h"
 #include "platform/text.h"
-#include "reader_notes/copy_offset.h"
 #include "reader/shown_percent.h"
+#include "reader_notes/copy_offset.h"
 #include "reader_notes/percent_text.h"
+#include "storebook/progress_text.h"
 
 namespace Qorin {
 
@@ -105,7 +106,7 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   if (!table_) return true;
   lastRead_.mark_time = int64_t(std::time(nullptr));
   PlaceOnPage(lastRead_, shown);
-  lumeno::copyTruncated(lastRead_.mark_progress, PercentText(shownPercent));
+  lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
   const bool written = table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
@@ -223,7 +224,7 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
   const int32_t pageCount = engine_.GetPageCount();
   const double percent = ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
                                       engine_.GetMarkablePosition(PageIndex{pageCount}));
-  lumeno::copyTruncated(record.mark_progress, PercentText(percent));
+  lumeno::copyTruncated(record.mark_progress, lumeno::progressText(percent));
   return record;
 }
 

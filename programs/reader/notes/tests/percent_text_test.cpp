@@ -14,11 +14,5 @@ TEST(PercentText, HasOneDecimalAndNoBlanks) {
   EXPECT_EQ(PercentText(PageIndex{5}, 0), u"0.0");
 }
 
-TEST(PercentText, AShownFigureKeepsItsFormAndFitsTheRecord) {
-  const std::pair<double, const char16_t*> cases[] = {
-      {75.18, u"75.2"}, {100.0, u"100.0"}, {99.96, u"100.0"}, {0.0, u"0.0"}, {3.04, u"3.0"}};
-  for (const auto& [percent, text] : cases) EXPECT_EQ(PercentText(percent), text) << percent;
-}
-
 }  // namespace
 }  // namespace Qorin

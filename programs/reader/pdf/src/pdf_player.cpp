@@ -15,6 +15,7 @@
 #include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
+#include "storebook/book_kinds.h"
 #include "tavik/tavik.h"
 
 namespace Qorin {
@@ -29,10 +30,6 @@ constexpr int32_t kOverlayFontHeight = -12;
 constexpr int32_t kOverlayInset = 10;
 constexpr int32_t kBannerWidth = 244;
 constexpr int32_t kBannerHeight = 45;
-
-bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view end) {
-  return text.size() >= end.size() && lumeno::equalsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
 
 std::u16string Number(int32_t value) { return lumeno::utf8ToUtf16(std::to_string(value)); }
 
@@ -51,8 +48,7 @@ CPdfPlayer::~CPdfPlayer() {
 void CPdfPlayer::ReadMetadata() {
   ready_ = true;
   if (bookType_ == kBookBpdf) {
-    companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hsc");
-    if (companionPath_.empty()) companionPath_ = FindCompanionFile(BookFolder(), BookName(), u".hul");
+    companionPath_ = FindStoreCompanion(BookFolder(), BookName());
   } else if (bookType_ == kBookPpdf) {
     metadata_.title = BookName();
   }
@@ -63,9 +59,9 @@ void CPdfPlayer::ReadMetadata() {
   BookPackage_close(&package);
 }
 
-bool CPdfPlayer::IsStorePurchase() { return EndsWithIgnoringCase(companionPath_, u".hsc"); }
+bool CPdfPlayer::IsStorePurchase() { return lumeno::CompanionOfPath(companionPath_) == lumeno::Companion::Purchase; }
 
-bool CPdfPlayer::IsStoreRental() { return EndsWithIgnoringCase(companionPath_, u".hul"); }
+bool CPdfPlayer::IsStoreRental() { return lumeno::CompanionOfPath(companionPath_) == lumeno::Companion::Rental; }
 
 // ---- Settings ----
 

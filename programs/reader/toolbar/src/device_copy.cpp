@@ -47,7 +47,7 @@ bool DeviceBookCopier::Copy(const std::u16string& bookPath, const std::u16string
     return false;
   }
   const std::u16string fileName = lumeno::fromNativePath(book.filename());
-  const bool ownBook = lumeno::equalsIgnoreCase(GetPathExtension(bookPath), u".qzb");
+  const bool ownBook = lumeno::SavedFileLetter(bookPath) == lumeno::kOwnFormatBookLetter;
   const std::u16string done =
       ownBook ? lumeno::u16format(u"단말기(W-618) Book폴더에\r\n\r\n%s(%s)\r\n\r\n책파일을 복사 완료 하였습니다.",
                                   title.c_str(), fileName.c_str())

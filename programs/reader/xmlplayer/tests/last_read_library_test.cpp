@@ -15,11 +15,11 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/reader_host.h"
-#include "reader_notes/percent_text.h"
 #include "reader_notes/shelvane_library.h"
 #include "reader_testing/hosted_reader.h"
 #include "reader_xml/qzx_player.h"
 #include "sample_book.h"
+#include "storebook/progress_text.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
@@ -123,7 +123,7 @@ TEST_F(LastReadLibraryTest, ClosingAnOwnFormatOrImageBookGivesTheShelfItsFigureA
 
     const FW::RefPtr<DownloadDTO> entry = Entry(c.book);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->getReadProgress(), PercentText(figure));
+    EXPECT_EQ(entry->getReadProgress(), lumeno::progressText(figure));
     EXPECT_GE(entry->getLastReadTime(), before);  // the shelf's NEW mark goes with a read time
   }
   EXPECT_EQ(Entry(kTextBook)->getReadProgress(), u"100.0");

@@ -8,6 +8,7 @@
 
 #include "shelfapp/book_title.h"
 #include "storebook/book_kinds.h"
+#include "storebook/progress_text.h"
 
 namespace lumeno::shelfapp {
 
@@ -166,15 +167,8 @@ std::u16string detailPagePath(const BookDTO& entry) {
 }
 
 int readPercent(std::u16string_view readProgress) {
-  std::string digits;
-  for (char16_t c : readProgress) {
-    if (c > 0x7F) return 0;
-    digits += char(c);
-  }
-  char* end = nullptr;
-  const double value = std::strtod(digits.c_str(), &end);
-  if (digits.empty() || end != digits.c_str() + digits.size() || !std::isfinite(value)) return 0;
-  return std::clamp(static_cast<int>(std::lround(value)), 0, 100);
+  const std::optional<double> value = parseProgressText(readProgress);
+  return value ? std::clamp(static_cast<int>(std::lround(*value)), 0, 100) : 0;
 }
 
 }  // namespace lumeno::shelfapp

@@ -32,4 +32,8 @@ BookMetadata ReadBookMetadata(BookPackage* package);
 std::u16string FindCompanionFile(const std::u16string& folder, const std::u16string& name,
                                  std::u16string_view extension);
 
+// The store's companion of a PDF or audio book `folder` + `name`, looked up
+// as FindCompanionFile does: the bought one first, then the rented one.
+std::u16string FindStoreCompanion(const std::u16string& folder, const std::u16string& name);
+
 }  // namespace Qorin

@@ -2,7 +2,9 @@
 #include "reader_notes_dialogs/note_list_dlg.h"
 
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "reader_notes_dialogs/list_edit_mode.h"
 #include "ui/qt_text.h"
@@ -20,6 +22,23 @@ QIcon RowImage(int id) { return QIcon(lumeno::ui::SkinPixmap("reader", id, lumen
 
 // Bookmark, highlight and memo images, by kind - 1.
 constexpr int kKindImages[] = {332, 333, 286};
+
+// The width a column of `list` needs to show `text` whole, measured as the
+// list's style measures a row: its font, and a row image and an edit-mode
+// check box when they are asked for.
+int ColumnWidthFor(const QTreeWidget& list, const QString& text, bool imageAndCheckBox) {
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.font = list.font();
+  option.fontMetrics = QFontMetrics(option.font);
+  option.text = text;
+  option.features = QStyleOptionViewItem::HasDisplay;
+  if (imageAndCheckBox) {
+    option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
+    option.decorationSize = list.iconSize();
+  }
+  return list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &list).width();
+}
 
 }  // namespace
 
@@ -121,9 +140,13 @@ CScrapDlg::CScrapDlg(QWidget* owner, NoteDialogHost& host, const NoteListSetup& 
   edit_ = AddButton(72, 510, 189, 30, 205, 206, 238, 238);
   list_->setGeometry(5, 100, 313, 391);
   list_->setColumnCount(3);
-  list_->setColumnWidth(0, 72);
-  list_->setColumnWidth(1, 71);
-  list_->setColumnWidth(2, 170);
+  // The figure and the date show whole at their widest, "100.0%" and a
+  // full date; the note's text takes the rest.
+  const int figureWidth = std::max(72, ColumnWidthFor(*list_, QStringLiteral("100.0%"), true));
+  const int dateWidth = std::max(71, ColumnWidthFor(*list_, QStringLiteral("0000-00-00"), false));
+  list_->setColumnWidth(0, figureWidth);
+  list_->setColumnWidth(1, dateWidth);
+  list_->setColumnWidth(2, list_->width() - figureWidth - dateWidth);
   for (int32_t filter = 0; filter < 4; ++filter)
     connect(filters_[filter], &QAbstractButton::clicked, this, [this, filter] { SetFilter(filter); });
   connect(edit_, &QAbstractButton::clicked, this, [this] { SetEditMode(true); });

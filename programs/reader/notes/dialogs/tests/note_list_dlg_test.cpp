@@ -63,6 +63,24 @@ TEST_F(NoteListDlgTest, FiltersListTheirKindsNeverThePositionAndSortPercentsAsTe
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(2), QStringLiteral("형광펜 글"));
 }
 
+// The widest figure, "100.0%", shows whole beside its row image, and with
+// its check box in edit mode, and so does the date; the three columns still
+// fill the list.
+TEST_F(NoteListDlgTest, TheFigureColumnHoldsAWholeHundredPercent) {
+  host.scraps = {Note(kNoteBookmark, 30, 30, u"100.0", u"끝 쪽"), Note(kNoteMemo, 40, 45, u"100.0", u"끝", u"메모")};
+  CScrapDlg dialog(&owner, host, NoteListSetup{&nav, false, 0, nullptr});
+  const QTreeWidget& list = *dialog.List();
+  // The view's own measure of the rows it holds (public on the base class).
+  const QAbstractItemView& view = list;
+  for (const bool editing : {false, true}) {
+    dialog.SetEditMode(editing);
+    ASSERT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("100.0%"));
+    EXPECT_GE(list.columnWidth(0), view.sizeHintForColumn(0)) << editing;
+    EXPECT_GE(list.columnWidth(1), view.sizeHintForColumn(1)) << editing;
+  }
+  EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.width());
+}
+
 // A long list shows every note, sorted by its percent text; of notes with
 // the same percent the one later in the player's list comes first.
 TEST_F(NoteListDlgTest, ALongListShowsEveryNoteInOrder) {

@@ -8,10 +8,8 @@
 
 namespace Qorin {
 
-// page / pageCount * 100 as "%4.1f" without surrounding blanks; "0.0"
-// for a book without pages.
+// page / pageCount * 100 in the stored form of the figure
+// (storebook/progress_text.h); "0.0" for a book without pages.
 std::u16string PercentText(PageIndex page, int32_t pageCount);
-// A percent figure in the same form: the footer's figure, one decimal.
-std::u16string PercentText(double percent);
 
 }  // namespace Qorin

@@ -1,0 +1,32 @@
+// The progress figure's text; see progress_text.h.
+#include "storebook/progress_text.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/text.h"
+
+namespace lumeno {
+
+std::u16string progressText(double percent, int decimals) {
+  char buffer[400];  // a double's widest fixed form (309 digits) and the decimals asked
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return {};
+  return std::u16string(buffer, end);
+}
+
+std::optional<double> parseProgressText(std::u16string_view text) {
+  text = trim(text);
+  std::string ascii;
+  for (char16_t unit : text) {
+    if (unit > 0x7F) return std::nullopt;
+    ascii += static_cast<char>(unit);
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace lumeno
