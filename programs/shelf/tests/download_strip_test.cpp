@@ -85,9 +85,11 @@ class DownloadStrip : public ::testing::Test {
 };
 
 TEST_F(DownloadStrip, FetchesThreeBooksInOrder) {
-  ASSERT_TRUE(strip->addJob(book(u"100000001", u"0", u"바람의 노래")));
-  ASSERT_TRUE(strip->addJob(book(u"100000003", u"6", u"작은 정원")));
-  ASSERT_TRUE(strip->addJob(book(u"100000005", u"A", u"푸른 바다")));
+  // The records are made first: queued one by one between library writes,
+  // the first book could be fetched before the next is queued.
+  const FW::RefPtr<BookDTO> books[] = {book(u"100000001", u"0", u"바람의 노래"), book(u"100000003", u"6", u"작은 정원"),
+                                       book(u"100000005", u"A", u"푸른 바다")};
+  for (const auto& queued : books) ASSERT_TRUE(strip->addJob(queued));
   EXPECT_TRUE(strip->isVisible());
   EXPECT_EQ(strip->geometry(), QRect(220 + (1022 - 220 - 555) / 2, 753 - 1 - 50, 555, 50));
   ASSERT_TRUE(waitFinished(1));
