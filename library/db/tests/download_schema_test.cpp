@@ -281,10 +281,13 @@ TEST_F(ColumnCipher, OrderNumberZeroIsNullAndOthersAreTheCipherOfTheirDecimalTex
 
 TEST_F(ColumnCipher, DamagedValuesReadAsEmptyOrZeroAndTheRestOfTheRowStays) {
   auto record = insert(u"1234", 77);
-  // Base64 of 16 bytes that decipher to bad padding, then text that is not Base64.
-  uint8_t garbage[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  // A whole block that deciphers to bad padding, whatever the key: the first
+  // block of a 16-byte text's cipher ends in the high byte of '8', 0, which
+  // no padding is.  Then text that is not Base64, and too few bytes.
+  uint8_t cipher[32] = {};
+  ASSERT_EQ(Crypt::decodeBase64Text(dao->encipherToText(u"12345678"), cipher, sizeof cipher), 32);
   std::u16string garbageText;
-  Crypt::encodeBase64Text(garbage, 16, garbageText);
+  Crypt::encodeBase64Text(cipher, 16, garbageText);
   for (const std::u16string& damage : {garbageText, std::u16string(u"***not base64***"), std::u16string(u"QUJD")}) {
     Inspect(path).exec(u"update download set user_num = '" + damage + u"', order_num = '" + damage + u"'");
     auto read = dao->selectDownload(record->getId());
