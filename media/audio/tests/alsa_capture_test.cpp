@@ -4,8 +4,8 @@
 // middle, and the software volume scales what is written.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "audio/alsa_pcm_sink.h"
@@ -20,18 +20,11 @@ namespace {
 struct Progress {
   std::mutex mutex;
   std::condition_variable changed;
-  int notifications = 0;
   bool ended = false;
-  CWendlePlayer* pauseAt3 = nullptr;  // paused from the third notification
-  std::atomic<bool> paused{false};
 
   static void record(void* user, int durationMs, int positionMs) {
     auto* self = static_cast<Progress*>(user);
     std::lock_guard lock(self->mutex);
-    if (++self->notifications == 3 && self->pauseAt3) {
-      self->pauseAt3->Pause();
-      self->paused = true;
-    }
     if (positionMs == durationMs) self->ended = true;
     self->changed.notify_all();
   }
@@ -39,6 +32,61 @@ struct Progress {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, lumeno::testing::kStateWaitLimit, ready);
   }
+};
+
+// The capture device takes samples as fast as they come, so a pause timed
+// by notifications could find the recording already ended on a busy machine.
+// This sink holds back the report of its third played block until the test
+// lets it go, which gives the test a moment in the middle that cannot pass.
+class MiddleGateSink : public PcmSink {
+ public:
+  explicit MiddleGateSink(std::unique_ptr<PcmSink> inner) : inner_(std::move(inner)) {}
+  ~MiddleGateSink() override { release(); }
+
+  void waitForTheMiddle() {
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(changed_.wait_for(lock, lumeno::testing::kStateWaitLimit, [&] { return reached_; }));
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  bool open(DoneCallback done) override {
+    return inner_->open([this, done = std::move(done)](PcmHeader* header) {
+      {
+        std::unique_lock lock(mutex_);
+        if (++played_ == 3) {
+          reached_ = true;
+          changed_.notify_all();
+          changed_.wait(lock, [&] { return released_; });
+        }
+      }
+      done(header);
+    });
+  }
+  bool write(PcmHeader* header) override { return inner_->write(header); }
+  void pause() override { inner_->pause(); }
+  void restart() override { inner_->restart(); }
+  void reset() override {
+    release();
+    inner_->reset();
+  }
+  void close() override {
+    release();
+    inner_->close();
+  }
+  uint32_t getVolume() const override { return inner_->getVolume(); }
+  void setVolume(uint32_t volume) override { inner_->setVolume(volume); }
+
+ private:
+  std::unique_ptr<PcmSink> inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int played_ = 0;
+  bool reached_ = false;
+  bool released_ = false;
 };
 
 class AlsaCapture : public ::testing::TestWithParam<bool> {};
@@ -55,15 +103,24 @@ TEST_P(AlsaCapture, PlaysTheExactSamplesOfTheReferenceDecode) {
 
   Progress progress;
   {
-    CWendlePlayer player(book.u16string(), [&] { return makeAlsaPcmSink(device); });
+    MiddleGateSink* gate = nullptr;
+    CWendlePlayer player(book.u16string(), [&]() -> std::unique_ptr<PcmSink> {
+      auto sink = makeAlsaPcmSink(device);
+      if (!pauseInTheMiddle) return sink;
+      auto gated = std::make_unique<MiddleGateSink>(std::move(sink));
+      gate = gated.get();
+      return gated;
+    });
     ASSERT_TRUE(player.OpenPackage());
     ASSERT_TRUE(player.OpenAudio());
     player.SetNotify(&Progress::record, &progress);
     ASSERT_TRUE(player.Prepare());
-    if (pauseInTheMiddle) progress.pauseAt3 = &player;
     player.Play();
     if (pauseInTheMiddle) {
-      ASSERT_TRUE(progress.waitFor([&] { return progress.paused.load(); }));
+      ASSERT_NE(gate, nullptr);
+      gate->waitForTheMiddle();
+      player.Pause();
+      gate->release();
       EXPECT_EQ(player.state(), kStatePaused);
       player.Play();
     }
