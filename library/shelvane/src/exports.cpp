@@ -1,5 +1,5 @@
 // The exported C surface: `Shelvane_new`, the process-wide list of live
-// module objects, and the plain entry points placed in each object's table.
+// module objects (which share one data object), and the plain entry points placed in each object's table.
 // Every entry tests the table for null, turns its UTF-16 arguments into
 // views, and runs its body so that no exception leaves the library.
 #include <mutex>
@@ -212,11 +212,25 @@ void fillTable(Shelvane_Tag& table) {
 
 Shelvane_Tag* Shelvane_new(void) {
   return guarded<Shelvane_Tag*>(nullptr, [] {
-    auto made = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl);
+    std::lock_guard hold(instancesLock());
+    auto& list = instances();
+    // Module objects alive at once (the reader's notes and store page of one
+    // open book) share one data object, so the library files are opened,
+    // checked for damage and brought to their schema once, not once per
+    // object.  A joining object reads the settings again, as a data object
+    // of its own would have; the next object made after the last is
+    // released opens the library afresh.
+    FW::RefPtr<shelf::VantiroShelf> data;
+    if (list.empty()) {
+      data = shelf::VantiroShelf::create(false);
+    } else {
+      data = list.front()->data();
+      data->getRegistry()->load();
+    }
+    auto made = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(std::move(data)));
     fillTable(*made->table());
     Shelvane_Tag* table = made->table();
-    std::lock_guard hold(instancesLock());
-    instances().push_back(std::move(made));
+    list.push_back(std::move(made));
     return table;
   });
 }

@@ -4,6 +4,7 @@
 #include "shelvane_impl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
@@ -37,8 +38,8 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 
 }  // namespace
 
-Shelvane_impl::Shelvane_impl()
-    : Shelvane_Tag{}, data_(shelf::VantiroShelf::create(false)), library_(data_->getLibraryRef()) {}
+Shelvane_impl::Shelvane_impl(FW::RefPtr<shelf::VantiroShelf> data)
+    : Shelvane_Tag{}, data_(std::move(data)), library_(data_->getLibraryRef()) {}
 
 Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 

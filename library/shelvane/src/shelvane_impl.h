@@ -1,7 +1,7 @@
 // `Shelvane_impl`: the module object behind one entry table.  It keeps the
 // member number under which notes are exchanged with the store, the shelf's
 // data object (settings, library facade, cover queue) without its book-file
-// queue, the result list of the last list query with its cursor, and its
+// queue, shared with the other live module objects, the result list of the last list query with its cursor, and its
 // own note worker.  Each operation answers the failure value of its entry
 // when the database does not answer.  With synchronisation on, every note
 // change and saved position is queued for the worker; nothing waits for
@@ -19,10 +19,13 @@
 
 class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag {
  public:
-  Shelvane_impl();
+  // `data`: the shelf's data object (made without the book-file queue),
+  // possibly shared with other module objects.
+  explicit Shelvane_impl(FW::RefPtr<shelf::VantiroShelf> data);
   virtual ~Shelvane_impl();
 
   Shelvane_Tag* table() { return this; }
+  const FW::RefPtr<shelf::VantiroShelf>& data() const { return data_; }
   static Shelvane_impl* of(Shelvane_Tag* table) { return static_cast<Shelvane_impl*>(table); }
 
   const char16_t* findBookUser(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);

@@ -224,7 +224,15 @@ void CLumenoDlg::OpenFirstBook(std::optional<bool> started) {
 }
 
 void CLumenoDlg::OnOpenProgress(int32_t percent) {
-  if (percent >= 0) progress_->setValue(std::min(percent, 100));
+  if (percent >= 0) {
+    // QProgressBar repaints at once on every step it shows, as for work that
+    // keeps the window thread busy.  The open runs on a thread of its own,
+    // so the step is left to the window's next update, and the last one,
+    // whose bar is hidden as the page shows, is never painted.
+    progress_->setUpdatesEnabled(false);
+    progress_->setValue(std::min(percent, 100));
+    progress_->setUpdatesEnabled(true);
+  }
   if (percent == 100) SendReaderMessage(this, WM_OPEN_DONE);
   if (percent < 0) SendReaderMessage(this, WM_OPEN_FAILED);
 }
