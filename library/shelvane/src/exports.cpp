@@ -1,5 +1,6 @@
 // The exported C surface: `Shelvane_new`, the process-wide list of live
-// module objects (which share one data object), and the plain entry points placed in each object's table.
+// module objects (which share one data object), and the plain entry points
+// placed in each object's table.
 // Every entry tests the table for null, turns its UTF-16 arguments into
 // views, and runs its body so that no exception leaves the library.
 #include <mutex>

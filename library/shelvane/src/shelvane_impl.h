@@ -1,11 +1,12 @@
 // `Shelvane_impl`: the module object behind one entry table.  It keeps the
 // member number under which notes are exchanged with the store, the shelf's
-// data object (settings, library facade, cover queue) without its book-file
-// queue, shared with the other live module objects, the result list of the last list query with its cursor, and its
-// own note worker.  Each operation answers the failure value of its entry
-// when the database does not answer.  With synchronisation on, every note
-// change and saved position is queued for the worker; nothing waits for
-// the store on the caller's thread except fetchServerPosition.
+// data object (settings, library facade, cover queue; without its book-file
+// queue, and shared with the other live module objects), the result list of
+// the last list query with its cursor, and its own note worker.  Each
+// operation answers the failure value of its entry when the database does
+// not answer.  With synchronisation on, every note change and saved
+// position is queued for the worker; nothing waits for the store on the
+// caller's thread except fetchServerPosition.
 #pragma once
 
 #include <cstddef>
