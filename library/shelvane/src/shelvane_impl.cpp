@@ -198,6 +198,11 @@ void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_vi
   return keepList(library_->selectNoteListByBookFile(bookNum, splitNum, fileType));
 }
 
+void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
+                                     std::u16string_view fileType, std::span<const std::u16string_view> contents) {
+  return keepList(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents));
+}
+
 bool Shelvane_impl::beginList() {
   if (lastList_.empty()) return false;
   cursor_ = 0;

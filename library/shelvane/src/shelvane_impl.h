@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "db/shelvane.h"
@@ -47,6 +48,8 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
 
   void* listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void* listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
+  void* listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                        std::span<const std::u16string_view> contents);
   bool beginList();
   bool nextListItem(ShelvaneReadInfo& out);
   bool getListItem(ShelvaneReadInfo& out);
