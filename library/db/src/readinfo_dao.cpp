@@ -98,6 +98,27 @@ DTOListPtr<ReadInfoDTO> selectRows(SQLiteDatabase& db, const std::u16string& sql
   return statements::selectList<ReadInfoDTO>(db, sql, bind, readRecord);
 }
 
+// The book file's live rows that also match `filter` (SQL with placeholders,
+// bound by `bind` after the book file's keys), as a flat note list.
+NoteList selectNotes(SQLiteDatabase& db, std::u16string_view bookNum, std::u16string_view splitNum,
+                     std::u16string_view fileType, std::u16string_view filter, auto&& bind) {
+  const std::u16string sql =
+      u"select id, info_type, mark_time, content, mark_position, mark_position_end, mark_progress, mark_string, "
+      u"color, memo from readinfo where book_num = ? and split_num = ? and file_type = ? and deleted_yn ='N' " +
+      std::u16string(filter) + kListOrder;
+  SQLiteStatement* statement = db.compileStatement(sql);
+  Binder binder = bindBookFile(*statement, bookNum, splitNum, fileType);
+  bind(binder);
+  NoteList notes;
+  SQLiteResultSet& rows = *statement->query();
+  for (bool more = rows.moveToFirst(); more; more = rows.moveToNext()) {
+    notes.add({rows.getInt(0), rows.getInt(1), rows.getInt64(2), rows.getText(3), rows.getInt(4), rows.getInt(5),
+               rows.getText(6), rows.getText(7), rows.getInt(8), rows.getText(9)});
+  }
+  rows.close();
+  return notes;
+}
+
 }  // namespace
 
 using statements::executeOne;
@@ -105,7 +126,16 @@ using statements::firstOf;
 using statements::inOneTransaction;
 
 FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
-  return FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path)));
+  auto dao = FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path)));
+  dao->addContentIndex();
+  return dao;
+}
+
+void ReadInfoDAO::addContentIndex() {
+  run([](SQLiteDatabase& db) {
+    return db.execSQL(
+        u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, content)");
+  });
 }
 
 namespace {
@@ -496,5 +526,33 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO&
           .integer(start)
           .integer(end);
     }));
+  });
+}
+
+NoteList ReadInfoDAO::selectNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                               std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) { return selectNotes(db, bookNum, splitNum, fileType, u"", [](Binder&) {}); });
+}
+
+NoteList ReadInfoDAO::selectBookmarkNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                       std::u16string_view fileType) {
+  return run([&](SQLiteDatabase& db) {
+    return selectNotes(db, bookNum, splitNum, fileType, u"and info_type = ? ",
+                       [](Binder& binder) { binder.integer(ReadInfoDTO::kBookmark); });
+  });
+}
+
+NoteList ReadInfoDAO::selectBookmarkNoteListInContents(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                       std::u16string_view fileType,
+                                                       std::span<const std::u16string_view> contents) {
+  if (contents.empty()) return {};
+  std::u16string filter = u"and info_type = ? and content in (?";
+  for (std::size_t more = 1; more < contents.size(); ++more) filter += u", ?";
+  filter += u") ";
+  return run([&](SQLiteDatabase& db) {
+    return selectNotes(db, bookNum, splitNum, fileType, filter, [&](Binder& binder) {
+      binder.integer(ReadInfoDTO::kBookmark);
+      for (std::u16string_view content : contents) binder.text(content);
+    });
   });
 }

@@ -50,11 +50,13 @@ double SQLiteResultSet::getDouble(int column) const { return handle() ? sqlite3_
 
 float SQLiteResultSet::getFloat(int column) const { return static_cast<float>(getDouble(column)); }
 
-std::u16string SQLiteResultSet::getString(int column) const {
+std::u16string SQLiteResultSet::getString(int column) const { return std::u16string(getText(column)); }
+
+std::u16string_view SQLiteResultSet::getText(int column) const {
   if (!handle()) return {};
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(handle(), column));
   if (!text) return {};
-  return std::u16string(text, static_cast<size_t>(sqlite3_column_bytes16(handle(), column)) / 2);
+  return std::u16string_view(text, static_cast<size_t>(sqlite3_column_bytes16(handle(), column)) / 2);
 }
 
 int SQLiteResultSet::getColumnIndex(std::u16string_view name) const {

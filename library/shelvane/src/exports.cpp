@@ -105,6 +105,17 @@ void* listReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText split
   return guarded<void*>(nullptr, [&] { return self->listReadInfo(view(bookNum), view(splitNum), view(fileType)); });
 }
 
+void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                      const ShelvaneText* contents, int32_t count) {
+  auto* self = object(table);
+  if (!self || (!contents && count > 0)) return nullptr;
+  return guarded<void*>(nullptr, [&] {
+    std::vector<std::u16string_view> files;
+    for (int32_t i = 0; i < count; ++i) files.push_back(view(contents[i]));
+    return self->listBookmarksIn(view(bookNum), view(splitNum), view(fileType), files);
+  });
+}
+
 int beginList(Shelvane_Tag* table, void* list) {
   auto* self = object(table);
   if (!self || !list) return 0;
@@ -207,6 +218,7 @@ void fillTable(Shelvane_Tag& table) {
   table.getBookInfo = getBookInfo;
   table.registerDownload = registerDownload;
   table.recordLastRead = recordLastRead;
+  table.listBookmarksIn = listBookmarksIn;
 }
 
 }  // namespace

@@ -43,19 +43,25 @@ Shelvane_impl::Shelvane_impl(FW::RefPtr<shelf::VantiroShelf> data)
 
 Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
 
+void Shelvane_impl::toShelvaneReadInfo(const NoteFields& row, ShelvaneReadInfo& record) {
+  if (row.infoType >= ReadInfoDTO::kPosition && row.infoType <= ReadInfoDTO::kMemo) record.info_type = row.infoType;
+  record.id = row.id;
+  record.mark_time = row.markTime;
+  lumeno::copyTruncated(record.mark_time_text, shelf::formatLocalTime(row.markTime));
+  lumeno::copyTruncated(record.content, row.content);
+  record.mark_position = row.markPosition;
+  record.mark_position_end = row.markPositionEnd;
+  lumeno::copyTruncated(record.mark_progress, row.markProgress);
+  lumeno::copyTruncated(record.mark_string, row.markString);
+  record.color = row.color;
+  lumeno::copyTruncated(record.memo, row.memo);
+}
+
 void Shelvane_impl::toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record) {
-  if (row.getInfoType() >= ReadInfoDTO::kPosition && row.getInfoType() <= ReadInfoDTO::kMemo)
-    record.info_type = row.getInfoType();
-  record.id = row.getId();
-  record.mark_time = row.getMarkTime();
-  lumeno::copyTruncated(record.mark_time_text, shelf::formatLocalTime(row.getMarkTime()));
-  lumeno::copyTruncated(record.content, row.getContent());
-  record.mark_position = row.getMarkPosition();
-  record.mark_position_end = row.getMarkPositionEnd();
-  lumeno::copyTruncated(record.mark_progress, row.getMarkProgress());
-  lumeno::copyTruncated(record.mark_string, row.getMarkString());
-  record.color = row.getColor();
-  lumeno::copyTruncated(record.memo, row.getMemo());
+  toShelvaneReadInfo(
+      NoteFields{row.getId(), row.getInfoType(), row.getMarkTime(), row.getContent(), row.getMarkPosition(),
+                 row.getMarkPositionEnd(), row.getMarkProgress(), row.getMarkString(), row.getColor(), row.getMemo()},
+      record);
 }
 
 FW::RefPtr<ReadInfoDTO> Shelvane_impl::fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
@@ -177,38 +183,43 @@ bool Shelvane_impl::recordLastRead(std::u16string_view number, std::u16string_vi
   return library_->markRead(*download, time, progress.substr(0, kProgressLength));
 }
 
-void* Shelvane_impl::keepList(DTOListPtr<ReadInfoDTO> list) {
+void* Shelvane_impl::keepList(NoteList list) {
   lastList_ = std::move(list);
   cursor_ = 0;
-  return lastList_.get();
+  return lastList_.empty() ? nullptr : &lastList_;
 }
 
 void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType) {
-  return keepList(library_->selectBookmarkListByBookFile(bookNum, splitNum, fileType));
+  return keepList(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType));
 }
 
 void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                   std::u16string_view fileType) {
-  return keepList(library_->selectReadInfoByBookFile(bookNum, splitNum, fileType));
+  return keepList(library_->selectNoteListByBookFile(bookNum, splitNum, fileType));
+}
+
+void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
+                                     std::u16string_view fileType, std::span<const std::u16string_view> contents) {
+  return keepList(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents));
 }
 
 bool Shelvane_impl::beginList() {
-  if (!lastList_ || lastList_->empty()) return false;
+  if (lastList_.empty()) return false;
   cursor_ = 0;
   return true;
 }
 
 bool Shelvane_impl::getListItem(ShelvaneReadInfo& out) {
-  if (!lastList_ || cursor_ >= lastList_->size()) return false;
-  toShelvaneReadInfo(*(*lastList_)[cursor_], out);
+  if (cursor_ >= lastList_.size()) return false;
+  toShelvaneReadInfo(lastList_[cursor_], out);
   return true;
 }
 
 bool Shelvane_impl::nextListItem(ShelvaneReadInfo& out) {
   if (!getListItem(out)) return false;
   ++cursor_;
-  return cursor_ < lastList_->size();
+  return cursor_ < lastList_.size();
 }
 
 FW::RefPtr<ReadInfoDTO> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {

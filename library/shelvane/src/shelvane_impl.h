@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "db/shelvane.h"
@@ -51,6 +52,8 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
 
   void* listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void* listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
+  void* listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                        std::span<const std::u16string_view> contents);
   bool beginList();
   bool nextListItem(ShelvaneReadInfo& out);
   bool getListItem(ShelvaneReadInfo& out);
@@ -73,6 +76,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   void registerDownload(const ShelvaneBookInfo& record);
 
   // Row and record conversions; texts are cut to the record's widths.
+  static void toShelvaneReadInfo(const NoteFields& row, ShelvaneReadInfo& record);
   static void toShelvaneReadInfo(const ReadInfoDTO& row, ShelvaneReadInfo& record);
   static FW::RefPtr<ReadInfoDTO> fromShelvaneReadInfo(const ShelvaneReadInfo& record, std::u16string_view bookNum,
                                                       std::u16string_view splitNum, std::u16string_view fileType);
@@ -83,7 +87,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
-  void* keepList(DTOListPtr<ReadInfoDTO> list);
+  void* keepList(NoteList list);
   // Whether notes of the book file are exchanged with the store: synchronisation
   // is on and the file carries the store's keys.
   bool syncsWithStore(std::u16string_view bookNum, std::u16string_view fileType) const;
@@ -93,7 +97,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   std::u16string memberNum_;
   FW::RefPtr<shelf::VantiroShelf> data_;
   FW::RefPtr<Shelvane> library_;
-  DTOListPtr<ReadInfoDTO> lastList_;
+  NoteList lastList_;
   std::size_t cursor_ = 0;
   // Last, so it is stopped before anything it uses goes.
   lumeno::shelvane::ReadInfoSync sync_{library_};

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "db/dto_list.h"
+#include "db/note_list.h"
 #include "db/ref_count.h"
 #include "db/sqlite3_help.h"
 #include "platform/sync.h"
@@ -184,8 +185,25 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // holds the end, or lies inside (ending at the end included).
   FW::RefPtr<ReadInfoDTO> findOverlappingHighlight(const ReadInfoDTO& record);
 
+  // The same rows as selectByBookFile and selectBookmarkListByBookFile, as
+  // flat note lists (note_list.h), for lists too long for a record per row.
+  NoteList selectNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                    std::u16string_view fileType);
+  NoteList selectBookmarkNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                            std::u16string_view fileType);
+  // The live bookmarks of the book file stored in any of the content files,
+  // in list order: what the pages of those files need, without the rest.
+  NoteList selectBookmarkNoteListInContents(std::u16string_view bookNum, std::u16string_view splitNum,
+                                            std::u16string_view fileType,
+                                            std::span<const std::u16string_view> contents);
+
  private:
   explicit ReadInfoDAO(std::u16string path) : Sqlite3Help(std::move(path), kVersion) {}
+
+  // Adds the index that finds a book file's notes by content file when the
+  // file lacks it.  Older programs keep working on the file; a file that
+  // cannot be written is read as before, only without the index.
+  void addContentIndex();
 
   // One operation under the cross-process mutex.
   template <class Body>

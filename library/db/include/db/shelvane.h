@@ -289,6 +289,19 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                    std::u16string_view fileType) {
     return readInfo_->selectByBookFile(bookNum, splitNum, fileType);
   }
+  NoteList selectNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                    std::u16string_view fileType) {
+    return readInfo_->selectNoteListByBookFile(bookNum, splitNum, fileType);
+  }
+  NoteList selectBookmarkNoteListByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
+                                            std::u16string_view fileType) {
+    return readInfo_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType);
+  }
+  NoteList selectBookmarkNoteListInContents(std::u16string_view bookNum, std::u16string_view splitNum,
+                                            std::u16string_view fileType,
+                                            std::span<const std::u16string_view> contents) {
+    return readInfo_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents);
+  }
   FW::RefPtr<ReadInfoDTO> selectReadInfo(int32_t id) { return readInfo_->selectReadInfo(id); }
   DTOListPtr<ReadInfoDTO> selectAllReadInfoByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                       std::u16string_view fileType) {

@@ -160,6 +160,8 @@ class SQLiteResultSet : public FW::RefCounted<SQLiteResultSet> {
   float getFloat(int column) const;
   // SQL NULL reads as the empty text.
   std::u16string getString(int column) const;
+  // The same without a copy: valid until the cursor moves.
+  std::u16string_view getText(int column) const;
   // The first column named exactly `name`, or −1.
   int getColumnIndex(std::u16string_view name) const;
   std::u16string getColumnName(int column) const;

@@ -78,9 +78,10 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 24 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Word 23 came last so that
- * callers built for the first 23 words find every entry where it was. */
+/* The entry table: 25 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 and 24 came last
+ * so that callers built for the first 23 words find every entry where it
+ * was. */
 struct Shelvane_Tag {
   const Shelvane_Tag* self;
   void (*release)(Shelvane_Tag* table);
@@ -122,6 +123,11 @@ struct Shelvane_Tag {
    * library has no such book file. */
   int (*recordLastRead)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
                         int64_t read_time, ShelvaneText progress);
+  /* The list of listBookmarks narrowed to the bookmarks stored in one of
+   * the `count` content files named: what the pages of those files need,
+   * read without the book's other bookmarks.  Null when none. */
+  void* (*listBookmarksIn)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                           const ShelvaneText* contents, int32_t count);
 };
 
 /* A new module object's table, or null when none can be made. */

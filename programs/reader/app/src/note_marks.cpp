@@ -19,6 +19,22 @@ const std::vector<CScrap> kNoNotes;
 // once their content file is laid out.
 bool IsMark(const CScrap& note) { return note.placed && IsMarkKind(note.kind); }
 
+struct Mark {
+  int32_t kind;
+  int32_t start;
+  int32_t end;
+};
+
+// The marked notes of the player's list, copied out: marking, or a reload,
+// replaces the list the player hands out.  Only the ranges are copied, not
+// every note with its texts.
+std::vector<Mark> MarksOf(COstra& player) {
+  std::vector<Mark> marks;
+  for (const CScrap& note : player.GetScrapList())
+    if (IsMark(note)) marks.push_back({note.kind, note.start.value, note.end.value});
+  return marks;
+}
+
 }  // namespace
 
 const std::vector<CScrap>& MainWindowNoteHost::ScrapList() {
@@ -66,10 +82,7 @@ void AddSelectionHighlight(CLumenoDlg& window, ReaderDialogs& dialogs) {
 void ReapplyHighlightMarks(CLumenoDlg& window) {
   COstra* player = window.Host().CurrentPlayer();
   if (!player) return;
-  // Copies: the reload below replaces the list the player hands out.
-  const std::vector<CScrap> drawn = player->GetScrapList();
-  for (const CScrap& note : drawn)
-    if (IsMark(note)) player->RemoveScrapMark(note.start.value, note.end.value);
+  for (const Mark& mark : MarksOf(*player)) player->RemoveScrapMark(mark.start, mark.end);
   player->ReloadScrapList();
   ApplyHighlightMarks(window);
 }
@@ -77,12 +90,8 @@ void ReapplyHighlightMarks(CLumenoDlg& window) {
 void ApplyHighlightMarks(CLumenoDlg& window) {
   COstra* player = window.Host().CurrentPlayer();
   if (!player) return;
-  // A copy: marking may lead the player to reload its list.
-  const std::vector<CScrap> stored = player->GetScrapList();
-  for (const CScrap& note : stored) {
-    if (!IsMark(note)) continue;
-    window.Host().AddScrap(note.kind, note.start.value, note.end.value, MarkColourOf(note.kind), u"", false);
-  }
+  for (const Mark& mark : MarksOf(*player))
+    window.Host().AddScrap(mark.kind, mark.start, mark.end, MarkColourOf(mark.kind), u"", false);
 }
 
 void RunMemoDialog(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, int32_t end) {

@@ -262,14 +262,13 @@ void CEpubFamilyPlayer::PlaceWaitingMarks() {
   // Notes read while their content file waited are marked as the host marks
   // the others once the book is open.
   if (!notes_) return;
+  // The context has placed them in the list it keeps, which is the player's.
+  const std::vector<CScrap>& notes = GetScrapList();
   for (const ReadInfoContext::PlacedScrap& placed : notes_->PlaceWaitingScraps()) {
-    if (placed.index >= scraps_.size()) continue;
-    CScrap& note = scraps_[placed.index];
-    note.start = placed.start;
-    note.end = placed.end;
-    note.placed = true;
+    if (placed.index >= notes.size()) continue;
     ++marksChanged_;
-    if (IsMarkKind(note.kind)) engine_->AddScrap(note.start.value, note.end.value, MarkColourOf(note.kind), 100);
+    const int32_t kind = notes[placed.index].kind;
+    if (IsMarkKind(kind)) engine_->AddScrap(placed.start.value, placed.end.value, MarkColourOf(kind), 100);
   }
 }
 
@@ -280,8 +279,8 @@ std::vector<HighlightRecord>::iterator CEpubFamilyPlayer::WaitingMark(int32_t fi
 
 void CEpubFamilyPlayer::CloseBook() {
   DetachStoreContext();
+  scraps_ = nullptr;
   notes_.reset();
-  scraps_.clear();
   waitingMarks_.clear();
   engine_.reset();
   drawn_.reset();
@@ -489,8 +488,8 @@ CEpubFamilyPlayer::ShownPages CEpubFamilyPlayer::Shown(HDC dc, const RECT& pageR
 
 void CEpubFamilyPlayer::DrawMemoIcons(HDC dc) {
   std::vector<NoteRange> notes;
-  notes.reserve(scraps_.size());
-  for (const CScrap& scrap : scraps_)
+  notes.reserve(GetScrapList().size());
+  for (const CScrap& scrap : GetScrapList())
     if (scrap.placed) notes.push_back(NoteRange{scrap.kind, scrap.start.value, scrap.end.value});
   for (const POINT& spot : MemoIconSpots(engine_->DrawRecords(), notes)) DrawMemoIcon(dc, spot);
 }
@@ -665,8 +664,7 @@ void CEpubFamilyPlayer::ShowScrapList() {
 
 void CEpubFamilyPlayer::ReloadScrapList() {
   ++marksChanged_;
-  scraps_.clear();
-  if (notes_) scraps_ = notes_->LoadScraps();
+  scraps_ = notes_ ? &notes_->LoadScraps() : nullptr;
 }
 
 void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {

@@ -156,11 +156,11 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
 std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) {
   std::vector<BookmarkItem> found;
   if (!table_) return found;
-  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  WalkList(list, [&](const ShelvaneReadInfo& record) {
-    if (std::find(contentFiles.begin(), contentFiles.end(), TextOf(record.content)) != contentFiles.end())
-      found.push_back(BookmarkOfRecord(record));
-  });
+  std::vector<const char16_t*> files;
+  for (const std::u16string& file : contentFiles) files.push_back(file.c_str());
+  void* list = table_->listBookmarksIn(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                                       files.data(), int32_t(files.size()));
+  WalkList(list, [&](const ShelvaneReadInfo& record) { found.push_back(BookmarkOfRecord(record)); });
   return found;
 }
 

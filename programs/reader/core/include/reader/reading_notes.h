@@ -24,6 +24,13 @@ struct BookmarkItem {
 
 class CScrap {
  public:
+  // Declared with the virtual destructor, which would otherwise leave a
+  // note only copies: a long list would copy every text as it grows.
+  CScrap() = default;
+  CScrap(const CScrap&) = default;
+  CScrap(CScrap&&) noexcept = default;
+  CScrap& operator=(const CScrap&) = default;
+  CScrap& operator=(CScrap&&) noexcept = default;
   virtual ~CScrap() = default;
 
   int32_t kind = kNotePosition;

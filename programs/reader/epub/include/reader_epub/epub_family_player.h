@@ -57,7 +57,7 @@ class CEpubFamilyPlayer : public COstra {
   int32_t GetCurrentPage() override { return currentPage_; }
   bool IsPageBookmarked() override;
   const std::vector<BookmarkItem>& GetBookmarkList() override;
-  const std::vector<CScrap>& GetScrapList() override { return scraps_; }
+  const std::vector<CScrap>& GetScrapList() override { return scraps_ ? *scraps_ : noScraps_; }
   const std::vector<StoreCoupon>& GetCouponList() override {
     return GetStoreContext() ? GetStoreContext()->GetCouponList() : coupons_;
   }
@@ -219,7 +219,10 @@ class CEpubFamilyPlayer : public COstra {
   MarkablePosition totalPositions_;
   RECT selectionRect_{};
   std::unique_ptr<ReadInfoContext> notes_;
-  std::vector<CScrap> scraps_;
+  // The note list as the reading-note context last loaded it; the context
+  // keeps it, so a book's 100,000 notes are not copied.  Null without one.
+  const std::vector<CScrap>* scraps_ = nullptr;
+  std::vector<CScrap> noScraps_;
   // Stored marks given before their content files were first laid out:
   // placing one at once would lay out every file up to it on the window's
   // thread, so they wait for the idle steps (or a move) to reach them.

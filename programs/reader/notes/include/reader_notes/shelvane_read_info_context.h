@@ -39,8 +39,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   int32_t LoadServerReadPage();
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
-  // Only the bookmarks stored in the content files are turned into pages:
-  // the others would lay out the files up to theirs.
+  // Only the bookmarks stored in the content files are read and turned
+  // into pages: the others would lay out the files up to theirs, and a
+  // page shown should not read every bookmark of the book.
   std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) override;
   std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;

@@ -92,6 +92,15 @@ const Shelvane_Tag kEntries = [] {
     KeepList(table, std::move(rows));
     return &Of(table).list;
   };
+  t.listBookmarksIn = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, const ShelvaneText* contents,
+                         int32_t count) -> void* {
+    std::vector<ShelvaneReadInfo> rows;
+    for (const ShelvaneReadInfo& note : StoreOf(table).notes)
+      if (note.info_type == 1 && std::find(contents, contents + count, View(note.content)) != contents + count)
+        rows.push_back(note);
+    KeepList(table, std::move(rows));
+    return &Of(table).list;
+  };
   t.listReadInfo = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText) -> void* {
     std::vector<ShelvaneReadInfo> rows = StoreOf(table).notes;
     if (StoreOf(table).lastPosition) rows.insert(rows.begin(), *StoreOf(table).lastPosition);
