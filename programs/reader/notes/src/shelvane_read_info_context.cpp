@@ -123,6 +123,28 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
+bool ShelvaneReadInfoContext::HasServerReadPage() {
+  if (!table_ || table_->isUserInfoSync(table_) != 1) return false;
+  ShelvaneReadInfo server{};
+  if (table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
+      0)
+    return false;
+  // Stored places are compared, not pages: the window's thread may be laying
+  // the book out meanwhile.  Without a place stored here the record stays empty.
+  ShelvaneReadInfo local{};
+  table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
+  serverRead_ = server;
+  return TextOf(server.content) != TextOf(local.content) || server.mark_position != local.mark_position;
+}
+
+void ShelvaneReadInfoContext::SaveServerReadPage() {
+  // A place in a content file this book does not have is not taken over.
+  if (!table_ || serverRead_.content[0] == u'\0' || PageOfRecord(serverRead_).value < 0) return;
+  table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  lastRead_ = serverRead_;
+  lastReadLoaded_ = lastReadStored_ = true;
+}
+
 template <typename Add>
 void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
   if (!list || table_->beginList(table_, list) <= 0) return;

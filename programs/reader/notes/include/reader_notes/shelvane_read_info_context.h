@@ -37,6 +37,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
+  bool HasServerReadPage() override;
+  void SaveServerReadPage() override;
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
   // Only the bookmarks stored in the content files are turned into pages:
