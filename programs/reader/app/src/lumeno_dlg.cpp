@@ -368,7 +368,9 @@ void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
 
 void CLumenoDlg::OnServerPageFound() {
   COstra* player = host_.CurrentPlayer();
-  if (!player) return;
+  // The notify thread only learnt that the store keeps another place; its
+  // page is known here, where the book is laid out.
+  if (!player || !player->ServerReadPageDiffers()) return;
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();
     host_.Show(Destination::LastReadPlace());
@@ -526,6 +528,9 @@ void CLumenoDlg::ShowAlert(const std::u16string& text) {
 void CLumenoDlg::OnClosing() {
   if (closed_) return;
   closed_ = true;
+  // A box still open (the window closed by the session's end) would keep
+  // the program running with nobody to answer it.
+  dialogs_.CloseMessageBoxes();
   host_.CancelOpen();
   host_.Config().SaveWindowPosition(toRect(geometry()));
   SaveReadPosition();

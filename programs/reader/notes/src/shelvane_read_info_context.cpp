@@ -119,8 +119,12 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   if (!table_) return 0;
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  return PositionOfServerRecord().value;
+}
+
+MarkablePosition ShelvaneReadInfoContext::PositionOfServerRecord() {
   const PageIndex page = PageOfRecord(serverRead_);
-  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
+  return page.value < 0 ? MarkablePosition{-1} : engine_.GetMarkablePosition(page);
 }
 
 bool ShelvaneReadInfoContext::HasServerReadPage() {
@@ -130,16 +134,23 @@ bool ShelvaneReadInfoContext::HasServerReadPage() {
       0)
     return false;
   // Stored places are compared, not pages: the window's thread may be laying
-  // the book out meanwhile.  Without a place stored here the record stays empty.
+  // the book out meanwhile, and compares the pages (ServerReadPageDiffers).
+  // Without a place stored here the record stays empty.
   ShelvaneReadInfo local{};
   table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
   serverRead_ = server;
   return TextOf(server.content) != TextOf(local.content) || server.mark_position != local.mark_position;
 }
 
+bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
+  if (!table_ || serverRead_.content[0] == u'\0') return false;
+  const MarkablePosition server = PositionOfServerRecord();
+  return server.value >= 0 && server != LoadLastReadPage();
+}
+
 void ShelvaneReadInfoContext::SaveServerReadPage() {
   // A place in a content file this book does not have is not taken over.
-  if (!table_ || serverRead_.content[0] == u'\0' || PageOfRecord(serverRead_).value < 0) return;
+  if (!table_ || serverRead_.content[0] == u'\0' || PositionOfServerRecord().value < 0) return;
   table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;

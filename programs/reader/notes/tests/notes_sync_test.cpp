@@ -170,12 +170,32 @@ TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnceAndTakenOver
   EXPECT_NE(player->GetShownPage(), elsewhere.page);
 
   ASSERT_TRUE(player->HasServerReadPage());
+  EXPECT_TRUE(player->ServerReadPageDiffers());
   player->SaveServerReadPage();
   EXPECT_EQ(LocalPlace(), elsewhere.stored);
   ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
   EXPECT_EQ(player->GetShownPage(), elsewhere.page);
   // Both devices now keep the same place: nothing more to offer.
   EXPECT_FALSE(player->HasServerReadPage());
+}
+
+TEST_F(ReaderNotesSyncTest, AnotherPlaceOnTheLastReadPageIsNoOtherPage) {
+  {
+    auto player = Open(1024, 755);
+    player->Show(Destination::First());
+    player->SaveReadPosition();
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    player->CloseBook();
+  }
+  // This device read a word further, still on the first page.
+  const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+  row->setMarkPosition(row->getMarkPosition() + 3);
+  ASSERT_TRUE(library->updatePosition(row.get()));
+
+  auto player = Open(1024, 755);
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_TRUE(player->HasServerReadPage());
+  EXPECT_FALSE(player->ServerReadPageDiffers());
 }
 
 TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnlyWithSynchronisationOn) {

@@ -103,6 +103,7 @@ class CEpubFamilyPlayer : public COstra {
   void CloseBook() override;
   void SaveReadPosition() override;
   bool HasServerReadPage() override { return notes_ && notes_->HasServerReadPage(); }
+  bool ServerReadPageDiffers() override { return notes_ && notes_->ServerReadPageDiffers(); }
   void SaveServerReadPage() override {
     if (notes_) notes_->SaveServerReadPage();
   }

@@ -102,6 +102,7 @@ class CPdfPlayer : public COstra {
   void CloseBook() override;
   void SaveReadPosition() override;
   bool HasServerReadPage() override { return readInfo_ && readInfo_->HasServerReadPage(); }
+  bool ServerReadPageDiffers() override { return readInfo_ && readInfo_->ServerReadPageDiffers(); }
   void SaveServerReadPage() override {
     if (readInfo_) readInfo_->SaveServerReadPage();
   }
