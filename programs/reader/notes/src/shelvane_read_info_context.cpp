@@ -138,6 +138,10 @@ bool ShelvaneReadInfoContext::HasServerReadPage() {
   // Without a place stored here the record stays empty.
   ShelvaneReadInfo local{};
   table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
+  // A place read here after the store's was written is the newer one: the
+  // store's is then this device's own earlier place, whose successor has
+  // not reached the store (a close does not wait for its upload).
+  if (local.mark_time > server.mark_time) return false;
   serverRead_ = server;
   return TextOf(server.content) != TextOf(local.content) || server.mark_position != local.mark_position;
 }

@@ -179,6 +179,16 @@ TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnceAndTakenOver
   EXPECT_FALSE(player->HasServerReadPage());
 }
 
+TEST_F(ReaderNotesSyncTest, AnOlderPlaceAtTheStoreIsNotOffered) {
+  ReadToTheEndElsewhere();
+  // This device read on after the store's place was written, and its place
+  // has not reached the store yet.
+  const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+  row->setMarkTime(row->getMarkTime() + 60);
+  ASSERT_TRUE(library->updatePosition(row.get()));
+  EXPECT_FALSE(Open(1024, 755)->HasServerReadPage());
+}
+
 TEST_F(ReaderNotesSyncTest, AnotherPlaceOnTheLastReadPageIsNoOtherPage) {
   {
     auto player = Open(1024, 755);
