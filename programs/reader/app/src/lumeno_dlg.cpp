@@ -374,6 +374,8 @@ void CLumenoDlg::OnServerPageFound() {
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();
     host_.Show(Destination::LastReadPlace());
+    UpdatePageControls();
+    ShowMarkForPage();
   }
   update();
 }

@@ -424,6 +424,7 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
   EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   EXPECT_TRUE(Called(player->actions, "SaveServerReadPage"));
   EXPECT_TRUE(Called(player->Calls(), "Show last read"));
+  EXPECT_EQ(window->Slider()->value(), Shown());
 }
 
 // The session's end (or a test driver) closes the window while the

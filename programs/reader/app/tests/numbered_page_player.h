@@ -83,7 +83,6 @@ struct NumberedPlayerAnswers {
   int32_t pages = 12;
   int32_t viewKind = kViewEpub;
   char16_t readerType = u'N';
-  bool serverPageDiffers = true;  // the store's place lies on another page
   bool opens = true;
 };
 NumberedPlayerAnswers& NextNumberedPlayer();
