@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include "program_dialogs.h"
@@ -447,6 +448,18 @@ TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
+}
+
+TEST_F(MainWindowTest, TheServerPageQuestionWaitsForTheDialogShownBeforeIt) {
+  StartWindow("device.epub", 10);
+  QProgressDialog storeWork(window.get());
+  storeWork.setWindowModality(Qt::ApplicationModal);
+  storeWork.show();
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  storeWork.hide();
+  EXPECT_TRUE(WaitUntil([&] { return dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"); }));
 }
 
 TEST_F(MainWindowTest, ServerPlaceOnTheLastReadPageIsNotAsked) {
