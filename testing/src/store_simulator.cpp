@@ -125,7 +125,7 @@ std::vector<std::string> StoreSimulatorProcess::requestsOf(std::string_view rout
   return lines;
 }
 
-bool StoreSimulatorProcess::control(const std::string& pathAndQuery) {
+bool StoreSimulatorProcess::get(const std::string& pathAndQuery) {
   httplib::Client client(address_);
   if (!certificate_.empty()) client.set_ca_cert_path(certificate_.c_str());
   const auto result = client.Get(pathAndQuery.c_str());
@@ -133,11 +133,11 @@ bool StoreSimulatorProcess::control(const std::string& pathAndQuery) {
 }
 
 bool StoreSimulatorProcess::setFault(std::string_view name, std::string_view route, long value, int count) {
-  return control("/_storesim/fault?name=" + std::string(name) + "&route=" + std::string(route) +
-                 "&value=" + std::to_string(value) + "&count=" + std::to_string(count));
+  return get("/_storesim/fault?name=" + std::string(name) + "&route=" + std::string(route) +
+             "&value=" + std::to_string(value) + "&count=" + std::to_string(count));
 }
 
-bool StoreSimulatorProcess::clearFaults() { return control("/_storesim/clear"); }
+bool StoreSimulatorProcess::clearFaults() { return get("/_storesim/clear"); }
 
 namespace {
 // A day: longer than any test runs.

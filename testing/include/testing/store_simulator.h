@@ -55,6 +55,9 @@ class StoreSimulatorProcess {
   std::vector<std::string> routesServed() const;
   // The request log lines of one route.
   std::vector<std::string> requestsOf(std::string_view route) const;
+  // Asks the simulator as a client would (a store route or a control
+  // route, with its query); whether the answer was 200.
+  bool get(const std::string& pathAndQuery);
   // Sets a switch through the control route; false when refused.
   bool setFault(std::string_view name, std::string_view route = "*", long value = 0, int count = -1);
   bool clearFaults();
@@ -63,8 +66,6 @@ class StoreSimulatorProcess {
   static std::filesystem::path defaultFixtures();
 
  private:
-  bool control(const std::string& pathAndQuery);
-
   ScratchFolder scratch_;
   std::filesystem::path fixtures_;
   std::filesystem::path logFile_;

@@ -115,6 +115,15 @@ const std::vector<RoadStep>& DesktopSteps();
 // The shelf downloads the road's book (found with its search) and the
 // reader opens it on a double click: the reader, its first page shown.
 testing::AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road);
+// Another device of the member left the road's book at the start of its
+// last chapter, and the store keeps that place: the book's first open asks
+// whether to go there.
+void StoreKeepsThePlaceReadOnAnotherDevice(RoadContext& road);
+// The reader asks whether to go to the page read on another device (a
+// shot of the question), and Yes shows the page where the book's contents
+// put its last chapter.  The book then goes back to its first page, where
+// the road reads on.
+void TakeThePlaceReadOnAnotherDevice(RoadContext& road, testing::AutomationSession& reader);
 // The reader's page (the page slider's value), and a page turned with the
 // page-down key (`turn` names it in a failure).
 int ReaderPage(RoadContext& road, testing::AutomationSession& reader);

@@ -24,9 +24,12 @@ void shelfStartsWithTheMembersList(RoadContext& road) {
   road.shot(shelf, "shelf", "shelf-start");
 }
 
-// The book downloaded and opened, a few pages are read before it closes.
+// The book downloaded and opened, where the reader offers the page read
+// on another device; a few pages are read before it closes.
 void aFewPagesAreRead(RoadContext& road) {
+  StoreKeepsThePlaceReadOnAnotherDevice(road);
   AutomationSession& reader = DownloadTheBookAndOpenIt(road);
+  TakeThePlaceReadOnAnotherDevice(road, reader);
   for (int turn = 1; turn <= 4; ++turn) TurnPage(road, reader, turn);
   road.shot(reader, "reader", "reader-pages-read");
   CloseAndWait(road, reader, "reader");

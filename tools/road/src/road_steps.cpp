@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,10 @@ const std::string kBookFile = "10000000501A";
 const std::string kBookFileName = "/10000000501.bpub";
 // Where the road's book is in the library's list: the middle of the first row.
 const std::string kBookRow = "200 100";
+// The store's keys of the road's book file, and the content file of its
+// last chapter.
+const std::string kBookKeys = "book_num=100000005&split_num=01&file_type=A";
+const std::string kLastChapter = "OEBPS/chapter8.xhtml";
 
 // Whether the store was asked on `route` for `item`.
 bool asked(RoadContext& road, const std::string& route, const std::string& item) {
@@ -174,6 +179,20 @@ AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
   }
 }
 
+// Goes to the contents' first or last entry (`key` "Home" or "End"),
+// closes the contents and waits until the page shown is one `reached`
+// accepts.
+void goToContentsEntry(RoadContext& road, AutomationSession& reader, const std::string& key,
+                       const std::function<bool(int)>& reached) {
+  road.must(reader, "key reader Ctrl+M");
+  road.waitVisible(reader, "contents");
+  road.must(reader, "key .QTreeWidget " + key);
+  road.must(reader, "key contents Return");
+  road.must(reader, "key contents Escape");
+  road.waitUntil([&] { return !reader.waitVisible("contents", 0ms) && reached(ReaderPage(road, reader)); },
+                 "the contents' entry to be shown");
+}
+
 }  // namespace
 
 AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) {
@@ -205,6 +224,39 @@ AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) {
   return reader;
 }
 
+void StoreKeepsThePlaceReadOnAnotherDevice(RoadContext& road) {
+  // The other device's upload: the place's time is the local time, as the
+  // programs write it.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+  road.require(
+      road.store.get("/xml/member_book_file_input.asp?member_num=" + std::string(kMemberNumber) + "&" + kBookKeys +
+                     "&scrapFlag=0&file_name=" + kLastChapter + "&start_index=0&scrap_date=" + date),
+      "the store did not take the place read on another device");
+}
+
+void TakeThePlaceReadOnAnotherDevice(RoadContext& road, AutomationSession& reader) {
+  road.waitVisible(reader, "question");
+  road.require(road.showsText(reader, "다른 기기에서 읽던 페이지로 이동 하겠습니까?"),
+               "the reader asks another question than whether to go to the page read on another device");
+  road.shot(reader, "question", "reader-other-device-question");
+  road.must(reader, "click yesButton");
+  road.waitUntil([&] { return !reader.waitVisible("question", 0ms) && ReaderPage(road, reader) > 0; },
+                 "the page read on another device");
+  const int page = ReaderPage(road, reader);
+  road.shot(reader, "reader", "reader-other-device-page");
+  // The page the contents' last entry leads to, from the first page.
+  goToContentsEntry(road, reader, "Home", [](int shown) { return shown == 0; });
+  goToContentsEntry(road, reader, "End", [](int shown) { return shown > 0; });
+  road.require(ReaderPage(road, reader) == page, "the page read on another device is " + std::to_string(page) +
+                                                     ", the last chapter begins on " +
+                                                     std::to_string(ReaderPage(road, reader)));
+  goToContentsEntry(road, reader, "Home", [](int shown) { return shown == 0; });
+}
+
 void EndReader(RoadContext& road, AutomationSession& reader) {
   kill(reader.pid(), SIGTERM);
   road.require(reader.waitClosed(kStepWait), "a reader the road did not open did not end");
@@ -227,8 +279,12 @@ void TurnPage(RoadContext& road, AutomationSession& reader, int turn) {
 
 namespace {
 
+// The book's first open meets the place read on another device.
 void shelfDownloadsTheBookAndTheReaderOpensIt(RoadContext& road) {
-  CloseAndWait(road, DownloadTheBookAndOpenIt(road), "reader");
+  StoreKeepsThePlaceReadOnAnotherDevice(road);
+  AutomationSession& reader = DownloadTheBookAndOpenIt(road);
+  TakeThePlaceReadOnAnotherDevice(road, reader);
+  CloseAndWait(road, reader, "reader");
 }
 
 // The book's page count (the page slider's maximum).

@@ -3,6 +3,7 @@
 // notes and store gates in lumeno_dlg_notes.cpp.
 #include "reader_app/lumeno_dlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -30,6 +31,9 @@
 
 namespace Qorin {
 namespace {
+
+// How often a notice that waits for another dialog looks again.
+constexpr int kNoticeWaitMs = 200;
 
 RECT toRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -375,11 +379,22 @@ void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
 }
 
 void CLumenoDlg::OnServerPageFound() {
+  // A question opened over another dialog (the open's store check) would
+  // keep that dialog on screen, its work done, until answered: the notice
+  // waits for it to close.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(kNoticeWaitMs, this, [this] { OnServerPageFound(); });
+    return;
+  }
   COstra* player = host_.CurrentPlayer();
-  if (!player) return;
+  // The notify thread only learnt that the store keeps another place; its
+  // page is known here, where the book is laid out.
+  if (!player || !player->ServerReadPageDiffers()) return;
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();
     host_.Show(Destination::LastReadPlace());
+    UpdatePageControls();
+    ShowMarkForPage();
   }
   update();
 }
@@ -534,6 +549,9 @@ void CLumenoDlg::ShowAlert(const std::u16string& text) {
 void CLumenoDlg::OnClosing() {
   if (closed_) return;
   closed_ = true;
+  // A box still open (the window closed by the session's end) would keep
+  // the program running with nobody to answer it.
+  dialogs_.CloseMessageBoxes();
   host_.CancelOpen();
   host_.Config().SaveWindowPosition(toRect(geometry()));
   SaveReadPosition();

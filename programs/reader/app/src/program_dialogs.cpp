@@ -1,6 +1,8 @@
 // The program's dialogs; see program_dialogs.h.
 #include "program_dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
@@ -21,8 +23,18 @@ void ProgramDialogs::ShowMessageBox(const std::u16string& text) { showMessage_(t
 
 bool ProgramDialogs::AskYesNo(const std::u16string& text) {
   if (unattended_) return false;
-  return QMessageBox::question(nullptr, QStringLiteral("Lumeno"), QString::fromStdU16String(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Lumeno"), QString::fromStdU16String(text),
+                  QMessageBox::Yes | QMessageBox::No);
+  box.setObjectName(QStringLiteral("question"));
+  box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yesButton"));
+  box.button(QMessageBox::No)->setObjectName(QStringLiteral("noButton"));
+  return box.exec() == QMessageBox::Yes;
+}
+
+void ProgramDialogs::CloseMessageBoxes() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) box->reject();
+  }
 }
 
 void ProgramDialogs::OpenWebLink(const std::u16string& target) {

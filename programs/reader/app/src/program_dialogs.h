@@ -24,7 +24,10 @@ class ProgramDialogs : public ReaderDialogs {
   ProgramDialogs(MessageBox showMessage, bool unattended);
 
   void ShowMessageBox(const std::u16string& text) override;
+  // The question box and its buttons are named "question", "yesButton"
+  // and "noButton" for the test driver.
   bool AskYesNo(const std::u16string& text) override;
+  void CloseMessageBoxes() override;
   void OpenWebLink(const std::u16string& target) override;
   void ShowSettings(CLumenoDlg& window) override;
   void RunMemoDialog(CLumenoDlg& window, int32_t start, int32_t end) override;

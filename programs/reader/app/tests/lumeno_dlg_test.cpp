@@ -3,11 +3,14 @@
 // table per view kind, the wheel by focus, clicks against drags, text
 // selection with the tool-tip, the slider, the players' messages, the
 // log-in and save-position gates and the end-of-book hint.
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTimer>
 
+#include "program_dialogs.h"
 #include "reader_app/alert_dlg.h"
 #include "reader_app/page_slider.h"
 #include "reader_app/reader_events.h"
@@ -422,6 +425,52 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
   EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   EXPECT_TRUE(Called(player->actions, "SaveServerReadPage"));
   EXPECT_TRUE(Called(player->Calls(), "Show last read"));
+  EXPECT_EQ(window->Slider()->value(), Shown());
+}
+
+// The session's end (or a test driver) closes the window while the
+// question waits: it is answered No and the program can end.
+TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
+  ProgramDialogs programDialogs([](const std::u16string&) {}, false);
+  StartWindow("device.epub", 10, kViewEpub, &programDialogs);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question || question->objectName() != QLatin1String("question")) return;
+    // A question that outlived the window would keep the program waiting:
+    // it is answered Yes here, so that the test fails instead.
+    if (!window->isVisible()) return question->findChild<QAbstractButton*>("yesButton")->click();
+    window->close();
+  });
+  closer.start(10);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
+}
+
+TEST_F(MainWindowTest, TheServerPageQuestionWaitsForTheDialogShownBeforeIt) {
+  StartWindow("device.epub", 10);
+  QProgressDialog storeWork(window.get());
+  storeWork.setWindowModality(Qt::ApplicationModal);
+  storeWork.show();
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  storeWork.hide();
+  EXPECT_TRUE(WaitUntil([&] { return dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"); }));
+}
+
+TEST_F(MainWindowTest, ServerPlaceOnTheLastReadPageIsNotAsked) {
+  StartWindow("device.epub", 10);
+  player->serverPageDiffers = false;
+  player->ClearCalls();
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
+  EXPECT_FALSE(Called(player->Calls(), "Show last read"));
 }
 
 TEST_F(MainWindowTest, LogInGateRefusesNotesAndSkipsSavingThePosition) {

@@ -33,6 +33,7 @@ class NumberedPagePlayer : public FakePlayer {
   bool storePurchase = false;
   bool canCopyToDevice = false;
   char16_t readerType = u'N';
+  bool serverPageDiffers = true;  // the store's place lies on another page
   std::vector<std::string> actions;
 
   int32_t GetCurrentPage() override { return page_; }
@@ -52,6 +53,7 @@ class NumberedPagePlayer : public FakePlayer {
   bool IsZoomedIn() override { return zoomedIn; }
   void ScrollBy(int32_t dx, int32_t dy) override;
   void SaveReadPosition() override { actions.push_back("SaveReadPosition"); }
+  bool ServerReadPageDiffers() override { return serverPageDiffers; }
   void SaveServerReadPage() override { actions.push_back("SaveServerReadPage"); }
   bool IsStorePurchase() override { return storePurchase || FakePlayer::IsStorePurchase(); }
   bool CanCopyToDevice() override { return canCopyToDevice; }

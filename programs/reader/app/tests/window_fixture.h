@@ -111,15 +111,17 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(config->messages.SetPrimaryFile(home.path() / "kr.ini"));
   }
 
-  // A window over the host whose set-up opened `book` (none: no file).
-  void StartWindow(const std::string& book, int32_t pages = 12, int32_t viewKind = kViewEpub) {
+  // A window over the host whose set-up opened `book` (none: no file),
+  // with the recording dialogs unless `with` names others.
+  void StartWindow(const std::string& book, int32_t pages = 12, int32_t viewKind = kViewEpub,
+                   ReaderDialogs* with = nullptr) {
     if (!book.empty()) {
       lumeno::testing::writeFile(BookPath(book), "book");
       config->fileArg = lumeno::utf8ToUtf16(BookPath(book));
     }
     NextNumberedPlayer().pages = pages;
     NextNumberedPlayer().viewKind = viewKind;
-    window = std::make_unique<CLumenoDlg>(*host, dialogs);
+    window = std::make_unique<CLumenoDlg>(*host, with ? *with : dialogs);
     window->OnInitDialog();
     window->show();
     QApplication::setActiveWindow(window.get());

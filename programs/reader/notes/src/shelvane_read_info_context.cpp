@@ -119,8 +119,45 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   if (!table_) return 0;
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  return PositionOfServerRecord().value;
+}
+
+MarkablePosition ShelvaneReadInfoContext::PositionOfServerRecord() {
   const PageIndex page = PageOfRecord(serverRead_);
-  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
+  return page.value < 0 ? MarkablePosition{-1} : engine_.GetMarkablePosition(page);
+}
+
+bool ShelvaneReadInfoContext::HasServerReadPage() {
+  if (!table_ || table_->isUserInfoSync(table_) != 1) return false;
+  ShelvaneReadInfo server{};
+  if (table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
+      0)
+    return false;
+  // Stored places are compared, not pages: the window's thread may be laying
+  // the book out meanwhile, and compares the pages (ServerReadPageDiffers).
+  // Without a place stored here the record stays empty.
+  ShelvaneReadInfo local{};
+  table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
+  // A place read here after the store's was written is the newer one: the
+  // store's is then this device's own earlier place, whose successor has
+  // not reached the store (a close does not wait for its upload).
+  if (local.mark_time > server.mark_time) return false;
+  serverRead_ = server;
+  return TextOf(server.content) != TextOf(local.content) || server.mark_position != local.mark_position;
+}
+
+bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
+  if (!table_ || serverRead_.content[0] == u'\0') return false;
+  const MarkablePosition server = PositionOfServerRecord();
+  return server.value >= 0 && server != LoadLastReadPage();
+}
+
+void ShelvaneReadInfoContext::SaveServerReadPage() {
+  // A place in a content file this book does not have is not taken over.
+  if (!table_ || serverRead_.content[0] == u'\0' || PositionOfServerRecord().value < 0) return;
+  table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  lastRead_ = serverRead_;
+  lastReadLoaded_ = lastReadStored_ = true;
 }
 
 template <typename Add>

@@ -8,14 +8,17 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "db/vantiro_registry.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader/reader_host.h"
 #include "reader_epub/epub_player.h"
 #include "reader_font.h"
-#include "reader_notes_testing/program_shelvane.h"
 #include "reader_notes/shelvane_read_info_context.h"
+#include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
 #include "shelvane_testing/sync_fixture.h"
 
@@ -24,6 +27,8 @@ namespace {
 
 using shelvane_tests::kBook;
 using shelvane_tests::kMember;
+using shelvane_tests::kSplit;
+using shelvane_tests::kType;
 
 class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
  protected:
@@ -56,6 +61,36 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
     for (const CScrap& note : player.GetScrapList())
       if (note.kind == kind) return &note;
     return nullptr;
+  }
+
+  // The place last read on another device, as the store keeps it.
+  // A stored place: the content file and the position in it.
+  using StoredPlace = std::pair<std::u16string, int32_t>;
+  struct PlaceElsewhere {
+    StoredPlace stored;
+    int32_t page = 0;
+  };
+  // The book's last page reaches the store, then this device's library goes
+  // back to the first page, as when the book was read on
+  // elsewhere after its last open here.
+  PlaceElsewhere ReadToTheEndElsewhere() {
+    auto player = Open(1024, 755);
+    player->Show(Destination::First());
+    player->SaveReadPosition();
+    EXPECT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    const auto firstPage = library->selectPositionByBookFile(kBook, kSplit, kType);
+    player->Show(Destination::Last());
+    player->SaveReadPosition();
+    EXPECT_TRUE(
+        shelvane_tests::eventually([&] { return answeredRequests("notes.upload") == 2 && allUploaded(kBook, 1); }));
+    const PlaceElsewhere elsewhere{LocalPlace(), player->GetShownPage()};
+    EXPECT_TRUE(library->updatePosition(firstPage.get()));
+    player->CloseBook();
+    return elsewhere;
+  }
+  StoredPlace LocalPlace() {
+    const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+    return {row->getContent(), row->getMarkPosition()};
   }
 
   std::filesystem::path bookPath = home.path() / "10000000101.bpub";
@@ -125,6 +160,61 @@ TEST_F(ReaderNotesSyncTest, ANoteMadeWhileTheStoreIsDownIsKeptAndSentWhenTheBook
   EXPECT_EQ(answeredRequests("notes.upload"), 1u);
   EXPECT_EQ(storeNotes(kBook).size(), 1u);
   EXPECT_NE(NoteOfKind(*player, kNoteHighlight), nullptr);
+}
+
+TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnceAndTakenOver) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  ASSERT_NE(LocalPlace(), elsewhere.stored);
+  auto player = Open(1024, 755);
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_NE(player->GetShownPage(), elsewhere.page);
+
+  ASSERT_TRUE(player->HasServerReadPage());
+  EXPECT_TRUE(player->ServerReadPageDiffers());
+  player->SaveServerReadPage();
+  EXPECT_EQ(LocalPlace(), elsewhere.stored);
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_EQ(player->GetShownPage(), elsewhere.page);
+  // Both devices now keep the same place: nothing more to offer.
+  EXPECT_FALSE(player->HasServerReadPage());
+}
+
+TEST_F(ReaderNotesSyncTest, AnOlderPlaceAtTheStoreIsNotOffered) {
+  ReadToTheEndElsewhere();
+  // This device read on after the store's place was written, and its place
+  // has not reached the store yet.
+  const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+  row->setMarkTime(row->getMarkTime() + 60);
+  ASSERT_TRUE(library->updatePosition(row.get()));
+  EXPECT_FALSE(Open(1024, 755)->HasServerReadPage());
+}
+
+TEST_F(ReaderNotesSyncTest, AnotherPlaceOnTheLastReadPageIsNoOtherPage) {
+  {
+    auto player = Open(1024, 755);
+    player->Show(Destination::First());
+    player->SaveReadPosition();
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    player->CloseBook();
+  }
+  // This device read a word further, still on the first page.
+  const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+  row->setMarkPosition(row->getMarkPosition() + 3);
+  ASSERT_TRUE(library->updatePosition(row.get()));
+
+  auto player = Open(1024, 755);
+  ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+  EXPECT_TRUE(player->HasServerReadPage());
+  EXPECT_FALSE(player->ServerReadPageDiffers());
+}
+
+TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnlyWithSynchronisationOn) {
+  ReadToTheEndElsewhere();
+  for (const bool sync : {true, false}) {
+    SCOPED_TRACE(sync);
+    VantiroRegistry::create()->setUserInfoSync(sync);
+    EXPECT_EQ(Open(1024, 755)->HasServerReadPage(), sync);
+  }
 }
 
 }  // namespace

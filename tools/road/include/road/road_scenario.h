@@ -11,7 +11,9 @@
 // handler, the launcher takes the signed update and starts the shelf with
 // the link's list, the shelf merges the member's library and logs in with
 // the remembered account, finds a book with its search, downloads it and
-// opens it in the reader; the reader turns ten pages, adds a highlight and
+// opens it in the reader, which offers the page another device of the
+// member left the book at (the store keeps it) and shows it on Yes; the
+// reader turns ten pages, adds a highlight and
 // a memo, and opened again shows that page with both notes; an audio book
 // plays in the audio-book player (into a file the road reads back); the
 // bulk downloader logs in and fetches two books.  Each step prints its time and,
@@ -56,7 +58,8 @@ struct RoadOptions {
   // The desktop walk on the display DISPLAY names (a window manager's, not
   // offscreen): the shelf started with the member's list link, the log-in
   // and the purchases, a book double-clicked in the library and shown in
-  // the reader, and the shelf again once the reader closed.
+  // the reader (with the page read on another device offered and taken),
+  // and the shelf again once the reader closed.
   bool onDisplay = false;
   // Where each step's window is written as a PNG; empty: nowhere.
   std::filesystem::path shots;

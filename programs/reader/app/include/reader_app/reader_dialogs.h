@@ -23,6 +23,8 @@ class ReaderDialogs {
   virtual void ShowMessageBox(const std::u16string& text) = 0;
   // A message box with Yes and No; yes when Yes was chosen.
   virtual bool AskYesNo(const std::u16string& text) = 0;
+  // Ends the message boxes still open, a question as with No.
+  virtual void CloseMessageBoxes() {}
   // Hands a web or mail address of a book's link to the desktop.
   virtual void OpenWebLink(const std::u16string& target) = 0;
 

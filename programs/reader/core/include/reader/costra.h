@@ -248,7 +248,12 @@ class COstra {
   virtual void HideFlash() {}
   virtual void ShowFlash() {}
   virtual bool CheckFlashWindow(int32_t, int32_t) { return false; }
+  // Asked off the window's thread: whether the store keeps another place
+  // than this device's (see ReadInfoContext).
   virtual bool HasServerReadPage() { return false; }
+  // On the window's thread, after HasServerReadPage: whether that place is
+  // on another page than the last-read one.
+  virtual bool ServerReadPageDiffers() { return false; }
   virtual void SaveServerReadPage() {}
   // The object under a point of a page; `first` and `end` are the text
   // positions of the object.

@@ -38,6 +38,19 @@ class ReadInfoContext {
   // footer showed there (`ShownPercent`), which the shelf shows for it;
   // false when the library could not write it (the earlier place is kept).
   virtual bool SaveLastReadPage(PageIndex page, double shownPercent) = 0;
+  // Whether the store keeps a place read on another device other than the
+  // one stored here; it is kept for ServerReadPageDiffers and
+  // SaveServerReadPage.  Asked over the network off the window's thread
+  // while the book is shown, so it looks at stored places only, never at
+  // the layout.
+  virtual bool HasServerReadPage() { return false; }
+  // Whether the store's place kept by HasServerReadPage lies on another
+  // page than the last-read place: two places on one page are one page to
+  // the reader.  On the window's thread, as it lays the book out.
+  virtual bool ServerReadPageDiffers() { return false; }
+  // Makes the store's place kept by HasServerReadPage the book's last-read
+  // place, here and in the library.
+  virtual void SaveServerReadPage() {}
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;

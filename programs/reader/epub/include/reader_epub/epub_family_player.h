@@ -102,6 +102,11 @@ class CEpubFamilyPlayer : public COstra {
   void ShowSearch(std::u16string_view word) override;
   void CloseBook() override;
   void SaveReadPosition() override;
+  bool HasServerReadPage() override { return notes_ && notes_->HasServerReadPage(); }
+  bool ServerReadPageDiffers() override { return notes_ && notes_->ServerReadPageDiffers(); }
+  void SaveServerReadPage() override {
+    if (notes_) notes_->SaveServerReadPage();
+  }
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) override;
   void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
                         bool rightPage) override;

@@ -37,6 +37,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
+  bool HasServerReadPage() override;
+  bool ServerReadPageDiffers() override;
+  void SaveServerReadPage() override;
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
   // Only the bookmarks stored in the content files are read and turned
@@ -61,6 +64,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
   PageIndex PageOfRecord(const ShelvaneReadInfo& record);
+  // The reading position of the store's record kept last; -1 when the
+  // wrapper knows no page of it (a content file this book does not have).
+  MarkablePosition PositionOfServerRecord();
   // Sets the record's content file and the stored position of a page's start.
   void PlaceOnPage(ShelvaneReadInfo& record, PageIndex page);
   // The book-wide position where a copy of a content file starts.

@@ -101,6 +101,11 @@ class CPdfPlayer : public COstra {
   void ScrollBy(int32_t dx, int32_t dy) override;
   void CloseBook() override;
   void SaveReadPosition() override;
+  bool HasServerReadPage() override { return readInfo_ && readInfo_->HasServerReadPage(); }
+  bool ServerReadPageDiffers() override { return readInfo_ && readInfo_->ServerReadPageDiffers(); }
+  void SaveServerReadPage() override {
+    if (readInfo_) readInfo_->SaveServerReadPage();
+  }
   void DeleteBookFiles() override;
 
   // The engine wrapper while the book is prepared, for the dialogs.
