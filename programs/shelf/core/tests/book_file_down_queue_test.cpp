@@ -110,7 +110,7 @@ TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
   queue->cancel();
   EXPECT_FALSE(queue->isWaiting(1));
   EXPECT_FALSE(queue->isWaiting(2));
-  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
   EXPECT_EQ(owner.trace, "stopped;finished;");
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(queue->state().jobCount, 0u);
@@ -129,7 +129,7 @@ TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce)
   ASSERT_TRUE(queue->addJob(book(2)));  // counted, not run
   EXPECT_EQ(queue->state().jobCount, 2u);
   queue->cancel();
-  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
   loop.RunPending();
   EXPECT_EQ(owner.trace, "finished;stopped;");
   EXPECT_FALSE(queue->state().paused);
@@ -175,7 +175,7 @@ TEST_F(BookFileDownQueueTest, TheSavedFileNameReachesTheRecordOnTheWindowThreadB
   queue->setOwner(&namingOwner, fromNativePath(folder.path()));
   ASSERT_TRUE(queue->addJob(record));
   // The window reads the record the whole time, as painting does.
-  loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; }));
   EXPECT_EQ(namingOwner.trace, "done 1;finished;");
   EXPECT_EQ(nameAtDone, record->getFileName());
   EXPECT_EQ(std::filesystem::file_size(toNativePath(record->getFileName())), 4u);
@@ -233,7 +233,7 @@ TEST_F(BookFileDownQueueTest, BooksAskedForWhileACancelEndsItsDownloadStayQueued
   EXPECT_TRUE(queue.isWaiting(3));
   gate->open();
 
-  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
   EXPECT_EQ(owner.trace, "stopped;done 1;done 3;finished;");
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(queue.state().jobCount, 0u);
