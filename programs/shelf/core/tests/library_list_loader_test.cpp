@@ -75,9 +75,11 @@ class LibraryListLoaderTest : public ::testing::Test {
     shown.books = loader.start(query, kScreen, shown.sink());
     EXPECT_LE(shown.books.size(), kScreen);
     loader.startRest();
-    if (loader.loading())
+    if (loader.loading()) {
       EXPECT_TRUE(window_.RunUntil([&] { return shown.done; }));
-    else shown.count = shown.books.size();
+    } else {
+      shown.count = shown.books.size();
+    }
     EXPECT_FALSE(loader.loading());
     EXPECT_EQ(shown.books.size(), shown.count);
     return shown.books;
