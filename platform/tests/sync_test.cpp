@@ -7,6 +7,7 @@
 #include "platform/known_folders.h"
 #include "platform/sync.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno {
 namespace {
@@ -189,7 +190,9 @@ TEST(Event, AutoResetSignalWakesExactlyOneWaiter) {
   std::vector<std::thread> waiters;
   for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { woken += event.wait(); });
   event.set();
-  // However the waiters and the set interleave, one signal releases one waiter.
+  // However the waiters and the set interleave, one signal releases one
+  // waiter: the first wakes, and a while later still no other has.
+  EXPECT_TRUE(lumeno::testing::waitForState([&] { return woken >= 1; }, [] { std::this_thread::sleep_for(1ms); }));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(woken, 1);
   event.set();
@@ -243,7 +246,7 @@ TEST(Event, WaitAnyShareOfAnAutoResetSignalIsOneWaiter) {
   for (int i = 0; i < 200; ++i) {
     work.set();
     // Wait until that signal was taken before giving the next, so none coalesce.
-    while (woken < i + 1) std::this_thread::sleep_for(1ms);
+    if (!lumeno::testing::waitForState([&] { return woken >= i + 1; }, [] { std::this_thread::sleep_for(1ms); })) break;
   }
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(woken, 200);

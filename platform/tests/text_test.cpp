@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/ascii_number.h"
 #include "platform/text.h"
 
 namespace lumeno {
@@ -97,6 +100,28 @@ TEST(CaseAndTrim, IgnoresLocaleAndNonAscii) {
   EXPECT_EQ(asciiLowered(u"ÀBC가"), u"Àbc가");
   EXPECT_EQ(trim(u" \t\r\n 책 \n"), u"책");
   EXPECT_EQ(trim(std::string_view("  ")), "");
+}
+
+TEST(AsciiNumber, ReadsTheWholeTextOrNothing) {
+  const struct {
+    const char16_t* text;
+    std::optional<int32_t> number;
+  } cases[] = {
+      {u"42", 42},
+      {u"-7", -7},
+      {u"2147483647", 2147483647},
+      {u"2147483648", std::nullopt},  // beyond 32 bits
+      {u"", std::nullopt},
+      {u"+1", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"12ab", std::nullopt},
+      {u"\uFF11\uFF12", std::nullopt},  // full-width digits
+      {u"1\u0660", std::nullopt},       // an Arabic-Indic zero after a digit
+  };
+  for (const auto& c : cases) EXPECT_EQ(asciiNumber<int32_t>(c.text), c.number) << std::u16string(c.text).size();
+  EXPECT_EQ(asciiNumber<double>(u"37.5"), 37.5);
+  EXPECT_EQ(asciiNumber<double>(u"1e2"), 100.0);
+  EXPECT_EQ(asciiNumber<double>(u"37,5"), std::nullopt);
 }
 
 TEST(PercentDecoding, BytesFromEscapesPlusAndWideUnits) {

@@ -8,8 +8,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QWidget>
+
+#include "testing/state_wait.h"
 
 namespace lumeno::ui {
 namespace {
@@ -35,10 +36,8 @@ TEST(TerminationSignals, SigtermClosesTheWindowOnItsThread) {
   window.show();
   CloseOnTerminationSignals(&window);
   raise(SIGTERM);
-  QElapsedTimer waited;
-  waited.start();
-  while (window.closes == 0 && waited.elapsed() < 30000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  lumeno::testing::waitForState([&] { return window.closes != 0; },
+                                [] { QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
   EXPECT_EQ(window.closes, 1);
   EXPECT_FALSE(window.isVisible());
 }

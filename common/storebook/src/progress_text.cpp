@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ascii_number.h"
 #include "platform/text.h"
 
 namespace lumeno {
@@ -16,16 +17,8 @@ std::u16string progressText(double percent, int decimals) {
 }
 
 std::optional<double> parseProgressText(std::u16string_view text) {
-  text = trim(text);
-  std::string ascii;
-  for (char16_t unit : text) {
-    if (unit > 0x7F) return std::nullopt;
-    ascii += static_cast<char>(unit);
-  }
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (ascii.empty() || error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
-    return std::nullopt;
+  const std::optional<double> value = asciiNumber<double>(trim(text));
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

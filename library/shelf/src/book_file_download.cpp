@@ -1,11 +1,11 @@
 // The book-file information request and the saving of one book file.
 #include "shelf/book_file_download.h"
 
-#include <charconv>
 #include <filesystem>
 #include <memory>
 
 #include "db/shelvane.h"
+#include "platform/ascii_number.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "runenv/url_coding.h"
@@ -71,9 +71,7 @@ bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, s
   const std::u16string number = attributeText(error, u"num");
   if (!number.empty()) {
     // A number the store wrote that does not read as one still refuses.
-    const std::string ascii = lumeno::utf16ToUtf8(lumeno::trim(number));
-    const auto [end, failure] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), info.errorNum);
-    if (failure != std::errc() || end != ascii.data() + ascii.size()) info.errorNum = -1;
+    info.errorNum = lumeno::asciiNumber<int32_t>(lumeno::trim(number)).value_or(-1);
   }
   const std::u16string message = attributeText(error, u"message");
   if (!message.empty()) info.errorMessage = lumeno::urlDecode(message);

@@ -3,8 +3,8 @@
 #include "note_requests.h"
 
 #include <array>
-#include <charconv>
 
+#include "platform/ascii_number.h"
 #include "platform/text.h"
 #include "runenv/program_folder.h"
 #include "shelf/shelf_time.h"
@@ -19,16 +19,8 @@ std::u16string decimal(int64_t value) { return u16format(u"%ld", static_cast<int
 
 // A whole decimal number that fits 32 bits; none for anything else.
 std::optional<int32_t> numberOf(std::u16string_view text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  std::string ascii;
-  for (char16_t unit : text) {
-    if (unit > 0x7F) return std::nullopt;
-    ascii += static_cast<char>(unit);
-  }
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
-  return value;
+  if (text.size() > 11) return std::nullopt;
+  return asciiNumber<int32_t>(text);
 }
 
 using shelf::attributeText;

@@ -32,13 +32,13 @@ pid_t startFetchery() {
 }
 
 // The exit status of a program that ends by itself; nothing when it still
-// runs after a minute (it is then ended here, so the suite never hangs).
+// runs after the tests' wait limit (it is then ended here, so the suite
+// never hangs).
 std::optional<int> exitStatus(pid_t pid) {
   int status = 0;
-  for (int tries = 0; tries < 6000; ++tries) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (lumeno::testing::waitForState([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return std::nullopt;

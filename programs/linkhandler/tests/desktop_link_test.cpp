@@ -20,6 +20,7 @@
 #include "runenv/url_schemes.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno {
 namespace {
@@ -117,7 +118,8 @@ TEST_F(DesktopLinkTest, XdgOpenHandsTheLinkIntactToTheRegisteredHandler) {
     SCOPED_TRACE(link);
     fs::remove(programs_.path() / "link.txt");
     EXPECT_EQ(testing::runProgram({"xdg-open", link}), 0);
-    while (!fs::exists(programs_.path() / "link.txt")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(lumeno::testing::waitForState([&] { return fs::exists(programs_.path() / "link.txt"); },
+                                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
     EXPECT_EQ(testing::readFile(programs_.path() / "link.txt"), "1|" + link);
   }
 }

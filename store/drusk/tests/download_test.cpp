@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "store_fixture.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::drusk::tests {
 namespace {
@@ -135,7 +136,8 @@ TEST_F(Download, ACancelEndsTheRunningDownloadAndLeavesNoFile) {
   static std::atomic<bool> bytesArrived;
   bytesArrived = false;
   std::thread canceller([&] {
-    while (!bytesArrived) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lumeno::testing::waitForState([] { return bool(bytesArrived); },
+                                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
     Drusk_cancelDownloads(handle, true);
   });
   EXPECT_FALSE(Drusk_download(handle, 0, 0, folderText().c_str(),

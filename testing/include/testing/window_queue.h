@@ -4,10 +4,13 @@
 // that goes drops the tasks posted to it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+
+#include "testing/state_wait.h"
 
 namespace lumeno::testing {
 
@@ -18,18 +21,21 @@ class WindowQueue {
     tasks_.push_back(std::move(task));
     ready_.notify_all();
   }
-  // Runs posted tasks, waiting for more, until `done` answers yes.
-  void RunUntil(const std::function<bool()>& done) {
+  // Runs posted tasks, waiting for more, until `done` answers yes or the
+  // tests' wait limit has passed; answers `done()`.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kStateWaitLimit;
     while (!done()) {
       std::function<void()> task;
       {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !tasks_.empty(); });
+        if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
         task = std::move(tasks_.front());
         tasks_.pop_front();
       }
       task();
     }
+    return true;
   }
   // Runs what is queued now.
   void RunPending() {

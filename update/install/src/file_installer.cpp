@@ -4,11 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <fstream>
 
+#include "platform/ascii_number.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 
 namespace lumeno::update {
 
@@ -50,10 +49,8 @@ bool setPermissions(const fs::path& replaced, const fs::path& staged) {
 // The signed size of the entry; -1 when it is not a plain decimal number
 // (such an entry can never verify).
 int64_t signedSize(const UpdateFileEntry& entry) {
-  const std::string digits = utf16ToUtf8(entry.size);
-  int64_t size = -1;
-  const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
-  return problem == std::errc() && end == digits.data() + digits.size() && size >= 0 ? size : -1;
+  const std::optional<int64_t> size = asciiNumber<int64_t>(entry.size);
+  return size && *size >= 0 ? *size : -1;
 }
 
 }  // namespace

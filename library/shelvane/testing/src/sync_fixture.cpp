@@ -7,6 +7,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "testing/state_wait.h"
 #include "webbit/webbit.h"
 #include "xmldom/xml_node.h"
 
@@ -28,11 +29,7 @@ ShelvaneReadInfo makeNote(int32_t type, int32_t start, int32_t end, std::u16stri
 }
 
 bool eventually(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 3000; ++tries) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return lumeno::testing::waitForState(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
 
 namespace {

@@ -139,7 +139,7 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   progress.clear();
   ASSERT_TRUE(host->OpenBook(u"/b/second.epub", OpenRequest::AtLastRead()));
   releaser.join();
-  queue.RunUntil([&] { return OpenEnded(); });
+  ASSERT_TRUE(queue.RunUntil([&] { return OpenEnded(); }));
   queue.RunPending();
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
@@ -185,7 +185,7 @@ TEST_F(ReaderHostTest, OpenStopReopenLoop) {
       continue;
     }
     progress.clear();
-    queue.RunUntil([&] { return OpenEnded(); });
+    ASSERT_TRUE(queue.RunUntil([&] { return OpenEnded(); }));
   }
   queue.RunPending();
 }
@@ -318,7 +318,7 @@ TEST_F(ReaderHostTest, RedrawAskedByAPlayerReachesTheWindowOnlyWhileItIsShown) {
   FakePlayer* first = Fake(u"/b/a.epub");
   first->pageColour = RGB(200, 0, 0);
   std::thread([first] { first->AskForRedraw(); }).join();
-  queue.RunUntil([&] { return redrawn == 1; });
+  ASSERT_TRUE(queue.RunUntil([&] { return redrawn == 1; }));
   EXPECT_EQ(host->SurfaceBitmap()->pixel(5, 5), lumeno::pixelOf(RGB(200, 0, 0)));
 
   ASSERT_EQ(Open(u"/b/b.epub"), 100);
@@ -334,7 +334,7 @@ TEST_F(ReaderHostTest, ServerPageQuestionReachesTheWindow) {
   bool asked = false;
   host->SetServerPageFunction([&] { asked = true; });
   ASSERT_EQ(Open(u"/b/a.epub"), 100);
-  queue.RunUntil([&] { return asked; });
+  ASSERT_TRUE(queue.RunUntil([&] { return asked; }));
   EXPECT_TRUE(asked);
 }
 

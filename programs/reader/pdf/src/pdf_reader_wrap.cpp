@@ -1,11 +1,11 @@
 // The PDF engine wrapper; see pdf_reader_wrap.h.
 #include "reader_pdf/pdf_reader_wrap.h"
 
-#include <charconv>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 #include "bookpackage/book_package.h"
+#include "platform/ascii_number.h"
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader_pdf/mupdf_core.h"
@@ -126,11 +126,9 @@ bool CPdfReaderWrap::DrawPage(HDC dc, SIZE pageSize, const RECT& source, POINT d
 int32_t CPdfReaderWrap::GetPageCount() { return pageCount_; }
 
 std::optional<PageIndex> CPdfReaderWrap::GetLink(std::u16string_view contentFile, std::u16string_view) {
-  const std::string digits = lumeno::utf16ToUtf8(contentFile);
-  int32_t page = -1;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), page);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-  return PageIndex{page};
+  const std::optional<int32_t> page = lumeno::asciiNumber<int32_t>(contentFile);
+  if (!page) return std::nullopt;
+  return PageIndex{*page};
 }
 
 std::u16string CPdfReaderWrap::GetMarkableString(PageIndex page) {

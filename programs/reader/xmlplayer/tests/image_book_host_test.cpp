@@ -67,7 +67,7 @@ class ImageBookHostTest : public ::testing::Test, protected testing::HostedReade
   // Runs the window's queue until the player asked for its page again.
   void WaitForRedraw() {
     const int32_t before = redrawn;
-    queue.RunUntil([&] { return redrawn > before; });
+    ASSERT_TRUE(queue.RunUntil([&] { return redrawn > before; }));
   }
   // The cached pages and when each was written.
   static std::map<std::filesystem::path, std::filesystem::file_time_type> CachedPages() {

@@ -1,6 +1,8 @@
 // The download strip's queue; see book_file_down_queue.h.
 #include "shelfapp/book_file_down_queue.h"
 
+#include <algorithm>
+
 namespace lumeno::shelfapp {
 
 // The callback of one run: it names the job, so a report that comes after
@@ -54,8 +56,9 @@ bool BookFileDownQueue::addJob(FW::RefPtr<BookDTO> record) {
   if (!record) return false;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& job : jobs_) {
-      if (job->getRecord()->getDownloadId() == record->getDownloadId()) return false;
+    // The jobs a cancel ends no longer count: the book may be asked for again.
+    for (size_t i = closing_ ? cancelled_ : 0; i < jobs_.size(); ++i) {
+      if (jobs_[i]->getRecord()->getDownloadId() == record->getDownloadId()) return false;
     }
     jobs_.push_back(BookFileJob::create(std::move(record), nullptr));
     jobSignal_ = true;
@@ -68,9 +71,8 @@ bool BookFileDownQueue::addJob(FW::RefPtr<BookDTO> record) {
 bool BookFileDownQueue::isWaiting(int32_t downloadId) const {
   std::lock_guard lock(mutex_);
   // A cancelled queue still holds its jobs until the transfer under way has
-  // ended; none of them waits any more.
-  if (closing_) return false;
-  for (size_t i = readIndex_; i < jobs_.size(); ++i) {
+  // ended; none of them waits any more, only the jobs added since.
+  for (size_t i = closing_ ? std::max(readIndex_, cancelled_) : readIndex_; i < jobs_.size(); ++i) {
     if (jobs_[i]->getRecord()->getDownloadId() == downloadId) return true;
   }
   return false;
@@ -105,6 +107,7 @@ void BookFileDownQueue::cancel() {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
+    cancelled_ = jobs_.size();
     runStop_.request_stop();
     // With no transfer under way nothing will report: clear at once.
     // Otherwise the worker clears once the transfer has ended.
@@ -156,13 +159,22 @@ void BookFileDownQueue::threadProc() {
     lock.lock();
     running_ = false;
     // A cancel during the transfer ends here, unless the transfer's own
-    // last result already cleared the queue.
+    // last result already cleared the queue.  Jobs added since the cancel
+    // stay and run next.
     if (closing_ && !exit_) {
       const bool hadJobs = !jobs_.empty();
+      std::vector<FW::RefPtr<BookFileJob>> added(jobs_.begin() + std::min(cancelled_, jobs_.size()), jobs_.end());
       clearLocked();
+      jobs_ = std::move(added);
+      jobSignal_ = !jobs_.empty();
       if (hadJobs) {
+        const bool goesOn = jobSignal_;
         lock.unlock();
-        postFinished();
+        if (goesOn) {
+          post(changed_);
+        } else {
+          postFinished();
+        }
         lock.lock();
       }
     }
@@ -253,6 +265,7 @@ void BookFileDownQueue::clearLocked() {
   percent_ = 0;
   paused_ = false;
   closing_ = false;
+  cancelled_ = 0;
 }
 
 void BookFileDownQueue::postFinished() {

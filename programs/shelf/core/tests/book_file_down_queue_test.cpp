@@ -10,16 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 #include "testing/window_queue.h"
 
 namespace lumeno::shelfapp {
@@ -67,10 +70,26 @@ class BookFileDownQueueTest : public ::testing::Test {
     queue->setOwner(&owner, fromNativePath(folder.path()));
     return queue;
   }
+  // A record the store serves: its certificate names a four-byte file.
+  FW::RefPtr<BookDTO> servedBook(int id) {
+    auto record = book(id);
+    record->setUrl(certificate.url16("/download/certificate.asp"));
+    return record;
+  }
 
   lumeno::testing::TemporaryHome home;
   lumeno::testing::ScratchFolder folder;
   RawReplyServer server{[](RawReplyServer::Connection& connection) { connection.pause(10min); }};
+  RawReplyServer file{[](RawReplyServer::Connection& connection) {
+    connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 4\r\n\r\nPK");
+    connection.pause(100ms);
+    connection.send("\3\4");
+  }};
+  RawReplyServer certificate{[this](RawReplyServer::Connection& connection) {
+    const std::string body = "<lumeno><download url=\"" + utf16ToUtf8(file.url16("/book")) + "\"/></lumeno>";
+    connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body);
+  }};
   lumeno::testing::WindowQueue loop;
   RecordingOwner owner;
   int hidden = 0;
@@ -91,7 +110,7 @@ TEST_F(BookFileDownQueueTest, RefusesABookAlreadyQueuedUntilTheQueueIsCleared) {
   queue->cancel();
   EXPECT_FALSE(queue->isWaiting(1));
   EXPECT_FALSE(queue->isWaiting(2));
-  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
   EXPECT_EQ(owner.trace, "stopped;finished;");
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(queue->state().jobCount, 0u);
@@ -110,7 +129,7 @@ TEST_F(BookFileDownQueueTest, PauseHoldsNewJobsAndCancelWhilePausedClearsAtOnce)
   ASSERT_TRUE(queue->addJob(book(2)));  // counted, not run
   EXPECT_EQ(queue->state().jobCount, 2u);
   queue->cancel();
-  loop.RunUntil([&] { return owner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
   loop.RunPending();
   EXPECT_EQ(owner.trace, "finished;stopped;");
   EXPECT_FALSE(queue->state().paused);
@@ -142,20 +161,8 @@ TEST_F(BookFileDownQueueTest, JobsAddedPausedAndCancelledWhileTheWorkerRunsAndTh
 }
 
 TEST_F(BookFileDownQueueTest, TheSavedFileNameReachesTheRecordOnTheWindowThreadBeforeTheDone) {
-  RawReplyServer file{[](RawReplyServer::Connection& connection) {
-    connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 4\r\n\r\nPK");
-    connection.pause(100ms);
-    connection.send("\3\4");
-  }};
-  const std::string fileUrl = utf16ToUtf8(file.url16("/book"));
-  RawReplyServer certificate{[fileUrl](RawReplyServer::Connection& connection) {
-    const std::string body = "<lumeno><download url=\"" + fileUrl + "\"/></lumeno>";
-    connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\n\r\n" + body);
-  }};
   auto queue = makeQueue(loop);
-  auto record = book(1);
-  record->setUrl(certificate.url16("/download/certificate.asp"));
+  auto record = servedBook(1);
   std::u16string nameAtDone;
   struct NamingOwner : RecordingOwner {
     std::u16string* nameAtDone;
@@ -168,10 +175,68 @@ TEST_F(BookFileDownQueueTest, TheSavedFileNameReachesTheRecordOnTheWindowThreadB
   queue->setOwner(&namingOwner, fromNativePath(folder.path()));
   ASSERT_TRUE(queue->addJob(record));
   // The window reads the record the whole time, as painting does.
-  loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; }));
   EXPECT_EQ(namingOwner.trace, "done 1;finished;");
   EXPECT_EQ(nameAtDone, record->getFileName());
   EXPECT_EQ(std::filesystem::file_size(toNativePath(record->getFileName())), 4u);
+}
+
+// Holds the worker at its first post (a report from inside a download)
+// until the test lets it go.
+class WorkerGate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  bool held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable opened_;
+  bool held_ = false;
+  bool open_ = false;
+};
+
+TEST_F(BookFileDownQueueTest, BooksAskedForWhileACancelEndsItsDownloadStayQueuedAndDownload) {
+  auto gate = std::make_shared<WorkerGate>();
+  const std::thread::id window = std::this_thread::get_id();
+  BookFileDownQueue queue(
+      [this, gate, window](std::function<void()> task) {
+        if (std::this_thread::get_id() != window) gate->pass();
+        loop.Post(std::move(task));
+      },
+      [] {}, [this] { ++hidden; });
+  queue.setOwner(&owner, fromNativePath(folder.path()));
+  ASSERT_TRUE(queue.addJob(servedBook(1)));
+  ASSERT_TRUE(queue.addJob(servedBook(2)));
+  EXPECT_TRUE(lumeno::testing::waitForState([&] { return gate->held(); }, [] { std::this_thread::sleep_for(1ms); }));
+
+  // Cancelled while the first download is under way, and at once the
+  // cancelled first book and a new one are asked for.
+  queue.cancel();
+  EXPECT_TRUE(queue.addJob(servedBook(1)));
+  EXPECT_TRUE(queue.addJob(servedBook(3)));
+  EXPECT_TRUE(queue.isWaiting(1));
+  EXPECT_FALSE(queue.isWaiting(2));
+  EXPECT_TRUE(queue.isWaiting(3));
+  gate->open();
+
+  ASSERT_TRUE(loop.RunUntil([&] { return owner.finishedCount == 1; }));
+  EXPECT_EQ(owner.trace, "stopped;done 1;done 3;finished;");
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(queue.state().jobCount, 0u);
 }
 
 }  // namespace

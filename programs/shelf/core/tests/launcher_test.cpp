@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::shelfapp {
 namespace {
@@ -40,7 +41,8 @@ TEST(Launcher, MakesTheBookFoldersAndStartsFromTheInstallFolder) {
 
   ASSERT_TRUE(launcher.startReaderWithFile(u"/tmp/책 이름.epub"));
   const auto args = install.path() / "args.txt";
-  while (!std::filesystem::exists(args)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return std::filesystem::exists(args); },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
   std::ifstream in(args);
   std::string line;
   std::getline(in, line);

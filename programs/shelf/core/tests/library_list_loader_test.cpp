@@ -75,8 +75,11 @@ class LibraryListLoaderTest : public ::testing::Test {
     shown.books = loader.start(query, kScreen, shown.sink());
     EXPECT_LE(shown.books.size(), kScreen);
     loader.startRest();
-    if (loader.loading()) window_.RunUntil([&] { return shown.done; });
-    else shown.count = shown.books.size();
+    if (loader.loading()) {
+      EXPECT_TRUE(window_.RunUntil([&] { return shown.done; }));
+    } else {
+      shown.count = shown.books.size();
+    }
     EXPECT_FALSE(loader.loading());
     EXPECT_EQ(shown.books.size(), shown.count);
     return shown.books;
@@ -215,7 +218,7 @@ TEST_F(LibraryListLoaderTest, AChangeWhilePagesAreReadNeitherRepeatsNorSkipsABoo
   moved->setDownloadTime(1900000000);
   library_->updateDownloadFile(moved.get());
   held.release();
-  window_.RunUntil([&] { return shown.done; });
+  ASSERT_TRUE(window_.RunUntil([&] { return shown.done; }));
 
   std::vector<int32_t> expected;
   for (const auto& book : all)
@@ -242,7 +245,7 @@ TEST_F(LibraryListLoaderTest, AChangeUnderTheFirstScreenGivesTheListAgainFromIts
     newest->setDownloadTime(1900000000);
     library_->updateDownloadFile(newest.get());
   }
-  window_.RunUntil([&] { return shown.done; });
+  ASSERT_TRUE(window_.RunUntil([&] { return shown.done; }));
   const DTOList<BookDTO> now = fullRead(query);
   EXPECT_EQ(shownKeys(shown.books), shownKeys(now));
   EXPECT_EQ(now.front()->getDownloadTime(), 1900000000);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/scratch.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::testing {
 
@@ -29,10 +30,13 @@ inline void writeFakeLauncher(const std::filesystem::path& folder) {
 }
 
 // The arguments the launcher in `folder` was started with, waiting until it
-// has run (the program is started, never waited for).
+// has run (the program is started, never waited for); none when it never
+// runs.
 inline std::vector<std::string> fakeLauncherArguments(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "argv.txt";
-  while (!std::filesystem::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!lumeno::testing::waitForState([&] { return std::filesystem::exists(file); },
+                                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
+    return {};
   std::vector<std::string> lines;
   const std::string text = readFile(file);
   for (size_t start = 0; start < text.size();) {

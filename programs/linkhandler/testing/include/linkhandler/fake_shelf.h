@@ -10,6 +10,7 @@
 
 #include "linkhandler/link_dispatcher.h"
 #include "platform/window_message_server.h"
+#include "testing/state_wait.h"
 
 namespace lumeno::testing {
 
@@ -30,9 +31,10 @@ class FakeShelf {
   }
 
   // The command lines once at least one has come (a program that was only
-  // started sends when it gets there).
+  // started sends when it gets there); none when none ever comes.
   std::vector<std::string> receivedOnceSent() const {
-    while (received().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lumeno::testing::waitForState([this] { return !received().empty(); },
+                                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     return received();
   }
 

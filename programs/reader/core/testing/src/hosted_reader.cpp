@@ -17,7 +17,7 @@ bool HostedReader::OpenEnded() const { return !progress.empty() && (progress.bac
 int32_t HostedReader::Open(std::u16string_view path, const OpenRequest& request) {
   progress.clear();
   if (!host->OpenBook(path, request)) return 0;
-  queue.RunUntil([&] { return OpenEnded(); });
+  if (!queue.RunUntil([&] { return OpenEnded(); })) return 0;
   return progress.back();
 }
 

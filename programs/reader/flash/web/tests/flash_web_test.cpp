@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "bookpackage/package_writer.h"
@@ -113,6 +117,31 @@ class FlashWebWindow : public ::testing::Test {
     return waitFor([&] { return centre() == colour; });
   }
 
+  // The colour of the copy of the last frame the page lays over a stopped
+  // movie, 0 while there is none (playing, or loaded stopped and not yet
+  // drawn).  Asked after the control's own calls, so it answers for them.
+  QRgb heldColour() {
+    auto* web = view_->Window()->findChild<QWebEngineView*>();
+    if (!web) return 0;
+    auto answer = std::make_shared<std::optional<QRgb>>();
+    web->page()->runJavaScript(QStringLiteral(R"((function () {
+      const still = document.getElementById("still");
+      if (!still) return 0;
+      const p = still.getContext("2d").getImageData(still.width >> 1, still.height >> 1, 1, 1).data;
+      return ((p[3] << 24) | (p[0] << 16) | (p[1] << 8) | p[2]) >>> 0;
+    })())"),
+                               [answer](const QVariant& value) { *answer = QRgb(value.toUInt()); });
+    return waitFor([&] { return answer->has_value(); }) ? **answer : 0;
+  }
+
+  // Waits until the page holds a stopped movie's picture and the window
+  // shows it; answers that colour (0 when it never does).
+  QRgb waitForHeldPicture() {
+    QRgb held = 0;
+    if (!waitFor([&] { return (held = heldColour()) != 0; })) return 0;
+    return waitForColour(held) ? held : 0;
+  }
+
   lumeno::testing::ScratchFolder scratch_;
   std::unique_ptr<QWidget> mainWindow_;
   FlashWebView* view_ = nullptr;
@@ -142,20 +171,24 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
   control.Rewind();
   EXPECT_EQ(view_->FrameNum(), 1);
   EXPECT_FALSE(view_->IsPlaying());
-  ASSERT_TRUE(waitForColour(kRed)) << std::hex << centre();
+  ASSERT_EQ(waitForHeldPicture(), kRed) << std::hex << centre();
   settle(1200);
   EXPECT_EQ(centre(), kRed);
 
-  // Playing moves on to the next frames' colours.
+  // Playing moves on to the next frames' colours (the window may be blank
+  // for a moment while the player draws again).
   control.Play();
-  ASSERT_TRUE(waitFor([&] { return centre() != kRed; }));
-  const QRgb moved = centre();
-  EXPECT_TRUE(moved == kGreen || moved == kBlue || moved == kYellow) << std::hex << moved;
+  QRgb moved = 0;
+  const bool moves = waitFor([&] {
+    moved = centre();
+    return moved == kGreen || moved == kBlue || moved == kYellow;
+  });
+  EXPECT_TRUE(moves) << std::hex << moved;
 
   // Stopped, the colour holds.
   control.StopPlay();
-  settle(300);
-  const QRgb held = centre();
+  const QRgb held = waitForHeldPicture();
+  ASSERT_NE(held, 0u) << std::hex << centre();
   settle(1200);
   EXPECT_EQ(centre(), held);
 
@@ -164,7 +197,7 @@ TEST_F(FlashWebWindow, PlaysStopsAndRewindsAPackageMovieAndTheColourFollowsTheFr
   EXPECT_TRUE(view_->IsPlaying());
   control.StopPlay();
   control.Rewind();
-  ASSERT_TRUE(waitForColour(kRed)) << std::hex << centre();
+  ASSERT_EQ(waitForHeldPicture(), kRed) << std::hex << centre();
 
   // The player's hide and show stop and restart the movie with the window.
   player->HideFlash();

@@ -63,7 +63,8 @@ class BookFileDownQueue {
   void setOwner(BookFileDownOwner* owner, std::u16string bookFolder);
   // Appends a job unless one for the same download id is in the queue
   // (finished or not); true when appended.  Added while paused, it waits
-  // for resume.
+  // for resume; added while a cancel is ending the transfer under way, it
+  // outlives the cancel and runs after it.
   bool addJob(FW::RefPtr<BookDTO> record);
 
   // Whether a job for the download id waits or runs (not yet finished).
@@ -114,6 +115,8 @@ class BookFileDownQueue {
   int32_t percent_ = 0;
   bool paused_ = false;
   bool closing_ = false;
+  // While closing: how many jobs, from the first, the cancel ended.
+  size_t cancelled_ = 0;
   // The job signal: set while there may be a job to run.
   bool jobSignal_ = false;
   bool exit_ = false;

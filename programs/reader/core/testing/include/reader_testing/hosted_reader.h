@@ -21,7 +21,8 @@ class HostedReader {
   // page surface.
   void Start(const std::function<void(ReaderConfig&)>& adjust = {});
   // Opens the book and runs the window's queue until the open ended: its
-  // last progress (100 opened, -1 failed), 0 when refused at once.
+  // last progress (100 opened, -1 failed), 0 when refused at once or never
+  // ended within the tests' wait limit.
   int32_t Open(std::u16string_view path, const OpenRequest& request = OpenRequest::AtLastRead());
   bool OpenEnded() const;
 
