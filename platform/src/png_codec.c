@@ -183,8 +183,10 @@ static void words_to_rgb(const uint32_t* words, int width, png_bytep rgb) {
  * fastest level: a window's picture is mostly flat colour, which the
  * matcher packs as repeats of the pixel before or the row above whether or
  * not the row is filtered, and unfiltered rows of anti-aliased text pack a
- * little smaller than Sub-filtered ones in a third less time; without it
- * they are straight RGBA bytes written with libpng's own choice of
+ * little smaller than Sub-filtered ones in a third less time.  A smaller
+ * match table than zlib's default (memory level 6 of 9) is cheaper to slide
+ * along a picture of megabytes and loses nothing on it.  Without `opaque`
+ * the rows are straight RGBA bytes written with libpng's own choice of
  * filters. */
 static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height, int opaque, lumeno_write_bytes write,
                   void* context) {
@@ -206,6 +208,7 @@ static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height
   if (opaque) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_compression_mem_level(png, 6);
   }
   png_write_info(png, info);
   if (opaque) {
