@@ -36,8 +36,8 @@ typedef int (*lumeno_write_bytes)(void* context, const uint8_t* bytes, size_t si
 int lumeno_png_encode(const uint8_t* rgba, int width, int height, lumeno_write_bytes write, void* context);
 
 /* Encodes opaque 32-bit pixels (words 0xAARRGGBB, alpha ignored; rows
- * `stride` words apart) as an 8-bit RGB PNG, each row Sub-filtered at zlib's
- * default level.  Answer 1 on success, 0 on failure. */
+ * `stride` words apart) as an 8-bit RGB PNG, the rows unfiltered at zlib's
+ * fastest level.  Answer 1 on success, 0 on failure. */
 int lumeno_png_encode_opaque(const uint32_t* pixels, size_t stride, int width, int height, lumeno_write_bytes write,
                              void* context);
 

@@ -167,19 +167,36 @@ static void write_to_sink(png_structp png, png_bytep bytes, png_size_t length) {
 
 static void flush_nothing(png_structp png) { (void)png; }
 
+/* Copies a row of 32-bit words 0xAARRGGBB out as 8-bit RGB, alpha dropped:
+ * cheaper than libpng's byte swap and filler strip, which run as two more
+ * passes over every row. */
+static void words_to_rgb(const uint32_t* words, int width, png_bytep rgb) {
+  for (int x = 0; x < width; ++x, rgb += 3) {
+    rgb[0] = (png_byte)(words[x] >> 16);
+    rgb[1] = (png_byte)(words[x] >> 8);
+    rgb[2] = (png_byte)words[x];
+  }
+}
+
 /* One encoder for both layouts: with `opaque` the rows are 32-bit words
- * 0xAARRGGBB written as 8-bit RGB (alpha dropped), every row with the Sub
- * filter at zlib's fastest level: a window's picture is mostly flat colour,
- * which that level packs a tenth larger than the default in half the time;
- * without it they are straight RGBA bytes written with libpng's own choice
- * of filters. */
+ * 0xAARRGGBB written as 8-bit RGB (alpha dropped), unfiltered at zlib's
+ * fastest level: a window's picture is mostly flat colour, which the
+ * matcher packs as repeats of the pixel before or the row above whether or
+ * not the row is filtered, and unfiltered rows of anti-aliased text pack a
+ * little smaller than Sub-filtered ones in a third less time.  A smaller
+ * match table than zlib's default (memory level 6 of 9) is cheaper to slide
+ * along a picture of megabytes and loses nothing on it.  Without `opaque`
+ * the rows are straight RGBA bytes written with libpng's own choice of
+ * filters. */
 static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height, int opaque, lumeno_write_bytes write,
                   void* context) {
   if (width <= 0 || height <= 0) return 0;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, warn_silently);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
+  png_bytep volatile rgb = NULL;
   if (!info || setjmp(png_jmpbuf(png))) {
+    png_free(png, rgb);
     png_destroy_write_struct(&png, info ? &info : NULL);
     return 0;
   }
@@ -189,18 +206,22 @@ static int encode(const uint8_t* pixels, size_t row_bytes, int width, int height
                opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (opaque) {
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_mem_level(png, 6);
   }
   png_write_info(png, info);
   if (opaque) {
-    /* In memory the words are B, G, R, A bytes: swap to RGB order and drop
-     * the fourth byte as the rows go out. */
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    rgb = (png_bytep)png_malloc(png, (size_t)width * 3);
+    for (int y = 0; y < height; ++y) {
+      words_to_rgb((const uint32_t*)(pixels + (size_t)y * row_bytes), width, rgb);
+      png_write_row(png, rgb);
+    }
+    png_free(png, rgb);
+    rgb = NULL;
+  } else {
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + (size_t)y * row_bytes);
   }
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels + (size_t)y * row_bytes);
   png_write_end(png, NULL);
   png_destroy_write_struct(&png, &info);
   return 1;

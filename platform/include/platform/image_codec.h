@@ -44,7 +44,7 @@ std::optional<std::string> encodePng(const Bitmap& bitmap);
 bool writePng(const Bitmap& bitmap, const std::filesystem::path& path);
 // Writes opaque pixels -- 32-bit words 0xAARRGGBB, alpha ignored, rows
 // `stride` words apart (a Bitmap's or a QImage RGB32's layout) -- as an
-// 8-bit RGB PNG, the same way: each row Sub-filtered at zlib's fastest
+// 8-bit RGB PNG, the same way: the rows unfiltered at zlib's fastest
 // level, without libpng's trial of every filter on every row.
 bool writeOpaquePng(const uint32_t* pixels, size_t stride, int width, int height, const std::filesystem::path& path);
 

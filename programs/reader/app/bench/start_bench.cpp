@@ -12,8 +12,9 @@
 // MuPDF draws at the size of the reader's page area in its first window
 // (an EPUB laid out on a page of that size, each PDF page fitted into half
 // of it), so both sides draw and write pictures of about the same size, and
-// both write 8-bit RGB with every row Sub-filtered: MuPDF at zlib's default
-// level, the reader (saving the pixels its window shows) at the fastest.
+// both write 8-bit RGB: MuPDF with every row Sub-filtered at zlib's default
+// level, the reader (saving the pixels its window shows) unfiltered at the
+// fastest.
 // Counters: the medians of the runs' wall times, processor times and peak
 // resident sizes, and the reader's over MuPDF's for time and memory.  The
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
