@@ -111,6 +111,14 @@ function(lumeno_add_module name)
   if(kind STREQUAL "SHARED")
     _lumeno_shared_library(${name} "${ARG_EXPORTS}")
   endif()
+  # Programs and shared libraries find their peers beside them only, in the
+  # build folder as where they are installed.  CMake's own build path names
+  # the build folder a second time and, for some targets, ends in an empty
+  # entry, which makes the loader search the working folder for every
+  # library the program loads.
+  if(kind STREQUAL "EXECUTABLE" OR kind STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  endif()
 
   # A warning in the project's own code fails a LUMENO_WERROR build (CI's);
   # outside packages' headers are system headers and never warn.
@@ -136,7 +144,6 @@ function(_lumeno_shared_library name exports)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
   # Each names the C library it runs on, also one that only hands out
   # another library's functions and calls none itself (the linker would drop
