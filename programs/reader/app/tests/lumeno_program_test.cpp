@@ -10,7 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bookpackage/package_writer.h"
@@ -165,6 +168,33 @@ TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
   for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif",
                               "libcurl", "libmujs", "libgumbo", "libopenjp2", "libjbig2dec", "libasound"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library;
+}
+
+// Every program and library of the program folder looks for the libraries
+// it loads beside itself and in the system's folders only: never in the
+// folder it was started from, where anyone's file could stand in for one.
+TEST(LumenoProgram, ProgramsAndLibrariesLookForTheirPeersOnlyBesideThemselves) {
+  int binaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(LUMENO_BIN_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    char magic[4] = {};
+    if (!file.read(magic, 4) || std::string_view(magic, 4) != "\x7f" "ELF") continue;
+    ++binaries;
+    const std::string command = "readelf -d '" + entry.path().string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dynamic;
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dynamic.append(buffer, read);
+    ASSERT_EQ(pclose(pipe), 0) << dynamic;
+    const size_t runPath = dynamic.find("Library runpath: [");
+    ASSERT_NE(runPath, std::string::npos) << entry.path();
+    const size_t start = runPath + std::string_view("Library runpath: [").size();
+    EXPECT_EQ(dynamic.substr(start, dynamic.find(']', start) - start), "$ORIGIN") << entry.path();
+    EXPECT_EQ(dynamic.find("Library rpath:"), std::string::npos) << entry.path();
+  }
+  EXPECT_GT(binaries, 0);
 }
 
 // The PDF player comes from its library in the program folder, loaded when
