@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,18 +153,25 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
   }
 }
 
+// What a command writes, or nothing when it cannot run or fails.
+std::optional<std::string> OutputOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
 // The web engine, FFmpeg and MuPDF (with the libraries they pull in) cost
 // the start more than everything else the reader loads, and ALSA costs
 // every start that plays no sound: they come in libraries of their own,
 // loaded when a movie, a recording, a PDF book or a sound first needs them.
 TEST(LumenoProgram, LinksNoneOfTheLibrariesItLoadsOnDemand) {
-  const std::string command = std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string libraries;
-  char buffer[4096];
-  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, read);
-  ASSERT_EQ(pclose(pipe), 0) << libraries;
+  const std::optional<std::string> listed = OutputOf(std::string("ldd '") + LUMENO_BIN_DIR + "/Lumeno'");
+  ASSERT_TRUE(listed.has_value());
+  const std::string& libraries = *listed;
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
   for (const char* library : {"libQt6WebEngine", "libavcodec", "libavformat", "libswresample", "librsvg", "libavif",
                               "libcurl", "libmujs", "libgumbo", "libopenjp2", "libjbig2dec", "libasound"})
@@ -181,13 +189,9 @@ TEST(LumenoProgram, ProgramsAndLibrariesLookForTheirPeersOnlyBesideThemselves) {
     char magic[4] = {};
     if (!file.read(magic, 4) || std::string_view(magic, 4) != "\x7f" "ELF") continue;
     ++binaries;
-    const std::string command = "readelf -d '" + entry.path().string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string dynamic;
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dynamic.append(buffer, read);
-    ASSERT_EQ(pclose(pipe), 0) << dynamic;
+    const std::optional<std::string> section = OutputOf("readelf -d '" + entry.path().string() + "'");
+    ASSERT_TRUE(section.has_value()) << entry.path();
+    const std::string& dynamic = *section;
     const size_t runPath = dynamic.find("Library runpath: [");
     ASSERT_NE(runPath, std::string::npos) << entry.path();
     const size_t start = runPath + std::string_view("Library runpath: [").size();
