@@ -293,7 +293,11 @@ std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) 
   return {};
 }
 
-// Cipher text followed by its 16-byte vector.
+// Cipher text followed by its 16-byte vector.  The text is stored as whole
+// UTF-16 units, so an odd length means the bytes were never one: a damaged
+// tagged value cut to a whole number of blocks reads as the untagged form,
+// and its padding comes out valid about once in 256, nearly always leaving
+// an odd length.
 std::u16string VantiroRegistry::decipherSealed(const uint8_t* value, size_t size) {
   const int32_t sealed = int32_t(size - kVectorBytes);
   auto vector =
@@ -301,8 +305,8 @@ std::u16string VantiroRegistry::decipherSealed(const uint8_t* value, size_t size
   cipher_->init(Crypt::Cipher::DECRYPT_MODE, key_.get(), vector.get());
   std::vector<uint8_t> plain(static_cast<size_t>(sealed));
   int32_t length = cipher_->doFinal(value, sealed, plain.data(), sealed);
-  if (length <= 0 || length > sealed) return {};
+  if (length <= 0 || length > sealed || length % 2 != 0) return {};
   std::u16string text;
-  for (int32_t i = 0; i + 1 < length; i += 2) text.push_back(char16_t(plain[size_t(i)] | (plain[size_t(i) + 1] << 8)));
+  for (int32_t i = 0; i < length; i += 2) text.push_back(char16_t(plain[size_t(i)] | (plain[size_t(i) + 1] << 8)));
   return text;
 }

@@ -69,11 +69,13 @@ TEST(VantiroRegistry, DamagedOrForeignValuesLoadAsEmpty) {
     bytes[at] ^= 0xFF;
     return bytes;
   };
+  // Cut by one byte, a value has the untagged form's length and is read as
+  // that form (see the odd byte count below); cut by two it has neither.
   const std::vector<uint8_t> cases[] = {
-      std::vector<uint8_t>(sealed.begin(), sealed.end() - 1),  // cut short
+      std::vector<uint8_t>(sealed.begin(), sealed.end() - 2),  // cut short
       std::vector<uint8_t>(16, 7),                             // shorter than one block and its vector
       flipped(3),                                              // damaged cipher text
-      flipped(sealed.size() - 20),                             // damaged vector
+      flipped(sealed.size() - 32 - 1),                         // damaged vector
       flipped(sealed.size() - 1),                              // damaged tag
       flipped(0),                                              // unknown form
   };
@@ -97,23 +99,30 @@ TEST(VantiroRegistry, DamagedOrForeignValuesLoadAsEmpty) {
   }
 }
 
+// The earlier, untagged form: the bytes enciphered under the user's key,
+// then the vector.
+std::vector<uint8_t> untaggedValue(const std::vector<uint8_t>& plain) {
+  const auto key = Crypt::loadUserKey("settings");
+  if (!key) return {};
+  auto cipher = Crypt::Cipher::getInstance(u"AES/CBC/PKCS7Padding");
+  auto cipherKey = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
+  cipher->init(Crypt::Cipher::ENCRYPT_MODE, cipherKey.get(), nullptr);
+  std::vector<uint8_t> value(size_t(cipher->getOutputSize(int32_t(plain.size()))) + 16);
+  const int32_t sealed = cipher->doFinal(plain.data(), int32_t(plain.size()), value.data(), int32_t(value.size() - 16));
+  if (sealed != int32_t(value.size() - 16) || cipher->getIV(value.data() + sealed, 16) != 16) return {};
+  return value;
+}
+
 TEST(VantiroRegistry, UntaggedValuesOfEarlierVersionsStillLoadAndAreTaggedOnSave) {
   lumeno::testing::TemporaryHome home;
-  const auto key = Crypt::loadUserKey("settings");
-  ASSERT_TRUE(key);
-  // The earlier form: the UTF-16LE text enciphered, then the vector.
   const std::u16string id = u"독자";
   std::vector<uint8_t> plain;
   for (char16_t unit : id) {
     plain.push_back(uint8_t(unit & 0xFF));
     plain.push_back(uint8_t(unit >> 8));
   }
-  auto cipher = Crypt::Cipher::getInstance(u"AES/CBC/PKCS7Padding");
-  auto cipherKey = FW::RefPtr<Crypt::Key>::adopt(new Crypt::Key(key->data(), int32_t(key->size())));
-  cipher->init(Crypt::Cipher::ENCRYPT_MODE, cipherKey.get(), nullptr);
-  std::vector<uint8_t> untagged(32);
-  ASSERT_EQ(cipher->doFinal(plain.data(), int32_t(plain.size()), untagged.data(), 16), 16);
-  ASSERT_EQ(cipher->getIV(untagged.data() + 16, 16), 16);
+  const auto untagged = untaggedValue(plain);
+  ASSERT_EQ(untagged.size(), 32u);
   lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"saveLoginId",
                              RegistryValue::string(u"Y"));
   lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"id",
@@ -124,6 +133,17 @@ TEST(VantiroRegistry, UntaggedValuesOfEarlierVersionsStillLoadAndAreTaggedOnSave
   settings->saveLoginId(true, settings->getId());
   EXPECT_EQ(storedBytes(u"id").size(), 1 + 16 + 16 + 32u);
   EXPECT_EQ(VantiroRegistry::create()->getId(), id);
+}
+
+// What a damaged tagged value cut to a whole number of blocks deciphers to
+// when its padding happens to come out valid: not a UTF-16 text.
+TEST(VantiroRegistry, AnUntaggedValueOfAnOddByteCountLoadsAsEmpty) {
+  lumeno::testing::TemporaryHome home;
+  const auto untagged = untaggedValue({'a', 0, 'b'});
+  ASSERT_EQ(untagged.size(), 32u);
+  lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, u"id",
+                             RegistryValue::binary(untagged));
+  EXPECT_EQ(VantiroRegistry::create()->getId(), u"");
 }
 
 TEST(VantiroRegistry, SwitchesFoldersSortsAndFileMode) {
