@@ -8,12 +8,14 @@
 
 #include "platform/text.h"
 #include "test_support.h"
+#include "testing/closed_port.h"
 #include "testing/loopback_server.h"
 #include "testing/state_wait.h"
 
 namespace lumeno::webbit::tests {
 namespace {
 
+using testing::ClosedPort;
 using testing::LoopbackServer;
 
 // Holds server handlers back until the test ends (or ten seconds pass).
@@ -188,17 +190,12 @@ TEST(CookieTest, HandleKeepsItsCookies) {
 }
 
 TEST(NetworkFailureTest, ReportsWinHttpNumbers) {
-  int closedPort = 0;
-  {
-    LoopbackServer gone;
-    gone.start();
-    closedPort = gone.port();
-  }
+  const ClosedPort closed;
   struct Case {
     std::string url;
     uint32_t error;
   } cases[] = {
-      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", QUVOWEBBIT_ERROR_CANNOT_CONNECT},
+      {"http://" + closed.hostAndPort() + "/", QUVOWEBBIT_ERROR_CANNOT_CONNECT},
       {"http://no-such-host.invalid/", QUVOWEBBIT_ERROR_NAME_NOT_RESOLVED},
   };
   for (const Case& c : cases) {

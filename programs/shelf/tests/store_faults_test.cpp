@@ -5,9 +5,6 @@
 // the book folder and the stored settings as they were, and once the store
 // behaves again the same step completes with nothing lost or doubled.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QTest>
 
 #include <filesystem>
@@ -26,25 +23,13 @@
 #include "shelf/library_merge.h"
 #include "shelf/store_login.h"
 #include "shelf_fixture.h"
+#include "testing/closed_port.h"
 #include "testing/scratch.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
 namespace {
-
-// "127.0.0.1:PORT" of a port nothing listens on: bound, then let go.
-std::u16string closedHost() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return u"127.0.0.1:" + utf8ToUtf16(std::to_string(ntohs(address.sin_port)));
-}
 
 void setXmlHost(const std::u16string& host) {
   writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost", RegistryValue::string(host));
@@ -116,8 +101,12 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
     ASSERT_FALSE(before.empty());
     window_->getShelf()->setUser({});
     const size_t loginsBefore = surroundings_.simulator().requestsOf("shelf.login").size();
-    if (c.unreachable) setXmlHost(closedHost());
-    else ASSERT_TRUE(surroundings_.simulator().setFault("status_500", "shelf.login"));
+    const lumeno::testing::ClosedPort closed;
+    if (c.unreachable) {
+      setXmlHost(utf8ToUtf16(closed.hostAndPort()));
+    } else {
+      ASSERT_TRUE(surroundings_.simulator().setFault("status_500", "shelf.login"));
+    }
 
     std::vector<std::u16string> shown;
     int result = -1;

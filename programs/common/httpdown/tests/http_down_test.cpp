@@ -9,6 +9,7 @@
 #include "httpdown/http_down.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "testing/closed_port.h"
 #include "testing/loopback_server.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scoped_environment.h"
@@ -18,6 +19,7 @@ namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ClosedPort;
 using testing::LoopbackServer;
 using testing::RawReplyServer;
 using testing::readFile;
@@ -116,12 +118,8 @@ TEST_F(HttpDownTest, RefusesEverythingButStatus200) {
     CHttpDown down(address);
     EXPECT_FALSE(down.Open());
   }
-  const int closedPort = [&] {
-    LoopbackServer briefly;
-    briefly.start();
-    return briefly.port();
-  }();
-  CHttpDown down(utf8ToUtf16("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+  const ClosedPort closed;
+  CHttpDown down(utf8ToUtf16("http://" + closed.hostAndPort() + "/"));
   EXPECT_FALSE(down.Open());
 }
 
