@@ -31,6 +31,10 @@ void LoopbackServer::start() {
 }
 
 bool LoopbackServer::listen(int port) {
+  // A reply goes out in several writes (head, then body pieces); without
+  // TCP_NODELAY the second waits for the client's delayed acknowledgement,
+  // about 40 ms on every request of a kept-alive connection.
+  server_->set_tcp_nodelay(true);
   // Recorded after the handler ran and before the response head is written,
   // so a client that has seen the head can rely on the record.
   server_->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {

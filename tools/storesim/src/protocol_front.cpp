@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,13 @@ namespace lumeno::storesim {
 namespace {
 
 constexpr unsigned char kTlsHandshake = 0x16;
+
+// The relay passes each piece on as it comes; Nagle's algorithm would hold
+// a reply's later pieces back for the peer's delayed acknowledgement.
+void sendAtOnce(int socket) {
+  const int yes = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
 
 int connectLoopback(int port) {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -26,6 +34,7 @@ int connectLoopback(int port) {
     close(socket);
     return -1;
   }
+  sendAtOnce(socket);
   return socket;
 }
 
@@ -80,6 +89,7 @@ void ProtocolFront::acceptLoop() {
     if (poll(waits, 2, -1) < 0 || waits[1].revents) continue;
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    sendAtOnce(client);
     std::lock_guard lock(mutex_);
     // Threads of finished connections are joined here, so a long run does
     // not gather them.
