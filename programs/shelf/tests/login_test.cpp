@@ -118,19 +118,44 @@ TEST_F(LoginTest, AFailedLogInShowsTheToastAndStoresNoPassword) {
   testing::saveScreenshot(dialog, QStringLiteral("login-failed"));
 }
 
+// Notes, as the toast's own events arrive, when it first paints the
+// refusal (its timer starts there) and when it hides: no poll's lateness
+// enters the measure.
+class ToastClock : public QObject {
+ public:
+  ToastClock(CToast& toast, std::vector<std::u16string> lines) : toast_(toast), lines_(std::move(lines)) {
+    clock_.start();
+    toast_.installEventFilter(this);
+  }
+  bool hidden() const { return hiddenAt_ >= 0; }
+  // Milliseconds from the refusal's first paint to the hide, or -1.
+  qint64 shownFor() const { return paintedAt_ >= 0 && hiddenAt_ >= 0 ? hiddenAt_ - paintedAt_ : -1; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && paintedAt_ < 0 && toast_.lines() == lines_) paintedAt_ = clock_.elapsed();
+    if (event->type() == QEvent::Hide && paintedAt_ >= 0 && hiddenAt_ < 0) hiddenAt_ = clock_.elapsed();
+    return false;
+  }
+
+ private:
+  CToast& toast_;
+  std::vector<std::u16string> lines_;
+  QElapsedTimer clock_;
+  qint64 paintedAt_ = -1, hiddenAt_ = -1;
+};
+
 // The refusal replaces the log-in notice while that one still shows: it
 // stays its own two seconds from when it shows, not what the notice before
 // it had left.
 TEST_F(LoginTest, TheRefusalStaysItsFullTimeFromWhenItShows) {
   CLoginDlg dialog(nullptr);
   ASSERT_NO_FATAL_FAILURE(submitLogin(dialog, QStringLiteral("reader"), QStringLiteral("wrong")));
-  const std::vector<std::u16string> refusal{u"로그인 실패 하였습니다."};
-  ASSERT_TRUE(testing::waitUntil([&] { return dialog.toast()->lines() == refusal; }));
-  QElapsedTimer shown;
-  shown.start();
-  ASSERT_TRUE(testing::waitUntil([&] { return !dialog.toast()->isVisible(); }));
-  // The polling above sees the text up to a turn late.
-  EXPECT_GE(shown.elapsed(), 2000 - 50);
+  ASSERT_TRUE(dialog.toast());
+  ToastClock clock(*dialog.toast(), {u"로그인 실패 하였습니다."});
+  ASSERT_TRUE(testing::waitUntil([&] { return clock.hidden(); }));
+  // A precise timer may round its start to the millisecond before.
+  EXPECT_GE(clock.shownFor(), 2000 - 2);
 }
 
 TEST_F(LoginTest, ClosingEndsALogInInFlight) {
