@@ -16,13 +16,15 @@
 #include <cstdlib>
 
 #include "catalogue_fixture.h"
-#include "launcher/testing/launcher_fixture.h"
-#include "launcher/testing/running_player.h"
 #include "fetchery/product_listing.h"
 #include "fetchery_skin.h"
+#include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/running_player.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
+#include "testing/closed_port.h"
 #include "testing/state_wait.h"
 #include "ui/interface_font.h"
 #include "ui/widget_png.h"
@@ -164,12 +166,12 @@ TEST_F(Window, ALogInTheStoreNeverAnsweredIsNotToldAsARefusedPassword) {
       {"a store not reached", false, "reader-pass",
        "로그인: 스토어에 연결하지 못하였습니다.\n네트워크 연결을 확인한 뒤 다시 시도해 주세요."},
   };
+  const lumeno::testing::ClosedPort closed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Nothing listens on port 1.
     if (!c.reachable)
       writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                         RegistryValue::string(u"127.0.0.1:1"));
+                         RegistryValue::string(utf8ToUtf16(closed.hostAndPort())));
     std::vector<bool> busyWhenTold;
     std::unique_ptr<CornerPaints> paints;
     PanelHost host{[&](const QString& caption, const QString& text) {
@@ -215,7 +217,8 @@ TEST_F(Window, TheTitleStripTheTabsTheButtonsAndTheIconsComeFromTheSkin) {
     return drawn.copy(corner) == skin.copy(corner.translated(face.topLeft())) &&
            drawn.copy(corner.translated(far)) == skin.copy(corner.translated(face.topLeft() + skinFar));
   };
-  const QList<QAbstractButton*> buttons = window->panel().findChildren<QAbstractButton*>(QStringLiteral("downloadButton"));
+  const QList<QAbstractButton*> buttons =
+      window->panel().findChildren<QAbstractButton*>(QStringLiteral("downloadButton"));
   ASSERT_EQ(buttons.size(), 1);
   QAbstractButton& download = *buttons[0];
   EXPECT_TRUE(cornersOf(download, kSkinButton));
@@ -252,8 +255,7 @@ TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {
   ASSERT_TRUE(waitUntil([&] { return window->panel().logText().contains("겨울 숲"); }));
   screenshot(*window, "download-log");
   ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::Finished; }));
-  EXPECT_EQ(window->panel().logText(),
-            "바람의 노래 완료.\n겨울 숲 완료.\n소리 이야기-1권 완료.\n완료 되었습니다.\n");
+  EXPECT_EQ(window->panel().logText(), "바람의 노래 완료.\n겨울 숲 완료.\n소리 이야기-1권 완료.\n완료 되었습니다.\n");
   // Finished: nothing left to stop, the way back to the list open.
   EXPECT_FALSE(stop->isEnabled());
   EXPECT_TRUE(back->isEnabled());
