@@ -39,7 +39,6 @@ HERE = Path(__file__).resolve().parent
 REPORT_DIR = HERE.parent.parent / "docs" / "epub-tests"
 PAGES_DRAWN = 3
 READER_TIMEOUT = 60
-SECOND_ENTRY_Y = 172  # in the contents list, the middle of its second row
 # Tests whose verdict lies further on than the contents reach: the spreads
 # after the first, each written as ID-onN.png, this many.
 PAGED_ON = {"lay-rendition-flow-pre-pag": 6}
@@ -179,8 +178,12 @@ def contents_in_reader(bin_dir: Path, book: Path, shots: Path, test: str, home: 
                     if driver.wait_for("bookDetails"):
                         driver.send(f"grab bookDetails {shots / (test + '-details.png')}")
                         driver.send("close bookDetails")
-                    # Where the second entry leads, double-clicked as a reader would.
-                    driver.send(f"dclick contents 100 {SECOND_ENTRY_Y}")
+                    # Where the second entry leads: the first row chosen by a
+                    # click at its top (rows are at least this tall in any
+                    # font), the next by the arrow key, then taken with Enter.
+                    driver.send("click contentsList 100 5")
+                    driver.send("key contentsList Down")
+                    driver.send("key contents Return")
                     time.sleep(1)
                     driver.send("close contents")
                     time.sleep(1)

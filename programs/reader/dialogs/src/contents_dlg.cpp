@@ -44,6 +44,7 @@ ContentsListBase::ContentsListBase(QWidget* owner, ReadingDialogHost& host, cons
   close_ = AddButton(292, 14, 16, 16, 138, 335, 336, 336);
   details_ = AddButton(3, 593, 320, 30, 209, 210, 235, 235);
   list_ = new QTreeWidget(this);
+  list_->setObjectName(QStringLiteral("contentsList"));
   list_->setGeometry(3, 117, 318, 473);
   list_->setRootIsDecorated(false);
   list_->setIndentation(0);
