@@ -28,6 +28,7 @@ enum class XmlParseError {
   UnexpectedToken = 8,
   UndefinedEntity = 12,
   NestingTooDeep = 13,
+  Stopped = 14,  // the caller's stop flag turned true
 };
 
 enum class XmlTokenType {
@@ -174,6 +175,10 @@ class XmlParser {
   };
 
   Token nextToken() {
+    if (options_.stop && options_.stop->load(std::memory_order_relaxed)) {
+      fail(XmlParseError::Stopped);
+      return {XmlTokenType::EndOfInput, cursor_, 0};
+    }
     while (isBlank(*cursor_)) ++cursor_;
     const char16_t* start = cursor_;
     switch (*start) {

@@ -2,6 +2,8 @@
 // documents and the manifest rely on, as text -> tree dump tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "tree_dump.h"
 
 namespace lumeno {
@@ -78,6 +80,16 @@ TEST(XmlParser, ContentOptionsKeepTextAsWritten) {
       {both, "<a> &#x41; &amp; <b/> </a>", R"(a{" &#x41; & ",b," "})"},
   };
   for (const OptionCase& c : cases) EXPECT_EQ(parseAndDump(c.xml, c.options), c.dump) << c.xml;
+}
+
+// A reader on a worker gives a long document up by its stop flag: the
+// parse then ends as malformed input does, never with a partial tree.
+TEST(XmlParser, AStopFlagEndsTheParseWithTheEmptyNode) {
+  std::atomic<bool> stop = false;
+  const XmlParseOptions stoppable{.stop = &stop};
+  EXPECT_EQ(parseAndDump("<r><a/><b/></r>", stoppable), "r{a,b}");
+  stop = true;
+  EXPECT_EQ(parseAndDump("<r><a/><b/></r>", stoppable), "EMPTY");
 }
 
 TEST(XmlParser, ForgivenAndFatalStructure) {

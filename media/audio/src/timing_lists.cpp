@@ -43,17 +43,18 @@ std::u16string attributeText(const XmlNode& node, const char16_t* name) {
 std::u16string firstCdata(const XmlNode& node) {
   for (int32_t i = 0; i < node.clearSectionCount(); ++i) {
     XmlClearSectionView section = node.clearSectionAt(i);
-    if (section.openTag && std::u16string_view(section.openTag) == u"<![CDATA[" && section.text)
-      return section.text;
+    if (section.openTag && std::u16string_view(section.openTag) == u"<![CDATA[" && section.text) return section.text;
   }
   return {};
 }
 
 // The root element of a timing file, or the empty node.
-XmlNode parseRoot(const uint8_t* bytes, size_t byteCount, const char16_t* rootName) {
+XmlNode parseRoot(const uint8_t* bytes, size_t byteCount, const char16_t* rootName, const std::atomic<bool>* stop) {
   if (!bytes) return {};
   const std::u16string text = Qorin::decodeToUtf16(bytes, byteCount, Qorin::TextKind::Xhtml).text;
-  XmlNode root = XmlNode::parse(text.c_str(), rootName);
+  XmlParseOptions options;
+  options.stop = stop;
+  XmlNode root = XmlNode::parse(text.c_str(), rootName, options);
   const char16_t* name = root.name();
   if (!name || std::u16string_view(name) != rootName) return {};
   return root;
@@ -126,12 +127,12 @@ std::u16string FormatTimeMs(int ms) {
   return u16format(minutes > 99 ? u"%03d:%02d.%02d" : u"%02d:%02d.%02d", minutes, seconds, hundredths);
 }
 
-void ParseImageXml(const uint8_t* bytes, size_t byteCount, CImg& list) {
-  list.assign(readItems<CImgItem>(parseRoot(bytes, byteCount, u"image"), readImageItem));
+void ParseImageXml(const uint8_t* bytes, size_t byteCount, CImg& list, const std::atomic<bool>* stop) {
+  list.assign(readItems<CImgItem>(parseRoot(bytes, byteCount, u"image", stop), readImageItem));
 }
 
-void ParseSubtitleXml(const uint8_t* bytes, size_t byteCount, CSubtitle& list) {
-  list.assign(readItems<CSubtitleItem>(parseRoot(bytes, byteCount, u"subtitle"), readSubtitleItem));
+void ParseSubtitleXml(const uint8_t* bytes, size_t byteCount, CSubtitle& list, const std::atomic<bool>* stop) {
+  list.assign(readItems<CSubtitleItem>(parseRoot(bytes, byteCount, u"subtitle", stop), readSubtitleItem));
 }
 
 bool SyncImage(const CImg& list, int position, ImageSyncState& state) {

@@ -119,7 +119,8 @@ bool CWendlePlayer::OpenAudio() {
   // The bytes stay the package's; the decoder reads them until Close.
   decoder_ = FFmpeg_create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   if (!decoder_) return false;
-  audioOpen_ = FFmpeg_findFormat(decoder_) == 1 && FFmpeg_setResample(decoder_, kSampleRate, kBitsPerSample, kChannels) == 1;
+  audioOpen_ =
+      FFmpeg_findFormat(decoder_) == 1 && FFmpeg_setResample(decoder_, kSampleRate, kBitsPerSample, kChannels) == 1;
   if (!audioOpen_) {
     FFmpeg_free(&decoder_);
     return false;
@@ -136,7 +137,7 @@ const CImg& CWendlePlayer::GetImageList() {
   if (!imageListLoaded_) {
     imageListLoaded_ = true;
     if (auto bytes = readTimingFile(u"aud/image.xml"))
-      ParseImageXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), imageList_);
+      ParseImageXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), imageList_, &listsStop_);
   }
   return imageList_;
 }
@@ -145,15 +146,17 @@ const CSubtitle& CWendlePlayer::GetSubtitleList() {
   if (!subtitleListLoaded_) {
     subtitleListLoaded_ = true;
     if (auto bytes = readTimingFile(u"aud/subtitle.xml"))
-      ParseSubtitleXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), subtitleList_);
+      ParseSubtitleXml(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), subtitleList_, &listsStop_);
   }
   return subtitleList_;
 }
 
 std::optional<std::string_view> CWendlePlayer::readTimingFile(const std::u16string& name) {
   std::lock_guard lock(packageMutex_);
+  if (listsStop_) return std::nullopt;
   const std::optional<uint64_t> size = bookpackage::entrySize(package_.get(), name);
   if (size && *size > kTimingFileLimit) {
+    timingFileRefused_ = true;
     errorCode_ = kErrorTimingFileTooLarge;
     return std::nullopt;
   }

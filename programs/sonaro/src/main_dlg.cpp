@@ -248,7 +248,12 @@ void CMainDlg::layoutControls() {
 }
 
 void CMainDlg::closeEngine() {
-  if (listsLoading_.valid()) listsLoading_.wait();
+  if (listsLoading_.valid()) {
+    // A list near its size limit takes seconds to read: given up, the
+    // reading ends at its next step and the window closes at once.
+    engine_->StopReadingLists();
+    listsLoading_.wait();
+  }
   listsLoading_ = {};
   imageList_ = nullptr;
   subtitleList_ = nullptr;
@@ -310,8 +315,7 @@ void CMainDlg::takeLists() {
     if (audio::SyncImage(*imageList_, position, imageState_)) showPicture();
     if (audio::SyncSubtitle(*subtitleList_, position, subtitleState_)) subtitleText_->SetText(subtitleState_.shownText);
   }
-  if (engine_->GetErrorCode() == audio::kErrorTimingFileTooLarge)
-    host_.showMessage(QStringLiteral("경고"), kTimingFileTooLarge);
+  if (engine_->TimingFileRefused()) host_.showMessage(QStringLiteral("경고"), kTimingFileTooLarge);
 }
 
 bool CMainDlg::openDevice(bool asked) {

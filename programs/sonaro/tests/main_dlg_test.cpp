@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <atomic>
@@ -409,18 +410,52 @@ TEST_F(PlayerWindow, KeysAndAnotherProgramsCloseEndIt) {
   EXPECT_FALSE(window->engine());
 }
 
-TEST_F(PlayerWindow, ATimingFileOverItsLimitIsToldAndTheSoundStillPlays) {
+// The warning and a missing sound device are two facts: the device's
+// failure neither hides the warning nor is hidden by it.
+TEST_F(PlayerWindow, ATimingFileOverItsLimitIsToldWithOrWithoutASoundDevice) {
   const auto book = fixture.books() / "10000099201.baud";
   const std::string subtitles = "<subtitle>" + std::string(audio::kTimingFileLimit, ' ') + "</subtitle>";
   ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep()),
                                             {{"aud/subtitle.xml", subtitles}}));
-  auto window = open(fromNativePath(book));
-  ASSERT_TRUE(window->engine());
-  ASSERT_EQ(recorded.messages.size(), 1u);
-  EXPECT_EQ(recorded.messages[0].first, QStringLiteral("경고"));
-  EXPECT_TRUE(recorded.messages[0].second.contains(QStringLiteral("32MB")))
-      << recorded.messages[0].second.toStdString();
-  EXPECT_TRUE(window->playButton()->GetState());
+  for (const bool device : {true, false}) {
+    SCOPED_TRACE(device ? "with a sound device" : "without one");
+    recorded.messages.clear();
+    runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fromNativePath(book) + u"\"");
+    PlayerHost host = recorded.host();
+    if (!device) host.makeSink = [] { return audio::makeAlsaPcmSink("lumeno_no_such_device"); };
+    CMainDlg window(*runEnv, host);
+    ASSERT_TRUE(window.OnInitDialog());
+    ASSERT_TRUE(fixture.pumpUntil([&] { return !window.listsLoading(); }));
+    ASSERT_EQ(recorded.messages.size(), 1u);
+    EXPECT_EQ(recorded.messages[0].first, QStringLiteral("경고"));
+    EXPECT_TRUE(recorded.messages[0].second.contains(QStringLiteral("32MB")))
+        << recorded.messages[0].second.toStdString();
+    EXPECT_EQ(window.playButton()->GetState(), device) << "the sound plays where it can";
+    EXPECT_EQ(window.soundNotice()->shownCount(), device ? 0 : 1);
+    if (!device) EXPECT_TRUE(window.soundNotice()->text().contains(QStringLiteral("사운드")));
+  }
+}
+
+// A list just under its limit takes seconds to read; the window closed
+// meanwhile does not wait for it.
+TEST_F(PlayerWindow, ClosingWhileALongListIsReadEndsAtOnce) {
+  const auto book = fixture.books() / "10000099301.baud";
+  const std::string item = R"(<item start="00:00.00" end="00:01.00"><![CDATA[a line]]></item>)";
+  std::string subtitles = "<subtitle>";
+  while (subtitles.size() + item.size() + 16 < audio::kTimingFileLimit) subtitles += item;
+  subtitles += "</subtitle>";
+  ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep()),
+                                            {{"aud/subtitle.xml", subtitles}}));
+  runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fromNativePath(book) + u"\"");
+  auto window = std::make_unique<CMainDlg>(*runEnv, recorded.host());
+  ASSERT_TRUE(window->OnInitDialog()) << (recorded.messages.empty() ? "" : recorded.messages[0].second.toStdString());
+  ASSERT_TRUE(window->listsLoading());
+  QElapsedTimer closing;
+  closing.start();
+  window->EndDialog(kExitCancel);
+  window.reset();
+  EXPECT_LT(closing.elapsed(), 1000) << "closing took " << closing.elapsed() << " ms";
+  EXPECT_TRUE(recorded.messages.empty());
 }
 
 TEST_F(PlayerWindow, SubtitlesAskedForInABookWithoutThemAreRefused) {

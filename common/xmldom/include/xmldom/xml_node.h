@@ -10,6 +10,7 @@
 // One tree is used by one thread at a time; reference counts are plain.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace lumeno {
@@ -55,6 +56,9 @@ struct XmlParseOptions {
   bool predefinedEntitiesOnly = false;
   // What happens to elements nested deeper than 1000 levels.
   XmlDeepElements deep = XmlDeepElements::Refuse;
+  // When set and it turns true, the parse ends as malformed input does: a
+  // long document read on a worker is given up without waiting for its end.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // A value handle of one element.  The handle with no record is the empty

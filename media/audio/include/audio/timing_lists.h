@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -115,9 +116,10 @@ inline constexpr uint64_t kTimingFileLimit = 32u << 20;
 
 // Fill the lists from a timing file's bytes (UTF-8, the system code page or
 // UTF-16 with a byte-order mark).  A file that does not parse, or whose root
-// is not `image` (`subtitle`), leaves the list empty.
-void ParseImageXml(const uint8_t* bytes, size_t byteCount, CImg& list);
-void ParseSubtitleXml(const uint8_t* bytes, size_t byteCount, CSubtitle& list);
+// is not `image` (`subtitle`), leaves the list empty; so does `stop` (may be
+// null) turning true while the file is read.
+void ParseImageXml(const uint8_t* bytes, size_t byteCount, CImg& list, const std::atomic<bool>* stop = nullptr);
+void ParseSubtitleXml(const uint8_t* bytes, size_t byteCount, CSubtitle& list, const std::atomic<bool>* stop = nullptr);
 
 // The window's picture state.  An empty href means the cover is shown.
 struct ImageSyncState {

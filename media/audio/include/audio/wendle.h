@@ -122,6 +122,14 @@ class CWendle {
   virtual void SetVolume(uint32_t volume) = 0;
   virtual void Close() = 0;
   virtual void Reserved2() {}
+  // Makes a reading of the lists on another thread give up at once (the
+  // lists it had not finished stay empty), so that a window closing meanwhile
+  // need not wait for a long list.
+  virtual void StopReadingLists() {}
+  // Whether a timing file was refused for its size: its own fact, which a
+  // later error (a missing sound device) does not hide as it does the error
+  // code.
+  virtual bool TimingFileRefused() const { return false; }
 
   const std::u16string& fullPath() const { return fullPath_; }
   const std::u16string& folder() const { return folder_; }
@@ -179,6 +187,8 @@ class CWendlePlayer final : public CWendle {
   uint32_t GetVolume() const override { return playback_.getVolume(); }
   void SetVolume(uint32_t volume) override { playback_.setVolume(volume); }
   void Close() override;
+  void StopReadingLists() override { listsStop_ = true; }
+  bool TimingFileRefused() const override { return timingFileRefused_; }
 
   const std::u16string& companionPath() const { return companionPath_; }
   int state() const { return playback_.state(); }
@@ -196,6 +206,8 @@ class CWendlePlayer final : public CWendle {
   // Held by every read of the package once it is open.
   mutable std::mutex packageMutex_;
   std::atomic<int> errorCode_ = 0;
+  std::atomic<bool> listsStop_ = false;
+  std::atomic<bool> timingFileRefused_ = false;
   bool canOpen_ = false;
   FFmpegDecoder* decoder_ = nullptr;
   bool audioOpen_ = false;
