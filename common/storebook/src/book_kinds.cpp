@@ -170,6 +170,15 @@ std::u16string SavedFileLetter(std::u16string_view path) {
   return row && row->savedExtension == kind->extension ? std::u16string(1, kind->letter) : std::u16string();
 }
 
+std::u16string DownloadedFileLetter(std::u16string_view path) {
+  const std::u16string_view name = lastPathSegment(path);
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  for (const StoreLetter& row : kStoreLetters)
+    if (!row.savedExtension.empty() && name.substr(dot + 1) == row.savedExtension) return std::u16string(1, row.letter);
+  return {};
+}
+
 bool IsAudioBookLetter(std::u16string_view fileType) {
   const StoreLetter* row = storeLetter(fileType);
   const BookKind* kind = row ? kindOfExtension(row->savedExtension) : nullptr;

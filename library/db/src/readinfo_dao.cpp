@@ -290,6 +290,25 @@ bool ReadInfoDAO::updatePosition(ReadInfoDTO* record) {
   });
 }
 
+bool ReadInfoDAO::setDownloadIds(std::span<const ReadInfoBookFile> files) {
+  if (files.empty()) return true;
+  return run([&](SQLiteDatabase& db) {
+    return inOneTransaction(
+        db,
+        u"update readinfo set download_id = ? where download_id <> ? and book_num = ? and split_num = ? and "
+        u"file_type = ?",
+        files, [](SQLiteStatement& statement, const ReadInfoBookFile& file) {
+          Binder(statement)
+              .integer(file.downloadId)
+              .integer(file.downloadId)
+              .text(file.bookNum)
+              .text(file.splitNum)
+              .text(file.fileType);
+          return statement.execute();
+        });
+  });
+}
+
 bool ReadInfoDAO::markDeleted(ReadInfoDTO* record) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
@@ -397,6 +416,18 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFile(std::u16string_view bookNu
   return run([&](SQLiteDatabase& db) {
     return selectRows(db, kBookFileRows + kListOrder,
                       [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
+  });
+}
+
+std::vector<ReadInfoBookFile> ReadInfoDAO::selectBookFiles() {
+  return run([&](SQLiteDatabase& db) {
+    std::vector<ReadInfoBookFile> files;
+    SQLiteResultSet& rows =
+        *db.compileStatement(u"select distinct book_num, split_num, file_type from readinfo")->query();
+    for (bool more = rows.moveToFirst(); more; more = rows.moveToNext())
+      files.push_back({rows.getString(0), rows.getString(1), rows.getString(2)});
+    rows.close();
+    return files;
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "db/library_files.h"
 #include "db/vantiro_registry.h"
+#include "storebook/book_file_name.h"
 
 namespace {
 
@@ -39,8 +40,28 @@ Shelvane::Shelvane() {
   // The library's list was lost with its file, but its books are still on
   // disk: the shelf's next start imports them again, as at a first start,
   // whichever program found the damage.
-  if (!download_->damagedFileSetAside().empty() || download_->wasFoundEmpty())
+  if (!download_->damagedFileSetAside().empty() || download_->wasFoundEmpty()) {
     VantiroRegistry::create()->setMigrated(false);
+    // The notes' download ids named rows of the lost list; until the import
+    // brings their books back they name none, so no row the new list
+    // numbers the same is taken for theirs.
+    pointReadInfoAtTheirBooks();
+  }
+}
+
+FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view number, std::u16string_view splitNum,
+                                                           std::u16string_view fileType) {
+  return lumeno::isSerialNumber(number) ? download_->selectDownloadBySerialNum(number, splitNum, fileType)
+                                        : download_->selectDownloadByBookNum(number, splitNum, fileType);
+}
+
+bool Shelvane::pointReadInfoAtTheirBooks() {
+  std::vector<ReadInfoBookFile> files = readInfo_->selectBookFiles();
+  for (ReadInfoBookFile& file : files) {
+    const auto download = selectDownloadOfBookFile(file.bookNum, file.splitNum, file.fileType);
+    file.downloadId = download ? download->getId() : 0;
+  }
+  return readInfo_->setDownloadIds(files);
 }
 
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {

@@ -28,9 +28,7 @@ bool hasBookExtension(std::u16string_view name) {
 
 // A file the shelf saved: under its letter's own extension, in the lower
 // case the shelf writes.
-bool isSavedBookFile(std::u16string_view name) {
-  return lumeno::bookKindOfPathExactly(name) && !lumeno::SavedFileLetter(name).empty();
-}
+bool isSavedBookFile(std::u16string_view name) { return !lumeno::DownloadedFileLetter(name).empty(); }
 
 // The folder's path without a trailing separator, as paths joined below it
 // name their parent.
@@ -45,7 +43,6 @@ std::u16string fileTitle(std::u16string_view path) {
   const size_t dot = name.rfind(u'.');
   return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
 }
-
 
 std::u16string metaText(BookPackage* package, const char16_t* key) {
   char16_t* value = BookPackage_getMeta(package, key);
@@ -64,10 +61,12 @@ struct BookFolderImport::Package {
   Package& operator=(const Package&) = delete;
 
   // The order row of the file at `path`: numbers from its title, metadata
-  // from the package.
+  // from the package.  A file that is no package (an image book's
+  // description) has its title for a name.
   FW::RefPtr<OrderDTO> row(const std::u16string& path) const {
     auto order = OrderDTO::create();
-    const lumeno::BookFileName name = lumeno::parseBookFileName(path, lumeno::NameReading::OldFolderImport);
+    lumeno::BookFileName name = lumeno::parseBookFileName(path, lumeno::NameReading::OldFolderImport);
+    if (name.letter.empty()) name.letter = lumeno::DownloadedFileLetter(path);
     if (name.isSerial()) {
       order->setSerialNum(name.number);
       order->setSerialCount(name.volume);
@@ -77,14 +76,18 @@ struct BookFolderImport::Package {
     }
     order->setSplitNum(name.volume);
     order->setFileType(name.letter);
+    order->setLocalFile(path);
+    std::filesystem::file_time_type written;
+    if (getFileTimes(path, written)) order->setFileTime(fileTimeToTime64(written));
+    if (!handle) {
+      order->setTitle(fileTitle(path));
+      return order;
+    }
     order->setTitle(metaText(handle, u"title"));
     order->setAuthor(metaText(handle, u"author"));
     order->setPublisher(metaText(handle, u"publisher"));
     order->setSplitName(metaText(handle, u"split_name"));
     order->setAdult(lumeno::equalsIgnoreCase(metaText(handle, u"adult"), u"Y"));
-    order->setLocalFile(path);
-    std::filesystem::file_time_type written;
-    if (getFileTimes(path, written)) order->setFileTime(fileTimeToTime64(written));
     char16_t* owner = BookPackage_getOwnerMemberNumber(handle);
     order->setUserNum(owner ? owner : u"");
     BookPackage_freeText(&owner);
@@ -119,8 +122,11 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
     if (outcome == Outcome::GoOn) outcome = importList(*list);
     list->clear();
   }
+  // The books came back under new numbers: their notes follow them.
+  shelf_->getLibrary()->pointReadInfoAtTheirBooks();
   result.handled = handled_;
   result.completed = outcome == Outcome::GoOn && storeAnswers_;
+  result.writeFailed = outcome == Outcome::WriteFailed;
   if (result.completed && regroup_) shelf_->getRegistry()->setUngroupedImport(false);
   return result;
 }
@@ -181,6 +187,10 @@ void BookFolderImport::listDownloads() {
 }
 
 // Also when the setting names one of the old folders in another spelling.
+bool BookFolderImport::canImport(const Package& package, const std::u16string& path) const {
+  return package.handle || lumeno::parentPath(path) == downloadFolder_;
+}
+
 bool BookFolderImport::isDownloadFolder(const std::u16string& folder) const {
   std::error_code error;
   return fs::equivalent(lumeno::toNativePath(folder), lumeno::toNativePath(downloadFolder_), error);
@@ -303,7 +313,7 @@ BookFolderImport::Outcome BookFolderImport::importList(std::deque<std::u16string
     const std::u16string path = list.front();
     list.pop_front();
     const Package package(path);
-    if (!package.handle) continue;
+    if (!canImport(package, path)) continue;
     auto row = package.row(path);
     const bool serial = row->getKind() == OrderDTO::kSerialEntry;
     const std::u16string& number = serial ? row->getSerialNum() : row->getBookNum();
@@ -394,7 +404,7 @@ BookFolderImport::Outcome BookFolderImport::importSeriesGroup(const std::u16stri
     list.erase(match);
     const bool goOn = step(fileTitle(volumePath));
     const Package volume(volumePath);
-    if (volume.handle) {
+    if (canImport(volume, volumePath)) {
       auto row = volume.row(volumePath);
       row->setSeriesNum(seriesNum);
       row->setKind(OrderDTO::kSeriesEntry);

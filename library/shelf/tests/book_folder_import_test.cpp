@@ -20,6 +20,7 @@
 #include "shelf/store_login.h"
 #include "shelf_store.h"
 #include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
 
 namespace shelf {
 namespace {
@@ -197,8 +198,9 @@ bool isIn(Place place, const BookFile& book) { return place == Place::Both || bo
 // The library's entry of a book file (its book, serial or series entry),
 // found by what its name says.
 FW::RefPtr<BookDTO> entryOfFile(Shelvane& library, const fs::path& file) {
-  const lumeno::BookFileName name =
+  lumeno::BookFileName name =
       lumeno::parseBookFileName(lumeno::fromNativePath(file), lumeno::NameReading::OldFolderImport);
+  if (name.letter.empty()) name.letter = lumeno::DownloadedFileLetter(lumeno::fromNativePath(file));
   if (name.isSerial()) return FW::RefPtr<BookDTO>(library.selectSerialByFile(name.number, name.volume, name.letter));
   if (auto book = library.selectBookByBookFile(name.number, name.volume, name.letter)) return book;
   return FW::RefPtr<BookDTO>(library.selectSeriesByFile(name.number, name.volume, name.letter));
@@ -323,6 +325,37 @@ TEST_F(LibraryRebuildTest, ADamagedLibraryListIsKeptAsideAndRebuiltFromEveryBook
       EXPECT_TRUE(BookFolderImport(shelf).run().completed);
       expectEveryFileInTheLibrary(place, library);
     }
+  }
+}
+
+// Every kind of file the shelf downloads from the store comes back into a
+// lost list, with the store answering or not: the image book's description
+// (no package) and the picture pack (".zip") among them.
+TEST_F(LibraryRebuildTest, EveryFileTheShelfDownloadedComesBack) {
+  const char* const downloaded[] = {"10000000101.qzb",  "10000000201.bbi",  "10000000301.epb",
+                                    "10000000401.kpub", "10000000501.bpub", "10000000601.bpdf",
+                                    "10000000701.zip",  "10000000801.baud", "se0001001.qzb"};
+  const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  for (const bool storeAnswers : {true, false}) {
+    SCOPED_TRACE(storeAnswers ? "the store answers" : "without the store");
+    fs::remove_all(library_files::libraryFolder());
+    fs::remove_all(books());
+    if (!storeAnswers) store_.simulator().setFault("status_500", "shelf.series_val");
+    const fs::path folder = lumeno::toNativePath(VantiroShelf::create(false)->getRegistry()->getBookFolder());
+    fs::create_directories(folder);
+    for (const char* name : downloaded) fs::copy_file(store_.simulator().fixtures() / "books" / name, folder / name);
+    lumeno::testing::writeFile(list, "garbage");
+
+    auto shelf = VantiroShelf::create(false);
+    Shelvane& library = *shelf->getLibrary();
+    EXPECT_EQ(BookFolderImport(shelf).run().completed, storeAnswers);
+    for (const char* name : downloaded) {
+      SCOPED_TRACE(name);
+      const auto entry = entryOfFile(library, folder / name);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(shelfNameOf(library, entry), kDefaultBookshelfName);
+    }
+    store_.simulator().clearFaults();
   }
 }
 

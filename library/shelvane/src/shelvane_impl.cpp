@@ -278,8 +278,7 @@ bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view 
 
 FW::RefPtr<DownloadDTO> Shelvane_impl::findDownload(std::u16string_view number, std::u16string_view splitNum,
                                                     std::u16string_view fileType) {
-  return lumeno::isSerialNumber(number) ? library_->selectDownloadBySerialNum(number, splitNum, fileType)
-                                        : library_->selectDownloadByBookNum(number, splitNum, fileType);
+  return library_->selectDownloadOfBookFile(number, splitNum, fileType);
 }
 
 bool Shelvane_impl::findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum,

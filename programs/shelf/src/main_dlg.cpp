@@ -28,7 +28,6 @@
 #include "toast.h"
 #include "ui/qt_text.h"
 #include "ui/strip_button.h"
-#include "ui/unattended.h"
 #include "ui/window_message_relay.h"
 #include "ui/window_tasks.h"
 #include "window_frame.h"
@@ -84,12 +83,7 @@ void CMainDlg::reportDamagedLibrary() {
   const QString title = QStringLiteral("내서재 복구");
   const QString message = QStringLiteral("내서재 파일이 손상되어 다른 이름으로 보관했습니다.") + names +
                           QStringLiteral("\n책 폴더의 책 파일로 내서재를 다시 만듭니다.");
-  if (ui::ReportWhenUnattended(title, message)) return;
-  CPopupDlg popup(this);
-  popup.setTitle(title);
-  popup.setMessage(message);
-  popup.setSingleButton(true);
-  popup.exec();
+  ShowNotice(this, title, message);
 }
 
 bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
@@ -320,9 +314,8 @@ void CMainDlg::switchView(int view, int /*listIndex*/) {
     content_->setCurrentWidget(libraryView_);
   } else {
     if (!orderView_) {
-      orderView_ = new CSub2Dlg(content_, shelf_, [this](const DTOList<BookDTO>& records) {
-        switchView(kLibraryView, 1, records);
-      });
+      orderView_ = new CSub2Dlg(content_, shelf_,
+                                [this](const DTOList<BookDTO>& records) { switchView(kLibraryView, 1, records); });
       orderView_->setObjectName(QStringLiteral("orderView"));
       content_->addWidget(orderView_);
       orderView_->selectTab(0);

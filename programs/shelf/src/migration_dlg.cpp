@@ -1,11 +1,21 @@
 // The migration dialog; see migration_dlg.h.
 #include "migration_dlg.h"
 
+#include "popup_dlg.h"
 #include "shelf/book_folder_import.h"
 #include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
 namespace lumeno::shelfapp {
+
+namespace {
+
+// The books already written stay; the rest come in at the next start.
+const QString kWriteFailedNotice = QStringLiteral(
+    "내서재 파일에 쓰지 못해 책을 모두 불러오지 못했습니다.\n"
+    "디스크 공간을 확보한 뒤 내서재를 다시 시작하면 나머지 책을 불러옵니다.");
+
+}  // namespace
 
 // Dialog units of the resource at "MS Shell Dlg" 9 are about 1.75 pixels
 // across and 1.875 down; the sizes below are the resource's in pixels.
@@ -45,9 +55,8 @@ void CMigrationDlg::startImport() {
     const shelf::BookFolderImport::Result result =
         import.run([this](int32_t total, int32_t handled, std::u16string_view title) {
           if (cancelled_) return false;
-          ui::RunOnWindowThread(this, [this, total, handled, name = ui::ToQString(title)] {
-            onImportProgress(total, handled, name);
-          });
+          ui::RunOnWindowThread(
+              this, [this, total, handled, name = ui::ToQString(title)] { onImportProgress(total, handled, name); });
           return true;
         });
     // Only an import that ran to its end records the migration: a cancelled
@@ -55,6 +64,11 @@ void CMigrationDlg::startImport() {
     if (!cancelled_ && result.completed) {
       shelf->getRegistry()->setMigrated(true);
       ui::RunOnWindowThread(this, [this] { finish(1); });
+    } else if (!cancelled_ && result.writeFailed) {
+      ui::RunOnWindowThread(this, [this] {
+        ShowNotice(this, QStringLiteral("책 파일 정보 불러오기"), kWriteFailedNotice);
+        finish(2);
+      });
     } else if (!cancelled_) {
       ui::RunOnWindowThread(this, [this] { finish(2); });
     }

@@ -8,6 +8,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
 #include "ui/strip_button.h"
+#include "ui/unattended.h"
 
 namespace lumeno::shelfapp {
 
@@ -59,6 +60,15 @@ void CPopupDlg::paintClient(QPainter& painter) {
   painter.setFont(ShelfFont(13, false));
   painter.setPen(QColor(60, 60, 60));
   painter.drawText(messageRect(), Qt::AlignHCenter | Qt::AlignTop, message_);
+}
+
+void ShowNotice(QWidget* owner, const QString& title, const QString& message) {
+  if (ui::ReportWhenUnattended(title, message)) return;
+  CPopupDlg popup(owner);
+  popup.setTitle(title);
+  popup.setMessage(message);
+  popup.setSingleButton(true);
+  popup.exec();
 }
 
 }  // namespace lumeno::shelfapp

@@ -18,6 +18,7 @@ class CPopupDlg : public FramedDialog {
   explicit CPopupDlg(QWidget* owner);
   void setTitle(const QString& title) { setFrameTitle(title); }
   void setMessage(const QString& message);
+  const QString& message() const { return message_; }
   void setSingleButton(bool single);
   ui::StripButton* okButton() const { return okButton_; }
   ui::StripButton* cancelButton() const { return cancelButton_; }
@@ -37,5 +38,9 @@ class CPopupDlg : public FramedDialog {
   ui::StripButton* okButton_;
   ui::StripButton* cancelButton_;
 };
+
+// A notice with one button over `owner`, or in an unattended run the line
+// "title: message" on the standard error.
+void ShowNotice(QWidget* owner, const QString& title, const QString& message);
 
 }  // namespace lumeno::shelfapp

@@ -18,6 +18,7 @@
 #include "platform/known_folders.h"
 #include "popup_dlg.h"
 #include "shelf_fixture.h"
+#include "testing/full_disk.h"
 #include "testing/scoped_environment.h"
 
 namespace lumeno::shelfapp {
@@ -99,6 +100,28 @@ TEST_F(MigrationTest, ACancelledRunIsOfferedAgainAndImportsEverythingOnce) {
   const auto partial = libraryTitles(*shelf_);
   EXPECT_LT(partial.size(), kAllTitles.size());
   ASSERT_TRUE(surroundings_.simulator().clearFaults());
+  EXPECT_EQ(runMigration(0), 1);
+  EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
+  EXPECT_EQ(libraryTitles(*shelf_), kAllTitles);
+}
+
+// A disk too full for the library's writes stops the import with a notice
+// that says what to do; once there is room again the next start brings
+// every book in.
+TEST_F(MigrationTest, AFullDiskStopsTheImportAloudAndTheNextRunBringsEveryBook) {
+  auto notice = std::make_shared<QString>();
+  testing::whenShown<CPopupDlg>([](CPopupDlg&) { return true; },
+                                [notice](CPopupDlg& popup) {
+                                  *notice = popup.message();
+                                  popup.done(1);
+                                });
+  {
+    lumeno::testing::FullDisk full;
+    EXPECT_EQ(runMigration(0), 2);
+  }
+  EXPECT_TRUE(notice->contains(QStringLiteral("디스크 공간을 확보한 뒤 내서재를 다시 시작하면")))
+      << notice->toStdString();
+  EXPECT_FALSE(VantiroRegistry::create()->isMigrated());
   EXPECT_EQ(runMigration(0), 1);
   EXPECT_TRUE(VantiroRegistry::create()->isMigrated());
   EXPECT_EQ(libraryTitles(*shelf_), kAllTitles);

@@ -162,6 +162,10 @@ std::u16string StoreFileExtension(std::u16string_view fileType);
 // The letter of a file saved under its letter's own extension (any case);
 // empty for any other (".qzp" among them).
 std::u16string SavedFileLetter(std::u16string_view path);
+// The letter of a file the shelf downloaded: its extension is, exactly, the
+// one the shelf saves that letter's files under (".zip" for "C" too, which
+// no reader opens); empty for any other.
+std::u16string DownloadedFileLetter(std::u16string_view path);
 // True for a store file type (exact letter) whose file is an audio book.
 bool IsAudioBookLetter(std::u16string_view fileType);
 

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dto_list.h"
 #include "db/note_list.h"
@@ -103,6 +104,14 @@ class ReadInfoDTO : public FW::RefCounted<ReadInfoDTO> {
   std::u16string memo_;
 };
 
+// A book file the rows name, and the download row its rows are to point at.
+struct ReadInfoBookFile {
+  std::u16string bookNum;
+  std::u16string splitNum;
+  std::u16string fileType;
+  int32_t downloadId = 0;
+};
+
 class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadInfoDAO> {
  public:
   static constexpr int kVersion = 2;
@@ -135,6 +144,9 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // of the position row, chosen by download id when it is not 0, else by the
   // record's id when its book_num is empty, else by the book file.
   bool updatePosition(ReadInfoDTO* record);
+  // Every row of each book file points at the file's download id (0: the
+  // library has no row of that file).  One transaction.
+  bool setDownloadIds(std::span<const ReadInfoBookFile> files);
   // Writes the record's deleted_yn.
   bool markDeleted(ReadInfoDTO* record);
   // Writes the record's uploaded_yn, upload_id and old_type.
@@ -156,6 +168,8 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   DTOListPtr<ReadInfoDTO> selectByDownloadId(int32_t downloadId);
   DTOListPtr<ReadInfoDTO> selectByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                            std::u16string_view fileType);
+  // Every book file the rows name, marked deleted or not (download id 0).
+  std::vector<ReadInfoBookFile> selectBookFiles();
   // The row of that id, live or marked deleted.
   FW::RefPtr<ReadInfoDTO> selectReadInfo(int32_t id);
   // Every row of the book file, those marked deleted included.

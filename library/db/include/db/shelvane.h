@@ -128,6 +128,10 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                     std::u16string_view fileType) {
     return download_->selectDownloadBySerialNum(serialNum, splitNum, fileType);
   }
+  // The download row of a book file as the notes name it: by its serial
+  // number or its book number.
+  FW::RefPtr<DownloadDTO> selectDownloadOfBookFile(std::u16string_view number, std::u16string_view splitNum,
+                                                   std::u16string_view fileType);
   FW::RefPtr<DownloadDTO> selectDownloadByFileName(std::u16string_view path) {
     return download_->selectDownloadByFileName(path);
   }
@@ -239,6 +243,11 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   void deleteSeriesList(const DTOList<SeriesDTO>& entries);
 
   // Reading notes.
+  // Points every note at the download row of its own book file, or at none
+  // (0) while the library has no row of that file: a library list made
+  // again numbers its rows anew, and a note must never name another
+  // book's row.  One transaction of readinfo.db.
+  bool pointReadInfoAtTheirBooks();
   bool insertReadInfo(ReadInfoDTO* record) { return readInfo_->insertReadInfo(record); }
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->insertReadInfoList(records); }
   bool deleteReadInfo(int32_t id) { return readInfo_->deleteReadInfo(id); }

@@ -6,8 +6,9 @@
 // as the store's lists put them; every old folder that holds book files
 // becomes a bookshelf named after it.  Every file is read through its book
 // package for title, author, publisher, adult flag, volume name and owner,
-// turned into an order row named by its file's numbers and merged; its
-// cover is queued.  The migration dialog runs it at a first start and at
+// turned into an order row named by its file's numbers and merged (a file
+// the shelf downloaded that is no package, an image book's description, by
+// its name alone); its cover is queued.  The migration dialog runs it at a first start and at
 // the start after a damaged library list was kept aside, on a worker
 // thread, so the library is rebuilt from every folder whose books it holds.
 //
@@ -45,6 +46,9 @@ class BookFolderImport {
     int32_t total = 0;       // book files listed
     int32_t handled = 0;     // progress steps made
     bool completed = false;  // every file handled: not stopped, the store always answered
+    // The library could not be written (a full disk): the run stopped at
+    // that file, and the next run brings in the rest.
+    bool writeFailed = false;
   };
 
   explicit BookFolderImport(FW::RefPtr<VantiroShelf> shelf);
@@ -65,6 +69,9 @@ class BookFolderImport {
   void prepareFolders();
   void listDownloads();
   bool isDownloadFolder(const std::u16string& folder) const;
+  // A package, or a file the shelf downloaded (an image book's description
+  // is no package, and its name says what the library needs).
+  bool canImport(const Package& package, const std::u16string& path) const;
   void scanFolder(const std::u16string& folder, std::deque<std::u16string>& list);
   int32_t listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list);
   // Notes that the folder holds book files; its bookshelf is made when the
