@@ -2,6 +2,7 @@
 // books themselves are made in testing/samplebooks):
 //   make-sample-epub OUT.epub
 //   make-sample-epub --large CHAPTERS PARAGRAPHS OUT.epub
+//   make-sample-epub --novel CHAPTERS OUT.epub
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,8 +24,18 @@ int main(int argc, char** argv) {
     }
     bytes = lumeno::samples::makeLargeEpub(chapters, paragraphs);
     out = argv[4];
+  } else if (argc == 4 && std::string(argv[1]) == "--novel") {
+    int chapters = std::atoi(argv[2]);
+    if (chapters < 1 || chapters > 10000) {
+      std::fprintf(stderr, "make-sample-epub: chapters 1..10000\n");
+      return 2;
+    }
+    bytes = lumeno::samples::makeNovelEpub(chapters);
+    out = argv[3];
   } else {
-    std::fprintf(stderr, "usage: make-sample-epub OUT.epub | make-sample-epub --large CHAPTERS PARAGRAPHS OUT.epub\n");
+    std::fprintf(stderr,
+                 "usage: make-sample-epub OUT.epub | make-sample-epub --large CHAPTERS PARAGRAPHS OUT.epub | "
+                 "make-sample-epub --novel CHAPTERS OUT.epub\n");
     return 2;
   }
   if (bytes.empty()) {

@@ -49,5 +49,38 @@ TEST(SampleEpub, LargeBookHasTheRequestedChapters) {
   EXPECT_NE(entries[u"OEBPS/chapter4.xhtml"].find("<p>"), std::string::npos);
 }
 
+// Every spine item of the novel parses as XML, and every note reference
+// has its endnote, which links back to that chapter.
+TEST(SampleEpub, NovelIsWellFormedAndItsNotesMeet) {
+  auto entries = unzip(makeNovelEpub(40));
+  std::u16string opf = utf8ToUtf16(entries[u"epub/content.opf"]);
+  XmlNode manifest = XmlNode::parse(opf.c_str(), u"package").findChild(u"manifest");
+  ASSERT_FALSE(manifest.isEmpty());
+  int items = 0;
+  ASSERT_TRUE(entries.count(u"epub/toc.xhtml"));
+  for (const auto& [name, bytes] : entries) {
+    if (!name.ends_with(u".xhtml")) continue;
+    ++items;
+    std::u16string text = utf8ToUtf16(bytes);
+    EXPECT_FALSE(XmlNode::parse(text.c_str(), u"html").isEmpty()) << utf16ToUtf8(name);
+  }
+  EXPECT_GT(items, 40);
+  const std::string& endnotes = entries[u"epub/text/endnotes.xhtml"];
+  int notes = 0;
+  for (const auto& [name, bytes] : entries) {
+    if (!name.starts_with(u"epub/text/chapter-")) continue;
+    const std::string chapter = utf16ToUtf8(name.substr(std::u16string(u"epub/text/").size()));
+    for (size_t at = bytes.find("id=\"noteref-"); at != std::string::npos; at = bytes.find("id=\"noteref-", at + 1)) {
+      const size_t start = at + 12;
+      const std::string number = bytes.substr(start, bytes.find('"', start) - start);
+      ++notes;
+      const size_t note = endnotes.find("<li id=\"note-" + number + "\"");
+      ASSERT_NE(note, std::string::npos) << number;
+      EXPECT_NE(endnotes.find("href=\"" + chapter + "#noteref-" + number + "\"", note), std::string::npos) << number;
+    }
+  }
+  EXPECT_GT(notes, 0);
+}
+
 }  // namespace
 }  // namespace lumeno::samples

@@ -31,6 +31,7 @@
 #include "corvel/boxes.h"
 #include "corvel/object_counting.h"
 #include "corvel/page_layout.h"
+#include "renderer_memo.h"
 
 namespace Qorin {
 
@@ -116,6 +117,7 @@ struct LayoutState {
   std::vector<OpenLink> openLinks;
   // Where the flow goes on after each open block placed at its own offsets.
   std::vector<POINT> flowPens;
+  RendererMemo renderers;
 };
 
 // ---- the node handler and its steps ----

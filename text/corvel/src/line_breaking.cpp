@@ -197,8 +197,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
 // `keep`: room the text's last run leaves for what follows it
 // (punctuationToKeep); the last word goes down with it rather than let
 // punctuation begin or end a line.
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll,
-                      int32_t keep) {
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll, int32_t keep) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;
@@ -402,6 +401,8 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
   int32_t size = font.sizePx != 0 ? font.sizePx : host.baseFontSize;
   if (sizePercent != 100) size = std::max(1, int32_t(int64_t(size) * sizePercent / 100));
   const TextLanguage language(host, element);
+  const RendererRequest request{family, language.language(), size, font.weightValue, font.italicCode, bookFamily};
+  if (ITavik* known = context.state->renderers.find(request)) return known;
   ITavik* renderer = nullptr;
   if (!family.empty() && family.find(u',') != std::u16string::npos) {
     size_t start = 0;
@@ -419,6 +420,7 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
     renderer = glyphs->getTavik(language.family(host.userFontFamily), size, font.weightValue, font.italicCode);
   // Not even the user's family: the factory's own last resort.
   if (!renderer) renderer = glyphs->getTavik(language.family(u"sans-serif"), size, font.weightValue, font.italicCode);
+  if (renderer) context.state->renderers.remember(request, renderer);
   return renderer;
 }
 

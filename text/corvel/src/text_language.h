@@ -25,6 +25,9 @@ class TextLanguage {
   // Whether the language sets faces of its own (a book's face that is not
   // installed then leaves the text to the default face, not to a stand-in).
   bool choosesFaces() const;
+  // The language tag that decides (empty when neither the element nor the
+  // book names one).
+  const std::u16string& language() const { return *language_; }
 
  private:
   IGlyphSource* glyphs_;

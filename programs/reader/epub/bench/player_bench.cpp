@@ -12,6 +12,16 @@
 //                     medians of the runs' times and peak memory (the
 //                     children's maximum resident sizes) as counters, with
 //                     the whole book's time and memory over MuPDF's;
+//                     and the engine's whole-book layout as the package
+//                     reader's file host makes it for the tools and tests
+//                     (EpubFileHost::loadAll at 600 x 800, 17 px), over
+//                     MuPDF's (engine_*);
+//   NovelAgainstMupdf/C  the same for a long novel of C chapters in the
+//                     shape of a volunteer press's classic novels (many
+//                     short paragraphs of dialogue, notes, namespaced style
+//                     sheets, English text set in the face of its language):
+//                     what a real book costs per page that the generated
+//                     books above do not;
 //   PageTurn          the next page drawn into the host's surface once the
 //                     book is laid out, with the median of all turns and the
 //                     slowest (into a chapter laid out again) as counters.
@@ -25,12 +35,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ilvane_host/epub_file_host.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader_epub/epub_player.h"
@@ -71,6 +83,16 @@ fs::path bookFile(int chapters, int paragraphs, bool formulas = false) {
     std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, paragraphs, formulas);
   return file;
 }
+
+// The generated novel of `chapters` chapters, written once.
+fs::path novelFile(int chapters) {
+  const fs::path file = benchFolder() / ("novel-" + std::to_string(chapters) + ".epub");
+  if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << lumeno::samples::makeNovelEpub(chapters);
+  return file;
+}
+
+// A novel of conversation of some 2,400 pages.
+constexpr int kNovelChapters = 365;
 
 constexpr int kTurnChapters = 92;
 constexpr int kTurnParagraphs = 150;
@@ -122,6 +144,9 @@ ChildRun runChild(Work work, char* const* argv = nullptr) {
   const pid_t child = fork();
   if (child == 0) {
     if (argv) {
+      // MuPDF's complaints about style sheets it cannot read, a few dozen
+      // lines a chapter, would otherwise be timed as part of its layout.
+      if (FILE* quiet = std::fopen("/dev/null", "w")) dup2(fileno(quiet), STDERR_FILENO);
       execvp(argv[0], argv);
       _exit(127);
     }
@@ -144,22 +169,23 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void BM_OpenAgainstMupdf(benchmark::State& state) {
-  const std::string book = bookFile(int(state.range(0)), int(state.range(1)), state.range(2) != 0).string();
+// The player's open and whole-book layout of `book` against MuPDF's, with
+// the counters described at the top.
+void compareWithMupdf(benchmark::State& state, const std::string& book) {
   const std::string script = (benchFolder() / "layout.js").string();
   std::string mutool = "mutool", run = "run";
   char* mutoolArgv[] = {mutool.data(), run.data(), const_cast<char*>(script.c_str()), const_cast<char*>(book.c_str()),
                         nullptr};
   // The child that lays out the whole book notes when its first page was
   // drawn, from the fork on, in a page it shares with the parent.
-  auto* firstPageSeconds = static_cast<double*>(
-      mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  auto* firstPageSeconds =
+      static_cast<double*>(mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   if (firstPageSeconds == MAP_FAILED) {
     state.SkipWithError("no shared page");
     return;
   }
   std::vector<double> firstMs, firstInWholeMs, wholeMs, mupdfMs, firstCpuMs, wholeCpuMs, mupdfCpuMs, firstMb, wholeMb,
-      mupdfMb;
+      mupdfMb, engineMs, engineCpuMs, engineMb;
   for (auto _ : state) {
     const ChildRun first = runChild([&book] {
       Surface surface;
@@ -173,8 +199,13 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
       if (player) finishLayout(*player, surface);
       return player ? 0 : 1;
     });
+    const ChildRun engine = runChild([&book] {
+      std::string error;
+      auto host = lumeno::EpubFileHost::open(book, {}, &error);
+      return host && host->loadAll() && host->pageCount() > 0 ? 0 : 1;
+    });
     const ChildRun mupdf = runChild([] { return 0; }, mutoolArgv);
-    if (first.status != 0 || whole.status != 0 || mupdf.status != 0) {
+    if (first.status != 0 || whole.status != 0 || engine.status != 0 || mupdf.status != 0) {
       state.SkipWithError("an open failed (is mupdf-tools installed?)");
       munmap(firstPageSeconds, sizeof(double));
       return;
@@ -190,6 +221,9 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
     firstMb.push_back(first.peakMegabytes);
     wholeMb.push_back(whole.peakMegabytes);
     mupdfMb.push_back(mupdf.peakMegabytes);
+    engineMs.push_back(engine.seconds * 1000);
+    engineCpuMs.push_back(engine.cpuSeconds * 1000);
+    engineMb.push_back(engine.peakMegabytes);
   }
   Surface surface;
   auto player = openBook(surface, book);
@@ -209,7 +243,20 @@ void BM_OpenAgainstMupdf(benchmark::State& state) {
   state.counters["whole_book_peak_MB"] = median(wholeMb);
   state.counters["mupdf_peak_MB"] = median(mupdfMb);
   state.counters["whole_peak_over_mupdf"] = median(mupdfMb) > 0 ? median(wholeMb) / median(mupdfMb) : 0;
+  const auto ratio = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+    return median(theirs) > 0 ? median(ours) / median(theirs) : 0;
+  };
+  state.counters["engine_whole_book_ms"] = median(engineMs);
+  state.counters["engine_whole_book_cpu_ms"] = median(engineCpuMs);
+  state.counters["engine_whole_book_peak_MB"] = median(engineMb);
+  state.counters["engine_over_mupdf"] = ratio(engineMs, mupdfMs);
+  state.counters["engine_cpu_over_mupdf"] = ratio(engineCpuMs, mupdfCpuMs);
+  state.counters["engine_peak_over_mupdf"] = ratio(engineMb, mupdfMb);
   munmap(firstPageSeconds, sizeof(double));
+}
+
+void BM_OpenAgainstMupdf(benchmark::State& state) {
+  compareWithMupdf(state, bookFile(int(state.range(0)), int(state.range(1)), state.range(2) != 0).string());
 }
 BENCHMARK(BM_OpenAgainstMupdf)
     ->Args({kTurnChapters, kTurnParagraphs, 0})
@@ -221,6 +268,11 @@ BENCHMARK(BM_OpenAgainstMupdf)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+void BM_NovelAgainstMupdf(benchmark::State& state) {
+  compareWithMupdf(state, novelFile(int(state.range(0))).string());
+}
+BENCHMARK(BM_NovelAgainstMupdf)->Arg(kNovelChapters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PageTurn(benchmark::State& state) {
   Surface surface;

@@ -23,6 +23,15 @@ std::string makeSampleEpub();
 std::vector<bookpackage::Entry> largeEpubMembers(int chapters, int paragraphs, bool formulas = false);
 std::string makeLargeEpub(int chapters, int paragraphs, bool formulas = false);
 
+// A long novel of `chapters` chapters shaped like the classic novels of
+// volunteer presses (365 is a novel of some 2,400 pages at 600 x 800): an
+// EPUB 3 whose chapters are sections of many short paragraphs of dialogue
+// with typographic punctuation, accented names and note references into an
+// endnotes file, under a shared and a book style sheet of namespaced
+// `epub|type` selectors.
+std::vector<bookpackage::Entry> novelEpubMembers(int chapters);
+std::string makeNovelEpub(int chapters);
+
 // One spine item of makeRenditionEpub: its itemref's properties, and
 // whether it is a chapter of running text rather than a 600 x 800 viewport
 // page showing its number.

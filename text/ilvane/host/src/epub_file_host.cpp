@@ -39,6 +39,8 @@ std::unique_ptr<EpubFileHost> EpubFileHost::serve(std::unique_ptr<EpubEntryStore
   settings.pageWidth = options.pageWidth;
   settings.pageHeight = options.pageHeight;
   settings.useEmbeddedFonts = 1;
+  // The entry store serves every content file as long as the host lives.
+  settings.keptLayouts = options.keptLayouts;
   host->reader_ = EpubReader_new(&settings);
   if (!host->reader_) return fail("the reader could not be made");
   if (!EpubReader_readContainer(host->reader_, container->data(), uint32_t(container->size())))

@@ -27,6 +27,10 @@ class EpubFileHost {
     std::u16string lineHeight = u"1.6";
     // Bytes of decoded pixels kept for drawing.
     size_t imageCacheBytes = ImageCache::kDefaultBudget;
+    // Content files that keep their nodes and boxes, as the reader's EPUB
+    // player keeps them (0 keeps all): a whole book laid out otherwise
+    // holds every chapter's boxes, several times the size of its text.
+    int32_t keptLayouts = 4;
   };
 
   // Opens the book's archive and reads its container and package; null (with
