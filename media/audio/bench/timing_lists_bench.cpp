@@ -35,12 +35,12 @@ const std::string& file(bool subtitles, bool backwards) {
   return files[subtitles][backwards];
 }
 
-template <typename List, void (*Parse)(const uint8_t*, size_t, List&)>
+template <typename List, void (*Parse)(const uint8_t*, size_t, List&, const std::atomic<bool>*)>
 void ReadList(benchmark::State& state, bool subtitles) {
   const std::string& bytes = file(subtitles, state.range(0) != 0);
   for (auto _ : state) {
     List list;
-    Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
+    Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list, nullptr);
     if (list.size() != size_t(kLines)) state.SkipWithError("lines lost");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
