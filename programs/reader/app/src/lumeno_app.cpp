@@ -39,6 +39,7 @@
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
 #include "ui/automation.h"
+#include "ui/close_over_dialogs.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
 #include "ui/qt_text.h"
@@ -215,6 +216,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   // The session ending closes the window as the user would, so the book
   // keeps its place.
   lumeno::ui::CloseOnTerminationSignals(window.get());
+  // Its ✕ works while a panel or dialog is open over it.
+  lumeno::ui::HonourWindowManagerCloseUnderDialogs(window.get());
   window->show();
   application.exec();
   int exitCode = window->ExitCode();

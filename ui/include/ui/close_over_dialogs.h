@@ -1,0 +1,34 @@
+// A main window's close while its dialogs are open: the close goes through
+// and takes the dialogs with it.
+//
+// A dialog run with exec() is modal: its event loop runs below every event
+// until it ends, and Qt drops the window manager's close of the window it
+// blocks, so a reader whose contents panel is open ignored its ✕ and a
+// close by signal left the panel (and the program) running.  The window
+// instead honours the window manager's close while a dialog blocks it, and
+// a close that comes while dialogs run ends them first and closes the window
+// once their event loops have returned, so nothing the close frees is still
+// in use by a dialog's code below it.
+#pragma once
+
+class QCloseEvent;
+class QWidget;
+
+namespace lumeno::ui {
+
+// For the program's main window: the window manager's close request (an X11
+// WM_DELETE_WINDOW) closes it while a modal dialog blocks it, as the
+// program's own close() would.  Without X11 nothing is installed.
+void HonourWindowManagerCloseUnderDialogs(QWidget* window);
+
+// Called first in the window's closeEvent: when modal dialogs are open they
+// are rejected, the event is ignored and the window's close comes again
+// once their event loops have returned; true then.  False when no dialog
+// runs: the close goes on now.
+bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event);
+
+// Closes every visible window the window owns (modeless dialogs, viewers),
+// for the window's own close.
+void CloseOwnedWindows(QWidget& window);
+
+}  // namespace lumeno::ui
