@@ -2,24 +2,30 @@
 // and takes the dialogs with it.
 //
 // A dialog run with exec() is modal: its event loop runs below every event
-// until it ends, and Qt drops the window manager's close of the window it
-// blocks, so a reader whose contents panel is open ignored its ✕ and a
-// close by signal left the panel (and the program) running.  The window
-// instead honours the window manager's close while a dialog blocks it, and
-// a close that comes while dialogs run ends them first and closes the window
-// once their event loops have returned, so nothing the close frees is still
-// in use by a dialog's code below it.
+// until it ends, and Qt drops the input and the window manager's close of
+// the window it blocks, so a reader whose contents panel was open ignored
+// the ✕ of its own title bar, and a close by signal left the panel (and the
+// program) running.  The window's close button and the window manager's
+// close instead reach the window while a dialog blocks it, and a close that
+// comes while dialogs run ends them first and closes the window once their
+// event loops have returned, so nothing the close frees is still in use by
+// a dialog's code below it.
 #pragma once
 
+class QAbstractButton;
 class QCloseEvent;
 class QWidget;
 
 namespace lumeno::ui {
 
-// For the program's main window: the window manager's close request (an X11
-// WM_DELETE_WINDOW) closes it while a modal dialog blocks it, as the
-// program's own close() would.  Without X11 nothing is installed.
-void HonourWindowManagerCloseUnderDialogs(QWidget* window);
+// For the program's main window and its own close button: a click on the
+// button and the window manager's close request (an X11 WM_DELETE_WINDOW)
+// work while a modal dialog blocks the window, as they do without one.
+// Without X11 nothing is installed.
+void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton);
+
+// Whether a modal dialog is open (and its event loop runs).
+bool ModalDialogsOpen();
 
 // Called first in the window's closeEvent: when modal dialogs are open they
 // are rejected, the event is ignored and the window's close comes again

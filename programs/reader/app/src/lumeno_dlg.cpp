@@ -564,7 +564,8 @@ void CLumenoDlg::OnClosing() {
 }
 
 void CLumenoDlg::OnCancel() {
-  OnClosing();
+  // With a dialog open, closing waits for its end (closeEvent).
+  if (!lumeno::ui::ModalDialogsOpen()) OnClosing();
   close();
 }
 
