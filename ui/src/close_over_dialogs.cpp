@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -90,13 +91,14 @@ class BlockedCloseFilter final : public QAbstractNativeEventFilter {
   uint8_t xinput_;
 };
 
-// The modal dialogs shown, other than `window`; each of these programs runs
-// its own event loop (exec() or a local loop).
+// The modal dialogs shown, other than `window` and message boxes; each of
+// these programs runs its own event loop (exec() or a local loop).
 QList<QPointer<QDialog>> runningModalDialogs(const QWidget* window) {
   QList<QPointer<QDialog>> running;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(top);
-    if (dialog && dialog != window && dialog->isVisible() && dialog->isModal()) running.append(dialog);
+    if (dialog && dialog != window && !qobject_cast<QMessageBox*>(dialog) && dialog->isVisible() && dialog->isModal())
+      running.append(dialog);
   }
   return running;
 }

@@ -24,6 +24,9 @@ namespace lumeno::ui {
 // Without X11 nothing is installed.
 void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton);
 
+// A message box only asks; the window's own close answers it (the caller
+// below it is written for that), so these two leave message boxes out.
+//
 // Whether a modal dialog is open (and its event loop runs).
 bool ModalDialogsOpen();
 
