@@ -1,7 +1,8 @@
 // The whole road across the six programs against the store simulator
 // (tools/road): a fresh home, the link, the update, the shelf's log-in,
-// merge and download, the reader's pages and notes, the audio book and the
-// bulk downloader.  Each step's time is printed.
+// merge and download, the reader's pages and notes, the audio book, the
+// image book with its pages from the store, and the bulk downloader.  Each
+// step's time is printed.
 #include <gtest/gtest.h>
 
 #include <iostream>

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/image_codec.h"
 #include "road_context.h"
 #include "testing/sound_capture.h"
 
@@ -23,12 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AutomationSession;
 
+// A book of the member's library the road opens: its title, its download
+// key at the store, its file's name (the same at the store and in the book
+// folder) and what its shots' names begin with.
+struct LibraryBook {
+  std::string title, downloadKey, fileName, shotPrefix;
+};
 // The book the road reads: an EPUB package the store holds notes of.
-const std::string kBookTitle = "겨울 숲";
-// Its download key at the store, and its file's name, the same at the store
-// and in the book folder.
-const std::string kBookFile = "10000000501A";
-const std::string kBookFileName = "/10000000501.bpub";
+const LibraryBook kRoadBook{"겨울 숲", "10000000501A", "/10000000501.bpub", ""};
+// An image book, whose file the shelf downloads holds no page: the reader
+// fetches the pages from the store's image server.
+const LibraryBook kImageBook{"그림 속 도시", "100000002011", "/10000000201.bbi", "image-book-"};
 // Where the road's book is in the library's list: the middle of the first row.
 const std::string kBookRow = "200 100";
 // The store's keys of the road's book file, and the content file of its
@@ -159,9 +165,9 @@ long long startTicks(pid_t pid) {
 // and each download or late merge that ends shows the whole library again,
 // whose first row is another book.  A click that still met another book
 // ends that reader and is made again.
-AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
+AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf, const LibraryBook& book) {
   for (int attempt = 1;; ++attempt) {
-    searchLibrary(road, shelf, kBookTitle);
+    searchLibrary(road, shelf, book.title);
     road.waitUntil([&] { return listShowsOneRow(road, shelf); }, "the search's one row");
     const long long clicked = ticksNow();
     road.must(shelf, "dclick bookList " + kBookRow);
@@ -173,8 +179,8 @@ AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf) {
       return false;
     }, "the reader the click started", kProgramStart);
     const std::string commandLine = commandLineOf(reader->pid());
-    if (commandLine.find(kBookFileName) != std::string::npos) return *reader;
-    road.require(attempt < 3, "the reader opened another book than " + kBookTitle + ": " + commandLine);
+    if (commandLine.find(book.fileName) != std::string::npos) return *reader;
+    road.require(attempt < 3, "the reader opened another book than " + book.title + ": " + commandLine);
     EndReader(road, *reader);
   }
 }
@@ -193,9 +199,7 @@ void goToContentsEntry(RoadContext& road, AutomationSession& reader, const std::
                  "the contents' entry to be shown");
 }
 
-}  // namespace
-
-AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) {
+AutomationSession& downloadAndOpen(RoadContext& road, const LibraryBook& book) {
   AutomationSession& shelf = road.session("VantiroShelf");
   // The list merge the link asked for may still end after this (the view
   // then shows the whole library again), and the view refuses input while
@@ -203,26 +207,30 @@ AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) {
   // and the double click are made again until the download has begun.
   bool searched = false;
   road.waitUntil([&] {
-    searchLibrary(road, shelf, kBookTitle);
+    searchLibrary(road, shelf, book.title);
     std::this_thread::sleep_for(1s);
-    if (!searched) road.shot(shelf, "shelf", "shelf-search");
+    if (!searched) road.shot(shelf, "shelf", book.shotPrefix + "shelf-search");
     searched = true;
     // The link's list may have begun it already; a click then would open
     // a reader the road does not drive.
-    if (asked(road, "shelf.certificate", kBookFile)) return true;
+    if (asked(road, "shelf.certificate", book.downloadKey)) return true;
     road.must(shelf, "dclick bookList " + kBookRow);
     std::this_thread::sleep_for(2s);
-    return asked(road, "shelf.certificate", kBookFile);
+    return asked(road, "shelf.certificate", book.downloadKey);
   }, "the book's download to begin");
   // The download strip shows the transfer's progress while it runs.
-  if (shelf.waitVisible("downloads", 10s)) road.shot(shelf, "shelf", "shelf-download");
-  road.waitUntil([&] { return asked(road, "shelf.book_file", kBookFileName) && !shelf.waitVisible("downloads", 0ms); },
+  if (shelf.waitVisible("downloads", 10s)) road.shot(shelf, "shelf", book.shotPrefix + "shelf-download");
+  road.waitUntil([&] { return asked(road, "shelf.book_file", book.fileName) && !shelf.waitVisible("downloads", 0ms); },
                  "the book's download");
-  AutomationSession& reader = openInReader(road, shelf);
+  AutomationSession& reader = openInReader(road, shelf, book);
   waitBookShown(road, reader);
-  road.shot(reader, "reader", "reader-open");
+  road.shot(reader, "reader", book.shotPrefix + "reader-open");
   return reader;
 }
+
+}  // namespace
+
+AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) { return downloadAndOpen(road, kRoadBook); }
 
 void StoreKeepsThePlaceReadOnAnotherDevice(RoadContext& road) {
   // The other device's upload: the place's time is the local time, as the
@@ -340,7 +348,7 @@ void selectText(RoadContext& road, AutomationSession& reader, const TextStretch&
 
 // The reader opens the book and shows it: at least thirty pages.
 AutomationSession& openTheLongBook(RoadContext& road) {
-  AutomationSession& reader = openInReader(road, road.session("VantiroShelf"));
+  AutomationSession& reader = openInReader(road, road.session("VantiroShelf"), kRoadBook);
   waitBookShown(road, reader);
   const int pages = readerPageCount(road, reader);
   road.require(pages >= 30, "the book has " + std::to_string(pages) + " pages, not thirty");
@@ -432,6 +440,54 @@ void anAudioBookPlaysInSonaro(RoadContext& road) {
   CloseAndWait(road, *player, "player");
 }
 
+// How many pixels of a picture are `colour` (within a step of rounding).
+int pixelsOfColour(const lumeno::Bitmap& picture, uint32_t colour) {
+  const auto near = [](uint32_t a, uint32_t b, int shift) {
+    return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 2;
+  };
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const uint32_t pixel = picture.pixel(x, y);
+      count += near(pixel, colour, 16) && near(pixel, colour, 8) && near(pixel, colour, 0);
+    }
+  }
+  return count;
+}
+
+// The image book, downloaded by the shelf, opens in the reader on a double
+// click: the shelf hands the reader the book's file only, and the reader
+// fetches the pages from the store host it is set up with.  The pages are
+// drawn from the store's pictures (their colours cover a thousand pixels
+// and more of the window), and no message says a page did not come.
+void anImageBookOpensWithItsPagesFromTheStore(RoadContext& road) {
+  AutomationSession& reader = downloadAndOpen(road, kImageBook);
+  std::vector<uint32_t> colours;
+  std::string pages;
+  road.waitUntil([&] {
+    for (const std::string& line : road.store.requestsOf("imagebook.page")) {
+      const std::string page = requestParameter(line, "path");
+      if (line.find("\"status\":200") == std::string::npos || pages.find(page) != std::string::npos) continue;
+      const std::unique_ptr<lumeno::Bitmap> picture = lumeno::decodeImageFile(road.store.fixtures() / page.substr(1));
+      road.require(picture != nullptr, "the store's page " + page + " is no picture");
+      colours.push_back(picture->pixel(2, 2));
+      pages += page + " ";
+    }
+    return !colours.empty();
+  }, "the store to give a page of the image book");
+  const fs::path grab = road.home / "image-book-reader.png";
+  road.waitUntil([&] {
+    road.must(reader, "grab reader " + grab.string());
+    const std::unique_ptr<lumeno::Bitmap> shown = lumeno::decodeImageFile(grab);
+    int drawn = 0;
+    for (uint32_t colour : colours) drawn += shown ? pixelsOfColour(*shown, colour) : 0;
+    return drawn > 1000;
+  }, "the reader to draw a page the store gave (" + pages + ")");
+  road.require(!road.showsText(reader, "받지 못했습니다"), "the reader says a page of the image book did not come");
+  road.shot(reader, "reader", "image-book-reader-page");
+  CloseAndWait(road, reader, "reader");
+}
+
 // The bulk downloader logs in, and two books of its list are fetched into
 // the book folder.
 void fetcheryFetchesTwoBooks(RoadContext& road) {
@@ -488,6 +544,7 @@ const std::vector<RoadStep>& RoadSteps() {
       {"reader-notes", readerTurnsPagesAndAddsNotes},
       {"reader-reopen", readerReopensAtThePageWithTheNotes},
       {"audio", anAudioBookPlaysInSonaro},
+      {"image-book", anImageBookOpensWithItsPagesFromTheStore},
       {"fetchery", fetcheryFetchesTwoBooks},
   };
   return steps;

@@ -38,7 +38,10 @@
 #include "reading_dialogs/reading_dialog_runners.h"
 #include "reader_notes/shelvane_library.h"
 #include "runenv/app_run_env.h"
+#include "reader_toolbar/child_dlg.h"
 #include "ui/automation.h"
+#include "ui/bitmap_button_trans.h"
+#include "ui/close_over_dialogs.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
 #include "ui/qt_text.h"
@@ -215,6 +218,8 @@ int CLumenoApp::Run(int argc, char** argv) {
   // The session ending closes the window as the user would, so the book
   // keeps its place.
   lumeno::ui::CloseOnTerminationSignals(window.get());
+  // Its ✕ works while a panel or dialog is open over it.
+  lumeno::ui::HonourCloseUnderDialogs(window.get(), window->Toolbar()->Button(IDC_TB_CLOSE));
   window->show();
   application.exec();
   int exitCode = window->ExitCode();

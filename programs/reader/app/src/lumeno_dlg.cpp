@@ -27,6 +27,7 @@
 #include "reader_app/reader_skin.h"
 #include "reader_app/tool_tip_dlg.h"
 #include "reader/open_failure_messages.h"
+#include "ui/close_over_dialogs.h"
 #include "ui/window_pixels.h"
 
 namespace Qorin {
@@ -550,8 +551,10 @@ void CLumenoDlg::OnClosing() {
   if (closed_) return;
   closed_ = true;
   // A box still open (the window closed by the session's end) would keep
-  // the program running with nobody to answer it.
+  // the program running with nobody to answer it; the windows this one
+  // owns (a picture viewer, the clip player) close with it.
   dialogs_.CloseMessageBoxes();
+  lumeno::ui::CloseOwnedWindows(*this);
   host_.CancelOpen();
   host_.Config().SaveWindowPosition(toRect(geometry()));
   SaveReadPosition();
@@ -561,11 +564,15 @@ void CLumenoDlg::OnClosing() {
 }
 
 void CLumenoDlg::OnCancel() {
-  OnClosing();
+  // With a dialog open, closing waits for its end (closeEvent).
+  if (!lumeno::ui::ModalDialogsOpen()) OnClosing();
   close();
 }
 
 void CLumenoDlg::closeEvent(QCloseEvent* event) {
+  // A panel or dialog still running over the window ends first; the close
+  // comes again once its event loop has returned.
+  if (lumeno::ui::PutCloseAfterDialogs(*this, *event)) return;
   OnClosing();
   event->accept();
 }

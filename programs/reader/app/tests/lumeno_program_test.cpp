@@ -3,6 +3,8 @@
 // downloaded from the store simulator, a missing file and a command line
 // without a book address.  Each run is checked by its exit code, the
 // reader's log and, for the books, the screenshot of the first page drawn.
+// An image book opened from disk while the store is down tells why its
+// pages do not come.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,8 +24,10 @@
 #include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -289,6 +293,30 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
     EXPECT_EQ(Run(c.arguments), c.exitCode) << c.arguments[0];
     EXPECT_TRUE(Contains(Log(), c.logged)) << lumeno::utf16ToUtf8(c.logged);
   }
+}
+
+// The shelf starts the reader with an image book's file only: the pages
+// come from the store the programs are set up with, and when that store
+// cannot be reached the reader says so, rather than calling the file
+// damaged and promising a download that never comes.
+TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysSo) {
+  const lumeno::testing::ClosedPort store;
+  lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                             lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.hostAndPort())));
+  const std::filesystem::path book = lumeno::documentsFolder() / "Book" / "10000000201.bbi";
+  lumeno::testing::writeFile(
+      book, readFile(lumeno::testing::StoreSimulatorProcess::defaultFixtures() / "books" / "10000000201.bbi"));
+  const pid_t reader = Start({"/file:" + book.string()});
+  const std::u16string told =
+      u"Message : 서점에서 책의 페이지 그림을 받지 못했습니다.\r\n네트워크 연결을 확인한 뒤 책을 다시 열어 "
+      u"주세요. (MID:82)";
+  EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), told) || Contains(Log(), u"(MSG:"); },
+                                            [] { usleep(100 * 1000); }));
+  kill(reader, SIGTERM);
+  ExitCode(reader);
+  const std::u16string log = Log();
+  EXPECT_TRUE(Contains(log, told)) << lumeno::utf16ToUtf8(log);
+  EXPECT_FALSE(Contains(log, u"다시 받습니다")) << lumeno::utf16ToUtf8(log);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "imagebook/image_book_factory.h"
 
 #include "imagebook/qzx_image_book.h"
+#include "runenv/store_host_settings.h"
 
 namespace Qorin {
 
@@ -11,6 +12,7 @@ QzxBookOpener::ImageBookFactory QzxImageBookFactory(QzxBookOpener& opener, std::
           onPage = std::move(onPage)]() -> std::unique_ptr<QzxImageBookModel> {
     auto book = std::make_unique<QzxImageBook>(opener.book(), readInfoPath);
     book->SetPageCallback(onPage);
+    book->SetStoreHost(lumeno::storeXmlHost());
     return book;
   };
 }

@@ -129,7 +129,9 @@ bool QzxImageBook::OpenDescription(const QzxBook& bookModel) {
   std::filesystem::create_directories(folder / "H", error);
   if (!std::filesystem::is_directory(folder / "H", error)) return false;
 
-  const std::u16string imageFolder = ImageUrlFolder(ImageAddressOf(bookModel));
+  std::u16string imageFolder = ImageUrlFolder(ImageAddressOf(bookModel));
+  // The shelf starts the reader with the book's file only.
+  if (imageFolder.empty() && !storeHost_.empty()) imageFolder = StoreImageFolder(storeHost_, bookNumber);
   if (imageFolder.empty()) return false;
 
   std::vector<std::unique_ptr<QzxImagePage>> pages;
@@ -229,6 +231,10 @@ std::u16string QzxImageBook::ImageUrlFolder(std::u16string_view imageAddress) {
   const size_t slash = imageAddress.rfind(u'/');
   if (slash == std::u16string_view::npos) return {};
   return std::u16string(imageAddress.substr(0, slash));
+}
+
+std::u16string QzxImageBook::StoreImageFolder(std::u16string_view host, std::u16string_view bookNumber) {
+  return u"https://" + std::u16string(host) + u"/ibook/" + std::u16string(bookNumber);
 }
 
 std::filesystem::path QzxImageBook::CacheRoot() {

@@ -182,5 +182,32 @@ TEST_F(QzxImageBookTest, ViewSettingsAndTheImageAddressComeBackFromTheReadingPos
   EXPECT_EQ(again.book->cropY, 12);
 }
 
+// Where the pages come from: the address a store link gave wins and is
+// remembered; a book opened from disk takes the remembered one; without
+// either (a book the shelf downloaded) the store host's image folder for
+// the book.
+TEST_F(QzxImageBookTest, TheImageFolderComesFromTheLinkTheReadingFileOrTheStoreHost) {
+  struct Case {
+    const char* name;
+    std::u16string address;
+    bool remembered;
+    std::u16string folder;
+  } cases[] = {
+      {"the link's address", kAddress, false, u"http://images.example/ibook/123456789"},
+      {"an address remembered", u"", true, u"http://images.example/ibook/123456789"},
+      {"neither", u"", false, u"https://store.example:8443/ibook/123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lumeno::testing::ScratchFolder folder;
+    if (c.remembered) ASSERT_TRUE(DescribedBook(folder.path(), "12345678901.bbi", Description{}, kAddress).Open());
+    DescribedBook book(folder.path(), "12345678901.bbi", Description{}, c.address);
+    book.book->SetStoreHost(u"store.example:8443");
+    ASSERT_TRUE(book.Open());
+    EXPECT_EQ(book.book->ImageFolderAddress(), c.folder);
+    EXPECT_EQ(book.book->PagePath(1, u'H', kPageAddress), c.folder + u"/H/12345678901H0001.qzi");
+  }
+}
+
 }  // namespace
 }  // namespace Qorin

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/file_bytes.h"
 #include "platform/text.h"
+#include "reader/open_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_flash/flash_movies.h"
 #include "reader_xml/qzx_player.h"
@@ -103,6 +104,13 @@ void CQzxPlayer::DrawImagePages(HDC dc) {
   awaitedLeft_ = loading && leftMissing ? spread.left : 0;
   awaitedRight_ = loading && rightMissing ? spread.right : 0;
   if ((awaitedLeft_ && arrived(awaitedLeft_)) || (awaitedRight_ && arrived(awaitedRight_))) RequestRedraw();
+  // A page that did not come is drawn black; why is told once an open, as
+  // only opening the book again fetches the pages that failed.
+  const auto failed = [images](int32_t image) { return image != 0 && images->PageState(image) == kPageFailed; };
+  if (!pageFailureTold_ && !images->IsLocal() && (failed(spread.left) || failed(spread.right))) {
+    pageFailureTold_ = true;
+    ReportMessage(kMessageImagePagesNotReceived);
+  }
 }
 
 void CQzxPlayer::OnImagePageDone(int32_t page) {

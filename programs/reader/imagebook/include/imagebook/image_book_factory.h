@@ -2,7 +2,8 @@
 // (QzxBookOpener) make one when the book turns out to be an image book, and
 // each is a QzxImageBook over the book model the opener is filling, so it
 // reads the model's type and image address, with the player's
-// reading-position file:
+// reading-position file and the store host the programs are set up with
+// (for a book opened without an image address):
 //
 //   opener.imageBookFactory = QzxImageBookFactory(opener, readInfoPath, onPage);
 //

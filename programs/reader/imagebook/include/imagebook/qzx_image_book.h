@@ -6,7 +6,10 @@
 // names the first and last page pictures; the pictures live on the store's
 // image server, one ".qzi" file per page, and a downloader thread of this
 // object fetches them into a per-book cache folder under the application
-// data ("Lumeno/iBook/<book number>/H").  An image book inside a book
+// data ("Lumeno/iBook/<book number>/H").  The image server's address comes
+// with a store link; a book opened from disk uses the one an earlier open
+// remembered, else the store's own image folder for the book on the store
+// host the reader is set up with.  An image book inside a book
 // package (type 15, source "IMAGEBOOK") has its pictures in the package.
 //
 // This file gives the model: the description, the page list, paper-page
@@ -86,6 +89,13 @@ class QzxImageBook final : public QzxImageBookModel {
   // Open with the book model given at construction.
   bool Open() override;
   void StartDownload() override { StartDownloader(); }
+
+  // The store host ("host" or "host:port") whose image folder serves the
+  // pages when neither the book model nor an earlier open gives an image
+  // address; none by default.  Set before Open.
+  void SetStoreHost(std::u16string host) { storeHost_ = std::move(host); }
+  // The store's image folder of a book: "https://<host>/ibook/<book number>".
+  static std::u16string StoreImageFolder(std::u16string_view host, std::u16string_view bookNumber);
 
   // Lists the pages, makes the cache folders and reads the view settings.
   // Fails on an object that already has pages.
@@ -192,6 +202,7 @@ class QzxImageBook final : public QzxImageBookModel {
   std::u16string bookNumber_, volume_;
   bool letterNames_ = false;
   std::u16string imageFolder_;
+  std::u16string storeHost_;
   std::filesystem::path cacheFolder_;
   std::u16string readInfoPath_;
 

@@ -250,6 +250,8 @@ class CQzxPlayer : public COstra {
   // The pages of the shown spread still on their way (0: none), shared
   // with the downloader thread's page callback.
   std::atomic<int32_t> awaitedLeft_{0}, awaitedRight_{0};
+  // Whether this open has told that a page picture did not come.
+  bool pageFailureTold_ = false;
   std::vector<BookmarkItem> bookmarkItems_;
   std::vector<CScrap> scraps_;
   std::vector<StoreCoupon> coupons_;

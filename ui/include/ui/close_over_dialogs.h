@@ -1,0 +1,43 @@
+// A main window's close while its dialogs are open: the close goes through
+// and takes the dialogs with it.
+//
+// A dialog run with exec() is modal: its event loop runs below every event
+// until it ends, and Qt drops the input and the window manager's close of
+// the window it blocks, so a reader whose contents panel was open ignored
+// the ✕ of its own title bar, and a close by signal left the panel (and the
+// program) running.  The window's close button and the window manager's
+// close instead reach the window while a dialog blocks it, and a close that
+// comes while dialogs run ends them first and closes the window once their
+// event loops have returned, so nothing the close frees is still in use by
+// a dialog's code below it.
+#pragma once
+
+class QAbstractButton;
+class QCloseEvent;
+class QWidget;
+
+namespace lumeno::ui {
+
+// For the program's main window and its own close button: a click on the
+// button and the window manager's close request (an X11 WM_DELETE_WINDOW)
+// work while a modal dialog blocks the window, as they do without one.
+// Without X11 nothing is installed.
+void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton);
+
+// A message box only asks; the window's own close answers it (the caller
+// below it is written for that), so these two leave message boxes out.
+//
+// Whether a modal dialog is open (and its event loop runs).
+bool ModalDialogsOpen();
+
+// Called first in the window's closeEvent: when modal dialogs are open they
+// are rejected, the event is ignored and the window's close comes again
+// once their event loops have returned; true then.  False when no dialog
+// runs: the close goes on now.
+bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event);
+
+// Closes every visible window the window owns (modeless dialogs, viewers),
+// for the window's own close.
+void CloseOwnedWindows(QWidget& window);
+
+}  // namespace lumeno::ui

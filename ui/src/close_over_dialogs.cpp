@@ -1,0 +1,159 @@
+// A main window's close while its dialogs are open; see close_over_dialogs.h.
+#include "ui/close_over_dialogs.h"
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumeno::ui {
+namespace {
+
+// While the event loops of ended dialogs still unwind, the close is looked
+// at again after this long.
+constexpr int kUnwindPollMs = 10;
+
+// Closes `window` from an event loop at most `level` deep: the loops of the
+// dialogs ended for its close have returned by then.
+void closeAtLoopLevel(QPointer<QWidget> window, int level, int delayMs) {
+  QTimer::singleShot(delayMs, [window, level] {
+    if (!window) return;
+    if (QThread::currentThread()->loopLevel() > level) return closeAtLoopLevel(window, level, kUnwindPollMs);
+    window->close();
+  });
+}
+
+// A button's release as Qt hears it: the core protocol's, or (where the
+// server has it, as Qt then asks for) XInput 2's XI_ButtonRelease.
+constexpr uint16_t kXiButtonRelease = 5;
+
+// Sees the window's close button clicked and the window manager's close
+// before Qt, which drops both while a modal dialog blocks the window, and
+// makes them the program's own click and close.
+class BlockedCloseFilter final : public QAbstractNativeEventFilter {
+ public:
+  BlockedCloseFilter(QWidget* window, QAbstractButton* closeButton, xcb_atom_t deleteWindow, uint8_t xinput)
+      : window_(window), closeButton_(closeButton), deleteWindow_(deleteWindow), xinput_(xinput) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    // Unblocked, Qt delivers both itself.
+    if (type != "xcb_generic_event_t" || !window_ || !QApplication::activeModalWidget()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_CLIENT_MESSAGE: {
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->format != 32 || client->data.data32[0] != deleteWindow_ || client->window != window_->winId())
+          return false;
+        QTimer::singleShot(0, window_, [window = window_] {
+          if (window) window->close();
+        });
+        return true;
+      }
+      case XCB_BUTTON_RELEASE:
+        return ReleasedOnCloseButton();
+      case XCB_GE_GENERIC: {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        return xinput_ != 0 && generic->extension == xinput_ && generic->event_type == kXiButtonRelease &&
+               ReleasedOnCloseButton();
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // A button released with the pointer over the close button clicks it.
+  bool ReleasedOnCloseButton() {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (!closeButton_ || !under || (under != closeButton_ && !closeButton_->isAncestorOf(under))) return false;
+    QTimer::singleShot(0, closeButton_, [closeButton = closeButton_] {
+      if (closeButton) closeButton->click();
+    });
+    return true;
+  }
+
+  QPointer<QWidget> window_;
+  QPointer<QAbstractButton> closeButton_;
+  xcb_atom_t deleteWindow_;
+  uint8_t xinput_;
+};
+
+// The modal dialogs shown, other than `window` and message boxes; each of
+// these programs runs its own event loop (exec() or a local loop).
+QList<QPointer<QDialog>> runningModalDialogs(const QWidget* window) {
+  QList<QPointer<QDialog>> running;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(top);
+    if (dialog && dialog != window && !qobject_cast<QMessageBox*>(dialog) && dialog->isVisible() && dialog->isModal())
+      running.append(dialog);
+  }
+  return running;
+}
+
+// The XInput extension's major opcode; 0 without it.
+uint8_t xinputOpcode(xcb_connection_t* connection) {
+  static constexpr char kName[] = "XInputExtension";
+  const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, uint16_t(std::strlen(kName)), kName);
+  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+  const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+  std::free(reply);
+  return opcode;
+}
+
+xcb_atom_t deleteWindowAtom(xcb_connection_t* connection) {
+  static constexpr char kName[] = "WM_DELETE_WINDOW";
+  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(std::strlen(kName)), kName);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+}  // namespace
+
+void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!window || !x11 || !x11->connection()) return;
+  const xcb_atom_t deleteWindow = deleteWindowAtom(x11->connection());
+  if (deleteWindow == XCB_ATOM_NONE) return;
+  // Lives as long as the program's event handling.
+  static BlockedCloseFilter* filter = nullptr;
+  if (filter) return;
+  filter = new BlockedCloseFilter(window, closeButton, deleteWindow, xinputOpcode(x11->connection()));
+  qApp->installNativeEventFilter(filter);
+}
+
+bool ModalDialogsOpen() { return !runningModalDialogs(nullptr).isEmpty(); }
+
+bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event) {
+  const QList<QPointer<QDialog>> running = runningModalDialogs(&window);
+  if (running.isEmpty()) return false;
+  event.ignore();
+  // Each of them runs one event loop below this event.
+  const int level = std::max(0, QThread::currentThread()->loopLevel() - int(running.size()));
+  for (const QPointer<QDialog>& dialog : running)
+    if (dialog) dialog->reject();
+  closeAtLoopLevel(&window, level, 0);
+  return true;
+}
+
+void CloseOwnedWindows(QWidget& window) {
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    if (child->isWindow() && child->isVisible()) child->close();
+  }
+}
+
+}  // namespace lumeno::ui
