@@ -72,11 +72,14 @@ void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
 
 // The player keeps no reading place in the library, so opening an audio
 // book is what reading it is: it loses its new mark and joins the recent
-// reads, with whatever progress it had.
+// reads, with whatever progress it had.  The reading is the opened file's:
+// a series of one volume is listed through its series' entry, whose own
+// row holds no file, so the row is found by the file.
 void CSub1Dlg::markAudioBookRead(const BookDTO& entry) {
   Shelvane& library = *shelf_->getLibrary();
-  if (const auto row = library.selectDownload(entry.getDownloadId()))
-    library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
+  FW::RefPtr<DownloadDTO> row = library.selectDownloadByFileName(entry.getFileName());
+  if (!row) row = library.selectDownload(entry.getDownloadId());
+  if (row) library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
   refreshReadingState();
 }
 

@@ -887,5 +887,31 @@ TEST_F(LibraryViewTest, AnAudioBookOpenedFromTheShelfCountsAsRead) {
   EXPECT_EQ(view().shelfList()->rows()[0]->getBookCount(), 1);
 }
 
+// A series of one volume is listed as that volume on its shelf and opens
+// from there: opening it is reading the volume, as from the series' own list.
+TEST_F(LibraryViewTest, AnAudioBookOfOneVolumeOpenedFromItsShelfCountsAsRead) {
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
+  for (const auto& other : EntryList(view().items()))
+    if (other->getDownloadId() != volume->getDownloadId()) library().deleteBook(other.get());
+  view().resetView(1);
+  const int index = indexOf(u"소리 이야기");
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(view().items()[size_t(index)]->getFileName(), volume->getFileName()) << "not listed as its volume";
+  for (int open = 1; open <= 2; ++open) {
+    std::filesystem::remove(argsOf("Sonaro"));
+    view().onEntryDoubleClicked(index);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
+    ASSERT_FALSE(view().groupView());
+    EXPECT_NE(view().items()[size_t(index)]->getLastReadTime(), 0) << "the new mark stays after opening " << open;
+  }
+  view().resetView(1);
+  EXPECT_NE(view().items()[size_t(indexOf(u"소리 이야기"))]->getLastReadTime(), 0) << "new again on the next listing";
+  view().resetView(0);
+  ASSERT_EQ(view().items().size(), 1u) << "not among the recent reads";
+  EXPECT_EQ(view().items()[0]->getTitle(), u"소리 이야기");
+  EXPECT_EQ(view().shelfList()->rows()[0]->getBookCount(), 1);
+}
+
 }  // namespace
 }  // namespace lumeno::shelfapp
