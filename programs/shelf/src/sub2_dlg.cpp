@@ -233,7 +233,7 @@ void CSub2Dlg::onReply(OrderPageReply reply) {
       break;
     case OrderPageRequest::Kind::All:
       hideToast();
-      if (reply.storeUnreached) showToast(ui::StoreUnreachableText(), 2000);
+      if (reply.storeUnreached) showToast(ui::StoreUnreachableText(), CToast::kRefusalDuration);
       if (reply.count > 0 && reply.rows) {
         runListQuery(std::move(*reply.rows), true, std::u16string(categoryItem(tabIndex_, ItemUse::All)), false);
       }
