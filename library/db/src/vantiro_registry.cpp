@@ -78,8 +78,8 @@ void VantiroRegistry::load() {
   autoLogin_ = readText(stored, u"autoLogin") == u"Y";
   migrated_ = readText(stored, u"migration") == u"Y";
   ungroupedImport_ = readText(stored, u"ungroupedImport") == u"Y";
-  id_ = decipherText(readBytes(stored, u"id"));
-  password_ = decipherText(readBytes(stored, u"pass"));
+  id_ = readSealedText(stored, u"id");
+  password_ = readSealedText(stored, u"pass");
   bookFolder_ = readText(stored, u"bookFolder");
   ensureBookFolder();
   userInfoSync_ = readSwitch(stored, u"userUserInfoSync");
@@ -277,10 +277,23 @@ std::vector<uint8_t> VantiroRegistry::encipherText(std::u16string_view text) {
   return out;
 }
 
+// Nothing tells damage to an untagged value (one changed byte of its
+// vector changes one letter of the text), so a value read in that form is
+// written back at once in the tagged form, under the same name: from then on
+// damage to it is found.
+std::u16string VantiroRegistry::readSealedText(const lumeno::RegistryKeyReading& stored, const char16_t* name) {
+  bool untagged = false;
+  std::u16string text = decipherText(readBytes(stored, name), &untagged);
+  if (untagged && !text.empty()) {
+    if (std::vector<uint8_t> tagged = encipherText(text); !tagged.empty()) writeBytes(name, std::move(tagged));
+  }
+  return text;
+}
+
 // A tagged value whose tag is wrong (damaged, or sealed under another key)
 // reads as empty; an untagged one is deciphered as earlier versions stored
-// it, and is tagged when the login is next saved.
-std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) {
+// it, and `untagged` says so.
+std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value, bool* untagged) {
   if (!cipher_ || !key_) return {};
   constexpr size_t kTagBytes = std::tuple_size_v<Crypt::MessageTag>;
   if (value.size() % kVectorBytes == 1 && value[0] == kTaggedForm && value.size() >= 1 + 2 * kVectorBytes + kTagBytes) {
@@ -288,8 +301,10 @@ std::u16string VantiroRegistry::decipherText(const std::vector<uint8_t>& value) 
     if (!Crypt::tagMatches(keyBytes_, kTagPurpose, value.data(), tagged, value.data() + tagged)) return {};
     return decipherSealed(value.data() + 1, tagged - 1);
   }
-  if (value.size() % kVectorBytes == 0 && value.size() >= 2 * kVectorBytes)
+  if (value.size() % kVectorBytes == 0 && value.size() >= 2 * kVectorBytes) {
+    *untagged = true;
     return decipherSealed(value.data(), value.size());
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -133,6 +134,35 @@ TEST(VantiroRegistry, UntaggedValuesOfEarlierVersionsStillLoadAndAreTaggedOnSave
   settings->saveLoginId(true, settings->getId());
   EXPECT_EQ(storedBytes(u"id").size(), 1 + 16 + 16 + 32u);
   EXPECT_EQ(VantiroRegistry::create()->getId(), id);
+}
+
+// An untagged value has no check: one changed byte of its vector changes one
+// letter ("reader" read as "seader").  Read once, it is stored tagged under
+// its own name, keeping its text, so later damage reads as no value.
+TEST(VantiroRegistry, AnUntaggedValueIsStoredTaggedWhenFirstReadSoLaterDamageIsFound) {
+  const struct {
+    const char16_t* name;
+    std::u16string (VantiroRegistry::*read)() const;
+  } cases[] = {{u"id", &VantiroRegistry::getId}, {u"pass", &VantiroRegistry::getPassword}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(lumeno::utf16ToUtf8(c.name));
+    lumeno::testing::TemporaryHome home;
+    const auto untagged = untaggedValue({'r', 0, 'e', 0, 'a', 0, 'd', 0, 'e', 0, 'r', 0});
+    ASSERT_EQ(untagged.size(), 32u);
+    lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, c.name,
+                               RegistryValue::binary(untagged));
+    EXPECT_EQ((*VantiroRegistry::create().*c.read)(), u"reader");
+
+    auto stored = storedBytes(c.name);
+    ASSERT_EQ(stored.size(), 1 + 16 + 16 + 32u) << "not stored in the tagged form";
+    EXPECT_EQ((*VantiroRegistry::create().*c.read)(), u"reader");
+    // The first byte of the vector: in the untagged form it turned the
+    // first letter.
+    stored[stored.size() - 32 - 16] ^= 'r' ^ 's';
+    lumeno::writeRegistryValue(RegistryRoot::CurrentUser, VantiroRegistry::kKeyPath, c.name,
+                               RegistryValue::binary(stored));
+    EXPECT_EQ((*VantiroRegistry::create().*c.read)(), u"");
+  }
 }
 
 // What a damaged tagged value cut to a whole number of blocks deciphers to

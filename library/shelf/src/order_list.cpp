@@ -105,11 +105,17 @@ DTOListPtr<OrderDTO> OrderList::parseRows(std::u16string_view text) {
   return rowsOf(storeRoot(reply));
 }
 
+TextReply OrderList::request(std::u16string_view url, const RequestParameters& parameters) {
+  TextReply reply = requestText(url, u"utf-8", parameters, false, stop_);
+  lastRequestError_ = reply.errorCode;
+  return reply;
+}
+
 int32_t OrderList::getCount(std::u16string_view item, std::u16string_view item2, std::u16string_view search) {
   RequestParameters parameters{{u"member_num", memberNum_}, {u"item", std::u16string(item)}};
   if (!item2.empty()) parameters.emplace_back(u"item2", item2);
   if (!search.empty()) parameters.emplace_back(u"search", search);
-  const TextReply reply = requestText(storeAddress(kListPath), u"utf-8", parameters, false, stop_);
+  const TextReply reply = request(storeAddress(kListPath), parameters);
   return reply.text ? parseCount(*reply.text) : 0;
 }
 
@@ -120,18 +126,16 @@ DTOListPtr<OrderDTO> OrderList::getPage(std::u16string_view item, std::u16string
   if (!search.empty()) parameters.emplace_back(u"search", search);
   if (firstRow > 0) parameters.emplace_back(u"start_num", decimalText(firstRow));
   if (lastRow > 0) parameters.emplace_back(u"end_num", decimalText(lastRow));
-  return rowsOf(storeRoot(requestText(storeAddress(kListPath), u"utf-8", parameters, false, stop_)));
+  return rowsOf(storeRoot(request(storeAddress(kListPath), parameters)));
 }
 
-DTOListPtr<OrderDTO> OrderList::getListAt(std::u16string_view url) {
-  return rowsOf(storeRoot(requestText(url, u"utf-8", {}, false, stop_)));
-}
+DTOListPtr<OrderDTO> OrderList::getListAt(std::u16string_view url) { return rowsOf(storeRoot(request(url, {}))); }
 
 DTOListPtr<OrderDTO> OrderList::fileList(std::u16string_view item, const char16_t* key, std::u16string_view number) {
   RequestParameters parameters{{u"member_num", memberNum_}};
   if (!item.empty()) parameters.emplace_back(u"item", item);
   parameters.emplace_back(key, number);
-  return rowsOf(storeRoot(requestText(storeAddress(kFileListPath), u"utf-8", parameters, false, stop_)));
+  return rowsOf(storeRoot(request(storeAddress(kFileListPath), parameters)));
 }
 
 DTOListPtr<OrderDTO> OrderList::getBookFiles(std::u16string_view item, std::u16string_view bookNum) {

@@ -26,6 +26,7 @@
 #include "skin_push_button.h"
 #include "storebook/book_kinds.h"
 #include "ui/qt_text.h"
+#include "ui/store_messages.h"
 #include "ui/window_tasks.h"
 #include "webbit/webbit.h"
 
@@ -351,9 +352,7 @@ void DownloaderPanel::login() {
         // A store that never answered refused no password: what helps is
         // the connection, not another password.
         host_.showError(QStringLiteral("로그인"),
-                        error == 0 ? QStringLiteral("로그인에 실패하였습니다.")
-                                   : QStringLiteral("스토어에 연결하지 못하였습니다.\n"
-                                                    "네트워크 연결을 확인한 뒤 다시 시도해 주세요."));
+                        error == 0 ? QStringLiteral("로그인에 실패하였습니다.") : ui::StoreUnreachableText());
         return;
       }
       currentTab_ = std::max(store_.storeTab(0), 0);

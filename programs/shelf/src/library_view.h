@@ -163,7 +163,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void appendItem(FW::RefPtr<BookDTO> entry);
   void repaintEntry(int index);
   bool addDownloadJob(const FW::RefPtr<BookDTO>& entry);
-  void openEntry(const BookDTO& entry, bool pending);
+  // Hands the entry's file to the reader or the audio-book player by its
+  // kind, or says the shelf cannot open it.
+  void openEntry(const BookDTO& entry);
   void markAudioBookRead(const BookDTO& entry);
   bool confirm(const QString& message);
 

@@ -17,6 +17,7 @@
 #include "shelfapp/library_rules.h"
 #include "storebook/book_kinds.h"
 #include "thumbnail_list_ctrl.h"
+#include "toast.h"
 #include "ui/qt_text.h"
 #include "ui/window_tasks.h"
 
@@ -51,10 +52,10 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
   // Queued by an earlier click or the store's hand-over: the damaged file
   // is still the one on disk until the new one replaces it.
   if (!hasReadableBookFile(*entry)) return;
-  openEntry(*entry, false);
+  openEntry(*entry);
 }
 
-void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
+void CSub1Dlg::openEntry(const BookDTO& entry) {
   switch (ShelfOpenerOf(entry.getFileType())) {
     case BookOpener::Reader:
       owner_->openBookFile(entry.getFileName());
@@ -64,19 +65,24 @@ void CSub1Dlg::openEntry(const BookDTO& entry, bool pending) {
       markAudioBookRead(entry);
       break;
     case BookOpener::None:
-      // Only the reader's and the player's own types are handed on.
-      if (!pending) showToast(QStringLiteral("이 파일 형식은 열 수 없습니다."), 1000);
+      // Only the reader's and the player's own types are handed on; a file
+      // that was to open once downloaded (a picture pack) is told too, or
+      // its download would end in nothing.
+      showToast(QStringLiteral("이 파일 형식은 열 수 없습니다."), CToast::kRefusalDuration);
       break;
   }
 }
 
 // The player keeps no reading place in the library, so opening an audio
 // book is what reading it is: it loses its new mark and joins the recent
-// reads, with whatever progress it had.
+// reads, with whatever progress it had.  The reading is the opened file's:
+// a series of one volume is listed through its series' entry, whose own
+// row holds no file, so the row is found by the file.
 void CSub1Dlg::markAudioBookRead(const BookDTO& entry) {
   Shelvane& library = *shelf_->getLibrary();
-  if (const auto row = library.selectDownload(entry.getDownloadId()))
-    library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
+  FW::RefPtr<DownloadDTO> row = library.selectDownloadByFileName(entry.getFileName());
+  if (!row) row = library.selectDownload(entry.getDownloadId());
+  if (row) library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
   refreshReadingState();
 }
 
@@ -178,7 +184,7 @@ void CSub1Dlg::onDownloadStopped() {
 void CSub1Dlg::onQueueFinished() {
   if (pendingOpen_) {
     const FW::RefPtr<BookDTO> entry = std::move(pendingOpen_);
-    openEntry(*entry, true);
+    openEntry(*entry);
   }
   if (errorText_.isEmpty()) return;
   ui::RunOnWindowThread(this, [this] {

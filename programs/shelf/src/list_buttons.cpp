@@ -82,7 +82,7 @@ void CLabelBtn::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), kButtonFace);
   painter.setFont(font_);
   painter.setPen(colour_);
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text());
 }
 
 }  // namespace lumeno::shelfapp

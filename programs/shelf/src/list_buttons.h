@@ -33,11 +33,13 @@ class CGoListBtn : public QAbstractButton {
   QFont font_;
 };
 
-// A notice drawn as a button: the label on RGB(250, 250, 250).
+// A notice drawn as a button: the label on RGB(250, 250, 250), a line
+// each line of its text.
 class CLabelBtn : public QAbstractButton {
   Q_OBJECT
  public:
   CLabelBtn(QWidget* parent, int pixelSize, QColor colour);
+  const QFont& labelFont() const { return font_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

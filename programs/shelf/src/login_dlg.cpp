@@ -173,7 +173,7 @@ void CLoginDlg::onLoginResult(bool success) {
     return;
   }
   setInputsEnabled(true);
-  showToast(QStringLiteral("로그인 실패 하였습니다."), 2000);
+  showToast(QStringLiteral("로그인 실패 하였습니다."), CToast::kRefusalDuration);
 }
 
 void CLoginDlg::setInputsEnabled(bool enabled) {

@@ -15,6 +15,7 @@
 #include "shelfapp/order_cards.h"
 #include "tab_list_ctrl.h"
 #include "toast.h"
+#include "ui/store_messages.h"
 #include "ui/strip_button.h"
 #include "ui/window_tasks.h"
 
@@ -25,6 +26,7 @@ namespace {
 const QString kBusyText = QStringLiteral("목록 조회중입니다.\n잠시만 기다려 주세요.");
 const QString kNothingTicked = QStringLiteral("다운로드할 도서를 선택해 주세요.");
 const QString kEmptySearch = QStringLiteral("검색어를 입력해 주세요.");
+const QString kEmptyList = QStringLiteral("다운받을 도서가 없습니다.");
 constexpr int kListLeft = 221;
 constexpr int kListTop = 51;
 
@@ -84,7 +86,7 @@ CSub2Dlg::CSub2Dlg(QWidget* parent, FW::RefPtr<shelf::VantiroShelf> shelf, HandO
   backButton_->setText(QStringLiteral("<<"));
   backButton_->hide();
   emptyNotice_ = new CEmptyBtn(this);
-  emptyNotice_->setText(QStringLiteral("다운받을 도서가 없습니다."));
+  emptyNotice_->setText(kEmptyList);
   emptyNotice_->hide();
 
   connect(tabList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -231,6 +233,7 @@ void CSub2Dlg::onReply(OrderPageReply reply) {
       break;
     case OrderPageRequest::Kind::All:
       hideToast();
+      if (reply.storeUnreached) showToast(ui::StoreUnreachableText(), CToast::kRefusalDuration);
       if (reply.count > 0 && reply.rows) {
         runListQuery(std::move(*reply.rows), true, std::u16string(categoryItem(tabIndex_, ItemUse::All)), false);
       }
@@ -241,8 +244,8 @@ void CSub2Dlg::onReply(OrderPageReply reply) {
 
 void CSub2Dlg::showPageRows(OrderPageReply& reply) {
   totalCount_ = reply.count;
-  if (reply.count <= 0) {
-    emptyNotice_->show();
+  if (reply.count <= 0 || reply.storeUnreached) {
+    showListNotice(reply.storeUnreached);
     pageCount_ = 0;
     currentPage_ = 0;
     updatePageButtons();
@@ -267,7 +270,7 @@ void CSub2Dlg::showPageRows(OrderPageReply& reply) {
 
 void CSub2Dlg::showSubRows(OrderPageReply& reply) {
   if (!reply.rows) {
-    emptyNotice_->show();
+    showListNotice(reply.storeUnreached);
     subList_->hide();
   } else {
     emptyNotice_->hide();
@@ -276,6 +279,12 @@ void CSub2Dlg::showSubRows(OrderPageReply& reply) {
   }
   hideToast();
   busy_ = false;
+}
+
+void CSub2Dlg::showListNotice(bool storeUnreached) {
+  emptyNotice_->setText(storeUnreached ? ui::StoreUnreachableText() : kEmptyList);
+  layoutControls();
+  emptyNotice_->show();
 }
 
 void CSub2Dlg::updatePageButtons() {
@@ -339,8 +348,17 @@ void CSub2Dlg::layoutControls() {
   const QRect subArea(kListLeft, kListTop, w - kListLeft, std::max(0, h - kListTop));
   layoutList(mainList_, mainArea);
   layoutList(subList_, subArea);
-  emptyNotice_->setGeometry(mainArea.left() + (mainArea.width() - 221) / 2,
-                            mainArea.top() + (mainArea.height() - 21) / 2, 221, 21);
+  // The empty list's one line has its box of 221 x 21; a longer notice
+  // grows it to its lines.
+  const QFontMetrics noticeMetrics(emptyNotice_->labelFont());
+  QSize notice(221, 21);
+  const QStringList noticeLines = emptyNotice_->text().split(QLatin1Char('\n'));
+  for (const QString& line : noticeLines)
+    notice.setWidth(std::max(notice.width(), noticeMetrics.horizontalAdvance(line) + 2));
+  notice.setHeight(std::max(notice.height(), int(noticeLines.size()) * noticeMetrics.lineSpacing()));
+  emptyNotice_->setGeometry(mainArea.left() + (mainArea.width() - notice.width()) / 2,
+                            mainArea.top() + (mainArea.height() - notice.height()) / 2, notice.width(),
+                            notice.height());
   if (subMode_ == 0) updatePageButtons();
 }
 

@@ -9,11 +9,21 @@
 
 namespace lumeno::shelfapp {
 
+namespace {
+
+// The owner's rectangle on the screen: a window's frame, or a view's own box
+// inside its window (whose geometry counts from that window, not the screen).
+QRect screenRectOf(const QWidget& owner) {
+  return owner.isWindow() ? owner.frameGeometry() : QRect(owner.mapToGlobal(QPoint(0, 0)), owner.size());
+}
+
+}  // namespace
+
 CToast::CToast(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   QRect place(QPoint(0, 0), QSize(toastWidth(owner->width()), kToastBaseHeight));
-  place.moveCenter(owner->frameGeometry().center());
+  place.moveCenter(screenRectOf(*owner).center());
   setGeometry(place);
   // A coarse timer may end a notice a twentieth early.
   timer_.setTimerType(Qt::PreciseTimer);

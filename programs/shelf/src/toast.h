@@ -15,8 +15,12 @@ class CToast : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kDefaultDuration = 1000;
+  // A refusal (a log-in that failed, a file that will not open) stays long
+  // enough to be read.
+  static constexpr int kRefusalDuration = 2000;
 
-  // Creates the toast centred over `owner` as it is now; it keeps that place.
+  // Creates the toast centred over `owner` (a window, or a view inside one)
+  // as it is on the screen now; it keeps that place.
   explicit CToast(QWidget* owner);
 
   void setDuration(int milliseconds) { duration_ = milliseconds; }

@@ -75,6 +75,21 @@ TEST_F(ControlsTest, ToastStaysWhereItWasMadeAndAboveItsOwner) {
   delete toast;
 }
 
+// A view's toast (the library's, the order list's) is centred over the view
+// where it is on the screen, not where it sits inside its window.
+TEST_F(ControlsTest, ToastOverAViewIsCentredOverItOnTheScreen) {
+  QWidget view(&owner_);
+  view.setGeometry(220, 50, 380, 350);
+  view.show();
+  CToast* toast = nullptr;
+  CToast::showNotice(toast, &view, QStringLiteral("이 파일 형식은 열 수 없습니다."), 2000);
+  const QPoint centre = QRect(view.mapToGlobal(QPoint(0, 0)), view.size()).center();
+  EXPECT_NEAR(toast->geometry().center().x(), centre.x(), 1);
+  EXPECT_NEAR(toast->geometry().center().y(), centre.y(), 1);
+  EXPECT_TRUE(owner_.frameGeometry().contains(toast->frameGeometry())) << "the toast sticks out of the window";
+  delete toast;
+}
+
 TEST_F(ControlsTest, ToastOverTheNarrowLogInWindowStaysInsideIt) {
   QWidget narrow;
   narrow.setGeometry(200, 200, 320, 577);

@@ -887,5 +887,67 @@ TEST_F(LibraryViewTest, AnAudioBookOpenedFromTheShelfCountsAsRead) {
   EXPECT_EQ(view().shelfList()->rows()[0]->getBookCount(), 1);
 }
 
+// A file neither the reader nor the player takes (a picture pack, an .epb
+// book) is told as such, centred over the library and long enough to be
+// read: when a store link's list asked it to open once downloaded, and when
+// double-clicked after.
+TEST_F(LibraryViewTest, AFileTheShelfDoesNotOpenIsToldOverTheLibrary) {
+  // Away from the screen's corner, so a place counted from the window is
+  // not the same as one counted from the screen.
+  window_->move(240, 160);
+  ASSERT_TRUE(testing::waitUntil([&] { return window_->pos() == QPoint(240, 160); }));
+  for (const std::u16string title : {u"사진 모음", u"작은 정원"}) {
+    SCOPED_TRACE(utf16ToUtf8(title));
+    const int index = indexOf(title);
+    ASSERT_GE(index, 0);
+    const FW::RefPtr<BookDTO> entry = view().items()[size_t(index)];
+    for (const bool linked : {true, false}) {
+      SCOPED_TRACE(linked ? "once downloaded" : "double-clicked");
+      if (view().toast()) view().toast()->hide();
+      if (linked) {
+        entry->setViewFlag(true);
+        view().downloadBooks({entry});
+      } else {
+        view().onEntryDoubleClicked(index);
+      }
+      ASSERT_TRUE(testing::waitUntil([&] { return view().toast() && view().toast()->isVisible(); }));
+      EXPECT_NE(entry->getDownloadTime(), 0);
+      EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"이 파일 형식은 열 수 없습니다."});
+      EXPECT_GE(view().toast()->duration(), 2000) << "gone before it is read";
+      const QPoint centre = QRect(view().mapToGlobal(QPoint(0, 0)), view().size()).center();
+      EXPECT_NEAR(view().toast()->geometry().center().x(), centre.x(), 1);
+      EXPECT_NEAR(view().toast()->geometry().center().y(), centre.y(), 1);
+    }
+  }
+  testing::saveScreenshot(*window_, QStringLiteral("library-refused-file"));
+  EXPECT_FALSE(std::filesystem::exists(argsOf("Lumeno")));
+}
+
+// A series of one volume is listed as that volume on its shelf and opens
+// from there: opening it is reading the volume, as from the series' own list.
+TEST_F(LibraryViewTest, AnAudioBookOfOneVolumeOpenedFromItsShelfCountsAsRead) {
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
+  for (const auto& other : EntryList(view().items()))
+    if (other->getDownloadId() != volume->getDownloadId()) library().deleteBook(other.get());
+  view().resetView(1);
+  const int index = indexOf(u"소리 이야기");
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(view().items()[size_t(index)]->getFileName(), volume->getFileName()) << "not listed as its volume";
+  for (int open = 1; open <= 2; ++open) {
+    std::filesystem::remove(argsOf("Sonaro"));
+    view().onEntryDoubleClicked(index);
+    ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
+    ASSERT_FALSE(view().groupView());
+    EXPECT_NE(view().items()[size_t(index)]->getLastReadTime(), 0) << "the new mark stays after opening " << open;
+  }
+  view().resetView(1);
+  EXPECT_NE(view().items()[size_t(indexOf(u"소리 이야기"))]->getLastReadTime(), 0) << "new again on the next listing";
+  view().resetView(0);
+  ASSERT_EQ(view().items().size(), 1u) << "not among the recent reads";
+  EXPECT_EQ(view().items()[0]->getTitle(), u"소리 이야기");
+  EXPECT_EQ(view().shelfList()->rows()[0]->getBookCount(), 1);
+}
+
 }  // namespace
 }  // namespace lumeno::shelfapp

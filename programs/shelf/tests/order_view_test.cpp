@@ -14,15 +14,21 @@
 #include "order_fixture.h"
 #include "order_list_ctrl.h"
 #include "page_btn.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
+#include "shelf_skin.h"
 #include "sub2_dlg.h"
 #include "tab_list_ctrl.h"
+#include "testing/closed_port.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp::testing {
 namespace {
+
+constexpr char16_t kStoreKey[] = u"Software\\Lumeno\\Store";
 
 class OrderView : public ::testing::Test {
  protected:
@@ -107,6 +113,46 @@ TEST_F(OrderView, PagesOfFiftyCategoriesAndTheEmptyNotice) {
   EXPECT_TRUE(view->emptyNotice()->isVisible());
   EXPECT_EQ(visiblePageButtons(), 0);
   EXPECT_EQ(view->mainList()->height(), 0);
+}
+
+// With the store down the purchases are not told as none: the list's place
+// says the store could not be reached, a sub list's too, and the whole
+// category's download says so instead of doing nothing.  Once the store
+// answers again the list comes back.
+TEST_F(OrderView, AStoreNotReachedIsNotToldAsAnEmptyList) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  ASSERT_EQ(view->totalCount(), kOwnedCount);
+  const std::u16string storeHost = *readRegistryString(RegistryRoot::CurrentUser, kStoreKey, u"XmlHost");
+  const lumeno::testing::ClosedPort closed;
+  writeRegistryValue(RegistryRoot::CurrentUser, kStoreKey, u"XmlHost",
+                     RegistryValue::string(utf8ToUtf16(closed.hostAndPort())));
+  const QString unreached =
+      QStringLiteral("스토어에 연결하지 못하였습니다.\n네트워크 연결을 확인한 뒤 다시 시도해 주세요.");
+  for (const int category : {1, 0}) {
+    SCOPED_TRACE(category);
+    showCategory(category);
+    EXPECT_TRUE(view->emptyNotice()->isVisible());
+    EXPECT_EQ(view->emptyNotice()->text(), unreached);
+    EXPECT_EQ(view->mainList()->rowCount(), 0);
+  }
+  saveScreenshot(*view, QStringLiteral("order_list_store_not_reached"));
+  const QRect notice = view->emptyNotice()->geometry();
+  EXPECT_TRUE(QRect(221, 51, view->width() - 221, view->height() - 51).contains(notice)) << "the notice is cut";
+  EXPECT_GE(notice.width(),
+            QFontMetrics(ShelfFont(14, true)).horizontalAdvance(unreached.section(QLatin1Char('\n'), 1, 1)));
+
+  view->control(CSub2Dlg::kIdDownloadAll)->click();
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(view->toast());
+  EXPECT_TRUE(view->toast()->isVisible());
+  EXPECT_EQ(view->toast()->windowTitle(), QString(unreached).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  EXPECT_EQ(handOvers, 0);
+
+  writeRegistryValue(RegistryRoot::CurrentUser, kStoreKey, u"XmlHost", RegistryValue::string(storeHost));
+  showCategory(1);
+  EXPECT_EQ(view->totalCount(), kTenYearCount);
+  EXPECT_FALSE(view->emptyNotice()->isVisible());
 }
 
 TEST_F(OrderView, SearchSendsSpecialCharactersAndHangulIntact) {

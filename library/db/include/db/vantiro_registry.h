@@ -3,8 +3,9 @@
 // user's settings key and tagged with an HMAC), the migration flag, the book folder, the view and
 // sync switches, the two sort choices and the recorded program version.
 //
-// Everything is read once at construction; each setter writes its value
-// straight back, except that a sort choice may be kept in memory at once and
+// Everything is read once at construction (a login value of the earlier,
+// untagged form is written back tagged as it is read); each setter writes
+// its value straight back, except that a sort choice may be kept in memory at once and
 // stored later by `storeSortChoices`, so a window can show the list the
 // choice asked for before it waits for the disk.  The object has its own
 // lock, so the shelf's window thread and its workers may share it.  The
@@ -18,6 +19,10 @@
 #include "cipher/user_keys.h"
 #include "db/ref_count.h"
 #include "db/sort_order.h"
+
+namespace lumeno {
+class RegistryKeyReading;
+}
 
 class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
  public:
@@ -76,7 +81,8 @@ class VantiroRegistry : public FW::RefCounted<VantiroRegistry> {
   void storeSortChoicesLocked();
   void ensureBookFolder();
   std::vector<uint8_t> encipherText(std::u16string_view text);
-  std::u16string decipherText(const std::vector<uint8_t>& value);
+  std::u16string readSealedText(const lumeno::RegistryKeyReading& stored, const char16_t* name);
+  std::u16string decipherText(const std::vector<uint8_t>& value, bool* untagged);
   std::u16string decipherSealed(const uint8_t* sealed, size_t size);
 
   mutable std::mutex mutex_;

@@ -18,6 +18,7 @@
 #include "db/library_records.h"
 #include "db/order_record.h"
 #include "db/ref_count.h"
+#include "shelf/store_client.h"
 #include "xmldom/xml_node.h"
 
 namespace shelf {
@@ -41,15 +42,23 @@ class OrderList {
   DTOListPtr<OrderDTO> getSeriesFiles(std::u16string_view item, std::u16string_view seriesNum);
   DTOListPtr<OrderDTO> getSerialFiles(std::u16string_view item, std::u16string_view serialNum);
 
+  // The client's error number of the last request the store did not answer
+  // (no connection, a refused certificate, a time-out); 0 when it answered,
+  // whatever it said.  A failed call above with 0 here was the store's own
+  // refusal or an empty answer.
+  uint32_t lastRequestError() const { return lastRequestError_; }
+
   // Reply readers, public for the tests of canned replies.
   static int32_t parseCount(std::u16string_view text);
   static DTOListPtr<OrderDTO> parseRows(std::u16string_view text);
 
  private:
   DTOListPtr<OrderDTO> fileList(std::u16string_view item, const char16_t* key, std::u16string_view number);
+  TextReply request(std::u16string_view url, const RequestParameters& parameters);
 
   std::u16string memberNum_;
   std::stop_token stop_;
+  uint32_t lastRequestError_ = 0;
 };
 
 // The store's book list of a series: a record for the series (its title is

@@ -174,11 +174,14 @@ int CLumenoApp::Run(int argc, char** argv) {
       host->Log().Write(done ? u"Download E : " + target : std::u16string(u"Download F"));
       return done;
     };
-    if (!DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage)) {
+    const bool downloaded =
+        DownloadCommandLineBook(args, lumeno::fromNativePath(config->defaultShelfFolder), download, showMessage);
+    // A book that cannot be named ends the run as a book that did not open.
+    if (!downloaded || !CheckCommandLineBookName(args, showMessage)) {
       host.reset();
       config.reset();
       joinAfterService();
-      return 1;
+      return downloaded ? 2 : 1;
     }
   }
 

@@ -157,6 +157,25 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
   }
 }
 
+// A book file whose name is not UTF-8 (a name in CP949 from an older disk),
+// handed over by the desktop or on the command line, is not told as a
+// damaged file that another download would mend: the message names its name.
+TEST_F(LumenoProgramTest, ABookFileWhoseNameIsNotUtf8IsToldByItsName) {
+  const std::filesystem::path book = home.path() / "\xb0\xa1\xb3\xaa.epub";  // "가나" in CP949
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  for (const std::string& argument : {book.string(), "/file:" + book.string()}) {
+    SCOPED_TRACE(argument.substr(0, 6));
+    EXPECT_EQ(Run({argument}), 2);
+    const std::u16string log = Log();
+    EXPECT_TRUE(Contains(log,
+                         u"Message : 책 파일의 이름을 읽을 수 없어 열 수 없습니다.\r\n파일 이름이 UTF-8이 아닙니다. "
+                         u"파일 이름을 바꾼 뒤 다시 열어 주세요. (MID:83)"))
+        << lumeno::utf16ToUtf8(log);
+    EXPECT_FALSE(Contains(log, u"손상")) << "told as damaged";
+    std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
+  }
+}
+
 // What a command writes, or nothing when it cannot run or fails.
 std::optional<std::string> OutputOf(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");

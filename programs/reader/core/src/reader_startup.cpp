@@ -2,6 +2,7 @@
 #include "reader/reader_startup.h"
 
 #include <array>
+#include <filesystem>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -62,6 +63,14 @@ bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookF
   args.file = *target;
   args.bookUrl = address;
   return true;
+}
+
+bool CheckCommandLineBookName(const StartupArgs& args, const ShowMessage& showMessage) {
+  if (args.file.find(u'\uFFFD') == std::u16string::npos) return true;
+  std::error_code error;
+  if (std::filesystem::exists(lumeno::toNativePath(args.file), error)) return true;
+  showMessage(0, kMessageBookNameNotUtf8);
+  return false;
 }
 
 void ApplyStartupArgs(const StartupArgs& args, ReaderConfig& config, ReaderHost& host) {

@@ -67,12 +67,15 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
   reply.page = request.page;
   shelf::OrderList orders(request.memberNum, stop);
   DTOListPtr<OrderDTO> rows;
+  const auto unreached = [&] { return orders.lastRequestError() != 0; };
   switch (request.kind) {
     case OrderPageRequest::Kind::Page: {
       reply.count = orders.getCount(request.item, u"", request.search);
+      reply.storeUnreached = unreached();
       if (reply.count <= 0) return reply;
       rows = orders.getPage(request.item, u"", request.search, request.page * kOrderPageSize - (kOrderPageSize - 1),
                             request.page * kOrderPageSize);
+      reply.storeUnreached = !rows && unreached();
       if (rows) {
         for (const auto& row : *rows) markLocked(library, orders, request.item, *row, stop);
       }
@@ -86,6 +89,7 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       } else if (!request.seriesNum.empty()) {
         rows = orders.getSeriesFiles(request.item, request.seriesNum);
       }
+      reply.storeUnreached = !rows && unreached();
       if (rows) {
         for (const auto& row : *rows) row->setLocked(isFileInLibrary(library, *row));
       }
@@ -95,6 +99,7 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       reply.count = orders.getCount(request.item, u"", request.search);
       // Every item of the category in one request.
       if (reply.count > 0) rows = orders.getPage(request.item, u"", request.search, 1, reply.count);
+      reply.storeUnreached = !rows && unreached();
       break;
     }
   }

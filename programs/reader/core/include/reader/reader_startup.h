@@ -36,6 +36,8 @@ struct StartupArgs {
 // Message numbers of the start-up.
 inline constexpr int32_t kMessageNoBookAddress = 1;
 inline constexpr int32_t kMessageDownloadFailed = 4;
+// The book file's name on the command line is not UTF-8.
+inline constexpr int32_t kMessageBookNameNotUtf8 = 83;
 
 StartupArgs ReadStartupArgs(const lumeno::AppRunEnv& runEnv);
 
@@ -55,6 +57,13 @@ using ShowMessage = std::function<void(int32_t extra, int32_t id)>;
 // `args.bookUrl` its address).
 bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookFolder, const RunDownload& download,
                              const ShowMessage& showMessage);
+
+// Answers whether the reader may go on to open the command line's book
+// file; shows the message through `showMessage` when not.  A name whose
+// bytes are not UTF-8 reaches the reader with U+FFFD where they were, so no
+// file answers to it: that book is not damaged, and another download of it
+// would not help, as the message for a file that does not open would say.
+bool CheckCommandLineBookName(const StartupArgs& args, const ShowMessage& showMessage);
 
 // Copies the command line's values into the configuration: the book, its
 // address and where to open it, and a skin for this run.  The skin goes in

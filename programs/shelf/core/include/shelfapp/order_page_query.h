@@ -41,6 +41,9 @@ struct OrderPageReply {
   int32_t count = 0;
   // No value when the store gave no list.
   std::optional<DTOList<OrderDTO>> rows;
+  // The store could not be reached for the count or the list, so an empty
+  // reply says nothing of the member's purchases.
+  bool storeUnreached = false;
 };
 
 // Runs one query against the store and the library.
