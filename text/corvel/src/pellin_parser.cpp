@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "corvel/html_dictionary.h"
+#include "corvel/object_counting.h"
 #include "corvel/render_document.h"
 #include "corvel/render_services.h"
 #include "corvel/text_values.h"
@@ -103,6 +104,7 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
+    takeSpaceAfterHidden();
     // pre-line collapses white space, pre and pre-wrap keep it.
     if (startsKeptLine() && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
       keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
@@ -126,6 +128,7 @@ void CPellinParser::lineBreakRule(char16_t c) {
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
     // starts no line.
+    takeSpaceAfterHidden();
     if (keepsLineBreaks()) {
       if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
       keptIndent_ = 0;
@@ -138,9 +141,34 @@ void CPellinParser::lineBreakRule(char16_t c) {
 void CPellinParser::markBoundary() {
   lastCharacter_ = kSpace;
   droppedBreak_ = false;
+  spaceAfterHidden_ = false;
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = true;
+}
+
+void CPellinParser::enterHidden(const CPellin& element) {
+  hidden_ = &element;
+  if (droppedBreak_)
+    owedAfterHidden_ = Owed::kDroppedBreak;
+  else
+    owedAfterHidden_ = lastCharacter_ != kSpace && lastCharacter_ != 0 ? Owed::kWordSpace : Owed::kNothing;
+}
+
+void CPellinParser::leaveHidden() {
+  hidden_ = nullptr;
+  markBoundary();
+  if (owedAfterHidden_ == Owed::kDroppedBreak) droppedBreak_ = true;
+  spaceAfterHidden_ = owedAfterHidden_ == Owed::kWordSpace;
+}
+
+// The first white space after an element not shown, when a word came before
+// it, is the word space between the two: drawn where the next node starts,
+// as a dropped break is.
+void CPellinParser::takeSpaceAfterHidden() {
+  if (!spaceAfterHidden_) return;
+  spaceAfterHidden_ = false;
+  if (!keepsLineBreaks()) droppedBreak_ = true;
 }
 
 bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
@@ -176,6 +204,7 @@ void CPellinParser::characterRule(char16_t c) {
 
 // What precedes every character taken into the text.
 void CPellinParser::beginCharacter() {
+  spaceAfterHidden_ = false;
   noteTextStart();
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
@@ -647,6 +676,7 @@ int CPellinParser::insertElement() {
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
+  if (!hidden_ && !inPre_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
   if (droppedBreak_ && !breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = 1;
   droppedBreak_ = false;
   if (!breaksLine(&element))
@@ -676,6 +706,7 @@ int CPellinParser::insertElement() {
   } else {
     markBoundary();
   }
+  if (element.empty && hidden_ == &element) leaveHidden();
   return svg ? kSvgContent : kData;
 }
 
@@ -737,6 +768,7 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 
 void CPellinParser::closeElement() {
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
+  if (currentElement_ == hidden_) leaveHidden();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;
 }

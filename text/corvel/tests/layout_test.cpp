@@ -222,6 +222,41 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   }
 }
 
+// An element not shown takes nothing but itself with it: the word space
+// after it, when a word came before it, is still drawn (4 px), as a gap
+// that counts as no object, so the count stays what it always was.
+TEST(Layout, TheWordSpaceAfterAHiddenElementIsDrawn) {
+  struct Case {
+    const char* body;
+    int32_t objects;  // every object of the document
+    int32_t lastX;    // x of the last text box
+  };
+  const Case cases[] = {
+      {"<p>word<span class=\"hidden\">x</span> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span style=\"display: none\">x</span> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<aside class=\"hidden\"><p>x</p></aside> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x <b>y</b> </span>\nnext</p>", 8, 4 * 8 + 4},
+      {"<p>word\n<span class=\"hidden\">x</span>next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\"/> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x</span> <em>next</em></p>", 8, 4 * 8 + 4},
+      {"<p>word <span class=\"hidden\">x</span> next</p>", 9, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x</span>next</p>", 8, 4 * 8},
+      {"<p><span class=\"hidden\">x</span> next</p>", 4, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body, ".hidden { display: none }");
+    EXPECT_EQ(laidOut.layout->totalObjects(), c.objects) << c.body;
+    auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_FALSE(anonymous.empty()) << c.body;
+    EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous.back())->text()->visibleText(), u"next") << c.body;
+    EXPECT_EQ(anonymous.back()->x, c.lastX) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
 // A block of its own inside `pre` (a `code` made a block) gets the text
 // with its line feeds: each stays an object, ends its line where
 // white-space keeps line feeds and is drawn as a space, never as a glyph.

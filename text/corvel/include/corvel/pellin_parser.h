@@ -136,6 +136,9 @@ class CPellinParser : public IDocumentHandler {
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);
   void closeElement();
+  void enterHidden(const CPellin& element);
+  void leaveHidden();
+  void takeSpaceAfterHidden();
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -169,6 +172,15 @@ class CPellinParser : public IDocumentHandler {
   std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
   int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
   bool atBoundary_ = true;         // nothing read since a tag that breaks the line
+  // An element not shown takes nothing but itself with it: the word space
+  // between the text before it and the text after it is still drawn (as a
+  // gap that counts as nothing, since the boundaries around the element
+  // have always dropped the space itself from the count).  `hidden_` is the
+  // outermost such element open; `owedAfterHidden_` what was owed before it.
+  enum class Owed : uint8_t { kNothing, kWordSpace, kDroppedBreak };
+  const CPellin* hidden_ = nullptr;
+  Owed owedAfterHidden_ = Owed::kNothing;
+  bool spaceAfterHidden_ = false;  // white space read now is the owed word space
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
