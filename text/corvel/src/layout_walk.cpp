@@ -10,6 +10,7 @@
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
 #include "corvel/text_values.h"
+#include "list_markers.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -323,6 +324,47 @@ void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element)
   }
 }
 
+int32_t markerWidth(ITavik* font, int32_t markerCode, int32_t counter, int32_t listCounter) {
+  const std::u16string marker = listMarkerText(markerCode, counter, listCounter);
+  SIZE size{0, 0};
+  if (!marker.empty()) Tavik_getSize(font, marker.c_str(), int32_t(marker.size()), &size);
+  return size.cx;
+}
+
+// The room a list's markers take left of its items' text: the wider of its
+// first and last item's marker, and a space, so the items' text shares one
+// edge.
+int32_t listMarkerRoom(ITavik* font, int32_t markerCode, const CBlockBox& item, const CPellin& element) {
+  int32_t following = 0;
+  for (const IPellin* sibling = element.nextSibling; sibling; sibling = sibling->nextSibling)
+    if (sibling->kind == kPellinElement && equalsIgnoreCase(sibling->name, u"li")) ++following;
+  const int32_t first = item.listCounter;
+  const int32_t last = first > 0 ? int32_t(std::min<int64_t>(int64_t(first) + following, 0x7FFFFFFE)) : first;
+  return std::max(markerWidth(font, markerCode, first, last), markerWidth(font, markerCode, last, last)) +
+         Tavik_getWhiteSpaceWidth(font);
+}
+
+// An outside marker hangs left of its item's text, as other readers draw
+// it.  Where the page leaves it no room there (a reset "ol, ul { padding:
+// 0 }" on a page without side margins), the item's text moves right until
+// the marker and a space fit: the marker stays on the page and off the text.
+void keepRoomForMarker(LayoutContext& context, CBlockBox& item, const CPellin& element) {
+  const int32_t markerCode = styleOf(&element).list.markerCode;
+  if (item.listCounter == -1 || markerCode == -1 || !equalsIgnoreCase(element.name, u"li")) return;
+  ITavik* font = selectRenderer(context, &element);
+  if (!font) return;
+  CBlockBox& list = *context.block;
+  if (list.markerRoom < 0) list.markerRoom = listMarkerRoom(font, markerCode, item, element);
+  const int32_t own =
+      markerWidth(font, markerCode, item.listCounter, list.listCounter) + Tavik_getWhiteSpaceWidth(font);
+  const int32_t room = item.x + item.borderLeft + item.paddingLeft - context.state->layout->rootBlock().x;
+  const int32_t extra = std::min(std::max(list.markerRoom, own) - room, item.contentWidth / 2);
+  if (extra <= 0) return;
+  item.paddingLeft += extra;
+  item.contentWidth -= extra;
+  item.setEdgeSums();
+}
+
 }  // namespace
 
 // ---- contexts and state ----
@@ -493,6 +535,7 @@ void startBlock(LayoutContext& context, CPellin& element) {
   applyPageBreakBefore(context, *box, &element, false);
   state.registerId(element);
   listCounter(context, *box, element);
+  keepRoomForMarker(context, *box, element);
   pushContext(context, *box, *context.floats, context.inFloat);
 }
 

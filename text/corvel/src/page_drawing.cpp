@@ -262,11 +262,13 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   }
   if (!first || !dc_) return;
   int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
-  int32_t left = list->x + list->borderLeft;
-  // The marker keeps a space's width from the item's text, as browsers draw it.
+  // The marker ends a space's width before the item's text, as browsers
+  // draw it; layout left it that much room on the page.
   int32_t space = 0;
   Tavik_getAdvance(first->font, u" ", 1, &space, 1);
-  RECT rect = offset(RECT{left, y, left + list->paddingLeft - space, y + first->outerHeight()});
+  const int32_t right = item.x + item.borderLeft + item.paddingLeft - space;
+  const int32_t left = std::min(layout_.rootBlock().x, right);
+  RECT rect = offset(RECT{left, y, right, y + first->outerHeight()});
   dc_->setTextColor(textColor(item.getNode()));
   Tavik_draw(first->font, text.c_str(), int32_t(text.size()), dc_, &rect, DT_RIGHT);
 }
