@@ -76,10 +76,11 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
   const std::u16string& widthText = wantedText(element, element.width, box.width);
   const std::u16string& heightText = wantedText(element, element.height, box.height);
   bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
-  // A picture's percentage height is of the page's content height, as a
-  // cover's "height: 100%" means: the line it stands on has no height of
-  // its own to take a share of.
-  const int32_t heightReference = context.state->pageHeight();
+  // A picture's percentage height is of its block's height where the block
+  // sets one, else of the page's content height, as a cover's "height:
+  // 100%" means: the line it stands on has no height of its own to share.
+  const bool blockHeightSet = context.block->element && styleOf(context.block->element).box.heightPx != kAutoLength;
+  const int32_t heightReference = blockHeightSet ? context.block->contentHeight : context.state->pageHeight();
   int32_t wanted = widthGiven ? sizeAgainst(context, widthText, line.contentWidth, em) : 0;
   int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, heightReference, em) : 0;
 
@@ -272,14 +273,17 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
   mergeTextStyle(copy->style->text, source.text);
   mergeListStyle(copy->style->list, source.list);
   copy->style->font = source.font;
-  // A placed picture has no line to size it against: it takes the size its
-  // block was given.
+  // The picture takes the size its block was given from the style sheet
+  // (a placed picture has no line to size it against either).
   LayoutState& state = *context.state;
-  if (placedAtOffsets(state, &element)) {
-    if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
-    if (source.box.heightPx != kAutoLength) copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
-  }
+  if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
+  if (source.box.heightPx != kAutoLength)
+    copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
+  else if (const std::u16string& height = wantedText(element, element.height, source.box.height);
+           contains(height, u"%"))
+    copy->style->box.height = height;  // of the page, as any picture's percentage height in a block of none
   copy->imageSize = element.imageSize;
+  copy->fit = element.fit;
   copy->src = element.src;
   copy->size = element.size;
   CPellin* kept = state.keepNode(std::move(copy));

@@ -562,6 +562,8 @@ void CPellinParser::applyAttribute() {
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
+  else if (name == u"preserveaspectratio" && element.name == u"svg")
+    element.fit = drawingFitOf(value);
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
     element.lang = std::move(value);
   else if (name == u"content" && element.name == u"meta")
@@ -673,6 +675,8 @@ int CPellinParser::insertElement() {
   }
   resolveElementStyle(*document_, element);
   services_.resolveElementSizes(element);
+  // Styled as the drawing it is, laid out as the picture it becomes.
+  if (svg) element.name = u"img";
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
@@ -714,7 +718,8 @@ int CPellinParser::insertElement() {
 // inside a page (covers made by common tools are an `svg` around one
 // `image`) is handed to the host whole, as a data: URL.  Either way it is
 // drawn as an image, scaled to the page like any other, and the drawing's
-// own sizes (often "100%") are not the picture's.
+// own sizes (often "100%") are not the picture's: the host reports its size
+// (for the shape of the picture) and the style sheet sizes its box.
 void CPellinParser::takeSvg(CPellin& element) {
   const size_t contentStart = position_ + 1;
   svgEnd_ = svgEndAt(text_, contentStart);
@@ -727,7 +732,7 @@ void CPellinParser::takeSvg(CPellin& element) {
     element.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart),
                                    document_->folder, encodingCode_);
   }
-  element.name = u"img";
+  element.fit.drawing = true;
   element.empty = 1;
   element.width.clear();
   element.height.clear();
