@@ -50,6 +50,70 @@ size_t svgEndAt(std::u16string_view text, size_t from) {
   return text.size();
 }
 
+// The lower-case name of the tag whose "<" is at `at`, and where it ends.
+std::u16string tagNameAt(std::u16string_view text, size_t at, size_t& nameEnd) {
+  nameEnd = at + 1;
+  while (nameEnd < text.size() && !isTagWhiteSpace(text[nameEnd]) && text[nameEnd] != u'/' && text[nameEnd] != u'>')
+    ++nameEnd;
+  return lumeno::asciiLowered(text.substr(at + 1, nameEnd - at - 1));
+}
+
+size_t afterWhiteSpace(std::u16string_view text, size_t at) {
+  while (at < text.size() && isTagWhiteSpace(text[at])) ++at;
+  return at;
+}
+
+// Whether the content starting at `from` is one token element (an `mi`, `mn`,
+// `mo`, `mtext` or `ms`) and nothing else before the enclosing end tag.
+bool holdsOneToken(std::u16string_view text, size_t from) {
+  size_t at = afterWhiteSpace(text, from);
+  if (at >= text.size() || text[at] != u'<') return false;
+  size_t nameEnd = 0;
+  const std::u16string name = tagNameAt(text, at, nameEnd);
+  if (name != u"mi" && name != u"mn" && name != u"mo" && name != u"mtext" && name != u"ms") return false;
+  const size_t tagEnd = text.find(u'>', nameEnd);
+  if (tagEnd == std::u16string_view::npos) return false;
+  at = tagEnd + 1;
+  if (text[tagEnd - 1] != u'/') {
+    // A token holds text only: the next tag must be its end tag.
+    const size_t next = text.find(u'<', at);
+    if (next == std::u16string_view::npos || !lumeno::startsWithIgnoreCase(text.substr(next), u"</" + name))
+      return false;
+    const size_t endTagEnd = text.find(u'>', next);
+    if (endTagEnd == std::u16string_view::npos) return false;
+    at = endTagEnd + 1;
+  }
+  at = afterWhiteSpace(text, at);
+  return text.substr(at).starts_with(u"</");
+}
+
+// The last character before the `</math>` of a formula whose content starts
+// at `from`, when the formula holds an element that is not drawn in a form
+// keeping its meaning (a table, an over- or underscript, a multiscript, an
+// enclosure); npos when everything is drawn or the formula never ends.
+// Annotations are not drawn at all, so what they hold does not count.
+size_t undrawnFormulaEnd(std::u16string_view text, size_t from) {
+  bool undrawn = false;
+  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math"))
+      return undrawn && at > from ? at - 1 : std::u16string_view::npos;
+    if (at + 1 >= text.size() || text[at + 1] == u'/' || text[at + 1] == u'!') continue;
+    size_t nameEnd = 0;
+    const std::u16string name = tagNameAt(text, at, nameEnd);
+    if (name == u"annotation" || name == u"annotation-xml") {
+      const std::u16string endTag = u"</" + name;
+      size_t end = text.find(u"</", nameEnd);
+      while (end != std::u16string_view::npos && !lumeno::startsWithIgnoreCase(text.substr(end), endTag))
+        end = text.find(u"</", end + 1);
+      if (end == std::u16string_view::npos) return std::u16string_view::npos;
+      at = end;
+    } else if (!FormulaLevels::isDrawn(name)) {
+      undrawn = true;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
 bool breaksLine(const CPellin* element) {
@@ -518,6 +582,7 @@ void CPellinParser::completeTagName() {
   lastElement_ = madeElement_.get();
   attributeName_.clear();
   metaContent_.clear();
+  formulaAltText_.clear();
   if (mathDepth_ > 0) formula_.tagStarts();
 }
 
@@ -568,6 +633,8 @@ void CPellinParser::applyAttribute() {
     element.lang = std::move(value);
   else if (name == u"content" && element.name == u"meta")
     metaContent_ = std::move(value);
+  else if (name == u"alttext" && element.name == u"math")
+    formulaAltText_ = std::move(value);
   else if (mathDepth_ > 0 && element.name == u"mfenced")
     formula_.takeAttribute(name, value);
 }
@@ -632,7 +699,9 @@ int CPellinParser::insertElement() {
   std::u16string schema;
   if (mathDepth_ > 0) {
     std::u16string separator;
-    script = formula_.childStarts(separator);
+    const bool oneToken =
+        (name == u"mrow" || name == u"msqrt") && !element.empty && holdsOneToken(text_, position_ + 1);
+    script = formula_.childStarts(name, oneToken, separator);
     drawFormulaText(separator, FormulaSide::kBoth);
     // A script becomes a sup or sub element (the default style raises or
     // lowers it and makes it smaller); every other token makes none.
@@ -691,6 +760,14 @@ int CPellinParser::insertElement() {
     if (name == u"math") {
       mathDepth_ = 1;
       formula_.clear();
+      // A formula the engine cannot draw is shown by its text alternative,
+      // where the book gives one; its markup is skipped up to its end tag.
+      if (const size_t end = formulaAltText_.empty() ? std::u16string::npos : undrawnFormulaEnd(text_, position_ + 1);
+          end != std::u16string::npos) {
+        showAltText();
+        svgEnd_ = end;
+        return kSvgContent;
+      }
     }
     if (script != FormulaScript::kNone) {
       ++mathDepth_;
@@ -757,6 +834,27 @@ int CPellinParser::skipFormulaElement() {
     drawFormulaText(formula_.opens(name, false), FormulaSide::kAfter);
   }
   return kData;
+}
+
+// The text alternative is read as text: its white space collapses and its
+// character references are resolved.
+void CPellinParser::showAltText() {
+  const std::u16string_view text = formulaAltText_;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (isTagWhiteSpace(text[at])) {
+      whiteSpaceRule(kSpace);
+      continue;
+    }
+    std::u16string replacement;
+    const size_t semicolon = text[at] == u'&' ? text.find(u';', at) : std::u16string_view::npos;
+    if (semicolon != std::u16string_view::npos &&
+        services_.dictionary().resolveCharacterReference(text.substr(at, semicolon - at + 1), replacement)) {
+      for (char16_t c : replacement) characterRule(c);
+      at = semicolon;
+    } else {
+      characterRule(text[at]);
+    }
+  }
 }
 
 // A fence or separator is text of the formula set close to what the fence

@@ -135,6 +135,7 @@ class CPellinParser : public IDocumentHandler {
   int skipFormulaElement();
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);
+  void showAltText();
   void closeElement();
   void enterHidden(const CPellin& element);
   void leaveHidden();
@@ -184,7 +185,8 @@ class CPellinParser : public IDocumentHandler {
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
-  std::u16string metaContent_;  // the content attribute of the meta element being read
+  std::u16string metaContent_;     // the content attribute of the meta element being read
+  std::u16string formulaAltText_;  // the alttext attribute of the math element being read
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands
@@ -192,7 +194,8 @@ class CPellinParser : public IDocumentHandler {
   size_t styleStart_ = 0;
   bool styleStartSet_ = false;
   size_t styleLess_ = 0;
-  // The ">" that ends the SVG drawing being skipped.
+  // The last character of what is being skipped: the ">" that ends an SVG
+  // drawing, or the content of a formula shown by its text alternative.
   size_t svgEnd_ = 0;
   // Levels open inside a `math` element, itself the first; from
   // `hiddenFormulaDepth_` on (when not 0) an annotation's text is dropped.
