@@ -19,10 +19,13 @@ struct DefaultRule {
 };
 
 // A "display" here sets the code only (the text stays empty, so a book's
-// rule is never overridden by it), except for head below.
+// rule is never overridden by it), except for head below.  The sectioning
+// elements of HTML5 are blocks, as every browser's default sheet makes them.
 const DefaultRule kDefaultRules[] = {
     {u"a", {{u"text-decoration", u"underline"}, {u"color", u"blue"}}},
     {u"address", {{u"font-style", u"italic"}, {u"display", u"block"}}},
+    {u"article", {{u"display", u"block"}}},
+    {u"aside", {{u"display", u"block"}}},
     {u"b", {{u"font-weight", u"bold"}}},
     {u"big", {{u"font-size", u"1.17em"}}},
     {u"blockquote", {{u"display", u"block"}, {u"margin-right", u"40px"}, {u"margin-left", u"40px"}}},
@@ -41,6 +44,8 @@ const DefaultRule kDefaultRules[] = {
     {u"dl", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"dt", {{u"display", u"block"}}},
     {u"em", {{u"font-style", u"italic"}}},
+    {u"figure", {{u"display", u"block"}}},
+    {u"footer", {{u"display", u"block"}}},
     {u"fieldset", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"form", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"frame", {{u"display", u"block"}}},
@@ -82,6 +87,7 @@ const DefaultRule kDefaultRules[] = {
       {u"margin-top", u"1.67em"},
       {u"margin-bottom", u"1.67em"}}},
     {u"head", {}},
+    {u"header", {{u"display", u"block"}}},
     {u"hr", {{u"display", u"block"}, {u"margin-top", u"0.5em"}, {u"margin-bottom", u"0.5em"}}},
     {u"html", {{u"display", u"block"}}},
     {u"i", {{u"font-style", u"italic"}}},
@@ -89,13 +95,16 @@ const DefaultRule kDefaultRules[] = {
     {u"ins", {{u"text-decoration", u"underline"}}},
     {u"kbd", {{u"font-family", u"monospace"}}},
     {u"li", {{u"display", u"list-item"}}},
+    {u"main", {{u"display", u"block"}}},
     {u"menu", {{u"display", u"block"}, {u"margin-left", u"40px"}}},
+    {u"nav", {{u"display", u"block"}}},
     {u"noframes", {{u"display", u"block"}}},
     {u"ol", {{u"display", u"block"}, {u"padding-left", u"40px"}, {u"list-style-type", u"decimal"}}},
     {u"p", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"pre", {{u"font-family", u"monospace"}, {u"display", u"block"}, {u"white-space", u"pre"}}},
     {u"s", {}},
     {u"samp", {{u"font-family", u"monospace"}}},
+    {u"section", {{u"display", u"block"}}},
     {u"select", {{u"display", u"inline-block"}}},
     {u"small", {{u"font-size", u".83em"}}},
     {u"strike", {}},

@@ -10,6 +10,7 @@
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
 #include "corvel/text_values.h"
+#include "list_markers.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -75,10 +76,11 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
   const std::u16string& widthText = wantedText(element, element.width, box.width);
   const std::u16string& heightText = wantedText(element, element.height, box.height);
   bool widthGiven = !notGiven(widthText), heightGiven = !notGiven(heightText);
-  // A picture's percentage height is of the page's content height, as a
-  // cover's "height: 100%" means: the line it stands on has no height of
-  // its own to take a share of.
-  const int32_t heightReference = context.state->pageHeight();
+  // A picture's percentage height is of its block's height where the block
+  // sets one, else of the page's content height, as a cover's "height:
+  // 100%" means: the line it stands on has no height of its own to share.
+  const bool blockHeightSet = context.block->element && styleOf(context.block->element).box.heightPx != kAutoLength;
+  const int32_t heightReference = blockHeightSet ? context.block->contentHeight : context.state->pageHeight();
   int32_t wanted = widthGiven ? sizeAgainst(context, widthText, line.contentWidth, em) : 0;
   int32_t wantedHeight = heightGiven ? sizeAgainst(context, heightText, heightReference, em) : 0;
 
@@ -271,14 +273,17 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
   mergeTextStyle(copy->style->text, source.text);
   mergeListStyle(copy->style->list, source.list);
   copy->style->font = source.font;
-  // A placed picture has no line to size it against: it takes the size its
-  // block was given.
+  // The picture takes the size its block was given from the style sheet
+  // (a placed picture has no line to size it against either).
   LayoutState& state = *context.state;
-  if (placedAtOffsets(state, &element)) {
-    if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
-    if (source.box.heightPx != kAutoLength) copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
-  }
+  if (source.box.widthPx != kAutoLength) copy->style->box.width = lumeno::u16format(u"%dpx", source.box.widthPx);
+  if (source.box.heightPx != kAutoLength)
+    copy->style->box.height = lumeno::u16format(u"%dpx", source.box.heightPx);
+  else if (const std::u16string& height = wantedText(element, element.height, source.box.height);
+           contains(height, u"%"))
+    copy->style->box.height = height;  // of the page, as any picture's percentage height in a block of none
   copy->imageSize = element.imageSize;
+  copy->fit = element.fit;
   copy->src = element.src;
   copy->size = element.size;
   CPellin* kept = state.keepNode(std::move(copy));
@@ -321,6 +326,47 @@ void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element)
       box.listCounter = 0;
     }
   }
+}
+
+int32_t markerWidth(ITavik* font, int32_t markerCode, int32_t counter, int32_t listCounter) {
+  const std::u16string marker = listMarkerText(markerCode, counter, listCounter);
+  SIZE size{0, 0};
+  if (!marker.empty()) Tavik_getSize(font, marker.c_str(), int32_t(marker.size()), &size);
+  return size.cx;
+}
+
+// The room a list's markers take left of its items' text: the wider of its
+// first and last item's marker, and a space, so the items' text shares one
+// edge.
+int32_t listMarkerRoom(ITavik* font, int32_t markerCode, const CBlockBox& item, const CPellin& element) {
+  int32_t following = 0;
+  for (const IPellin* sibling = element.nextSibling; sibling; sibling = sibling->nextSibling)
+    if (sibling->kind == kPellinElement && equalsIgnoreCase(sibling->name, u"li")) ++following;
+  const int32_t first = item.listCounter;
+  const int32_t last = first > 0 ? int32_t(std::min<int64_t>(int64_t(first) + following, 0x7FFFFFFE)) : first;
+  return std::max(markerWidth(font, markerCode, first, last), markerWidth(font, markerCode, last, last)) +
+         Tavik_getWhiteSpaceWidth(font);
+}
+
+// An outside marker hangs left of its item's text, as other readers draw
+// it.  Where the page leaves it no room there (a reset "ol, ul { padding:
+// 0 }" on a page without side margins), the item's text moves right until
+// the marker and a space fit: the marker stays on the page and off the text.
+void keepRoomForMarker(LayoutContext& context, CBlockBox& item, const CPellin& element) {
+  const int32_t markerCode = styleOf(&element).list.markerCode;
+  if (item.listCounter == -1 || markerCode == -1 || !equalsIgnoreCase(element.name, u"li")) return;
+  ITavik* font = selectRenderer(context, &element);
+  if (!font) return;
+  CBlockBox& list = *context.block;
+  if (list.markerRoom < 0) list.markerRoom = listMarkerRoom(font, markerCode, item, element);
+  const int32_t own =
+      markerWidth(font, markerCode, item.listCounter, list.listCounter) + Tavik_getWhiteSpaceWidth(font);
+  const int32_t room = item.x + item.borderLeft + item.paddingLeft - context.state->layout->rootBlock().x;
+  const int32_t extra = std::min(std::max(list.markerRoom, own) - room, item.contentWidth / 2);
+  if (extra <= 0) return;
+  item.paddingLeft += extra;
+  item.contentWidth -= extra;
+  item.setEdgeSums();
 }
 
 }  // namespace
@@ -493,6 +539,7 @@ void startBlock(LayoutContext& context, CPellin& element) {
   applyPageBreakBefore(context, *box, &element, false);
   state.registerId(element);
   listCounter(context, *box, element);
+  keepRoomForMarker(context, *box, element);
   pushContext(context, *box, *context.floats, context.inFloat);
 }
 

@@ -262,11 +262,13 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
   }
   if (!first || !dc_) return;
   int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
-  int32_t left = list->x + list->borderLeft;
-  // The marker keeps a space's width from the item's text, as browsers draw it.
+  // The marker ends a space's width before the item's text, as browsers
+  // draw it; layout left it that much room on the page.
   int32_t space = 0;
   Tavik_getAdvance(first->font, u" ", 1, &space, 1);
-  RECT rect = offset(RECT{left, y, left + list->paddingLeft - space, y + first->outerHeight()});
+  const int32_t right = item.x + item.borderLeft + item.paddingLeft - space;
+  const int32_t left = std::min(layout_.rootBlock().x, right);
+  RECT rect = offset(RECT{left, y, right, y + first->outerHeight()});
   dc_->setTextColor(textColor(item.getNode()));
   Tavik_draw(first->font, text.c_str(), int32_t(text.size()), dc_, &rect, DT_RIGHT);
 }
@@ -342,6 +344,27 @@ void CMarothRender::drawText(CAnonymousBox& box, int32_t baseline) {
   Tavik_draw(box.font, visible.c_str(), int32_t(visible.size()), dc_, &rect, DT_LEFT);
 }
 
+namespace {
+
+// A drawing keeps its shape in a box of another shape unless it asks to be
+// stretched: whole, as large as the box allows, where its alignment puts it.
+RECT fittedDrawing(const RECT& box, const CPellin& element) {
+  const DrawingFit& fit = element.fit;
+  const SIZE shape = *element.imageSize;
+  const int64_t width = box.right - box.left, height = box.bottom - box.top;
+  if (!fit.drawing || fit.stretch || shape.cx <= 0 || shape.cy <= 0 || width <= 0 || height <= 0) return box;
+  int64_t drawnWidth = width, drawnHeight = height;
+  if (width * shape.cy > height * shape.cx)
+    drawnWidth = height * shape.cx / shape.cy;
+  else
+    drawnHeight = width * shape.cy / shape.cx;
+  const int32_t left = box.left + int32_t((width - drawnWidth) * fit.alignX / 2);
+  const int32_t top = box.top + int32_t((height - drawnHeight) * fit.alignY / 2);
+  return RECT{left, top, left + int32_t(drawnWidth), top + int32_t(drawnHeight)};
+}
+
+}  // namespace
+
 void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   const CMarothImage& image = *box.image();
   RECT rect = offset(RECT{box.x, box.y + baseline, box.x + box.outerWidth(), box.y + baseline + box.outerHeight()});
@@ -352,6 +375,7 @@ void CMarothRender::drawImage(CAnonymousBox& box, int32_t baseline) {
   COLORREF background = styleOf(image.element).background.color;
   if (dc_ && background != kNoColor) dc_->fillRect(rect, background);
   rect = inset(rect, image.paddingLeft, image.paddingTop, image.paddingRight, image.paddingBottom);
+  if (image.element->imageSize) rect = fittedDrawing(rect, *image.element);
   const bool drawn =
       image.element->imageSize && render_.drawImage(loaded_.document->folder, image.element->src, dc_, rect);
   if (!drawn) drawPlaceholder(rect);

@@ -1,6 +1,8 @@
 // Node tree links and queries.
 #include "corvel/pellin.h"
 
+#include "platform/text.h"
+
 namespace Qorin {
 
 void IPellin::appendChild(IPellin* child) {
@@ -26,6 +28,24 @@ const CPellin* findMatchingAncestor(const CPellin* element, std::u16string_view 
       return element;
   }
   return nullptr;
+}
+
+DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
+  DrawingFit fit;
+  fit.drawing = true;
+  const std::u16string_view value = lumeno::trim(preserveAspectRatio);
+  if (value.starts_with(u"none")) {
+    fit.stretch = true;
+    return fit;
+  }
+  auto alignment = [&](std::u16string_view min, std::u16string_view mid, std::u16string_view max, uint8_t& align) {
+    if (value.find(min) != std::u16string_view::npos) align = 0;
+    if (value.find(mid) != std::u16string_view::npos) align = 1;
+    if (value.find(max) != std::u16string_view::npos) align = 2;
+  };
+  alignment(u"xMin", u"xMid", u"xMax", fit.alignX);
+  alignment(u"YMin", u"YMid", u"YMax", fit.alignY);
+  return fit;
 }
 
 void setImageSize(CPellin& element, int32_t width, int32_t height) { element.imageSize = SIZE{width, height}; }

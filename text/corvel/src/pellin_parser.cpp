@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "corvel/html_dictionary.h"
+#include "corvel/object_counting.h"
 #include "corvel/render_document.h"
 #include "corvel/render_services.h"
 #include "corvel/text_values.h"
@@ -47,6 +48,70 @@ size_t svgEndAt(std::u16string_view text, size_t from) {
     }
   }
   return text.size();
+}
+
+// The lower-case name of the tag whose "<" is at `at`, and where it ends.
+std::u16string tagNameAt(std::u16string_view text, size_t at, size_t& nameEnd) {
+  nameEnd = at + 1;
+  while (nameEnd < text.size() && !isTagWhiteSpace(text[nameEnd]) && text[nameEnd] != u'/' && text[nameEnd] != u'>')
+    ++nameEnd;
+  return lumeno::asciiLowered(text.substr(at + 1, nameEnd - at - 1));
+}
+
+size_t afterWhiteSpace(std::u16string_view text, size_t at) {
+  while (at < text.size() && isTagWhiteSpace(text[at])) ++at;
+  return at;
+}
+
+// Whether the content starting at `from` is one token element (an `mi`, `mn`,
+// `mo`, `mtext` or `ms`) and nothing else before the enclosing end tag.
+bool holdsOneToken(std::u16string_view text, size_t from) {
+  size_t at = afterWhiteSpace(text, from);
+  if (at >= text.size() || text[at] != u'<') return false;
+  size_t nameEnd = 0;
+  const std::u16string name = tagNameAt(text, at, nameEnd);
+  if (name != u"mi" && name != u"mn" && name != u"mo" && name != u"mtext" && name != u"ms") return false;
+  const size_t tagEnd = text.find(u'>', nameEnd);
+  if (tagEnd == std::u16string_view::npos) return false;
+  at = tagEnd + 1;
+  if (text[tagEnd - 1] != u'/') {
+    // A token holds text only: the next tag must be its end tag.
+    const size_t next = text.find(u'<', at);
+    if (next == std::u16string_view::npos || !lumeno::startsWithIgnoreCase(text.substr(next), u"</" + name))
+      return false;
+    const size_t endTagEnd = text.find(u'>', next);
+    if (endTagEnd == std::u16string_view::npos) return false;
+    at = endTagEnd + 1;
+  }
+  at = afterWhiteSpace(text, at);
+  return text.substr(at).starts_with(u"</");
+}
+
+// The last character before the `</math>` of a formula whose content starts
+// at `from`, when the formula holds an element that is not drawn in a form
+// keeping its meaning (a table, an over- or underscript, a multiscript, an
+// enclosure); npos when everything is drawn or the formula never ends.
+// Annotations are not drawn at all, so what they hold does not count.
+size_t undrawnFormulaEnd(std::u16string_view text, size_t from) {
+  bool undrawn = false;
+  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math"))
+      return undrawn && at > from ? at - 1 : std::u16string_view::npos;
+    if (at + 1 >= text.size() || text[at + 1] == u'/' || text[at + 1] == u'!') continue;
+    size_t nameEnd = 0;
+    const std::u16string name = tagNameAt(text, at, nameEnd);
+    if (name == u"annotation" || name == u"annotation-xml") {
+      const std::u16string endTag = u"</" + name;
+      size_t end = text.find(u"</", nameEnd);
+      while (end != std::u16string_view::npos && !lumeno::startsWithIgnoreCase(text.substr(end), endTag))
+        end = text.find(u"</", end + 1);
+      if (end == std::u16string_view::npos) return std::u16string_view::npos;
+      at = end;
+    } else if (!FormulaLevels::isDrawn(name)) {
+      undrawn = true;
+    }
+  }
+  return std::u16string_view::npos;
 }
 
 // Whether content next to `element` starts on a line of its own, so the
@@ -103,6 +168,7 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
+    takeSpaceAfterHidden();
     // pre-line collapses white space, pre and pre-wrap keep it.
     if (startsKeptLine() && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
       keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
@@ -126,6 +192,7 @@ void CPellinParser::lineBreakRule(char16_t c) {
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
     // starts no line.
+    takeSpaceAfterHidden();
     if (keepsLineBreaks()) {
       if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
       keptIndent_ = 0;
@@ -138,9 +205,34 @@ void CPellinParser::lineBreakRule(char16_t c) {
 void CPellinParser::markBoundary() {
   lastCharacter_ = kSpace;
   droppedBreak_ = false;
+  spaceAfterHidden_ = false;
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = true;
+}
+
+void CPellinParser::enterHidden(const CPellin& element) {
+  hidden_ = &element;
+  if (droppedBreak_)
+    owedAfterHidden_ = Owed::kDroppedBreak;
+  else
+    owedAfterHidden_ = lastCharacter_ != kSpace && lastCharacter_ != 0 ? Owed::kWordSpace : Owed::kNothing;
+}
+
+void CPellinParser::leaveHidden() {
+  hidden_ = nullptr;
+  markBoundary();
+  if (owedAfterHidden_ == Owed::kDroppedBreak) droppedBreak_ = true;
+  spaceAfterHidden_ = owedAfterHidden_ == Owed::kWordSpace;
+}
+
+// The first white space after an element not shown, when a word came before
+// it, is the word space between the two: drawn where the next node starts,
+// as a dropped break is.
+void CPellinParser::takeSpaceAfterHidden() {
+  if (!spaceAfterHidden_) return;
+  spaceAfterHidden_ = false;
+  if (!keepsLineBreaks()) droppedBreak_ = true;
 }
 
 bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
@@ -176,6 +268,7 @@ void CPellinParser::characterRule(char16_t c) {
 
 // What precedes every character taken into the text.
 void CPellinParser::beginCharacter() {
+  spaceAfterHidden_ = false;
   noteTextStart();
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
@@ -489,6 +582,7 @@ void CPellinParser::completeTagName() {
   lastElement_ = madeElement_.get();
   attributeName_.clear();
   metaContent_.clear();
+  formulaAltText_.clear();
   if (mathDepth_ > 0) formula_.tagStarts();
 }
 
@@ -533,10 +627,14 @@ void CPellinParser::applyAttribute() {
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
+  else if (name == u"preserveaspectratio" && element.name == u"svg")
+    element.fit = drawingFitOf(value);
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
     element.lang = std::move(value);
   else if (name == u"content" && element.name == u"meta")
     metaContent_ = std::move(value);
+  else if (name == u"alttext" && element.name == u"math")
+    formulaAltText_ = std::move(value);
   else if (mathDepth_ > 0 && element.name == u"mfenced")
     formula_.takeAttribute(name, value);
 }
@@ -601,7 +699,9 @@ int CPellinParser::insertElement() {
   std::u16string schema;
   if (mathDepth_ > 0) {
     std::u16string separator;
-    script = formula_.childStarts(separator);
+    const bool oneToken =
+        (name == u"mrow" || name == u"msqrt") && !element.empty && holdsOneToken(text_, position_ + 1);
+    script = formula_.childStarts(name, oneToken, separator);
     drawFormulaText(separator, FormulaSide::kBoth);
     // A script becomes a sup or sub element (the default style raises or
     // lowers it and makes it smaller); every other token makes none.
@@ -644,9 +744,12 @@ int CPellinParser::insertElement() {
   }
   resolveElementStyle(*document_, element);
   services_.resolveElementSizes(element);
+  // Styled as the drawing it is, laid out as the picture it becomes.
+  if (svg) element.name = u"img";
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
+  if (!hidden_ && !inPre_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
   if (droppedBreak_ && !breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = 1;
   droppedBreak_ = false;
   if (!breaksLine(&element))
@@ -657,6 +760,14 @@ int CPellinParser::insertElement() {
     if (name == u"math") {
       mathDepth_ = 1;
       formula_.clear();
+      // A formula the engine cannot draw is shown by its text alternative,
+      // where the book gives one; its markup is skipped up to its end tag.
+      if (const size_t end = formulaAltText_.empty() ? std::u16string::npos : undrawnFormulaEnd(text_, position_ + 1);
+          end != std::u16string::npos) {
+        showAltText();
+        svgEnd_ = end;
+        return kSvgContent;
+      }
     }
     if (script != FormulaScript::kNone) {
       ++mathDepth_;
@@ -676,6 +787,7 @@ int CPellinParser::insertElement() {
   } else {
     markBoundary();
   }
+  if (element.empty && hidden_ == &element) leaveHidden();
   return svg ? kSvgContent : kData;
 }
 
@@ -683,7 +795,8 @@ int CPellinParser::insertElement() {
 // inside a page (covers made by common tools are an `svg` around one
 // `image`) is handed to the host whole, as a data: URL.  Either way it is
 // drawn as an image, scaled to the page like any other, and the drawing's
-// own sizes (often "100%") are not the picture's.
+// own sizes (often "100%") are not the picture's: the host reports its size
+// (for the shape of the picture) and the style sheet sizes its box.
 void CPellinParser::takeSvg(CPellin& element) {
   const size_t contentStart = position_ + 1;
   svgEnd_ = svgEndAt(text_, contentStart);
@@ -696,7 +809,7 @@ void CPellinParser::takeSvg(CPellin& element) {
     element.src = inlineDrawingUrl(std::u16string_view(text_).substr(tagStart, drawingEnd - tagStart),
                                    document_->folder, encodingCode_);
   }
-  element.name = u"img";
+  element.fit.drawing = true;
   element.empty = 1;
   element.width.clear();
   element.height.clear();
@@ -723,6 +836,27 @@ int CPellinParser::skipFormulaElement() {
   return kData;
 }
 
+// The text alternative is read as text: its white space collapses and its
+// character references are resolved.
+void CPellinParser::showAltText() {
+  const std::u16string_view text = formulaAltText_;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (isTagWhiteSpace(text[at])) {
+      whiteSpaceRule(kSpace);
+      continue;
+    }
+    std::u16string replacement;
+    const size_t semicolon = text[at] == u'&' ? text.find(u';', at) : std::u16string_view::npos;
+    if (semicolon != std::u16string_view::npos &&
+        services_.dictionary().resolveCharacterReference(text.substr(at, semicolon - at + 1), replacement)) {
+      for (char16_t c : replacement) characterRule(c);
+      at = semicolon;
+    } else {
+      characterRule(text[at]);
+    }
+  }
+}
+
 // A fence or separator is text of the formula set close to what the fence
 // encloses: no word space on that side (`inside`) of it.
 void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside) {
@@ -737,6 +871,7 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 
 void CPellinParser::closeElement() {
   if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
+  if (currentElement_ == hidden_) leaveHidden();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;
 }

@@ -63,10 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<p><span style="border: 1px solid black; padding: 0 10px">word</span></p>)", {61, 0}, 11},
         EdgeCase{"padded_span_after_text",
                  R"(<p>a <span style="border: 1px solid black; padding: 0 10px">word</span></p>)", {76, 15}, 26},
-        // An element the default style sheet leaves inline (HTML5 sections)
-        // holding blocks: its edges begin at the page's left, not before it.
+        // An inline element holding blocks: its edges begin at the page's
+        // left, not before it.
         EdgeCase{"padded_inline_around_blocks",
-                 R"(<section style="border: 1px solid black; padding-left: 20px"><p>word</p></section>)", {0}, 0}),
+                 R"(<span style="border: 1px solid black; padding-left: 20px"><p>word</p></span>)", {0}, 0}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 }  // namespace

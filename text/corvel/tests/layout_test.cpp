@@ -222,6 +222,41 @@ TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   }
 }
 
+// An element not shown takes nothing but itself with it: the word space
+// after it, when a word came before it, is still drawn (4 px), as a gap
+// that counts as no object, so the count stays what it always was.
+TEST(Layout, TheWordSpaceAfterAHiddenElementIsDrawn) {
+  struct Case {
+    const char* body;
+    int32_t objects;  // every object of the document
+    int32_t lastX;    // x of the last text box
+  };
+  const Case cases[] = {
+      {"<p>word<span class=\"hidden\">x</span> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span style=\"display: none\">x</span> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<aside class=\"hidden\"><p>x</p></aside> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x <b>y</b> </span>\nnext</p>", 8, 4 * 8 + 4},
+      {"<p>word\n<span class=\"hidden\">x</span>next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\"/> next</p>", 8, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x</span> <em>next</em></p>", 8, 4 * 8 + 4},
+      {"<p>word <span class=\"hidden\">x</span> next</p>", 9, 4 * 8 + 4},
+      {"<p>word<span class=\"hidden\">x</span>next</p>", 8, 4 * 8},
+      {"<p><span class=\"hidden\">x</span> next</p>", 4, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body, ".hidden { display: none }");
+    EXPECT_EQ(laidOut.layout->totalObjects(), c.objects) << c.body;
+    auto anonymous = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_FALSE(anonymous.empty()) << c.body;
+    EXPECT_EQ(static_cast<CAnonymousBox*>(anonymous.back())->text()->visibleText(), u"next") << c.body;
+    EXPECT_EQ(anonymous.back()->x, c.lastX) << c.body;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.body;
+  }
+}
+
 // A block of its own inside `pre` (a `code` made a block) gets the text
 // with its line feeds: each stays an object, ends its line where
 // white-space keeps line feeds and is drawn as a space, never as a glyph.
@@ -271,7 +306,7 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
       {"<math><mi>x</mi><mo>=</mo><mn>2</mn></math>", "<span><span>x</span><span>=</span><span>2</span></span>"},
       {"<math>\n  <mi>T</mi>\n  <mo>:</mo>\n  <mi>V</mi>\n</math>",
        "<span>\n  <span>T</span>\n  <span>:</span>\n  <span>V</span>\n</span>"},
-      {"<math><semantics><mfrac><mi>a</mi><mspace/><mi>b</mi></mfrac><annotation encoding=\"TeX\">\\frac{a}{b}"
+      {"<math><semantics><mrow><mi>a</mi><mspace/><mi>b</mi></mrow><annotation encoding=\"TeX\">\\frac{a}{b}"
        "</annotation></semantics></math>",
        "<span><span><span><span>a</span><span/><span>b</span></span></span></span>"},
   };
@@ -295,6 +330,49 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
         << c.formula;
     EXPECT_EQ(layoutProblems(*formula.document, *formula.layout, fixture.package.dictionary()),
               std::vector<std::string>{});
+  }
+}
+
+// Fractions and roots keep their meaning in a linear form: a/b, the radical
+// sign before its radicand and a root's index as the exponent 1/n, with
+// brackets around a part of more than one token.  A formula holding what
+// the engine cannot draw (a table, an underscript) shows the book's
+// alttext instead, where it gives one.
+TEST(Layout, FractionsAndRootsKeepTheirMeaning) {
+  struct Case {
+    const char* formula;
+    std::u16string drawn;  // the paragraph's text as drawn, a raised part in ^()
+  };
+  const Case cases[] = {
+      {"<math><mfrac><mn>1</mn><mn>2</mn></mfrac></math>", u"1/2"},
+      {"<math><msqrt><mn>2</mn></msqrt></math>", u"\u221A2"},
+      {"<math><mfrac><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow><mn>2</mn></mfrac></math>", u"(a+b)/2"},
+      {"<math><mi>x</mi><mo>=</mo><mfrac>\n  <mi>c</mi>\n  <mi>d</mi></mfrac></math>", u"x=c/d"},
+      {"<math><msqrt><mi>x</mi><mo>+</mo><mn>1</mn></msqrt></math>", u"\u221A(x+1)"},
+      {"<math><mfrac><mn>1</mn><mfrac><mi>a</mi><mi>b</mi></mfrac></mfrac></math>", u"1/(a/b)"},
+      {"<math><mroot><mi>x</mi><mn>3</mn></mroot></math>", u"x^(1/3)"},
+      {"<math alttext=\"a over b\"><mtable><mtr><mtd><mi>a</mi></mtd></mtr></mtable></math>", u"a over b"},
+      {"<math alttext=\"x &lt; y\"><munder><mi>x</mi><mo>_</mo></munder></math>", u"x < y"},
+      {"<math alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math>", u"x^(2)"},
+      {"<math><munder><mo>\u2211</mo><mi>i</mi></munder></math>", u"\u2211i"},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(std::string("<p>Let ") + c.formula + " hold.</p>");
+    std::u16string drawn;
+    bool inRaised = false;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox)) {
+      const auto& run = static_cast<CAnonymousBox&>(*box);
+      const bool raised =
+          run.parent->kind == kInlineBox && static_cast<const CInlineBox*>(run.parent)->element->name == u"sup";
+      if (raised != inRaised) drawn += raised ? u"^(" : u")";
+      inRaised = raised;
+      drawn += run.text()->visibleText();
+    }
+    EXPECT_EQ(drawn, u"Let " + c.drawn + u" hold.") << c.formula;
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{})
+        << c.formula;
   }
 }
 

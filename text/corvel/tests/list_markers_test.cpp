@@ -24,9 +24,9 @@ struct DrawnRun {
 
 // The text runs of the first page, from the recording context's log lines
 // `text L,T,R,B #colour size n "run" format f`.
-std::vector<DrawnRun> drawnRuns(const std::string& body) {
+std::vector<DrawnRun> drawnRuns(const std::string& body, const std::string& head = "") {
   RenderFixture fixture;
-  EXPECT_TRUE(fixture.load(kDoc, xhtml(body)));
+  EXPECT_TRUE(fixture.load(kDoc, xhtml(body, head)));
   auto dc = lumeno::DeviceContext::createRecording();
   EXPECT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &kArea, nullptr, nullptr));
   static const std::regex kRun(R"re(^text (-?\d+),-?\d+,(-?\d+),-?\d+ \S+ size \d+ "(.*)" format (\d+)$)re");
@@ -95,6 +95,33 @@ TEST(ListMarkerPlace, KeepsASpaceBetweenMarkerAndText) {
     const DrawnRun& marker = runs[0].format == 2 ? runs[0] : runs[1];
     const DrawnRun& text = runs[0].format == 2 ? runs[1] : runs[0];
     EXPECT_EQ(text.left - marker.right, 5) << body;
+  }
+}
+
+// An outside marker hangs left of its item's text, a space (5 px) before
+// it, and stays on the page: where the list leaves it no room (a reset
+// "padding: 0" on a page without margins), the text moves right to make it
+// ("1." and a bullet are 20 px); a marker goes with an item's own margin.
+TEST(ListMarkerPlace, HangsLeftOfTheTextAndStaysOnThePage) {
+  struct Case {
+    const char* css;
+    const char* body;
+    int32_t textLeft;
+  };
+  const Case cases[] = {
+      {"body { margin: 0 } ol { padding: 0 }", "<ol><li>Open</li></ol>", 25},
+      {"body { margin: 0 } ul { padding: 0 }", "<ul><li>debian</li></ul>", 25},
+      {"body { margin: 0 30px } ul { padding: 0 }", "<ul><li>debian</li></ul>", 30},
+      {"body { margin: 0 } ol { padding: 0 } li { margin-left: 40px }", "<ol><li>Open</li></ol>", 40},
+  };
+  for (const Case& c : cases) {
+    std::vector<DrawnRun> runs = drawnRuns(c.body, std::string("<style>") + c.css + "</style>");
+    ASSERT_EQ(runs.size(), 2u) << c.css;
+    const DrawnRun& marker = runs[0].format == 2 ? runs[0] : runs[1];
+    const DrawnRun& text = runs[0].format == 2 ? runs[1] : runs[0];
+    EXPECT_EQ(text.left, c.textLeft) << c.css;
+    EXPECT_EQ(text.left - marker.right, 5) << c.css;
+    EXPECT_GE(marker.left, 0) << c.css;
   }
 }
 

@@ -25,6 +25,10 @@ bool readFile(void* userData, const char16_t* path, const uint8_t** data, uint32
 bool imageSize(void* userData, const char16_t* path, SIZE* size) {
   auto& fixture = *static_cast<RenderFixture*>(userData);
   auto found = fixture.imageSizes.find(path);
+  // A data: URL is found by its media type alone.
+  const std::u16string_view text(path);
+  if (found == fixture.imageSizes.end() && text.starts_with(u"data:"))
+    found = fixture.imageSizes.find(std::u16string(text.substr(0, text.find(u','))));
   if (found == fixture.imageSizes.end()) return false;
   *size = found->second;
   return true;

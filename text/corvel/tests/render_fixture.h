@@ -28,8 +28,8 @@ struct RenderFixture {
   RECT page;  // the page the render lays out, at the origin
   EpubRender* render = nullptr;
   std::map<std::u16string, std::string> files;
-  std::map<std::u16string, SIZE> imageSizes;
-  std::vector<std::u16string> reads;  // paths asked for, in order
+  std::map<std::u16string, SIZE> imageSizes;  // a data: URL's under its media type ("data:image/png")
+  std::vector<std::u16string> reads;          // paths asked for, in order
   std::vector<std::pair<std::u16string, RECT>> drawnImages;
 };
 

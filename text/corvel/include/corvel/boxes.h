@@ -139,6 +139,9 @@ class CBlockBox : public IBox {
   // -1: not a list block; an `ol` counts its items from 1, a `ul` keeps 0
   // (bullets); an item takes its number from the list it is in.
   int32_t listCounter = -1;
+  // A list's room for its widest marker and a space, once its first item
+  // asked (-1 before).
+  int32_t markerRoom = -1;
   // Floats and blocks inside floats take the width of their content.
   uint8_t shrinkToFit = 0;
   // The narrowest column the sides of the blocks inside it may leave them:

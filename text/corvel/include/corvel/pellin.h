@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "corvel/style_record.h"
 #include "platform/types.h"
@@ -45,12 +46,25 @@ class IPellin {
 
 constexpr uint8_t kDirUnset = 0, kDirLtr = 1, kDirRtl = 2;
 
+// How an SVG drawing's picture sits in a box of another shape (its
+// preserveAspectRatio): stretched to the box, or whole and as large as fits,
+// aligned on each axis at the start (0), the middle (1) or the end (2).
+struct DrawingFit {
+  bool drawing = false;  // the element is an svg drawing
+  bool stretch = false;
+  uint8_t alignX = 1, alignY = 1;
+};
+// The fit a preserveAspectRatio value asks for; "slice" is drawn as "meet",
+// so the picture never leaves its box.
+DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio);
+
 class CPellin : public IPellin {
  public:
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
+  DrawingFit fit;                 // an svg drawing's: how its picture fits its box
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
   std::u16string lang;            // xml:lang, else lang; empty when neither is given
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so

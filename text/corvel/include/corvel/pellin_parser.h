@@ -135,7 +135,11 @@ class CPellinParser : public IDocumentHandler {
   int skipFormulaElement();
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);
+  void showAltText();
   void closeElement();
+  void enterHidden(const CPellin& element);
+  void leaveHidden();
+  void takeSpaceAfterHidden();
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -169,10 +173,20 @@ class CPellinParser : public IDocumentHandler {
   std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
   int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
   bool atBoundary_ = true;         // nothing read since a tag that breaks the line
+  // An element not shown takes nothing but itself with it: the word space
+  // between the text before it and the text after it is still drawn (as a
+  // gap that counts as nothing, since the boundaries around the element
+  // have always dropped the space itself from the count).  `hidden_` is the
+  // outermost such element open; `owedAfterHidden_` what was owed before it.
+  enum class Owed : uint8_t { kNothing, kWordSpace, kDroppedBreak };
+  const CPellin* hidden_ = nullptr;
+  Owed owedAfterHidden_ = Owed::kNothing;
+  bool spaceAfterHidden_ = false;  // white space read now is the owed word space
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
-  std::u16string metaContent_;  // the content attribute of the meta element being read
+  std::u16string metaContent_;     // the content attribute of the meta element being read
+  std::u16string formulaAltText_;  // the alttext attribute of the math element being read
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands
@@ -180,7 +194,8 @@ class CPellinParser : public IDocumentHandler {
   size_t styleStart_ = 0;
   bool styleStartSet_ = false;
   size_t styleLess_ = 0;
-  // The ">" that ends the SVG drawing being skipped.
+  // The last character of what is being skipped: the ">" that ends an SVG
+  // drawing, or the content of a formula shown by its text alternative.
   size_t svgEnd_ = 0;
   // Levels open inside a `math` element, itself the first; from
   // `hiddenFormulaDepth_` on (when not 0) an annotation's text is dropped.
