@@ -47,7 +47,7 @@ TEST_P(GoldenDump, MatchesExpectedDump) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump,
                          ::testing::Values("whitespace_entities", "pre", "misnested", "dropped_elements", "link_import",
                                            "font_face_first", "cp949", "utf16le", "utf16be", "inline_styles",
-                                           "descendant_selectors", "shorthands_important"));
+                                           "descendant_selectors", "shorthands_important", "font_inherit"));
 
 }  // namespace
 }  // namespace Qorin

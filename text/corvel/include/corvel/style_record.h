@@ -204,6 +204,9 @@ void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source
 void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source);
 void mergeListStyle(ListStyle& target, const ListStyle& source);
 
+// "inherit" in an element's family, weight, style or variant takes the
+// parent's; for the root, `parent` is a fresh record.
+void resolveInheritedFont(FontStyle& element, const FontStyle& parent);
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent);
 void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent);
 void resolveInheritedPageBreak(PageBreakStyle& element, const PageBreakStyle& parent);
