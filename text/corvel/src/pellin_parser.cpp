@@ -492,9 +492,11 @@ void CPellinParser::completeTagName() {
   if (mathDepth_ > 0) formula_.tagStarts();
 }
 
-// Only the attributes the engine reads are kept; character references in
-// values are left as written, while href and src are percent-decoded in
-// the document's own encoding so they name package paths.
+// The attributes the engine reads are kept in members, the rest (and those
+// kept only as a code or merged into one) for attribute selectors;
+// character references in values are left as written, while href and src
+// are percent-decoded in the document's own encoding so they name package
+// paths.
 void CPellinParser::applyAttribute() {
   if (!lastElement_) return;
   CPellin& element = *lastElement_;
@@ -527,18 +529,24 @@ void CPellinParser::applyAttribute() {
     element.color = std::move(value);
   else if (name == u"align")
     element.align = std::move(value);
-  else if (name == u"dir")
+  else if (name == u"content" && element.name == u"meta")
+    metaContent_ = std::move(value);
+  else if (mathDepth_ > 0 && element.name == u"mfenced")
+    formula_.takeAttribute(name, value);
+  else
+    keepOtherAttribute(element, name, std::move(value));
+}
+
+void CPellinParser::keepOtherAttribute(CPellin& element, const std::u16string& name, std::u16string value) {
+  if (name == u"dir")
     element.dir = lumeno::equalsIgnoreCase(value, u"rtl")   ? kDirRtl
                   : lumeno::equalsIgnoreCase(value, u"ltr") ? kDirLtr
                                                             : kDirUnset;
   else if (name == u"hidden")
     element.hidden = true;
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
-    element.lang = std::move(value);
-  else if (name == u"content" && element.name == u"meta")
-    metaContent_ = std::move(value);
-  else if (mathDepth_ > 0 && element.name == u"mfenced")
-    formula_.takeAttribute(name, value);
+    element.lang = value;
+  element.otherAttributes.emplace_back(name, std::move(value));
 }
 
 // A quotation is drawn inside quotation marks, as a browser's style sheet
