@@ -7,6 +7,7 @@
 #include "corvel/render_services.h"
 #include "css_parser.h"
 #include "encoding/hangul_encoding.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -22,12 +23,11 @@ std::u16string_view operatorText(int op) {
   return op >= 0 && op <= 6 ? kOperators[op] : u"";
 }
 
-}  // namespace
-
-// The compound written back without separators.  The last compound's text
-// is the rule's key, and all of them run together are its identity: a later
-// rule with the same text is merged into the first instead of added.
-std::u16string compoundText(const ICssSimpleSelector* first) {
+// The compound written back without separators, its attribute selectors
+// with their namespaces rather than the sheet's prefixes.  All compounds run
+// together are the rule's identity: a later rule with the same text is
+// merged into the first instead of added.
+std::u16string writtenCompound(const ICssSimpleSelector* first, bool withAttributes) {
   std::u16string text;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
     switch (s->kind) {
@@ -44,9 +44,11 @@ std::u16string compoundText(const ICssSimpleSelector* first) {
         text += u'#' + static_cast<const CCssIdSelector*>(s)->id;
         break;
       case kSelectorAttribute: {
+        if (!withAttributes) break;
         const auto* a = static_cast<const CCssAttributeSelector*>(s);
         text += u'[';
-        if (!a->namespacePrefix.empty()) text += a->namespacePrefix + u'|';
+        if (a->namespacePrefix == u"*") text += u"*|";
+        if (!a->namespaceUri.empty()) text += a->namespaceUri + u'|';
         text += a->name;
         text += operatorText(a->op);
         text += a->value + u']';
@@ -60,6 +62,18 @@ std::u16string compoundText(const ICssSimpleSelector* first) {
   return text;
 }
 
+}  // namespace
+
+std::u16string compoundText(const ICssSimpleSelector* first) { return writtenCompound(first, true); }
+
+// The key a rule is filed under is its last compound's text without the
+// attribute selectors, which are tested once the key found the rule; a
+// compound of attribute selectors alone is filed under "*".
+std::u16string compoundKey(const ICssSimpleSelector* first) {
+  std::u16string key = writtenCompound(first, false);
+  return key.empty() ? u"*" : key;
+}
+
 SelectorPart compoundPart(const ICssSimpleSelector* first) {
   SelectorPart part;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
@@ -67,6 +81,11 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
     if (s->kind == kSelectorUniversal) part.tag.assign(1, u'*');
     if (s->kind == kSelectorId) part.id = static_cast<const CCssIdSelector*>(s)->id;
     if (s->kind == kSelectorClass) part.className = static_cast<const CCssClassSelector*>(s)->name;
+    if (s->kind == kSelectorAttribute) {
+      const auto* a = static_cast<const CCssAttributeSelector*>(s);
+      part.attributes.push_back(
+          {a->op, a->namespacePrefix == u"*", a->namespaceUri, lumeno::asciiLowered(a->name), a->value});
+    }
   }
   return part;
 }
@@ -102,19 +121,22 @@ void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
   for (size_t i = 0; i < selectors.count(); ++i) {
     const CCssSelector& selector = selectors.item(i);
     if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;
-    std::u16string key, selectorText;
+    std::u16string selectorText;
     std::vector<SelectorPart> parts;
     for (const CCssCombinator& compound : selector.compounds) {
-      bool known = compound.kind == kCombinatorFirst || compound.kind == kCombinatorDescendant ||
-                   compound.kind == kCombinatorAdjacent;
-      key = known ? compoundText(compound.first.get()) : std::u16string();
-      parts.push_back(known ? compoundPart(compound.first.get()) : SelectorPart());
-      parts.back().afterSibling = compound.kind == kCombinatorAdjacent;
-      // "p + p" is a rule of its own beside "p p".
-      if (parts.back().afterSibling) selectorText += u'+';
-      selectorText += key;
+      parts.push_back(compoundPart(compound.first.get()));
+      // "p + p" and "p ~ p" are rules of their own beside "p p".
+      if (compound.kind == kCombinatorAdjacent) {
+        parts.back().joint = SelectorJoint::kAdjacentSibling;
+        selectorText += u'+';
+      } else if (compound.kind == kCombinatorSibling) {
+        parts.back().joint = SelectorJoint::kLaterSibling;
+        selectorText += u'~';
+      }
+      selectorText += compoundText(compound.first.get());
     }
-    store_.addRule(key, std::make_shared<RuleRecord>(std::move(selectorText), std::move(parts), declarations));
+    store_.addRule(compoundKey(selector.compounds.back().first.get()),
+                   std::make_shared<RuleRecord>(std::move(selectorText), std::move(parts), declarations));
   }
 }
 

@@ -42,8 +42,10 @@ class CCorvelParser : public IDocumentHandler {
   std::u16string fontSource_;
 };
 
-// The text of one compound as the rule store keys it, and its selector part.
+// The text of one compound in a rule's identity, the key the rule store
+// files a rule under by its last compound, and a compound's selector part.
 std::u16string compoundText(const ICssSimpleSelector* first);
+std::u16string compoundKey(const ICssSimpleSelector* first);
 SelectorPart compoundPart(const ICssSimpleSelector* first);
 
 }  // namespace Qorin

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace Qorin {
 namespace {
 
@@ -89,6 +91,7 @@ void CCssParser::skipWhiteSpaceAndComments() {
 void CCssParser::parseStyleSheet(const char16_t* text, size_t length) {
   scanner_ = std::make_unique<CCssScanner>(text, length);
   token_ = &scanner_->nextToken();
+  namespaces_.clear();
   handler_.startDocument();
   skipWhiteSpaceAndComments();
   parseSheet();
@@ -115,7 +118,8 @@ void CCssParser::parseSheet() {
       case kCssHash:
       case kCssDot:
       case kCssStar:
-        parseRuleSet();
+      case kCssLeftBracket:
+        parseRuleSet(false);
         ruleSetSeen_ = true;
         break;
       case kCssCdo:
@@ -152,6 +156,12 @@ void CCssParser::parseSheet() {
       case kCssPageSym:
         parsePage();
         break;
+      case kCssAtKeyword:
+        if (lumeno::equalsIgnoreCase(token_->text, u"@namespace") && !ruleSetSeen_)
+          parseNamespace();
+        else
+          skipStatement();
+        break;
       case kCssEnd:
         return;
       default:
@@ -161,11 +171,10 @@ void CCssParser::parseSheet() {
   }
 }
 
-void CCssParser::parseRuleSet() {
+void CCssParser::parseRuleSet(bool nested) {
   std::unique_ptr<CCssSelectorList> list = readSelectorList();
-  if (!list) return;
-  if (kind() != kCssLeftBrace) {
-    skipToEndOfBlock();
+  if (!list || kind() != kCssLeftBrace) {
+    skipRuleSet(nested);
     return;
   }
   next();
@@ -177,18 +186,12 @@ void CCssParser::parseRuleSet() {
 std::unique_ptr<CCssSelectorList> CCssParser::readSelectorList() {
   auto list = std::make_unique<CCssSelectorList>();
   std::unique_ptr<CCssSelector> selector = readSelector();
-  if (!selector) {
-    skipStatement();
-    return nullptr;
-  }
+  if (!selector) return nullptr;
   list->add(std::move(selector));
   while (kind() == kCssComma) {
     next();
     selector = readSelector();
-    if (!selector) {
-      skipStatement();
-      return nullptr;
-    }
+    if (!selector) return nullptr;
     list->add(std::move(selector));
   }
   // A selector list that runs into the end of the input has no block.
@@ -204,18 +207,20 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
   for (;;) {
     switch (kind()) {
       case kCssPlus:
+      case kCssTilde: {
+        const int combinator = kind() == kCssPlus ? kCombinatorAdjacent : kCombinatorSibling;
         next();
         compound = readCompound();
         if (!compound) return nullptr;
-        selector->compounds.push_back({kCombinatorAdjacent, std::move(compound)});
+        selector->compounds.push_back({combinator, std::move(compound)});
         break;
+      }
       case kCssEnd:
       case kCssCdo:
       case kCssCdc:
       case kCssGreater:
-        // The cascade knows descendant and adjacent-sibling selectors: a
-        // child or general-sibling rule is dropped rather than applied too
-        // widely.
+        // The cascade knows descendant and sibling selectors: a child rule
+        // is dropped rather than applied too widely.
         return nullptr;
       case kCssIdent:
       case kCssHash:
@@ -289,12 +294,29 @@ std::unique_ptr<ICssSimpleSelector> CCssParser::readCompound() {
   }
 }
 
+// "[name op value]", the name perhaps after "prefix|", "*|" or "|".  A
+// prefix no @namespace of the sheet declared spoils the selector.
 std::unique_ptr<ICssSimpleSelector> CCssParser::readAttributeSelector() {
   next();
+  std::u16string prefix, name;
+  bool prefixed = kind() == kCssVerticalBar;
+  if (prefixed) next();
   if (kind() != kCssIdent && kind() != kCssStar) return nullptr;
-  takeAndSkip();
-  std::u16string name = std::move(accumulator_);
-  accumulator_.clear();
+  name = token_->text;
+  next();
+  if (!prefixed && kind() == kCssVerticalBar) {
+    next();
+    if (kind() != kCssIdent) return nullptr;
+    prefix = std::move(name);
+    name = token_->text;
+    next();
+  }
+  std::u16string uri;
+  if (!prefix.empty() && prefix != u"*") {
+    auto declared = namespaces_.find(prefix);
+    if (declared == namespaces_.end()) return nullptr;
+    uri = declared->second;
+  }
   int op = attributeOperator(kind());
   if (op == 0) return nullptr;
   next();
@@ -309,7 +331,10 @@ std::unique_ptr<ICssSimpleSelector> CCssParser::readAttributeSelector() {
   accumulator_.clear();
   if (kind() != kCssRightBracket) return nullptr;
   nextInSelector();
-  return std::make_unique<CCssAttributeSelector>(op, std::move(name), std::move(value));
+  auto attribute = std::make_unique<CCssAttributeSelector>(op, std::move(name), std::move(value));
+  attribute->namespacePrefix = std::move(prefix);
+  attribute->namespaceUri = std::move(uri);
+  return attribute;
 }
 
 std::unique_ptr<ICssSimpleSelector> CCssParser::readPseudoClass() {
@@ -511,9 +536,38 @@ void CCssParser::parseMedia() {
     return;
   }
   next();
-  while (kind() != kCssRightBrace && kind() != kCssEnd) parseRuleSet();
+  while (kind() != kCssRightBrace && kind() != kCssEnd) parseRuleSet(true);
   if (kind() == kCssRightBrace) next();
   handler_.endMedia(*media);
+}
+
+// "@namespace prefix 'uri';" binds the prefix for this sheet's selectors; a
+// later declaration of the prefix replaces an earlier one.  The default
+// namespace ("@namespace 'uri';") would only restrict type selectors, and
+// every element the engine makes is an XHTML one, so it is read and left.
+void CCssParser::parseNamespace() {
+  next();
+  std::u16string prefix;
+  if (kind() == kCssIdent) {
+    prefix = token_->text;
+    next();
+  }
+  std::u16string uri;
+  if (kind() == kCssString)
+    uri = withoutQuotes(token_->text);
+  else if (kind() == kCssUri)
+    uri = addressText(token_->text);
+  else {
+    skipStatement();
+    return;
+  }
+  next();
+  if (kind() != kCssSemicolon) {
+    skipStatement();
+    return;
+  }
+  next();
+  if (!prefix.empty()) namespaces_[prefix] = std::move(uri);
 }
 
 void CCssParser::parsePage() {
@@ -542,6 +596,13 @@ void CCssParser::parsePage() {
   handler_.startPage(name, pseudo);
   parseDeclarations(true);
   handler_.endPage(name, pseudo);
+}
+
+// A rule set the engine cannot read is dropped up to the end of its block,
+// and no further; inside an @media block the block's "}" stops the skip.
+void CCssParser::skipRuleSet(bool nested) {
+  while (kind() != kCssEnd && kind() != kCssLeftBrace && !(nested && kind() == kCssRightBrace)) next();
+  if (kind() == kCssLeftBrace) skipToEndOfBlock();
 }
 
 void CCssParser::skipStatement() {

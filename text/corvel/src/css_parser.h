@@ -10,9 +10,10 @@
 //   it; an unknown property or a value that does not parse drops that one
 //   declaration, not its neighbours.
 // - A rule set is reported only when its whole selector list parsed: a
-//   selector the engine cannot apply faithfully (a child or sibling
-//   combinator, a broken attribute selector) drops the rule set instead of
-//   being applied as something else.
+//   selector the engine cannot apply faithfully (a child combinator, a
+//   broken attribute selector, a namespace prefix the sheet did not
+//   declare) drops that rule set, up to the end of its block, instead of
+//   being applied as something else; the rules after it are read as usual.
 // - Every @font-face, @media, @page or rule-set block that was opened gets its end
 //   event, even when the input ends inside it.
 // - @import is honoured only before the first rule set, and @import and
@@ -21,6 +22,7 @@
 //   live only during the call; a handler copies what it keeps.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -46,7 +48,7 @@ class CCssParser {
   void skipWhiteSpaceAndComments();
 
   void parseSheet();
-  void parseRuleSet();
+  void parseRuleSet(bool nested);
   std::unique_ptr<CCssSelectorList> readSelectorList();
   std::unique_ptr<CCssSelector> readSelector();
   std::unique_ptr<ICssSimpleSelector> readCompound();
@@ -58,7 +60,9 @@ class CCssParser {
   void parseImport();
   void parseMedia();
   void parsePage();
+  void parseNamespace();
   std::unique_ptr<CCssMediaList> readMediaList();
+  void skipRuleSet(bool nested);
   void skipStatement();
   void skipToEndOfBlock();
 
@@ -67,6 +71,8 @@ class CCssParser {
   const CssToken* token_ = nullptr;
   // Set after the sheet's first rule set; @import rules after it are skipped.
   bool ruleSetSeen_ = false;
+  // The sheet's @namespace prefixes and the namespaces they name.
+  std::map<std::u16string, std::u16string> namespaces_;
   // Collects the texts of selectors, addresses and function terms while
   // they are read; emptied after each use.
   std::u16string accumulator_;

@@ -93,6 +93,7 @@ void CCssScanner::scanToken() {
     case u'|':
     case u'~':
       take();
+      token_.kind = c == u'|' ? kCssVerticalBar : kCssTilde;
       if (current_ == u'=') {
         take();
         token_.kind = c == u'|' ? kCssDashMatch : kCssIncludes;

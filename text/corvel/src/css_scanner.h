@@ -69,6 +69,8 @@ enum CssTokenKind : int {
   kCssGreater = 44,
   kCssStar = 46,
   kCssBackquote = 47,
+  kCssTilde = 48,        // "~", the general sibling combinator
+  kCssVerticalBar = 49,  // "|", between a namespace prefix and a name
   kCssInteger = 52,
   kCssReal = 53,
   kCssCm = 101,

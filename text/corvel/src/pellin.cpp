@@ -20,16 +20,6 @@ void CPellinClose::refreshCodes() {
   floatCode = element->style->box.floatCode;
 }
 
-const CPellin* findMatchingAncestor(const CPellin* element, std::u16string_view name, std::u16string_view id,
-                                    std::u16string_view className) {
-  for (; element; element = element->parent) {
-    if ((name.empty() || element->name == name) && (id.empty() || element->id == id) &&
-        (className.empty() || element->className == className))
-      return element;
-  }
-  return nullptr;
-}
-
 DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
   DrawingFit fit;
   fit.drawing = true;

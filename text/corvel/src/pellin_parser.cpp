@@ -586,9 +586,11 @@ void CPellinParser::completeTagName() {
   if (mathDepth_ > 0) formula_.tagStarts();
 }
 
-// Only the attributes the engine reads are kept; character references in
-// values are left as written, while href and src are percent-decoded in
-// the document's own encoding so they name package paths.
+// The attributes the engine reads are kept in members, the rest (and those
+// kept only as a code or merged into one) for attribute selectors;
+// character references in values are left as written, while href and src
+// are percent-decoded in the document's own encoding so they name package
+// paths.
 void CPellinParser::applyAttribute() {
   if (!lastElement_) return;
   CPellin& element = *lastElement_;
@@ -621,7 +623,16 @@ void CPellinParser::applyAttribute() {
     element.color = std::move(value);
   else if (name == u"align")
     element.align = std::move(value);
-  else if (name == u"dir")
+  else if (name == u"content" && element.name == u"meta")
+    metaContent_ = std::move(value);
+  else if (mathDepth_ > 0 && element.name == u"mfenced")
+    formula_.takeAttribute(name, value);
+  else
+    keepOtherAttribute(element, name, std::move(value));
+}
+
+void CPellinParser::keepOtherAttribute(CPellin& element, const std::u16string& name, std::u16string value) {
+  if (name == u"dir")
     element.dir = lumeno::equalsIgnoreCase(value, u"rtl")   ? kDirRtl
                   : lumeno::equalsIgnoreCase(value, u"ltr") ? kDirLtr
                                                             : kDirUnset;
@@ -630,13 +641,10 @@ void CPellinParser::applyAttribute() {
   else if (name == u"preserveaspectratio" && element.name == u"svg")
     element.fit = drawingFitOf(value);
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
-    element.lang = std::move(value);
-  else if (name == u"content" && element.name == u"meta")
-    metaContent_ = std::move(value);
+    element.lang = value;
   else if (name == u"alttext" && element.name == u"math")
-    formulaAltText_ = std::move(value);
-  else if (mathDepth_ > 0 && element.name == u"mfenced")
-    formula_.takeAttribute(name, value);
+    formulaAltText_ = value;
+  element.otherAttributes.emplace_back(name, std::move(value));
 }
 
 // A quotation is drawn inside quotation marks, as a browser's style sheet

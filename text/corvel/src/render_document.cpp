@@ -74,6 +74,10 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
   }
 
   if (element->inlineStyle) applyRuleRecord(style, *element->inlineStyle);
+  // After the style attribute, which may say "inherit" too; the parent's
+  // font is resolved already.
+  const StyleRecord* parent = element->parent ? element->parent->style.get() : nullptr;
+  resolveInheritedFont(style.font, parent ? parent->font : FontStyle());
 }
 
 void resolveAllStyles(RenderDocument& document, IRenderServices& services) {

@@ -99,7 +99,8 @@ void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
 // attribute's order the class and type with class) and each matching rule
 // overwrites what an earlier one set, member by member.  So a class rule
 // wins over an id rule, and rules filed under a key never asked for (two
-// classes, attributes, pseudo-classes) never apply.
+// classes, pseudo-classes) never apply; attribute selectors are left out
+// of the key and tested when the rule is applied.
 void RuleStore::applyToElement(CPellin& element) const {
   if (!element.style || rules_.empty()) return;
   applyKey(u"*", element);
@@ -134,29 +135,51 @@ const CPellin* previousElementSibling(const CPellin& element) {
   return previous;
 }
 
+// The nearest element before `element` among its parent's children that
+// matches `part`; null when none.
+const CPellin* earlierMatchingSibling(const CPellin& element, const SelectorPart& part) {
+  if (!element.parent) return nullptr;
+  const CPellin* found = nullptr;
+  for (const IPellin* child = element.parent->firstChild; child && child != &element; child = child->nextSibling)
+    if (const CPellin* sibling = asElement(child); sibling && matchesSelectorPart(*sibling, part)) found = sibling;
+  return found;
+}
+
+// The nearest of `element` and its ancestors that matches `part`.
+const CPellin* matchingAncestor(const CPellin* element, const SelectorPart& part) {
+  while (element && !matchesSelectorPart(*element, part)) element = element->parent;
+  return element;
+}
+
 }  // namespace
 
-// The last compound is not tested again: the key lookup stood for it.  Each
-// earlier compound must match an ancestor, searched from the parent of the
-// element the later compound matched, nearest first, or, joined by "+", the
-// element just before it; a class is compared as the whole attribute text.
+// The key lookup stood for the last compound but for its attribute
+// selectors, tested here.  Each earlier compound must match an ancestor,
+// searched from the parent of the element the later compound matched,
+// nearest first; or, joined by "+", the element just before it; or, joined
+// by "~", the nearest earlier sibling that matches.  The first match is
+// taken, with no second try further on; a class is compared as the whole
+// attribute text.
 void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
-  if (record.parts.size() > 1) {
-    const CPellin* current = &element;
-    for (size_t i = record.parts.size() - 1; i-- > 0;) {
-      const SelectorPart& part = record.parts[i];
-      if (record.parts[i + 1].afterSibling) {
+  if (record.parts.empty() || !matchesAttributeTests(element, record.parts.back())) return;
+  const CPellin* current = &element;
+  for (size_t i = record.parts.size() - 1; i-- > 0 && current;) {
+    const SelectorPart& part = record.parts[i];
+    switch (record.parts[i + 1].joint) {
+      case SelectorJoint::kAdjacentSibling: {
         const CPellin* sibling = previousElementSibling(*current);
-        if (!sibling || findMatchingAncestor(sibling, part.tag, part.id, part.className) != sibling) return;
-        current = sibling;
-        continue;
+        current = sibling && matchesSelectorPart(*sibling, part) ? sibling : nullptr;
+        break;
       }
-      if (!current->parent) return;
-      current = findMatchingAncestor(current->parent, part.tag, part.id, part.className);
-      if (!current) return;
+      case SelectorJoint::kLaterSibling:
+        current = earlierMatchingSibling(*current, part);
+        break;
+      case SelectorJoint::kDescendant:
+        current = matchingAncestor(current->parent, part);
+        break;
     }
   }
-  applyRuleRecord(*element.style, record.style());
+  if (current) applyRuleRecord(*element.style, record.style());
 }
 
 }  // namespace Qorin

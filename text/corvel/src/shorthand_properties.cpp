@@ -124,6 +124,17 @@ void applyBackgroundShorthand(BackgroundStyle& background, std::u16string_view v
 }
 
 void applyFontShorthand(FontStyle& font, std::u16string_view value) {
+  // "inherit", which stands alone, inherits every part.  The line height is
+  // left to the ordinary inheritance, which takes the parent's text as
+  // CSS inherits a number; the cascade resolves the rest.
+  if (lumeno::equalsIgnoreCase(lumeno::trim(value), u"inherit")) {
+    font.family = u"inherit";
+    setFontSize(font, u"inherit");
+    setFontWeight(font, u"inherit");
+    setFontStyle(font, u"inherit");
+    setFontVariant(font, u"inherit");
+    return;
+  }
   for (std::u16string_view token : tokensOf(value)) {
     size_t slash = token.find(u'/');
     // Before the size test, which "small" in it would otherwise match.

@@ -682,6 +682,23 @@ void mergeListStyle(ListStyle& target, const ListStyle& source) {
   if (!source.listStyle.empty()) setListStyle(target, source.listStyle);
 }
 
+// The size and line height are resolved with the pixels, from the parent's.
+void resolveInheritedFont(FontStyle& element, const FontStyle& parent) {
+  if (isInherit(element.family)) element.family = parent.family;
+  if (isInherit(element.weight)) {
+    element.weight = parent.weight;
+    element.weightValue = parent.weightValue;
+  }
+  if (isInherit(element.style)) {
+    element.style = parent.style;
+    element.italicCode = parent.italicCode;
+  }
+  if (isInherit(element.variant)) {
+    element.variant = parent.variant;
+    element.smallCapsCode = parent.smallCapsCode;
+  }
+}
+
 // The four limits keep "inherit" as text (and so stay unresolved).
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent) {
   applyBoxTexts(

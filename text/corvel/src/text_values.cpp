@@ -6,6 +6,7 @@
 #include <string>
 
 #include "encoding/hangul_encoding.h"
+#include "platform/ascii_number.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -45,9 +46,12 @@ int32_t leadingInteger(std::u16string_view text) {
   return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// The span found here is read without the process locale: under a
+// decimal-comma locale strtod would stop at the point of "2.5em".
 double leadingDecimal(std::u16string_view text) {
   size_t i = skipSpace(text);
-  size_t start = i;
+  const bool plus = i < text.size() && text[i] == u'+';  // which from_chars does not take
+  size_t start = plus ? i + 1 : i;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
   size_t digits = 0;
   while (i < text.size() && isDigit(text[i])) ++i, ++digits;
@@ -64,8 +68,7 @@ double leadingDecimal(std::u16string_view text) {
       while (i < text.size() && isDigit(text[i])) ++i;
     }
   }
-  std::string ascii(text.begin() + start, text.begin() + i);
-  return std::strtod(ascii.c_str(), nullptr);
+  return lumeno::asciiNumber<double>(text.substr(start, i - start)).value_or(0);
 }
 
 uint32_t leadingDecimalNumber(std::u16string_view text) {

@@ -59,7 +59,7 @@ TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
       "<p id='x' class='c'>1</p><p id='y' class='a b'>2</p><p id='z' class='b'>3</p>");
   EXPECT_EQ(colorOf(*loaded, u"x"), kGreen);  // class rules come after id rules
   EXPECT_EQ(loaded->style(u"x").font.weightValue, 700);
-  EXPECT_EQ(colorOf(*loaded, u"y"), kBlack);  // two classes or an attribute: never looked up
+  EXPECT_EQ(colorOf(*loaded, u"y"), kBlack);  // two classes: never looked up; no title attribute
   EXPECT_EQ(loaded->style(u"z").font.italicCode, 0);
 }
 

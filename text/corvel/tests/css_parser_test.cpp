@@ -29,7 +29,9 @@ std::string simpleSelectors(const ICssSimpleSelector* s) {
         break;
       case kSelectorAttribute: {
         const auto* a = static_cast<const CCssAttributeSelector*>(s);
-        out += "[" + utf8(a->name) + " op" + std::to_string(a->op) + " " + utf8(a->value) + "]";
+        out += "[";
+        if (!a->namespacePrefix.empty()) out += utf8(a->namespacePrefix) + "=" + utf8(a->namespaceUri) + "|";
+        out += utf8(a->name) + " op" + std::to_string(a->op) + " " + utf8(a->value) + "]";
         break;
       }
       case kSelectorPseudoClass:
@@ -61,9 +63,11 @@ class TraceHandler : public IDocumentHandler {
       if (i) text += ", ";
       const CCssSelector& selector = selectors.item(i);
       for (size_t c = 0; c < selector.compounds.size(); ++c) {
-        if (c) text += selector.compounds[c].kind == kCombinatorDescendant ? " "
-                       : selector.compounds[c].kind == kCombinatorAdjacent ? " + "
-                                                                          : " ?";
+        if (c)
+          text += selector.compounds[c].kind == kCombinatorDescendant ? " "
+                  : selector.compounds[c].kind == kCombinatorAdjacent ? " + "
+                  : selector.compounds[c].kind == kCombinatorSibling  ? " ~ "
+                                                                      : " ?";
         text += simpleSelectors(selector.compounds[c].first.get());
       }
     }
@@ -120,7 +124,12 @@ const Case kSheets[] = {
      "doc{ sel[p]{ background-image(17)=25:linear-gradient(to right,#F00 50%,#00F 50%) }sel }doc"},
     {u"p { font: 12px/1.5 serif; z-index: -2 }",
      "doc{ sel[p]{ font(4)=113:12px|37:/|53:1.5|1:serif z-index(150)=52:-2 }sel }doc"},
-    {u"div > p { color: red } a ~ b { color: red }", "doc{ }doc"},
+    // A child selector drops its own rule and no other.
+    {u"div > p { color: red } a ~ b { color: red }", "doc{ sel[a ~ b]{ color(1)=1:red }sel }doc"},
+    {u".d .line ~ .line{ } h2 + p ~ p { }", "doc{ sel[.d .line ~ .line]{ }sel sel[h2 + p ~ p]{ }sel }doc"},
+    {u"p ~ { color: red } a | b, q { color: red } r { color: blue }", "doc{ sel[r]{ color(1)=1:blue }sel }doc"},
+    {u"@media print { p ~ ~ q { } r { } } s { }", "doc{ media[print]{ sel[r]{ }sel }media sel[s]{ }sel }doc"},
+    {u"@media print { p ~ } s { }", "doc{ media[print]{ }media sel[s]{ }sel }doc"},
     {u"a + b { color: red } h1+p.x{ }", "doc{ sel[a + b]{ color(1)=1:red }sel sel[h1 + p.x]{ }sel }doc"},
     {u"@import 'a.css'; @import url(b.css) print; p { } @import 'c.css';",
      "doc{ import(a.css;all) import(b.css;print) sel[p]{ }sel }doc"},
@@ -144,7 +153,14 @@ const Case kSheets[] = {
      "doc{ sel[p]{ color(1)=1:red margin(80)=52:0 }sel sel[q]{ width(146)=113:5px }sel }doc"},
     {u"p { color: } q { color: red }", "doc{ sel[p]{ }sel }doc"},
     {u"@unknown x; p { }", "doc{ sel[p]{ }sel }doc"},
-    {u"p ; q { } r { color: red }", "doc{ }doc"},
+    {u"p ; q { } r { color: red }", "doc{ sel[r]{ color(1)=1:red }sel }doc"},
+    // Namespace prefixes of attribute selectors, declared before the first rule.
+    {u"@namespace epub \"http://www.idpf.org/2007/ops\"; @namespace x url(u:x); @namespace 'u:default';"
+     u"[epub|type~='pagebreak'], a[x|y=z] { }",
+     "doc{ sel[[epub=http://www.idpf.org/2007/ops|type op2 pagebreak], a[x=u:x|y op1 z]]{ }sel }doc"},
+    {u"[*|lang|=en], [|id=a] { } [undeclared|type=x] { color: red } p { color: blue }",
+     "doc{ sel[[*=|lang op3 en], [id op1 a]]{ }sel sel[p]{ color(1)=1:blue }sel }doc"},
+    {u"p { } @namespace e 'u:e'; [e|x=y] { color: red }", "doc{ sel[p]{ }sel }doc"},
 };
 
 TEST(CssParser, ReportsTheEventsOfTheTable) {

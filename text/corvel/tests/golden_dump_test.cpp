@@ -47,7 +47,8 @@ TEST_P(GoldenDump, MatchesExpectedDump) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenDump,
                          ::testing::Values("whitespace_entities", "pre", "misnested", "dropped_elements", "link_import",
                                            "font_face_first", "cp949", "utf16le", "utf16be", "inline_styles",
-                                           "descendant_selectors", "shorthands_important"));
+                                           "descendant_selectors", "shorthands_important", "sibling_selectors",
+                                           "namespaced_attributes", "font_inherit"));
 
 }  // namespace
 }  // namespace Qorin

@@ -137,7 +137,10 @@ class CCssAttributeSelector : public ICssSimpleSelector {
   CCssAttributeSelector(int op, std::u16string name, std::u16string value)
       : ICssSimpleSelector(kSelectorAttribute), op(op), name(std::move(name)), value(std::move(value)) {}
   int op;  // 1 "=", 2 "~=", 3 "|=", 4 "^=", 5 "$=", 6 "*="
+  // As written before "|": empty for an attribute in no namespace, "*" for
+  // one in any; a prefix is bound to namespaceUri by the sheet's @namespace.
   std::u16string namespacePrefix;
+  std::u16string namespaceUri;
   std::u16string name;
   std::u16string value;
 };
@@ -149,7 +152,14 @@ class CPseudoClassSelector : public ICssSimpleSelector {
   std::u16string text;  // with its colon or colons
 };
 
-enum CssCombinatorKind : int { kCombinatorFirst = 0, kCombinatorDescendant = 1, kCombinatorAdjacent = 2 };
+// How a compound follows the one before: as a descendant, as the element
+// just after it ("+"), or as any later sibling ("~").
+enum CssCombinatorKind : int {
+  kCombinatorFirst = 0,
+  kCombinatorDescendant = 1,
+  kCombinatorAdjacent = 2,
+  kCombinatorSibling = 3
+};
 
 struct CCssCombinator {
   int kind = kCombinatorFirst;

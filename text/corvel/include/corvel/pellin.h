@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "corvel/style_record.h"
 #include "platform/types.h"
@@ -68,7 +70,11 @@ class CPellin : public IPellin {
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
   std::u16string lang;            // xml:lang, else lang; empty when neither is given
   bool hidden = false;            // the hidden attribute: not displayed unless a style says so
-  int32_t depth = 0;              // number of open elements above this one
+  // The attributes kept as no text above (epub:type, title, lang and
+  // xml:lang, dir, hidden, xmlns:…), named as written in lower case with
+  // their prefix, for the attribute selectors of style sheets.
+  std::vector<std::pair<std::u16string, std::u16string>> otherAttributes;
+  int32_t depth = 0;  // number of open elements above this one
   // Set by each layout when the element floats but fills its block's width,
   // so its end tag ends a block, not a float.
   uint8_t floatLaidOutAsBlock = 0;
@@ -111,11 +117,14 @@ inline const CPellin* asElement(const IPellin* node) {
   return node && node->kind == kPellinElement ? static_cast<const CPellin*>(node) : nullptr;
 }
 
-// Starting at `element` and moving up through its parents, the first element
-// whose name, id and whole class text equal the wanted texts (an empty wanted
-// text is not tested); null when none.  Comparisons are exact.
-const CPellin* findMatchingAncestor(const CPellin* element, std::u16string_view name, std::u16string_view id,
-                                    std::u16string_view className);
+// Whether the element itself matches a selector's compound: its name, id
+// and whole class text equal the part's (an empty one is not tested;
+// comparisons are exact) and every attribute test holds.  An attribute's
+// prefix names its namespace through the xmlns declarations of the element
+// and its ancestors.
+bool matchesSelectorPart(const CPellin& element, const SelectorPart& part);
+// Whether every attribute test of the part holds for the element.
+bool matchesAttributeTests(const CPellin& element, const SelectorPart& part);
 
 void setImageSize(CPellin& element, int32_t width, int32_t height);
 

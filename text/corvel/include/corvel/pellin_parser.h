@@ -126,6 +126,7 @@ class CPellinParser : public IDocumentHandler {
   void flushText();
   void completeTagName();
   void applyAttribute();
+  static void keepOtherAttribute(CPellin& element, const std::u16string& name, std::u16string value);
   int insertElement();
   void dropElement();
   static char16_t quotationMark(const CPellin& quotation, bool opening);

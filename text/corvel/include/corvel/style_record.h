@@ -42,11 +42,26 @@ enum BoxSide : int { kSideTop = 0, kSideLeft = 1, kSideBottom = 2, kSideRight = 
 // Pixel value the layout writes for "auto".
 constexpr int32_t kAutoLength = 0x7FFFFFFF;
 
+// An attribute selector of a compound: the attribute named `name` (lower
+// case) in the namespace `namespaceUri` (empty: in none; any when
+// `anyNamespace`), its value compared by `op` as CCssAttributeSelector's.
+struct AttributeTest {
+  int op = 0;
+  bool anyNamespace = false;
+  std::u16string namespaceUri;
+  std::u16string name;
+  std::u16string value;
+};
+
+// How a selector part is joined to the part before it: by a space, "+" or "~".
+enum class SelectorJoint : uint8_t { kDescendant, kAdjacentSibling, kLaterSibling };
+
 struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
   std::u16string id;         // without "#"
   std::u16string className;  // without "."; the last one of the compound
-  bool afterSibling = false;  // joined to the part before by "+", not by a space
+  std::vector<AttributeTest> attributes{};
+  SelectorJoint joint = SelectorJoint::kDescendant;
 };
 
 struct BackgroundStyle {
@@ -204,6 +219,9 @@ void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source
 void mergePageBreakStyle(PageBreakStyle& target, const PageBreakStyle& source);
 void mergeListStyle(ListStyle& target, const ListStyle& source);
 
+// "inherit" in an element's family, weight, style or variant takes the
+// parent's; for the root, `parent` is a fresh record.
+void resolveInheritedFont(FontStyle& element, const FontStyle& parent);
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent);
 void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent);
 void resolveInheritedPageBreak(PageBreakStyle& element, const PageBreakStyle& parent);

@@ -1,0 +1,109 @@
+// Whether an element matches one compound of a selector: its name, id and
+// class text, and the attribute selectors with their namespaces.
+#include <algorithm>
+#include <string_view>
+
+#include "corvel/pellin.h"
+
+namespace Qorin {
+namespace {
+
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+
+bool isWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// Whether `value` holds `word` as one of its white-space separated words.
+bool holdsWord(std::u16string_view value, std::u16string_view word) {
+  size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && isWhiteSpace(value[i])) ++i;
+    size_t start = i;
+    while (i < value.size() && !isWhiteSpace(value[i])) ++i;
+    if (value.substr(start, i - start) == word) return true;
+  }
+  return false;
+}
+
+bool valueMatches(const AttributeTest& test, std::u16string_view value) {
+  std::u16string_view wanted = test.value;
+  switch (test.op) {
+    case 1:
+      return value == wanted;
+    case 2:
+      return !wanted.empty() && std::ranges::none_of(wanted, isWhiteSpace) && holdsWord(value, wanted);
+    case 3:
+      return value == wanted ||
+             (value.starts_with(wanted) && value.size() > wanted.size() && value[wanted.size()] == u'-');
+    case 4:
+      return !wanted.empty() && value.starts_with(wanted);
+    case 5:
+      return !wanted.empty() && value.ends_with(wanted);
+    case 6:
+      return !wanted.empty() && value.find(wanted) != value.npos;
+    default:
+      return false;
+  }
+}
+
+// The value of an attribute without namespace, kept as text in a member
+// or among the others; null when the element has none.
+const std::u16string* plainAttribute(const CPellin& element, std::u16string_view name) {
+  const std::pair<std::u16string_view, const std::u16string*> members[] = {
+      {u"id", &element.id},           {u"class", &element.className},
+      {u"style", &element.styleText}, {u"name", &element.nameAttribute},
+      {u"href", &element.href},       {u"src", &element.src},
+      {u"rel", &element.rel},         {u"type", &element.type},
+      {u"width", &element.width},     {u"height", &element.height},
+      {u"size", &element.size},       {u"color", &element.color},
+      {u"align", &element.align}};
+  for (const auto& [member, value] : members)
+    if (member == name) return value->empty() ? nullptr : value;
+  for (const auto& [attribute, value] : element.otherAttributes)
+    if (attribute == name) return &value;
+  return nullptr;
+}
+
+// The namespace a prefix names at `element`: the nearest xmlns declaration
+// of it on the element or an ancestor; empty when none is in scope.
+std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_view prefix) {
+  if (prefix == u"xml") return kXmlNamespace;
+  const std::u16string declaration = u"xmlns:" + std::u16string(prefix);
+  for (const CPellin* scope = &element; scope; scope = scope->parent)
+    for (const auto& [attribute, value] : scope->otherAttributes)
+      if (attribute == declaration) return value;
+  return {};
+}
+
+bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
+  if (test.namespaceUri.empty() && !test.anyNamespace) {
+    const std::u16string* value = plainAttribute(element, test.name);
+    return value && valueMatches(test, *value);
+  }
+  if (test.anyNamespace)
+    if (const std::u16string* value = plainAttribute(element, test.name); value && valueMatches(test, *value))
+      return true;
+  for (const auto& [attribute, value] : element.otherAttributes) {
+    const size_t colon = attribute.find(u':');
+    if (colon == attribute.npos || std::u16string_view(attribute).substr(colon + 1) != test.name) continue;
+    const std::u16string_view prefix = std::u16string_view(attribute).substr(0, colon);
+    if (prefix == u"xmlns") continue;  // a declaration, in no namespace a selector can name
+    const std::u16string_view uri = namespaceOfPrefix(element, prefix);
+    if (!uri.empty() && (test.anyNamespace || uri == test.namespaceUri) && valueMatches(test, value)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {
+  for (const AttributeTest& test : part.attributes)
+    if (!attributeTestHolds(element, test)) return false;
+  return true;
+}
+
+bool matchesSelectorPart(const CPellin& element, const SelectorPart& part) {
+  return (part.tag.empty() || element.name == part.tag) && (part.id.empty() || element.id == part.id) &&
+         (part.className.empty() || element.className == part.className) && matchesAttributeTests(element, part);
+}
+
+}  // namespace Qorin
