@@ -625,6 +625,8 @@ void CPellinParser::applyAttribute() {
     element.align = std::move(value);
   else if (name == u"content" && element.name == u"meta")
     metaContent_ = std::move(value);
+  else if (name == u"alttext" && element.name == u"math")
+    formulaAltText_ = std::move(value);
   else if (mathDepth_ > 0 && element.name == u"mfenced")
     formula_.takeAttribute(name, value);
   else
@@ -642,8 +644,6 @@ void CPellinParser::keepOtherAttribute(CPellin& element, const std::u16string& n
     element.fit = drawingFitOf(value);
   else if (name == u"xml:lang" || (name == u"lang" && element.lang.empty()))
     element.lang = value;
-  else if (name == u"alttext" && element.name == u"math")
-    formulaAltText_ = value;
   element.otherAttributes.emplace_back(name, std::move(value));
 }
 
