@@ -46,7 +46,7 @@ const QString kRefusedListNotice =
 // A preview address in a store list that is on no store host is never
 // opened; the person hears how many and where previews can be opened.
 const QString kRefusedPreviewNotice = QStringLiteral(
-    "스토어의 주소가 아니어서 미리보기 %1권을 열지 않았습니다.\n스토어의 책 화면에서 미리보기를 열어 주세요.");
+    "스토어의 주소가 아니어서\n미리보기 %1권을 열지 않았습니다.\n스토어의 책 화면에서 미리보기를 열어 주세요.");
 
 }  // namespace
 

@@ -87,7 +87,7 @@ TEST_F(MainDlgTest, PreviewsOnNoStoreHostAreRefusedAloudAndTheOtherRowsStillMerg
   ASSERT_TRUE(surroundings_.simulator().setFault("foreign_preview", "shelf.list", 2, 1));
   handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001"));
   window_->waitForListDownloads();
-  const std::vector<std::u16string> refused{u"스토어의 주소가 아니어서 미리보기 2권을 열지 않았습니다.\n",
+  const std::vector<std::u16string> refused{u"스토어의 주소가 아니어서\n", u"미리보기 2권을 열지 않았습니다.\n",
                                             u"스토어의 책 화면에서 미리보기를 열어 주세요."};
   ASSERT_TRUE(testing::waitUntil([&] { return window_->toast()->lines() == refused; }))
       << QString::fromStdU16String(window_->toast()->lines().front()).toStdString();
