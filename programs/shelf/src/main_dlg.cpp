@@ -43,6 +43,10 @@ const QString kListDownloadNotice = QStringLiteral("책파일 다운로드 중�
 // person is told where the books can be had instead.
 const QString kRefusedListNotice =
     QStringLiteral("스토어의 주소가 아니어서 책을 받지 않았습니다.\n구매목록에서 책을 받아 주세요.");
+// A preview address in a store list that is on no store host is never
+// opened; the person hears how many and where previews can be opened.
+const QString kRefusedPreviewNotice = QStringLiteral(
+    "스토어의 주소가 아니어서\n미리보기 %1권을 열지 않았습니다.\n스토어의 책 화면에서 미리보기를 열어 주세요.");
 
 }  // namespace
 
@@ -238,17 +242,20 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
   shelf::BookShelf merge(shelf_->getLibraryRef());
   const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
   DTOList<BookDTO> added;
+  int refusedPreviews = 0;
   for (const auto& row : *rows) {
     const std::u16string& preview = row->getPreviewUrl();
     if (!preview.empty()) {
       // A preview opens in the reader or the player, and only from the store.
-      if (storeHosts_.isStoreAddress(preview)) {
-        const BookKind* kind = bookKindOfPathExactly(preview);
-        if (kind && kind->readerBookType == kBookPaud) {
-          openAudioBookUrl(preview);
-        } else {
-          openBookUrl(preview);
-        }
+      if (!storeHosts_.isStoreAddress(preview)) {
+        ++refusedPreviews;
+        continue;
+      }
+      const BookKind* kind = bookKindOfPathExactly(preview);
+      if (kind && kind->readerBookType == kBookPaud) {
+        openAudioBookUrl(preview);
+      } else {
+        openBookUrl(preview);
       }
       continue;
     }
@@ -276,10 +283,11 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
     for (auto& entry : added) pendingDownloads_.push_back(std::move(entry));
   }
   // The library changed even when every row was known: the view reads it again.
-  ui::RunOnWindowThread(this, [this] { onListReady(); });
+  ui::RunOnWindowThread(this, [this, refusedPreviews] { onListReady(refusedPreviews); });
 }
 
-void CMainDlg::onListReady() {
+void CMainDlg::onListReady(int refusedPreviews) {
+  if (refusedPreviews > 0) showToast(kRefusedPreviewNotice.arg(refusedPreviews), 4000);
   DTOList<BookDTO> taken;
   {
     std::lock_guard lock(listMutex_);

@@ -128,7 +128,9 @@ class CMainDlg : public QWidget {
   void applyLoginResult(std::u16string_view url);
   void startListDownload(std::u16string address);
   void listDownloadThread(const std::u16string& address);
-  void onListReady();
+  // `refusedPreviews`: the list's previews not opened for being on no
+  // store host.
+  void onListReady(int refusedPreviews);
   void onTabButton(int id);
   void showMenu(int menuKind, QPoint clientPoint);
   void getFreeBooks();

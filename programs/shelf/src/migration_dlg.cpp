@@ -12,8 +12,8 @@ namespace {
 
 // The books already written stay; the rest come in at the next start.
 const QString kWriteFailedNotice = QStringLiteral(
-    "내서재 파일에 쓰지 못해 책을 모두 불러오지 못했습니다.\n"
-    "디스크 공간을 확보한 뒤 내서재를 다시 시작하면 나머지 책을 불러옵니다.");
+    "내서재 파일에 쓰지 못해\n책을 모두 불러오지 못했습니다.\n"
+    "디스크 공간을 확보한 뒤 내서재를 다시 시작하면\n나머지 책을 불러옵니다.");
 
 }  // namespace
 

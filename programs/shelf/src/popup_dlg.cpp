@@ -47,9 +47,18 @@ void CPopupDlg::showEvent(QShowEvent* event) {
   FramedDialog::showEvent(event);
 }
 
+namespace {
+
+// A line wider than the message box breaks between words rather than
+// running past the box's edges.
+constexpr int kMessageFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+}  // namespace
+
 QRect CPopupDlg::messageRect() const {
   const QFontMetrics metrics(ShelfFont(13, false));
-  const QRect measured = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, message_);
+  const TextBox widest = popupMessageBox(10000, 0);
+  const QRect measured = metrics.boundingRect(QRect(0, 0, widest.right - widest.left, 10000), kMessageFlags, message_);
   const TextBox box = popupMessageBox(measured.width(), measured.height());
   // The message is centred across the box and drawn from its top, so a
   // short one sits in the middle of the box's 86 pixels.
@@ -59,7 +68,7 @@ QRect CPopupDlg::messageRect() const {
 void CPopupDlg::paintClient(QPainter& painter) {
   painter.setFont(ShelfFont(13, false));
   painter.setPen(QColor(60, 60, 60));
-  painter.drawText(messageRect(), Qt::AlignHCenter | Qt::AlignTop, message_);
+  painter.drawText(messageRect(), kMessageFlags, message_);
 }
 
 void ShowNotice(QWidget* owner, const QString& title, const QString& message) {

@@ -81,6 +81,21 @@ TEST_F(MainDlgTest, AListAddressMergesItsRowsIntoTheLibrary) {
   testing::saveScreenshot(*window_, QStringLiteral("main-logged-out-full"));
 }
 
+TEST_F(MainDlgTest, PreviewsOnNoStoreHostAreRefusedAloudAndTheOtherRowsStillMerge) {
+  // The store's list names a host that is no store's as the preview of its
+  // first two rows: neither opens, and the person hears of both.
+  ASSERT_TRUE(surroundings_.simulator().setFault("foreign_preview", "shelf.list", 2, 1));
+  handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001"));
+  window_->waitForListDownloads();
+  const std::vector<std::u16string> refused{u"스토어의 주소가 아니어서\n", u"미리보기 2권을 열지 않았습니다.\n",
+                                            u"스토어의 책 화면에서 미리보기를 열어 주세요."};
+  ASSERT_TRUE(testing::waitUntil([&] { return window_->toast()->lines() == refused; }))
+      << QString::fromStdU16String(window_->toast()->lines().front()).toStdString();
+  EXPECT_EQ(window_->toast()->duration(), 4000);
+  ASSERT_TRUE(testing::waitUntil([&] { return window_->libraryView()->items().size() > 0; }));
+  testing::saveScreenshot(*window_, QStringLiteral("main-refused-previews"));
+}
+
 TEST_F(MainDlgTest, ClosingEndsAListDownloadInFlight) {
   // The store holds its reply for ten minutes and the client would wait as
   // long: only the close's cancel lets the window go.
@@ -180,7 +195,8 @@ TEST_F(MainDlgTest, OpeningALocalEpubAddsItOnce) {
   window_->importLocalFile(fromNativePath(book));
   window_->importLocalFile(fromNativePath(book));
   ASSERT_EQ(window_->libraryView()->items().size(), 1u);
-  EXPECT_TRUE(QString::fromStdU16String(window_->libraryView()->items()[0]->getTitle()).startsWith(QStringLiteral("루메노 견본책")));
+  EXPECT_TRUE(QString::fromStdU16String(window_->libraryView()->items()[0]->getTitle())
+                  .startsWith(QStringLiteral("루메노 견본책")));
 }
 
 TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {

@@ -26,6 +26,7 @@ constexpr NamedFault kNames[] = {
     {Fault::WrongBody, "wrong_body"},
     {Fault::ManyRows, "many_rows"},
     {Fault::Endless, "endless"},
+    {Fault::ForeignPreview, "foreign_preview"},
 };
 
 bool routeMatches(std::string_view selector, std::string_view route, std::string_view path) {

@@ -184,7 +184,10 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
   // client's view of the address is known only now.
   reply.body = withServerAddress(std::move(reply.body), routeRequest.baseUrl);
   long rows = 0;
-  if (has(faults, Fault::ManyRows, &rows)) reply.body = withRowsRepeated(std::move(reply.body), rows > 0 ? rows : 100000);
+  if (has(faults, Fault::ManyRows, &rows))
+    reply.body = withRowsRepeated(std::move(reply.body), rows > 0 ? rows : 100000);
+  long previews = 0;
+  if (has(faults, Fault::ForeignPreview, &previews)) reply.body = withForeignPreviews(std::move(reply.body), previews);
   if (has(faults, Fault::WrongBody)) {
     const auto other = otherBookFile(reply.file);
     if (!other.empty()) {

@@ -80,6 +80,24 @@ std::string withRowsRepeated(std::string text, size_t rows) {
   return text;
 }
 
+std::string withForeignPreviews(std::string text, size_t rows) {
+  static constexpr std::string_view kAttribute = " preview_url=\"";
+  size_t changed = 0;
+  for (size_t start = text.find("<row "); start != std::string::npos && (rows == 0 || changed < rows);
+       start = text.find("<row ", start + 1), ++changed) {
+    const size_t end = text.find("/>", start);
+    if (end == std::string::npos) break;
+    const size_t at = text.substr(start, end - start).find(kAttribute);
+    if (at == std::string::npos) {
+      text.insert(end, std::string(kAttribute) + std::string(kForeignPreviewAddress) + "\"");
+      continue;
+    }
+    const size_t value = start + at + kAttribute.size();
+    text.replace(value, text.find('"', value) - value, kForeignPreviewAddress);
+  }
+  return text;
+}
+
 std::string textElement(std::string_view name, std::string_view text) {
   return "<" + std::string(name) + ">" + escapeXml(text) + "</" + std::string(name) + ">";
 }

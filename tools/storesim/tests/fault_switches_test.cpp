@@ -98,6 +98,7 @@ const SeenFault kTextFaults[] = {
     {"lowercase_content_type", 0, true, QuvoWebbitResponseText, "series_num=\"200000002\""},
     {"chunked", 0, true, QuvoWebbitResponseText, "series_num=\"200000002\""},
     {"delay", 50, true, QuvoWebbitResponseText, "series_num=\"200000002\""},
+    {"foreign_preview", 0, true, QuvoWebbitResponseText, "preview_url=\"https://preview.invalid/preview.bpub\""},
 };
 
 void PrintTo(const SeenFault& c, std::ostream* out) { *out << c.fault; }

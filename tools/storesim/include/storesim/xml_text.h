@@ -23,6 +23,11 @@ std::string withServerAddress(std::string text, std::string_view address);
 // A list reply whose first "<row .../>" is repeated until the list holds
 // `rows` rows; a reply without such a row unchanged.
 std::string withRowsRepeated(std::string text, size_t rows);
+// Where previews on a host that is no store's point: `.invalid` never resolves.
+inline constexpr std::string_view kForeignPreviewAddress = "https://preview.invalid/preview.bpub";
+// A list reply whose first `rows` rows (every row when 0) name
+// `kForeignPreviewAddress` as their "preview_url".
+std::string withForeignPreviews(std::string text, size_t rows);
 
 // The declaration every reply starts with (the link handler requires it).
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
