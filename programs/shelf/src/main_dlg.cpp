@@ -16,7 +16,6 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "popup_dlg.h"
 #include "runenv/run_env.h"
 #include "runenv/running_programs.h"
 #include "shelf/book_folder_import.h"
@@ -87,12 +86,9 @@ void CMainDlg::reportDamagedLibrary() {
   }
   const QString title = QStringLiteral("내서재 복구");
   const QString message = ui::ToQString(library_files::damagedLibraryNotice(damaged));
-  if (ui::ReportWhenUnattended(title, message)) return;
-  CPopupDlg popup(this);
-  popup.setTitle(title);
-  popup.setMessage(message);
-  popup.setSingleButton(true);
-  popup.exec();
+  // A standard message box: the skinned popup's fixed box has no room for
+  // the paths.
+  ui::ShowMessageOrReport(this, title, message, QMessageBox::Warning);
 }
 
 bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {
