@@ -242,6 +242,22 @@ bool DownloadDAO::replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId) {
   });
 }
 
+bool DownloadDAO::moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId) {
+  std::u16string sql = u"update book set bookshelf_id = ? where bookshelf_id <> 0";
+  if (!shelfIds.empty()) {
+    sql += u" and bookshelf_id not in (?";
+    for (size_t i = 1; i < shelfIds.size(); ++i) sql += u", ?";
+    sql += u")";
+  }
+  return run([&](SQLiteDatabase& db) {
+    return executeOne(db, sql, [&](SQLiteStatement& statement) {
+      Binder binder(statement);
+      binder.integer(toShelfId);
+      for (int32_t id : shelfIds) binder.integer(id);
+    });
+  });
+}
+
 bool DownloadDAO::moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
   if (downloadIds.empty()) return false;
   return run([&](SQLiteDatabase& db) {

@@ -3,6 +3,7 @@
 #include "db/shelvane.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "db/library_files.h"
 #include "db/vantiro_registry.h"
@@ -37,6 +38,8 @@ Shelvane::Shelvane() {
   for (const std::filesystem::path& aside :
        {bookshelf_->damagedFileSetAside(), download_->damagedFileSetAside(), readInfo_->damagedFileSetAside()})
     if (!aside.empty()) damagedFilesSetAside_.push_back(aside);
+  for (const auto* found : {&bookshelf_->damagedFile(), &download_->damagedFile(), &readInfo_->damagedFile()})
+    if (*found) damagedFiles_.push_back(**found);
   // The library's list was lost with its file, but its books are still on
   // disk: the shelf's next start imports them again, as at a first start,
   // whichever program found the damage.
@@ -62,6 +65,16 @@ bool Shelvane::pointReadInfoAtTheirBooks() {
     file.downloadId = download ? download->getId() : 0;
   }
   return readInfo_->setDownloadIds(files);
+}
+
+void Shelvane::moveBooksOffLostBookshelves(int32_t toShelfId) {
+  if (!bookshelvesMadeAnew()) return;
+  // Nothing read is nothing to compare with: the books stay where they are.
+  const auto shelves = bookshelf_->selectBookshelfList(0, std::numeric_limits<int32_t>::max());
+  if (!shelves) return;
+  std::vector<int32_t> shelfIds;
+  for (const auto& shelf : *shelves) shelfIds.push_back(shelf->getId());
+  download_->moveBooksOffMissingBookshelves(shelfIds, toShelfId);
 }
 
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {

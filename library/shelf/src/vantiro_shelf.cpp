@@ -43,7 +43,12 @@ VantiroShelf::VantiroShelf(bool withBookFileQueue) {
     bookFileQueue_ = std::make_unique<BookFileQueue>();
     bookFileQueue_->setFolder(registry_->getBookFolder());
   }
+  // Shelves lost with a damaged file (the default one among them, perhaps)
+  // leave their books on the default shelf.
+  const bool shelvesMadeAnew = library_->bookshelvesMadeAnew();
+  if (shelvesMadeAnew) defaultBookshelfId.store(0);
   ensureDefaultBookshelf();
+  if (shelvesMadeAnew) library_->moveBooksOffLostBookshelves(defaultBookshelfId.load());
 }
 
 VantiroShelf::~VantiroShelf() {

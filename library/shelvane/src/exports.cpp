@@ -3,10 +3,12 @@
 // placed in each object's table.
 // Every entry tests the table for null, turns its UTF-16 arguments into
 // views, and runs its body so that no exception leaves the library.
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "db/damaged_file_notice.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 
@@ -22,6 +24,12 @@ std::mutex& instancesLock() {
 std::vector<FW::RefPtr<Shelvane_impl>>& instances() {
   static std::vector<FW::RefPtr<Shelvane_impl>> list;
   return list;
+}
+
+// Library files found damaged by the data objects made here, not told yet.
+std::vector<library_files::DamagedFile>& untoldDamage() {
+  static std::vector<library_files::DamagedFile> found;
+  return found;
 }
 
 std::u16string_view view(ShelvaneText text) { return text ? std::u16string_view(text) : std::u16string_view(); }
@@ -236,6 +244,8 @@ Shelvane_Tag* Shelvane_new(void) {
     FW::RefPtr<shelf::VantiroShelf> data;
     if (list.empty()) {
       data = shelf::VantiroShelf::create(false);
+      const auto& damaged = data->getLibrary()->damagedFiles();
+      untoldDamage().insert(untoldDamage().end(), damaged.begin(), damaged.end());
     } else {
       data = list.front()->data();
       data->getRegistry()->load();
@@ -245,5 +255,22 @@ Shelvane_Tag* Shelvane_new(void) {
     Shelvane_Tag* table = made->table();
     list.push_back(std::move(made));
     return table;
+  });
+}
+
+int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width) {
+  return guarded<int32_t>(0, [&] {
+    std::vector<library_files::DamagedFile> damaged;
+    {
+      std::lock_guard hold(instancesLock());
+      damaged.swap(untoldDamage());
+    }
+    const std::u16string notice = library_files::damagedLibraryNotice(damaged);
+    if (out && width > 0) {
+      const size_t copied = std::min(notice.size(), size_t(width - 1));
+      std::copy_n(notice.data(), copied, out);
+      out[copied] = u'\0';
+    }
+    return int32_t(notice.size());
   });
 }

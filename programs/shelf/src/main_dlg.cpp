@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <cstdio>
 
+#include "db/damaged_file_notice.h"
 #include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
@@ -15,7 +16,6 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "popup_dlg.h"
 #include "runenv/run_env.h"
 #include "runenv/running_programs.h"
 #include "shelf/book_folder_import.h"
@@ -73,21 +73,25 @@ CMainDlg::~CMainDlg() {
   loginDialog_.reset();
 }
 
-// Says once, at the start that found them, which library files were damaged
-// and where they were kept; the import that follows rebuilds the library
-// from the book files.  An unattended run says it on the standard error.
+// Says once, at the start that found them, which library files were damaged,
+// what came back of them and where they were kept (or that one could not be
+// moved, and what to look at); a damaged list is then rebuilt from the book
+// files by the import that follows.  An unattended run says it on the
+// standard error.
 void CMainDlg::reportDamagedLibrary() {
-  const auto& kept = shelf_->getLibrary()->damagedFilesSetAside();
-  if (kept.empty()) return;
-  QString names;
-  for (const std::filesystem::path& file : kept) {
-    std::fprintf(stderr, "VantiroShelf: a damaged library file was kept as %s.\n", file.c_str());
-    names += QStringLiteral("\n") + ui::ToQString(lumeno::fromNativePath(file.filename()));
+  const auto& damaged = shelf_->getLibrary()->damagedFiles();
+  if (damaged.empty()) return;
+  for (const library_files::DamagedFile& file : damaged) {
+    if (file.keptAs.empty())
+      std::fprintf(stderr, "VantiroShelf: a damaged library file could not be moved aside: %s.\n", file.file.c_str());
+    else
+      std::fprintf(stderr, "VantiroShelf: a damaged library file was kept as %s.\n", file.keptAs.c_str());
   }
   const QString title = QStringLiteral("내서재 복구");
-  const QString message = QStringLiteral("내서재 파일이 손상되어 다른 이름으로 보관했습니다.") + names +
-                          QStringLiteral("\n책 폴더의 책 파일로 내서재를 다시 만듭니다.");
-  ShowNotice(this, title, message);
+  const QString message = ui::ToQString(library_files::damagedLibraryNotice(damaged));
+  // A standard message box: the skinned popup's fixed box has no room for
+  // the paths.
+  ui::ShowMessageOrReport(this, title, message, QMessageBox::Warning);
 }
 
 bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {

@@ -13,12 +13,15 @@
 #include "db/library_files.h"
 #include "db/sort_order.h"
 #include "db/vantiro_registry.h"
+#include "db_testing/damaged_database.h"
 #include "main_dlg.h"
 #include "migration_dlg.h"
 #include "platform/known_folders.h"
+#include "platform/text.h"
 #include "popup_dlg.h"
 #include "shelf_fixture.h"
 #include "testing/full_disk.h"
+#include "testing/read_only_folder.h"
 #include "testing/scoped_environment.h"
 
 namespace lumeno::shelfapp {
@@ -154,6 +157,85 @@ TEST_F(MigrationTest, AnUnattendedStartReportsADamagedListAndRebuildsItFromEvery
   titles.push_back(u"겨울 숲");
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(libraryTitles(*window.getShelf()), titles);
+}
+
+// A damaged notes file (one table page zeroed) or shelves file found by the
+// shelf: the start says what was damaged, how many notes or shelves came
+// back and where the file was kept, and promises nothing from the book
+// files, which cannot bring them back.
+TEST_F(MigrationTest, AnUnattendedStartSaysWhatCameBackOfADamagedNotesOrShelvesFile) {
+  surroundings_.markMigrated();
+  Shelvane& library = *shelf_->getLibrary();
+  DTOList<ReadInfoDTO> notes;
+  for (int i = 0; i < 60; ++i) {
+    auto memo = ReadInfoDTO::create();
+    memo->setDownloadId(1);
+    memo->setBookNum(u"100000001");
+    memo->setSplitNum(u"01");
+    memo->setFileType(u"E");
+    memo->setInfoType(ReadInfoDTO::kMemo);
+    memo->setMarkString(u"밑줄 친 문장은 여기까지 이어지며 조금 더 길게 적어 둡니다.");
+    memo->setMemo(u16format(u"%d번째 메모", i));
+    notes.push_back(memo);
+  }
+  ASSERT_TRUE(library.insertReadInfoList(notes));
+  for (int i = 0; i < 300; ++i) {
+    auto named = BookshelfDTO::create();
+    named->setName(u16format(u"책꽂이 %03d — 오래 모아 온 소설과 시집", i));
+    ASSERT_TRUE(library.insertBookshelf(named.get()));
+  }
+  const fs::path folder = library_files::libraryFolder();
+  const struct Case {
+    std::u16string_view file;
+    const char* table;
+    std::u16string told;
+  } cases[] = {
+      {library_files::kReadInfoFile, "readinfo",
+       u"내서재 복구: 독서 기록 파일이 손상되어 다른 이름으로 보관했습니다.\nreadinfo.db.damaged-"},
+      {library_files::kBookshelfFile, "bookshelf",
+       u"내서재 복구: 책꽂이 파일이 손상되어 다른 이름으로 보관했습니다.\nbookshelf.db.damaged-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf16ToUtf8(c.file));
+    const fs::path file = toNativePath(library_files::libraryFile(c.file));
+    const dbtest::DamageDone done = dbtest::damageDatabase(file, dbtest::Damage::ZeroedTablePage, c.table);
+    lumeno::testing::ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+    ::testing::internal::CaptureStderr();
+    {
+      CMainDlg window;
+      ASSERT_TRUE(window.onInitDialog(false, true));
+    }
+    const std::u16string said = utf8ToUtf16(::testing::internal::GetCapturedStderr());
+    EXPECT_NE(said.find(c.told), std::u16string::npos) << utf16ToUtf8(said);
+    EXPECT_NE(said.find(u16format(u" %d개를 되살렸습니다.\n보관한 폴더: %s\n", int(done.rowsLeft),
+                                  fromNativePath(folder).c_str())),
+              std::u16string::npos)
+        << utf16ToUtf8(said);
+    EXPECT_EQ(said.find(u"책 파일로"), std::u16string::npos) << utf16ToUtf8(said);
+  }
+}
+
+// A damaged file that cannot be moved aside (its folder takes no writes) is
+// not passed over in silence: the start names it and what to look at.
+TEST_F(MigrationTest, AnUnattendedStartNamesADamagedFileItCannotMoveAside) {
+  surroundings_.markMigrated();
+  const fs::path file = toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  lumeno::testing::writeFile(file, std::string(8192, 'g'));
+  lumeno::testing::ScopedEnvironment unattended("LUMENO_UNATTENDED", "1");
+  std::string said;
+  {
+    const lumeno::testing::ReadOnlyFolder readOnly(library_files::libraryFolder());
+    if (!readOnly.active()) GTEST_SKIP() << "no right to mount a read-only folder";
+    ::testing::internal::CaptureStderr();
+    CMainDlg window;
+    window.onInitDialog(false, true);
+    said = ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(lumeno::testing::readFile(file), std::string(8192, 'g'));
+  EXPECT_NE(said.find("내서재 복구: 독서 기록 파일이 손상되었지만 다른 이름으로 옮기지 못했습니다.\n" + file.string() +
+                      "\n이 폴더에 쓸 수 있는지"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace

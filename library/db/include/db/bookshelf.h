@@ -37,6 +37,8 @@ class BookshelfDTO : public FW::RefCounted<BookshelfDTO> {
 class BookshelfDAO : public FW::RefCounted<BookshelfDAO>, public Sqlite3Help<BookshelfDAO> {
  public:
   static constexpr int kVersion = 1;
+  // What a damaged file's still readable rows are carried into the new one from.
+  static constexpr const char* kSalvagedTables[] = {"bookshelf"};
   static FW::RefPtr<BookshelfDAO> create(std::u16string path);
 
   // Schema hooks (see sqlite3_help.h).

@@ -4,6 +4,7 @@
 // one made, rather than the library showing nothing for ever.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace library_files {
@@ -19,5 +20,12 @@ enum class DatabaseFileState {
             // quick check finds malformed
 };
 DatabaseFileState databaseFileState(const std::filesystem::path& file);
+
+// What became of a library file found damaged when it was opened.
+struct DamagedFile {
+  std::filesystem::path file;    // where it was found
+  std::filesystem::path keptAs;  // where it was kept; empty when it could not be moved
+  int64_t rowsCarried = 0;       // its rows still read and carried into the new file
+};
 
 }  // namespace library_files

@@ -118,6 +118,9 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   bool deleteBookByDownloadIdList(std::span<const int32_t> downloadIds);
   bool replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds);
+  // Moves every book on a shelf other than 0 and those of `shelfIds` (the
+  // shelves that exist) to shelf `toShelfId`.
+  bool moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId);
   bool deleteBooksOfBookshelf(int32_t shelfId);
   int32_t getAllBookCount();
   int32_t getBookCount(int32_t shelfId, bool adultAllowed);

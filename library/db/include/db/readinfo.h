@@ -116,6 +116,8 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
  public:
   static constexpr int kVersion = 2;
   static constexpr std::u16string_view kMutexName = u"ReadInfoDAO mutex";
+  // What a damaged file's still readable rows are carried into the new one from.
+  static constexpr const char* kSalvagedTables[] = {"readinfo"};
   static FW::RefPtr<ReadInfoDAO> create(std::u16string path);
 
   // Schema hooks (see sqlite3_help.h).

@@ -44,6 +44,15 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // among them, or was found empty, the migration flag is cleared, so the
   // shelf imports the book files on disk again.
   const std::vector<std::filesystem::path>& damagedFilesSetAside() const { return damagedFilesSetAside_; }
+  // Every file found damaged at construction, with what became of it.
+  const std::vector<library_files::DamagedFile>& damagedFiles() const { return damagedFiles_; }
+  // Whether the shelves' file was found damaged and made anew (with the
+  // shelves that still read) at construction.
+  bool bookshelvesMadeAnew() const { return !bookshelf_->damagedFileSetAside().empty(); }
+  // After that: books on a shelf the file no longer has move to shelf
+  // `toShelfId`, so no book points at a shelf that is gone.  Does nothing
+  // otherwise.
+  void moveBooksOffLostBookshelves(int32_t toShelfId);
 
   // The extension of a book-file type letter (case ignored): ".bpub" for
   // "A", …; empty for an empty or unknown type.
@@ -347,4 +356,5 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<DownloadDAO> download_;
   FW::RefPtr<ReadInfoDAO> readInfo_;
   std::vector<std::filesystem::path> damagedFilesSetAside_;
+  std::vector<library_files::DamagedFile> damagedFiles_;
 };

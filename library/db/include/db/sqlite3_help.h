@@ -15,14 +15,20 @@
 //
 // A file found damaged before it is first opened (damaged_database.h) is
 // renamed aside, never deleted, and a new file made in its place;
-// `damagedFileSetAside` names where it went.  An empty file is only noted.
+// `damagedFileSetAside` names where it went.  When `T` names the tables
+// worth keeping (`static constexpr const char* kSalvagedTables[]`), every
+// row of them that the damaged file still gives is carried into the new
+// file first (salvage.h).  `damagedFile` tells all of it, and also a
+// damaged file that could not be moved.  An empty file is only noted.
 #pragma once
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "db/damaged_database.h"
+#include "db/salvage.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
 #include "platform/paths.h"
@@ -36,9 +42,17 @@ class Sqlite3Help {
     std::lock_guard lock(connectionMutex_);
     const std::filesystem::path file = lumeno::toNativePath(database_->getPath());
     const library_files::DatabaseFileState state = library_files::databaseFileState(file);
-    if (state == library_files::DatabaseFileState::Damaged) damagedFileSetAside_ = lumeno::setAsideDamaged(file);
+    if (state == library_files::DatabaseFileState::Damaged) {
+      damagedFileSetAside_ = lumeno::setAsideDamaged(file);
+      damagedFile_ = library_files::DamagedFile{file, damagedFileSetAside_};
+    }
     foundEmpty_ = state == library_files::DatabaseFileState::Empty;
     if (database_->open()) checkSchema();
+    if constexpr (requires { T::kSalvagedTables; }) {
+      if (!damagedFileSetAside_.empty() && schemaReady_)
+        damagedFile_->rowsCarried =
+            library_files::salvageRows(damagedFileSetAside_, database_->handle(), T::kSalvagedTables);
+    }
     database_->close();
   }
   virtual ~Sqlite3Help() { database_->close(); }
@@ -71,6 +85,9 @@ class Sqlite3Help {
   // Where the damaged file found at construction was kept; empty when the
   // file was sound, new or could not be moved.
   const std::filesystem::path& damagedFileSetAside() const { return damagedFileSetAside_; }
+  // The damage found at construction, whether or not the file could be
+  // moved; none when the file was sound or new.
+  const std::optional<library_files::DamagedFile>& damagedFile() const { return damagedFile_; }
   // Whether the file had no byte at construction (emptied, or made by a
   // start killed before its first write): a new database, but not a new
   // library.
@@ -134,5 +151,6 @@ class Sqlite3Help {
   int version_;
   bool schemaReady_ = false;
   std::filesystem::path damagedFileSetAside_;
+  std::optional<library_files::DamagedFile> damagedFile_;
   bool foundEmpty_ = false;
 };

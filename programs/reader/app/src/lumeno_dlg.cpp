@@ -243,6 +243,10 @@ void CLumenoDlg::OnOpenProgress(int32_t percent) {
 }
 
 void CLumenoDlg::OnOpenFinished(bool succeeded) {
+  // Opening the book's notes opened the library: damage it found there is
+  // told first, whatever became of the book.
+  if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty())
+    dialogs_.ShowMessageBox(notice);
   COstra* player = host_.CurrentPlayer();
   // A failed first open has no player to ask.
   if (player) {

@@ -103,6 +103,36 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
 }
 
+// A library file the reader finds damaged when it opens a book's notes is
+// told at once (in an unattended run, on the standard error and in the log):
+// what was damaged, what came back, where it was kept; the book still opens.
+TEST_F(LumenoProgramTest, ADamagedLibraryFileFoundByTheReaderIsTold) {
+  const std::filesystem::path book = home.path() / "샘플 책.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const std::filesystem::path library = home.path() / ".local/share/Vantiro/VantiroShelf";
+  const struct Case {
+    const char* file;
+    std::u16string told;
+  } cases[] = {
+      {"readinfo.db", u"Message : 독서 기록 파일이 손상되어 다른 이름으로 보관했습니다.\nreadinfo.db.damaged-"},
+      {"bookshelf.db", u"Message : 책꽂이 파일이 손상되어 다른 이름으로 보관했습니다.\nbookshelf.db.damaged-"},
+      {"download.db", u"Message : 내서재 파일이 손상되어 다른 이름으로 보관했습니다.\ndownload.db.damaged-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(library);
+    std::filesystem::create_directories(library);
+    std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
+    lumeno::testing::writeFile(library / c.file, std::string(8192, 'g'));
+    const std::filesystem::path shot = home.path() / "first-page.png";
+    EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+    EXPECT_TRUE(HasText(shot));
+    const std::u16string log = Log();
+    EXPECT_TRUE(Contains(log, c.told)) << lumeno::utf16ToUtf8(log);
+    EXPECT_TRUE(Contains(log, u"보관한 폴더: " + lumeno::utf8ToUtf16(library.string())));
+  }
+}
+
 // Every start is a reader of its own: a book open in one reader opens in a
 // second one too.
 TEST_F(LumenoProgramTest, ABookOpenInOneReaderOpensInASecondToo) {

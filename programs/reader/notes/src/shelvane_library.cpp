@@ -2,6 +2,7 @@
 // shelvane_library.h).
 #include "reader_notes/shelvane_library.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/loaded_library.h"
@@ -42,11 +43,27 @@ ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder) {
   return newTable;
 }
 
+LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolder) {
+  if (programFolder.empty() || programFolder.front() != u'/') return nullptr;
+  lumeno::LoadedLibrary library(lumeno::joinPath(programFolder, u"libShelvane.so"));
+  using TakeNotice = int32_t (*)(char16_t*, int32_t);
+  const auto takeNotice = library.entry<TakeNotice>("Shelvane_takeDamageNotice");
+  if (!takeNotice) return nullptr;
+  library.keepLoadedForProcessLife();
+  return [takeNotice] {
+    std::u16string notice(4096, u'\0');
+    const int32_t length = takeNotice(notice.data(), int32_t(notice.size()));
+    notice.resize(std::clamp<size_t>(size_t(std::max(length, 0)), 0, notice.size() - 1));
+    return notice;
+  };
+}
+
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder) {
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;
   services.readInfo = MakeShelvaneContextMaker(newTable);
   services.lastRead = MakeShelvaneLastReadRecorder(newTable);
+  services.libraryNotice = LoadShelvaneNoticeFromFolder(programFolder);
   return true;
 }
 

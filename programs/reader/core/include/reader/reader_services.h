@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "reader/annotation_layout.h"
 #include "reader/last_read_recorder.h"
@@ -41,6 +42,10 @@ using PlayerMaker = std::unique_ptr<COstra> (*)(std::u16string_view bookPath);
 // ever exists and movies are not shown.
 using FlashViewMaker = std::function<std::unique_ptr<FlashView>()>;
 
+// The library's notice about its files found damaged since it was last
+// asked (the notes contexts open the library); empty when there is none.
+using LibraryNoticeTaker = std::function<std::u16string()>;
+
 struct ReaderServices {
   // Sets (or, with null, removes) the maker of a family's players.
   void RegisterPlayerMaker(PlayerFamily family, PlayerMaker maker) { playerMakers[size_t(family)] = maker; }
@@ -56,6 +61,7 @@ struct ReaderServices {
   void RecordLastRead(std::u16string_view bookPath, double shownPercent) const {
     if (lastRead) lastRead(bookPath, shownPercent);
   }
+  std::u16string TakeLibraryNotice() const { return libraryNotice ? libraryNotice() : std::u16string(); }
   void RunNoteList(const NoteListRequest& request) const {
     if (noteList) noteList(request);
   }
@@ -72,6 +78,7 @@ struct ReaderServices {
   std::shared_ptr<StoreActivity> storeActivity = std::make_shared<StoreActivity>();
   ReadInfoContextMaker readInfo;
   LastReadRecorder lastRead;
+  LibraryNoticeTaker libraryNotice;
   NoteListRunner noteList;
   ReadingDialogRunners dialogs;
   AnnotationWindowRunner annotationWindow;

@@ -28,8 +28,13 @@ LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable);
 // absolute or the library or its entry is missing.
 ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder);
 
-// Puts the maker and the recorder over the program folder's library in the services; false
-// (nothing put) when it cannot be loaded.
+// `Shelvane_takeDamageNotice` of the same library as a taker of its notice
+// about damaged library files; null when it cannot be loaded.
+LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolder);
+
+// Puts the maker, the recorder and the notice taker over the program
+// folder's library in the services; false (nothing put) when it cannot be
+// loaded.
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder);
 
 }  // namespace Qorin
