@@ -125,13 +125,16 @@ void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
     std::vector<SelectorPart> parts;
     for (const CCssCombinator& compound : selector.compounds) {
       parts.push_back(compoundPart(compound.first.get()));
-      // "p + p" and "p ~ p" are rules of their own beside "p p".
+      // "p + p", "p ~ p" and "p > p" are rules of their own beside "p p".
       if (compound.kind == kCombinatorAdjacent) {
         parts.back().joint = SelectorJoint::kAdjacentSibling;
         selectorText += u'+';
       } else if (compound.kind == kCombinatorSibling) {
         parts.back().joint = SelectorJoint::kLaterSibling;
         selectorText += u'~';
+      } else if (compound.kind == kCombinatorChild) {
+        parts.back().joint = SelectorJoint::kChild;
+        selectorText += u'>';
       }
       selectorText += compoundText(compound.first.get());
     }

@@ -207,8 +207,11 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
   for (;;) {
     switch (kind()) {
       case kCssPlus:
-      case kCssTilde: {
-        const int combinator = kind() == kCssPlus ? kCombinatorAdjacent : kCombinatorSibling;
+      case kCssTilde:
+      case kCssGreater: {
+        const int combinator = kind() == kCssPlus    ? kCombinatorAdjacent
+                               : kind() == kCssTilde ? kCombinatorSibling
+                                                     : kCombinatorChild;
         next();
         compound = readCompound();
         if (!compound) return nullptr;
@@ -218,9 +221,6 @@ std::unique_ptr<CCssSelector> CCssParser::readSelector() {
       case kCssEnd:
       case kCssCdo:
       case kCssCdc:
-      case kCssGreater:
-        // The cascade knows descendant and sibling selectors: a child rule
-        // is dropped rather than applied too widely.
         return nullptr;
       case kCssIdent:
       case kCssHash:

@@ -156,8 +156,9 @@ const CPellin* matchingAncestor(const CPellin* element, const SelectorPart& part
 // The key lookup stood for the last compound but for its attribute
 // selectors, tested here.  Each earlier compound must match an ancestor,
 // searched from the parent of the element the later compound matched,
-// nearest first; or, joined by "+", the element just before it; or, joined
-// by "~", the nearest earlier sibling that matches.  The first match is
+// nearest first; or, joined by ">", its parent; or, joined by "+", the
+// element just before it; or, joined by "~", the nearest earlier sibling
+// that matches.  The first match is
 // taken, with no second try further on; a class is compared as the whole
 // attribute text.
 void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
@@ -176,6 +177,9 @@ void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
         break;
       case SelectorJoint::kDescendant:
         current = matchingAncestor(current->parent, part);
+        break;
+      case SelectorJoint::kChild:
+        current = current->parent && matchesSelectorPart(*current->parent, part) ? current->parent : nullptr;
         break;
     }
   }

@@ -67,6 +67,7 @@ class TraceHandler : public IDocumentHandler {
           text += selector.compounds[c].kind == kCombinatorDescendant ? " "
                   : selector.compounds[c].kind == kCombinatorAdjacent ? " + "
                   : selector.compounds[c].kind == kCombinatorSibling  ? " ~ "
+                  : selector.compounds[c].kind == kCombinatorChild    ? " > "
                                                                       : " ?";
         text += simpleSelectors(selector.compounds[c].first.get());
       }
@@ -124,8 +125,10 @@ const Case kSheets[] = {
      "doc{ sel[p]{ background-image(17)=25:linear-gradient(to right,#F00 50%,#00F 50%) }sel }doc"},
     {u"p { font: 12px/1.5 serif; z-index: -2 }",
      "doc{ sel[p]{ font(4)=113:12px|37:/|53:1.5|1:serif z-index(150)=52:-2 }sel }doc"},
-    // A child selector drops its own rule and no other.
-    {u"div > p { color: red } a ~ b { color: red }", "doc{ sel[a ~ b]{ color(1)=1:red }sel }doc"},
+    {u"div > p { color: red } a ~ b { color: red }",
+     "doc{ sel[div > p]{ color(1)=1:red }sel sel[a ~ b]{ color(1)=1:red }sel }doc"},
+    // A selector that ends in a combinator drops its own rule and no other.
+    {u"div > { color: red } body>section.x>p { }", "doc{ sel[body > section.x > p]{ }sel }doc"},
     {u".d .line ~ .line{ } h2 + p ~ p { }", "doc{ sel[.d .line ~ .line]{ }sel sel[h2 + p ~ p]{ }sel }doc"},
     {u"p ~ { color: red } a | b, q { color: red } r { color: blue }", "doc{ sel[r]{ color(1)=1:blue }sel }doc"},
     {u"@media print { p ~ ~ q { } r { } } s { }", "doc{ media[print]{ sel[r]{ }sel }media sel[s]{ }sel }doc"},

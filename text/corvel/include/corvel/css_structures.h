@@ -153,12 +153,13 @@ class CPseudoClassSelector : public ICssSimpleSelector {
 };
 
 // How a compound follows the one before: as a descendant, as the element
-// just after it ("+"), or as any later sibling ("~").
+// just after it ("+"), as any later sibling ("~"), or as a child (">").
 enum CssCombinatorKind : int {
   kCombinatorFirst = 0,
   kCombinatorDescendant = 1,
   kCombinatorAdjacent = 2,
-  kCombinatorSibling = 3
+  kCombinatorSibling = 3,
+  kCombinatorChild = 4
 };
 
 struct CCssCombinator {

@@ -53,8 +53,9 @@ struct AttributeTest {
   std::u16string value;
 };
 
-// How a selector part is joined to the part before it: by a space, "+" or "~".
-enum class SelectorJoint : uint8_t { kDescendant, kAdjacentSibling, kLaterSibling };
+// How a selector part is joined to the part before it: by a space, "+", "~"
+// or ">".
+enum class SelectorJoint : uint8_t { kDescendant, kAdjacentSibling, kLaterSibling, kChild };
 
 struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
