@@ -389,8 +389,8 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
     return;
   }
   COstra* player = host_.CurrentPlayer();
-  // The notify thread only learnt that the store keeps another place; its
-  // page is known here, where the book is laid out.
+  // The question only learnt that the store keeps another place; whether
+  // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();

@@ -298,7 +298,11 @@ TEST_F(ReaderNotesSyncTest, TheStoreKeepsTheNewerPlaceAndOffersItOnlyWhenItIsNew
     ReadElsewhere(elsewhere.stored, readElsewhere);
     ReadHereWaiting(here, c.readHere);
     auto player = OpenSynchronised();
+    // The book opened at this device's place, before the store's chapter:
+    // telling the pages apart lays nothing out up to the store's place.
+    ASSERT_TRUE(player->Engine()->IsContentPending(elsewhere.stored.first));
     EXPECT_EQ(Offered(*player), c.offered);
+    EXPECT_TRUE(player->Engine()->IsContentPending(elsewhere.stored.first));
     EXPECT_EQ(StorePlace(), c.kept);
     player->CloseBook();
   }
