@@ -97,6 +97,10 @@ int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText 
       0, [&] { return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
+void cancelServerPosition(Shelvane_Tag* table) {
+  if (auto* self = object(table)) guarded([&] { self->cancelServerPosition(); });
+}
+
 void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   if (auto* self = object(table)) guarded([&] { self->queueSync(view(bookNum), view(splitNum), view(fileType)); });
 }
@@ -227,6 +231,7 @@ void fillTable(Shelvane_Tag& table) {
   table.registerDownload = registerDownload;
   table.recordLastRead = recordLastRead;
   table.listBookmarksIn = listBookmarksIn;
+  table.cancelServerPosition = cancelServerPosition;
 }
 
 }  // namespace

@@ -151,7 +151,25 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
     return true;
   }
   if (row.getUploadedYn() == u"Y") return true;
+  if (row.getInfoType() == ReadInfoDTO::kPosition) {
+    const std::optional<bool> newer = isNewerThanStorePlace(row, memberNum);
+    if (!newer) return false;
+    // The store's place was read on another device after this one: the
+    // reader offers it, and this place waits until it is read on here.
+    if (!*newer) return true;
+  }
   return uploadNote(row, memberNum);
+}
+
+std::optional<bool> ReadInfoSync::isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum) {
+  const BookFile file{row.getBookNum(), row.getSplitNum(), row.getFileType()};
+  const XmlNode root = store_.get(kNoteListPath, buildListQuery(file, memberNum, true));
+  if (root.isEmpty()) return std::nullopt;
+  const XmlNode stored = root.findChild(u"row");
+  if (stored.isEmpty()) return true;
+  const auto place = parseNoteRow(stored, file);
+  // Two places of one second: the one read here goes, as it always did.
+  return !place || row.getMarkTime() >= place->getMarkTime();
 }
 
 bool ReadInfoSync::uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
@@ -226,9 +244,25 @@ void ReadInfoSync::mergeServerList(const BookFile& file, const DTOList<ReadInfoD
 
 FW::RefPtr<ReadInfoDTO> ReadInfoSync::fetchServerPosition(const BookFile& file, std::u16string_view memberNum) {
   StoreExchange exchange;
-  const XmlNode row = exchange.get(kNoteListPath, buildListQuery(file, memberNum, true)).findChild(u"row");
+  {
+    std::lock_guard hold(positionLock_);
+    if (positionsCancelled_) return {};
+    positionFetches_.push_back(&exchange);
+  }
+  const XmlNode root = exchange.get(kNoteListPath, buildListQuery(file, memberNum, true));
+  {
+    std::lock_guard hold(positionLock_);
+    std::erase(positionFetches_, &exchange);
+  }
+  const XmlNode row = root.findChild(u"row");
   if (row.isEmpty()) return {};
   return parseNoteRow(row, file);
+}
+
+void ReadInfoSync::cancelServerPositions() {
+  std::lock_guard hold(positionLock_);
+  positionsCancelled_ = true;
+  for (StoreExchange* fetch : positionFetches_) fetch->cancel();
 }
 
 }  // namespace lumeno::shelvane

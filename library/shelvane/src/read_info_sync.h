@@ -8,7 +8,9 @@
 // row already uploaded is not sent twice.  Rows keep their state towards
 // the store in the library (uploaded_yn "N", deleted_yn "Y"), so a job
 // that is given up is not lost: the next synchronisation of the book file
-// pushes the row.
+// pushes the row.  A waiting reading place is not sent when the store keeps
+// a newer one: that was read on another device, the reader offers it, and
+// it must not be overwritten.
 //
 // One thread per worker, started by the first job and ended when the queue
 // is empty; the queue and the thread's state are private to the object,
@@ -23,8 +25,10 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/shelvane.h"
 #include "note_requests.h"
@@ -49,8 +53,11 @@ class ReadInfoSync {
   void stop();
 
   // The store's last reading position of the book file, fetched on the
-  // caller's thread; null when the store has none or cannot be asked.
+  // caller's thread; null when the store has none, cannot be asked, or the
+  // fetch was cancelled.
   FW::RefPtr<ReadInfoDTO> fetchServerPosition(const BookFile& file, std::u16string_view memberNum);
+  // Any thread: ends the fetches of positions under way, and fails the later ones.
+  void cancelServerPositions();
 
  private:
   struct Job {
@@ -68,6 +75,9 @@ class ReadInfoSync {
   // Brings the store up to date with one row; true when nothing is left to send.
   bool pushNote(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum);
+  // Whether a reading place is as new as the one the store keeps or newer
+  // (true when it keeps none); nothing when the store could not be asked.
+  std::optional<bool> isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool deleteNote(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool syncBook(const BookFile& file, std::u16string_view memberNum);
   void mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched);
@@ -75,6 +85,10 @@ class ReadInfoSync {
   FW::RefPtr<Shelvane> library_;
   StoreExchange store_;  // the worker's requests, cancelled by stop()
   std::atomic<bool> stopRequested_{false};  // set by stop(); read while waiting for another object's transfer
+
+  std::mutex positionLock_;  // guards the two below
+  bool positionsCancelled_ = false;
+  std::vector<StoreExchange*> positionFetches_;  // under way, on the callers' threads
 
   std::mutex lock_;  // guards everything below
   std::condition_variable wake_;

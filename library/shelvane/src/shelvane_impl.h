@@ -37,6 +37,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
 
   bool fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                            ShelvaneReadInfo& out);
+  void cancelServerPosition() { sync_.cancelServerPositions(); }
   void queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,

@@ -381,6 +381,10 @@ LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* 
   });
 }
 
+LUMENO_API bool EpubReader_hasContent(EpubReader* reader, const char16_t* href) {
+  return underLock(reader, [&](EpubReader& r) { return findItem(r, href) != nullptr; });
+}
+
 LUMENO_API bool EpubReader_changeFontAndClientSize(EpubReader* reader, const char16_t* family, const char16_t* size,
                                                    const char16_t* lineHeight, uint8_t userSizesOnly,
                                                    const SIZE* page) {

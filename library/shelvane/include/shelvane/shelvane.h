@@ -78,8 +78,8 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 25 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 and 24 came last
+/* The entry table: 26 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 25 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -128,6 +128,11 @@ struct Shelvane_Tag {
    * read without the book's other bookmarks.  Null when none. */
   void* (*listBookmarksIn)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                            const ShelvaneText* contents, int32_t count);
+  /* Ends at once a fetchServerPosition of the table under way on another
+   * thread (it answers 0), and makes every later one answer 0: for a caller
+   * that leaves the question to a thread of its own and no longer wants the
+   * answer. */
+  void (*cancelServerPosition)(Shelvane_Tag* table);
 };
 
 /* A new module object's table, or null when none can be made. */

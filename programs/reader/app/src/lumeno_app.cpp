@@ -232,6 +232,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   window.reset();
   host.reset();
   players.FreePlayerCache();
+  ReaderHost::EndStoreQuestions();
   config.reset();
   joinAfterService();
   return exitCode;

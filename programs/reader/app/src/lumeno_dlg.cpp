@@ -99,7 +99,7 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   host_.CreatePageSurface();
   host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
   // The question goes to this window only, never to another reader's.
-  host_.SetServerPageFunction([this] { PostReaderMessage(this, WM_SERVER_PAGE_FOUND); });
+  host_.SetServerPageFunction([this](int32_t open) { PostReaderMessage(this, WM_SERVER_PAGE_FOUND, open); });
   // An image page that arrived after it was drawn as "loading".
   host_.SetPageRedrawnFunction([this] { update(); });
   host_.SetClientSize(initial.width(), initial.height());
@@ -383,17 +383,19 @@ void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
   update();
 }
 
-void CLumenoDlg::OnServerPageFound() {
+void CLumenoDlg::OnServerPageFound(int32_t open) {
+  // The answer of an open whose book is no longer shown is dropped.
+  if (open != host_.ShownOpen()) return;
   // A question opened over another dialog (the open's store check) would
   // keep that dialog on screen, its work done, until answered: the notice
   // waits for it to close.
   if (QApplication::activeModalWidget()) {
-    QTimer::singleShot(kNoticeWaitMs, this, [this] { OnServerPageFound(); });
+    QTimer::singleShot(kNoticeWaitMs, this, [this, open] { OnServerPageFound(open); });
     return;
   }
   COstra* player = host_.CurrentPlayer();
-  // The notify thread only learnt that the store keeps another place; its
-  // page is known here, where the book is laid out.
+  // The question only learnt that the store keeps another place; whether
+  // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;
   if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
     player->SaveServerReadPage();
@@ -414,7 +416,7 @@ bool CLumenoDlg::event(QEvent* event) {
   switch (int(event->type())) {
     case WM_OPEN_DONE: OnOpenFinished(true); break;
     case WM_OPEN_FAILED: OnOpenFinished(false); break;
-    case WM_SERVER_PAGE_FOUND: OnServerPageFound(); break;
+    case WM_SERVER_PAGE_FOUND: OnServerPageFound(message->wParam); break;
     case WM_HIDE_TOOLTIP: toolTip_->hide(); break;
     case WM_NOTES_CHANGED: OnNotesChanged(message->lParam != 0); break;
     default: break;

@@ -9,12 +9,14 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
+#include <chrono>
 
 #include "program_dialogs.h"
 #include "reader_app/alert_dlg.h"
 #include "reader_app/page_slider.h"
 #include "reader_app/reader_events.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "reader_testing/store_question_gate.h"
 #include "ui/bitmap_button_trans.h"
 #include "window_fixture.h"
 
@@ -420,7 +422,7 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
   StartWindow("device.epub", 10);
   window->LastPage();
   dialogs.answerYes = true;
-  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
   QApplication::processEvents();
   EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   EXPECT_TRUE(Called(player->actions, "SaveServerReadPage"));
@@ -443,7 +445,7 @@ TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
     window->close();
   });
   closer.start(10);
-  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
   QApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -455,7 +457,7 @@ TEST_F(MainWindowTest, TheServerPageQuestionWaitsForTheDialogShownBeforeIt) {
   QProgressDialog storeWork(window.get());
   storeWork.setWindowModality(Qt::ApplicationModal);
   storeWork.show();
-  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
   QApplication::processEvents();
   EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   storeWork.hide();
@@ -466,11 +468,51 @@ TEST_F(MainWindowTest, ServerPlaceOnTheLastReadPageIsNotAsked) {
   StartWindow("device.epub", 10);
   player->serverPageDiffers = false;
   player->ClearCalls();
-  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
   QApplication::processEvents();
   EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
   EXPECT_FALSE(Called(player->Calls(), "Show last read"));
+}
+
+// A store that takes the question for the place read on another device and
+// never answers: the window's close returns at once, and so does the
+// program's end after it (the window, the host and the players going).
+TEST_F(MainWindowTest, AStoreThatNeverAnswersHoldsNeitherTheCloseNorTheProgramsEnd) {
+  StoreQuestionGate store;
+  NextNumberedPlayer().storeQuestion = store.Question();
+  StartWindow("device.epub", 10);
+  NextNumberedPlayer().storeQuestion = nullptr;
+  ASSERT_TRUE(store.WaitAsked());
+
+  auto started = std::chrono::steady_clock::now();
+  window->close();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_FALSE(window->isVisible());
+  started = std::chrono::steady_clock::now();
+  window.reset();
+  host.reset();
+  players.FreePlayerCache();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+  // The store answers at last: the question ends and posts nothing.
+  store.Answer();
+  EXPECT_TRUE(WaitUntil([&] { return store.QuestionsAtMost(0); }));
+}
+
+// The answer of the book shown before reaches the window only after the
+// next one is shown: no question is asked for it.
+TEST_F(MainWindowTest, AnAnswerForTheBookShownBeforeAsksNothing) {
+  StartWindow("first.epub", 10);
+  const int32_t firstOpen = host->ShownOpen();
+  ASSERT_NE(firstOpen, 0);
+  ASSERT_TRUE(host->OpenBook(lumeno::utf8ToUtf16(BookPath("device.epub")), OpenRequest::AtLastRead()));
+  FinishOpen();
+  ASSERT_NE(host->ShownOpen(), firstOpen);
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, firstOpen);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
 }
 
 TEST_F(MainWindowTest, LogInGateRefusesNotesAndSkipsSavingThePosition) {

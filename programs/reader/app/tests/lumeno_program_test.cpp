@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bookpackage/package_writer.h"
@@ -366,6 +368,48 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysSo) {
   const std::u16string log = Log();
   EXPECT_TRUE(Contains(log, told)) << lumeno::utf16ToUtf8(log);
   EXPECT_FALSE(Contains(log, u"다시 받습니다")) << lumeno::utf16ToUtf8(log);
+}
+
+// A store that takes the question for the place read on another device and
+// never answers it: the reader, asked to end while the question is under
+// way, still ends at once.
+TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEnd) {
+  lumeno::testing::StoreSimulatorOptions overTls;
+  overTls.tls = true;
+  lumeno::testing::StoreSimulatorProcess store(overTls);
+  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
+  ASSERT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                                         lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.host()))));
+  lumeno::testing::HeldTransfer held(store, "notes.list", -1);
+  ASSERT_TRUE(held.held());
+  // A book of the store (its number and volume in the file name), whose
+  // notes the reader synchronises and whose place it asks for.
+  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const pid_t reader = Start({"/file:" + book.string()});
+  auto askedForThePlace = [&] {
+    for (const std::string& line : store.requestsOf("notes.list"))
+      if (line.find("\"scrapFlag\":\"0\"") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(lumeno::testing::waitForState(askedForThePlace, [] { usleep(10 * 1000); }));
+
+  // The session's end closes the window as the person would.
+  const auto asked = std::chrono::steady_clock::now();
+  kill(reader, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(reader, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - asked < std::chrono::seconds(2))
+    usleep(10 * 1000);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  if (ended == 0) {
+    kill(reader, SIGKILL);
+    waitpid(reader, &status, 0);
+  }
+  EXPECT_EQ(ended, reader) << "the reader still ran after "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

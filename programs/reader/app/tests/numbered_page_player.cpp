@@ -137,6 +137,7 @@ void RegisterNumberedPagePlayers(ReaderServices& services) {
     player->viewKind = answers.viewKind;
     player->readerType = answers.readerType;
     player->buildAnswer = answers.opens;
+    player->storeQuestion = answers.storeQuestion;
     lastMade() = player.get();
     return player;
   };

@@ -84,6 +84,7 @@ struct NumberedPlayerAnswers {
   int32_t viewKind = kViewEpub;
   char16_t readerType = u'N';
   bool opens = true;
+  std::function<bool()> storeQuestion;  // FakePlayer::storeQuestion
 };
 NumberedPlayerAnswers& NextNumberedPlayer();
 NumberedPagePlayer* LastNumberedPlayer();

@@ -3,8 +3,12 @@
 #include "reader/reader_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <vector>
 
 #include "platform/huge_pages.h"
 #include "platform/text.h"
@@ -37,16 +41,87 @@ struct ReaderHost::OpenRun {
   int32_t state = 0;
 };
 
+// Posts a worker's task to the window's thread while the host lives: the
+// poster may reach objects that end with the program's window, so nothing
+// is posted once the host closed the mailbox.  Closing waits at most for a
+// post under way, never for the worker.
+class ReaderHost::Mailbox {
+ public:
+  explicit Mailbox(PostToWindow post) : post_(std::move(post)) {}
+  void Post(std::function<void()> task) {
+    std::lock_guard hold(lock_);
+    if (post_) post_(std::move(task));
+  }
+  void Close() {
+    std::lock_guard hold(lock_);
+    post_ = nullptr;
+  }
+
+ private:
+  std::mutex lock_;
+  PostToWindow post_;
+};
+
+// The threads of the store questions of every host: a question's thread is
+// left to finish on its own, and the next question joins the threads that
+// have (which takes no time), so no ended thread is kept.
+class StoreQuestionThreads {
+ public:
+  static StoreQuestionThreads& Of() {
+    static StoreQuestionThreads threads;
+    return threads;
+  }
+  // A program that did not join them (a test's) leaves them to the process's end.
+  ~StoreQuestionThreads() {
+    for (Running& question : running_) question.thread.detach();
+  }
+  void Start(std::function<void()> work) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), done]() mutable {
+      work();
+      work = nullptr;  // what the question shares goes before the thread is told done
+      *done = true;
+    });
+    std::lock_guard hold(lock_);
+    std::erase_if(running_, [](Running& ended) {
+      if (!*ended.done) return false;
+      ended.thread.join();
+      return true;
+    });
+    running_.push_back({std::move(thread), std::move(done)});
+  }
+  void JoinAll() {
+    std::vector<Running> running;
+    {
+      std::lock_guard hold(lock_);
+      running.swap(running_);
+    }
+    for (Running& question : running) question.thread.join();
+  }
+
+ private:
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex lock_;
+  std::vector<Running> running_;
+};
+
 ReaderHost::ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow post)
-    : config_(config), players_(players), post_(std::move(post)), alive_(std::make_shared<ReaderHost*>(this)) {
+    : config_(config),
+      players_(players),
+      post_(std::move(post)),
+      alive_(std::make_shared<ReaderHost*>(this)),
+      mailbox_(std::make_shared<Mailbox>(post_)) {
   windowRect_ = config_.windowRect;
   LoadPendingSettings();
   if (!config_.defaultShelfFolder.empty()) log_.SetPath(config_.bookFolder / "lumeno.log");
 }
 
 ReaderHost::~ReaderHost() {
+  mailbox_->Close();
   CancelOpen();
-  JoinNotifyThread();
   alive_.reset();
 }
 
@@ -54,9 +129,7 @@ void ReaderHost::Post(std::function<void()> task) {
   if (post_) post_(std::move(task));
 }
 
-void ReaderHost::JoinNotifyThread() {
-  if (notifyThread_.joinable()) notifyThread_.join();
-}
+void ReaderHost::EndStoreQuestions() { StoreQuestionThreads::Of().JoinAll(); }
 
 // ---- Settings -------------------------------------------------------------
 
@@ -319,7 +392,6 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
     return;
   }
   lastOpenState_ = 0;
-  JoinNotifyThread();
   if (currentPlayer_ && currentPlayer_ != run->player) CloseKeepingPlace(*currentPlayer_);
   currentPlayer_ = run->player;
   pageCount_ = run->pageCount;
@@ -328,16 +400,44 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
   currentPlayer_->Show(openAnchor_.empty() ? Destination::LastReadPlace() : Destination::AtAnchor(openAnchor_));
   openAnchor_.clear();
-  COstra* player = currentPlayer_;
-  std::weak_ptr<ReaderHost*> host = alive_;
-  PostToWindow post = post_;
-  notifyThread_ = std::thread([player, host, post] {
-    if (!post || !player->HasServerReadPage()) return;
-    post([host] {
-      if (auto self = host.lock(); self && (*self)->serverPageFound_) (*self)->serverPageFound_();
-    });
-  });
+  shownOpen_ = ++openCount_;
+  AskStoreForPlace(*currentPlayer_);
   if (progress_) progress_(100);
+}
+
+// The store's question for the place read on another device.  The window's
+// thread numbers each open it makes current (shownOpen_; a close sets 0)
+// and takes from the player the question of that open: a task sharing with
+// the notes context only the library's table and the book's keys, so that
+// it may outlive the context, the player and this host.  A thread of its
+// own asks the store, and nobody waits for it: closing the book or the
+// window and opening the next book return at once.  The context closed
+// with its book cancels the question's request, so the thread ends at once
+// too, whatever the store does; only the program's very end joins such
+// threads (EndStoreQuestions), after its books closed.  A true answer is posted through the mailbox (closed when
+// the host ends) with the open's number; on the window's thread the host
+// drops it unless that open's book is still the one shown, and the window,
+// which may wait for a modal dialog before it asks the person, drops it in
+// turn when the book shown changed meanwhile.  Only then does the notes
+// context compare the places, reading no more of the layout than the
+// content file of the last-read place.
+void ReaderHost::AskStoreForPlace(COstra& player) {
+  std::function<bool()> question = player.ServerReadPageQuestion();
+  if (!question) return;
+  std::weak_ptr<ReaderHost*> host = alive_;
+  const int32_t open = shownOpen_;
+  try {
+    StoreQuestionThreads::Of().Start([question = std::move(question), mailbox = mailbox_, host, open] {
+      if (!question()) return;
+      mailbox->Post([host, open] {
+        auto self = host.lock();
+        if (!self || (*self)->shownOpen_ != open || !(*self)->serverPageFound_) return;
+        (*self)->serverPageFound_(open);
+      });
+    });
+  } catch (const std::system_error&) {
+    // No thread for the question: the book is read without the offer.
+  }
 }
 
 // ---- Book operations --------------------------------------------------------
@@ -351,8 +451,8 @@ void ReaderHost::CloseKeepingPlace(COstra& player) {
 
 void ReaderHost::CloseCurrentBook() {
   if (!currentPlayer_) return;
-  // The notify thread may still be asking this player for a server page.
-  JoinNotifyThread();
+  // A store question still in flight for this book is dropped.
+  shownOpen_ = 0;
   // The window saves the place first, behind its log-in gate.
   currentPlayer_->CloseBook();
   currentPlayer_ = nullptr;

@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <tuple>
 
 #include "reader/book_types.h"
 #include "reader/reader_startup.h"
 #include "reader_testing/fake_player.h"
-#include "testing/scratch.h"
 #include "reader_testing/hosted_reader.h"
+#include "reader_testing/store_question_gate.h"
+#include "testing/scratch.h"
 
 namespace Qorin {
 namespace {
@@ -332,10 +334,35 @@ TEST_F(ReaderHostTest, RedrawAskedByAPlayerReachesTheWindowOnlyWhileItIsShown) {
 TEST_F(ReaderHostTest, ServerPageQuestionReachesTheWindow) {
   Fake(u"/b/a.epub")->serverReadPage = true;
   bool asked = false;
-  host->SetServerPageFunction([&] { asked = true; });
+  host->SetServerPageFunction([&](int32_t) { asked = true; });
   ASSERT_EQ(Open(u"/b/a.epub"), 100);
   ASSERT_TRUE(queue.RunUntil([&] { return asked; }));
   EXPECT_TRUE(asked);
+}
+
+// The next book opens before the store answered the question of the book
+// shown before it: that answer, when it comes, asks nothing, while a
+// question of the book shown still reaches the window with its open.
+TEST_F(ReaderHostTest, AnAnswerForABookNoLongerShownIsDropped) {
+  testing::StoreQuestionGate store;
+  Fake(u"/b/first.epub")->storeQuestion = store.Question();
+  std::vector<int32_t> asked;
+  host->SetServerPageFunction([&](int32_t open) { asked.push_back(open); });
+  ASSERT_EQ(Open(u"/b/first.epub"), 100);
+  ASSERT_TRUE(store.WaitAsked());
+  ASSERT_EQ(Open(u"/b/next.epub"), 100);
+  store.Answer();
+  // The first's player keeps its question; the one its thread held goes
+  // once the answer was posted.
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return store.QuestionsAtMost(1); },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+  queue.RunPending();
+  EXPECT_TRUE(asked.empty());
+
+  Fake(u"/b/third.epub")->serverReadPage = true;
+  ASSERT_EQ(Open(u"/b/third.epub"), 100);
+  ASSERT_TRUE(queue.RunUntil([&] { return !asked.empty(); }));
+  EXPECT_EQ(asked, std::vector<int32_t>{host->ShownOpen()});
 }
 
 }  // namespace

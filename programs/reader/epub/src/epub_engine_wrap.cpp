@@ -206,6 +206,10 @@ bool CEpubEngineWrap::IsContentPending(std::u16string_view contentFile) {
   return reader_ && api_.isContentPending(reader_, std::u16string(contentFile).c_str());
 }
 
+bool CEpubEngineWrap::HasContent(std::u16string_view contentFile) {
+  return reader_ && api_.hasContent(reader_, std::u16string(contentFile).c_str());
+}
+
 std::u16string CEpubEngineWrap::GetContentByPage(PageIndex page) {
   return text(reader_ ? api_.getContentByPage(reader_, page.value) : nullptr);
 }

@@ -57,6 +57,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_getScrapText,
       EpubReader_clearScrap,
       EpubReader_drawSelectionBox,
+      EpubReader_hasContent,
   };
   return api;
 }

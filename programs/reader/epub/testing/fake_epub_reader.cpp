@@ -249,6 +249,8 @@ int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
 
 bool isContentPending(EpubReader*, const char16_t*) { return false; }
 
+bool hasContent(EpubReader* reader, const char16_t* href) { return fake(reader)->itemOf(href) >= 0; }
+
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
   fakeLog().drawOnly = enable != 0;
@@ -486,6 +488,7 @@ const EpubReaderApi& fakeApi() {
       getScrapText,
       clearScrap,
       drawSelectionBox,
+      hasContent,
   };
   return api;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
+#include <optional>
 
 #include "db/library_files.h"
 #include "platform/text.h"
@@ -31,16 +33,20 @@ ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav&
     : engine_(engine),
       memberNumber_(memberNumber),
       keys_(lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader)),
-      table_(table) {
+      table_(table, [](Shelvane_Tag* shared) {
+        if (shared) shared->release(shared);
+      }) {
   if (!table_) return;
   const char16_t* owner =
-      table_->findBookUser(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  if (!owner || !*owner) table_->setMemberNum(table_, memberNumber_.c_str());
-  table_->queueSync(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+      table_->findBookUser(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  if (!owner || !*owner) table_->setMemberNum(table_.get(), memberNumber_.c_str());
+  table_->queueSync(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
 }
 
 ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
-  if (table_) table_->release(table_);
+  // A question still under way is not waited for: its answer is wanted no
+  // more, and the store's request ends at once.
+  if (question_ && table_->cancelServerPosition) table_->cancelServerPosition(table_.get());
 }
 
 PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
@@ -92,8 +98,8 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   if (!table_) return {};
   if (!lastReadLoaded_) {
     lastRead_ = ShelvaneReadInfo{};
-    lastReadStored_ = table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                                              &lastRead_) != 0;
+    lastReadStored_ = table_->getLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
+                                              keys_.letter.c_str(), &lastRead_) != 0;
     lastReadLoaded_ = true;
   }
   // Without a stored position the book opens at its first page; an empty
@@ -109,7 +115,7 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
   // A place the library refused still stands for this open: the book goes on
   // where the person is, only the next open finds the earlier one.
-  const bool written = table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(),
+  const bool written = table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
                                                 keys_.letter.c_str(), &lastRead_) != 0;
   lastReadLoaded_ = lastReadStored_ = true;
   return written;
@@ -118,7 +124,8 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
 int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   if (!table_) return 0;
   serverRead_ = ShelvaneReadInfo{};
-  table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  table_->fetchServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                              &serverRead_);
   return PositionOfServerRecord().value;
 }
 
@@ -127,45 +134,97 @@ MarkablePosition ShelvaneReadInfoContext::PositionOfServerRecord() {
   return page.value < 0 ? MarkablePosition{-1} : engine_.GetMarkablePosition(page);
 }
 
-bool ShelvaneReadInfoContext::HasServerReadPage() {
-  if (!table_ || table_->isUserInfoSync(table_) != 1) return false;
-  ShelvaneReadInfo server{};
-  if (table_->fetchServerPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
-      0)
-    return false;
-  // Stored places are compared, not pages: the window's thread may be laying
-  // the book out meanwhile, and compares the pages (ServerReadPageDiffers).
-  // Without a place stored here the record stays empty.
-  ShelvaneReadInfo local{};
-  table_->getLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
-  // A place read here after the store's was written is the newer one: the
-  // store's is then this device's own earlier place, whose successor has
-  // not reached the store (a close does not wait for its upload).
-  if (local.mark_time > server.mark_time) return false;
-  serverRead_ = server;
-  return TextOf(server.content) != TextOf(local.content) || server.mark_position != local.mark_position;
+// The question shares the table with the context, so a context closed
+// while the store has not answered leaves the table to the question, which
+// releases it when the answer comes (or its time-outs fire).
+class ShelvaneReadInfoContext::StoreQuestion {
+ public:
+  StoreQuestion(std::shared_ptr<Shelvane_Tag> table, lumeno::BookFileName keys)
+      : table_(std::move(table)), keys_(std::move(keys)) {}
+
+  // Off the window's thread.
+  bool Ask() {
+    Shelvane_Tag* table = table_.get();
+    if (table->isUserInfoSync(table) != 1) return false;
+    ShelvaneReadInfo server{};
+    if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
+        0)
+      return false;
+    // Without a place stored here the record stays empty.
+    ShelvaneReadInfo local{};
+    table->getLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
+    // A place read here after the store's was written is the newer one: the
+    // store's is then this device's own earlier place, whose successor has
+    // not reached the store (a close does not wait for its upload).
+    if (local.mark_time > server.mark_time) return false;
+    if (TextOf(server.content) == TextOf(local.content) && server.mark_position == local.mark_position) return false;
+    std::lock_guard hold(lock_);
+    found_ = server;
+    answered_ = true;
+    return true;
+  }
+  // The store's place, when Ask answered true.
+  std::optional<ShelvaneReadInfo> Found() {
+    std::lock_guard hold(lock_);
+    if (!answered_) return std::nullopt;
+    return found_;
+  }
+
+ private:
+  const std::shared_ptr<Shelvane_Tag> table_;
+  const lumeno::BookFileName keys_;
+  std::mutex lock_;
+  bool answered_ = false;
+  ShelvaneReadInfo found_{};
+};
+
+std::function<bool()> ShelvaneReadInfoContext::ServerReadPageQuestion() {
+  if (!table_) return {};
+  auto question = std::make_shared<StoreQuestion>(table_, keys_);
+  question_ = question;
+  return [question] { return question->Ask(); };
+}
+
+void ShelvaneReadInfoContext::TakeAnsweredPlace() {
+  if (!question_) return;
+  if (const std::optional<ShelvaneReadInfo> found = question_->Found()) serverRead_ = *found;
+}
+
+bool ShelvaneReadInfoContext::CanShow(const ShelvaneReadInfo& record) {
+  const std::u16string content = TextOf(record.content);
+  return !content.empty() && record.mark_position >= 0 && engine_.HasContent(content);
 }
 
 bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
-  if (!table_ || serverRead_.content[0] == u'\0') return false;
-  const MarkablePosition server = PositionOfServerRecord();
-  return server.value >= 0 && server != LoadLastReadPage();
+  TakeAnsweredPlace();
+  if (!table_ || !CanShow(serverRead_)) return false;
+  // The page of the store's place is found without laying the book out up
+  // to it (on a long book that is seconds of the window's thread): a place
+  // in another content file, or another copy of it, is on another page.
+  const PageIndex shown = engine_.GetPageMarkPosition(LoadLastReadPage());
+  const std::u16string content = engine_.GetContentByPage(shown);
+  const int32_t copy = engine_.GetContentCopyByPage(shown);
+  const CopyOffset server = ReadCopyOffset(serverRead_.mark_position);
+  if (TextOf(serverRead_.content) != content || server.copy != copy) return true;
+  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
+  return engine_.GetContentPageAtPosUTF8(content, server.offset).value != shown.value - copyStart.value;
 }
 
 void ShelvaneReadInfoContext::SaveServerReadPage() {
-  // A place in a content file this book does not have is not taken over.
-  if (!table_ || serverRead_.content[0] == u'\0' || PositionOfServerRecord().value < 0) return;
-  table_->saveLastPosition(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &serverRead_);
+  TakeAnsweredPlace();
+  if (!table_ || !CanShow(serverRead_)) return;
+  table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                           &serverRead_);
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;
 }
 
 template <typename Add>
 void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
-  if (!list || table_->beginList(table_, list) <= 0) return;
+  if (!list || table_->beginList(table_.get(), list) <= 0) return;
   for (;;) {
     ShelvaneReadInfo record{};
-    const int more = table_->nextListItem(table_, list, &record);
+    const int more = table_->nextListItem(table_.get(), list, &record);
     add(record);
     if (more == 0) break;
   }
@@ -185,7 +244,7 @@ BookmarkItem ShelvaneReadInfoContext::BookmarkOfRecord(const ShelvaneReadInfo& r
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
   if (!table_) return bookmarks_;
   bookmarks_.clear();
-  void* list = table_->listBookmarks(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  void* list = table_->listBookmarks(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) { bookmarks_.push_back(BookmarkOfRecord(record)); });
   return bookmarks_;
 }
@@ -195,7 +254,7 @@ std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::ve
   if (!table_) return found;
   std::vector<const char16_t*> files;
   for (const std::u16string& file : contentFiles) files.push_back(file.c_str());
-  void* list = table_->listBookmarksIn(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+  void* list = table_->listBookmarksIn(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                                        files.data(), int32_t(files.size()));
   WalkList(list, [&](const ShelvaneReadInfo& record) { found.push_back(BookmarkOfRecord(record)); });
   return found;
@@ -205,7 +264,7 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   scraps_.clear();
   waiting_.clear();
   if (!table_) return scraps_;
-  void* list = table_->listReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  void* list = table_->listReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
   WalkList(list, [&](const ShelvaneReadInfo& record) {
     CScrap scrap;
     scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
@@ -268,13 +327,14 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
   if (!table_) return false;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) != 0;
+  return table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) !=
+         0;
 }
 
 void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   if (!table_) return;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
+  table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
 }
 
 std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start, int32_t end) {
@@ -306,22 +366,22 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   lumeno::copyTruncated(record->mark_progress,
                         PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
   lumeno::copyTruncated(record->memo, memo);
-  return table_->addReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get()) !=
-         0;
+  return table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                             record.get()) != 0;
 }
 
 void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
   if (!table_) return;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
-  table_->deleteReadInfo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get());
+  table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get());
 }
 
 bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
   if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   lumeno::copyTruncated(record->memo, memo);
-  return table_->updateMemo(table_, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get()) !=
-         0;
+  return table_->updateMemo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                            record.get()) != 0;
 }
 
 std::filesystem::path ShelvaneReadInfoContext::Place() const {

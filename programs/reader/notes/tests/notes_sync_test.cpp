@@ -6,14 +6,18 @@
 // with the store back.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "db/vantiro_registry.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "platform/text.h"
 #include "reader/reader_host.h"
 #include "reader_epub/epub_player.h"
 #include "reader_font.h"
@@ -21,6 +25,7 @@
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
 #include "shelvane_testing/sync_fixture.h"
+#include "webbit/webbit.h"
 
 namespace Qorin {
 namespace {
@@ -92,6 +97,69 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
     const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
     return {row->getContent(), row->getMarkPosition()};
   }
+  // The place the store keeps, as another device asks for it.
+  std::optional<StoredPlace> StorePlace() {
+    for (const shelvane_tests::StoreNote& note : storeNotes(kBook)) {
+      if (note.value("scrapFlag", "") != "0") continue;
+      return StoredPlace{lumeno::utf8ToUtf16(note.value("file_name", "")), std::stoi(note.value("start_index", "0"))};
+    }
+    return std::nullopt;
+  }
+  // Another device reads the book at a place at a time (seconds since 1970):
+  // the store keeps it.
+  void ReadElsewhere(const StoredPlace& place, int64_t time) {
+    const std::time_t seconds = time;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::u16string url = store.url16("/xml/member_book_file_input.asp");
+    QuvoWebbitHandle* handle = QuvoWebbit_new(url.c_str(), u"UTF-8", 0);
+    const std::u16string offset = lumeno::utf8ToUtf16(std::to_string(place.second));
+    const std::u16string when = lumeno::utf8ToUtf16(date);
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char16_t*, const char16_t*>>{{u"scrapFlag", u"0"},
+                                                                            {u"member_num", kMember},
+                                                                            {u"book_num", kBook},
+                                                                            {u"split_num", kSplit},
+                                                                            {u"file_type", kType},
+                                                                            {u"file_name", place.first.c_str()},
+                                                                            {u"start_index", offset.c_str()},
+                                                                            {u"scrap_date", when.c_str()}})
+      QuvoWebbit_setParam(handle, name, value);
+    EXPECT_TRUE(QuvoWebbit_connect(handle));
+    QuvoWebbit_free(&handle);
+  }
+  // This device read the book at a place at a time, and the place waits to
+  // be sent to the store.
+  void ReadHereWaiting(const StoredPlace& place, int64_t time) {
+    const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
+    row->setContent(place.first);
+    row->setMarkPosition(place.second);
+    row->setMarkTime(time);
+    ASSERT_TRUE(library->updatePosition(row.get()));
+    row->setUploadedYn(u"N");
+    ASSERT_TRUE(library->setReadInfoUploadState(row.get()));
+  }
+  // Synchronisations of the whole book file the store answered: each one
+  // sent what waited here before it asked for the list.
+  size_t BookSynchronisations() const {
+    size_t lists = 0;
+    for (const auto& request : requests("notes.list"))
+      lists += !request["params"].contains("scrapFlag") && request.value("status", 0) == 200;
+    return lists;
+  }
+  // Opens the book at its last-read place once its synchronisation ended.
+  std::unique_ptr<CEpubPlayer> OpenSynchronised() {
+    const size_t synchronised = BookSynchronisations();
+    auto player = Open(1024, 755);
+    EXPECT_TRUE(shelvane_tests::eventually([&] { return BookSynchronisations() > synchronised; }));
+    EXPECT_TRUE(player->Show(Destination::LastReadPlace()));
+    return player;
+  }
+  // Whether the window would offer the store's place: the question answers
+  // yes and the place lies on another page.
+  static bool Offered(CEpubPlayer& player) { return player.HasServerReadPage() && player.ServerReadPageDiffers(); }
 
   std::filesystem::path bookPath = home.path() / "10000000101.bpub";
   ShelvaneNewFunction newTable = nullptr;
@@ -206,6 +274,72 @@ TEST_F(ReaderNotesSyncTest, AnotherPlaceOnTheLastReadPageIsNoOtherPage) {
   ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
   EXPECT_TRUE(player->HasServerReadPage());
   EXPECT_FALSE(player->ServerReadPageDiffers());
+}
+
+// A place waiting here to be sent and the place another device stored, in
+// both orders of their times: the store keeps the newer one, and the
+// store's place is offered only when it is the newer.
+TEST_F(ReaderNotesSyncTest, TheStoreKeepsTheNewerPlaceAndOffersItOnlyWhenItIsNewer) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  ASSERT_NE(here, elsewhere.stored);
+  const int64_t readElsewhere = 1790000000;
+  const struct Case {
+    const char* name;
+    int64_t readHere;
+    StoredPlace kept;
+    bool offered;
+  } cases[] = {
+      {"read here later", readElsewhere + 60, here, false},
+      {"read elsewhere later", readElsewhere - 60, elsewhere.stored, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadElsewhere(elsewhere.stored, readElsewhere);
+    ReadHereWaiting(here, c.readHere);
+    auto player = OpenSynchronised();
+    // The book opened at this device's place, before the store's chapter:
+    // telling the pages apart lays nothing out up to the store's place.
+    ASSERT_TRUE(player->Engine()->IsContentPending(elsewhere.stored.first));
+    EXPECT_EQ(Offered(*player), c.offered);
+    EXPECT_TRUE(player->Engine()->IsContentPending(elsewhere.stored.first));
+    EXPECT_EQ(StorePlace(), c.kept);
+    player->CloseBook();
+  }
+}
+
+// Places at the store the book cannot show are neither offered nor taken;
+// one past the end of a file it has is that file's end.
+TEST_F(ReaderNotesSyncTest, AStorePlaceTheBookCannotShowIsNotOffered) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const std::u16string& lastFile = elsewhere.stored.first;
+  const struct Case {
+    const char* name;
+    StoredPlace atStore;
+    bool offered;
+  } cases[] = {
+      {"a place of the book", elsewhere.stored, true},
+      {"a negative offset", {lastFile, -5}, false},
+      {"past the file's end", {lastFile, 50000000}, true},
+      {"a file the book does not have", {u"OEBPS/nochapter.xhtml", 0}, false},
+      {"a path outside the book", {u"../../../../etc/passwd", 0}, false},
+      {"an empty name", {u"", 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadElsewhere(c.atStore, 1790000000);
+    ReadHereWaiting(here, 1790000000 - 60);
+    auto player = OpenSynchronised();
+    const int32_t shownBefore = player->GetShownPage();
+    EXPECT_EQ(Offered(*player), c.offered);
+    // Yes, as far as it goes: only a place the book shows is taken.
+    player->SaveServerReadPage();
+    ASSERT_TRUE(player->Show(Destination::LastReadPlace()));
+    EXPECT_EQ(player->GetShownPage(), c.offered ? elsewhere.page : shownBefore);
+    EXPECT_EQ(LocalPlace(), c.offered ? c.atStore : here);
+    player->CloseBook();
+  }
 }
 
 TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnlyWithSynchronisationOn) {

@@ -236,6 +236,9 @@ LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader);
 // lays those items out now.  Nothing is loaded.  False for a NULL handle or
 // an href that names no item.
 LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href);
+// Whether href names an item of the spine, as the queries naming an item
+// by href find it.  Nothing is loaded.  False for a NULL handle.
+LUMENO_API bool EpubReader_hasContent(EpubReader* reader, const char16_t* href);
 
 // New font or page size, with only the item of href laid out again (read
 // anew through the read-file callback).  True when the item was loaded again;

@@ -168,7 +168,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ShowOpening();
   void OnOpenFinished(bool succeeded);
   void OnPlayerNavigate(const Destination& destination);
-  void OnServerPageFound();
+  // The store keeps a place read on another device for the open numbered
+  // `open` (ReaderHost::ShownOpen).
+  void OnServerPageFound(int32_t open);
   void OnSliderClicked(int windowX);
   void ApplySliderColours();
   // The page area takes the window's new size: the page shown is laid out

@@ -248,11 +248,17 @@ class COstra {
   virtual void HideFlash() {}
   virtual void ShowFlash() {}
   virtual bool CheckFlashWindow(int32_t, int32_t) { return false; }
-  // Asked off the window's thread: whether the store keeps another place
-  // than this device's (see ReadInfoContext).
-  virtual bool HasServerReadPage() { return false; }
-  // On the window's thread, after HasServerReadPage: whether that place is
-  // on another page than the last-read one.
+  // On the window's thread: the question to the store for a place read on
+  // another device, to be asked off it (see ReadInfoContext); empty when the
+  // book has none.  The task may outlive the player.
+  virtual std::function<bool()> ServerReadPageQuestion() { return {}; }
+  // The question asked on the caller's thread.
+  bool HasServerReadPage() {
+    const std::function<bool()> question = ServerReadPageQuestion();
+    return question && question();
+  }
+  // On the window's thread, after the question answered true: whether that
+  // place is on another page than the last-read one.
   virtual bool ServerReadPageDiffers() { return false; }
   virtual void SaveServerReadPage() {}
   // The object under a point of a page; `first` and `end` are the text

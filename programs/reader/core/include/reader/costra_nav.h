@@ -94,6 +94,9 @@ class COstraNav {
   // or a file before it, waits for its first layout, which asking for one
   // of its objects would do now.  Engines that lay out at once never wait.
   virtual bool IsContentPending(std::u16string_view) { return false; }
+  // Whether the book has a content file of that name, asked without laying
+  // anything out; books whose places name no content file have none.
+  virtual bool HasContent(std::u16string_view) { return false; }
   virtual std::u16string GetContentByPage(PageIndex page) = 0;
   // Where a page of a content file starts and ends.
   virtual Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) = 0;

@@ -38,18 +38,22 @@ class ReadInfoContext {
   // footer showed there (`ShownPercent`), which the shelf shows for it;
   // false when the library could not write it (the earlier place is kept).
   virtual bool SaveLastReadPage(PageIndex page, double shownPercent) = 0;
-  // Whether the store keeps a place read on another device other than the
-  // one stored here; it is kept for ServerReadPageDiffers and
-  // SaveServerReadPage.  Asked over the network off the window's thread
-  // while the book is shown, so it looks at stored places only, never at
-  // the layout.
-  virtual bool HasServerReadPage() { return false; }
-  // Whether the store's place kept by HasServerReadPage lies on another
-  // page than the last-read place: two places on one page are one page to
-  // the reader.  On the window's thread, as it lays the book out.
+  // The question to the store for a place read on another device, made on
+  // the window's thread and asked over the network off it: a task answering
+  // whether the store keeps a place newer than the one stored here and
+  // other than it.  The task shares what it uses with the context and may
+  // outlive it (nobody waits for the store); it looks at stored places
+  // only, never at the layout.  The place of a question that answered true
+  // is the one ServerReadPageDiffers and SaveServerReadPage look at.  Empty
+  // when there is no store to ask.
+  virtual std::function<bool()> ServerReadPageQuestion() { return {}; }
+  // Whether the store's place lies on another page than the last-read
+  // place (two places on one page are one page to the reader), and the
+  // book can show it.  On the window's thread; it lays out no more than the
+  // content file of the last-read place.
   virtual bool ServerReadPageDiffers() { return false; }
-  // Makes the store's place kept by HasServerReadPage the book's last-read
-  // place, here and in the library.
+  // Makes the store's place the book's last-read place, here and in the
+  // library; a place the book cannot show is not taken.
   virtual void SaveServerReadPage() {}
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;

@@ -14,7 +14,9 @@
 // event there), and the window thread swaps the players, closes the
 // previous one, moves the new one to its reading position and reports
 // progress 100.  Progress, messages and the server-page question from the
-// players reach the window thread the same way.
+// players reach the window thread the same way; how that question is asked
+// without the window ever waiting for the store is told above
+// ReaderHost::AskStoreForPlace.
 //
 // Names used for the same operations in part of the reader's design notes:
 //   Refresh -> ApplySettings, CommitPendingSettings -> CommitSettings,
@@ -66,8 +68,13 @@ class ReaderHost {
   // The host asks `players` for the player of each book it opens; the
   // players stay there when the host ends.
   ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow post);
-  // Stops and joins the workers; the players stay in the cache.
+  // Stops and joins the open worker and drops a store question still in
+  // flight (AskStoreForPlace); the players stay in the cache.
   ~ReaderHost();
+  // The program's end, once its books closed (which ends their questions'
+  // requests at once): waits for the threads of the store questions, so
+  // that none outlives the program.
+  static void EndStoreQuestions();
   ReaderHost(const ReaderHost&) = delete;
   ReaderHost& operator=(const ReaderHost&) = delete;
 
@@ -78,9 +85,10 @@ class ReaderHost {
   // opened book became current, -1 when the open failed.  Called on the
   // window thread.
   void SetProgressFunction(std::function<void(int32_t)> progress) { progress_ = std::move(progress); }
-  // Called on the window thread when the new book's reading notes hold a
-  // position read on another device.
-  void SetServerPageFunction(std::function<void()> found) { serverPageFound_ = std::move(found); }
+  // Called on the window thread when the store keeps a position read on
+  // another device for the book of the open numbered `open` (ShownOpen),
+  // while that book is still the one shown.
+  void SetServerPageFunction(std::function<void(int32_t open)> found) { serverPageFound_ = std::move(found); }
   // Called on the window thread after the current player asked for its
   // page to be drawn again and the surface was redrawn, so the window shows it.
   void SetPageRedrawnFunction(std::function<void()> redrawn) { pageRedrawn_ = std::move(redrawn); }
@@ -139,6 +147,8 @@ class ReaderHost {
   int32_t GetViewKind() const;
   int32_t HitTestPage(POINT point) const;
   COstra* CurrentPlayer() const { return currentPlayer_; }
+  // The number of the open whose book is shown; 0 while none is.
+  int32_t ShownOpen() const { return shownOpen_; }
   int32_t LastOpenState() const { return lastOpenState_; }
   int32_t PageCount() const { return pageCount_; }
   const RECT& WindowRect() const { return windowRect_; }
@@ -164,13 +174,14 @@ class ReaderHost {
 
  private:
   struct OpenRun;
+  class Mailbox;
 
   void ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>& run);
   static void OpenBookWorker(std::shared_ptr<OpenRun> run);
   void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
   static void CloseKeepingPlace(COstra& player);
   void Post(std::function<void()> task);
-  void JoinNotifyThread();
+  void AskStoreForPlace(COstra& player);
 
   ReaderConfig& config_;
   PlayerCache& players_;
@@ -187,13 +198,16 @@ class ReaderHost {
   COstra* currentPlayer_ = nullptr;
   std::shared_ptr<OpenRun> openRun_;
   std::thread openThread_;
-  std::thread notifyThread_;
+  // Posts for workers that may outlive the host; closed when it ends.
+  std::shared_ptr<Mailbox> mailbox_;
+  int32_t openCount_ = 0;
+  int32_t shownOpen_ = 0;
   int32_t lastOpenState_ = 0;
   int32_t pageCount_ = 0;
   std::unique_ptr<lumeno::DeviceContext> surfaceDc_;
   std::unique_ptr<lumeno::Bitmap> surface_;
   std::function<void(int32_t)> progress_;
-  std::function<void()> serverPageFound_;
+  std::function<void(int32_t)> serverPageFound_;
   std::function<void()> pageRedrawn_;
 };
 

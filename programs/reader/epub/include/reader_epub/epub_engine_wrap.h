@@ -73,6 +73,7 @@ class CEpubEngineWrap : public IEpubReader {
   PageInFile GetContentPageAtPosUTF8(std::u16string_view contentFile, Utf8Offset offset) override;
   ObjectIndex ConvertObjectIndexUTF16(std::u16string_view contentFile, Utf8Offset offset) override;
   bool IsContentPending(std::u16string_view contentFile) override;
+  bool HasContent(std::u16string_view contentFile) override;
   std::u16string GetContentByPage(PageIndex page) override;
   Utf8Offset GetContentObjectIndexUTF8(std::u16string_view contentFile, PageInFile page) override;
   Utf8Offset GetContentObjectCountUTF8(std::u16string_view contentFile, PageInFile page) override;

@@ -102,7 +102,9 @@ class CEpubFamilyPlayer : public COstra {
   void ShowSearch(std::u16string_view word) override;
   void CloseBook() override;
   void SaveReadPosition() override;
-  bool HasServerReadPage() override { return notes_ && notes_->HasServerReadPage(); }
+  std::function<bool()> ServerReadPageQuestion() override {
+    return notes_ ? notes_->ServerReadPageQuestion() : nullptr;
+  }
   bool ServerReadPageDiffers() override { return notes_ && notes_->ServerReadPageDiffers(); }
   void SaveServerReadPage() override {
     if (notes_) notes_->SaveServerReadPage();

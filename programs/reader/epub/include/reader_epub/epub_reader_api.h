@@ -62,6 +62,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_getScrapText) getScrapText;
   decltype(&EpubReader_clearScrap) clearScrap;
   decltype(&EpubReader_drawSelectionBox) drawSelectionBox;
+  decltype(&EpubReader_hasContent) hasContent;
 };
 
 // The table over libIlvane.so.

@@ -7,10 +7,12 @@
 // comes back at the same text after relayout, a font change or another page
 // size; the wrapper's `ConvertObjectIndexUTF16` answers the book-wide object
 // index of such an offset.  A content file the spine lists more than once
-// carries the copy in the offset (copy_offset.h).  The context owns its table and releases it when
-// the book closes; without a table it keeps no notes.
+// carries the copy in the offset (copy_offset.h).  The context shares its table with a store
+// question still in flight, and the last of them releases it; without a
+// table it keeps no notes.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,7 +39,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
-  bool HasServerReadPage() override;
+  std::function<bool()> ServerReadPageQuestion() override;
   bool ServerReadPageDiffers() override;
   void SaveServerReadPage() override;
   const std::vector<BookmarkItem>& LoadBookmarks() override;
@@ -57,9 +59,15 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // The record that stores (or finds) a bookmark of the item's page.
   ShelvaneReadInfo MakeBookmarkRecord(const BookmarkItem& item);
   const lumeno::BookFileName& Keys() const { return keys_; }
-  Shelvane_Tag* Table() { return table_; }
+  Shelvane_Tag* Table() { return table_.get(); }
 
  private:
+  class StoreQuestion;
+  // The store's place of the question that answered last, taken over.
+  void TakeAnsweredPlace();
+  // Whether the book can show a stored place: a content file of its spine
+  // and no negative offset (an offset past the file's end is its end).
+  bool CanShow(const ShelvaneReadInfo& record);
   // The record of a range: kind, content file and the range's offsets in it.
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
@@ -90,7 +98,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool lastReadLoaded_ = false;  // the library was asked for lastRead_
   bool lastReadStored_ = false;  // and had one
   ShelvaneReadInfo serverRead_{};
-  Shelvane_Tag* table_ = nullptr;
+  std::shared_ptr<Shelvane_Tag> table_;
+  std::shared_ptr<StoreQuestion> question_;  // the question made last
   std::vector<BookmarkItem> bookmarks_;
   std::vector<CScrap> scraps_;
   // The stored range of a note of scraps_ not placed yet: UTF-8 offsets

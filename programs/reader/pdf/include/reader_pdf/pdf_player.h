@@ -101,7 +101,9 @@ class CPdfPlayer : public COstra {
   void ScrollBy(int32_t dx, int32_t dy) override;
   void CloseBook() override;
   void SaveReadPosition() override;
-  bool HasServerReadPage() override { return readInfo_ && readInfo_->HasServerReadPage(); }
+  std::function<bool()> ServerReadPageQuestion() override {
+    return readInfo_ ? readInfo_->ServerReadPageQuestion() : nullptr;
+  }
   bool ServerReadPageDiffers() override { return readInfo_ && readInfo_->ServerReadPageDiffers(); }
   void SaveServerReadPage() override {
     if (readInfo_) readInfo_->SaveServerReadPage();

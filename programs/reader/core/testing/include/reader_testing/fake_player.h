@@ -32,6 +32,8 @@ class FakePlayer : public COstra {
   int32_t stateValueAnswer = 0;
   int32_t viewKind = kViewEpub;
   bool serverReadPage = false;
+  // The question to the store, when a test asks it its own way.
+  std::function<bool()> storeQuestion;
   COLORREF pageColour = RGB(10, 20, 30);
 
   // The operations called so far, in order ("IsReady", "GoTo -4 0 ''", ...).
@@ -107,7 +109,11 @@ class FakePlayer : public COstra {
   void CloseBook() override;
   void SaveReadPosition() override { Record("SaveReadPosition"); }
   void DeleteBookFiles() override {}
-  bool HasServerReadPage() override { return serverReadPage; }
+  std::function<bool()> ServerReadPageQuestion() override {
+    if (storeQuestion) return storeQuestion;
+    if (!serverReadPage) return {};
+    return [] { return true; };
+  }
 
  private:
   void Record(std::string call);

@@ -49,6 +49,7 @@ class FakeBookNav : public COstraNav {
     const int32_t index = FileIndex(file);
     return {index < 0 ? kFiles * kObjects : index * kObjects + offset.value / kBytesPerObject};
   }
+  bool HasContent(std::u16string_view file) override { return FileIndex(file) >= 0; }
   std::u16string GetContentByPage(PageIndex page) override {
     return FileName(std::clamp(page.value / PagesPerFile(), 0, kFiles - 1));
   }
