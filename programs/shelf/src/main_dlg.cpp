@@ -28,6 +28,7 @@
 #include "toast.h"
 #include "ui/qt_text.h"
 #include "ui/strip_button.h"
+#include "ui/unattended.h"
 #include "ui/window_message_relay.h"
 #include "ui/window_tasks.h"
 #include "window_frame.h"
