@@ -437,7 +437,10 @@ TEST_F(PlayerWindow, ATimingFileOverItsLimitIsToldWithOrWithoutASoundDevice) {
 }
 
 // A list just under its limit takes seconds to read; the window closed
-// meanwhile does not wait for it.
+// meanwhile does not wait for it.  The whole reading is timed first on this
+// machine: a close that waited for it would take about as long, one that
+// gives it up only what the step under way still needs (the bytes'
+// decoding at most), under a second on a quiet machine.
 TEST_F(PlayerWindow, ClosingWhileALongListIsReadEndsAtOnce) {
   const auto book = fixture.books() / "10000099301.baud";
   const std::string item = R"(<item start="00:00.00" end="00:01.00"><![CDATA[a line]]></item>)";
@@ -447,14 +450,24 @@ TEST_F(PlayerWindow, ClosingWhileALongListIsReadEndsAtOnce) {
   ASSERT_TRUE(audio::testing::makeAudioBook(book, audio::testing::fileBytes(fixture.sweep()),
                                             {{"aud/subtitle.xml", subtitles}}));
   runEnv = std::make_unique<AppRunEnv>(u"/file:\"" + fromNativePath(book) + u"\"");
+  QElapsedTimer reading;
+  reading.start();
+  {
+    CMainDlg whole(*runEnv, recorded.host());
+    ASSERT_TRUE(whole.OnInitDialog()) << (recorded.messages.empty() ? "" : recorded.messages[0].second.toStdString());
+    ASSERT_TRUE(fixture.pumpUntil([&] { return !whole.listsLoading(); }));
+  }
+  const qint64 wholeReading = reading.elapsed();
+
   auto window = std::make_unique<CMainDlg>(*runEnv, recorded.host());
-  ASSERT_TRUE(window->OnInitDialog()) << (recorded.messages.empty() ? "" : recorded.messages[0].second.toStdString());
+  ASSERT_TRUE(window->OnInitDialog());
   ASSERT_TRUE(window->listsLoading());
   QElapsedTimer closing;
   closing.start();
   window->EndDialog(kExitCancel);
   window.reset();
-  EXPECT_LT(closing.elapsed(), 1000) << "closing took " << closing.elapsed() << " ms";
+  EXPECT_LT(closing.elapsed(), std::max<qint64>(1000, wholeReading / 4))
+      << "closing took " << closing.elapsed() << " ms, the whole reading " << wholeReading << " ms";
   EXPECT_TRUE(recorded.messages.empty());
 }
 
