@@ -3,7 +3,9 @@
 # with a window manager (not offscreen), as a person sees them after
 # scripts/run: the shelf with the member's library, the log-in and the
 # purchases, a book double-clicked in the library and a few pages read, the
-# shelf again with the book's progress.  A desktop session has a session
+# shelf again with the book's progress, and the reader ended while its
+# contents panel is open (a click on its close button and the window
+# manager's close, both through the X server, and a signal).  A desktop session has a session
 # bus: without one every Qt program on X forks to autolaunch a bus (Qt's
 # accessibility asks for it as the first widget is named), and a child forked
 # beside a running thread can hang before its exec, leaving the window

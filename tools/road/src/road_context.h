@@ -115,6 +115,9 @@ const std::vector<RoadStep>& DesktopSteps();
 // The shelf downloads the road's book (found with its search) and the
 // reader opens it on a double click: the reader, its first page shown.
 testing::AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road);
+// The road's book, downloaded already, opened again on a double click in
+// the library: the reader, a page shown.
+testing::AutomationSession& OpenTheDownloadedBook(RoadContext& road);
 // Another device of the member left the road's book at the start of its
 // last chapter, and the store keeps that place: the book's first open asks
 // whether to go there.

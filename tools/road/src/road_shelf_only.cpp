@@ -5,9 +5,13 @@
 // where only the shelf's start and its library are in question.  The
 // desktop walk (RoadOptions::onDisplay) starts the same way and goes on to
 // read a book.
+#include <signal.h>
+
 #include <cstdint>
 #include <memory>
+#include <sstream>
 
+#include "display_input.h"
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
 #include "road_context.h"
@@ -24,15 +28,52 @@ void shelfStartsWithTheMembersList(RoadContext& road) {
   road.shot(shelf, "shelf", "shelf-start");
 }
 
+// How a person ends the reader while its contents panel is open.
+enum class CloseWay { CloseButton, WindowManager, Signal };
+
+// The contents panel (a modal dialog) opened over the reader, then the
+// reader closed that way: the program ends, the panel with it.  The window
+// system's input reaches a window a modal dialog blocks only as far as Qt
+// lets it, so the click and the window manager's close go through the X
+// server, not the automation.
+void closeWithTheContentsOpen(RoadContext& road, AutomationSession& reader, CloseWay way, const std::string& how) {
+  road.must(reader, "key reader Ctrl+M");
+  road.waitVisible(reader, "contents");
+  std::string error;
+  bool sent = true;
+  switch (way) {
+    case CloseWay::CloseButton: {
+      // "<class> <name> <visible> <x> <y> <width> <height>" on the screen.
+      std::istringstream found(road.must(reader, "find readerClose").status);
+      std::string kind, name;
+      int visible = 0, x = 0, y = 0, width = 0, height = 0;
+      found >> kind >> name >> visible >> x >> y >> width >> height;
+      road.require(visible == 1, "the reader's close button is not shown");
+      road.shot(reader, "contents", "reader-contents-open");
+      sent = ClickOnDisplay(x + width / 2, y + height / 2, error);
+      break;
+    }
+    case CloseWay::WindowManager:
+      sent = AskWindowManagerToClose(reader.pid(), error);
+      break;
+    case CloseWay::Signal:
+      kill(reader.pid(), SIGTERM);
+      break;
+  }
+  road.require(sent, error);
+  road.require(reader.waitClosed(kStepWait), "the reader did not end on " + how + " while its contents were open");
+}
+
 // The book downloaded and opened, where the reader offers the page read
-// on another device; a few pages are read before it closes.
+// on another device; a few pages are read, and the reader is closed with
+// its own close button while the contents panel is open over it.
 void aFewPagesAreRead(RoadContext& road) {
   StoreKeepsThePlaceReadOnAnotherDevice(road);
   AutomationSession& reader = DownloadTheBookAndOpenIt(road);
   TakeThePlaceReadOnAnotherDevice(road, reader);
   for (int turn = 1; turn <= 4; ++turn) TurnPage(road, reader, turn);
   road.shot(reader, "reader", "reader-pages-read");
-  CloseAndWait(road, reader, "reader");
+  closeWithTheContentsOpen(road, reader, CloseWay::CloseButton, "a click on its close button");
 }
 
 // Whether the library list's first row (the search's one book) draws its
@@ -64,6 +105,14 @@ void shelfShowsTheReadBook(RoadContext& road) {
   road.shot(shelf, "shelf", "shelf-after-reading");
 }
 
+// The other two ways a reader is ended while its contents panel is open:
+// the desktop's close (a task bar's, through the window manager) and the
+// session's end (a termination signal, as the demo's end sends).
+void theReaderEndsWithItsContentsOpen(RoadContext& road) {
+  closeWithTheContentsOpen(road, OpenTheDownloadedBook(road), CloseWay::WindowManager, "the window manager's close");
+  closeWithTheContentsOpen(road, OpenTheDownloadedBook(road), CloseWay::Signal, "a termination signal");
+}
+
 }  // namespace
 
 std::vector<std::string> ShelfArgumentsForTheMembersList(const RoadContext& road) {
@@ -87,6 +136,7 @@ const std::vector<RoadStep>& DesktopSteps() {
       if (step.name == "log-in") list.push_back(step);
     list.push_back({"reading", aFewPagesAreRead});
     list.push_back({"after-reading", shelfShowsTheReadBook});
+    list.push_back({"close-over-contents", theReaderEndsWithItsContentsOpen});
     return list;
   }();
   return steps;

@@ -232,6 +232,12 @@ AutomationSession& downloadAndOpen(RoadContext& road, const LibraryBook& book) {
 
 AutomationSession& DownloadTheBookAndOpenIt(RoadContext& road) { return downloadAndOpen(road, kRoadBook); }
 
+AutomationSession& OpenTheDownloadedBook(RoadContext& road) {
+  AutomationSession& reader = openInReader(road, road.session("VantiroShelf"), kRoadBook);
+  waitBookShown(road, reader);
+  return reader;
+}
+
 void StoreKeepsThePlaceReadOnAnotherDevice(RoadContext& road) {
   // The other device's upload: the place's time is the local time, as the
   // programs write it.
@@ -348,8 +354,7 @@ void selectText(RoadContext& road, AutomationSession& reader, const TextStretch&
 
 // The reader opens the book and shows it: at least thirty pages.
 AutomationSession& openTheLongBook(RoadContext& road) {
-  AutomationSession& reader = openInReader(road, road.session("VantiroShelf"), kRoadBook);
-  waitBookShown(road, reader);
+  AutomationSession& reader = OpenTheDownloadedBook(road);
   const int pages = readerPageCount(road, reader);
   road.require(pages >= 30, "the book has " + std::to_string(pages) + " pages, not thirty");
   return reader;

@@ -64,6 +64,8 @@ CChildDlg::CChildDlg(ToolbarOwner& owner)
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     buttons_[id] = button;
   }
+  // Named for the test driver, which clicks it through the window system.
+  buttons_[IDC_TB_CLOSE]->setObjectName(QStringLiteral("readerClose"));
 }
 
 CChildDlg::~CChildDlg() = default;

@@ -59,7 +59,9 @@ struct RoadOptions {
   // offscreen): the shelf started with the member's list link, the log-in
   // and the purchases, a book double-clicked in the library and shown in
   // the reader (with the page read on another device offered and taken),
-  // and the shelf again once the reader closed.
+  // and the shelf again once the reader closed; the reader closed with its
+  // contents panel open, by its close button, the window manager and a
+  // termination signal.
   bool onDisplay = false;
   // Where each step's window is written as a PNG; empty: nowhere.
   std::filesystem::path shots;
