@@ -68,6 +68,8 @@ const Shelvane_Tag kEntries = [] {
   t.queueSync = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText) {
     StoreOf(table).calls.push_back("queueSync");
   };
+  // Synchronisation is on: the store's place is asked for.
+  t.isUserInfoSync = [](Shelvane_Tag*) { return 1; };
   t.getLastPosition = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo* out) {
     ++StoreOf(table).lastPositionReads;
     if (!StoreOf(table).lastPosition) return 0;
