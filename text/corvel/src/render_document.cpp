@@ -75,9 +75,11 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
 
   if (element->inlineStyle) applyRuleRecord(style, *element->inlineStyle);
   // After the style attribute, which may say "inherit" too; the parent's
-  // font is resolved already.
+  // font is resolved already.  Both sides of the choice are lvalues, so
+  // the parent's font is read in place, not copied for every element.
+  static const FontStyle kRootParent;
   const StyleRecord* parent = element->parent ? element->parent->style.get() : nullptr;
-  resolveInheritedFont(style.font, parent ? parent->font : FontStyle());
+  resolveInheritedFont(style.font, parent ? parent->font : kRootParent);
 }
 
 void resolveAllStyles(RenderDocument& document, IRenderServices& services) {
