@@ -67,10 +67,12 @@ const std::u16string* plainAttribute(const CPellin& element, std::u16string_view
 // of it on the element or an ancestor; empty when none is in scope.
 std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_view prefix) {
   if (prefix == u"xml") return kXmlNamespace;
-  const std::u16string declaration = u"xmlns:" + std::u16string(prefix);
+  constexpr std::u16string_view kDeclaration = u"xmlns:";
   for (const CPellin* scope = &element; scope; scope = scope->parent)
     for (const auto& [attribute, value] : scope->otherAttributes)
-      if (attribute == declaration) return value;
+      if (attribute.size() == kDeclaration.size() + prefix.size() && attribute.starts_with(kDeclaration) &&
+          attribute.ends_with(prefix))
+        return value;
   return {};
 }
 
