@@ -3,6 +3,7 @@
 #include "css_parser.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/text.h"
@@ -47,6 +48,14 @@ std::u16string addressText(const std::u16string& token) {
   std::u16string inner = token.substr(4, token.size() - 5);
   if (inner.size() >= 2 && (inner.front() == u'"' || inner.front() == u'\'')) return withoutQuotes(inner);
   return inner;
+}
+
+// What a string or "url(...)" token names, as @import and @namespace take
+// either; nothing for any other token.
+std::optional<std::u16string> writtenAddress(const CssToken& token) {
+  if (token.kind == kCssString) return withoutQuotes(token.text);
+  if (token.kind == kCssUri) return addressText(token.text);
+  return std::nullopt;
 }
 
 void appendSimple(std::unique_ptr<ICssSimpleSelector>& first, ICssSimpleSelector*& last,
@@ -479,14 +488,12 @@ void CCssParser::parseImport() {
     return;
   }
   next();
-  if (kind() == kCssString)
-    accumulator_ = withoutQuotes(token_->text);
-  else if (kind() == kCssUri)
-    accumulator_ = addressText(token_->text);
-  else {
+  std::optional<std::u16string> address = writtenAddress(*token_);
+  if (!address) {
     skipStatement();
     return;
   }
+  accumulator_ = std::move(*address);
   nextInSelector();
   skipWhiteSpaceAndComments();
   std::unique_ptr<CCssMediaList> media;
@@ -552,12 +559,8 @@ void CCssParser::parseNamespace() {
     prefix = token_->text;
     next();
   }
-  std::u16string uri;
-  if (kind() == kCssString)
-    uri = withoutQuotes(token_->text);
-  else if (kind() == kCssUri)
-    uri = addressText(token_->text);
-  else {
+  std::optional<std::u16string> uri = writtenAddress(*token_);
+  if (!uri) {
     skipStatement();
     return;
   }
@@ -567,7 +570,7 @@ void CCssParser::parseNamespace() {
     return;
   }
   next();
-  if (!prefix.empty()) namespaces_[prefix] = std::move(uri);
+  if (!prefix.empty()) namespaces_[prefix] = std::move(*uri);
 }
 
 void CCssParser::parsePage() {
