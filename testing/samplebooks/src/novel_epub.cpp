@@ -8,18 +8,11 @@
 // made up here.
 #include <cmath>
 
+#include "container_xml.h"
 #include "sample_books/sample_epub.h"
 
 namespace lumeno::samples {
 namespace {
-
-const char* kContainer =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-    "  <rootfiles>\n"
-    "    <rootfile full-path=\"epub/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-    "  </rootfiles>\n"
-    "</container>\n";
 
 // The press's shared style sheet: its rule kinds, in its order.
 const char* kCoreCss =
@@ -273,7 +266,7 @@ std::vector<bookpackage::Entry> novelEpubMembers(int chapters) {
 
   std::vector<bookpackage::Entry> members = {
       {"mimetype", "application/epub+zip", true},
-      {"META-INF/container.xml", kContainer},
+      {"META-INF/container.xml", containerXml("epub/content.opf")},
       {"epub/content.opf", opf},
       {"epub/toc.xhtml", toc},
       {"epub/css/core.css", kCoreCss},

@@ -4,19 +4,12 @@
 
 #include <memory>
 
+#include "container_xml.h"
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
 
 namespace lumeno::samples {
 namespace {
-
-const char* kContainer =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-    "  <rootfiles>\n"
-    "    <rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-    "  </rootfiles>\n"
-    "</container>\n";
 
 const char* kStyle =
     "body { margin: 0; line-height: 1.5; }\n"
@@ -143,7 +136,7 @@ std::vector<bookpackage::Entry> assemble(const std::string& title,
                                          const std::string& navPoints, bool withFigure) {
   std::vector<bookpackage::Entry> members = {
       {"mimetype", "application/epub+zip", true},
-      {"META-INF/container.xml", kContainer},
+      {"META-INF/container.xml", containerXml("OEBPS/content.opf")},
   };
   std::vector<std::string> names;
   for (const auto& chapter : chapters) names.push_back(chapter.first);
