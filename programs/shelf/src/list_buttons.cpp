@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
+#include <algorithm>
 
 #include "shelf_skin.h"
 #include "shelfapp/text_fitting.h"
@@ -75,6 +77,14 @@ void CGoListBtn::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(eve
 CLabelBtn::CLabelBtn(QWidget* parent, int pixelSize, QColor colour)
     : QAbstractButton(parent), font_(ShelfFont(pixelSize, true)), colour_(colour) {
   setFocusPolicy(Qt::NoFocus);
+}
+
+QSize CLabelBtn::sizeHint() const {
+  const QFontMetrics metrics(font_);
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line) + 2);
+  return QSize(width, int(lines.size()) * metrics.lineSpacing());
 }
 
 void CLabelBtn::paintEvent(QPaintEvent*) {

@@ -39,7 +39,9 @@ class CLabelBtn : public QAbstractButton {
   Q_OBJECT
  public:
   CLabelBtn(QWidget* parent, int pixelSize, QColor colour);
-  const QFont& labelFont() const { return font_; }
+  // The box the text takes in the label's font: its widest line, and a
+  // line spacing per line.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -77,8 +77,7 @@ CSub2Dlg::CSub2Dlg(QWidget* parent, FW::RefPtr<shelf::VantiroShelf> shelf, HandO
     pageButtons_[i] = new CPageBtn(this);
     pageButtons_[i]->setText(QString::number(i + 1));
     pageButtons_[i]->hide();
-    connect(pageButtons_[i], &QAbstractButton::clicked, this,
-            [this, i] { goToPage(pageButtons_[i]->text().toInt()); });
+    connect(pageButtons_[i], &QAbstractButton::clicked, this, [this, i] { goToPage(pageButtons_[i]->text().toInt()); });
   }
   previousButton_->hide();
   nextButton_->hide();
@@ -350,12 +349,7 @@ void CSub2Dlg::layoutControls() {
   layoutList(subList_, subArea);
   // The empty list's one line has its box of 221 x 21; a longer notice
   // grows it to its lines.
-  const QFontMetrics noticeMetrics(emptyNotice_->labelFont());
-  QSize notice(221, 21);
-  const QStringList noticeLines = emptyNotice_->text().split(QLatin1Char('\n'));
-  for (const QString& line : noticeLines)
-    notice.setWidth(std::max(notice.width(), noticeMetrics.horizontalAdvance(line) + 2));
-  notice.setHeight(std::max(notice.height(), int(noticeLines.size()) * noticeMetrics.lineSpacing()));
+  const QSize notice = emptyNotice_->sizeHint().expandedTo(QSize(221, 21));
   emptyNotice_->setGeometry(mainArea.left() + (mainArea.width() - notice.width()) / 2,
                             mainArea.top() + (mainArea.height() - notice.height()) / 2, notice.width(),
                             notice.height());
@@ -499,7 +493,9 @@ void CSub2Dlg::runListQuery(DTOList<OrderDTO> rows, bool expand, std::u16string 
   if ((handOverEmpty || !collected.empty()) && handOver_) handOver_(collected);
 }
 
-void CSub2Dlg::showToast(const QString& text, int milliseconds) { CToast::showNotice(toast_, window(), text, milliseconds); }
+void CSub2Dlg::showToast(const QString& text, int milliseconds) {
+  CToast::showNotice(toast_, window(), text, milliseconds);
+}
 
 void CSub2Dlg::showBusy(int milliseconds) {
   if (toast_ && toast_->isVisible()) return;

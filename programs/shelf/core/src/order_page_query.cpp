@@ -26,8 +26,8 @@ DTOListPtr<OrderDTO> filesOf(shelf::OrderList& orders, std::u16string_view item,
 void markLocked(Shelvane& library, shelf::OrderList& orders, std::u16string_view item, OrderDTO& row,
                 std::stop_token stop) {
   if (row.getFileListUrl().empty()) {
-    row.setLocked(static_cast<bool>(library.selectDownloadByBookNum(row.getBookNum(), row.getSplitNum(),
-                                                                    row.getFileType())));
+    row.setLocked(
+        static_cast<bool>(library.selectDownloadByBookNum(row.getBookNum(), row.getSplitNum(), row.getFileType())));
     return;
   }
   if (stop.stop_requested()) return;
@@ -67,15 +67,12 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
   reply.page = request.page;
   shelf::OrderList orders(request.memberNum, stop);
   DTOListPtr<OrderDTO> rows;
-  const auto unreached = [&] { return orders.lastRequestError() != 0; };
   switch (request.kind) {
     case OrderPageRequest::Kind::Page: {
       reply.count = orders.getCount(request.item, u"", request.search);
-      reply.storeUnreached = unreached();
-      if (reply.count <= 0) return reply;
+      if (reply.count <= 0) break;
       rows = orders.getPage(request.item, u"", request.search, request.page * kOrderPageSize - (kOrderPageSize - 1),
                             request.page * kOrderPageSize);
-      reply.storeUnreached = !rows && unreached();
       if (rows) {
         for (const auto& row : *rows) markLocked(library, orders, request.item, *row, stop);
       }
@@ -89,7 +86,6 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       } else if (!request.seriesNum.empty()) {
         rows = orders.getSeriesFiles(request.item, request.seriesNum);
       }
-      reply.storeUnreached = !rows && unreached();
       if (rows) {
         for (const auto& row : *rows) row->setLocked(isFileInLibrary(library, *row));
       }
@@ -99,10 +95,11 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       reply.count = orders.getCount(request.item, u"", request.search);
       // Every item of the category in one request.
       if (reply.count > 0) rows = orders.getPage(request.item, u"", request.search, 1, reply.count);
-      reply.storeUnreached = !rows && unreached();
       break;
     }
   }
+  // No list with the last request failing: the store was not reached.
+  reply.storeUnreached = !rows && orders.lastRequestError() != 0;
   // A stopped query's list may be partial: it has none.
   if (rows && !stop.stop_requested()) reply.rows = std::move(*rows);
   return reply;
