@@ -64,10 +64,13 @@ FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view n
 
 bool Shelvane::pointReadInfoAtTheirBooks() {
   std::vector<ReadInfoBookFile> files = readInfo_->selectBookFiles();
+  // One look-up per book file: on one open connection, not one each.
+  download_->holdConnection();
   for (ReadInfoBookFile& file : files) {
     const auto download = selectDownloadOfBookFile(file.bookNum, file.splitNum, file.fileType);
     file.downloadId = download ? download->getId() : 0;
   }
+  download_->releaseConnection();
   return readInfo_->setDownloadIds(files);
 }
 
