@@ -35,9 +35,6 @@ Shelvane::Shelvane() {
   bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
   download_ = DownloadDAO::create(library_files::libraryFile(library_files::kDownloadFile));
   readInfo_ = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
-  for (const std::filesystem::path& aside :
-       {bookshelf_->damagedFileSetAside(), download_->damagedFileSetAside(), readInfo_->damagedFileSetAside()})
-    if (!aside.empty()) damagedFilesSetAside_.push_back(aside);
   for (const auto* found : {&bookshelf_->damagedFile(), &download_->damagedFile(), &readInfo_->damagedFile()})
     if (*found) damagedFiles_.push_back(**found);
   // The library's list was lost with its file, but its books are still on
@@ -52,6 +49,13 @@ Shelvane::Shelvane() {
   }
 }
 
+std::vector<std::filesystem::path> Shelvane::damagedFilesSetAside() const {
+  std::vector<std::filesystem::path> kept;
+  for (const library_files::DamagedFile& damaged : damagedFiles_)
+    if (!damaged.keptAs.empty()) kept.push_back(damaged.keptAs);
+  return kept;
+}
+
 FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view number, std::u16string_view splitNum,
                                                            std::u16string_view fileType) {
   return lumeno::isSerialNumber(number) ? download_->selectDownloadBySerialNum(number, splitNum, fileType)
@@ -60,10 +64,13 @@ FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view n
 
 bool Shelvane::pointReadInfoAtTheirBooks() {
   std::vector<ReadInfoBookFile> files = readInfo_->selectBookFiles();
+  // One look-up per book file: on one open connection, not one each.
+  download_->holdConnection();
   for (ReadInfoBookFile& file : files) {
     const auto download = selectDownloadOfBookFile(file.bookNum, file.splitNum, file.fileType);
     file.downloadId = download ? download->getId() : 0;
   }
+  download_->releaseConnection();
   return readInfo_->setDownloadIds(files);
 }
 

@@ -187,13 +187,13 @@ void BookFolderImport::listDownloads() {
 }
 
 // Also when the setting names one of the old folders in another spelling.
-bool BookFolderImport::canImport(const Package& package, const std::u16string& path) const {
-  return package.handle || lumeno::parentPath(path) == downloadFolder_;
-}
-
 bool BookFolderImport::isDownloadFolder(const std::u16string& folder) const {
   std::error_code error;
   return fs::equivalent(lumeno::toNativePath(folder), lumeno::toNativePath(downloadFolder_), error);
+}
+
+bool BookFolderImport::canImport(const Package& package, const std::u16string& path) const {
+  return package.handle || lumeno::parentPath(path) == downloadFolder_;
 }
 
 void BookFolderImport::scanFolder(const std::u16string& folder, std::deque<std::u16string>& list) {

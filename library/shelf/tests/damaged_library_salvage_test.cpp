@@ -10,6 +10,7 @@
 #include "db/damaged_file_notice.h"
 #include "db/library_files.h"
 #include "db_testing/damaged_database.h"
+#include "db_testing/memo_rows.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shelf/vantiro_shelf.h"
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kMemos = 60;
 constexpr int kShelves = 100;
 
-std::u16string memoOf(int32_t id) { return lumeno::u16format(u"%d번째 메모: 다시 읽고 싶은 문장", id); }
 std::u16string shelfNameOf(int32_t index) {
   return lumeno::u16format(
       u"책꽂이 %03d — 오래 모아 온 소설과 시집, 다시 읽고 싶은 산문과 여행기, 아이와 함께 읽을 그림책", index);
@@ -35,22 +35,7 @@ void makeLibrary() {
   VantiroShelf::defaultBookshelfId = 0;  // made again in the new library, as id 1
   auto shelf = VantiroShelf::create(false);
   Shelvane& library = *shelf->getLibrary();
-  DTOList<ReadInfoDTO> memos;
-  for (int i = 0; i < kMemos; ++i) {
-    auto memo = ReadInfoDTO::create();
-    memo->setDownloadId(1);
-    memo->setBookNum(u"100000001");
-    memo->setSplitNum(u"01");
-    memo->setFileType(u"E");
-    memo->setInfoType(ReadInfoDTO::kMemo);
-    memo->setContent(u"OEBPS/chapter-03.xhtml");
-    memo->setMarkPosition(100 * i);
-    memo->setMarkPositionEnd(100 * i + 40);
-    memo->setMarkString(u"밑줄 친 문장은 여기까지 이어지며 조금 더 길게 적어 둡니다.");
-    memo->setMemo(memoOf(i + 1));
-    memos.push_back(memo);
-  }
-  ASSERT_TRUE(library.insertReadInfoList(memos));
+  ASSERT_TRUE(library.insertReadInfoList(dbtest::memosOfOneBook(kMemos)));
   DTOList<BookDTO> books;
   for (int i = 0; i < kShelves; ++i) {
     auto named = BookshelfDTO::create();
@@ -106,7 +91,7 @@ TEST(DamagedLibrarySalvage, EveryRowThatStillReadsComesBackAndTheDamagedFileIsKe
         for (int32_t id = 1; id <= kMemos; ++id) {
           if (auto memo = library.selectReadInfo(id)) {
             ++rowsBack;
-            EXPECT_EQ(memo->getMemo(), memoOf(id));
+            EXPECT_EQ(memo->getMemo(), dbtest::memoText(id));
           }
         }
       } else {

@@ -56,6 +56,16 @@ TransferGate& transferGate() {
   return gate;
 }
 
+// The store's reading place of the book file: nothing when the store could
+// not be asked, null when it keeps none.
+std::optional<FW::RefPtr<ReadInfoDTO>> askStorePlace(StoreExchange& exchange, const BookFile& file,
+                                                     std::u16string_view memberNum) {
+  const XmlNode root = exchange.get(kNoteListPath, buildListQuery(file, memberNum, true));
+  if (root.isEmpty()) return std::nullopt;
+  const XmlNode row = root.findChild(u"row");
+  return row.isEmpty() ? FW::RefPtr<ReadInfoDTO>() : parseNoteRow(row, file);
+}
+
 }  // namespace
 
 void ReadInfoSync::addNoteJob(int32_t noteId, std::u16string memberNum) {
@@ -162,14 +172,10 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
 }
 
 std::optional<bool> ReadInfoSync::isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum) {
-  const BookFile file{row.getBookNum(), row.getSplitNum(), row.getFileType()};
-  const XmlNode root = store_.get(kNoteListPath, buildListQuery(file, memberNum, true));
-  if (root.isEmpty()) return std::nullopt;
-  const XmlNode stored = root.findChild(u"row");
-  if (stored.isEmpty()) return true;
-  const auto place = parseNoteRow(stored, file);
+  const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
+  if (!place) return std::nullopt;
   // Two places of one second: the one read here goes, as it always did.
-  return !place || row.getMarkTime() >= place->getMarkTime();
+  return !*place || row.getMarkTime() >= (*place)->getMarkTime();
 }
 
 bool ReadInfoSync::uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
@@ -249,14 +255,12 @@ FW::RefPtr<ReadInfoDTO> ReadInfoSync::fetchServerPosition(const BookFile& file, 
     if (positionsCancelled_) return {};
     positionFetches_.push_back(&exchange);
   }
-  const XmlNode root = exchange.get(kNoteListPath, buildListQuery(file, memberNum, true));
+  const auto place = askStorePlace(exchange, file, memberNum);
   {
     std::lock_guard hold(positionLock_);
     std::erase(positionFetches_, &exchange);
   }
-  const XmlNode row = root.findChild(u"row");
-  if (row.isEmpty()) return {};
-  return parseNoteRow(row, file);
+  return place ? *place : FW::RefPtr<ReadInfoDTO>();
 }
 
 void ReadInfoSync::cancelServerPositions() {

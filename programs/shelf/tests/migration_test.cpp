@@ -14,6 +14,7 @@
 #include "db/sort_order.h"
 #include "db/vantiro_registry.h"
 #include "db_testing/damaged_database.h"
+#include "db_testing/memo_rows.h"
 #include "main_dlg.h"
 #include "migration_dlg.h"
 #include "platform/known_folders.h"
@@ -166,19 +167,7 @@ TEST_F(MigrationTest, AnUnattendedStartReportsADamagedListAndRebuildsItFromEvery
 TEST_F(MigrationTest, AnUnattendedStartSaysWhatCameBackOfADamagedNotesOrShelvesFile) {
   surroundings_.markMigrated();
   Shelvane& library = *shelf_->getLibrary();
-  DTOList<ReadInfoDTO> notes;
-  for (int i = 0; i < 60; ++i) {
-    auto memo = ReadInfoDTO::create();
-    memo->setDownloadId(1);
-    memo->setBookNum(u"100000001");
-    memo->setSplitNum(u"01");
-    memo->setFileType(u"E");
-    memo->setInfoType(ReadInfoDTO::kMemo);
-    memo->setMarkString(u"밑줄 친 문장은 여기까지 이어지며 조금 더 길게 적어 둡니다.");
-    memo->setMemo(u16format(u"%d번째 메모", i));
-    notes.push_back(memo);
-  }
-  ASSERT_TRUE(library.insertReadInfoList(notes));
+  ASSERT_TRUE(library.insertReadInfoList(dbtest::memosOfOneBook(60)));
   for (int i = 0; i < 300; ++i) {
     auto named = BookshelfDTO::create();
     named->setName(u16format(u"책꽂이 %03d — 오래 모아 온 소설과 시집", i));

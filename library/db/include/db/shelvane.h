@@ -43,7 +43,7 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // renamed aside and replaced by a new file.  When the download list was
   // among them, or was found empty, the migration flag is cleared, so the
   // shelf imports the book files on disk again.
-  const std::vector<std::filesystem::path>& damagedFilesSetAside() const { return damagedFilesSetAside_; }
+  std::vector<std::filesystem::path> damagedFilesSetAside() const;
   // Every file found damaged at construction, with what became of it.
   const std::vector<library_files::DamagedFile>& damagedFiles() const { return damagedFiles_; }
   // Whether the shelves' file was found damaged and made anew (with the
@@ -355,6 +355,5 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<BookshelfDAO> bookshelf_;
   FW::RefPtr<DownloadDAO> download_;
   FW::RefPtr<ReadInfoDAO> readInfo_;
-  std::vector<std::filesystem::path> damagedFilesSetAside_;
   std::vector<library_files::DamagedFile> damagedFiles_;
 };

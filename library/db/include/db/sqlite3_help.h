@@ -42,16 +42,14 @@ class Sqlite3Help {
     std::lock_guard lock(connectionMutex_);
     const std::filesystem::path file = lumeno::toNativePath(database_->getPath());
     const library_files::DatabaseFileState state = library_files::databaseFileState(file);
-    if (state == library_files::DatabaseFileState::Damaged) {
-      damagedFileSetAside_ = lumeno::setAsideDamaged(file);
-      damagedFile_ = library_files::DamagedFile{file, damagedFileSetAside_};
-    }
+    if (state == library_files::DatabaseFileState::Damaged)
+      damagedFile_ = library_files::DamagedFile{file, lumeno::setAsideDamaged(file)};
     foundEmpty_ = state == library_files::DatabaseFileState::Empty;
     if (database_->open()) checkSchema();
     if constexpr (requires { T::kSalvagedTables; }) {
-      if (!damagedFileSetAside_.empty() && schemaReady_)
+      if (damagedFile_ && !damagedFile_->keptAs.empty() && schemaReady_)
         damagedFile_->rowsCarried =
-            library_files::salvageRows(damagedFileSetAside_, database_->handle(), T::kSalvagedTables);
+            library_files::salvageRows(damagedFile_->keptAs, database_->handle(), T::kSalvagedTables);
     }
     database_->close();
   }
@@ -84,7 +82,9 @@ class Sqlite3Help {
   bool isSchemaReady() const { return schemaReady_; }
   // Where the damaged file found at construction was kept; empty when the
   // file was sound, new or could not be moved.
-  const std::filesystem::path& damagedFileSetAside() const { return damagedFileSetAside_; }
+  std::filesystem::path damagedFileSetAside() const {
+    return damagedFile_ ? damagedFile_->keptAs : std::filesystem::path();
+  }
   // The damage found at construction, whether or not the file could be
   // moved; none when the file was sound or new.
   const std::optional<library_files::DamagedFile>& damagedFile() const { return damagedFile_; }
@@ -150,7 +150,6 @@ class Sqlite3Help {
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;
-  std::filesystem::path damagedFileSetAside_;
   std::optional<library_files::DamagedFile> damagedFile_;
   bool foundEmpty_ = false;
 };

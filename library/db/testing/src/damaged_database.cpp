@@ -23,38 +23,40 @@ struct Page {
   int64_t cells;
 };
 
-// The pages of one table or index in tree order.
-std::vector<Page> pagesOf(const std::filesystem::path& file, const std::string& name) {
-  std::vector<Page> pages;
+// Calls `row` with each row `sql` gives on the file, read-only, with `name`
+// bound to its one parameter.
+void eachRow(const std::filesystem::path& file, const char* sql, const std::string& name, auto&& row) {
   sqlite3* db = nullptr;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "select pageno, pagetype, path, ncell from dbstat where name = ? order by path", -1,
-                         &statement, nullptr) == SQLITE_OK) {
+      sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
     sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-      pages.push_back(
-          {sqlite3_column_int64(statement, 0), reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-           reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)), sqlite3_column_int64(statement, 3)});
+    while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
+}
+
+std::string textOf(sqlite3_stmt* statement, int column) {
+  return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+}
+
+// The pages of one table or index in tree order.
+std::vector<Page> pagesOf(const std::filesystem::path& file, const std::string& name) {
+  std::vector<Page> pages;
+  eachRow(file, "select pageno, pagetype, path, ncell from dbstat where name = ? order by path", name,
+          [&](sqlite3_stmt* page) {
+            pages.push_back(
+                {sqlite3_column_int64(page, 0), textOf(page, 1), textOf(page, 2), sqlite3_column_int64(page, 3)});
+          });
   return pages;
 }
 
 // The first index on the table.
 std::string indexOf(const std::filesystem::path& file, const std::string& table) {
   std::string index;
-  sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'index' and tbl_name = ? order by name", -1,
-                         &statement, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(statement) == SQLITE_ROW) index = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+  eachRow(file, "select name from sqlite_master where type = 'index' and tbl_name = ? order by name limit 1", table,
+          [&](sqlite3_stmt* row) { index = textOf(row, 0); });
   return index;
 }
 
