@@ -204,10 +204,8 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   const PageIndex shown = engine_.GetPageMarkPosition(LoadLastReadPage());
   const std::u16string content = engine_.GetContentByPage(shown);
   const int32_t copy = engine_.GetContentCopyByPage(shown);
-  const CopyOffset server = ReadCopyOffset(serverRead_.mark_position);
-  if (TextOf(serverRead_.content) != content || server.copy != copy) return true;
-  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
-  return engine_.GetContentPageAtPosUTF8(content, server.offset).value != shown.value - copyStart.value;
+  if (TextOf(serverRead_.content) != content || ReadCopyOffset(serverRead_.mark_position).copy != copy) return true;
+  return PageOfRecord(serverRead_) != shown;
 }
 
 void ShelvaneReadInfoContext::SaveServerReadPage() {
