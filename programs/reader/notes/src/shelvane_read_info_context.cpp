@@ -160,13 +160,11 @@ class ShelvaneReadInfoContext::StoreQuestion {
     if (TextOf(server.content) == TextOf(local.content) && server.mark_position == local.mark_position) return false;
     std::lock_guard hold(lock_);
     found_ = server;
-    answered_ = true;
     return true;
   }
   // The store's place, when Ask answered true.
   std::optional<ShelvaneReadInfo> Found() {
     std::lock_guard hold(lock_);
-    if (!answered_) return std::nullopt;
     return found_;
   }
 
@@ -174,8 +172,7 @@ class ShelvaneReadInfoContext::StoreQuestion {
   const std::shared_ptr<Shelvane_Tag> table_;
   const lumeno::BookFileName keys_;
   std::mutex lock_;
-  bool answered_ = false;
-  ShelvaneReadInfo found_{};
+  std::optional<ShelvaneReadInfo> found_;
 };
 
 std::function<bool()> ShelvaneReadInfoContext::ServerReadPageQuestion() {
