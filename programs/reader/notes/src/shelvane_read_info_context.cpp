@@ -126,12 +126,8 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                               &serverRead_);
-  return PositionOfServerRecord().value;
-}
-
-MarkablePosition ShelvaneReadInfoContext::PositionOfServerRecord() {
   const PageIndex page = PageOfRecord(serverRead_);
-  return page.value < 0 ? MarkablePosition{-1} : engine_.GetMarkablePosition(page);
+  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
 // The question shares the table with the context, so a context closed
