@@ -125,10 +125,6 @@ ReaderHost::~ReaderHost() {
   alive_.reset();
 }
 
-void ReaderHost::Post(std::function<void()> task) {
-  if (post_) post_(std::move(task));
-}
-
 void ReaderHost::EndStoreQuestions() { StoreQuestionThreads::Of().JoinAll(); }
 
 // ---- Settings -------------------------------------------------------------

@@ -36,8 +36,7 @@ constexpr char16_t kImageAddressKey[] = u"ImageUrl";
 bool IsPageName(std::u16string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;
   return std::all_of(name.begin(), name.end(), [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
-           c == u'-';
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'-';
   });
 }
 
@@ -51,6 +50,11 @@ int64_t NumberOfName(std::u16string_view name) {
     number = std::min<int64_t>(number * 10 + (c - u'0'), int64_t(1) << 40);
   }
   return number;
+}
+
+// The store's image folder of a book on a store host ("host" or "host:port").
+std::u16string StoreImageFolder(std::u16string_view host, std::u16string_view bookNumber) {
+  return u"https://" + std::u16string(host) + u"/ibook/" + std::u16string(bookNumber);
 }
 
 }  // namespace
@@ -231,10 +235,6 @@ std::u16string QzxImageBook::ImageUrlFolder(std::u16string_view imageAddress) {
   const size_t slash = imageAddress.rfind(u'/');
   if (slash == std::u16string_view::npos) return {};
   return std::u16string(imageAddress.substr(0, slash));
-}
-
-std::u16string QzxImageBook::StoreImageFolder(std::u16string_view host, std::u16string_view bookNumber) {
-  return u"https://" + std::u16string(host) + u"/ibook/" + std::u16string(bookNumber);
 }
 
 std::filesystem::path QzxImageBook::CacheRoot() {

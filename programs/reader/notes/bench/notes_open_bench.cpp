@@ -21,11 +21,11 @@
 #include "db/library_files.h"
 #include "db/readinfo.h"
 #include "db/vantiro_registry.h"
+#include "laid_out_player.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/paths.h"
 #include "reader_epub/epub_player.h"
-#include "reader_font.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
@@ -90,13 +90,7 @@ void OpenBook(benchmark::State& state, bool layOutWholeBook) {
   size_t marked = 0;
   for (auto _ : state) {
     Qorin::CEpubPlayer player(noted.book.u16string());
-    player.UseServices(services);
-    player.SetDC(&dc);
-    player.SetClientSize(1024, 755);
-    player.SetBaseFont(Qorin::fakes::ReaderFont(u"Nanum Myeongjo", 17));
-    player.SetLineSpace(27);
-    if (!(player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0))
-      return state.SkipWithError("the book did not open");
+    if (!Qorin::fakes::LayOutBook(player, services, dc)) return state.SkipWithError("the book did not open");
     marked = 0;
     for (const Qorin::CScrap& note : player.GetScrapList()) {
       if (!note.placed || !Qorin::IsMarkKind(note.kind)) continue;

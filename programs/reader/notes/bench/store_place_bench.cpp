@@ -23,12 +23,12 @@
 
 #include "db/library_files.h"
 #include "db/readinfo.h"
+#include "laid_out_player.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
 #include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
-#include "reader_font.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/fake_shelvane.h"
 #include "sample_books/sample_epub.h"
@@ -85,14 +85,9 @@ struct AnsweredOpen {
       return std::make_unique<Qorin::ShelvaneReadInfoContext>(library.NewTable(), engine, path, u"M1");
     };
     player = std::make_unique<Qorin::CEpubPlayer>(placed.book.u16string());
-    player->UseServices(services);
-    player->SetDC(&dc);
-    player->SetClientSize(1024, 755);
-    player->SetBaseFont(Qorin::fakes::ReaderFont(u"Nanum Myeongjo", 17));
-    player->SetLineSpace(27);
     // The question runs off the window's thread in the reader.
-    answered = player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0 &&
-               player->Show(Qorin::Destination::LastReadPlace()) && player->HasServerReadPage();
+    answered = Qorin::fakes::LayOutBook(*player, services, dc) && player->Show(Qorin::Destination::LastReadPlace()) &&
+               player->HasServerReadPage();
   }
   ~AnsweredOpen() {
     if (player) player->CloseBook();

@@ -15,8 +15,7 @@ namespace Qorin {
 
 ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable) {
   return [newTable](COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber) {
-    return std::make_unique<ShelvaneReadInfoContext>(newTable ? newTable() : nullptr, engine, bookFile,
-                                                     memberNumber);
+    return std::make_unique<ShelvaneReadInfoContext>(newTable ? newTable() : nullptr, engine, bookFile, memberNumber);
   };
 }
 
@@ -31,11 +30,18 @@ LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable) {
   };
 }
 
+namespace {
+
+// Only the program folder's own copy will do, never one found on the library
+// path: a folder that is not absolute makes a path LoadedLibrary refuses.
+lumeno::LoadedLibrary ShelvaneOfFolder(std::u16string_view programFolder) {
+  return lumeno::LoadedLibrary(lumeno::joinPath(programFolder, u"libShelvane.so"));
+}
+
+}  // namespace
+
 ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder) {
-  // Only the program folder's own copy will do, never one found on the
-  // library path.
-  if (programFolder.empty() || programFolder.front() != u'/') return nullptr;
-  lumeno::LoadedLibrary library(lumeno::joinPath(programFolder, u"libShelvane.so"));
+  lumeno::LoadedLibrary library = ShelvaneOfFolder(programFolder);
   const auto newTable = library.entry<ShelvaneNewFunction>("Shelvane_new");
   // The library stays loaded for the program's life: tables handed out
   // live until their books close, which may be at exit.
@@ -44,16 +50,16 @@ ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder) {
 }
 
 LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolder) {
-  if (programFolder.empty() || programFolder.front() != u'/') return nullptr;
-  lumeno::LoadedLibrary library(lumeno::joinPath(programFolder, u"libShelvane.so"));
+  lumeno::LoadedLibrary library = ShelvaneOfFolder(programFolder);
   using TakeNotice = int32_t (*)(char16_t*, int32_t);
   const auto takeNotice = library.entry<TakeNotice>("Shelvane_takeDamageNotice");
   if (!takeNotice) return nullptr;
   library.keepLoadedForProcessLife();
   return [takeNotice] {
     std::u16string notice(4096, u'\0');
+    // The full length is answered; what did not fit was cut.
     const int32_t length = takeNotice(notice.data(), int32_t(notice.size()));
-    notice.resize(std::clamp<size_t>(size_t(std::max(length, 0)), 0, notice.size() - 1));
+    notice.resize(std::min(size_t(std::max(length, 0)), notice.size() - 1));
     return notice;
   };
 }

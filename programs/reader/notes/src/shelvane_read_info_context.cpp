@@ -126,12 +126,8 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   serverRead_ = ShelvaneReadInfo{};
   table_->fetchServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                               &serverRead_);
-  return PositionOfServerRecord().value;
-}
-
-MarkablePosition ShelvaneReadInfoContext::PositionOfServerRecord() {
   const PageIndex page = PageOfRecord(serverRead_);
-  return page.value < 0 ? MarkablePosition{-1} : engine_.GetMarkablePosition(page);
+  return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
 // The question shares the table with the context, so a context closed
@@ -160,13 +156,11 @@ class ShelvaneReadInfoContext::StoreQuestion {
     if (TextOf(server.content) == TextOf(local.content) && server.mark_position == local.mark_position) return false;
     std::lock_guard hold(lock_);
     found_ = server;
-    answered_ = true;
     return true;
   }
   // The store's place, when Ask answered true.
   std::optional<ShelvaneReadInfo> Found() {
     std::lock_guard hold(lock_);
-    if (!answered_) return std::nullopt;
     return found_;
   }
 
@@ -174,8 +168,7 @@ class ShelvaneReadInfoContext::StoreQuestion {
   const std::shared_ptr<Shelvane_Tag> table_;
   const lumeno::BookFileName keys_;
   std::mutex lock_;
-  bool answered_ = false;
-  ShelvaneReadInfo found_{};
+  std::optional<ShelvaneReadInfo> found_;
 };
 
 std::function<bool()> ShelvaneReadInfoContext::ServerReadPageQuestion() {
@@ -204,10 +197,8 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   const PageIndex shown = engine_.GetPageMarkPosition(LoadLastReadPage());
   const std::u16string content = engine_.GetContentByPage(shown);
   const int32_t copy = engine_.GetContentCopyByPage(shown);
-  const CopyOffset server = ReadCopyOffset(serverRead_.mark_position);
-  if (TextOf(serverRead_.content) != content || server.copy != copy) return true;
-  const PageIndex copyStart = engine_.GetTotalPageBeforeContentCopy(content, copy);
-  return engine_.GetContentPageAtPosUTF8(content, server.offset).value != shown.value - copyStart.value;
+  if (TextOf(serverRead_.content) != content || ReadCopyOffset(serverRead_.mark_position).copy != copy) return true;
+  return PageOfRecord(serverRead_) != shown;
 }
 
 void ShelvaneReadInfoContext::SaveServerReadPage() {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "db/vantiro_registry.h"
+#include "laid_out_player.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader_epub/epub_player.h"
-#include "reader_font.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
 #include "testing/scratch.h"
@@ -38,12 +38,7 @@ class LibraryPlayerTest : public ::testing::Test {
   // The book opened and paginated in a page of the given size.
   std::unique_ptr<CEpubPlayer> Open(const std::filesystem::path& book, SIZE page = SIZE{1024, 755}) {
     auto player = std::make_unique<CEpubPlayer>(book.u16string());
-    player->UseServices(services);
-    player->SetDC(&dc);
-    player->SetClientSize(page.cx, page.cy);
-    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
-    player->SetLineSpace(27);
-    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
+    EXPECT_TRUE(fakes::LayOutBook(*player, services, dc, page));
     player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
     return player;
   }

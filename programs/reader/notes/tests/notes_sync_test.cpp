@@ -15,12 +15,12 @@
 #include <utility>
 
 #include "db/vantiro_registry.h"
+#include "laid_out_player.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
 #include "reader/reader_host.h"
 #include "reader_epub/epub_player.h"
-#include "reader_font.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
@@ -53,12 +53,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
 
   std::unique_ptr<CEpubPlayer> Open(int32_t width, int32_t height) {
     auto player = std::make_unique<CEpubPlayer>(bookPath.u16string());
-    player->UseServices(services);
-    player->SetDC(&dc);
-    player->SetClientSize(width, height);
-    player->SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 17));
-    player->SetLineSpace(27);
-    EXPECT_TRUE(player->PrepareBook() && player->ReadBook() && player->BuildBook() && player->Paginate() > 0);
+    EXPECT_TRUE(fakes::LayOutBook(*player, services, dc, SIZE{width, height}));
     return player;
   }
 

@@ -180,7 +180,6 @@ class ReaderHost {
   static void OpenBookWorker(std::shared_ptr<OpenRun> run);
   void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
   static void CloseKeepingPlace(COstra& player);
-  void Post(std::function<void()> task);
   void AskStoreForPlace(COstra& player);
 
   ReaderConfig& config_;

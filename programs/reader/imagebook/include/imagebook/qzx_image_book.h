@@ -90,12 +90,11 @@ class QzxImageBook final : public QzxImageBookModel {
   bool Open() override;
   void StartDownload() override { StartDownloader(); }
 
-  // The store host ("host" or "host:port") whose image folder serves the
-  // pages when neither the book model nor an earlier open gives an image
-  // address; none by default.  Set before Open.
+  // The store host ("host" or "host:port") whose image folder,
+  // "https://<host>/ibook/<book number>", serves the pages when neither the
+  // book model nor an earlier open gives an image address; none by default.
+  // Set before Open.
   void SetStoreHost(std::u16string host) { storeHost_ = std::move(host); }
-  // The store's image folder of a book: "https://<host>/ibook/<book number>".
-  static std::u16string StoreImageFolder(std::u16string_view host, std::u16string_view bookNumber);
 
   // Lists the pages, makes the cache folders and reads the view settings.
   // Fails on an object that already has pages.
@@ -209,7 +208,7 @@ class QzxImageBook final : public QzxImageBookModel {
   std::atomic<int32_t> running_{0};
   std::atomic<int32_t> requestedPage_{1};
   std::thread downloader_;
-  std::mutex transferLock_;               // guards transfer_
+  std::mutex transferLock_;                // guards transfer_
   lumeno::CHttpDown* transfer_ = nullptr;  // the request under way, for Clear to cancel
   FreeSpaceFunction freeSpace_;
   PageCallback pageCallback_;

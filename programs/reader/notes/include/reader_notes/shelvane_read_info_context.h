@@ -16,9 +16,9 @@
 #include <map>
 #include <memory>
 
-#include "storebook/book_file_name.h"
 #include "reader/read_info_context.h"
 #include "shelvane/shelvane.h"
+#include "storebook/book_file_name.h"
 
 namespace Qorin {
 
@@ -51,8 +51,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
-  bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
-                std::u16string_view memo) override;
+  bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo) override;
   void RemoveScrap(int32_t kind, int32_t start, int32_t end) override;
   bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override;
 
@@ -72,9 +71,6 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.
   PageIndex PageOfRecord(const ShelvaneReadInfo& record);
-  // The reading position of the store's record kept last; -1 when the
-  // wrapper knows no page of it (a content file this book does not have).
-  MarkablePosition PositionOfServerRecord();
   // Sets the record's content file and the stored position of a page's start.
   void PlaceOnPage(ShelvaneReadInfo& record, PageIndex page);
   // The book-wide position where a copy of a content file starts.
