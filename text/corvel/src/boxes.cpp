@@ -521,6 +521,7 @@ const std::u16string* CAnonymousBox::getImageAt(POINT point) const {
 
 IBox* CAnonymousBox::getObjectInfoAt(int32_t& counter, POINT& point, BoxObjectInfo& info, bool anyX) {
   if (!anyX && !coversX(point.x)) return nullptr;
+  if (text() && text()->generated) return nullptr;  // no object to answer with
   info.type = objectType();
   if (info.type == kObjectLinkText || info.type == kObjectExternalLinkText)
     info.text = &link;

@@ -62,6 +62,29 @@ std::u16string writtenCompound(const ICssSimpleSelector* first, bool withAttribu
   return text;
 }
 
+// A `content` value written so its strings stay strings: each in double
+// quotes with "\" before a quote or backslash in it (the scanner has read
+// its escapes), the other terms as they are.
+std::u16string contentValueText(const ICssLexicalUnit& last) {
+  std::vector<const ICssLexicalUnit*> units;
+  for (const ICssLexicalUnit* unit = &last; unit; unit = unit->predecessor.get()) units.push_back(unit);
+  std::u16string text;
+  for (auto it = units.rbegin(); it != units.rend(); ++it) {
+    if (!text.empty()) text += u' ';
+    if ((*it)->kind != kCssString) {
+      text += (*it)->text();
+      continue;
+    }
+    text += u'"';
+    for (char16_t c : (*it)->text()) {
+      if (c == u'"' || c == u'\\') text += u'\\';
+      text += c;
+    }
+    text += u'"';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::u16string compoundText(const ICssSimpleSelector* first) { return writtenCompound(first, true); }
@@ -152,7 +175,9 @@ void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
     if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
     return;
   }
-  if (declarations_) declarations_->emplace_back(entry.name, cssValueText(&value, important));
+  if (declarations_)
+    declarations_->emplace_back(entry.name,
+                                entry.name == u"content" ? contentValueText(value) : cssValueText(&value, important));
 }
 
 void parseStyleSheetBytes(RuleStore& store, IRenderServices& services) {

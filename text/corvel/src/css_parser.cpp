@@ -326,17 +326,19 @@ std::unique_ptr<ICssSimpleSelector> CCssParser::readAttributeSelector() {
     if (declared == namespaces_.end()) return nullptr;
     uri = declared->second;
   }
-  int op = attributeOperator(kind());
-  if (op == 0) return nullptr;
-  next();
+  // "[name]" with no operator tests only that the attribute is there.
+  const int op = attributeOperator(kind());
   std::u16string value;
-  if (kind() == kCssIdent)
-    value = token_->text;
-  else if (kind() == kCssString)
-    value = withoutQuotes(token_->text);
-  else
-    return nullptr;
-  takeAndSkip();
+  if (op != 0) {
+    next();
+    if (kind() == kCssIdent)
+      value = token_->text;
+    else if (kind() == kCssString)
+      value = withoutQuotes(token_->text);
+    else
+      return nullptr;
+    takeAndSkip();
+  }
   accumulator_.clear();
   if (kind() != kCssRightBracket) return nullptr;
   nextInSelector();

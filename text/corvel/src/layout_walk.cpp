@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "corvel/engine_support.h"
 #include "corvel/html_dictionary.h"
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
@@ -571,6 +572,29 @@ void endBlock(LayoutContext& context) {
 
 // ---- the node handler ----
 
+namespace {
+
+// The text a ::before (or ::after) rule of `element` generates, in an
+// inline box of its own, its runs holding no object (generated_content.h).
+// Its font sizes are resolved here, against the element's of this layout.
+void layOutGeneratedText(LayoutContext& context, const CPellin& element, bool before) {
+  LayoutState& state = *context.state;
+  const auto& table = state.document->generatedContent;
+  if (table.empty()) return;
+  const auto found = table.find(&element);
+  if (found == table.end()) return;
+  const GeneratedText& side = before ? found->second.before : found->second.after;
+  if (!side.element) return;
+  resolveElementSizes(*side.element, state.host->baseFontSize, state.host->userSizesOnly);
+  state.generating = 1;
+  startInline(context, *side.element);
+  layoutText(context, *side.text);
+  endInline(context);
+  state.generating = 0;
+}
+
+}  // namespace
+
 void layoutNode(LayoutContext& context, IPellin& node) {
   LayoutState& state = *context.state;
   const DisplayClass displayClass = displayClassOf(node, *state.host->dictionary);
@@ -592,7 +616,9 @@ void layoutNode(LayoutContext& context, IPellin& node) {
         startFloat(context, element);
       else
         startBlock(context, element);
+      layOutGeneratedText(*state.current, element, true);
       if (element.empty) {
+        layOutGeneratedText(*state.current, element, false);
         if (floated)
           endFloat(*state.current);
         else
@@ -600,7 +626,11 @@ void layoutNode(LayoutContext& context, IPellin& node) {
       }
     } else if (displayClass == kClassInline) {
       startInline(context, element);
-      if (element.empty) endInline(context);
+      layOutGeneratedText(context, element, true);
+      if (element.empty) {
+        layOutGeneratedText(context, element, false);
+        endInline(context);
+      }
     }
     return;
   }
@@ -616,6 +646,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
   // Only the end of the element that opened a link closes it: a hidden or
   // self-closed `a` opened none.
   if (!state.openLinks.empty() && state.openLinks.back().element == close.element) state.openLinks.pop_back();
+  if (displayClass != kClassNone) layOutGeneratedText(context, *close.element, false);
   if (displayClass == kClassBlock) {
     if ((close.floatCode == kFloatLeft || close.floatCode == kFloatRight) && !close.element->floatLaidOutAsBlock)
       endFloat(context);

@@ -115,6 +115,9 @@ struct LayoutState {
     std::u16string href;
   };
   std::vector<OpenLink> openLinks;
+  // While text a ::before or ::after rule generated is laid out: its runs
+  // hold no object.
+  uint8_t generating = 0;
   // Where the flow goes on after each open block placed at its own offsets.
   std::vector<POINT> flowPens;
   RendererMemo renderers;

@@ -60,9 +60,11 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
   box->font = font;
   box->contentWidth = box->outer.width = size.cx;
   box->contentHeight = box->outer.height = size.cy;
-  box->objectCount = int32_t(boxText.size());
-  box->utf8Length = utf8Length(boxText);
-  box->drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
+  box->objectCount = state.generating ? 0 : int32_t(boxText.size());
+  box->utf8Length = state.generating ? 0 : utf8Length(boxText);
+  auto drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
+  drawable->generated = state.generating;
+  box->drawable = std::move(drawable);
   box->y = -ascentOf(font);
   if (context.currentBox->kind == kInlineBox) {
     // On its inline's baseline, also in a font smaller than the inline's.

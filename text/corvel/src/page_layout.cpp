@@ -170,8 +170,9 @@ void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox,
     const IBox* box = layout.boxes[size_t(i)].get();
     if (box->kind != kAnonymousBox) continue;
     const auto& anonymous = static_cast<const CAnonymousBox&>(*box);
-    // A missing picture's stand-in is drawn but holds no object.
-    if (anonymous.objectCount == 0 && anonymous.image()) continue;
+    // A missing picture's stand-in and generated text are drawn but hold
+    // no object.
+    if (anonymous.objectCount == 0) continue;
     if (!visit(anonymous, counter)) return;
     counter += anonymous.objectCount;
   }

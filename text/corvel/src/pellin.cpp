@@ -7,6 +7,7 @@ namespace Qorin {
 
 void IPellin::appendChild(IPellin* child) {
   child->parent = asElement(this);
+  child->previousSibling = lastChild;
   if (lastChild)
     lastChild->nextSibling = child;
   else

@@ -114,6 +114,14 @@ size_t undrawnFormulaEnd(std::u16string_view text, size_t from) {
   return std::u16string_view::npos;
 }
 
+// Where the last `</math` of the text stands; npos when none does.
+size_t lastMathEndTag(std::u16string_view text) {
+  for (size_t at = text.rfind(u"</"); at != std::u16string_view::npos;
+       at = at == 0 ? std::u16string_view::npos : text.rfind(u"</", at - 1))
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math")) return at;
+  return std::u16string_view::npos;
+}
+
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
 bool breaksLine(const CPellin* element) {
@@ -149,6 +157,7 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   document_ = &document;
   DecodedText decoded = decodeToUtf16(document.data, document.size, TextKind::Xhtml);
   text_ = std::move(decoded.text);
+  lastMathEndTag_ = lastMathEndTag(text_);
   encodingCode_ = decoded.code;
   tokenize();
   madeElement_.reset();
@@ -770,7 +779,11 @@ int CPellinParser::insertElement() {
       formula_.clear();
       // A formula the engine cannot draw is shown by its text alternative,
       // where the book gives one; its markup is skipped up to its end tag.
-      if (const size_t end = formulaAltText_.empty() ? std::u16string::npos : undrawnFormulaEnd(text_, position_ + 1);
+      // With no end tag left in the document there is nothing to look
+      // through: formulas that never end would each read to its end.
+      const bool endTagFollows = lastMathEndTag_ != std::u16string::npos && lastMathEndTag_ > position_;
+      if (const size_t end = formulaAltText_.empty() || !endTagFollows ? std::u16string::npos
+                                                                        : undrawnFormulaEnd(text_, position_ + 1);
           end != std::u16string::npos) {
         showAltText();
         svgEnd_ = end;

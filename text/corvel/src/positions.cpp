@@ -160,6 +160,7 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
     }
     if (box.kind != kAnonymousBox) continue;
     auto& anonymous = static_cast<CAnonymousBox&>(box);
+    if (anonymous.text() && anonymous.text()->generated) continue;  // no text of the book
     const int32_t boxEnd = r + anonymous.objectCount;
     if (first >= boxEnd) {
       r = boxEnd;

@@ -44,12 +44,16 @@ void defaultNestedMarker(const CPellin& element, StyleRecord& style) {
 void resolveElementStyle(RenderDocument& document, IPellin& node) {
   CPellin* element = asElement(&node);
   if (!element || !element->style) return;
-  StyleRecord& style = *element->style;
   document.rules->applyToElement(*element);
-  defaultNestedMarker(*element, style);
+  defaultNestedMarker(*element, *element->style);
+  inheritParentStyle(*element);
+  resolveGeneratedContent(document, *element);
+}
 
-  if (element->parent && element->parent->style) {
-    const StyleRecord& parent = *element->parent->style;
+void inheritParentStyle(CPellin& element) {
+  StyleRecord& style = *element.style;
+  if (element.parent && element.parent->style) {
+    const StyleRecord& parent = *element.parent->style;
     // What the element inherits: font, text and list settings the parent
     // sets.  Its box, background and page-break groups would take only
     // values a fresh record marks "inherit", and it marks none.
@@ -73,12 +77,12 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
     resolveInheritedBackground(style.background, parent.background);
   }
 
-  if (element->inlineStyle) applyRuleRecord(style, *element->inlineStyle);
+  if (element.inlineStyle) applyRuleRecord(style, *element.inlineStyle);
   // After the style attribute, which may say "inherit" too; the parent's
   // font is resolved already.  Both sides of the choice are lvalues, so
   // the parent's font is read in place, not copied for every element.
   static const FontStyle kRootParent;
-  const StyleRecord* parent = element->parent ? element->parent->style.get() : nullptr;
+  const StyleRecord* parent = element.parent ? element.parent->style.get() : nullptr;
   resolveInheritedFont(style.font, parent ? parent->font : kRootParent);
 }
 

@@ -14,11 +14,15 @@ StyleRecord styleOf(const RuleRecord::Declarations& declarations) {
 
 RuleRecord::RuleRecord(std::u16string selectorText, std::vector<SelectorPart> parts,
                        std::shared_ptr<const Declarations> declarations)
-    : selectorText(std::move(selectorText)), parts(std::move(parts)), declarations_(std::move(declarations)) {}
+    : selectorText(std::move(selectorText)), parts(std::move(parts)), declarations_(std::move(declarations)) {
+  for (const auto& [name, value] : *declarations_)
+    if (name == u"content") content = value;
+}
 
 RuleRecord::RuleRecord(const RuleRecord& other)
     : selectorText(other.selectorText),
       parts(other.parts),
+      content(other.content),
       declarations_(other.declarations_),
       style_(other.style_ ? std::make_unique<StyleRecord>(*other.style_) : nullptr) {}
 
@@ -30,6 +34,7 @@ StyleRecord& RuleRecord::builtStyle() const {
 const StyleRecord& RuleRecord::style() const { return builtStyle(); }
 
 void RuleRecord::merge(const RuleRecord& later) {
+  if (!later.content.empty()) content = later.content;
   StyleRecord& own = builtStyle();
   // A later rule not built yet is built only for the merge: it may be a
   // linked sheet's, kept by the sheet long after.

@@ -39,6 +39,8 @@ size_t RuleStore::HashKeyAndSelector::operator()(const KeyAndSelector& k) const 
 }
 
 void RuleStore::addRule(const std::u16string& key, Record record) {
+  memo_.clear();  // its answers name records this may replace
+  if (key.ends_with(u":before") || key.ends_with(u":after")) pseudoElementRules_ = true;
   std::vector<Record>& list = rules_[key];
   auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{key, record->selectorText}, list.size());
   if (added) {
@@ -88,26 +90,33 @@ void RuleStore::appendStore(RuleStore&& other) {
   other.bySelector_.clear();
 }
 
-void RuleStore::applyKey(const std::u16string& key, CPellin& element) const {
-  auto found = rules_.find(key);
-  if (found == rules_.end()) return;
-  for (const Record& record : found->second) applyRuleIfMatches(element, *record);
-}
-
 // There is no specificity: the keys are looked up in a fixed order
 // (universal, type, id, type with id, then for each class in the
 // attribute's order the class and type with class) and each matching rule
 // overwrites what an earlier one set, member by member.  So a class rule
 // wins over an id rule, and rules filed under a key never asked for (two
 // classes, pseudo-classes) never apply; attribute selectors are left out
-// of the key and tested when the rule is applied.
-void RuleStore::applyToElement(CPellin& element) const {
-  if (!element.style || rules_.empty()) return;
-  applyKey(u"*", element);
-  applyKey(element.name, element);
+// of the key and tested when the rule is applied.  A pseudo-element's
+// rules are filed under the same keys followed by its name.
+void RuleStore::applyMatchingRules(const CPellin& element, std::u16string_view suffix, StyleRecord& target,
+                                   std::u16string* content) const {
+  auto apply = [&](std::u16string key) {
+    key += suffix;
+    auto found = rules_.find(key);
+    if (found == rules_.end()) return;
+    for (const Record& record : found->second) {
+      if (!selectorMatches(element, *record, memo_)) continue;
+      applyRuleRecord(target, record->style());
+      if (content && !record->content.empty()) *content = record->content;
+    }
+  };
+  // "::before" alone: a compound of attribute selectors before it.
+  if (!suffix.empty()) apply(u"");
+  apply(u"*");
+  apply(element.name);
   if (!element.id.empty()) {
-    applyKey(u"#" + element.id, element);
-    applyKey(element.name + u"#" + element.id, element);
+    apply(u"#" + element.id);
+    apply(element.name + u"#" + element.id);
   }
   const std::u16string& classes = element.className;
   size_t i = 0;
@@ -118,72 +127,22 @@ void RuleStore::applyToElement(CPellin& element) const {
     while (i < classes.size() && !separator(classes[i])) ++i;
     if (i == start) continue;
     std::u16string className = classes.substr(start, i - start);
-    applyKey(u"." + className, element);
-    applyKey(element.name + u"." + className, element);
+    apply(u"." + className);
+    apply(element.name + u"." + className);
   }
 }
 
-namespace {
-
-// The element just before `element` among its parent's children; text
-// between them does not count.
-const CPellin* previousElementSibling(const CPellin& element) {
-  if (!element.parent) return nullptr;
-  const CPellin* previous = nullptr;
-  for (const IPellin* child = element.parent->firstChild; child && child != &element; child = child->nextSibling)
-    if (const CPellin* sibling = asElement(child)) previous = sibling;
-  return previous;
+void RuleStore::applyToElement(CPellin& element) const {
+  if (!element.style || rules_.empty()) return;
+  applyMatchingRules(element, {}, *element.style, nullptr);
 }
 
-// The nearest element before `element` among its parent's children that
-// matches `part`; null when none.
-const CPellin* earlierMatchingSibling(const CPellin& element, const SelectorPart& part) {
-  if (!element.parent) return nullptr;
-  const CPellin* found = nullptr;
-  for (const IPellin* child = element.parent->firstChild; child && child != &element; child = child->nextSibling)
-    if (const CPellin* sibling = asElement(child); sibling && matchesSelectorPart(*sibling, part)) found = sibling;
-  return found;
-}
-
-// The nearest of `element` and its ancestors that matches `part`.
-const CPellin* matchingAncestor(const CPellin* element, const SelectorPart& part) {
-  while (element && !matchesSelectorPart(*element, part)) element = element->parent;
-  return element;
-}
-
-}  // namespace
-
-// The key lookup stood for the last compound but for its attribute
-// selectors, tested here.  Each earlier compound must match an ancestor,
-// searched from the parent of the element the later compound matched,
-// nearest first; or, joined by ">", its parent; or, joined by "+", the
-// element just before it; or, joined by "~", the nearest earlier sibling
-// that matches.  The first match is
-// taken, with no second try further on; a class is compared as the whole
-// attribute text.
-void applyRuleIfMatches(CPellin& element, const RuleRecord& record) {
-  if (record.parts.empty() || !matchesAttributeTests(element, record.parts.back())) return;
-  const CPellin* current = &element;
-  for (size_t i = record.parts.size() - 1; i-- > 0 && current;) {
-    const SelectorPart& part = record.parts[i];
-    switch (record.parts[i + 1].joint) {
-      case SelectorJoint::kAdjacentSibling: {
-        const CPellin* sibling = previousElementSibling(*current);
-        current = sibling && matchesSelectorPart(*sibling, part) ? sibling : nullptr;
-        break;
-      }
-      case SelectorJoint::kLaterSibling:
-        current = earlierMatchingSibling(*current, part);
-        break;
-      case SelectorJoint::kDescendant:
-        current = matchingAncestor(current->parent, part);
-        break;
-      case SelectorJoint::kChild:
-        current = current->parent && matchesSelectorPart(*current->parent, part) ? current->parent : nullptr;
-        break;
-    }
-  }
-  if (current) applyRuleRecord(*element.style, record.style());
+void RuleStore::applyPseudoElementRules(const CPellin& element, std::u16string_view name, StyleRecord& target,
+                                        std::u16string& content) const {
+  if (!pseudoElementRules_) return;
+  // CSS 2 wrote pseudo-elements with one colon; both spellings are read.
+  applyMatchingRules(element, u":" + std::u16string(name), target, &content);
+  applyMatchingRules(element, u"::" + std::u16string(name), target, &content);
 }
 
 }  // namespace Qorin

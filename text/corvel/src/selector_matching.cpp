@@ -27,6 +27,8 @@ bool holdsWord(std::u16string_view value, std::u16string_view word) {
 bool valueMatches(const AttributeTest& test, std::u16string_view value) {
   std::u16string_view wanted = test.value;
   switch (test.op) {
+    case 0:
+      return true;  // the attribute is there, whatever its value
     case 1:
       return value == wanted;
     case 2:
@@ -45,24 +47,6 @@ bool valueMatches(const AttributeTest& test, std::u16string_view value) {
   }
 }
 
-// The value of an attribute without namespace, kept as text in a member
-// or among the others; null when the element has none.
-const std::u16string* plainAttribute(const CPellin& element, std::u16string_view name) {
-  const std::pair<std::u16string_view, const std::u16string*> members[] = {
-      {u"id", &element.id},           {u"class", &element.className},
-      {u"style", &element.styleText}, {u"name", &element.nameAttribute},
-      {u"href", &element.href},       {u"src", &element.src},
-      {u"rel", &element.rel},         {u"type", &element.type},
-      {u"width", &element.width},     {u"height", &element.height},
-      {u"size", &element.size},       {u"color", &element.color},
-      {u"align", &element.align}};
-  for (const auto& [member, value] : members)
-    if (member == name) return value->empty() ? nullptr : value;
-  for (const auto& [attribute, value] : element.otherAttributes)
-    if (attribute == name) return &value;
-  return nullptr;
-}
-
 // The namespace a prefix names at `element`: the nearest xmlns declaration
 // of it on the element or an ancestor; empty when none is in scope.
 std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_view prefix) {
@@ -78,11 +62,11 @@ std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_vie
 
 bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
   if (test.namespaceUri.empty() && !test.anyNamespace) {
-    const std::u16string* value = plainAttribute(element, test.name);
+    const std::u16string* value = attributeOf(element, test.name);
     return value && valueMatches(test, *value);
   }
   if (test.anyNamespace)
-    if (const std::u16string* value = plainAttribute(element, test.name); value && valueMatches(test, *value))
+    if (const std::u16string* value = attributeOf(element, test.name); value && valueMatches(test, *value))
       return true;
   for (const auto& [attribute, value] : element.otherAttributes) {
     const size_t colon = attribute.find(u':');
@@ -96,6 +80,22 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
 }
 
 }  // namespace
+
+const std::u16string* attributeOf(const CPellin& element, std::u16string_view name) {
+  const std::pair<std::u16string_view, const std::u16string*> members[] = {
+      {u"id", &element.id},           {u"class", &element.className},
+      {u"style", &element.styleText}, {u"name", &element.nameAttribute},
+      {u"href", &element.href},       {u"src", &element.src},
+      {u"rel", &element.rel},         {u"type", &element.type},
+      {u"width", &element.width},     {u"height", &element.height},
+      {u"size", &element.size},       {u"color", &element.color},
+      {u"align", &element.align}};
+  for (const auto& [member, value] : members)
+    if (member == name) return value->empty() ? nullptr : value;
+  for (const auto& [attribute, value] : element.otherAttributes)
+    if (attribute == name) return &value;
+  return nullptr;
+}
 
 bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {
   for (const AttributeTest& test : part.attributes)

@@ -88,6 +88,51 @@ TEST(RuleStore, AdjacentSiblingSelectorsMatchTheElementJustBefore) {
   EXPECT_EQ(loaded->document->rules->rules().at(u"p").size(), 3u);
 }
 
+// Each earlier compound may need a second try further on: the nearest
+// element that matches it is not always one the compounds before it fit.
+TEST(RuleStore, SelectorsTryEveryEarlierSiblingAndAncestor) {
+  auto loaded = load(
+      "h2 + p ~ span { color: green } article > div em { color: blue } .a ~ .b + .c { color: red } "
+      "h3 ~ q { color: red }",
+      "<h2>t</h2><p>1</p><p>2</p><span id='secondTry'>s</span>"
+      "<p>3</p><span id='noHeading'>s</span>"
+      "<article><div><span><div><em id='nearestDivInSpan'>e</em></div></span></div></article>"
+      "<section><i class='a'>a</i><i class='b'>b</i><i class='c' id='chain'>c</i>"
+      "<i class='b'>b</i><i class='x'>x</i><i class='c' id='brokenChain'>c</i></section>"
+      "<q id='noH3'>q</q><h3>t</h3><q id='afterH3'>q</q>");
+  struct Case {
+    const char16_t* id;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {u"secondTry", kGreen},                // the nearer p follows a p, the first one the h2
+      {u"noHeading", kGreen},                // the first p after the h2 still counts
+      {u"nearestDivInSpan", kBlue},          // the nearer div's parent is a span; the outer one's an article
+      {u"chain", kRed},
+      {u"brokenChain", kBlack},              // an x stands between the b and the c
+      {u"noH3", kBlack},
+      {u"afterH3", kRed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(colorOf(*loaded, c.id), c.color) << lumeno::utf16ToUtf8(c.id);
+}
+
+// A test without an operator matches when the attribute is there, whatever
+// its value, in no namespace or in the one its prefix names.
+TEST(RuleStore, AttributeSelectorsWithoutValueTestPresence) {
+  auto loaded = load(
+      "@namespace epub \"http://www.idpf.org/2007/ops\"; p[title] { color: red } [epub|type] { color: blue } "
+      "span[data-x] { color: green } [lang] { font-weight: bold }",
+      "<p id='titled' title=''>a</p><p id='plain'>b</p>"
+      "<span xmlns:epub='http://www.idpf.org/2007/ops' epub:type='pagebreak' id='typed'>c</span>"
+      "<span id='untyped' type='x'>d</span><span data-x='1' id='data'>e</span><i lang='en' id='lang'>f</i>");
+  EXPECT_EQ(colorOf(*loaded, u"titled"), kRed);
+  EXPECT_EQ(colorOf(*loaded, u"plain"), kBlack);
+  EXPECT_EQ(colorOf(*loaded, u"typed"), kBlue);
+  EXPECT_EQ(colorOf(*loaded, u"untyped"), kBlack);
+  EXPECT_EQ(colorOf(*loaded, u"data"), kGreen);
+  EXPECT_EQ(loaded->style(u"lang").font.weightValue, 700);
+}
+
 TEST(RuleStore, ImportantGivesNoPriority) {
   auto loaded = load("p { color: red !important } p { color: blue }", "<p id='p'>x</p>");
   EXPECT_EQ(colorOf(*loaded, u"p"), kBlue);

@@ -136,7 +136,7 @@ class CCssAttributeSelector : public ICssSimpleSelector {
  public:
   CCssAttributeSelector(int op, std::u16string name, std::u16string value)
       : ICssSimpleSelector(kSelectorAttribute), op(op), name(std::move(name)), value(std::move(value)) {}
-  int op;  // 1 "=", 2 "~=", 3 "|=", 4 "^=", 5 "$=", 6 "*="
+  int op;  // 0 present, 1 "=", 2 "~=", 3 "|=", 4 "^=", 5 "$=", 6 "*="
   // As written before "|": empty for an attribute in no namespace, "*" for
   // one in any; a prefix is bound to namespaceUri by the sheet's @namespace.
   std::u16string namespacePrefix;

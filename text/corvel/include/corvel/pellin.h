@@ -36,6 +36,8 @@ class IPellin {
   std::u16string name;
   CPellin* parent = nullptr;
   IPellin* nextSibling = nullptr;
+  // Kept so a sibling selector reaches the node before in constant time.
+  IPellin* previousSibling = nullptr;
   IPellin* firstChild = nullptr;
   IPellin* lastChild = nullptr;              // kept so appending is constant time
   std::unique_ptr<StyleRecord> style;        // computed style; elements only
@@ -123,6 +125,10 @@ inline const CPellin* asElement(const IPellin* node) {
 // prefix names its namespace through the xmlns declarations of the element
 // and its ancestors.
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part);
+// The value of an attribute in no namespace (its name in lower case), kept
+// as text in a member or among the others; null when the element has none
+// (or, for one kept in a member, when its value is empty).
+const std::u16string* attributeOf(const CPellin& element, std::u16string_view name);
 // Whether every attribute test of the part holds for the element.
 bool matchesAttributeTests(const CPellin& element, const SelectorPart& part);
 

@@ -188,6 +188,7 @@ class CPellinParser : public IDocumentHandler {
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
   std::u16string metaContent_;     // the content attribute of the meta element being read
   std::u16string formulaAltText_;  // the alttext attribute of the math element being read
+  size_t lastMathEndTag_ = 0;      // where the document's last `</math` stands, or npos
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands

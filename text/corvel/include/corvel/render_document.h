@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvel/generated_content.h"
 #include "corvel/pellin.h"
 #include "corvel/rule_store.h"
 #include "corvel/viewport.h"
@@ -46,6 +47,8 @@ class RenderDocument {
   // For a text with line breaks dropped inside it: the offsets where each
   // is drawn as a word space that counts as no object.
   std::unordered_map<const CPellinChunk*, std::vector<int32_t>> wordGaps;
+  // What the ::before and ::after rules of an element generate.
+  std::unordered_map<const CPellin*, GeneratedContent> generatedContent;
 };
 
 // The element styles every render object starts from, by element name.
@@ -61,8 +64,12 @@ class DefaultStyleSheet {
 };
 
 // Rules of the document, then inheritance from the parent, then the style
-// attribute.  Text and end-tag nodes are left alone.
+// attribute; then what its ::before and ::after rules generate.  Text and
+// end-tag nodes are left alone.
 void resolveElementStyle(RenderDocument& document, IPellin& node);
+// The part after the rules: what the element takes from its parent, then
+// the declarations of its style attribute.
+void inheritParentStyle(CPellin& element);
 // The white-space code that holds for an element's content: its own, else
 // the nearest ancestor's that sets one, as CSS inherits it; normal for none.
 int32_t inheritedWhiteSpaceCode(const CPellin* element);

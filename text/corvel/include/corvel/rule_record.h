@@ -28,6 +28,9 @@ class RuleRecord {
   // ancestor tests of descendant selectors.
   std::u16string selectorText;
   std::vector<SelectorPart> parts;
+  // The last `content` declaration, for a ::before or ::after rule: the
+  // style-sheet handler's writing of it, strings in double quotes.
+  std::u16string content;
 
   // The declarations applied to an empty style record, built at the first
   // call and kept.

@@ -1,8 +1,9 @@
 // The rule store: the rules of one style sheet, or of every style sheet of a
 // document, as style records filed under the text of their selector's last
 // compound.  Applying a store to an element looks up a fixed sequence of keys
-// from the element's name, id and classes, checks the ancestors a descendant
-// selector asks for and merges every match into the element's style.  There
+// from the element's name, id and classes, checks the ancestors and siblings
+// the selector's other compounds ask for (selector_chains.h) and merges every
+// match into the element's style.  There
 // is no specificity and no !important priority: the key order and, within a
 // key, the order of addition decide.
 #pragma once
@@ -10,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "corvel/pellin.h"
 #include "corvel/rule_record.h"
+#include "corvel/selector_chains.h"
 
 namespace Qorin {
 
@@ -47,6 +50,12 @@ class RuleStore {
   // now.
   bool importStore(const RuleStore& sheet);
   void applyToElement(CPellin& element) const;
+  // Merges the rules of the element's pseudo-element `name` ("before" or
+  // "after") into `target`, and sets `content` to the last `content` they
+  // declare.  Nothing when the store holds no such rule.
+  bool hasPseudoElementRules() const { return pseudoElementRules_; }
+  void applyPseudoElementRules(const CPellin& element, std::u16string_view name, StyleRecord& target,
+                               std::u16string& content) const;
 
   // The sheet's source is read only while it is parsed; afterwards these
   // are cleared, since the host frees the bytes after the call that gave them.
@@ -67,7 +76,11 @@ class RuleStore {
   const std::unordered_map<std::u16string, std::vector<Record>>& rules() const { return rules_; }
 
  private:
-  void applyKey(const std::u16string& key, CPellin& element) const;
+  // Applies the rules whose key is one the element asks for, followed by
+  // `suffix`, and whose whole selector matches; `content` takes the last
+  // `content` declared, when given.
+  void applyMatchingRules(const CPellin& element, std::u16string_view suffix, StyleRecord& target,
+                          std::u16string* content) const;
 
   std::u16string path_, folder_, fileName_;
   const uint8_t* bytes_ = nullptr;
@@ -91,11 +104,11 @@ class RuleStore {
   // cache, which outlives every document's store.
   std::unordered_set<const RuleStore*> imported_;
   size_t recordsTaken_ = 0;
+  bool pseudoElementRules_ = false;  // a rule for ::before or ::after was added
+  // What matching found out about the elements styled so far; filled
+  // while a document's elements are styled, in document order.
+  mutable SelectorMemo memo_;
 };
-
-// Applies `record` to the element when its descendant parts find their
-// ancestors (the last part stands for the element itself via the key).
-void applyRuleIfMatches(CPellin& element, const RuleRecord& record);
 
 // Splits a path at its last "/" into folder (with the "/") and file name.
 void splitPath(const std::u16string& path, std::u16string& folder, std::u16string& fileName);

@@ -1,0 +1,84 @@
+// The text of ::before and ::after rules, and the pseudo-elements that
+// carry it into the layout.
+#include "corvel/generated_content.h"
+
+#include <algorithm>
+
+#include "corvel/pellin.h"
+#include "corvel/render_document.h"
+#include "platform/text.h"
+
+namespace Qorin {
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// Appends the string whose opening quote is at `at`; answers where reading
+// goes on, past the closing quote.
+size_t readString(std::u16string_view content, size_t at, std::u16string& text) {
+  const char16_t quote = content[at++];
+  while (at < content.size() && content[at] != quote) {
+    if (content[at] == u'\\' && at + 1 < content.size()) ++at;
+    text += content[at++];
+  }
+  return at + 1;
+}
+
+// The element's pseudo-element `name`, when its rules generate text.
+GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, std::u16string_view name) {
+  auto style = std::make_unique<StyleRecord>();
+  std::u16string content;
+  document.rules->applyPseudoElementRules(element, name, *style, content);
+  std::u16string text = generatedText(content, element);
+  if (text.empty()) return {};
+  GeneratedText generated;
+  generated.element = std::make_unique<CPellin>(u"::" + std::u16string(name));
+  CPellin& pseudo = *generated.element;
+  pseudo.parent = &element;
+  pseudo.depth = element.depth + 1;
+  pseudo.style = std::move(style);
+  inheritParentStyle(pseudo);
+  generated.text = std::make_unique<CPellinChunk>(pseudo.name, std::move(text));
+  pseudo.appendChild(generated.text.get());
+  return generated;
+}
+
+}  // namespace
+
+std::u16string generatedText(std::u16string_view content, const CPellin& element) {
+  std::u16string text;
+  size_t at = 0;
+  while (at < content.size()) {
+    if (content[at] == u'"' || content[at] == u'\'') {
+      at = readString(content, at, text);
+      continue;
+    }
+    if (isBlank(content[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < content.size() && !isBlank(content[end]) && content[end] != u'(') ++end;
+    if (end < content.size() && content[end] == u'(') {
+      const size_t close = std::min(content.find(u')', end), content.size());
+      if (lumeno::equalsIgnoreCase(content.substr(at, end - at), u"attr")) {
+        const std::u16string name = lumeno::asciiLowered(lumeno::trim(content.substr(end + 1, close - end - 1)));
+        if (const std::u16string* value = attributeOf(element, name)) text += *value;
+      }
+      end = close + 1;
+    }
+    at = end;
+  }
+  return text;
+}
+
+void resolveGeneratedContent(RenderDocument& document, CPellin& element) {
+  if (!document.rules->hasPseudoElementRules()) return;
+  GeneratedContent generated{pseudoElement(document, element, u"before"), pseudoElement(document, element, u"after")};
+  if (generated.before.element || generated.after.element)
+    document.generatedContent[&element] = std::move(generated);
+  else
+    document.generatedContent.erase(&element);
+}
+
+}  // namespace Qorin

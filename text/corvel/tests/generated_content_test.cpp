@@ -1,0 +1,81 @@
+// Text that ::before and ::after rules generate: drawn where CSS puts it,
+// in the pseudo-element's style, but never counted, so every object index
+// and UTF-8 offset of the book stays what it is without the rules.
+#include <gtest/gtest.h>
+
+#include "layout_test_support.h"
+
+namespace Qorin {
+namespace {
+
+// The texts of the laid-out runs, in order, as they were cut.
+std::u16string laidOutText(PageLayout& layout) {
+  std::u16string text;
+  for (IBox* box : boxesOfKind(layout, kAnonymousBox))
+    if (const CMarothText* run = static_cast<CAnonymousBox*>(box)->text()) text += run->text;
+  return text;
+}
+
+TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
+  struct Case {
+    const char* css;
+    const char* body;
+    const char16_t* drawn;
+  };
+  const Case cases[] = {
+      {".dir::before { content: \"(\" } .dir::after { content: \")\" }", "<p><i class='dir'>Exits.</i> Night.</p>",
+       u"(Exits.) Night."},
+      // A play's stage directions, as Standard Ebooks marks them.
+      {"@namespace epub \"http://www.idpf.org/2007/ops\"; "
+       "i[epub|type~=\"z3998:stage-direction\"]::before { content: \"(\"; font-style: normal } "
+       "i[epub|type~=\"z3998:stage-direction\"]::after { content: \")\" }",
+       "<p xmlns:epub='http://www.idpf.org/2007/ops'>Hamlet <i epub:type='z3998:stage-direction'>aside</i></p>",
+       u"Hamlet (aside)"},
+      {"abbr[title]::after { content: \" (\" attr(title) \")\" }", "<p><abbr title='et cetera'>etc.</abbr></p>",
+       u"etc. (et cetera)"},
+      {"p.note:before { content: 'Note: ' } blockquote::before { content: \"\\201C\" }",
+       "<p class='note'>read</p><blockquote>quoted</blockquote>", u"Note: read\u201Cquoted"},
+      {".a::before { content: \"say \\\"hi\\\" \" }", "<p class='a'>x</p>", u"say \"hi\" x"},
+      {"p::before { content: none } p::after { content: normal }", "<p>plain</p>", u"plain"},
+      {".h::before { content: \"x\" } span::after { content: \"!\" }",
+       "<p>a<span class='h' style='display: none'>b</span><span/></p>", u"a!"},
+      // The engine draws a quotation's marks as its text already.
+      {"q::before { content: open-quote } q::after { content: close-quote }", "<p><q>hi</q></p>",
+       u"\u201Chi\u201D"},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture withRules(300, 400);
+    withRules.package.addFile(u"doc.xhtml", std::string("<html><head><style>") + c.css + "</style></head><body>" +
+                                                c.body + "</body></html>");
+    LaidOutDocument drawn = withRules.layOut(u"doc.xhtml");
+    LayoutFixture without(300, 400);
+    LaidOutDocument plain = without.layOutBody(c.body);
+    EXPECT_EQ(laidOutText(*drawn.layout), c.drawn) << c.css;
+    EXPECT_EQ(drawn.layout->totalObjects(), plain.layout->totalObjects()) << c.css;
+    EXPECT_EQ(drawn.layout->utf8IndexOfPage(drawn.layout->pageCount()),
+              plain.layout->utf8IndexOfPage(plain.layout->pageCount()))
+        << c.css;
+    EXPECT_EQ(layoutProblems(*drawn.document, *drawn.layout, withRules.package.dictionary()),
+              std::vector<std::string>{})
+        << c.css;
+  }
+}
+
+// The generated text is set in the pseudo-element's style, on the line
+// before the element's own text, and takes room there.
+TEST(GeneratedContent, TakesItsOwnStyleAndRoom) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut =
+      fixture.layOutBody("<p><i>aside</i></p>", "i::before { content: \"((\"; font-style: normal; color: red }");
+  std::vector<IBox*> runs = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0]->getNode()->name, u"::before");
+  EXPECT_EQ(styleOf(runs[0]->getNode()).font.italicCode, 0);
+  EXPECT_EQ(styleOf(runs[0]->getNode()).font.colorValue, RGB(255, 0, 0));
+  EXPECT_EQ(static_cast<CAnonymousBox*>(runs[0])->objectCount, 0);
+  EXPECT_EQ(runs[1]->x, 2 * 8);  // after the two parentheses
+  EXPECT_EQ(static_cast<CAnonymousBox*>(runs[1])->objectCount, 5);
+}
+
+}  // namespace
+}  // namespace Qorin
