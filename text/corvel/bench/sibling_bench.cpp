@@ -7,6 +7,7 @@
 // alternative and no end tag, 1,000 to 20,000 of them.  The time column is
 // ours (lumeno_s); mupdf_s is MuPDF's median; both should grow linearly.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ double mupdfFirstPage(const std::filesystem::path& file) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    // MuPDF reports what its CSS cannot read ("~") on every run.
+    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
     execlp("mutool", "mutool", "draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png",
            file.c_str(), "1", static_cast<char*>(nullptr));
     _exit(127);
