@@ -4,7 +4,8 @@
 // with "p + p", "p ~ p" and "h2 ~ p" (no h2 in the chapter: every walk
 // would reach the first paragraph), against MuPDF drawing the same file's
 // first page (`mutool draw -a`) in the same run.  Also formulas with a text
-// alternative and no end tag, 1,000 to 20,000 of them.  The time column is
+// alternative that an end tag other than their own closes, 1,000 to 20,000
+// of them, in a file without `</math>`.  The time column is
 // ours (lumeno_s); mupdf_s is MuPDF's median; both should grow linearly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -36,7 +37,8 @@ std::string chapterOfParagraphs(int64_t paragraphs, const char* rule) {
 std::string chapterOfUnendedFormulas(int64_t formulas) {
   std::string xhtml = "<html><body>\n";
   for (int64_t i = 0; i < formulas; ++i)
-    xhtml += "<p>Let <math alttext=\"x sub " + std::to_string(i) + "\"><mtable><mtr><mtd><mi>x</mi></mtd></mtr></p>\n";
+    xhtml += "<p>Let <math alttext=\"x sub " + std::to_string(i) +
+             "\"><mtable><mtr><mtd><mi>x</mi></mtd></mtr></mtable></p></p>\n";
   return xhtml + "</body></html>\n";
 }
 
