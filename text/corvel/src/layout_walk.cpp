@@ -586,6 +586,9 @@ void layOutGeneratedText(LayoutContext& context, const CPellin& element, bool be
   const GeneratedText& side = before ? found->second.before : found->second.after;
   if (!side.element) return;
   resolveElementSizes(*side.element, state.host->baseFontSize, state.host->userSizesOnly);
+  // What follows a ::before is the element's content: linked so, the line
+  // breaker keeps an opening parenthesis with the word after it.
+  if (before) side.element->nextSibling = element.firstChild;
   state.generating = 1;
   startInline(context, *side.element);
   layoutText(context, *side.text);

@@ -77,5 +77,17 @@ TEST(GeneratedContent, TakesItsOwnStyleAndRoom) {
   EXPECT_EQ(static_cast<CAnonymousBox*>(runs[1])->objectCount, 5);
 }
 
+// An opening parenthesis a ::before draws never ends a line: it goes down
+// with the first word of the element's content.
+TEST(GeneratedContent, AnOpeningParenthesisStaysWithTheWordAfterIt) {
+  LayoutFixture fixture(50, 400);  // "abcd (" fits in 44 px, "abcd (ef" does not
+  LaidOutDocument laidOut = fixture.layOutBody("<p>abcd <i>ef</i></p>", "i::before { content: \"(\" }");
+  std::vector<IBox*> runs = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(static_cast<CAnonymousBox*>(runs[1])->text()->text, u"(");
+  EXPECT_EQ(runs[1]->x, 0);
+  EXPECT_EQ(runs[2]->x, 8);
+}
+
 }  // namespace
 }  // namespace Qorin
