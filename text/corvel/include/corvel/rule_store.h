@@ -50,10 +50,11 @@ class RuleStore {
   // now.
   bool importStore(const RuleStore& sheet);
   void applyToElement(CPellin& element) const;
+  // Whether a rule for ::before or ::after (or :before, :after) was added.
+  bool hasPseudoElementRules() const { return pseudoElementRules_; }
   // Merges the rules of the element's pseudo-element `name` ("before" or
   // "after") into `target`, and sets `content` to the last `content` they
   // declare.  Nothing when the store holds no such rule.
-  bool hasPseudoElementRules() const { return pseudoElementRules_; }
   void applyPseudoElementRules(const CPellin& element, std::u16string_view name, StyleRecord& target,
                                std::u16string& content) const;
 
@@ -104,7 +105,7 @@ class RuleStore {
   // cache, which outlives every document's store.
   std::unordered_set<const RuleStore*> imported_;
   size_t recordsTaken_ = 0;
-  bool pseudoElementRules_ = false;  // a rule for ::before or ::after was added
+  bool pseudoElementRules_ = false;
   // What matching found out about the elements styled so far; filled
   // while a document's elements are styled, in document order.
   mutable SelectorMemo memo_;
