@@ -4,6 +4,7 @@
 
 #include "corvel/layout_queries.h"
 #include "layout_test_support.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -33,6 +34,25 @@ TEST(Layout, AdjoiningMarginsCollapseToTheLarger) {
   CBlockBox* first = blockNamed(*laidOut.layout, u"p", 0);
   CBlockBox* second = blockNamed(*laidOut.layout, u"p", 1);
   EXPECT_EQ(second->y - (first->y + first->outerHeight()), 30);
+}
+
+// The elements HTML's default style sheet makes blocks start a line of
+// their own below the text before them, and carry their borders as blocks.
+TEST(Layout, HtmlBlockElementsAreBlocks) {
+  for (const char* name : {"figcaption", "details", "summary", "address", "hgroup", "legend", "search", "article"}) {
+    SCOPED_TRACE(name);
+    LayoutFixture fixture(300, 400);
+    const std::string tag = name;
+    LaidOutDocument laidOut = fixture.layOutBody("<div>before<" + tag + ">inside</" + tag + "></div>",
+                                                 tag + " { border-top: 1px solid black }");
+    CBlockBox* block = blockNamed(*laidOut.layout, lumeno::utf8ToUtf16(tag));
+    if (!block) {
+      ADD_FAILURE() << "no block";
+      continue;
+    }
+    EXPECT_EQ(block->y, 20);  // below the line of "before"
+    EXPECT_EQ(block->outerWidth(), 300);
+  }
 }
 
 TEST(Layout, ListCountersNumberOrderedItemsOnly) {
