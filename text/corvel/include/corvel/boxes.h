@@ -148,6 +148,13 @@ class CBlockBox : public IBox {
   // half the width of the page's column, or of the nearest block around
   // them that sets its own width, whichever is less.
   int32_t columnFloor = 0;
+  // The collapsed margin standing above the top edge: its own top margin
+  // joined with the margins it adjoins there, at most what stands on its
+  // page.  A first child's top margin joins it.
+  int32_t marginAbove = 0;
+  // 1 once the first child's top margin joined this block's: its top edge
+  // is the child's.
+  uint8_t topJoined = 0;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
