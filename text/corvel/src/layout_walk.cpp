@@ -529,7 +529,6 @@ void startBlock(LayoutContext& context, CPellin& element) {
   checkNewBlock(context, *box);
   takePendingBreak(context, *box, false);
   applyPageBreakBefore(context, *box, &element, false);
-  keepMarginAboveOnPage(state, *box);
   state.registerId(element);
   listCounter(context, *box, element);
   keepRoomForMarker(context, *box, element);

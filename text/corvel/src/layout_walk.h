@@ -134,9 +134,6 @@ bool placedAtOffsets(const LayoutState& state, const CPellin* element);
 // `previous` (the block before it, or null) or, as the first content of
 // the context's block, that block's.  `cleared` when clearance moved the pen.
 void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previous, bool cleared);
-// After the page checks at a new block: the margin above it that stands
-// on its page.
-void keepMarginAboveOnPage(const LayoutState& state, CBlockBox& box);
 // Before the context's block ends: its last child's bottom margin joins its own.
 void collapseBottomMargin(LayoutContext& context);
 // Page checks.

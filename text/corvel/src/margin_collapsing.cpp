@@ -2,9 +2,9 @@
 // margin with the bottom margin of the block before it, or with its
 // parent's top margin when it is the parent's first content; a last
 // child's bottom margin with its parent's.  Nothing collapses across a
-// border, a padding, a line, clearance or the edge of a float, a placed
-// block, a table part or a box that clips its content, nor through the
-// document's root element.
+// border, a padding, a line with content, clearance or the edge of a
+// float, a placed block, a table part or a box that clips its content, nor
+// through the document's root element.
 //
 // The walk places each box once, at the pen, so a collapse is settled as
 // it happens: a first child's margin moves its parent (and every block
@@ -47,6 +47,30 @@ bool sharesMarginsWithChildren(const LayoutState& state, const CBlockBox& block)
   return !placedAtOffsets(state, block.element);
 }
 
+// Nothing in the block takes room yet: no box, or one line of no height
+// holding only empty inline elements without edges (an empty anchor's),
+// which is as high as nothing.
+bool holdsNothing(CBlockBox& block) {
+  IBox* only = block.firstChild;
+  if (!only) return true;
+  if (only != block.lastChild || only->kind != kLineBox || only->outerHeight() != 0) return false;
+  for (const IBox* child = only->firstChild; child; child = child->nextSibling) {
+    if (child->kind != kInlineBox || child->firstChild) return false;
+    if (child->edgeLeft != 0 || child->edgeTop != 0 || child->edgeRight != 0 || child->edgeBottom != 0) return false;
+  }
+  return true;
+}
+
+// Moves the block's top edge down, with what it holds besides `open`, the
+// block that opened inside it.
+void moveTopDown(CBlockBox& block, const IBox* open, int32_t by) {
+  block.y += by;
+  block.marginTop += by;
+  block.setEdgeSums();
+  for (IBox* child = block.firstChild; child; child = child->nextSibling)
+    if (child != open) child->moveBy(0, by);
+}
+
 }  // namespace
 
 void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previous, bool cleared) {
@@ -55,22 +79,25 @@ void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previ
   const int32_t before = previous ? previous->marginBottom : 0;  // already behind the pen
   const int32_t own = box.marginTop;
   int32_t joined = collapsedMargin(before, own);
-  if (!previous && !cleared && !parent.firstChild && parent.borderTop == 0 && parent.paddingTop == 0 &&
-      context.penY == parent.y && sharesMarginsWithChildren(state, parent)) {
-    joined = collapsedMargin(parent.marginAbove, own);
-    const int32_t added = joined - parent.marginAbove;
+  if (!previous && !cleared && parent.borderTop == 0 && parent.paddingTop == 0 && context.penY == parent.y &&
+      holdsNothing(parent) && sharesMarginsWithChildren(state, parent)) {
+    // What stands above the top of the page is the page before's.
+    const int32_t standing = std::min(parent.marginAbove, parent.y - state.pageTop());
+    joined = collapsedMargin(standing, own);
+    const int32_t added = joined - standing;
     // The parent moves down by what the child's margin adds, and with it
     // every block whose top edge is the parent's.
-    for (CBlockBox* moved = &parent;;) {
-      moved->y += added;
-      moved->marginTop += added;
-      moved->setEdgeSums();
+    CBlockBox* moved = &parent;
+    const IBox* open = nullptr;
+    for (;;) {
+      moveTopDown(*moved, open, added);
       moved->marginAbove = joined;
       CBlockBox* above = blockParent(*moved);
-      if (!above || !above->topJoined || above->firstChild != moved) break;
+      if (!above || above->joinedChild != moved) break;
+      open = moved;
       moved = above;
     }
-    parent.topJoined = 1;
+    parent.joinedChild = &box;
     context.penY += added;
     box.y = context.penY;
     box.marginTop = 0;
@@ -80,10 +107,6 @@ void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previ
   }
   box.setEdgeSums();
   box.marginAbove = joined;
-}
-
-void keepMarginAboveOnPage(const LayoutState& state, CBlockBox& box) {
-  box.marginAbove = std::min(box.marginAbove, box.y - state.pageTop());
 }
 
 void collapseBottomMargin(LayoutContext& context) {

@@ -50,6 +50,9 @@ TEST(Layout, MarginsCollapseThroughParentsWithoutBorderOrPadding) {
       {"<section><header><h1>T</h1></header></section><div><div><p>x</p></div></div>", 0, 1, 30},
       {"<div><h1>T</h1><p>x</p></div><p>y</p>", 1, 2, 10},
       {"<p>x</p><div><div style=\"margin-top: 50px\"><h1>T</h1></div></div>", 0, 1, 50},
+      // An empty anchor's line before the heading is as high as nothing.
+      {"<p>x</p><section><a id=\"q\"></a><h1>T</h1></section>", 0, 1, 30},
+      {"<p>x</p><section><a style=\"border: 1px solid\"></a><h1>T</h1></section>", 0, 1, 40},
       // Opposite signs add up; negatives keep the most negative.
       {"<p>x</p><p style=\"margin-top: -4px\">y</p>", 0, 1, 6},
       {"<p style=\"margin-bottom: -2px\">x</p><p style=\"margin-top: -5px\">y</p>", 0, 1, -5},

@@ -149,12 +149,12 @@ class CBlockBox : public IBox {
   // them that sets its own width, whichever is less.
   int32_t columnFloor = 0;
   // The collapsed margin standing above the top edge: its own top margin
-  // joined with the margins it adjoins there, at most what stands on its
-  // page.  A first child's top margin joins it.
+  // joined with the margins it adjoins there.  A first child's top margin
+  // joins it (as far as it stands on the block's page).
   int32_t marginAbove = 0;
-  // 1 once the first child's top margin joined this block's: its top edge
-  // is the child's.
-  uint8_t topJoined = 0;
+  // The first child whose top margin joined this block's: the block's top
+  // edge is that child's.
+  CBlockBox* joinedChild = nullptr;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
