@@ -19,8 +19,9 @@ struct DefaultRule {
 };
 
 // A "display" here sets the code only (the text stays empty, so a book's
-// rule is never overridden by it), except for head below.  The sectioning
-// elements of HTML5 are blocks, as every browser's default sheet makes them.
+// rule is never overridden by it), except for head below.  The elements
+// HTML's own default sheet makes blocks (the sectioning elements of HTML5,
+// captions, disclosure boxes and the rest) are blocks here too.
 const DefaultRule kDefaultRules[] = {
     {u"a", {{u"text-decoration", u"underline"}, {u"color", u"blue"}}},
     {u"address", {{u"font-style", u"italic"}, {u"display", u"block"}}},
@@ -39,11 +40,13 @@ const DefaultRule kDefaultRules[] = {
     {u"colgroup", {{u"display", u"table-column-group"}}},
     {u"dd", {{u"display", u"block"}, {u"margin-left", u"40px"}}},
     {u"del", {{u"text-decoration", u"line-through"}}},
+    {u"details", {{u"display", u"block"}}},
     {u"dir", {{u"display", u"block"}, {u"margin-left", u"40px"}}},
     {u"div", {{u"display", u"block"}}},
     {u"dl", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"dt", {{u"display", u"block"}}},
     {u"em", {{u"font-style", u"italic"}}},
+    {u"figcaption", {{u"display", u"block"}}},
     {u"figure", {{u"display", u"block"}}},
     {u"footer", {{u"display", u"block"}}},
     {u"fieldset", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
@@ -88,28 +91,34 @@ const DefaultRule kDefaultRules[] = {
       {u"margin-bottom", u"1.67em"}}},
     {u"head", {}},
     {u"header", {{u"display", u"block"}}},
+    {u"hgroup", {{u"display", u"block"}}},
     {u"hr", {{u"display", u"block"}, {u"margin-top", u"0.5em"}, {u"margin-bottom", u"0.5em"}}},
     {u"html", {{u"display", u"block"}}},
     {u"i", {{u"font-style", u"italic"}}},
     {u"input", {{u"display", u"inline-block"}}},
     {u"ins", {{u"text-decoration", u"underline"}}},
     {u"kbd", {{u"font-family", u"monospace"}}},
+    {u"legend", {{u"display", u"block"}}},
     {u"li", {{u"display", u"list-item"}}},
+    {u"listing", {{u"display", u"block"}}},
     {u"main", {{u"display", u"block"}}},
     {u"menu", {{u"display", u"block"}, {u"margin-left", u"40px"}}},
     {u"nav", {{u"display", u"block"}}},
     {u"noframes", {{u"display", u"block"}}},
     {u"ol", {{u"display", u"block"}, {u"padding-left", u"40px"}, {u"list-style-type", u"decimal"}}},
     {u"p", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
+    {u"plaintext", {{u"display", u"block"}}},
     {u"pre", {{u"font-family", u"monospace"}, {u"display", u"block"}, {u"white-space", u"pre"}}},
     {u"s", {}},
     {u"samp", {{u"font-family", u"monospace"}}},
+    {u"search", {{u"display", u"block"}}},
     {u"section", {{u"display", u"block"}}},
     {u"select", {{u"display", u"inline-block"}}},
     {u"small", {{u"font-size", u".83em"}}},
     {u"strike", {}},
     {u"strong", {{u"font-weight", u"bold"}}},
     {u"sub", {{u"font-size", u".83em"}, {u"vertical-align", u"sub"}}},
+    {u"summary", {{u"display", u"block"}}},
     {u"sup", {{u"font-size", u".83em"}, {u"vertical-align", u"super"}}},
     {u"table", {{u"display", u"table"}, {u"border", u"2px"}}},
     {u"tbody", {{u"display", u"table-row-group"}}},
@@ -122,6 +131,7 @@ const DefaultRule kDefaultRules[] = {
     {u"u", {{u"text-decoration", u"underline"}}},
     {u"ul", {{u"display", u"block"}, {u"padding-left", u"40px"}}},
     {u"var", {{u"font-style", u"italic"}}},
+    {u"xmp", {{u"display", u"block"}}},
 };
 
 }  // namespace

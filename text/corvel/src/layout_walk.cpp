@@ -16,8 +16,6 @@
 
 namespace Qorin {
 
-bool placedAtOffsets(const LayoutState& state, const CPellin* element);
-
 using lumeno::equalsIgnoreCase;
 
 namespace {
@@ -520,19 +518,13 @@ void startBlock(LayoutContext& context, CPellin& element) {
     previous = context.block->lastChild;
   else
     closeLine(context);
+  const int32_t unclearedY = context.penY;
   clearFloats(styleOf(&element).box.clearCode, context.penY, *context.floats);
   resolveBoxSizes(context, element, context.block->contentWidth, context.block->contentHeight);
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
       POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element,
       context.block->columnFloor));
-  // Adjoining margins of two blocks collapse to the larger one.  A block
-  // after a line does not collapse: lines have no margins.
-  if (previous) {
-    int32_t p = previous->marginBottom, m = box->marginTop;
-    box->y -= std::min(p, m);
-    box->marginTop = p < m ? m - p : 0;
-    box->setEdgeSums();
-  }
+  collapseTopMargin(context, *box, previous, context.penY != unclearedY);
   context.block->appendChild(box);
   context.currentLine = nullptr;
   checkNewBlock(context, *box);
@@ -555,6 +547,7 @@ void endBlock(LayoutContext& context) {
     context.penY = newY;
     context.currentBox = line.parent;
   }
+  collapseBottomMargin(context);
   CBlockBox& block = *context.block;
   context.penY += block.edgeBottom;
   if (placedAtOffsets(state, block.element) && !state.flowPens.empty()) {

@@ -130,6 +130,15 @@ void closeLine(LayoutContext& context);
 void endBlock(LayoutContext& context);
 void startBlock(LayoutContext& context, CPellin& element);
 void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight);
+// Whether the element is a block placed at its offsets, out of the flow.
+bool placedAtOffsets(const LayoutState& state, const CPellin* element);
+// Margin collapsing (margin_collapsing.cpp).  `box` was just made at the
+// pen; it moves to where the margins it adjoins put it: those of
+// `previous` (the block before it, or null) or, as the first content of
+// the context's block, that block's.  `cleared` when clearance moved the pen.
+void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previous, bool cleared);
+// Before the context's block ends: its last child's bottom margin joins its own.
+void collapseBottomMargin(LayoutContext& context);
 // Page checks.
 void checkAtY(LayoutContext& context, CLineBox& line, int32_t newY);
 void checkNewBlock(LayoutContext& context, CBlockBox& block);

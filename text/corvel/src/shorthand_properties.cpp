@@ -31,6 +31,40 @@ bool containsAny(std::u16string_view token, std::initializer_list<std::u16string
 
 bool isWhite(std::u16string_view token) { return lumeno::equalsIgnoreCase(token, u"white"); }
 
+bool isOneOf(std::u16string_view token, std::initializer_list<std::u16string_view> words) {
+  for (std::u16string_view word : words)
+    if (lumeno::equalsIgnoreCase(token, word)) return true;
+  return false;
+}
+
+// The words that may stand before the size in the font shorthand: a style,
+// a variant, a weight or a width.
+bool isFontKeyword(std::u16string_view token) {
+  return isNumericWeight(token) ||
+         isOneOf(token, {u"normal", u"italic", u"oblique", u"small-caps", u"bold", u"bolder", u"lighter",
+                         u"ultra-condensed", u"extra-condensed", u"condensed", u"semi-condensed", u"semi-expanded",
+                         u"expanded", u"extra-expanded", u"ultra-expanded"});
+}
+
+// "normal" stands for each part it may name; a width is not kept.
+void applyFontKeyword(FontStyle& font, std::u16string_view token) {
+  if (lumeno::equalsIgnoreCase(token, u"small-caps")) {
+    setFontVariant(font, token);
+  } else if (isOneOf(token, {u"italic", u"oblique"})) {
+    setFontStyle(font, token);
+  } else if (isNumericWeight(token) || isOneOf(token, {u"normal", u"bold", u"bolder", u"lighter"})) {
+    setFontWeight(font, token);
+  }
+}
+
+// A length, a percentage or a size keyword.
+bool isFontSize(std::u16string_view token) {
+  if (token.empty()) return false;
+  if ((token[0] >= u'0' && token[0] <= u'9') || token[0] == u'.') return true;
+  return isOneOf(token, {u"xx-small", u"x-small", u"small", u"medium", u"large", u"x-large", u"xx-large",
+                         u"xxx-large", u"smaller", u"larger"});
+}
+
 }  // namespace
 
 void applyFourSideShorthand(BoxStyle& box, FourSideProperty property, std::u16string_view value) {
@@ -135,24 +169,29 @@ void applyFontShorthand(FontStyle& font, std::u16string_view value) {
     setFontVariant(font, u"inherit");
     return;
   }
-  for (std::u16string_view token : tokensOf(value)) {
-    size_t slash = token.find(u'/');
-    // Before the size test, which "small" in it would otherwise match.
-    if (lumeno::equalsIgnoreCase(token, u"small-caps")) {
-      setFontVariant(font, token);
-    } else if (slash != token.npos) {
-      setFontSize(font, token.substr(0, slash));
-      font.lineHeight = token.substr(slash + 1);
-    } else if (containsAny(token, {u"%", u"em", u"pt", u"px", u"medium", u"small", u"large"})) {
-      setFontSize(font, token);
-    } else if (containsAny(token, {u"normal", u"bold", u"bolder", u"lighter"}) || isNumericWeight(token)) {
-      setFontWeight(font, token);
-    } else if (token.find(u"italic") != token.npos) {
-      setFontStyle(font, token);
-    } else {
-      font.family += token;
-    }
+  // Read in CSS's order: style, variant and weight in any order, the size,
+  // "/" and the line height (the CSS parser hands the slash over as a token
+  // of its own), then the families to the end.  A value without a size or
+  // without a family is no font, and sets nothing.
+  const std::vector<std::u16string_view> tokens = tokensOf(value);
+  size_t at = 0;
+  while (at < tokens.size() && isFontKeyword(tokens[at])) ++at;
+  if (at == tokens.size()) return;
+  std::u16string_view size = tokens[at++], lineHeight;
+  if (size_t slash = size.find(u'/'); slash != size.npos) {
+    lineHeight = size.substr(slash + 1);
+    size = size.substr(0, slash);
+    if (lineHeight.empty() && at < tokens.size()) lineHeight = tokens[at++];
+  } else if (at < tokens.size() && tokens[at].starts_with(u'/')) {
+    lineHeight = tokens[at++].substr(1);
+    if (lineHeight.empty() && at < tokens.size()) lineHeight = tokens[at++];
   }
+  if (!isFontSize(size) || at == tokens.size()) return;
+  for (size_t i = 0; i < at && isFontKeyword(tokens[i]); ++i) applyFontKeyword(font, tokens[i]);
+  setFontSize(font, size);
+  if (!lineHeight.empty()) font.lineHeight = lineHeight;
+  const std::u16string_view& first = tokens[at];
+  font.family = value.substr(size_t(first.data() - value.data()));
 }
 
 }  // namespace Qorin

@@ -327,6 +327,33 @@ TEST(ElementStyles, EveryFormOfABoldWeightReachesTheElement) {
   EXPECT_EQ(load("p{font: 600 1em serif}", "<p id='x'>t</p>")->style(u"x").font.family, u"serif");
 }
 
+// The size, the line height and the families of the font shorthand reach
+// the element as the properties written out would, from a sheet or a style
+// attribute.
+TEST(ElementStyles, TheFontShorthandSetsSizeLineHeightAndFamilies) {
+  struct Case {
+    const char* css;
+    const char* body;
+    int32_t size, lineHeight;
+    std::u16string_view family;
+  } cases[] = {
+      {"p{font: 12px/1.5 serif}", "<p id='x'>t</p>", 12, 18, u"serif"},
+      {"p{font: 24px/2 serif}", "<p id='x'>t</p>", 24, 48, u"serif"},
+      {"p{font: 24px/48px serif}", "<p id='x'>t</p>", 24, 48, u"serif"},
+      {"p{font: italic bold 20px / 150% Gentium}", "<p id='x'>t</p>", 20, 30, u"Gentium"},
+      {"", "<p id='x' style='font: 16px/2 serif'>t</p>", 16, 32, u"serif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css + std::string(c.body));
+    auto loaded = load(c.css, c.body);
+    EXPECT_EQ(loaded->style(u"x").font.sizePx, c.size);
+    EXPECT_EQ(loaded->style(u"x").font.lineHeightPx, c.lineHeight);
+    EXPECT_EQ(loaded->style(u"x").font.family, c.family);
+  }
+  EXPECT_EQ(load("p{font: 12px/1.5 Georgia, serif}", "<p id='x'>t</p>")->style(u"x").font.family,
+            load("p{font-family: Georgia, serif}", "<p id='x'>t</p>")->style(u"x").font.family);
+}
+
 TEST(ElementStyles, StyleElementsOfOneDocumentNameShareAStore) {
   MemoryPackage package;
   package.addFile(u"doc.xhtml",

@@ -4,6 +4,7 @@
 
 #include "corvel/layout_queries.h"
 #include "layout_test_support.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -33,6 +34,84 @@ TEST(Layout, AdjoiningMarginsCollapseToTheLarger) {
   CBlockBox* first = blockNamed(*laidOut.layout, u"p", 0);
   CBlockBox* second = blockNamed(*laidOut.layout, u"p", 1);
   EXPECT_EQ(second->y - (first->y + first->outerHeight()), 30);
+}
+
+// The space between the border edges of two blocks: their margins and the
+// margins of the blocks around them that adjoin them collapse into one.
+TEST(Layout, MarginsCollapseThroughParentsWithoutBorderOrPadding) {
+  struct Case {
+    const char* body;
+    int upperIndex;  // among the blocks named h1 and p, in document order
+    int lowerIndex;
+    int32_t gap;
+  } cases[] = {
+      {"<header><h1>T</h1></header><p>x</p>", 0, 1, 30},
+      {"<p>x</p><section><h1>T</h1></section>", 0, 1, 30},
+      {"<section><header><h1>T</h1></header></section><div><div><p>x</p></div></div>", 0, 1, 30},
+      {"<div><h1>T</h1><p>x</p></div><p>y</p>", 1, 2, 10},
+      {"<p>x</p><div><div style=\"margin-top: 50px\"><h1>T</h1></div></div>", 0, 1, 50},
+      // An empty anchor's line before the heading is as high as nothing.
+      {"<p>x</p><section><a id=\"q\"></a><h1>T</h1></section>", 0, 1, 30},
+      {"<p>x</p><section><a style=\"border: 1px solid\"></a><h1>T</h1></section>", 0, 1, 40},
+      // Opposite signs add up; negatives keep the most negative.
+      {"<p>x</p><p style=\"margin-top: -4px\">y</p>", 0, 1, 6},
+      {"<p style=\"margin-bottom: -2px\">x</p><p style=\"margin-top: -5px\">y</p>", 0, 1, -5},
+      // A border, a padding or a line between the margins keeps them apart.
+      {"<div style=\"padding-bottom: 1px\"><h1>T</h1></div><p>x</p>", 0, 1, 41},
+      {"<p>x</p><div style=\"border-top: 1px solid\"><h1>T</h1></div>", 0, 1, 41},
+      {"<p>x</p><div>text<h1>T</h1></div>", 0, 1, 10 + 20 + 30},
+      // Nor do they join the edge of a float or of a block that clips.
+      {"<p>x</p><div style=\"overflow: hidden\"><h1>T</h1></div>", 0, 1, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut = fixture.layOutBody(c.body, "h1 { margin: 30px 0 } p { margin: 10px 0 }");
+    std::vector<CBlockBox*> blocks;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kBlockBox)) {
+      auto* block = static_cast<CBlockBox*>(box);
+      if (block->element && (block->element->name == u"h1" || block->element->name == u"p")) blocks.push_back(block);
+    }
+    ASSERT_GT(blocks.size(), size_t(c.lowerIndex));
+    CBlockBox& upper = *blocks[size_t(c.upperIndex)];
+    CBlockBox& lower = *blocks[size_t(c.lowerIndex)];
+    EXPECT_EQ(lower.y - (upper.y + upper.outerHeight()), c.gap);
+    EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
+              std::vector<std::string>{});
+  }
+}
+
+// The first child's margin joins the body's at the top of the document,
+// and a forced page break still cuts the margins above it: the heading of a
+// section that starts a page keeps its own margin there.
+TEST(Layout, CollapsedMarginsStartAtTheDocumentAndAtForcedBreaks) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<section><h1>T</h1></section><p>x</p><section style=\"page-break-before: always\"><h1>U</h1></section>",
+      "body { margin: 8px } h1 { margin: 30px 0 } p { margin: 10px 0 }");
+  PageLayout& layout = *laidOut.layout;
+  ASSERT_EQ(layout.pageCount(), 2);
+  EXPECT_EQ(blockNamed(layout, u"h1", 0)->y, 30);
+  EXPECT_EQ(blockNamed(layout, u"h1", 1)->y - layout.pages[1]->top, 30);
+}
+
+// The elements HTML's default style sheet makes blocks start a line of
+// their own below the text before them, and carry their borders as blocks.
+TEST(Layout, HtmlBlockElementsAreBlocks) {
+  for (const char* name : {"figcaption", "details", "summary", "address", "hgroup", "legend", "search", "article"}) {
+    SCOPED_TRACE(name);
+    LayoutFixture fixture(300, 400);
+    const std::string tag = name;
+    LaidOutDocument laidOut = fixture.layOutBody("<div>before<" + tag + ">inside</" + tag + "></div>",
+                                                 tag + " { border-top: 1px solid black }");
+    CBlockBox* block = blockNamed(*laidOut.layout, lumeno::utf8ToUtf16(tag));
+    if (!block) {
+      ADD_FAILURE() << "no block";
+      continue;
+    }
+    EXPECT_EQ(block->y, 20);  // below the line of "before"
+    EXPECT_EQ(block->outerWidth(), 300);
+  }
 }
 
 TEST(Layout, ListCountersNumberOrderedItemsOnly) {

@@ -78,8 +78,10 @@ TEST(RenderQueries, ObjectInfoNarrowsTextToTheWordUnderThePoint) {
   EXPECT_EQ(info.end, 10);
   EXPECT_EQ(info.left, 8 + 55);
   EXPECT_EQ(info.right, 8 + 95);
-  EXPECT_EQ(info.top, 30);  // the line at 28, its baseline 17 below, the text's top 15 above that
-  EXPECT_EQ(info.bottom, 50);
+  // The line at 20 (the body's 8-px margin and the paragraph's 20-px one
+  // collapse into one), its baseline 17 below, the text's top 15 above that.
+  EXPECT_EQ(info.top, 22);
+  EXPECT_EQ(info.bottom, 42);
   POINT first{12, 35};
   ASSERT_TRUE(EpubRender_getObjectInfo(fixture.render, kDoc, 0, &first, &info, 0));
   EXPECT_EQ(std::u16string(info.text), u"alpha");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvel/style_record.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -122,7 +123,7 @@ TEST(Shorthands, BackgroundSetsOnlyTheColour) {
   EXPECT_EQ(styled({{u"background", u"bg.png 0 0 navy"}}).background.color, RGB(0, 0, 128));
 }
 
-TEST(Shorthands, FontSplitsTokensBySubstring) {
+TEST(Shorthands, FontReadsStyleWeightSizeLineHeightAndFamilies) {
   FontStyle font = styled({{u"font", u"bold 12px serif"}}).font;
   EXPECT_EQ(font.weightValue, 700);
   EXPECT_EQ(font.size, u"12px");
@@ -137,14 +138,31 @@ TEST(Shorthands, FontSplitsTokensBySubstring) {
   EXPECT_EQ(font.weightValue, 700);
   EXPECT_EQ(font.size, u"1em");
   EXPECT_EQ(font.family, u"serif");
-  // As the CSS parser hands it over, the slash is a token of its own.
-  font = styled({{u"font", u"12px / 1.5 serif"}}).font;
-  EXPECT_EQ(font.size, u"");
-  EXPECT_EQ(font.lineHeight, u"");
-  EXPECT_EQ(font.family, u"1.5serif");
-  font = styled({{u"font", u"14px/2 sans"}}).font;
-  EXPECT_EQ(font.size, u"14px");
-  EXPECT_EQ(font.lineHeight, u"2");
+  // As the CSS parser hands it over, the slash is a token of its own; the
+  // line height after it is no family, and a family's name is no size.
+  struct Case {
+    std::u16string_view value, size, lineHeight, family;
+  } cases[] = {
+      {u"12px / 1.5 serif", u"12px", u"1.5", u"serif"},
+      {u"24px / 48px serif", u"24px", u"48px", u"serif"},
+      {u"14px/2 sans", u"14px", u"2", u"sans"},
+      {u"14px /2 sans", u"14px", u"2", u"sans"},
+      {u"bold 1.5em / normal Gentium , Times New Roman , serif", u"1.5em", u"normal",
+       u"Gentium , Times New Roman , serif"},
+      {u"small Palatino", u"small", u"", u"Palatino"},
+  };
+  for (const Case& c : cases) {
+    font = styled({{u"font", c.value}}).font;
+    EXPECT_EQ(font.size, c.size) << lumeno::utf16ToUtf8(c.value);
+    EXPECT_EQ(font.lineHeight, c.lineHeight) << lumeno::utf16ToUtf8(c.value);
+    EXPECT_EQ(font.family, c.family) << lumeno::utf16ToUtf8(c.value);
+  }
+  // Without a size or a family it is no font, and sets nothing.
+  for (std::u16string_view value : {u"12px", u"bold serif", u"12px /"}) {
+    font = styled({{u"font", value}}).font;
+    EXPECT_EQ(font.size, u"") << lumeno::utf16ToUtf8(value);
+    EXPECT_EQ(font.family, u"") << lumeno::utf16ToUtf8(value);
+  }
 }
 
 TEST(GroupMerges, FontMergeSkipsRelativeSizes) {

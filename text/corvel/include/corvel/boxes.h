@@ -148,6 +148,13 @@ class CBlockBox : public IBox {
   // half the width of the page's column, or of the nearest block around
   // them that sets its own width, whichever is less.
   int32_t columnFloor = 0;
+  // The collapsed margin standing above the top edge: its own top margin
+  // joined with the margins it adjoins there.  A first child's top margin
+  // joins it (as far as it stands on the block's page).
+  int32_t marginAbove = 0;
+  // The first child whose top margin joined this block's: the block's top
+  // edge is that child's.
+  CBlockBox* joinedChild = nullptr;
 
  private:
   int32_t withinRoom(int32_t wanted) const;
