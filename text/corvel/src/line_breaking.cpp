@@ -448,8 +448,9 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 // of their own (the factory would answer them with its stand-in face), then
 // the user's family, then the glyph source's last resort, so a text never
 // goes unmeasured while any font is installed.  With user sizes only, the
-// user's family replaces the book's.  A generic family and the default face
-// take the face of the text's language.
+// user's family replaces the book's.  A generic family and the user's
+// family take the face of the text's language; a face the book names and
+// the system has sets the text it covers, whatever its language.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
@@ -463,17 +464,17 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
   const RendererRequest request{family, language.language(), size, font.weightValue, font.italicCode, bookFamily};
   if (ITavik* known = context.state->renderers.find(request)) return known;
   ITavik* renderer = nullptr;
-  if (!family.empty() && family.find(u',') != std::u16string::npos) {
-    size_t start = 0;
-    while (!renderer && start <= family.size()) {
-      size_t comma = std::min(family.find(u',', start), family.size());
-      std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
-      if (!piece.empty() && glyphs->hasFamily(piece.c_str()))
-        renderer = glyphs->getTavik(language.family(piece), size, font.weightValue, font.italicCode);
-      start = comma + 1;
-    }
-  } else if (!family.empty() && !(bookFamily && language.choosesFaces() && !glyphs->hasFamily(family.c_str()))) {
-    renderer = glyphs->getTavik(language.family(family), size, font.weightValue, font.italicCode);
+  // A lone family without a face is still asked for (the factory answers
+  // with its stand-in) unless the language chooses the default face.
+  const bool skipsMissing =
+      family.find(u',') != std::u16string::npos || (bookFamily && language.choosesFaces());
+  for (size_t start = 0; !renderer && !family.empty() && start <= family.size();) {
+    const size_t comma = std::min(family.find(u',', start), family.size());
+    const std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
+    start = comma + 1;
+    if (piece.empty() || (skipsMissing && !glyphs->hasFamily(piece.c_str()))) continue;
+    const char16_t* asked = bookFamily ? language.namedFamily(piece) : language.family(piece);
+    renderer = glyphs->getTavik(asked, size, font.weightValue, font.italicCode);
   }
   if (!renderer && !host.userFontFamily.empty())
     renderer = glyphs->getTavik(language.family(host.userFontFamily), size, font.weightValue, font.italicCode);
