@@ -226,10 +226,11 @@ void CPellinParser::leaveHidden() {
   spaceOwed_ = owedAfterHidden_ == Owed::kWordSpace;
 }
 
-// The first white space after an element not shown, when a word came before
-// it, is the word space between the two: drawn where the next node starts,
-// as a dropped break is, but never starting a line where line feeds are
-// kept (it is a space, not a line feed).
+// The first white space after an element not shown (when a word came before
+// it) or after an image beside text directly in a block is a word space the
+// count drops: drawn where the next node starts, as a dropped break is, but
+// never starting a line where line feeds are kept (it is a space, not a
+// line feed).
 void CPellinParser::takeOwedSpace() {
   if (!spaceOwed_) return;
   spaceOwed_ = false;
