@@ -208,13 +208,19 @@ bool joinsFullStop(char16_t c) {
 }
 
 // How many units of `text` stay with what ends before it: its leading
-// closing punctuation, or its first word when what ends before it is
-// opening punctuation or a full stop that joins it; the blanks after them
-// too, as the line must hold them with the unit before them.
+// closing punctuation, its first word when what ends before it is opening
+// punctuation, or after a full stop its letters and digits with the marks
+// that end them (where a line may break again: "net/" of a long address);
+// the blanks after them too, as the line must hold them with the unit
+// before them.
 size_t unitsKept(char16_t before, std::u16string_view text) {
   size_t count = 0;
-  if (isOpeningPunctuation(before) || (before == u'.' && !text.empty() && joinsFullStop(text[0]))) {
+  if (isOpeningPunctuation(before)) {
     count = std::min(text.find(u' '), text.size());
+  } else if (before == u'.') {
+    while (count < text.size() && joinsFullStop(text[count])) ++count;
+    if (count > 0)
+      while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
   } else {
     while (count < text.size() && isClosingPunctuation(text[count])) ++count;
   }

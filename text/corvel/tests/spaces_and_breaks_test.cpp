@@ -69,6 +69,8 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
       // "see version 2." is 104 px; "25 " would need 20 more.
       {"<p>see version 2.25 now</p>", 112, {u"see version", u"2.25 now"}},
       {"<p>go to www.example.com now</p>", 130, {u"go to", u"www.example.com", u"now"}},
+      // A long address still breaks after a slash.
+      {"<p>go to www.example.com/aaaa/bbbb now</p>", 130, {u"go to", u"www.example.com/", u"aaaa/bbbb now"}},
       {"<p>End.\nNext</p>", 40, {u"End.", u"Next"}},
       // "aaaa bbbb" is 68 px; ", " needs 12 more, and room to spare.
       {"<p>aaaa <i>bbbb</i>, cccc</p>", 80, {u"aaaa", u"bbbb, cccc"}},
