@@ -217,10 +217,9 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
   size_t count = 0;
   if (isOpeningPunctuation(before)) {
     count = std::min(text.find(u' '), text.size());
-  } else if (before == u'.') {
+  } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
-    if (count > 0)
-      while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
+    while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
   } else {
     while (count < text.size() && isClosingPunctuation(text[count])) ++count;
   }
