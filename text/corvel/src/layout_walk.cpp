@@ -12,6 +12,7 @@
 #include "corvel/render_document.h"
 #include "corvel/text_values.h"
 #include "list_markers.h"
+#include "placed_offsets.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -112,10 +113,12 @@ ImageSize imageSize(const CPellin& element, LayoutContext& context, const CLineB
   }
   // No image is taller than a page.  On a page that shows nothing yet it
   // must also fit below the line's top, or it would start a page of its
-  // own and leave this one empty.
+  // own and leave this one empty.  A pre-paginated page is one page, cut at
+  // its viewport: a picture sized to fill it keeps its size.
   LayoutState& state = *context.state;
   int32_t available = state.pageHeight();
-  if (!state.pageHasContent()) available = state.pageHeight() - (line.y - state.pageTop()) - line.strutDescent;
+  if (!state.pageHasContent() && !state.host->placesPositionedBlocks)
+    available = state.pageHeight() - (line.y - state.pageTop()) - line.strutDescent;
   if (h + vertical > available) {
     int32_t h2 = std::max(available - vertical, 0);
     w = scaled(w, h2, h);
@@ -489,16 +492,19 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   const int32_t pageWidth = state.layout->pageWidth;
   // Offsets far off the page only need to stay off it, without overflowing.
   constexpr int32_t kFarOff = 1 << 20;
-  const int32_t left = std::clamp(style.leftPx, -kFarOff, kFarOff);
   const bool onPage = state.host->placesPositionedBlocks;
+  const PlacedOffsets offsets = placedOffsetsOf(element, SIZE{pageWidth, state.pageHeight()});
+  const int32_t left = onPage ? offsets.left.value_or(0) : std::clamp(style.leftPx, -kFarOff, kFarOff);
   // Off a reflowable page it stands beside the flow, so its objects stay on
   // the page they stood on, and no wider than the page, so it stays off it.
-  const int32_t top = onPage ? std::clamp(style.topPx, -kFarOff, kFarOff) : context.penY;
-  const int32_t placedWidth = onPage ? std::max(0, pageWidth - left) : pageWidth;
+  const int32_t top = onPage ? offsets.top.value_or(0) : context.penY;
+  const int32_t placedWidth = onPage ? placedRoom(offsets, pageWidth) : pageWidth;
   resolveBoxSizes(context, element, pageWidth, state.pageHeight());
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(POINT{left, top}, SIZE{placedWidth, kAutoLength},
                                                                  &element, state.layout->rootBlock().columnFloor));
   if (style.heightPx != kAutoLength) box->flags |= kKeepsHeight;
+  // Placed by its right offset, a block of no set width is as wide as what it holds.
+  if (onPage && offsets.right && !offsets.left) box->shrinkToFit = 1;
   box->dirty = 1;  // sized even when nothing is put in it
   box->parent = context.block;
   return box;
@@ -551,6 +557,8 @@ void endBlock(LayoutContext& context) {
   CBlockBox& block = *context.block;
   context.penY += block.edgeBottom;
   if (placedAtOffsets(state, block.element) && !state.flowPens.empty()) {
+    const SIZE page{state.layout->pageWidth, state.pageHeight()};
+    if (state.host->placesPositionedBlocks) alignToFarOffsets(block, placedOffsetsOf(*block.element, page), page);
     context.penY = state.flowPens.back().y;
     state.flowPens.pop_back();
   }

@@ -89,7 +89,8 @@ struct LayoutState {
   bool cancelled() const { return host->cancelled; }
   bool pageHasContent() { return layout->pageHasContent(); }
   int32_t pageTop() const { return layout->currentPage ? layout->currentPage->top : 0; }
-  int32_t pageHeight() const { return host->pageHeight; }
+  // The page laid out: the host's, or a pre-paginated page's own viewport.
+  int32_t pageHeight() const { return layout->pageHeight; }
   // Pushes `context` as the current one.
   void pushContext(std::unique_ptr<LayoutContext> context);
   // Drops the current context; the one below takes over the pen.

@@ -101,12 +101,37 @@ void showHyphenAtLineEnd(CAnonymousBox& run) {
   if (run.parent) run.parent->dirty = 1;
 }
 
-// How many units of `text` go on the line: by word (by character where
-// words may break anywhere, word-break: break-all), or on a fresh line by
-// character with at least one unit, so the walk always moves on.
-int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh, bool breakAll) {
+// Hangul, kana and the CJK ideographs: letters that keep-all holds
+// together (elsewhere a line may break between any two of them).
+bool isCjkLetter(char16_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF) || (c >= 0x3040 && c <= 0x30FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Units of `text` that fit in `width` breaking where word-break allows:
+// anywhere (break-all), at the line-break opportunities, or those but not
+// between two CJK letters (keep-all: a Korean word breaks only at its
+// spaces).
+int32_t fitWords(ITavik* font, std::u16string_view text, int32_t width, SIZE& size, int32_t wordBreak) {
   size = SIZE{0, 0};
-  int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size, breakAll);
+  int32_t n = Tavik_getLineSize(font, text.data(), int32_t(text.size()), width, &size,
+                                wordBreak == kWordBreakBreakAll);
+  if (wordBreak != kWordBreakKeepAll || n <= 0 || size_t(n) >= text.size() || !isCjkLetter(text[size_t(n) - 1]) ||
+      !isCjkLetter(text[size_t(n)]))
+    return n;
+  const size_t blank = text.substr(0, size_t(n)).find_last_of(u" \t");
+  n = blank == std::u16string_view::npos ? 0 : int32_t(blank + 1);
+  size = SIZE{0, 0};
+  if (n > 0) Tavik_getSize(font, text.data(), n, &size);
+  return n;
+}
+
+// How many units of `text` go on the line: by word (fitWords), or on a
+// fresh line by character with at least one unit, so the walk always moves
+// on.
+int32_t fitRun(ITavik* font, std::u16string_view text, int32_t& width, SIZE& size, bool fresh, int32_t wordBreak) {
+  int32_t n = fitWords(font, text, width, size, wordBreak);
   if (n > 0 || !fresh) return n;
   // The first character is both units of a surrogate pair: split, each
   // unit would stand for a replacement character of its own.
@@ -177,29 +202,61 @@ const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& di
   return nullptr;
 }
 
-// The width the next text needs beside the end of `node` when nothing there
-// allows a break between them: its leading closing punctuation, or its
-// first word when `node` ends with opening punctuation; else 0.
-int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font) {
-  if (node.text.empty() || node.text.back() == u' ') return 0;
-  const CPellinChunk* next = followingText(node, *context.state->host->dictionary);
-  if (!next || next->gapBefore) return 0;
-  int32_t count = 0;
-  if (isOpeningPunctuation(node.text.back())) {
-    while (size_t(count) < next->text.size() && next->text[size_t(count)] != u' ') ++count;
+// Letters and digits after a full stop keep it (UAX #14: no break between
+// an infix separator and a number or a letter): a decimal number, a host
+// name or an abbreviation, which the text nodes split after each full stop.
+bool joinsFullStop(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x24F);
+}
+
+// How many units of `text` stay with what ends before it: its leading
+// closing punctuation, its first word when what ends before it is opening
+// punctuation, or after a full stop its letters and digits with the marks
+// that end them (where a line may break again: "net/" of a long address);
+// the blanks after them too, as the line must hold them with the unit
+// before them.
+size_t unitsKept(char16_t before, std::u16string_view text) {
+  size_t count = 0;
+  if (isOpeningPunctuation(before)) {
+    count = std::min(text.find(u' '), text.size());
+  } else if (before == u'.' && !text.empty() && joinsFullStop(text[0])) {
+    while (count < text.size() && joinsFullStop(text[count])) ++count;
+    while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
   } else {
-    while (size_t(count) < next->text.size() && isClosingPunctuation(next->text[size_t(count)])) ++count;
+    while (count < text.size() && isClosingPunctuation(text[count])) ++count;
   }
   if (count == 0) return 0;
-  SIZE size{0, 0};
-  Tavik_getSize(font, next->text.data(), count, &size);
-  return size.cx;
+  while (count < text.size() && text[count] == u' ') ++count;
+  return count;
+}
+
+// The width the texts after `node` need beside its end when nothing there
+// allows a break between them: a run of texts joined that way, each of
+// them kept whole (a host name split into nodes at every full stop).
+int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node, ITavik* font) {
+  constexpr int32_t kJoinedTexts = 16;
+  const CHtmlDictionary& dictionary = *context.state->host->dictionary;
+  int32_t width = 0;
+  const CPellinChunk* at = &node;
+  for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && at->text.back() != u' '; ++joined) {
+    const CPellinChunk* next = followingText(*at, dictionary);
+    if (!next || next->gapBefore != kGapNone) break;
+    const size_t count = unitsKept(at->text.back(), next->text);
+    if (count == 0) break;
+    SIZE size{0, 0};
+    Tavik_getSize(font, next->text.data(), int32_t(count), &size);
+    width += size.cx;
+    if (count < next->text.size()) break;
+    at = next;
+  }
+  return width;
 }
 
 // `keep`: room the text's last run leaves for what follows it
 // (punctuationToKeep); the last word goes down with it rather than let
 // punctuation begin or end a line.
-void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, bool breakAll, int32_t keep) {
+void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* font, int32_t wordBreak,
+                      int32_t keep) {
   size_t cur = 0;
   const size_t end = text.size();
   int32_t skipped = 0;
@@ -209,13 +266,20 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     int32_t width = context.availableWidth;
     SIZE size{};
     const bool freshLine = fresh || lineIsEmpty(context);
-    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, breakAll);
-    if (keep > 0 && n > 0 && cur + size_t(n) == end && size.cx + keep > context.availableWidth) {
+    int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, wordBreak);
+    // The kept text needs room narrower than what is left (word fitting).
+    // What goes down with it is at most the last word: a kept text wider
+    // than the line goes on the next line whatever comes before it.
+    if (keep > 0 && n > 0 && cur + size_t(n) == end && size.cx + keep >= context.availableWidth) {
       const int32_t narrower = context.availableWidth - keep;
       SIZE shorter{0, 0};
-      const int32_t fewer =
-          narrower > 0 ? Tavik_getLineSize(font, text.data() + cur, int32_t(end - cur), narrower, &shorter, breakAll)
-                       : 0;
+      int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, wordBreak) : 0;
+      const size_t lastBlank = text.substr(cur).find_last_of(u' ');
+      if (const int32_t beforeLastWord = lastBlank == std::u16string_view::npos ? 0 : int32_t(lastBlank + 1);
+          beforeLastWord > fewer && size_t(beforeLastWord) < end - cur) {
+        fewer = beforeLastWord;
+        Tavik_getSize(font, text.data() + cur, fewer, &shorter);
+      }
       // A fresh line keeps at least what it took, so the walk moves on.
       if (fewer > 0 || !freshLine) {
         n = fewer;
@@ -260,7 +324,7 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
     }
     int32_t width = context.availableWidth;
     SIZE size{};
-    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context), false);
+    int32_t n = fitRun(font, rest, width, size, fresh || lineIsEmpty(context), kWordBreakNormal);
     if (n == 0) {
       startFreshLine(context);
       fresh = true;
@@ -347,7 +411,7 @@ int32_t leadingWordWidth(ITavik* font, std::u16string_view text) {
 // rest in the element's; a word cut between the two fonts keeps its pieces
 // on one line, as punctuation keeps its word.
 void layoutSmallCaps(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
-                     bool breakAll, int32_t keep) {
+                     int32_t wordBreak, int32_t keep) {
   ITavik* reduced = selectRenderer(context, node.parent, kSmallCapsPercent);
   const std::u16string capitals = uppered(text);
   const std::vector<CasePiece> pieces = smallCapsPieces(text);
@@ -361,16 +425,16 @@ void layoutSmallCaps(LayoutContext& context, const CPellinChunk& node, std::u16s
                       : leadingWordWidth(next.reduced ? reduced : font,
                                          std::u16string_view(capitals).substr(next.start, next.length));
     }
-    layoutNormalText(context, piece, pieces[i].reduced ? reduced : font, breakAll, pieceKeep);
+    layoutNormalText(context, piece, pieces[i].reduced ? reduced : font, wordBreak, pieceKeep);
   }
 }
 
 // word-break is the text's own element's, or else its block's (an inline
 // element keeps only the text settings it sets itself).
-bool breaksAnywhere(const LayoutContext& context, const CPellinChunk& node) {
+int32_t wordBreakOf(const LayoutContext& context, const CPellinChunk& node) {
   const TextStyle& own = styleOf(node.parent).text;
-  if (!own.wordBreak.empty()) return own.wordBreakCode == 2;
-  return context.block && styleOf(context.block->element).text.wordBreakCode == 2;
+  if (!own.wordBreak.empty()) return own.wordBreakCode;
+  return context.block ? styleOf(context.block->element).text.wordBreakCode : kWordBreakNormal;
 }
 
 // A box continuing `element` on the current line, its left edges removed.
@@ -391,8 +455,9 @@ CInlineBox* continueInline(LayoutContext& context, CPellin* element) {
 // of their own (the factory would answer them with its stand-in face), then
 // the user's family, then the glyph source's last resort, so a text never
 // goes unmeasured while any font is installed.  With user sizes only, the
-// user's family replaces the book's.  A generic family and the default face
-// take the face of the text's language.
+// user's family replaces the book's.  A generic family and the user's
+// family take the face of the text's language; a face the book names and
+// the system has sets the text it covers, whatever its language.
 ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t sizePercent) {
   const LayoutHost& host = *context.state->host;
   IGlyphSource* glyphs = host.glyphs;
@@ -406,17 +471,17 @@ ITavik* selectRenderer(LayoutContext& context, const CPellin* element, int32_t s
   const RendererRequest request{family, language.language(), size, font.weightValue, font.italicCode, bookFamily};
   if (ITavik* known = context.state->renderers.find(request)) return known;
   ITavik* renderer = nullptr;
-  if (!family.empty() && family.find(u',') != std::u16string::npos) {
-    size_t start = 0;
-    while (!renderer && start <= family.size()) {
-      size_t comma = std::min(family.find(u',', start), family.size());
-      std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
-      if (!piece.empty() && glyphs->hasFamily(piece.c_str()))
-        renderer = glyphs->getTavik(language.family(piece), size, font.weightValue, font.italicCode);
-      start = comma + 1;
-    }
-  } else if (!family.empty() && !(bookFamily && language.choosesFaces() && !glyphs->hasFamily(family.c_str()))) {
-    renderer = glyphs->getTavik(language.family(family), size, font.weightValue, font.italicCode);
+  // A lone family without a face is still asked for (the factory answers
+  // with its stand-in) unless the language chooses the default face.
+  const bool skipsMissing =
+      family.find(u',') != std::u16string::npos || (bookFamily && language.choosesFaces());
+  for (size_t start = 0; !renderer && !family.empty() && start <= family.size();) {
+    const size_t comma = std::min(family.find(u',', start), family.size());
+    const std::u16string piece = trimmedWhiteSpace(std::u16string_view(family).substr(start, comma - start));
+    start = comma + 1;
+    if (piece.empty() || (skipsMissing && !glyphs->hasFamily(piece.c_str()))) continue;
+    const char16_t* asked = bookFamily ? language.namedFamily(piece) : language.family(piece);
+    renderer = glyphs->getTavik(asked, size, font.weightValue, font.italicCode);
   }
   if (!renderer && !host.userFontFamily.empty())
     renderer = glyphs->getTavik(language.family(host.userFontFamily), size, font.weightValue, font.italicCode);
@@ -456,17 +521,20 @@ void drawWordGap(LayoutContext& context, ITavik* font) {
 
 }  // namespace
 
-// Where white-space keeps line feeds, the dropped break starts a line
+// Where white-space keeps line feeds, a dropped line break starts a line
 // instead, and a node that begins a line there is drawn after its
-// indentation.
+// indentation; a dropped word space stays a word space.
 void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font) {
   if (!context.currentLine) return;
   if (keepsLineFeeds(inheritedWhiteSpaceCode(node.parent))) {
-    if (node.gapBefore && !lineIsEmpty(context)) newLine(true, context, false);
-    if (lineIsEmpty(context)) indentLine(context, font, keptIndentOf(context, node));
+    if (node.gapBefore == kGapLineBreak && !lineIsEmpty(context)) newLine(true, context, false);
+    if (lineIsEmpty(context))
+      indentLine(context, font, keptIndentOf(context, node));
+    else if (node.gapBefore == kGapWordSpace)
+      drawWordGap(context, font);
     return;
   }
-  if (node.gapBefore) drawWordGap(context, font);
+  if (node.gapBefore != kGapNone) drawWordGap(context, font);
 }
 
 namespace {
@@ -500,11 +568,11 @@ const std::vector<int32_t>* wordGaps(const LayoutContext& context, const CPellin
 
 // A piece of a text that keeps no line feeds, small capitals or not.
 void layoutPiece(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, ITavik* font,
-                 bool breakAll, int32_t keep) {
+                 int32_t wordBreak, int32_t keep) {
   if (styleOf(node.parent).font.smallCapsCode == 1)
-    layoutSmallCaps(context, node, text, font, breakAll, keep);
+    layoutSmallCaps(context, node, text, font, wordBreak, keep);
   else
-    layoutNormalText(context, text, font, breakAll, keep);
+    layoutNormalText(context, text, font, wordBreak, keep);
 }
 
 std::vector<KeptLineStart> lineFeedStarts(std::u16string_view text) {
@@ -530,7 +598,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   }
   std::u16string changed;
   std::u16string_view text = transformed(node, changed);
-  const bool breakAll = breaksAnywhere(context, node);
+  const int32_t wordBreak = wordBreakOf(context, node);
   const int32_t keep = punctuationToKeep(context, node, font);
   const std::vector<KeptLineStart>* lineStarts = keptLineStarts(context, node);
   std::vector<KeptLineStart> feedStarts;
@@ -546,12 +614,12 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     if (const std::vector<int32_t>* gaps = wordGaps(context, node)) {
       for (int32_t gap : *gaps) {
         const size_t at = std::clamp(size_t(gap), start, text.size());
-        layoutPiece(context, node, text.substr(start, at - start), font, breakAll, 0);
+        layoutPiece(context, node, text.substr(start, at - start), font, wordBreak, 0);
         drawWordGap(context, font);
         start = at;
       }
     }
-    layoutPiece(context, node, text.substr(start), font, breakAll, keep);
+    layoutPiece(context, node, text.substr(start), font, wordBreak, keep);
     return;
   }
   // Each source line is laid out on its own; the space a line feed became
@@ -559,12 +627,12 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   size_t start = 0;
   for (const KeptLineStart& lineStart : *lineStarts) {
     const size_t at = std::clamp(size_t(lineStart.offset), start, text.size());
-    layoutNormalText(context, text.substr(start, at - start), font, breakAll, 0);
+    layoutNormalText(context, text.substr(start, at - start), font, wordBreak, 0);
     newLine(true, context, false);
     indentLine(context, font, lineStart.indent);
     start = at;
   }
-  layoutNormalText(context, text.substr(start), font, breakAll, keep);
+  layoutNormalText(context, text.substr(start), font, wordBreak, keep);
 }
 
 CLineBox* makeLine(LayoutContext& context) {

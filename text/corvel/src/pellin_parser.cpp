@@ -173,18 +173,18 @@ void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
 // (it separates the text from an inline element before it).  Inside `pre`
 // every white space is kept, except right after a boundary.
 void CPellinParser::whiteSpaceRule(char16_t c) {
+  takeOwedSpace();
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
-    takeSpaceAfterHidden();
     // pre-line collapses white space, pre and pre-wrap keep it.
     if (startsKeptLine() && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
       keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
     if (lastCharacter_ != kSpace) {
       pending_ += kSpace;
       lastCharacter_ = kSpace;
-      droppedBreak_ = false;
+      droppedBreak_ = kGapNone;
     }
   }
 }
@@ -195,26 +195,26 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
 // inline boundary is remembered, so the next inline node draws it as a word
 // space that counts as nothing.
 void CPellinParser::lineBreakRule(char16_t c) {
+  takeOwedSpace();
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
     // starts no line.
-    takeSpaceAfterHidden();
     if (keepsLineBreaks()) {
       if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
       keptIndent_ = 0;
     }
-    if (lastCharacter_ != kSpace) droppedBreak_ = true;
+    if (lastCharacter_ != kSpace) droppedBreak_ = kGapLineBreak;
     lastCharacter_ = kSpace;
   }
 }
 
 void CPellinParser::markBoundary() {
   lastCharacter_ = kSpace;
-  droppedBreak_ = false;
-  spaceAfterHidden_ = false;
+  droppedBreak_ = kGapNone;
+  spaceOwed_ = false;
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = true;
@@ -231,17 +231,19 @@ void CPellinParser::enterHidden(const CPellin& element) {
 void CPellinParser::leaveHidden() {
   hidden_ = nullptr;
   markBoundary();
-  if (owedAfterHidden_ == Owed::kDroppedBreak) droppedBreak_ = true;
-  spaceAfterHidden_ = owedAfterHidden_ == Owed::kWordSpace;
+  if (owedAfterHidden_ == Owed::kDroppedBreak) droppedBreak_ = kGapLineBreak;
+  spaceOwed_ = owedAfterHidden_ == Owed::kWordSpace;
 }
 
-// The first white space after an element not shown, when a word came before
-// it, is the word space between the two: drawn where the next node starts,
-// as a dropped break is.
-void CPellinParser::takeSpaceAfterHidden() {
-  if (!spaceAfterHidden_) return;
-  spaceAfterHidden_ = false;
-  if (!keepsLineBreaks()) droppedBreak_ = true;
+// The first white space after an element not shown (when a word came before
+// it) or after an image beside text directly in a block is a word space the
+// count drops: drawn where the next node starts, as a dropped break is, but
+// never starting a line where line feeds are kept (it is a space, not a
+// line feed).
+void CPellinParser::takeOwedSpace() {
+  if (!spaceOwed_) return;
+  spaceOwed_ = false;
+  droppedBreak_ = kGapWordSpace;
 }
 
 bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
@@ -261,8 +263,8 @@ int32_t CPellinParser::takeKeptIndent() {
 // A text that begins right after a dropped break draws the gap; a break
 // followed by more text of the same node became a counted space instead.
 void CPellinParser::noteTextStart() {
-  if (droppedBreak_ && pending_.empty()) textGap_ = true;
-  droppedBreak_ = false;
+  if (droppedBreak_ != kGapNone && pending_.empty()) textGap_ = droppedBreak_;
+  droppedBreak_ = kGapNone;
 }
 
 void CPellinParser::characterRule(char16_t c) {
@@ -277,7 +279,7 @@ void CPellinParser::characterRule(char16_t c) {
 
 // What precedes every character taken into the text.
 void CPellinParser::beginCharacter() {
-  spaceAfterHidden_ = false;
+  spaceOwed_ = false;
   noteTextStart();
   // Each line feed kept starts a line here, after the space it became.  At
   // the start of a text the feed is a dropped break, which layout draws as
@@ -297,7 +299,7 @@ void CPellinParser::beginCharacter() {
 // character does, so the words around the break would join: the break is
 // kept as a word gap of the text, drawn but no object.
 void CPellinParser::appendReferenceText(std::u16string_view text) {
-  if (droppedBreak_ && !keepsLineBreaks() && !pending_.empty() && pending_.back() != kSpace)
+  if (droppedBreak_ != kGapNone && !keepsLineBreaks() && !pending_.empty() && pending_.back() != kSpace)
     wordGaps_.push_back(int32_t(pending_.size()));
   beginCharacter();
   pending_ += text;
@@ -560,8 +562,8 @@ void CPellinParser::tokenize() {
 // Text goes to the element open now; without a last element (before the
 // first start tag, or after a dropped one) it is discarded.
 void CPellinParser::flushText() {
-  const bool gap = textGap_;
-  textGap_ = false;
+  const uint8_t gap = textGap_;
+  textGap_ = kGapNone;
   const int32_t indent = textIndent_;
   textIndent_ = 0;
   if (pending_.empty() || !lastElement_) {
@@ -574,7 +576,7 @@ void CPellinParser::flushText() {
   // the buffer keeps its room for the next.
   auto chunk = std::make_unique<CPellinChunk>(currentElement_ ? currentElement_->name : std::u16string(),
                                               pending_.size() > kHandedOverText ? std::move(pending_) : pending_);
-  chunk->gapBefore = gap ? 1 : 0;
+  chunk->gapBefore = gap;
   if (!keptLineStarts_.empty()) document_->keptLineStarts.emplace(chunk.get(), std::move(keptLineStarts_));
   keptLineStarts_.clear();
   if (!wordGaps_.empty()) document_->wordGaps.emplace(chunk.get(), std::move(wordGaps_));
@@ -766,9 +768,9 @@ int CPellinParser::insertElement() {
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
-  if (!hidden_ && !inPre_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
-  if (droppedBreak_ && !breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = 1;
-  droppedBreak_ = false;
+  if (!hidden_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
+  if (!breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = droppedBreak_;
+  droppedBreak_ = kGapNone;
   if (!breaksLine(&element))
     if (const int32_t indent = takeKeptIndent(); indent > 0) document_->keptIndents.emplace(&element, indent);
 
@@ -802,9 +804,12 @@ int CPellinParser::insertElement() {
     // measure is laid out as a stand-in that counts as nothing.
     SIZE size{};
     if (services_.queryImageSize(document_->folder, element.src, size)) setImageSize(element, size.cx, size.cy);
-    // Beside text (inside a span) the space after an image separates words;
-    // directly inside a block it would only start the next line.
+    // Beside text inside a span the space after an image is a word space
+    // of the count.  Directly inside a block the count has always dropped
+    // it, yet it still separates the picture from the words after it (a
+    // caption beside an image): drawn as a gap that counts as nothing.
     lastCharacter_ = breaksLine(currentElement_) ? kSpace : 0;
+    spaceOwed_ = breaksLine(currentElement_) && !breaksLine(&element);
   } else {
     markBoundary();
   }
@@ -882,7 +887,7 @@ void CPellinParser::showAltText() {
 // encloses: no word space on that side (`inside`) of it.
 void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside) {
   if (text.empty() || hiddenFormulaDepth_ > 0) return;
-  if (inside != FormulaSide::kAfter) droppedBreak_ = false;
+  if (inside != FormulaSide::kAfter) droppedBreak_ = kGapNone;
   for (char16_t c : text) characterRule(c);
   if (inside != FormulaSide::kBefore) {
     flushText();

@@ -22,6 +22,10 @@ class TextLanguage {
   // language's face for a generic family or the default face, else
   // `family` itself (borrowed from the glyph source or from `family`).
   const char16_t* family(const std::u16string& family) const;
+  // The family to ask for in place of one a book names: a generic family
+  // takes the language's face (family above), a face is itself, the
+  // default face too.
+  const char16_t* namedFamily(const std::u16string& family) const;
   // Whether the language sets faces of its own (a book's face that is not
   // installed then leaves the text to the default face, not to a stand-in).
   bool choosesFaces() const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "corvel/drawables.h"
 #include "fixed_glyphs.h"
 #include "layout_dump.h"
 #include "memory_package.h"
@@ -43,6 +44,24 @@ inline std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
   for (auto& box : layout.boxes)
     if (box->kind == kind) found.push_back(box.get());
   return found;
+}
+
+// The text each line shows, its runs joined and its trailing spaces left
+// off; lines that show nothing are left out.
+inline std::vector<std::u16string> lineTexts(PageLayout& layout) {
+  std::vector<std::u16string> lines;
+  for (IBox* line : boxesOfKind(layout, kLineBox)) {
+    std::u16string drawn;
+    for (IBox* box : boxesOfKind(layout, kAnonymousBox)) {
+      IBox* on = box->parent;
+      while (on && on->kind != kLineBox) on = on->parent;
+      if (on == line)
+        if (const CMarothText* run = static_cast<CAnonymousBox*>(box)->text()) drawn += run->visibleText();
+    }
+    while (!drawn.empty() && drawn.back() == u' ') drawn.pop_back();
+    if (!drawn.empty()) lines.push_back(drawn);
+  }
+  return lines;
 }
 
 }  // namespace Qorin

@@ -162,6 +162,58 @@ TEST(FixedLayout, APositionedPictureStandsAtItsOffsetsOutOfTheFlow) {
             recorded.end());
 }
 
+// A pre-paginated page is laid out at its viewport's size whatever the
+// host's page: a picture sized to fill a page taller than the host's is not
+// held to the host's height.
+TEST(FixedLayout, APictureSizedToThePageFillsAViewportTallerThanTheHostsPage) {
+  RenderFixture fixture;  // a 300 x 240 page
+  fixture.imageSizes[u"OEBPS/images/a.png"] = SIZE{100, 75};
+  EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+  ASSERT_TRUE(fixture.load(kDoc, xhtml("<img src=\"images/a.png\" style=\"width: 400px; height: 300px\"/>",
+                                       "<meta name=\"viewport\" content=\"width=400, height=300\"/>"
+                                       "<style>body { margin: 0 }</style>")));
+  auto dc = lumeno::DeviceContext::createRecording();
+  const RECT area{0, 0, 400, 300};
+  ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
+  ASSERT_EQ(fixture.drawnImages.size(), 1u);
+  const RECT placed = fixture.drawnImages[0].second;
+  EXPECT_EQ((std::vector<int32_t>{placed.left, placed.top, placed.right, placed.bottom}),
+            (std::vector<int32_t>{0, 0, 400, 300}));
+}
+
+// A positioned box is placed by any of its four offsets, lengths or
+// percentages of the page; placed by its right offset alone, a box of no
+// set width is as wide as its text.
+TEST(FixedLayout, PositionedBlocksHonourAllFourOffsets) {
+  struct Case {
+    const char* style;
+    const char* drawn;  // the green block, or the text, as the page draws it
+  };
+  const Case cases[] = {
+      {"right: 0; bottom: 0; width: 100px; height: 50px", "  fillRect 300,150,400,200 #00FF00"},
+      {"right: 10px; top: 20px; width: 100px; height: 50px", "  fillRect 290,20,390,70 #00FF00"},
+      {"left: 10%; bottom: 25%; width: 100px; height: 50px", "  fillRect 40,100,140,150 #00FF00"},
+      {"left: 50px; right: 50px; top: 0; height: 50px", "  fillRect 50,0,350,50 #00FF00"},
+      {"right: 0; bottom: 0; background-color: #FFFFFF", "  text 340,178,400,198 #000000 size 20 \"placed\" format 0"},
+  };
+  for (const Case& c : cases) {
+    RenderFixture fixture;
+    EpubRender_setFixedLayout(fixture.render, kDoc, 1);
+    ASSERT_TRUE(fixture.load(
+        kDoc, xhtml(std::string("<p style=\"position: absolute; margin: 0; line-height: 20px; "
+                                "background-color: #00FF00; ") +
+                        c.style + "\">placed</p><p>flowing</p>",
+                    "<meta name=\"viewport\" content=\"width=400, height=200\"/><style>body { margin: 0 }</style>")));
+    auto dc = lumeno::DeviceContext::createRecording();
+    const RECT area{0, 0, 400, 200};
+    ASSERT_TRUE(EpubRender_draw(fixture.render, kDoc, 0, dc.get(), &area, nullptr, nullptr));
+    const std::vector<std::string> recorded = dc->recorded();
+    std::string all;
+    for (const std::string& line : recorded) all += line + "\n";
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), c.drawn), recorded.end()) << c.style << "\n" << all;
+  }
+}
+
 TEST(FixedLayout, PointsOfTheScaledPageFindWhatIsDrawnThere) {
   RenderFixture fixture;
   EpubRender_setFixedLayout(fixture.render, kDoc, 1);

@@ -354,18 +354,7 @@ TEST(Layout, LineFeedsOfABlockInsidePreEndItsLines) {
   for (const Case& c : cases) {
     LayoutFixture fixture(300, 400);
     LaidOutDocument laidOut = fixture.layOutBody(c.body);
-    std::vector<std::u16string> lines;
-    for (IBox* line : boxesOfKind(*laidOut.layout, kLineBox)) {
-      std::u16string drawn;
-      for (IBox* box : boxesOfKind(*laidOut.layout, kAnonymousBox)) {
-        IBox* on = box->parent;
-        while (on && on->kind != kLineBox) on = on->parent;
-        if (on == line) drawn += static_cast<CAnonymousBox*>(box)->text()->visibleText();
-      }
-      while (!drawn.empty() && drawn.back() == u' ') drawn.pop_back();
-      if (!drawn.empty()) lines.push_back(drawn);
-    }
-    EXPECT_EQ(lines, c.lines) << c.body;
+    EXPECT_EQ(lineTexts(*laidOut.layout), c.lines) << c.body;
     EXPECT_EQ(layoutProblems(*laidOut.document, *laidOut.layout, fixture.package.dictionary()),
               std::vector<std::string>{})
         << c.body;

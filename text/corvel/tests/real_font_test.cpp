@@ -4,6 +4,7 @@
 
 #include "corvel/glyph_source.h"
 #include "layout_test_support.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -98,6 +99,37 @@ TEST(RealFonts, DefaultAndGenericFamiliesTakeTheFaceOfTheTextsLanguage) {
     EXPECT_EQ(static_cast<CAnonymousBox*>(text[0])->font,
               TavikFactory_getTavik(installed.factory(), c.drawnWith, fixture.package.baseFontSize, 400, 0))
         << c.what;
+  }
+}
+
+// A face the book names and the system has sets the text it covers, before
+// the language's default: the default face named by the book included, in
+// a book of any language.
+TEST(RealFonts, AnInstalledFaceTheBookNamesSetsItsText) {
+  TavikGlyphSource installed(nullptr);
+  struct Case {
+    const char* family;
+    const char16_t* bookLanguage;
+    const char16_t* drawnWith;
+  };
+  const Case cases[] = {
+      {"NanumMyeongjo", u"en", u"NanumMyeongjo"},
+      {"\"Nanum Myeongjo\", serif", u"fr", u"Nanum Myeongjo"},
+      {"\"DejaVu Sans\"", u"ko", u"DejaVu Sans"},
+      {"\"Nimbus Roman\", serif", u"ko", u"Nimbus Roman"},
+      {"\"DejaVu Sans\"", u"en", u"DejaVu Sans"},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(600, 300);
+    fixture.host.glyphs = &installed;
+    fixture.host.userFontFamily = u"\ub098\ub214\uba85\uc870";
+    fixture.host.bookLanguage = c.bookLanguage;
+    LaidOutDocument laidOut = fixture.layOutBody("<p>text</p>", std::string("p { font-family: ") + c.family + " }");
+    auto text = boxesOfKind(*laidOut.layout, kAnonymousBox);
+    ASSERT_FALSE(text.empty()) << c.family;
+    EXPECT_EQ(static_cast<CAnonymousBox*>(text[0])->font,
+              TavikFactory_getTavik(installed.factory(), c.drawnWith, fixture.package.baseFontSize, 400, 0))
+        << c.family << " in " << lumeno::utf16ToUtf8(c.bookLanguage);
   }
 }
 

@@ -14,9 +14,11 @@
 #include <tuple>
 #include <utility>
 
+#include "bookpackage/package_writer.h"
 #include "fake_read_info_context.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "platform/image_codec.h"
 #include "reader/open_failure_messages.h"
 #include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
@@ -460,6 +462,60 @@ TEST_F(RealBooks, APrePaginatedBookCountsItsOwnPagesAndDrawsThemAlike) {
     EXPECT_EQ(player.Engine()->GetMarkablePosition(PageIndex{marked + 1}),
               player.Engine()->GetMarkablePosition(PageIndex{player.GetPageCount()}));
   }
+}
+
+// A pre-paginated page is laid out at its own viewport in a window of any
+// size, as the page drawing tool draws it: a blue picture sized to fill the
+// 600 x 800 page fills the box the page is drawn into, and a caption placed
+// by its right and bottom offsets stands at the page's bottom right.
+TEST_F(RealBooks, APrePaginatedPageFillsItsBoxWhateverTheWindow) {
+  auto picture = lumeno::Bitmap::create(30, 40);
+  lumeno::DeviceContext pictureDc;
+  pictureDc.selectBitmap(picture.get());
+  pictureDc.fillRect(RECT{0, 0, 30, 40}, RGB(0, 0, 255));
+  pictureDc.selectBitmap(nullptr);
+  ASSERT_TRUE(lumeno::writePng(*picture, scratch.path() / "p.png"));
+  std::ifstream pictureFile(scratch.path() / "p.png", std::ios::binary);
+  const std::string pictureBytes{std::istreambuf_iterator<char>(pictureFile), {}};
+  const std::vector<lumeno::bookpackage::Entry> entries = {
+      {"mimetype", "application/epub+zip", true},
+      {"META-INF/container.xml",
+       "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+       "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+       "</rootfiles></container>"},
+      {"OEBPS/content.opf",
+       "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
+       "unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:identifier id=\"id\">"
+       "fixed</dc:identifier><dc:title>Fixed</dc:title><dc:language>en</dc:language>"
+       "<meta property=\"rendition:layout\">pre-paginated</meta></metadata><manifest>"
+       "<item id=\"page\" href=\"page.xhtml\" media-type=\"application/xhtml+xml\"/>"
+       "<item id=\"pic\" href=\"p.png\" media-type=\"image/png\"/></manifest><spine><itemref idref=\"page\"/>"
+       "</spine></package>"},
+      {"OEBPS/page.xhtml",
+       "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>p</title>"
+       "<meta name=\"viewport\" content=\"width=600, height=800\"/><style>body { margin: 0 } "
+       "img { position: absolute; top: 0; left: 0; width: 600px; height: 800px } "
+       "p { position: absolute; right: 0; bottom: 0; margin: 0; width: 200px; height: 100px; "
+       "background-color: #00FF00 }</style></head><body><img src=\"p.png\" alt=\"\"/><p>caption</p></body></html>"},
+      {"OEBPS/p.png", pictureBytes},
+  };
+  const auto path = scratch.path() / "fixed.epub";
+  std::ofstream(path, std::ios::binary) << lumeno::bookpackage::makeZipArchive(entries);
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(openWhole(player));
+  const RECT area{0, 0, kWidth, kHeight};
+  player.DrawPage(&dc, area);
+  // The page as large as fits in its box, centred.
+  const RECT box = player.ShownGeometry().drawBoxes(area)[0];
+  const int32_t height = std::min<int32_t>(box.bottom - box.top, (box.right - box.left) * 800 / 600);
+  const int32_t width = height * 600 / 800;
+  const int32_t left = box.left + (box.right - box.left - width) / 2, top = box.top + (box.bottom - box.top - height) / 2;
+  auto colour = [&](int32_t x, int32_t y) { return surface->pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(colour(left + 4, top + height - 4), 0x0000FFu) << "the picture reaches the page's bottom";
+  EXPECT_EQ(colour(left + width / 2, top + height / 2), 0x0000FFu);
+  EXPECT_EQ(colour(left + width - 4, top + height - 4), 0x00FF00u) << "the caption stands at the bottom right";
+  EXPECT_EQ(colour(left + width - 4, top + 4), 0x0000FFu);
+  player.CloseBook();
 }
 
 TEST_F(RealBooks, AKpcBookOpensPaginatesAndDraws) {

@@ -18,6 +18,12 @@ namespace Qorin {
 
 enum PellinKind : int32_t { kPellinElement = 0, kPellinText = 1, kPellinClose = 2 };
 
+// A node's gapBefore.  A dropped line break is a word space, or where
+// white-space keeps line feeds the start of a line; a dropped word space
+// (after an element not shown, after an image beside text) is a word space
+// whatever the white-space.
+constexpr uint8_t kGapNone = 0, kGapLineBreak = 1, kGapWordSpace = 2;
+
 class CPellin;
 
 class IPellin {
@@ -43,8 +49,8 @@ class IPellin {
   std::unique_ptr<StyleRecord> style;        // computed style; elements only
   std::unique_ptr<StyleRecord> inlineStyle;  // declarations of a non-empty style attribute
   uint8_t empty = 0;
-  // A line break the counting dropped just before this text, inline element
-  // or image: drawn as a word space, never an object.
+  // White space the counting dropped just before this text, inline element
+  // or image (kGapNone, kGapLineBreak, kGapWordSpace): drawn, never an object.
   uint8_t gapBefore = 0;
 };
 

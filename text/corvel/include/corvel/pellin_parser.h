@@ -27,7 +27,10 @@
 //   text, inline element or image `gapBefore`: layout draws a word space
 //   there that counts as no object.  One dropped inside a text (before a
 //   character reference, which adds no space for it) is kept in the
-//   document's wordGaps and drawn the same way.
+//   document's wordGaps and drawn the same way.  The first white space
+//   after an element not shown (when a word came before it) and after an
+//   image beside text directly in a block is dropped from the count too and
+//   drawn the same way, in `pre` as elsewhere.
 // - Outside `pre`, in an element whose white-space is pre, pre-wrap or
 //   pre-line, the line breaks are counted as the same spaces, and where
 //   each broken line's text starts is kept in the document's
@@ -140,7 +143,7 @@ class CPellinParser : public IDocumentHandler {
   void closeElement();
   void enterHidden(const CPellin& element);
   void leaveHidden();
-  void takeSpaceAfterHidden();
+  void takeOwedSpace();
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
@@ -161,10 +164,11 @@ class CPellinParser : public IDocumentHandler {
   // Set by a `pre` start tag and cleared by any `pre` end tag, whatever is
   // nested between: the white-space rules follow the tag names, not styles.
   bool inPre_ = false;
-  // A line break outside `pre` dropped after text or an inline boundary,
-  // not yet given to the next node; and whether the pending text took it.
-  bool droppedBreak_ = false;
-  bool textGap_ = false;
+  // White space dropped after text or an inline boundary (a gap kind of
+  // pellin.h), not yet given to the next node; and the gap the pending text
+  // took.
+  uint8_t droppedBreak_ = kGapNone;
+  uint8_t textGap_ = kGapNone;
   // Outside `pre`, in an element whose white-space keeps line feeds
   // (pre, pre-wrap, pre-line): the line feeds read since the last
   // character, and where the lines of the pending text start.
@@ -182,7 +186,9 @@ class CPellinParser : public IDocumentHandler {
   enum class Owed : uint8_t { kNothing, kWordSpace, kDroppedBreak };
   const CPellin* hidden_ = nullptr;
   Owed owedAfterHidden_ = Owed::kNothing;
-  bool spaceAfterHidden_ = false;  // white space read now is the owed word space
+  // White space read now is a word space owed to what came before (an
+  // element not shown, an image beside text), which the count drops.
+  bool spaceOwed_ = false;
   StyleRecord* inlineRecord_ = nullptr;
 
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;

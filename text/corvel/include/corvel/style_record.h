@@ -152,6 +152,7 @@ enum DisplayCode : int32_t {
   kDisplayNone = 14,
 };
 enum FloatCode : int32_t { kFloatNone = 0, kFloatLeft = 1, kFloatRight = 2 };
+enum WordBreakCode : int32_t { kWordBreakNormal = 0, kWordBreakKeepAll = 1, kWordBreakBreakAll = 2 };
 enum WhiteSpaceCode : int32_t {
   kWhiteSpaceNormal = 0,
   kWhiteSpacePre = 1,
