@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/process.h"
 #include "testing/process_scan.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -27,18 +26,15 @@ extern char** environ;
 namespace lumeno::testing {
 namespace {
 
-// The program a child run starts: a sleep written to the file the parent
-// names, so that the parent can look for it afterwards.
+// The program a child run starts: a sleep, its number written to the file
+// the parent names, so that the parent can look for it afterwards.
 pid_t startSleepAndTell() {
-  if (!startProgram(u"/bin/sleep", u"1000")) return -1;
+  std::vector<std::string> words = {"/bin/sleep", "1000"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t sleeper = -1;
-  waitForState(
-      [&] {
-        for (pid_t pid : processesCarrying("LUMENO_TEST_RUN=" + std::to_string(getpid())))
-          if (programOf(pid) == "/bin/sleep") sleeper = pid;
-        return sleeper > 0;
-      },
-      [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  if (posix_spawn(&sleeper, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   std::ofstream(std::getenv("LUMENO_SLEEP_FILE")) << sleeper;
   return sleeper;
 }
@@ -95,6 +91,7 @@ TEST(LeftPrograms, ATestThatLeavesAProgramRunningFailsAndTheProgramIsEnded) {
             std::string::npos)
       << run.output;
   EXPECT_FALSE(isRunning(run.sleeper));
+  endProcesses({run.sleeper}, std::chrono::seconds(2));  // whatever the check did
 }
 
 TEST(LeftPrograms, ATestThatEndsItsProgramsPasses) {

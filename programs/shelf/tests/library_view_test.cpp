@@ -128,6 +128,16 @@ class LibraryViewTest : public ::testing::Test {
     ASSERT_TRUE(
         testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
   }
+  // Double-clicks "겨울 숲", which downloads; `entry` is its entry, its file on disk.
+  void downloadWinterForest(FW::RefPtr<BookDTO>& entry) {
+    const int book = indexOf(u"겨울 숲");
+    ASSERT_GE(book, 0);
+    entry = view().items()[book];
+    view().onEntryDoubleClicked(book);
+    ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return std::filesystem::is_regular_file(toNativePath(entry->getFileName())); }));
+  }
   // What the reader does as it closes a book, then the shelf is in front again.
   void readAndCloseInTheReader(DownloadDTO& row, int64_t time, std::u16string_view progress) {
     ASSERT_TRUE(library().markRead(row, time, progress));
@@ -638,12 +648,8 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
 // started: the double-click says so instead of ending in nothing.
 TEST_F(LibraryViewTest, AProgramThatCannotBeStartedIsTold) {
   if (!view().adultView()) view().onAdultSwitch();
-  const int book = indexOf(u"겨울 숲");
-  ASSERT_GE(book, 0);
-  const FW::RefPtr<BookDTO> entry = view().items()[book];
-  view().onEntryDoubleClicked(book);
-  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
-  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(entry->getFileName())); }));
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
   FW::RefPtr<BookDTO> volume;
   ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
   view().leaveGroup();
@@ -695,13 +701,9 @@ TEST_F(LibraryViewTest, AProgramThatCannotBeStartedIsTold) {
 // replacing the damaged one, and then opens.
 TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
   if (!view().adultView()) view().onAdultSwitch();
-  const int book = indexOf(u"겨울 숲");
-  ASSERT_GE(book, 0);
-  const FW::RefPtr<BookDTO> entry = view().items()[book];
-  view().onEntryDoubleClicked(book);
-  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
   const std::filesystem::path path = toNativePath(entry->getFileName());
-  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
   const uintmax_t whole = std::filesystem::file_size(path);
 
   const struct Damage {
