@@ -195,7 +195,9 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
     std::u16string expected;
     for (const auto& entry : entries) expected += entry.title + u" (" + std::u16string(c.cause) + u") 실패.\r\n";
     expected += u"3권 중 3권 실패 하였습니다. (" + std::u16string(c.cause) + u" 3권)\r\n";
-    if (c.fault) ASSERT_TRUE(store.simulator().setFault(c.fault, c.route));
+    if (c.fault) {
+      ASSERT_TRUE(store.simulator().setFault(c.fault, c.route));
+    }
     RecordingListener reports;
     {
       std::optional<testing::FullDisk> full;
