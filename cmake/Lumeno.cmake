@@ -38,7 +38,8 @@ endif()
 # the programs, libraries or fixtures the tests start or load at run time, so
 # that building the test builds them too.  Tests run with HOME and the XDG
 # folders inside the build tree's scratch area so they never touch the real
-# user's files.
+# user's files.  Every test program fails a test that leaves a program it
+# started running (testing/src/left_programs.cpp).
 function(lumeno_add_test name)
   if(NOT LUMENO_TESTS)
     return()
@@ -47,7 +48,8 @@ function(lumeno_add_test name)
   _lumeno_refuse_unknown_arguments(lumeno_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}")
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumeno_leak_suppressions lumeno_left_programs_check GTest::gtest
+                        GTest::gmock GTest::gtest_main)
   if(ARG_NEEDS)
     add_dependencies(${name} ${ARG_NEEDS})
   endif()

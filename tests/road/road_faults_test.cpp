@@ -7,6 +7,7 @@
 // The windows showing each message are written under the build's shots/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -14,8 +15,10 @@
 
 #include "db/sort_order.h"
 #include "db/vantiro_registry.h"
+#include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "road/road_scenario.h"
 #include "shelf/vantiro_shelf.h"
@@ -114,6 +117,35 @@ class RoadFaults : public ::testing::Test {
   const fs::path programs_ = programFolder();
   testing::ScratchFolder home_;
 };
+
+// The run points the home at the simulator for the run only: the hosts,
+// the update server and its test-only key the home held before come back
+// once it ends (a launcher started there later reaches for none of the
+// simulator's), and what else the home holds stays.
+TEST_F(RoadFaults, TheSimulatorsSettingsLastForTheRunOnly) {
+  const std::u16string storeKey = u"Software\\Lumeno\\Store";
+  fs::path updaterFile;
+  {
+    testing::TemporaryHome home(home_.path(), false);
+    ASSERT_TRUE(writeRegistryValue(RegistryRoot::CurrentUser, storeKey, u"XmlHost",
+                                   RegistryValue::string(u"xml.store.example")));
+    updaterFile = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumeno" / "setinfo.ini";
+    fs::create_directories(updaterFile.parent_path());
+    ASSERT_TRUE(writePrivateProfileString(u"Updater", u"Server", u"update.store.example", updaterFile));
+    ASSERT_TRUE(writePrivateProfileString(u"Other", u"Kept", u"yes", updaterFile));
+  }
+  // The update step takes the simulator's update: the settings pointed at it.
+  expectPassedThrough(run({}, "update", "settings"), "update");
+
+  testing::TemporaryHome home(home_.path(), false);
+  EXPECT_EQ(readRegistryString(RegistryRoot::CurrentUser, storeKey, u"XmlHost"), u"xml.store.example");
+  for (const char16_t* name : {u"WebHost", u"BookImageHost", u"SerialImageHost"})
+    EXPECT_FALSE(readRegistryValue(RegistryRoot::CurrentUser, storeKey, name)) << utf16ToUtf8(name);
+  EXPECT_EQ(getPrivateProfileString(u"Updater", u"Server", u"", updaterFile), u"update.store.example");
+  EXPECT_EQ(getPrivateProfileKeyNames(u"Updater", updaterFile), std::vector<std::u16string>{u"Server"})
+      << "no key of the simulator's update server is trusted after the run";
+  EXPECT_EQ(getPrivateProfileString(u"Other", u"Kept", u"", updaterFile), u"yes");
+}
 
 TEST_F(RoadFaults, StoreDownAtTheLogInKeepsTheLibraryAndTheLogInForTheNextRun) {
   expectEndedInTheMessage(run({{"log-in", "status_500", "shelf.login", 0, -1, "로그인 실패 하였습니다."}}, "", "login"),

@@ -82,7 +82,8 @@ TEST_F(UpdateLibraries, TheSimulatorsOwnUpdateSetInstalls) {
   ASSERT_NE(prepared, nullptr);
   EXPECT_EQ(Preparo_process(prepared), 1);
   Preparo_free(&prepared);
-  for (const char* name : {"Lumeno", "libShelvane.so", "libPreparo.so"}) {
+  // Stand-ins, named as no program of the system is.
+  for (const char* name : {"reader-sample.dat", "library-sample.dat", "preparation-sample.dat"}) {
     auto version = readStampedVersion(program / name);
     ASSERT_TRUE(version) << name;
     EXPECT_EQ(*version, kNew) << name;

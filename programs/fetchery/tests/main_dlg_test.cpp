@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -264,6 +265,28 @@ TEST_F(Window, MarksComeFromTheBookFolderAndADownloadRunLogsEachBook) {
   waitForList(*window);
   EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{
                                 {"바람의 노래", "Y"}, {"별빛 항해", "Y"}, {"겨울 숲", "Y"}, {"소리 이야기-1권", "Y"}}));
+}
+
+// The store goes away after the list came: every book fails, and the
+// finished view says how many and why, with the overall bar counting none
+// as done, instead of telling the run complete.
+TEST_F(Window, ARunInWhichEveryBookFailedSaysHowManyAndWhy) {
+  CatalogueStore store;
+  auto window = makeWindow();
+  logIn(*window);
+  waitForList(*window);
+  check(*window, {"바람의 노래", "별빛 항해", "겨울 숲", "소리 이야기-1권"});
+  ASSERT_TRUE(store.simulator().setFault("cut", "catalogue.product_list"));
+  window->panel().onAction();
+  ASSERT_TRUE(waitUntil([&] { return window->panel().view() == PanelView::Finished; }));
+  EXPECT_EQ(window->panel().logText(),
+            "바람의 노래 (스토어연결 오류) 실패.\n별빛 항해 (스토어연결 오류) 실패.\n겨울 숲 (스토어연결 오류) 실패.\n"
+            "소리 이야기-1권 (스토어연결 오류) 실패.\n4권 중 4권 실패 하였습니다. (스토어연결 오류 4권)\n");
+  auto* overall = window->findChild<QProgressBar*>(QStringLiteral("overallBar"));
+  ASSERT_TRUE(overall);
+  EXPECT_EQ(overall->value(), 0);
+  EXPECT_EQ(overall->maximum(), 4);
+  screenshot(*window, "download-all-failed");
 }
 
 TEST_F(Window, CopiesDownloadedBooksToTheDeviceAndRefusesWithoutOne) {

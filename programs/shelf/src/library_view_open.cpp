@@ -55,13 +55,21 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
   openEntry(*entry);
 }
 
+// A program file that is missing or damaged cannot be started: the person
+// is told so, or the double click would end in nothing at all.
 void CSub1Dlg::openEntry(const BookDTO& entry) {
   switch (ShelfOpenerOf(entry.getFileType())) {
     case BookOpener::Reader:
-      owner_->openBookFile(entry.getFileName());
+      if (!owner_->openBookFile(entry.getFileName()))
+        showToast(QStringLiteral("뷰어(Lumeno)를 실행하지 못하였습니다.\n프로그램을 다시 설치해 주세요."),
+                  CToast::kRefusalDuration);
       break;
     case BookOpener::AudioBookPlayer:
-      owner_->openAudioBookFile(entry.getFileName());
+      if (!owner_->openAudioBookFile(entry.getFileName())) {
+        showToast(QStringLiteral("오디오북 플레이어(Sonaro)를 실행하지 못하였습니다.\n프로그램을 다시 설치해 주세요."),
+                  CToast::kRefusalDuration);
+        break;
+      }
       markAudioBookRead(entry);
       break;
     case BookOpener::None:

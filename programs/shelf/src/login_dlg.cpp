@@ -10,6 +10,7 @@
 #include "shelf_skin.h"
 #include "shelfapp/shelf_links.h"
 #include "toast.h"
+#include "ui/store_messages.h"
 #include "ui/strip_button.h"
 #include "ui/window_tasks.h"
 
@@ -158,22 +159,26 @@ void CLoginDlg::submit() {
     // the next start its automatic log-in.
     const std::u16string kept = autoLogin && registry->getId() == id ? registry->getPassword() : std::u16string();
     registry->saveAutoLogin(autoLogin, id, kept);
-    FW::RefPtr<shelf::User> user = shelf::requestLogin(id, password, stop);
-    if (user) {
+    const shelf::LoginOutcome outcome = shelf::attemptLogin(id, password, stop);
+    if (outcome.user) {
       if (autoLogin) registry->saveAutoLogin(true, id, password);
-      shelf->setUser(user);
+      shelf->setUser(outcome.user);
     }
-    ui::RunOnWindowThread(this, [this, success = static_cast<bool>(user)] { onLoginResult(success); });
+    ui::RunOnWindowThread(this, [this, success = static_cast<bool>(outcome.user),
+                                 unreached = outcome.storeUnreached] { onLoginResult(success, unreached); });
   });
 }
 
-void CLoginDlg::onLoginResult(bool success) {
+void CLoginDlg::onLoginResult(bool success, bool storeUnreached) {
   if (success) {
     done(1);
     return;
   }
   setInputsEnabled(true);
-  showToast(QStringLiteral("로그인 실패 하였습니다."), CToast::kRefusalDuration);
+  // A store that never answered refused nothing: the person checks the
+  // connection, not the password.
+  showToast(storeUnreached ? ui::StoreUnreachableText() : QStringLiteral("로그인 실패 하였습니다."),
+            CToast::kRefusalDuration);
 }
 
 void CLoginDlg::setInputsEnabled(bool enabled) {

@@ -72,7 +72,7 @@ class CLoginDlg : public FramedDialog {
  private:
   void showToast(const QString& text, int milliseconds);
   void onAutoLoginClicked();
-  void onLoginResult(bool success);
+  void onLoginResult(bool success, bool storeUnreached);
   void setInputsEnabled(bool enabled);
   void showPlaceholder(QLineEdit* edit);
 

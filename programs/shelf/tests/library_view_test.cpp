@@ -34,6 +34,7 @@
 #include "shelf_list_ctrl.h"
 #include "shelf_name_dlg.h"
 #include "shelfapp/library_rules.h"
+#include "shelfapp/text_fitting.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
@@ -126,6 +127,16 @@ class LibraryViewTest : public ::testing::Test {
     ASSERT_TRUE(testing::waitUntil([&] { return volume->getDownloadState() == 2; }));
     ASSERT_TRUE(
         testing::waitUntil([&] { return std::filesystem::is_regular_file(utf16ToUtf8(volume->getFileName())); }));
+  }
+  // Double-clicks "겨울 숲", which downloads; `entry` is its entry, its file on disk.
+  void downloadWinterForest(FW::RefPtr<BookDTO>& entry) {
+    const int book = indexOf(u"겨울 숲");
+    ASSERT_GE(book, 0);
+    entry = view().items()[book];
+    view().onEntryDoubleClicked(book);
+    ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return std::filesystem::is_regular_file(toNativePath(entry->getFileName())); }));
   }
   // What the reader does as it closes a book, then the shelf is in front again.
   void readAndCloseInTheReader(DownloadDTO& row, int64_t time, std::u16string_view progress) {
@@ -633,18 +644,66 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   EXPECT_EQ(library().getAllBookCount(), library_.books - 1);
 }
 
+// A reader or player whose program file is missing or damaged cannot be
+// started: the double-click says so instead of ending in nothing.
+TEST_F(LibraryViewTest, AProgramThatCannotBeStartedIsTold) {
+  if (!view().adultView()) view().onAdultSwitch();
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
+  view().leaveGroup();
+
+  struct Case {
+    const char* what;
+    std::string bytes;  // the program file's; none: it is missing
+    bool missing;
+  };
+  // A header of a 64-bit program with no segment to load, as a cut or
+  // stand-in file may be.
+  std::string noSegments("\x7f" "ELF\x02\x01\x01", 7);
+  noSegments.resize(64, '\0');
+  noSegments[16] = 2;   // an executable
+  noSegments[18] = 62;  // x86-64
+  noSegments[20] = 1;   // version
+  const Case cases[] = {
+      {"missing", "", true},
+      {"not-a-program", "these are not a program's bytes", false},
+      {"no-segments", noSegments, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* program : {"Lumeno", "Sonaro"}) {
+      std::filesystem::remove(install_.path() / program);
+      if (!c.missing) {
+        lumeno::testing::writeFile(install_.path() / program, c.bytes);
+        std::filesystem::permissions(install_.path() / program, std::filesystem::perms::owner_all);
+      }
+    }
+    view().resetView(1);
+    view().onEntryDoubleClicked(indexOf(u"겨울 숲"));
+    ASSERT_TRUE(view().toast());
+    EXPECT_TRUE(view().toast()->isVisible());
+    EXPECT_EQ(toastLines(), splitToastLines(u"뷰어(Lumeno)를 실행하지 못하였습니다.\n프로그램을 다시 설치해 주세요."));
+    testing::saveScreenshot(*window_, QStringLiteral("library-reader-not-started-%1").arg(QLatin1String(c.what)));
+
+    view().onEntryDoubleClicked(indexOf(u"소리 이야기"));
+    ASSERT_TRUE(view().groupView());
+    view().onEntryDoubleClicked(0);
+    EXPECT_EQ(toastLines(),
+              splitToastLines(u"오디오북 플레이어(Sonaro)를 실행하지 못하였습니다.\n프로그램을 다시 설치해 주세요."));
+    view().leaveGroup();
+  }
+}
+
 // A downloaded book whose file went missing or was cut short is fetched
 // again by a double-click or by the store's hand-over, its new file
 // replacing the damaged one, and then opens.
 TEST_F(LibraryViewTest, ABookWhoseFileIsDamagedIsDownloadedAgainAndOpens) {
   if (!view().adultView()) view().onAdultSwitch();
-  const int book = indexOf(u"겨울 숲");
-  ASSERT_GE(book, 0);
-  const FW::RefPtr<BookDTO> entry = view().items()[book];
-  view().onEntryDoubleClicked(book);
-  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
   const std::filesystem::path path = toNativePath(entry->getFileName());
-  ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::is_regular_file(path); }));
   const uintmax_t whole = std::filesystem::file_size(path);
 
   const struct Damage {

@@ -23,9 +23,11 @@
 #include "shelf/library_merge.h"
 #include "shelf/store_login.h"
 #include "shelf_fixture.h"
+#include "shelfapp/text_fitting.h"
 #include "testing/closed_port.h"
 #include "testing/scratch.h"
 #include "toast.h"
+#include "ui/store_messages.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
@@ -88,12 +90,18 @@ class StoreFaults : public ::testing::Test {
 
 // The order-list tab asks for a log-in; the dialog submits the stored id
 // and password by itself, the store fails it, the user closes the dialog.
+// The toast tells the cause: a store never reached is not a refused log-in.
 TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart) {
   struct Case {
     const char* what;
     bool unreachable;
+    std::vector<std::u16string> toast;
   };
-  for (const Case c : {Case{"unreachable", true}, Case{"status_500", false}}) {
+  const Case cases[] = {
+      {"unreachable", true, splitToastLines(ui::StoreUnreachableText().toStdU16String())},
+      {"status_500", false, {u"로그인 실패 하였습니다."}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VantiroRegistry::create()->saveAutoLogin(true, u"reader", u"reader-pass");
     openWindowOverTheLibrary();
@@ -122,7 +130,7 @@ TEST_F(StoreFaults, StoreDownAtLogInKeepsTheLibraryAndThePasswordForTheNextStart
       return result;
     });
     QTest::mouseClick(window_->tabButton(kOrderView), Qt::LeftButton);
-    EXPECT_EQ(shown, std::vector<std::u16string>{u"로그인 실패 하였습니다."});
+    EXPECT_EQ(shown, c.toast);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(window_->currentView(), kLibraryView);
     EXPECT_TRUE(view().isVisible());

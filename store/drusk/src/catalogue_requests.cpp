@@ -110,14 +110,17 @@ void TransferCancel::detach() {
 }
 
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  TransferCancel& cancel) {
+                  TransferCancel& cancel, uint32_t& error) {
+  error = 0;
   WebbitClient client = openClient(fileUrl, u"UTF-8", false);
   if (!client || !cancel.attach(client.get())) return false;
   const DetachOnExit detach{cancel};
-  if (!QuvoWebbit_connect(client.get())) return false;
-  if (QuvoWebbit_getResponseType(client.get()) != QuvoWebbitResponseBinary) return false;
   const std::u16string pathText(path);
-  return QuvoWebbit_saveResponseFileCallBack(client.get(), pathText.c_str(), progress) != 0;
+  if (QuvoWebbit_connect(client.get()) && QuvoWebbit_getResponseType(client.get()) == QuvoWebbitResponseBinary &&
+      QuvoWebbit_saveResponseFileCallBack(client.get(), pathText.c_str(), progress) != 0)
+    return true;
+  error = QuvoWebbit_getErrorCode(client.get());
+  return false;
 }
 
 }  // namespace lumeno::drusk

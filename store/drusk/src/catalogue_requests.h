@@ -74,8 +74,10 @@ TextReply textRequest(std::u16string_view url, std::u16string_view method, std::
 // Fetches fileUrl and saves its binary body at path, reporting to progress
 // (may be null).  The body is written beside path and renamed onto it only
 // when complete, so a failure or a cancel (through `cancel`) leaves no file
-// and an earlier one untouched.
+// and an earlier one untouched.  `error` receives the client's error number
+// of a failure (0 when the server answered with something other than the
+// file; a file error such as ERROR_DISK_FULL when it could not be written).
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  TransferCancel& cancel);
+                  TransferCancel& cancel, uint32_t& error);
 
 }  // namespace lumeno::drusk

@@ -229,7 +229,8 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
     // climb out of the folder or hide a separator is refused.
     const auto fileName = lumeno::fileNameFromUrl(*fileUrl);
     if (!fileName) return false;
-    return saveBookFile(*fileUrl, lumeno::joinPath(folder, *fileName), progress, handle->downloadCancel);
+    return saveBookFile(*fileUrl, lumeno::joinPath(folder, *fileName), progress, handle->downloadCancel,
+                        handle->lastRequestError);
   });
 }
 

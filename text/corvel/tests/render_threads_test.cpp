@@ -22,9 +22,15 @@ TEST(RenderThreads, LoadOnOneThreadWhileAnotherQueriesAndDraws) {
   ASSERT_TRUE(fixture.load(name, small));
   EpubRender_addScrap(fixture.render, name.c_str(), EPUB_SCRAP_FILL, 3, 40, 0x00FFFF, 100);
 
+  // The threads meet instead of counting on the scheduler: each round of
+  // the loader waits until the drawing thread has made one more pass, so
+  // every load and relayout falls between two passes however the machine
+  // shares its time.  The drawing thread never waits for the loader.
   std::atomic<bool> loading{true};
+  std::atomic<int> passes{0};
   std::thread loader([&] {
     for (int round = 0; round < 20; ++round) {
+      for (int seen = passes.load(); seen <= round; seen = passes.load()) passes.wait(seen);
       const std::string& text = round % 2 ? small : large;
       EpubRender_xhtml(fixture.render, name.c_str(), reinterpret_cast<const uint8_t*>(text.data()),
                        uint32_t(text.size()), nullptr, nullptr);
@@ -50,6 +56,8 @@ TEST(RenderThreads, LoadOnOneThreadWhileAnotherQueriesAndDraws) {
     EpubRender_getScrapText(fixture.render, name.c_str(), 0, 50);
     EpubRender_search(fixture.render, name.c_str(), nullptr, 0, u"words", nullptr, nullptr);
     dc->clearRecorded();
+    passes.fetch_add(1);
+    passes.notify_one();
   }
   loader.join();
   EXPECT_GT(draws, 0);

@@ -14,6 +14,7 @@
 
 #include "road/road_scenario.h"
 #include "testing/automation_hub.h"
+#include "testing/process_scan.h"
 #include "testing/state_wait.h"
 #include "testing/store_simulator.h"
 
@@ -33,9 +34,7 @@ inline constexpr const char* kMemberNumber = "1000001";
 // The store's address of the member's library list (after the host).
 inline const std::string kMemberListPath = std::string("/xml/shelvane_list.asp?member_num=") + kMemberNumber;
 
-// The fields of /proc/<pid>/stat after the program's name (which may hold
-// blanks): the state first; none when the process is gone.
-std::vector<std::string> processStatFields(pid_t pid);
+using testing::processStatFields;
 
 // How long a program may take to come up or a step to end: the tests' one
 // limit, which the sanitizer build on a busy machine stays within; the road
@@ -95,7 +94,8 @@ struct RoadContext {
   // Whether the running step's fault message shows or was seen; the first
   // time it is seen, every window is written.
   bool faultMessageShows();
-  // Ends the programs still running.
+  // Ends the programs still running, those the started ones started
+  // included, whatever the run's outcome.
   void stopPrograms();
   void require(bool condition, const std::string& what) {
     if (!condition) throw RoadFailure(what);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <openssl/pem.h>
 
 #include "db/vantiro_registry.h"
+#include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -60,7 +62,7 @@ fs::path makeFixtures(const fs::path& programs, const fs::path& folder) {
   }
   fs::remove_all(fixtures / "update");
   const fs::path files = folder / "update-source";
-  update::testing::writeStampedFile(files / "lumeno" / "road-update", update::VersionNumbers{{1, 0, 0, 3}},
+  update::testing::writeStampedFile(files / "lumeno" / "road-update.dat", update::VersionNumbers{{1, 0, 0, 3}},
                                     "Lumeno road update 1.0.0.3\n");
   const fs::path key = source / "update" / "signing-key.pem";
   const std::string error =
@@ -106,23 +108,62 @@ std::string publicKeyOf(const fs::path& privateKey) {
   return text;
 }
 
+constexpr char16_t kStoreKey[] = u"Software\\Lumeno\\Store";
+constexpr const char16_t* kStoreHostNames[] = {u"WebHost", u"XmlHost", u"BookImageHost", u"SerialImageHost"};
+constexpr const char16_t* kUpdaterKeys[] = {u"Server", u"PublicKey", u"AutoRun"};
+
 // The settings a user pointing the system at this store would make: the
 // store's hosts, the update server with its key, and the remembered log-in.
-void writeSettings(const testing::StoreSimulatorProcess& store, const fs::path& fixtures, bool autoRunUpdate) {
-  const std::u16string host = utf8ToUtf16(store.host());
-  for (const char16_t* name : {u"WebHost", u"XmlHost", u"BookImageHost", u"SerialImageHost"})
-    writeRegistryValue(RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", name, RegistryValue::string(host));
-  const fs::path settings = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumeno" / "setinfo.ini";
-  fs::create_directories(settings.parent_path());
-  std::ofstream(settings) << "[Updater]\nServer=" << store.host()
-                          << "\nPublicKey=" << publicKeyOf(fixtures / "update" / "signing-key.pem")
-                          << "\nAutoRun=" << (autoRunUpdate ? 1 : 0) << "\n";
-  FW::RefPtr<VantiroRegistry> shelfSettings = VantiroRegistry::create();
-  shelfSettings->saveLoginId(true, utf8ToUtf16(kMemberId));
-  shelfSettings->saveAutoLogin(true, utf8ToUtf16(kMemberId), utf8ToUtf16(kMemberPassword));
-  // The list view: one row per book, which the road picks by place.
-  shelfSettings->setThumbnailView(false);
-}
+// The hosts, the update server and its key hold for the run only: when it
+// ends, the home gets back what it held before, so that nothing started
+// there later (a launcher started by hand in the demo's home) reaches for
+// the simulator, or trusts an update signed with its test-only key.
+class SimulatorSettings {
+ public:
+  SimulatorSettings(const testing::StoreSimulatorProcess& store, const fs::path& fixtures, bool autoRunUpdate)
+      : updaterFile_(fs::path(std::getenv("XDG_DATA_HOME")) / "Lumeno" / "setinfo.ini") {
+    for (const char16_t* name : kStoreHostNames)
+      hosts_.emplace_back(name, readRegistryValue(RegistryRoot::CurrentUser, kStoreKey, name));
+    const std::vector<std::u16string> present = getPrivateProfileKeyNames(u"Updater", updaterFile_);
+    for (const char16_t* key : kUpdaterKeys) {
+      std::optional<std::u16string> value;
+      if (std::find(present.begin(), present.end(), key) != present.end())
+        value = getPrivateProfileString(u"Updater", key, u"", updaterFile_);
+      updater_.push_back({u"Updater", key, value});
+    }
+
+    const std::u16string host = utf8ToUtf16(store.host());
+    for (const char16_t* name : kStoreHostNames)
+      writeRegistryValue(RegistryRoot::CurrentUser, kStoreKey, name, RegistryValue::string(host));
+    fs::create_directories(updaterFile_.parent_path());
+    const std::vector<PrivateProfileEntry> updater = {
+        {u"Updater", u"Server", host},
+        {u"Updater", u"PublicKey", utf8ToUtf16(publicKeyOf(fixtures / "update" / "signing-key.pem"))},
+        {u"Updater", u"AutoRun", autoRunUpdate ? u"1" : u"0"}};
+    if (!writePrivateProfileStrings(updater, updaterFile_)) throw RoadFailure("cannot write the update settings");
+    FW::RefPtr<VantiroRegistry> shelfSettings = VantiroRegistry::create();
+    shelfSettings->saveLoginId(true, utf8ToUtf16(kMemberId));
+    shelfSettings->saveAutoLogin(true, utf8ToUtf16(kMemberId), utf8ToUtf16(kMemberPassword));
+    // The list view: one row per book, which the road picks by place.
+    shelfSettings->setThumbnailView(false);
+  }
+  ~SimulatorSettings() {
+    for (const auto& [name, value] : hosts_) {
+      if (value)
+        writeRegistryValue(RegistryRoot::CurrentUser, kStoreKey, name, *value);
+      else
+        deleteRegistryValue(RegistryRoot::CurrentUser, kStoreKey, name);
+    }
+    writePrivateProfileStrings(updater_, updaterFile_);
+  }
+  SimulatorSettings(const SimulatorSettings&) = delete;
+  SimulatorSettings& operator=(const SimulatorSettings&) = delete;
+
+ private:
+  fs::path updaterFile_;
+  std::vector<std::pair<const char16_t*, std::optional<RegistryValue>>> hosts_;
+  std::vector<PrivateProfileEntry> updater_;
+};
 
 // The last lines the programs wrote, for a road that failed.
 void reportLogEnd(const fs::path& log, const std::function<void(const std::string&)>& report) {
@@ -132,31 +173,6 @@ void reportLogEnd(const fs::path& log, const std::function<void(const std::strin
   constexpr size_t kShown = 40;
   report("the programs' output (" + log.string() + "), its end:");
   for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i) report("  " + lines[i]);
-}
-
-// The processes, other than this one, whose environment holds `variable`
-// ("NAME=value").
-std::vector<pid_t> processesWith(const std::string& variable) {
-  std::vector<pid_t> found;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-    if (pid <= 0 || pid == getpid()) continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    for (std::string text; std::getline(environment, text, '\0');) {
-      if (text != variable) continue;
-      found.push_back(pid);
-      break;
-    }
-  }
-  return found;
-}
-
-// Whether a process still runs: it exists and is not a zombie waiting for
-// a parent that is not this process.
-bool isRunning(pid_t pid) {
-  const std::vector<std::string> fields = processStatFields(pid);
-  return !fields.empty() && fields[0] != "Z";
 }
 
 }  // namespace
@@ -294,41 +310,28 @@ bool RoadContext::faultMessageShows() {
   return faultMessageSeen;
 }
 
-std::vector<std::string> processStatFields(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return {};
-  std::istringstream words(stat.substr(nameEnd + 1));
-  std::vector<std::string> fields;
-  for (std::string field; words >> field;) fields.push_back(field);
-  return fields;
-}
-
 void RoadContext::stopPrograms() {
   // What is left running (the shelf, or a program of a failed step) is
   // ended here.  The programs the started ones started are not all known by
   // a driver session (a reader the shelf opens by itself once its downloads
   // end, a second reader of a repeated double click), and one left running
-  // would burden the machine for the rest of a test run: every process that
-  // carries this road's driver socket is ended too.
-  std::vector<pid_t> all = started;
-  for (const auto& [program, session] : sessions) all.push_back(session->pid());
-  std::vector<pid_t> descendants;
-  if (hub) descendants = processesWith("LUMENO_AUTOMATION=" + hub->socketPath().string());
-  all.insert(all.end(), descendants.begin(), descendants.end());
-  for (pid_t pid : all) {
+  // would hold what it inherited for as long as the machine lives: every
+  // process that carries this road's driver socket is ended too.  A program
+  // may start another until it has ended itself, so the search is made
+  // again until it finds none.
+  std::vector<pid_t> known = started;
+  for (const auto& [program, session] : sessions) known.push_back(session->pid());
+  for (pid_t pid : known)
     if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
-  }
   for (pid_t pid : started) waitExit(pid, 10s);
-  // Not this process's children: they are given a moment, then killed, and
-  // the road ends only once they are gone, so a next run on the same home
-  // never meets a shelf still holding its single-instance lock.
-  std::this_thread::sleep_for(descendants.empty() ? 0ms : 500ms);
-  for (pid_t pid : descendants) kill(pid, SIGKILL);
-  const auto deadline = Clock::now() + 10s;
-  for (pid_t pid : descendants) {
-    while (isRunning(pid) && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  if (!hub) return;
+  const std::string mark = "LUMENO_AUTOMATION=" + hub->socketPath().string();
+  for (std::vector<pid_t> left = testing::processesCarrying(mark); !left.empty();
+       left = testing::processesCarrying(mark)) {
+    // Not this process's children: they are given a moment, then killed,
+    // and the road ends only once they are gone, so a next run on the same
+    // home never meets a shelf still holding its single-instance lock.
+    testing::endProcesses(left, 500ms);
   }
 }
 
@@ -342,6 +345,8 @@ const std::vector<std::string>& RoadStepNames() {
 }
 
 namespace {
+
+volatile sig_atomic_t interrupted = 0;
 
 // What both runs set up: the home, the simulator over the road's fixture
 // library with the settings pointed at it, and the writable program folder.
@@ -360,7 +365,7 @@ struct Stage {
     storeOptions.tls = true;
     store = std::make_unique<testing::StoreSimulatorProcess>(storeOptions);
     setenv("LUMENO_CA_FILE", store->certificateFile().c_str(), 1);
-    writeSettings(*store, fixtures, options.autoRunUpdate);
+    settings = std::make_unique<SimulatorSettings>(*store, fixtures, options.autoRunUpdate);
     if (options.installed.empty()) {
       programs = scratch.path() / "programs";
       makeProgramFolder(built, programs);
@@ -377,6 +382,8 @@ struct Stage {
   fs::path built, programs;
   std::unique_ptr<testing::TemporaryHome> home;
   std::unique_ptr<testing::StoreSimulatorProcess> store;
+  // Gone before the home, whose settings it puts back.
+  std::unique_ptr<SimulatorSettings> settings;
   // The programs find each other in the stage's program folder; once the
   // folder is gone, the caller's setting is back.
   std::optional<testing::ScopedEnvironment> programFolderSetting;
@@ -400,6 +407,11 @@ RoadResult RunRoad(const RoadOptions& options) {
 
   RoadResult result;
   RoadContext context{options, stage.programs, stage.home->path(), store, &hub};
+  // Whatever way the run ends, a step's failure or anything thrown.
+  const struct StopAtEnd {
+    RoadContext& context;
+    ~StopAtEnd() { context.stopPrograms(); }
+  } stopAtEnd{context};
   context.log = stage.scratch.path() / "programs.log";
   context.soundCapture = soundCapture;
   result.passed = true;
@@ -457,7 +469,6 @@ RoadResult RunRoad(const RoadOptions& options) {
       break;
     }
   }
-  context.stopPrograms();
   return result;
 }
 
@@ -468,8 +479,21 @@ int RunDesktopShelf(const RoadOptions& options) {
     options.report("its certificate (LUMENO_CA_FILE): " + stage.store->certificateFile().string());
   }
   RoadContext context{options, stage.programs, stage.home->path(), *stage.store, nullptr};
+  // An interrupt (a Ctrl-C in the terminal, which the shelf gets too) or a
+  // termination ends the shelf and then this run, so the home's settings
+  // are put back whichever way the person ends the demo.
+  struct sigaction noted {};
+  noted.sa_handler = [](int) { interrupted = 1; };
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &noted, nullptr);
   const pid_t shelf = context.start("VantiroShelf", ShelfArgumentsForTheMembersList(context));
-  return context.waitExit(shelf, std::chrono::hours(24 * 365));
+  for (;;) {
+    const int status = context.waitExit(shelf, 200ms);
+    if (status != -1 || kill(shelf, 0) != 0) return status;
+    if (interrupted) {
+      kill(shelf, SIGTERM);
+      return context.waitExit(shelf, 10s);
+    }
+  }
 }
 
 }  // namespace lumeno::road

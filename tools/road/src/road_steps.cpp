@@ -65,7 +65,7 @@ void launcherUpdatesAndStartsTheShelf(RoadContext& road) {
   if (launcher.waitVisible("splash", 10s)) road.shot(launcher, "splash", "launcher-splash");
   AutomationSession& shelf = road.connect("VantiroShelf");
   road.waitVisible(shelf, "shelf");
-  const fs::path updated = road.programs / "road-update";
+  const fs::path updated = road.programs / "road-update.dat";
   road.require(fs::is_regular_file(updated) && !fs::is_symlink(updated), "the update's file is not in the program folder");
   road.require(!road.store.requestsOf("update.manifest").empty(), "the launcher never asked for the update");
 }

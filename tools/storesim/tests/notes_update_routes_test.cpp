@@ -10,6 +10,8 @@
 #include "platform/text.h"
 #include "storesim_client.h"
 #include "testing/scratch.h"
+#include "testing/store_simulator.h"
+#include "update/testing/update_fixture.h"
 
 namespace lumeno::storesim::tests {
 namespace {
@@ -153,6 +155,45 @@ TEST(UpdateServer, ServesEveryFileTheManifestNamesWithItsSizeAndDigest) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_EQ(lastLogEntry()["route"], "update.file");
+}
+
+// A launcher that took a stand-in under a program's or a library's name
+// would lose the working program: such a manifest is not served (no
+// update), unless the fixture marks its clients' programs as stand-ins
+// too.  A file that can run, or a stand-in under another name, is served.
+TEST(UpdateServer, NeverServesAStandInOverAProgram) {
+  struct Case {
+    const char* what;
+    std::string uri;
+    std::string destName;
+    bool runnable;   // the served file is a program that can run
+    bool standIns;   // the fixture's mark that its clients hold stand-ins
+    bool served;
+  };
+  const Case cases[] = {
+      {"a stand-in reader", "Lumeno", "", false, false, false},
+      {"a stand-in library", "lib/libShelvane.so", "", false, false, false},
+      {"a stand-in renamed to a program", "reader.dat", "Lumeno", false, false, false},
+      {"a stand-in for stand-ins", "Lumeno", "", false, true, true},
+      {"a program that runs", "Lumeno", "", true, false, true},
+      {"a stand-in data file", "reader.dat", "", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder fixtures;
+    update::testing::writeUpdateFixture(fixtures.path(),
+                                        {{"product", c.uri, update::VersionNumbers{{1, 0, 0, 3}}, "new", c.destName}},
+                                        update::testing::testSigningKey());
+    if (!c.standIns) std::filesystem::remove(fixtures.path() / "update" / "stand-in-programs");
+    if (c.runnable)
+      std::filesystem::copy_file("/bin/true", fixtures.path() / "update" / "files" / "product" / c.uri,
+                                 std::filesystem::copy_options::overwrite_existing);
+    testing::StoreSimulatorOptions options;
+    options.fixtures = fixtures.path();
+    testing::StoreSimulatorProcess server(options);
+    for (const char* path : {"/pc/update.xml", "/pc/update.xml.sig"})
+      EXPECT_EQ(fetch(server.url16(path)).connected, c.served) << path;
+  }
 }
 
 TEST(UpdateServer, LogTellsConnectionsApart) {

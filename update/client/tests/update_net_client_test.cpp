@@ -84,7 +84,7 @@ TEST_F(SecureUpdateServer, FetchesTheSignedManifestAndKeepsItsConnection) {
   ASSERT_TRUE(manifest);
   EXPECT_EQ(manifest->server, u"https://" + settings.host);
   EXPECT_NE(manifest->text.find(u"<parvo>"), std::u16string::npos);
-  ASSERT_TRUE(manifest->client->request(u"/pc/files/lumeno/Lumeno"));
+  ASSERT_TRUE(manifest->client->request(u"/pc/files/lumeno/reader-sample.dat"));
   auto target = scratch.path() / "Lumeno";
   ASSERT_TRUE(manifest->client->saveResponseFile(target, nullptr, 1 << 20));
   EXPECT_NE(lumeno::testing::readFile(target).find("Lumeno test update file reader"), std::string::npos);
@@ -135,7 +135,7 @@ TEST_F(SecureUpdateServer, CutAndStalledBodiesSaveNothing) {
   lumeno::testing::writeFile(target, "old");
   for (const char* fault : {"cut", "stall"}) {
     ASSERT_TRUE(simulator.setFault(fault, "update.file", 60000, 1));
-    UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/Lumeno")));
+    UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/reader-sample.dat")));
     if (client.connect()) {
       EXPECT_FALSE(client.saveResponseFile(target, nullptr, 1 << 20)) << fault;
     }
@@ -153,7 +153,7 @@ TEST_F(SecureUpdateServer, ABodyOverTheLimitSavesNothing) {
     if (*fault) {
       ASSERT_TRUE(simulator.setFault(fault, "update.file", 0, 1));
     }
-    UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/Lumeno")));
+    UpdateNetClient client(utf8ToUtf16(simulator.url("/pc/files/lumeno/reader-sample.dat")));
     ASSERT_TRUE(client.connect()) << fault;
     EXPECT_FALSE(client.saveResponseFile(target, nullptr, 16)) << fault;
     EXPECT_FALSE(std::filesystem::exists(target)) << fault;

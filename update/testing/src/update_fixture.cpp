@@ -56,6 +56,9 @@ std::string writeUpdateFixture(const std::filesystem::path& fixtures, const std:
                          filesElement("product") + "</product></productlist>\n<prepared>" + filesElement("prepared") +
                          "</prepared>\n</parvo>\n";
   lumeno::testing::writeFile(fixtures / "update" / "update.xml", manifest);
+  // The update tests' program folders hold stand-ins of the programs: the
+  // simulator may serve stand-ins under the programs' names to them.
+  lumeno::testing::writeFile(fixtures / "update" / "stand-in-programs", "");
   std::filesystem::copy_file(signingKey, fixtures / "update" / "signing-key.pem",
                              std::filesystem::copy_options::overwrite_existing);
   return manifest;

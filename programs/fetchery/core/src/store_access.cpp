@@ -184,23 +184,34 @@ int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity
   return count == 0 ? 0 : take(records, capacity);
 }
 
-bool StoreAccess::download(const DruskProductRecord& record, const std::u16string& folder,
-                           DruskProgressCallback progress) {
+// The client's file errors are the system's numbers, all below the network
+// client's own (12000 and up).
+DownloadOutcome FailedDownloadOutcome(uint32_t error) {
+  if (error == 0) return DownloadOutcome::StoreRefused;
+  if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) return DownloadOutcome::Cancelled;
+  if (error < 12000) return DownloadOutcome::NotWritten;
+  return DownloadOutcome::StoreUnreached;
+}
+
+DownloadOutcome StoreAccess::download(const DruskProductRecord& record, const std::u16string& folder,
+                                      DruskProgressCallback progress) {
   std::lock_guard lock(mutex_);
   DruskHandle* handle = handle_;
   const int tab = record.tabIndex;
-  if (!handle || tab < 0 || tab >= storeTabCount_) return false;
+  if (!handle || tab < 0 || tab >= storeTabCount_) return DownloadOutcome::StoreRefused;
   currentTab_ = tab;
   const int count = Drusk_getProductCount(handle, tab);
   listedTab_ = -1;
-  if (count <= 0) return false;
+  if (count <= 0) return FailedDownloadOutcome(Drusk_getLastRequestError(handle));
   std::vector<DruskProductRecord> products(static_cast<size_t>(count));
-  if (Drusk_getProductList(handle, products.data(), count) != count) return false;
+  if (Drusk_getProductList(handle, products.data(), count) != count) return DownloadOutcome::StoreRefused;
   const std::u16string key = downloadKey(record);
-  for (int index = 0; index < count; ++index)
-    if (downloadKey(products[static_cast<size_t>(index)]) == key)
-      return Drusk_download(handle, tab, index, folder.c_str(), progress);
-  return false;
+  for (int index = 0; index < count; ++index) {
+    if (downloadKey(products[static_cast<size_t>(index)]) != key) continue;
+    if (Drusk_download(handle, tab, index, folder.c_str(), progress)) return DownloadOutcome::Saved;
+    return FailedDownloadOutcome(Drusk_getLastRequestError(handle));
+  }
+  return DownloadOutcome::StoreRefused;
 }
 
 // The ticket moves on before the store's own cancel, so a request between

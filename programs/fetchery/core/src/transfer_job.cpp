@@ -1,12 +1,14 @@
 // The download and device-copy jobs (see transfer_job.h).
 #include "fetchery/transfer_job.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 #include "fetchery/downloader_paths.h"
 #include "fetchery/store_access.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "shelf/w618_device.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
@@ -18,7 +20,40 @@ namespace {
 // one running job through this.
 std::atomic<TransferJob*> progressTarget{nullptr};
 
+// The cause a failed download is told and counted by; none for a saved or
+// cancelled one.
+std::u16string_view causeOf(DownloadOutcome outcome) {
+  switch (outcome) {
+    case DownloadOutcome::StoreUnreached:
+      return kStoreUnreachedCause;
+    case DownloadOutcome::StoreRefused:
+      return kStoreRefusedCause;
+    case DownloadOutcome::NotWritten:
+      return kNotWrittenCause;
+    case DownloadOutcome::Saved:
+    case DownloadOutcome::Cancelled:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::u16string FailedLine(std::u16string_view cause) {
+  return u" (" + std::u16string(cause) + u") 실패.\r\n";
+}
+
+std::u16string FailureSummary(int count, const std::vector<std::pair<std::u16string, int>>& failures) {
+  int failed = 0;
+  std::u16string causes;
+  for (const auto& [cause, books] : failures) {
+    failed += books;
+    if (!causes.empty()) causes += u", ";
+    causes += cause + u" " + utf8ToUtf16(std::to_string(books)) + u"권";
+  }
+  return utf8ToUtf16(std::to_string(count)) + u"권 중 " + utf8ToUtf16(std::to_string(failed)) +
+         u"권 실패 하였습니다. (" + causes + u")\r\n";
+}
 
 TransferJob::TransferJob(JobListener& listener, std::chrono::milliseconds pause) : listener_(listener), pause_(pause) {}
 
@@ -27,7 +62,7 @@ TransferJob::~TransferJob() {
   join();
 }
 
-void TransferJob::startDownload(std::vector<ProductEntry> books, StoreAccess& store, const DownloaderPaths& paths) {
+void TransferJob::prepare(int bookCount) {
   join();
   stopEvent_.reset();
   {
@@ -35,6 +70,14 @@ void TransferJob::startDownload(std::vector<ProductEntry> books, StoreAccess& st
     log_.clear();
   }
   stopLogged_ = false;
+  bookCount_ = bookCount;
+  attempted_ = 0;
+  completed_ = 0;
+  failures_.clear();
+}
+
+void TransferJob::startDownload(std::vector<ProductEntry> books, StoreAccess& store, const DownloaderPaths& paths) {
+  prepare(static_cast<int>(books.size()));
   store_ = &store;
   store.resumeDownloads();
   worker_ = std::thread([this, books = std::move(books), &store, &paths] {
@@ -44,13 +87,7 @@ void TransferJob::startDownload(std::vector<ProductEntry> books, StoreAccess& st
 }
 
 void TransferJob::startCopy(std::vector<ProductEntry> books, shelf::W618Device& device) {
-  join();
-  stopEvent_.reset();
-  {
-    std::lock_guard lock(logMutex_);
-    log_.clear();
-  }
-  stopLogged_ = false;
+  prepare(static_cast<int>(books.size()));
   store_ = nullptr;
   worker_ = std::thread([this, books = std::move(books), &device] {
     copyBooks(books, device);
@@ -86,11 +123,9 @@ void TransferJob::appendLog(std::u16string_view text) {
 
 void TransferJob::downloadBooks(const std::vector<ProductEntry>& books, StoreAccess& store,
                                 const DownloaderPaths& paths) {
-  const int count = static_cast<int>(books.size());
-  listener_.overallProgress(0, count);
+  listener_.overallProgress(0, bookCount_);
   TransferJob* expected = nullptr;
   progressTarget.compare_exchange_strong(expected, this);
-  int done = 0;
   for (const auto& entry : books) {
     // A stop that came after the last book's wait must not let the next
     // one run whole.
@@ -101,17 +136,24 @@ void TransferJob::downloadBooks(const std::vector<ProductEntry>& books, StoreAcc
                                    : IsAudioBookLetter(entry.fileType) ? paths.audioBookFolder()
                                                                        : paths.shelfFolder();
     beginBook(entry);
-    const bool saved = !folder.empty() && store.download(entry.record, folder, &TransferJob::onDownloadProgress);
-    if (!endBook(saved ? kDoneLine : kFailedLine, ++done, count)) break;
+    const DownloadOutcome outcome = folder.empty() ? DownloadOutcome::NotWritten
+                                                   : store.download(entry.record, folder, &TransferJob::onDownloadProgress);
+    std::u16string_view cause = causeOf(outcome);
+    // A book cut short by a stop is told by the stop line, not as a fault
+    // of its own.
+    const bool saved = outcome == DownloadOutcome::Saved;
+    if (!saved && stopEvent_.wait(std::chrono::milliseconds(0))) cause = {};
+    const std::u16string result = saved            ? std::u16string(kDoneLine)
+                                  : cause.empty() ? std::u16string(kFailedLine)
+                                                  : FailedLine(cause);
+    if (!endBook(result, cause, saved)) break;
   }
   expected = this;
   progressTarget.compare_exchange_strong(expected, nullptr);
 }
 
 void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618Device& device) {
-  const int count = static_cast<int>(books.size());
-  listener_.overallProgress(0, count);
-  int done = 0;
+  listener_.overallProgress(0, bookCount_);
   for (const auto& entry : books) {
     if (stopped()) break;
     const std::u16string path =
@@ -121,24 +163,34 @@ void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618D
     beginBook(entry);
     const int result = device.copyBookToDevice(
         path, [this](int64_t total, int64_t copied) { listener_.bookProgress(total, copied); });
-    std::u16string_view line;
+    std::u16string line;
+    std::u16string_view cause;
     if (result == shelf::kDeviceReady) line = kDoneLine;
-    else if (result == shelf::kDeviceNotConnected) line = kNoDeviceLine;
-    else if (result == shelf::kDeviceCopyFailed) line = kCopyFailedLine;
-    if (!endBook(line, ++done, count)) break;
+    else if (result == shelf::kDeviceNotConnected) cause = kNoDeviceCause;
+    else if (result == shelf::kDeviceCopyFailed) cause = kCopyFailedCause;
+    if (!cause.empty()) line = FailedLine(cause);
+    if (!endBook(line, cause, result == shelf::kDeviceReady)) break;
   }
 }
 
 void TransferJob::beginBook(const ProductEntry& entry) {
+  ++attempted_;
   runningBytes_ = 0;
   listener_.bookStarted(entry.title);
   listener_.bookProgress(0, 0);
   appendLog(entry.title);
 }
 
-bool TransferJob::endBook(std::u16string_view result, int done, int count) {
+bool TransferJob::endBook(std::u16string_view result, std::u16string_view cause, bool completed) {
   appendLog(result);
-  listener_.overallProgress(done, count);
+  if (completed) ++completed_;
+  if (!cause.empty()) {
+    auto counted = std::find_if(failures_.begin(), failures_.end(),
+                                [&](const auto& failure) { return failure.first == cause; });
+    if (counted == failures_.end()) failures_.emplace_back(cause, 1);
+    else ++counted->second;
+  }
+  listener_.overallProgress(completed_, bookCount_);
   return !stopEvent_.wait(pause_) || !stopped();
 }
 
@@ -150,7 +202,7 @@ bool TransferJob::stopped() {
 }
 
 void TransferJob::finish() {
-  appendLog(kFinishedLine);
+  appendLog(failures_.empty() ? std::u16string(kFinishedLine) : FailureSummary(attempted_, failures_));
   listener_.jobEnded();
 }
 

@@ -145,13 +145,13 @@ TEST(StoreAccess, ADownloadFindsItsProductByKeyInTheFreshList) {
   ASSERT_EQ(access.productCount(0, true), 5);
 
   testing::ScratchFolder folder;
-  ASSERT_TRUE(access.download(records[0], fromNativePath(folder.path()), nullptr));
+  ASSERT_EQ(access.download(records[0], fromNativePath(folder.path()), nullptr), DownloadOutcome::Saved);
   EXPECT_EQ(testing::readFile(folder.path() / "10000000101.qzb"), tests::bookBytes("10000000101.qzb"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "10000002001.qzb"));
 
   DruskProductRecord gone = records[0];
   std::u16string(u"999999999").copy(gone.bookNum, 9);
-  EXPECT_FALSE(access.download(gone, fromNativePath(folder.path()), nullptr));
+  EXPECT_EQ(access.download(gone, fromNativePath(folder.path()), nullptr), DownloadOutcome::StoreRefused);
 }
 
 }  // namespace

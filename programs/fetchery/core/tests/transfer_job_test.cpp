@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "catalogue_fixture.h"
 #include "fetchery/downloader_paths.h"
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shelf/w618_device.h"
+#include "testing/full_disk.h"
 
 namespace lumeno::fetchery {
 namespace {
@@ -139,7 +141,7 @@ TEST_F(Jobs, AStopCancelsTheBookUnderWayAndEndsTheJob) {
   listener.waitFor([&] { return listener.ended; });
   job.join();
   EXPECT_EQ(listener.log, u"바람의 노래 실패.\r\n중지 되었습니다.\r\n완료 되었습니다.\r\n");
-  EXPECT_EQ(listener.overall, std::make_pair(1, 4));
+  EXPECT_EQ(listener.overall, std::make_pair(0, 4)) << "the cancelled book is not counted as done";
   std::vector<std::filesystem::path> shelfFiles(std::filesystem::directory_iterator(book(u"기본책꽂이")), {});
   EXPECT_TRUE(shelfFiles.empty());
   EXPECT_EQ(store.simulator().requestsOf("shelf.book_file").size(), 1u);
@@ -166,7 +168,62 @@ TEST_F(Jobs, CopiesOwnFormatFilesOfDownloadedBooksToTheDevice) {
   TransferJob again(listener, std::chrono::milliseconds(0));
   again.startCopy(entries, binding);
   again.join();
-  EXPECT_EQ(listener.log, u"바람의 노래 (단말기연결 오류) 실패.\r\n완료 되었습니다.\r\n");
+  EXPECT_EQ(listener.log,
+            u"바람의 노래 (단말기연결 오류) 실패.\r\n1권 중 1권 실패 하였습니다. (단말기연결 오류 1권)\r\n");
+}
+
+// Every book of a job fails, for one cause at a time: each line tells the
+// cause, the job ends by counting the failures instead of telling it
+// finished, and the overall bar counts no book as done.
+TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
+  struct Case {
+    const char* what;
+    const char* fault;  // the simulator's switch, on `route`
+    const char* route;
+    bool fullDisk;
+    std::u16string_view cause;
+  };
+  const Case cases[] = {
+      {"store unreachable", "cut", "catalogue.product_list", false, kStoreUnreachedCause},
+      {"store refused", "error_row", "shelf.certificate", false, kStoreRefusedCause},
+      {"disk full", nullptr, nullptr, true, kNotWrittenCause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto entries = firstTab();
+    entries.erase(entries.begin() + 2);
+    std::u16string expected;
+    for (const auto& entry : entries) expected += entry.title + u" (" + std::u16string(c.cause) + u") 실패.\r\n";
+    expected += u"3권 중 3권 실패 하였습니다. (" + std::u16string(c.cause) + u" 3권)\r\n";
+    if (c.fault) {
+      ASSERT_TRUE(store.simulator().setFault(c.fault, c.route));
+    }
+    RecordingListener reports;
+    {
+      std::optional<testing::FullDisk> full;
+      if (c.fullDisk) full.emplace();
+      TransferJob job(reports, std::chrono::milliseconds(0));
+      job.startDownload(entries, access, paths);
+      job.join();
+    }
+    ASSERT_TRUE(store.simulator().clearFaults());
+    EXPECT_EQ(reports.log, expected);
+    EXPECT_EQ(reports.overall, std::make_pair(0, 3));
+    EXPECT_TRUE(reports.ended);
+    EXPECT_FALSE(std::filesystem::exists(book(u"기본책꽂이/10000000101.qzb")));
+  }
+
+  // One book fails among others: the count names it alone.
+  auto entries = firstTab();
+  entries.erase(entries.begin() + 2);
+  ASSERT_TRUE(store.simulator().setFault("status_404", "shelf.book_file@10000000101.qzb"));
+  RecordingListener reports;
+  TransferJob job(reports, std::chrono::milliseconds(0));
+  job.startDownload(entries, access, paths);
+  job.join();
+  EXPECT_EQ(reports.log, u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 완료.\r\n소리 이야기-1권 완료.\r\n"
+                         u"3권 중 1권 실패 하였습니다. (스토어 거부 1권)\r\n");
+  EXPECT_EQ(reports.overall, std::make_pair(2, 3));
 }
 
 }  // namespace

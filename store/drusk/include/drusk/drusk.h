@@ -118,9 +118,11 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
 LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel);
 
 /* The HTTP client's error number (QUVOWEBBIT_ERROR_*, webbit.h) of the
- * handle's last catalogue request (log-in, tab list, product list or
- * download reply): 0 when the store answered (also when the answer was
- * refused), QUVOWEBBIT_ERROR_TIMEOUT when no whole reply came in time,
+ * handle's last catalogue request (log-in, tab list, product list,
+ * download reply or book file): 0 when the store answered (also when the
+ * answer was refused), the file error of a book file that could not be
+ * written (3 path not found, 5 access denied, 112 disk full, 206 name too
+ * long, 29 write fault), QUVOWEBBIT_ERROR_TIMEOUT when no whole reply came in time,
  * QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE when the reply was longer than the
  * client takes, QUVOWEBBIT_ERROR_OPERATION_CANCELLED after
  * Drusk_cancelRequest.  0 for a null handle. */

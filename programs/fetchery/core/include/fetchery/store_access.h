@@ -30,6 +30,19 @@ namespace lumeno::fetchery {
 inline constexpr int kMaxShownTabs = 5;
 inline constexpr std::u16string_view kDeviceTabName = u"W-618 전용";
 
+// What a book's download came to, by what the person can act on.
+enum class DownloadOutcome {
+  Saved,
+  StoreUnreached,  // no answer: the network, the store's address or certificate
+  StoreRefused,    // the store answered without the file
+  NotWritten,      // the file could not be written: a full disk, no folder, no right
+  Cancelled,
+};
+
+// The outcome of a failed download by the catalogue client's error number
+// (Drusk_getLastRequestError).
+DownloadOutcome FailedDownloadOutcome(uint32_t error);
+
 class StoreAccess {
  public:
   StoreAccess() = default;
@@ -75,10 +88,10 @@ class StoreAccess {
   int firstProducts(int tab, DruskProductRecord* records, int capacity, bool merge);
 
   // Downloads the product of `record` (its tab, found by its download key
-  // in that tab's list read anew) into folder.  False when not logged in,
-  // when the product is no longer listed, or when the download failed or
-  // was cancelled.
-  bool download(const DruskProductRecord& record, const std::u16string& folder, DruskProgressCallback progress);
+  // in that tab's list read anew) into folder.  Refused when not logged in
+  // or when the product is no longer listed.
+  DownloadOutcome download(const DruskProductRecord& record, const std::u16string& folder,
+                           DruskProgressCallback progress);
   // A request's claim on the store, taken as the request starts.
   uint64_t requestTicket() const { return cancels_.load(); }
   // Ends the store requests of every ticket taken so far (any thread): a

@@ -31,13 +31,25 @@ namespace lumeno::fetchery {
 class DownloaderPaths;
 class StoreAccess;
 
-// Log texts.
+// Log texts.  A book that failed is told with its cause, and a job in
+// which books failed ends by counting them by cause instead of with the
+// finished line (FailureSummary).
 inline constexpr std::u16string_view kDoneLine = u" 완료.\r\n";
 inline constexpr std::u16string_view kFailedLine = u" 실패.\r\n";
-inline constexpr std::u16string_view kNoDeviceLine = u" (단말기연결 오류) 실패.\r\n";
-inline constexpr std::u16string_view kCopyFailedLine = u" (복사 오류) 실패.\r\n";
+inline constexpr std::u16string_view kStoreUnreachedCause = u"스토어연결 오류";
+inline constexpr std::u16string_view kStoreRefusedCause = u"스토어 거부";
+inline constexpr std::u16string_view kNotWrittenCause = u"저장 오류";
+inline constexpr std::u16string_view kNoDeviceCause = u"단말기연결 오류";
+inline constexpr std::u16string_view kCopyFailedCause = u"복사 오류";
 inline constexpr std::u16string_view kStoppedLine = u"중지 되었습니다.\r\n";
 inline constexpr std::u16string_view kFinishedLine = u"완료 되었습니다.\r\n";
+
+// " (CAUSE) 실패.\r\n", a failed book's result.
+std::u16string FailedLine(std::u16string_view cause);
+// The last line of a job in which books failed: "N권 중 M권 실패
+// 하였습니다. (CAUSE K권, …)", N the books the job took up, the causes in
+// the order they first came.
+std::u16string FailureSummary(int count, const std::vector<std::pair<std::u16string, int>>& failures);
 
 class JobListener {
  public:
@@ -45,9 +57,11 @@ class JobListener {
   virtual void bookStarted(const std::u16string& title) = 0;
   // The current book's size (0 while unknown) and its bytes so far.
   virtual void bookProgress(int64_t total, int64_t done) = 0;
+  // The books completed so far (failed ones do not count) of `count`.
   virtual void overallProgress(int done, int count) = 0;
   virtual void logChanged(const std::u16string& log) = 0;
-  // The last call; the log then ends with the finished line.
+  // The last call; the log then ends with the finished line or the
+  // failures' summary.
   virtual void jobEnded() = 0;
 };
 
@@ -72,12 +86,15 @@ class TransferJob {
   std::u16string log() const;
 
  private:
+  // Waits for an earlier worker and empties the log and the counts.
+  void prepare(int bookCount);
   void downloadBooks(const std::vector<ProductEntry>& books, StoreAccess& store, const DownloaderPaths& paths);
   void copyBooks(const std::vector<ProductEntry>& books, shelf::W618Device& device);
   void beginBook(const ProductEntry& entry);
-  // The result line of a book; then the overall bar and the stop wait.
-  // False when the job is to end.
-  bool endBook(std::u16string_view result, int done, int count);
+  // The result line of a book (a failure counted under `cause` unless that
+  // is empty); then the overall bar and the stop wait.  False when the job
+  // is to end.
+  bool endBook(std::u16string_view result, std::u16string_view cause, bool completed);
   // True once stop was asked; logs the stop line the first time.
   bool stopped();
   void appendLog(std::u16string_view text);
@@ -92,6 +109,12 @@ class TransferJob {
   std::u16string log_;
   int64_t runningBytes_ = 0;
   bool stopLogged_ = false;
+  // The books of the job, those begun, those completed, and the failures
+  // by cause.
+  int bookCount_ = 0;
+  int attempted_ = 0;
+  int completed_ = 0;
+  std::vector<std::pair<std::u16string, int>> failures_;
   std::thread worker_;
 };
 

@@ -24,7 +24,9 @@ struct FixtureFile {
 };
 
 // Writes store.json, update/files/…, update/update.xml and the signing key
-// (`signingKey`, a PEM private key) into `fixtures`.  Returns the manifest.
+// (`signingKey`, a PEM private key) into `fixtures`, with the mark that lets
+// the simulator serve its stand-ins under the programs' names (the tests'
+// program folders hold stand-ins too).  Returns the manifest.
 std::string writeUpdateFixture(const std::filesystem::path& fixtures, const std::vector<FixtureFile>& files,
                                const std::filesystem::path& signingKey);
 

@@ -1,0 +1,95 @@
+// The harness's check that every test ends the programs it starts.
+//
+// The test program marks its environment (LUMENO_TEST_RUN, its own process
+// number) before any test runs; every program a test starts inherits it,
+// and so does every program those start, whoever their parent is by then.
+// A marked program that was not running when a test (or a suite, for what
+// its set-up starts) began and still runs when it has ended was left
+// behind: it would hold the descriptors and locks it inherited for as long
+// as the machine lives.  The test fails, naming it, and the harness ends it
+// so that nothing after the test meets it.  A program that is ending by
+// itself gets the tests' wait limit to do so first.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "testing/process_scan.h"
+#include "testing/state_wait.h"
+
+namespace lumeno::testing {
+namespace {
+
+const std::string& runMark() {
+  static const std::string mark = "LUMENO_TEST_RUN=" + std::to_string(getpid());
+  return mark;
+}
+
+// A process by its number and its start time, so that a number the system
+// gives again is a new process.
+using ProcessKey = std::pair<pid_t, std::string>;
+
+std::set<ProcessKey> markedProcesses() {
+  std::set<ProcessKey> keys;
+  for (pid_t pid : processesCarrying(runMark())) {
+    const std::vector<std::string> fields = processStatFields(pid);
+    // The start time is field 22 of the whole line, 20 after the name.
+    if (fields.size() > 19) keys.emplace(pid, fields[19]);
+  }
+  return keys;
+}
+
+// How long a program that is ending by itself may take: the tests' limit,
+// or LUMENO_LEFT_PROGRAM_WAIT_MS (the check's own tests, which leave one
+// on purpose).
+std::chrono::milliseconds endingWait() {
+  const char* given = std::getenv("LUMENO_LEFT_PROGRAM_WAIT_MS");
+  return given ? std::chrono::milliseconds(std::atol(given)) : std::chrono::milliseconds(kStateWaitLimit);
+}
+
+class LeftProgramsCheck : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestSuiteStart(const ::testing::TestSuite&) override { suiteBefore_ = markedProcesses(); }
+  void OnTestStart(const ::testing::TestInfo&) override { testBefore_ = markedProcesses(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { check(testBefore_, "test"); }
+  void OnTestSuiteEnd(const ::testing::TestSuite&) override { check(suiteBefore_, "test suite"); }
+
+ private:
+  static void check(const std::set<ProcessKey>& before, const char* what) {
+    const auto leftBehind = [&] {
+      std::vector<pid_t> left;
+      for (const ProcessKey& key : markedProcesses())
+        if (!before.contains(key)) left.push_back(key.first);
+      return left;
+    };
+    if (leftBehind().empty()) return;
+    waitForState([&] { return leftBehind().empty(); },
+                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, endingWait());
+    const std::vector<pid_t> left = leftBehind();
+    if (left.empty()) return;
+    std::string names;
+    for (pid_t pid : left) names += "\n  " + std::to_string(pid) + " " + programOf(pid);
+    ADD_FAILURE() << "the " << what << " left programs it started running:" << names;
+    endProcesses(left, std::chrono::seconds(2));
+  }
+
+  std::set<ProcessKey> suiteBefore_;
+  std::set<ProcessKey> testBefore_;
+};
+
+// Before main, so the mark is in place before a test starts anything.
+// Listeners hear of an end in the reverse of their order: appended after
+// the result printer, the check reports before the printer tells the end.
+[[maybe_unused]] const bool installed = [] {
+  setenv("LUMENO_TEST_RUN", std::to_string(getpid()).c_str(), 1);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeftProgramsCheck);
+  return true;
+}();
+
+}  // namespace
+}  // namespace lumeno::testing
