@@ -101,6 +101,18 @@ void cancelServerPosition(Shelvane_Tag* table) {
   if (auto* self = object(table)) guarded([&] { self->cancelServerPosition(); });
 }
 
+int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+  auto* self = object(table);
+  if (!self) return 0;
+  return guarded(0, [&] { return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType)) ? 1 : 0; });
+}
+
+int awaitSync(Shelvane_Tag* table) {
+  auto* self = object(table);
+  if (!self) return 0;
+  return guarded(0, [&] { return self->awaitSync() ? 1 : 0; });
+}
+
 void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   if (auto* self = object(table)) guarded([&] { self->queueSync(view(bookNum), view(splitNum), view(fileType)); });
 }
@@ -232,6 +244,8 @@ void fillTable(Shelvane_Tag& table) {
   table.recordLastRead = recordLastRead;
   table.listBookmarksIn = listBookmarksIn;
   table.cancelServerPosition = cancelServerPosition;
+  table.answerServerPosition = answerServerPosition;
+  table.awaitSync = awaitSync;
 }
 
 }  // namespace

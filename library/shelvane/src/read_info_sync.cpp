@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace lumeno::shelvane {
@@ -56,6 +58,33 @@ TransferGate& transferGate() {
   return gate;
 }
 
+// How many merges of the store's notes changed the library's notes of each
+// book file in this process.  The reader's two module objects of one open
+// book both synchronise it, and the merge of either may be the one that
+// brings the store's notes: a wait for them counts both.
+class MergeCounts {
+ public:
+  uint64_t of(const BookFile& file) {
+    std::lock_guard hold(lock_);
+    return counts_[keyOf(file)];
+  }
+  void add(const BookFile& file) {
+    std::lock_guard hold(lock_);
+    ++counts_[keyOf(file)];
+  }
+
+ private:
+  using Key = std::tuple<std::u16string, std::u16string, std::u16string>;
+  static Key keyOf(const BookFile& file) { return {file.bookNum, file.splitNum, file.fileType}; }
+  std::mutex lock_;
+  std::map<Key, uint64_t> counts_;
+};
+
+MergeCounts& mergeCounts() {
+  static MergeCounts counts;
+  return counts;
+}
+
 // The store's reading place of the book file: nothing when the store could
 // not be asked, null when it keeps none.
 std::optional<FW::RefPtr<ReadInfoDTO>> askStorePlace(StoreExchange& exchange, const BookFile& file,
@@ -77,6 +106,14 @@ void ReadInfoSync::addNoteJob(int32_t noteId, std::u16string memberNum) {
 }
 
 void ReadInfoSync::addSyncJob(BookFile file, std::u16string memberNum) {
+  {
+    std::lock_guard hold(lock_);
+    const bool known = std::any_of(synchronised_.begin(), synchronised_.end(), [&](const auto& seen) {
+      return seen.first.bookNum == file.bookNum && seen.first.splitNum == file.splitNum &&
+             seen.first.fileType == file.fileType;
+    });
+    if (!known) synchronised_.emplace_back(file, mergeCounts().of(file));
+  }
   Job job;
   job.file = std::move(file);
   job.memberNum = std::move(memberNum);
@@ -106,26 +143,34 @@ void ReadInfoSync::stop() {
     queue_.clear();
   }
   wake_.notify_all();
+  idle_.notify_all();
   stopRequested_ = true;
   transferGate().wake();
   store_.cancel();
   if (thread_.joinable()) thread_.join();
 }
 
+// A job that failed waits until a job newer than its failure arrives, so a
+// store that is down is not asked again and again; the jobs behind it still
+// get their turn.
+bool ReadInfoSync::isRunnable(const Job& job) const { return job.attempts == 0 || job.failedBefore <= jobCount_; }
+
+bool ReadInfoSync::hasRunnableJob() const {
+  return std::any_of(queue_.begin(), queue_.end(), [&](const Job& job) { return isRunnable(job); });
+}
+
 void ReadInfoSync::threadProc() {
   std::unique_lock hold(lock_);
   while (!exiting_) {
-    // A job that failed waits until a job newer than its failure arrives,
-    // so a store that is down is not asked again and again; the jobs
-    // behind it still get their turn.
-    auto next = std::find_if(queue_.begin(), queue_.end(),
-                             [&](const Job& job) { return job.attempts == 0 || job.failedBefore <= jobCount_; });
+    auto next = std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) { return isRunnable(job); });
     if (next == queue_.end()) {
+      idle_.notify_all();
       if (queue_.empty()) break;
       wake_.wait(hold);
       continue;
     }
     const Job job = *next;
+    jobRunning_ = true;
     hold.unlock();
     bool done = false;
     // Stopped while another object's transfer ran: the job's rows wait in
@@ -135,6 +180,7 @@ void ReadInfoSync::threadProc() {
       transferGate().leave();
     }
     hold.lock();
+    jobRunning_ = false;
     auto same =
         std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });
     if (same == queue_.end()) continue;  // dropped by stop()
@@ -146,6 +192,15 @@ void ReadInfoSync::threadProc() {
     }
   }
   running_ = false;
+  idle_.notify_all();
+}
+
+bool ReadInfoSync::awaitIdle() {
+  std::unique_lock hold(lock_);
+  idle_.wait(hold, [&] { return exiting_ || waitsEnded_ || (!jobRunning_ && !hasRunnableJob()); });
+  if (exiting_ || waitsEnded_) return false;
+  return std::any_of(synchronised_.begin(), synchronised_.end(),
+                     [](const auto& seen) { return mergeCounts().of(seen.first) > seen.second; });
 }
 
 bool ReadInfoSync::runJob(const Job& job) {
@@ -161,7 +216,7 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
     return true;
   }
   if (row.getUploadedYn() == u"Y") return true;
-  if (row.getInfoType() == ReadInfoDTO::kPosition) {
+  if (row.getInfoType() == ReadInfoDTO::kPosition && row.getUploadedYn() != ReadInfoDTO::kAnsweredStorePlace) {
     const std::optional<bool> newer = isNewerThanStorePlace(row, memberNum);
     if (!newer) return false;
     // The store's place was read on another device after this one: the
@@ -213,7 +268,7 @@ bool ReadInfoSync::syncBook(const BookFile& file, std::u16string_view memberNum)
 }
 
 void ReadInfoSync::mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched) {
-  library_->purgeRemovedUploads(file.bookNum, file.splitNum, file.fileType, &fetched, false);
+  const auto purged = library_->purgeRemovedUploads(file.bookNum, file.splitNum, file.fileType, &fetched, false);
   std::unordered_map<int32_t, FW::RefPtr<ReadInfoDTO>> local;
   if (auto rows = library_->selectAllReadInfoByBookFile(file.bookNum, file.splitNum, file.fileType)) {
     for (const auto& row : *rows) {
@@ -246,6 +301,7 @@ void ReadInfoSync::mergeServerList(const BookFile& file, const DTOList<ReadInfoD
   }
   if (!inserts.empty()) library_->insertReadInfoList(inserts);
   if (!updates.empty()) library_->updateReadInfoList(updates);
+  if (!inserts.empty() || !updates.empty() || (purged && !purged->empty())) mergeCounts().add(file);
 }
 
 FW::RefPtr<ReadInfoDTO> ReadInfoSync::fetchServerPosition(const BookFile& file, std::u16string_view memberNum) {
@@ -264,9 +320,16 @@ FW::RefPtr<ReadInfoDTO> ReadInfoSync::fetchServerPosition(const BookFile& file, 
 }
 
 void ReadInfoSync::cancelServerPositions() {
-  std::lock_guard hold(positionLock_);
-  positionsCancelled_ = true;
-  for (StoreExchange* fetch : positionFetches_) fetch->cancel();
+  {
+    std::lock_guard hold(positionLock_);
+    positionsCancelled_ = true;
+    for (StoreExchange* fetch : positionFetches_) fetch->cancel();
+  }
+  {
+    std::lock_guard hold(lock_);
+    waitsEnded_ = true;
+  }
+  idle_.notify_all();
 }
 
 }  // namespace lumeno::shelvane

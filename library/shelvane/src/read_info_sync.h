@@ -10,7 +10,10 @@
 // that is given up is not lost: the next synchronisation of the book file
 // pushes the row.  A waiting reading place is not sent when the store keeps
 // a newer one: that was read on another device, the reader offers it, and
-// it must not be overwritten.
+// it must not be overwritten; once the person has answered the offer, the
+// place waits as answered (ReadInfoDTO::kAnsweredStorePlace) and is sent
+// whatever date the store's place carries, as another device's clock may
+// run ahead.
 //
 // One thread per worker, started by the first job and ended when the queue
 // is empty; the queue and the thread's state are private to the object,
@@ -56,8 +59,17 @@ class ReadInfoSync {
   // caller's thread; null when the store has none, cannot be asked, or the
   // fetch was cancelled.
   FW::RefPtr<ReadInfoDTO> fetchServerPosition(const BookFile& file, std::u16string_view memberNum);
-  // Any thread: ends the fetches of positions under way, and fails the later ones.
+  // Any thread: ends the fetches of positions under way, and fails the later
+  // ones; ends the waits of awaitIdle likewise.
   void cancelServerPositions();
+
+  // Waits until no job can run now (the queue ran empty, or what is left
+  // waits for a retry), the worker stopped or the waits were ended; true
+  // when, since the first synchronisation of a book file was queued here, a
+  // merge of the store's notes of that file (by this worker or another of
+  // the process) changed the library's notes, and the wait was not ended.
+  // For a caller's own thread: it waits on the store.
+  bool awaitIdle();
 
  private:
   struct Job {
@@ -70,6 +82,9 @@ class ReadInfoSync {
   };
 
   void addJob(Job job);
+  // Whether a queued job may run now, and whether any may; under lock_.
+  bool isRunnable(const Job& job) const;
+  bool hasRunnableJob() const;
   void threadProc();
   bool runJob(const Job& job);
   // Brings the store up to date with one row; true when nothing is left to send.
@@ -92,6 +107,12 @@ class ReadInfoSync {
 
   std::mutex lock_;  // guards everything below
   std::condition_variable wake_;
+  std::condition_variable idle_;  // a job ended, or the worker waits or ends
+  bool jobRunning_ = false;
+  bool waitsEnded_ = false;  // set by cancelServerPositions
+  // The book files whose synchronisation was queued, with the count of
+  // merges that changed their notes then.
+  std::vector<std::pair<BookFile, uint64_t>> synchronised_;
   std::deque<Job> queue_;
   uint64_t jobCount_ = 0;  // jobs added so far
   bool running_ = false;

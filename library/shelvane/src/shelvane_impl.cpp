@@ -118,6 +118,11 @@ void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view s
 bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                         std::u16string_view fileType, ShelvaneReadInfo& out) {
   if (!syncsWithStore(bookNum, fileType)) return false;
+  // The store's place was answered here, and this device's place is to
+  // replace it: there is nothing to offer until it has.
+  if (auto local = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+      local && local->getUploadedYn() == ReadInfoDTO::kAnsweredStorePlace)
+    return false;
   auto position = sync_.fetchServerPosition(
       {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
   if (!position) return false;
@@ -171,6 +176,16 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
   if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
   queueNote(*row);
   record.id = row->getId();
+  return true;
+}
+
+bool Shelvane_impl::answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                         std::u16string_view fileType) {
+  auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  if (!position) return false;
+  position->setUploadedYn(std::u16string(ReadInfoDTO::kAnsweredStorePlace));
+  if (!library_->setReadInfoUploadState(position.get())) return false;
+  queueNote(*position);
   return true;
 }
 

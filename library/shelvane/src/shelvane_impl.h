@@ -38,6 +38,11 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                            ShelvaneReadInfo& out);
   void cancelServerPosition() { sync_.cancelServerPositions(); }
+  // The person answered the store's place of the book: the place stored
+  // here waits as answered (ReadInfoDTO::kAnsweredStorePlace).  False when
+  // none is stored or it could not be written.
+  bool answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
+  bool awaitSync() { return sync_.awaitIdle(); }
   void queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,

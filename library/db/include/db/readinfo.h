@@ -40,6 +40,11 @@ class ReadInfoDTO : public FW::RefCounted<ReadInfoDTO> {
   static constexpr int32_t kBookmark = 1;
   static constexpr int32_t kHighlight = 2;
   static constexpr int32_t kMemo = 3;
+  // The uploaded_yn of a reading place the person chose when offered the
+  // store's (keeping this one or taking the store's over): it waits for its
+  // upload as "N" does, and goes to the store whatever date the store's
+  // place carries, since that place was answered here.
+  static constexpr std::u16string_view kAnsweredStorePlace = u"A";
 
   static FW::RefPtr<ReadInfoDTO> create() { return FW::RefPtr<ReadInfoDTO>::adopt(new ReadInfoDTO); }
 

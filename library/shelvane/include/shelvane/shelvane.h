@@ -78,8 +78,8 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 26 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 to 25 came last
+/* The entry table: 28 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 27 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -133,6 +133,20 @@ struct Shelvane_Tag {
    * that leaves the question to a thread of its own and no longer wants the
    * answer. */
   void (*cancelServerPosition)(Shelvane_Tag* table);
+  /* The person was offered the store's reading place of the book and
+   * answered (took it over, stored first with saveLastPosition, or kept the
+   * place stored here): the place stored here, and every later one, goes to
+   * the store at its next upload whatever date the store's place carries
+   * (another device's clock may run ahead), and fetchServerPosition answers
+   * 0 until it went.  1 done, 0 when no place is stored here. */
+  int (*answerServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                              ShelvaneText file_type);
+  /* Waits until the synchronisations queued with queueSync have run (or
+   * wait to be retried): 1 when the store's notes they brought added,
+   * changed or removed notes of the library, else 0; 0 at once after
+   * cancelServerPosition.  For a thread of the caller's own: it waits on
+   * the store. */
+  int (*awaitSync)(Shelvane_Tag* table);
 };
 
 /* A new module object's table, or null when none can be made. */

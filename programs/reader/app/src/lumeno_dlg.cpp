@@ -69,6 +69,7 @@ CLumenoDlg::~CLumenoDlg() {
   // The host outlives the window: nothing it calls back may reach it.
   host_.SetProgressFunction(nullptr);
   host_.SetServerPageFunction(nullptr);
+  host_.SetStoreNotesFunction(nullptr);
   host_.SetPageRedrawnFunction(nullptr);
 }
 
@@ -100,6 +101,7 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   host_.SetProgressFunction([this](int32_t percent) { OnOpenProgress(percent); });
   // The question goes to this window only, never to another reader's.
   host_.SetServerPageFunction([this](int32_t open) { PostReaderMessage(this, WM_SERVER_PAGE_FOUND, open); });
+  host_.SetStoreNotesFunction([this](int32_t open) { OnStoreNotesArrived(open); });
   // An image page that arrived after it was drawn as "loading".
   host_.SetPageRedrawnFunction([this] { update(); });
   host_.SetClientSize(initial.width(), initial.height());
@@ -397,13 +399,32 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
   // The question only learnt that the store keeps another place; whether
   // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;
-  if (dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?")) {
+  const bool taken = dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?");
+  // A box ended by the window's close, or over a book closed meanwhile,
+  // was not answered for this book.
+  player = host_.CurrentPlayer();
+  if (!player || open != host_.ShownOpen()) return;
+  if (taken) {
     player->SaveServerReadPage();
     host_.Show(Destination::LastReadPlace());
     UpdatePageControls();
     ShowMarkForPage();
+  } else {
+    // The place read here stands over the store's from now on.
+    SaveReadPosition();
+    player->DeclineServerReadPage();
   }
   update();
+}
+
+void CLumenoDlg::OnStoreNotesArrived(int32_t open) {
+  if (open != host_.ShownOpen()) return;
+  // A note list open over the window reads the list a reload replaces.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(kNoticeWaitMs, this, [this, open] { OnStoreNotesArrived(open); });
+    return;
+  }
+  OnNotesChanged(true);
 }
 
 bool CLumenoDlg::event(QEvent* event) {

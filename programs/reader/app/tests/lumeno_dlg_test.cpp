@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
@@ -462,6 +463,56 @@ TEST_F(MainWindowTest, TheServerPageQuestionWaitsForTheDialogShownBeforeIt) {
   EXPECT_FALSE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
   storeWork.hide();
   EXPECT_TRUE(WaitUntil([&] { return dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"); }));
+}
+
+// The reader closed while a memo is being written (its ✕, the window
+// manager and a termination signal all close the window): the memo typed
+// is saved, and the window still closes.
+TEST_F(MainWindowTest, AMemoBeingTypedIsSavedWhenTheWindowClosesOverIt) {
+  ProgramDialogs programDialogs([](const std::u16string&) {}, false);
+  StartWindow("device.epub", 10, kViewEpub, &programDialogs);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* memo = QApplication::activeModalWidget();
+    if (!memo || memo->objectName() != QLatin1String("memoDialog") || !window->isVisible()) return;
+    memo->findChild<QPlainTextEdit*>("memoText")->insertPlainText(QStringLiteral("닫기 전에 쓴 메모"));
+    window->close();
+  });
+  closer.start(10);
+  window->RunMemoDialog(120, 140);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(player->stored.size(), 1u);
+  EXPECT_EQ(player->stored[0].kind, kNoteMemo);
+  EXPECT_EQ(player->stored[0].memo, u"닫기 전에 쓴 메모");
+}
+
+// No keeps the place read here and settles the store's place, so that it
+// is not offered again.
+TEST_F(MainWindowTest, ServerPageQuestionAnsweredNoKeepsThePlaceReadHereOverTheStores) {
+  StartWindow("device.epub", 10);
+  window->LastPage();
+  dialogs.answerYes = false;
+  player->actions.clear();
+  PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogs.Has("Ask 다른 기기에서 읽던 페이지로 이동 하겠습니까?"));
+  EXPECT_EQ(player->actions, (std::vector<std::string>{"SaveReadPosition", "DeclineServerReadPage"}));
+}
+
+// The store's notes of a book first opened on this device arrive after its
+// notes were read at the open: they are read again and drawn then, without
+// another open.
+TEST_F(MainWindowTest, StoreNotesThatArriveAfterTheOpenAreReadAgainAndDrawn) {
+  StoreQuestionGate store;
+  NextNumberedPlayer().storeNotes = store.Question();
+  StartWindow("device.epub", 10);
+  NextNumberedPlayer().storeNotes = nullptr;
+  ASSERT_TRUE(store.WaitAsked());
+  EXPECT_FALSE(dialogs.Has("ReapplyHighlightMarks"));
+  store.Answer();
+  EXPECT_TRUE(WaitUntil([&] { return dialogs.Has("ReapplyHighlightMarks"); }));
 }
 
 TEST_F(MainWindowTest, ServerPlaceOnTheLastReadPageIsNotAsked) {

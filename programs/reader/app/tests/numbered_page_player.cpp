@@ -138,6 +138,7 @@ void RegisterNumberedPagePlayers(ReaderServices& services) {
     player->readerType = answers.readerType;
     player->buildAnswer = answers.opens;
     player->storeQuestion = answers.storeQuestion;
+    player->storeNotes = answers.storeNotes;
     lastMade() = player.get();
     return player;
   };
@@ -166,6 +167,7 @@ void NumberedPagePlayer::AddScrap(const HighlightRecord& record, bool save) {
   note.kind = record.kind;
   note.start = record.start;
   note.end = record.end;
+  note.memo = record.memo;
   stored.push_back(note);
 }
 

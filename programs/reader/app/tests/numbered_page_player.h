@@ -55,6 +55,9 @@ class NumberedPagePlayer : public FakePlayer {
   void SaveReadPosition() override { actions.push_back("SaveReadPosition"); }
   bool ServerReadPageDiffers() override { return serverPageDiffers; }
   void SaveServerReadPage() override { actions.push_back("SaveServerReadPage"); }
+  void DeclineServerReadPage() override { actions.push_back("DeclineServerReadPage"); }
+  std::function<bool()> storeNotes;  // the wait for the store's notes, when there is a store
+  std::function<bool()> StoreNotesArrival() override { return storeNotes; }
   bool IsStorePurchase() override { return storePurchase || FakePlayer::IsStorePurchase(); }
   bool CanCopyToDevice() override { return canCopyToDevice; }
   void ShowScrapList() override { actions.push_back("ShowScrapList"); }
@@ -85,6 +88,7 @@ struct NumberedPlayerAnswers {
   char16_t readerType = u'N';
   bool opens = true;
   std::function<bool()> storeQuestion;  // FakePlayer::storeQuestion
+  std::function<bool()> storeNotes;     // NumberedPagePlayer::storeNotes
 };
 NumberedPlayerAnswers& NextNumberedPlayer();
 NumberedPagePlayer* LastNumberedPlayer();

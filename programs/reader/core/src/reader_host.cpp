@@ -401,38 +401,43 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   if (progress_) progress_(100);
 }
 
-// The store's question for the place read on another device.  The window's
+// The store's question for the place read on another device, and the wait
+// for the store's notes the open brings.  The window's
 // thread numbers each open it makes current (shownOpen_; a close sets 0)
-// and takes from the player the question of that open: a task sharing with
-// the notes context only the library's table and the book's keys, so that
+// and takes from the player the tasks of that open, each sharing with the
+// notes context only the library's table and the book's keys, so that
 // it may outlive the context, the player and this host.  A thread of its
-// own asks the store, and nobody waits for it: closing the book or the
+// own runs each, and nobody waits for it: closing the book or the
 // window and opening the next book return at once.  The context closed
-// with its book cancels the question's request, so the thread ends at once
-// too, whatever the store does; only the program's very end joins such
-// threads (EndStoreQuestions), after its books closed.  A true answer is posted through the mailbox (closed when
-// the host ends) with the open's number; on the window's thread the host
-// drops it unless that open's book is still the one shown, and the window,
-// which may wait for a modal dialog before it asks the person, drops it in
-// turn when the book shown changed meanwhile.  Only then does the notes
-// context compare the places, reading no more of the layout than the
-// content file of the last-read place.
+// with its book cancels the tasks' requests and waits, so the threads end
+// at once too, whatever the store does; only the program's very end joins
+// such threads (EndStoreQuestions), after its books closed.  A true answer
+// is posted through the mailbox (closed when the host ends) with the open's
+// number; on the window's thread the host drops it unless that open's book
+// is still the one shown, and the window, which may wait for a modal dialog
+// before it asks the person, drops it in turn when the book shown changed
+// meanwhile.  Only then does the notes context compare the places, reading
+// no more of the layout than the content file of the last-read place.
 void ReaderHost::AskStoreForPlace(COstra& player) {
-  std::function<bool()> question = player.ServerReadPageQuestion();
+  AskStore(player.ServerReadPageQuestion(), &ReaderHost::serverPageFound_);
+  AskStore(player.StoreNotesArrival(), &ReaderHost::storeNotesArrived_);
+}
+
+void ReaderHost::AskStore(std::function<bool()> question, std::function<void(int32_t)> ReaderHost::*answer) {
   if (!question) return;
   std::weak_ptr<ReaderHost*> host = alive_;
   const int32_t open = shownOpen_;
   try {
-    StoreQuestionThreads::Of().Start([question = std::move(question), mailbox = mailbox_, host, open] {
+    StoreQuestionThreads::Of().Start([question = std::move(question), mailbox = mailbox_, host, open, answer] {
       if (!question()) return;
-      mailbox->Post([host, open] {
+      mailbox->Post([host, open, answer] {
         auto self = host.lock();
-        if (!self || (*self)->shownOpen_ != open || !(*self)->serverPageFound_) return;
-        (*self)->serverPageFound_(open);
+        if (!self || (*self)->shownOpen_ != open || !((*self)->*answer)) return;
+        ((*self)->*answer)(open);
       });
     });
   } catch (const std::system_error&) {
-    // No thread for the question: the book is read without the offer.
+    // No thread for the task: the book is read without its answer.
   }
 }
 

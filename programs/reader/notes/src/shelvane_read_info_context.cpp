@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -26,13 +27,30 @@ std::u16string TextOf(const char16_t (&field)[N]) {
 
 bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMemo; }
 
+// The keys the book's notes are kept under.  A book opened from a file the
+// store did not name (a file outside the library) has no number in its
+// name: were its notes kept under the empty keys, every such book would
+// share one place.  Its own full path stands for the number instead, with
+// no volume or type letter: a path is never a store number (those are
+// letters and digits), it never reaches the store (a book without a type
+// letter is not synchronised), and a book moved elsewhere starts afresh
+// rather than finding another's place.
+lumeno::BookFileName NoteKeysOf(std::u16string_view bookFile) {
+  lumeno::BookFileName keys = lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader);
+  if (!keys.number.empty() || bookFile.empty()) return keys;
+  std::error_code failed;
+  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::path(bookFile), failed);
+  if (failed) path = std::filesystem::absolute(std::filesystem::path(bookFile), failed).lexically_normal();
+  return {path.u16string(), u"", u""};
+}
+
 }  // namespace
 
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
                                                  std::u16string_view memberNumber)
     : engine_(engine),
       memberNumber_(memberNumber),
-      keys_(lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader)),
+      keys_(NoteKeysOf(bookFile)),
       table_(table, [](Shelvane_Tag* shared) {
         if (shared) shared->release(shared);
       }) {
@@ -45,8 +63,9 @@ ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav&
 
 ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
   // A question still under way is not waited for: its answer is wanted no
-  // more, and the store's request ends at once.
-  if (question_ && table_->cancelServerPosition) table_->cancelServerPosition(table_.get());
+  // more, and the store's request (or the wait for the store's notes) ends
+  // at once.
+  if ((question_ || notesAsked_) && table_->cancelServerPosition) table_->cancelServerPosition(table_.get());
 }
 
 PageIndex ShelvaneReadInfoContext::PageOfRecord(const ShelvaneReadInfo& record) {
@@ -204,10 +223,29 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
 void ShelvaneReadInfoContext::SaveServerReadPage() {
   TakeAnsweredPlace();
   if (!table_ || !CanShow(serverRead_)) return;
-  table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                           &serverRead_);
+  // Taken over now, it is this device's reading from now on, dated by this
+  // device's clock: the date of the other device's may lie ahead of it.
+  serverRead_.mark_time = int64_t(std::time(nullptr));
+  if (table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                               &serverRead_) != 0)
+    AnswerServerPlace();
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;
+}
+
+void ShelvaneReadInfoContext::DeclineServerReadPage() {
+  if (table_) AnswerServerPlace();
+}
+
+void ShelvaneReadInfoContext::AnswerServerPlace() {
+  if (table_->answerServerPosition)
+    table_->answerServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+}
+
+std::function<bool()> ShelvaneReadInfoContext::StoreNotesArrival() {
+  if (!table_ || !table_->awaitSync) return {};
+  notesAsked_ = true;
+  return [table = table_] { return table->awaitSync(table.get()) == 1; };
 }
 
 template <typename Add>

@@ -337,6 +337,77 @@ TEST_F(ReaderNotesSyncTest, AStorePlaceTheBookCannotShowIsNotOffered) {
   }
 }
 
+// Another device's clock runs ahead: its place at the store is dated in
+// 2099.  Once the person answered the offer, Yes or No, that place is not
+// offered again, and what this device reads next reaches the store at the
+// close whatever date the store's place carries.
+TEST_F(ReaderNotesSyncTest, AStorePlaceDatedAheadIsOfferedOnceAndThisDevicesLaterReadingReachesTheStore) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const int64_t year2099 = 4070908800;
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "Yes" : "No");
+    ReadElsewhere(elsewhere.stored, year2099);
+    ReadHereWaiting(here, int64_t(std::time(nullptr)) - 60);
+    {
+      auto player = OpenSynchronised();
+      ASSERT_TRUE(Offered(*player));
+      if (taken) {
+        player->SaveServerReadPage();
+      } else {
+        player->SaveReadPosition();
+        player->DeclineServerReadPage();
+      }
+      EXPECT_FALSE(Offered(*player));
+      EXPECT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+      player->CloseBook();
+    }
+    EXPECT_EQ(LocalPlace(), taken ? elsewhere.stored : here);
+    {
+      auto player = OpenSynchronised();
+      EXPECT_FALSE(Offered(*player));
+      // Read on here: the place waits, and the store takes it.
+      ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
+      player->SaveReadPosition();
+      EXPECT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1) && StorePlace() == LocalPlace(); }));
+      player->CloseBook();
+    }
+    EXPECT_NE(LocalPlace(), elsewhere.stored);
+    EXPECT_FALSE(Offered(*OpenSynchronised()));
+  }
+}
+
+// A book first opened on this device: the store's notes of it arrive after
+// the open read the library's, and the wait for them tells the reader they
+// came, so it reads them again at once; an open that brings nothing new
+// tells nothing.
+TEST_F(ReaderNotesSyncTest, TheStoresNotesOfABookFirstOpenedHereAreToldWhenTheyArrive) {
+  {
+    auto player = Open(1024, 755);
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{0}).value;
+    player->AddScrap(HighlightRecord{kNoteHighlight, from + 2, from + 12, kHighlightColour, 100, u""}, true);
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    player->CloseBook();
+  }
+  // This device never held the book's notes.
+  const auto held = rows(kBook);
+  for (const auto& row : *held) ASSERT_TRUE(library->deleteReadInfo(row->getId()));
+
+  auto player = Open(1024, 755);
+  const std::function<bool()> arrival = player->StoreNotesArrival();
+  ASSERT_TRUE(arrival);
+  EXPECT_TRUE(arrival());
+  player->ReloadScrapList();
+  EXPECT_NE(NoteOfKind(*player, kNoteHighlight), nullptr);
+  player->CloseBook();
+
+  auto again = Open(1024, 755);
+  EXPECT_NE(NoteOfKind(*again, kNoteHighlight), nullptr);
+  const std::function<bool()> nothingNew = again->StoreNotesArrival();
+  ASSERT_TRUE(nothingNew);
+  EXPECT_FALSE(nothingNew());
+}
+
 TEST_F(ReaderNotesSyncTest, ThePlaceReadOnAnotherDeviceIsOfferedOnlyWithSynchronisationOn) {
   ReadToTheEndElsewhere();
   for (const bool sync : {true, false}) {

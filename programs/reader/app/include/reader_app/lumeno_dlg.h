@@ -171,6 +171,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // The store keeps a place read on another device for the open numbered
   // `open` (ReaderHost::ShownOpen).
   void OnServerPageFound(int32_t open);
+  // The store's notes the open brought changed the book's notes: they are
+  // read again and drawn.
+  void OnStoreNotesArrived(int32_t open);
   void OnSliderClicked(int windowX);
   void ApplySliderColours();
   // The page area takes the window's new size: the page shown is laid out

@@ -260,7 +260,13 @@ class COstra {
   // On the window's thread, after the question answered true: whether that
   // place is on another page than the last-read one.
   virtual bool ServerReadPageDiffers() { return false; }
+  // The person's answer to the offer of that place: taken over, or not.
   virtual void SaveServerReadPage() {}
+  virtual void DeclineServerReadPage() {}
+  // On the window's thread: the wait for the store's notes the open
+  // brings, to be run off it (see ReadInfoContext); empty when the book has
+  // none.  The task may outlive the player.
+  virtual std::function<bool()> StoreNotesArrival() { return {}; }
   // The object under a point of a page; `first` and `end` are the text
   // positions of the object.
   virtual bool ObjectAtPoint(int32_t, POINT, EpubObjectInfo&) { return false; }

@@ -53,8 +53,18 @@ class ReadInfoContext {
   // content file of the last-read place.
   virtual bool ServerReadPageDiffers() { return false; }
   // Makes the store's place the book's last-read place, here and in the
-  // library; a place the book cannot show is not taken.
+  // library; a place the book cannot show is not taken.  Either answer to
+  // the offer (this, or DeclineServerReadPage after the place shown was
+  // saved) settles that store place: it is not offered again, and the
+  // place stored here goes to the store whatever date the store's carries.
   virtual void SaveServerReadPage() {}
+  virtual void DeclineServerReadPage() {}
+  // The wait for the store's notes the open's synchronisation brings, made
+  // on the window's thread and run off it: a task answering whether they
+  // changed the book's notes in the library (the lists then need reading
+  // again).  It shares what it uses with the context and may outlive it;
+  // closing the context ends it.  Empty when there is no store to wait for.
+  virtual std::function<bool()> StoreNotesArrival() { return {}; }
   // The book's bookmarks, and all its notes, read again from the library.
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;

@@ -89,6 +89,10 @@ class ReaderHost {
   // another device for the book of the open numbered `open` (ShownOpen),
   // while that book is still the one shown.
   void SetServerPageFunction(std::function<void(int32_t open)> found) { serverPageFound_ = std::move(found); }
+  // Called on the window thread when the store's notes the open numbered
+  // `open` brought have changed the book's notes in the library, while that
+  // book is still the one shown.
+  void SetStoreNotesFunction(std::function<void(int32_t open)> arrived) { storeNotesArrived_ = std::move(arrived); }
   // Called on the window thread after the current player asked for its
   // page to be drawn again and the surface was redrawn, so the window shows it.
   void SetPageRedrawnFunction(std::function<void()> redrawn) { pageRedrawn_ = std::move(redrawn); }
@@ -181,6 +185,9 @@ class ReaderHost {
   void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
   static void CloseKeepingPlace(COstra& player);
   void AskStoreForPlace(COstra& player);
+  // Runs a store task of the shown open off the window's thread; a true
+  // answer reaches the host's function `answer` on the window's thread.
+  void AskStore(std::function<bool()> question, std::function<void(int32_t)> ReaderHost::*answer);
 
   ReaderConfig& config_;
   PlayerCache& players_;
@@ -207,6 +214,7 @@ class ReaderHost {
   std::unique_ptr<lumeno::Bitmap> surface_;
   std::function<void(int32_t)> progress_;
   std::function<void(int32_t)> serverPageFound_;
+  std::function<void(int32_t)> storeNotesArrived_;
   std::function<void()> pageRedrawn_;
 };
 

@@ -109,6 +109,10 @@ class CEpubFamilyPlayer : public COstra {
   void SaveServerReadPage() override {
     if (notes_) notes_->SaveServerReadPage();
   }
+  void DeclineServerReadPage() override {
+    if (notes_) notes_->DeclineServerReadPage();
+  }
+  std::function<bool()> StoreNotesArrival() override { return notes_ ? notes_->StoreNotesArrival() : nullptr; }
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) override;
   void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
                         bool rightPage) override;

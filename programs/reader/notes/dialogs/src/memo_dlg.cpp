@@ -10,7 +10,7 @@ namespace Qorin {
 using lumeno::ui::ToQString;
 
 CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t end, QDateTime openedAt)
-    : SkinnedNoteDialog(owner, 348, 306, 317), host_(host), start_(start), end_(end) {
+    : SkinnedNoteDialog(owner, 348, 306, 317), host_(host), owner_(owner), start_(start), end_(end) {
   close_ = AddButton(273, 14, 14, 14, 138, 335, 336, 336);
   cancel_ = AddButton(157, 254, 55, 30, 163, 269, 270, 270);
   save_ = AddButton(94, 254, 55, 30, 342, 343, 344, 344);
@@ -39,7 +39,9 @@ CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t 
     }
     break;
   }
+  stored_ = editor_->toPlainText();
   editor_->setFocus();
+  if (owner_) owner_->installEventFilter(this);
 
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
   connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -47,13 +49,26 @@ CMemoDlg::CMemoDlg(QWidget* owner, NoteDialogHost& host, int32_t start, int32_t 
 }
 
 void CMemoDlg::Save() {
+  HandOver();
+  accept();
+}
+
+void CMemoDlg::HandOver() {
   const std::u16string text = editor_->toPlainText().toStdU16String();
   if (existing_)
     host_.ModifyScrap(kind_, start_, end_, text);
   else
     host_.AddScrap(kNoteMemo, start_, end_, kMemoColour, text, true);
+  stored_ = editor_->toPlainText();
   host_.PostNotesChanged(true);
-  accept();
+}
+
+bool CMemoDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Seen before the owner's closeEvent, which then ends this dialog as it
+  // ends every dialog over the window.
+  if (watched == owner_ && event->type() == QEvent::Close && isVisible() && editor_->toPlainText() != stored_)
+    HandOver();
+  return SkinnedNoteDialog::eventFilter(watched, event);
 }
 
 }  // namespace Qorin

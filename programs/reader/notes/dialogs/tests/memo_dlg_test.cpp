@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <optional>
 
 #include "reader_notes_dialogs_testing/recording_host.h"
 
@@ -61,6 +62,35 @@ TEST_F(MemoDlgTest, CancelAndCloseChangeNothing) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
   }
   EXPECT_TRUE(host.calls.empty());
+}
+
+// The reader closed (its ✕, the window manager, a termination signal all
+// close the main window) while the memo is being written: what was typed
+// is kept as if saved; a memo opened and left as it was changes nothing.
+TEST_F(MemoDlgTest, WhatWasTypedIsSavedWhenTheOwnerClosesOverTheDialog) {
+  const struct Case {
+    const char* name;
+    int32_t start, end;
+    std::optional<QString> typed;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a new memo typed", 120, 139, QStringLiteral("닫기 전에 쓴 글"), {"add 3 120 139 11523069 1", "notesChanged 1"}},
+      {"a memo changed", 200, 230, QStringLiteral("고친 메모"), {"modify 3 200 230", "notesChanged 1"}},
+      {"a memo left as it was", 200, 230, std::nullopt, {}},
+      {"nothing typed for a new memo", 120, 139, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.calls.clear();
+    QWidget window;
+    window.show();
+    CMemoDlg dialog(&window, host, c.start, c.end);
+    dialog.show();
+    if (c.typed) dialog.Editor()->setPlainText(*c.typed);
+    window.close();
+    EXPECT_EQ(host.calls, c.calls);
+    if (c.typed) EXPECT_EQ(host.lastMemo, c.typed->toStdU16String());
+  }
 }
 
 TEST_F(MemoDlgTest, LongHangulMemoWithAmpersandAndEqualsIsKeptExactly) {

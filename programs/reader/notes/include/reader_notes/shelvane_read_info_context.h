@@ -42,6 +42,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::function<bool()> ServerReadPageQuestion() override;
   bool ServerReadPageDiffers() override;
   void SaveServerReadPage() override;
+  void DeclineServerReadPage() override;
+  std::function<bool()> StoreNotesArrival() override;
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
   // Only the bookmarks stored in the content files are read and turned
@@ -64,6 +66,9 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   class StoreQuestion;
   // The store's place of the question that answered last, taken over.
   void TakeAnsweredPlace();
+  // Tells the library the person answered the store's place, so that the
+  // place stored here goes to the store whatever date the store's carries.
+  void AnswerServerPlace();
   // Whether the book can show a stored place: a content file of its spine
   // and no negative offset (an offset past the file's end is its end).
   bool CanShow(const ShelvaneReadInfo& record);
@@ -96,6 +101,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   ShelvaneReadInfo serverRead_{};
   std::shared_ptr<Shelvane_Tag> table_;
   std::shared_ptr<StoreQuestion> question_;  // the question made last
+  bool notesAsked_ = false;                  // StoreNotesArrival handed out a wait
   std::vector<BookmarkItem> bookmarks_;
   std::vector<CScrap> scraps_;
   // The stored range of a note of scraps_ not placed yet: UTF-8 offsets

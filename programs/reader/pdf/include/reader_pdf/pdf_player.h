@@ -108,6 +108,10 @@ class CPdfPlayer : public COstra {
   void SaveServerReadPage() override {
     if (readInfo_) readInfo_->SaveServerReadPage();
   }
+  void DeclineServerReadPage() override {
+    if (readInfo_) readInfo_->DeclineServerReadPage();
+  }
+  std::function<bool()> StoreNotesArrival() override { return readInfo_ ? readInfo_->StoreNotesArrival() : nullptr; }
   void DeleteBookFiles() override;
 
   // The engine wrapper while the book is prepared, for the dialogs.

@@ -3,7 +3,10 @@
 // current book); a highlight or memo stored at exactly that range is
 // edited (a highlight becomes a memo), any other range gets a new memo.
 // Saving hands the memo to the current player through the host and tells
-// the main window the notes changed; cancel and close change nothing.
+// the main window the notes changed; cancel and close change nothing.  The
+// owner's own close (its ✕, the window manager's, a termination signal)
+// ends the dialog too, and what was typed is then saved: the person closed
+// the book, not the memo.
 #pragma once
 
 #include <QDateTime>
@@ -33,13 +36,21 @@ class CMemoDlg : public SkinnedNoteDialog {
 
   void Save();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Hands the memo as typed to the player and tells the main window.
+  void HandOver();
+
   NoteDialogHost& host_;
+  QWidget* owner_;
   int32_t start_;
   int32_t end_;
   bool existing_ = false;
   int32_t kind_ = kNoteMemo;
   QPlainTextEdit* editor_;
+  QString stored_;  // the memo as the player holds it
   QLabel* dateLine_;
   lumeno::ui::CBitmapButtonTrans* save_;
   lumeno::ui::CBitmapButtonTrans* cancel_;
