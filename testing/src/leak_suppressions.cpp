@@ -2,8 +2,11 @@
 // into every test program and every tool (the sanitizer looks the hook up in
 // the program; without a sanitizer nothing calls it).
 // fontconfig 2.14 loses a few bytes while parsing its configuration files;
-// Qt WebEngine 6.4 (Chromium) keeps a few objects to the end of the process.
+// Qt WebEngine 6.4 (Chromium) keeps a few objects to the end of the process;
+// libdbus keeps the buffer of a session-bus look-up that found no bus (a Qt
+// program on an X display without a desktop session).
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:libQt6WebEngineCore.so\n";
+         "leak:libQt6WebEngineCore.so\n"
+         "leak:libdbus-1.so\n";
 }

@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -26,19 +25,42 @@ namespace {
 // at again after this long.
 constexpr int kUnwindPollMs = 10;
 
+// The windows whose close waits for the event loops of the dialogs it
+// ended: until it comes, no other close of theirs may do the closing work.
+QList<QPointer<QWidget>>& closesPutOff() {
+  static QList<QPointer<QWidget>> windows;
+  return windows;
+}
+
+bool closePutOff(const QWidget* window) {
+  return std::any_of(closesPutOff().cbegin(), closesPutOff().cend(),
+                     [window](const QPointer<QWidget>& put) { return put && (!window || put.data() == window); });
+}
+
 // Closes `window` from an event loop at most `level` deep: the loops of the
 // dialogs ended for its close have returned by then.
 void closeAtLoopLevel(QPointer<QWidget> window, int level, int delayMs) {
   QTimer::singleShot(delayMs, [window, level] {
-    if (!window) return;
-    if (QThread::currentThread()->loopLevel() > level) return closeAtLoopLevel(window, level, kUnwindPollMs);
-    window->close();
+    if (window && QThread::currentThread()->loopLevel() > level)
+      return closeAtLoopLevel(window, level, kUnwindPollMs);
+    closesPutOff().removeIf([&window](const QPointer<QWidget>& put) { return put.isNull() || put == window; });
+    if (window) window->close();
   });
 }
 
-// A button's release as Qt hears it: the core protocol's, or (where the
-// server has it, as Qt then asks for) XInput 2's XI_ButtonRelease.
+// A button's press and release as Qt hears them: the core protocol's, or
+// (where the server has it, as Qt then asks for) XInput 2's XI_ButtonPress
+// and XI_ButtonRelease, whose button number is the event's detail.
+constexpr uint16_t kXiButtonPress = 4;
 constexpr uint16_t kXiButtonRelease = 5;
+constexpr uint32_t kLeftButton = 1;
+struct XiDeviceEventHead {
+  uint8_t responseType, extension;
+  uint16_t sequence;
+  uint32_t length;
+  uint16_t eventType, deviceId;
+  uint32_t time, detail;
+};
 
 // Sees the window's close button clicked and the window manager's close
 // before Qt, which drops both while a modal dialog blocks the window, and
@@ -62,12 +84,16 @@ class BlockedCloseFilter final : public QAbstractNativeEventFilter {
         });
         return true;
       }
+      case XCB_BUTTON_PRESS:
+        return Button(true, reinterpret_cast<const xcb_button_press_event_t*>(event)->detail);
       case XCB_BUTTON_RELEASE:
-        return ReleasedOnCloseButton();
+        return Button(false, reinterpret_cast<const xcb_button_release_event_t*>(event)->detail);
       case XCB_GE_GENERIC: {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-        return xinput_ != 0 && generic->extension == xinput_ && generic->event_type == kXiButtonRelease &&
-               ReleasedOnCloseButton();
+        if (xinput_ == 0 || generic->extension != xinput_) return false;
+        if (generic->event_type != kXiButtonPress && generic->event_type != kXiButtonRelease) return false;
+        const auto* device = static_cast<const XiDeviceEventHead*>(message);
+        return Button(generic->event_type == kXiButtonPress, device->detail);
       }
       default:
         return false;
@@ -75,30 +101,46 @@ class BlockedCloseFilter final : public QAbstractNativeEventFilter {
   }
 
  private:
-  // A button released with the pointer over the close button clicks it.
-  bool ReleasedOnCloseButton() {
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
-    if (!closeButton_ || !under || (under != closeButton_ && !closeButton_->isAncestorOf(under))) return false;
+  // A left-button press and its release over the close button click it,
+  // once: the server may tell one button both ways (the core protocol and
+  // XInput 2), and a wheel turn or another button is no click.
+  bool Button(bool press, uint32_t button) {
+    if (!OverCloseButton()) {
+      if (!press) pressed_ = false;
+      return false;
+    }
+    if (button != kLeftButton) return true;
+    if (press) {
+      pressed_ = true;
+      return true;
+    }
+    if (!pressed_) return true;
+    pressed_ = false;
     QTimer::singleShot(0, closeButton_, [closeButton = closeButton_] {
       if (closeButton) closeButton->click();
     });
     return true;
   }
 
+  bool OverCloseButton() const {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    return closeButton_ && under && (under == closeButton_ || closeButton_->isAncestorOf(under));
+  }
+
   QPointer<QWidget> window_;
   QPointer<QAbstractButton> closeButton_;
   xcb_atom_t deleteWindow_;
   uint8_t xinput_;
+  bool pressed_ = false;
 };
 
-// The modal dialogs shown, other than `window` and message boxes; each of
-// these programs runs its own event loop (exec() or a local loop).
+// The modal dialogs shown, other than `window`, message boxes included;
+// each of these programs runs its own event loop (exec() or a local loop).
 QList<QPointer<QDialog>> runningModalDialogs(const QWidget* window) {
   QList<QPointer<QDialog>> running;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(top);
-    if (dialog && dialog != window && !qobject_cast<QMessageBox*>(dialog) && dialog->isVisible() && dialog->isModal())
-      running.append(dialog);
+    if (dialog && dialog != window && dialog->isVisible() && dialog->isModal()) running.append(dialog);
   }
   return running;
 }
@@ -136,12 +178,18 @@ void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton) {
   qApp->installNativeEventFilter(filter);
 }
 
-bool ModalDialogsOpen() { return !runningModalDialogs(nullptr).isEmpty(); }
+bool ModalDialogsOpen() { return closePutOff(nullptr) || !runningModalDialogs(nullptr).isEmpty(); }
 
 bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event) {
+  // A close already put off comes by itself once the loops have returned.
+  if (closePutOff(&window)) {
+    event.ignore();
+    return true;
+  }
   const QList<QPointer<QDialog>> running = runningModalDialogs(&window);
   if (running.isEmpty()) return false;
   event.ignore();
+  closesPutOff().append(&window);
   // Each of them runs one event loop below this event.
   const int level = std::max(0, QThread::currentThread()->loopLevel() - int(running.size()));
   for (const QPointer<QDialog>& dialog : running)

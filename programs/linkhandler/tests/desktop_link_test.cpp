@@ -6,11 +6,6 @@
 // handler through xdg-open and sees its line reach a fake shelf.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -21,46 +16,13 @@
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
+#include "testing/virtual_display.h"
 
 namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ScopedEnvironment;
-
-// An X server of its own on a free display, for xdg-open to see a desktop.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return;
-    // The pipe's writing end becomes the child's descriptor 3 (a duplicate
-    // is never closed on exec, whatever flags the original carries).
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    // Xvfb writes the display number once it accepts connections.
-    char buffer[16] = {};
-    const ssize_t count = pid_ > 0 ? read(pipeEnds[0], buffer, sizeof buffer - 1) : 0;
-    close(pipeEnds[0]);
-    if (count > 0) display_ = ":" + std::string(buffer, size_t(count - (buffer[count - 1] == '\n' ? 1 : 0)));
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 class DesktopLinkTest : public ::testing::Test {
  protected:
@@ -87,7 +49,7 @@ class DesktopLinkTest : public ::testing::Test {
   }
 
   testing::TemporaryHome home_;
-  VirtualDisplay xvfb_;
+  testing::VirtualDisplay xvfb_;
   fs::path handlerFolder_;
   testing::ScratchFolder programs_;  // the program folder the entry names
   ScopedEnvironment programFolder_;

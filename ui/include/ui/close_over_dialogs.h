@@ -19,21 +19,23 @@ class QWidget;
 namespace lumeno::ui {
 
 // For the program's main window and its own close button: a click on the
-// button and the window manager's close request (an X11 WM_DELETE_WINDOW)
+// button (a left-button press and release, once however the server tells
+// it) and the window manager's close request (an X11 WM_DELETE_WINDOW)
 // work while a modal dialog blocks the window, as they do without one.
 // Without X11 nothing is installed.
 void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton);
 
-// A message box only asks; the window's own close answers it (the caller
-// below it is written for that), so these two leave message boxes out.
+// Message boxes count as dialogs: their exec() is as much below the close.
 //
-// Whether a modal dialog is open (and its event loop runs).
+// Whether a modal dialog is open (and its event loop runs), or a close put
+// off for one has not come yet.
 bool ModalDialogsOpen();
 
 // Called first in the window's closeEvent: when modal dialogs are open they
 // are rejected, the event is ignored and the window's close comes again
-// once their event loops have returned; true then.  False when no dialog
-// runs: the close goes on now.
+// once their event loops have returned; true then, and for every other
+// close of the window until that one comes.  False when no dialog runs: the
+// close goes on now.
 bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event);
 
 // Closes every visible window the window owns (modeless dialogs, viewers),

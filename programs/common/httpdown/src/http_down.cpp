@@ -51,6 +51,7 @@ void CHttpDown::Close() {
 
 bool CHttpDown::Open() {
   Close();
+  status = 0;
   std::u16string address(trim(url));
   if (address.empty()) return false;
   if (!startsWithIgnoreCase(address, u"http://") && !startsWithIgnoreCase(address, u"https://")) {
@@ -70,7 +71,8 @@ bool CHttpDown::Open() {
 
 bool CHttpDown::readHead() {
   const std::string& head = transfer->head();
-  if (webbit::parseStatus(head) != 200) return false;
+  status = webbit::parseStatus(head);
+  if (status != 200) return false;
   const auto type = webbit::headerValue(head, "Content-Type");
   contentType = type ? utf8ToUtf16(*type) : std::u16string();
   const auto length = webbit::headerValue(head, "Content-Length");

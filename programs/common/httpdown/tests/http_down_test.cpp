@@ -107,20 +107,31 @@ TEST_F(HttpDownTest, AddressesWithoutSchemeBlanksOrRedirectsStillArrive) {
 }
 
 TEST_F(HttpDownTest, RefusesEverythingButStatus200) {
-  for (const char* path : {"/missing", "/failing", "/empty", "/nowhere"}) {
-    SCOPED_TRACE(path);
-    CHttpDown down(url(path));
+  // The status tells a server that answered "no" from one never reached.
+  const struct {
+    const char* path;
+    int32_t status;
+  } refused[] = {{"/missing", 404}, {"/failing", 500}, {"/empty", 204}, {"/nowhere", 404}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    CHttpDown down(url(c.path));
     EXPECT_FALSE(down.Open());
+    EXPECT_EQ(down.GetStatus(), c.status);
     EXPECT_EQ(down.ReadText(), u"");
     EXPECT_FALSE(down.SaveToFile(fromNativePath(folder_.path() / "x")));
   }
+  CHttpDown found(url("/reply.xml"));
+  ASSERT_TRUE(found.Open());
+  EXPECT_EQ(found.GetStatus(), 200);
   for (const char16_t* address : {u"", u"   ", u"ftp://127.0.0.1/x", u"http://a@b/"}) {
     CHttpDown down(address);
     EXPECT_FALSE(down.Open());
+    EXPECT_EQ(down.GetStatus(), 0);
   }
   const ClosedPort closed;
   CHttpDown down(utf8ToUtf16("http://" + closed.hostAndPort() + "/"));
   EXPECT_FALSE(down.Open());
+  EXPECT_EQ(down.GetStatus(), 0);
 }
 
 struct Progress {

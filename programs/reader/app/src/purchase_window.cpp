@@ -1,13 +1,9 @@
 // The main window's side of the purchase flow; see purchase_window.h.
 #include "reader_app/purchase_window.h"
 
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QTimer>
-#include <thread>
-
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/reader_dialogs.h"
+#include "reader_app/store_work_progress.h"
 #include "runenv/store_host_settings.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
@@ -33,35 +29,7 @@ class PurchaseWindow : public AdjacentVolumeUi, public PurchaseDialogHost {
 
   bool RunStoreWork(const std::function<bool()>& work) override {
     StoreActivity& activity = *window_.Host().Services().storeActivity;
-    activity.Begin();
-    QProgressDialog progress(QStringLiteral("스토어와 통신하고 있습니다…"), QStringLiteral("취소"), 0, 0, &window_);
-    progress.setWindowTitle(QStringLiteral("Lumeno"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    // Shown at once: while it is up the window takes no input, so no page
-    // turn can start a second flow over the same store context.
-    progress.setMinimumDuration(0);
-    progress.show();
-    QObject::connect(&progress, &QProgressDialog::canceled, [&activity] { activity.Cancel(); });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (activity.Total() > 0) {
-        progress.setMaximum(activity.Total());
-        progress.setValue(std::min(activity.Received(), activity.Total()));
-      }
-    });
-    poll.start(100);
-    bool result = false;
-    std::thread worker([&] {
-      result = work();
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Books handed over by other programs wait until the work is done: the
-    // worker is using the current player's store context.
-    loop.exec(QEventLoop::ExcludeSocketNotifiers);
-    worker.join();
-    poll.stop();
-    progress.reset();
+    const bool result = RunStoreWorkWithProgress(window_, activity, work);
     for (const std::u16string& message : activity.TakeMessages()) ShowMessage(message);
     return result;
   }

@@ -432,7 +432,8 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
 }
 
 // The session's end (or a test driver) closes the window while the
-// question waits: it is answered No and the program can end.
+// question waits: it is answered No, the window closes after it, and the
+// program can end.
 TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
   ProgramDialogs programDialogs([](const std::u16string&) {}, false);
   StartWindow("device.epub", 10, kViewEpub, &programDialogs);
@@ -448,7 +449,8 @@ TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
   closer.start(10);
   PostReaderMessage(window.get(), WM_SERVER_PAGE_FOUND, host->ShownOpen());
   QApplication::processEvents();
-  EXPECT_FALSE(window->isVisible());
+  // The window closes once the question's loop has returned.
+  EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
 }

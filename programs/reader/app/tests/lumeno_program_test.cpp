@@ -3,8 +3,8 @@
 // downloaded from the store simulator, a missing file and a command line
 // without a book address.  Each run is checked by its exit code, the
 // reader's log and, for the books, the screenshot of the first page drawn.
-// An image book opened from disk while the store is down tells why its
-// pages do not come.
+// An image book opened from disk whose pages do not come (the store down,
+// or answering with what cannot be shown) tells why.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -347,27 +347,56 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
 }
 
 // The shelf starts the reader with an image book's file only: the pages
-// come from the store the programs are set up with, and when that store
-// cannot be reached the reader says so, rather than calling the file
-// damaged and promising a download that never comes.
-TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysSo) {
-  const lumeno::testing::ClosedPort store;
-  lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                             lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.hostAndPort())));
-  const std::filesystem::path book = lumeno::documentsFolder() / "Book" / "10000000201.bbi";
-  lumeno::testing::writeFile(
-      book, readFile(lumeno::testing::StoreSimulatorProcess::defaultFixtures() / "books" / "10000000201.bbi"));
-  const pid_t reader = Start({"/file:" + book.string()});
-  const std::u16string told =
+// come from the store the programs are set up with.  When that store cannot
+// be reached the reader says so, rather than calling the file damaged and
+// promising a download that never comes; when the store answers with what
+// cannot be shown (a refusal, a web page), it says that, not the network.
+TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
+  const std::u16string unreachable =
       u"Message : 서점에서 책의 페이지 그림을 받지 못했습니다.\r\n네트워크 연결을 확인한 뒤 책을 다시 열어 "
       u"주세요. (MID:82)";
-  EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), told) || Contains(Log(), u"(MSG:"); },
-                                            [] { usleep(100 * 1000); }));
-  kill(reader, SIGTERM);
-  ExitCode(reader);
-  const std::u16string log = Log();
-  EXPECT_TRUE(Contains(log, told)) << lumeno::utf16ToUtf8(log);
-  EXPECT_FALSE(Contains(log, u"다시 받습니다")) << lumeno::utf16ToUtf8(log);
+  const std::u16string notShown =
+      u"Message : 서점이 보낸 책의 페이지 그림을 보여 줄 수 없습니다.\r\n서점이 그림 대신 오류나 다른 내용을 "
+      u"보냈거나, 그림이 손상되었거나 너무 큽니다. 책을 다시 열어도 보이지 않으면 고객센터로 문의해 주세요. "
+      u"(MID:84)";
+  lumeno::testing::StoreSimulatorOptions overTls;
+  overTls.tls = true;
+  lumeno::testing::StoreSimulatorProcess store(overTls);
+  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
+  const lumeno::testing::ClosedPort closed;
+  const struct {
+    const char* what;
+    const char* fault;  // of the running store; none: no store at all
+    const std::u16string& told;
+    const std::u16string& notTold;
+  } cases[] = {
+      {"no store", nullptr, unreachable, notShown},
+      {"pages refused", "status_404", notShown, unreachable},
+      {"a server error", "status_500", notShown, unreachable},
+      {"a web page for each page", "html_page", notShown, unreachable},
+  };
+  const std::filesystem::path book = lumeno::documentsFolder() / "Book" / "10000000201.bbi";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
+    std::filesystem::remove_all(lumeno::appDataFolder() / "Lumeno" / "iBook");
+    store.clearFaults();
+    if (c.fault) ASSERT_TRUE(store.setFault(c.fault, "imagebook.page"));
+    const std::string host = c.fault ? store.host() : closed.hostAndPort();
+    lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                               lumeno::RegistryValue::string(lumeno::utf8ToUtf16(host)));
+    lumeno::testing::writeFile(
+        book, readFile(lumeno::testing::StoreSimulatorProcess::defaultFixtures() / "books" / "10000000201.bbi"));
+    const pid_t reader = Start({"/file:" + book.string()});
+    EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), c.told) || Contains(Log(), u"(MSG:"); },
+                                              [] { usleep(100 * 1000); }));
+    kill(reader, SIGTERM);
+    ExitCode(reader);
+    const std::u16string log = Log();
+    EXPECT_TRUE(Contains(log, c.told)) << lumeno::utf16ToUtf8(log);
+    EXPECT_FALSE(Contains(log, c.notTold)) << lumeno::utf16ToUtf8(log);
+    EXPECT_FALSE(Contains(log, u"다시 받습니다")) << lumeno::utf16ToUtf8(log);
+  }
 }
 
 // A store that takes the question for the place read on another device and

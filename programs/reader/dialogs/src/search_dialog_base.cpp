@@ -74,7 +74,7 @@ bool SearchDialogBase::TakeWord() {
 void SearchDialogBase::InsertHit(const QString& page, const QString& text, int32_t data) {
   auto* item = new QTreeWidgetItem(QStringList{page, text});
   item->setData(0, kDataRole, data);
-  hits_->insertTopLevelItem(0, item);
+  hits_->addTopLevelItem(item);
 }
 
 int32_t SearchDialogBase::RowData(int row) const { return hits_->topLevelItem(row)->data(0, kDataRole).toInt(); }

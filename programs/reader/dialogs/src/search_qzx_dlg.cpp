@@ -71,8 +71,8 @@ void CSearchQzxDlg::Search() {
     return;
   }
   const std::vector<uint32_t>& found = searchedBook_->searchHits;
-  for (auto hit = found.rbegin(); hit != found.rend(); ++hit) {
-    const int32_t object = int32_t(*hit);
+  for (const uint32_t hit : found) {
+    const int32_t object = int32_t(hit);
     const int32_t from = std::max(0, object - kExcerptBefore);
     const QString excerpt = QString::fromStdU16String(searchedBook_->GetText(from, kExcerptLength));
     const qsizetype hitAt = object - from;

@@ -1,5 +1,5 @@
-// The EPUB family's search dialog over the sample book: hits listed newest
-// first with book pages that agree with the positions they post (numbered as
+// The EPUB family's search dialog over the sample book: hits listed in
+// reading order with book pages that agree with the positions they post (numbered as
 // the footer numbers them), snippets cut at word boundaries, a click and
 // Enter on a hit, the hit marks gone from the page once the dialog ends,
 // the word checks and their messages, Enter and the same word again, a
@@ -31,7 +31,7 @@ class SearchDialog : public ::testing::Test {
   testing::SampleBooks books{folder.path()};
 };
 
-TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
+TEST_F(SearchDialog, ListsHitsInReadingOrderAndPostsTheirPositions) {
   std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
   ASSERT_TRUE(player);
   IEpubReader& engine = *player->Engine();
@@ -44,7 +44,7 @@ TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
   QTreeWidget& hits = *dialog.HitList();
   // Chapter 2 twice, chapter 3 four times (its heading, text and list).
   ASSERT_GE(hits.topLevelItemCount(), 4);
-  int32_t previousPosition = INT32_MAX;
+  int32_t previousPosition = -1;
   for (int row = 0; row < hits.topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = hits.topLevelItem(row);
     host.calls.clear();
@@ -58,7 +58,7 @@ TEST_F(SearchDialog, ListsHitsNewestFirstAndPostsTheirPositions) {
               QStringLiteral("P %1").arg(engine.GetPageMarkPosition(MarkablePosition{position}).value + 1))
         << row;
     EXPECT_TRUE(item->text(1).contains(QStringLiteral("헌책방"))) << row;
-    EXPECT_LT(position, previousPosition);
+    EXPECT_GT(position, previousPosition) << row;
     previousPosition = position;
   }
   EXPECT_TRUE(dialog.WordBox()->hasSelectedText());
@@ -129,8 +129,8 @@ TEST_F(SearchDialog, TheHitMarksLeaveThePageWhenTheSearchEnds) {
     dialog.show();
     const QTreeWidget& hits = *dialog.HitList();
     ASSERT_GE(hits.topLevelItemCount(), 1);
-    // The book's first hit is the last row.
-    const int32_t first = hits.topLevelItem(hits.topLevelItemCount() - 1)->data(0, Qt::UserRole).toInt();
+    // The book's first hit is the first row.
+    const int32_t first = hits.topLevelItem(0)->data(0, Qt::UserRole).toInt();
     ASSERT_TRUE(player->GoTo(kGoPosition, first, u""));
     const std::vector<uint32_t> marked = drawn();
     if (key) testing::PressKey(dialog, key);

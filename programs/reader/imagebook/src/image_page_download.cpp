@@ -6,7 +6,7 @@
 //
 // Each page is one GET through CHttpDown: its reply head gives the length
 // (no length, or a failed request, keeps a cached file and otherwise marks
-// the page failed); when the cached file does not have that size the same
+// the page failed, or unusable when the store did answer); when the cached file does not have that size the same
 // reply's body is saved through a part file, so a failed transfer never
 // leaves a truncated picture under the page's name.  The address keeps its
 // own scheme (https included) and the client's time-outs.
@@ -91,7 +91,11 @@ std::optional<int32_t> QzxImageBook::FetchPage(int32_t pageIndex) {
   const bool opened = transfer.Open();
   if (running_ != 1) return std::nullopt;
   const int64_t length = opened ? transfer.GetContentLength() : 0;
-  if (length == 0) return std::filesystem::is_regular_file(path, error) ? kPageOnDisk : kPageFailed;
+  if (length == 0) {
+    if (std::filesystem::is_regular_file(path, error)) return kPageOnDisk;
+    // A reply came, so the store was reached: it answered with no picture.
+    return transfer.GetStatus() != 0 ? kPageUnusable : kPageFailed;
+  }
   const uintmax_t cached = std::filesystem::file_size(path, error);
   if (!error && cached == uintmax_t(length)) return kPageOnDisk;
   const bool saved = transfer.SaveToFile(file);

@@ -233,8 +233,8 @@ int32_t QzxImagePageDrawing::DrawImagePage(QzxImageBook* book, int32_t& currentI
     for (int32_t image : {spread.right, spread.left}) {
       if (image == 0) continue;
       const int32_t state = book->PageState(image);
-      if (state == kPageFailed) failed = true;
-      if (state != kPageOnDisk && state != kPageFailed) {
+      if (IsPageFailure(state)) failed = true;
+      if (state != kPageOnDisk && !IsPageFailure(state)) {
         book->RequestPage(image);
         waiting = true;
       }
@@ -272,10 +272,15 @@ bool QzxImagePageDrawing::ReadPages(QzxImageBook& book, const ImageSpread& sprea
   }
   read_.hasRight = spread.right != 0;
   if (!book.IsLocal()) {
-    // A picture that cannot be read counts as a failed download.
-    if (!sizes[0]) book.SetPageState(spread.left, kPageFailed);
-    if (read_.hasRight && !sizes[1]) book.SetPageState(spread.right, kPageFailed);
-    if (!sizes[0] || (read_.hasRight && !sizes[1])) return false;
+    // A file that is gone counts as a failed download; one the store gave
+    // that is no picture (or one too large) as an unusable page.
+    bool shown = true;
+    for (int i = 0; i < 2; ++i) {
+      if (pages[i] == 0 || sizes[i]) continue;
+      book.SetPageState(pages[i], read_.bytes[i] ? kPageUnusable : kPageFailed);
+      shown = false;
+    }
+    if (!shown) return false;
   }
   if (sizes[0]) book.composed.remembered = *sizes[0];
   // A package page takes its declared size (else its picture's); one that
@@ -313,9 +318,9 @@ bool QzxImagePageDrawing::DecodeSpread(QzxImageBook& book, const ImageSpread& sp
     const SIZE box{(page.pictureSize.cx + shrink - 1) / shrink, (page.pictureSize.cy + shrink - 1) / shrink};
     decoded[i] = lumeno::decodeImageToFit(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), box);
     page.picture = decoded[i].get();
-    // A downloaded picture that does not decode counts as a failed download.
+    // A downloaded picture that does not decode is an unusable page.
     if (!page.picture && !book.IsLocal()) {
-      book.SetPageState(pages[i], kPageFailed);
+      book.SetPageState(pages[i], kPageUnusable);
       return false;
     }
   }
@@ -370,9 +375,10 @@ void QzxImagePageDrawing::DrawBlankImagePage(QzxImageBook& book, const ImageSpre
     book.composed.key = key;
   }
   const lumeno::Bitmap& picture = *book.composed.bitmap;
+  // A placeholder's own fit is no ratio of the book's: kept, it would show
+  // the pictures that follow at the placeholder's scale in any window.
   const ImagePlacement placement =
       PlaceBlankPage(SIZE{picture.width(), picture.height()}, client, book.showRatio, book.cropX, book.cropY);
-  if (book.showRatio <= 0) book.showRatio = placement.ratio;
   refitPending_ = false;
   Present(book, placement, client);
   // The page's number on the placeholder itself, so a failed or awaited page
@@ -390,7 +396,7 @@ void QzxImagePageDrawing::DrawBlankImagePage(QzxImageBook& book, const ImageSpre
     ImageViewOptions ratioOnly;
     ratioOnly.widePageView = true;
     ratioOnly.showImageRatio = true;
-    DrawTexts(book, ImageSpread{}, client, ratioOnly, book.showRatio);
+    DrawTexts(book, ImageSpread{}, client, ratioOnly, placement.ratio);
   }
 }
 
@@ -413,7 +419,9 @@ void QzxImagePageDrawing::Present(QzxImageBook& book, const ImagePlacement& plac
   book.cropX = placement.offsetX;
   book.cropY = placement.offsetY;
   book.enlarged = placement.enlarged;
-  SaveViewState(book, book.showRatio);
+  // A fitted view is kept as "fit" (0), so the book opens fitted to the
+  // window it opens in; a ratio the reader chose is kept as it is.
+  SaveViewState(book, book.showRatio == fittedRatio_ ? 0 : book.showRatio);
 }
 
 void QzxImagePageDrawing::SaveViewState(QzxImageBook& book, double ratio) {

@@ -11,6 +11,7 @@
 
 #include "image_book_fixture.h"
 #include "imagebook/qzx_image_book.h"
+#include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/state_wait.h"
 #include "testing/store_simulator.h"
@@ -129,12 +130,12 @@ TEST_F(ImagePageDownloadTest, KeepsExactlySizedCachedPagesAndReplacesOthers) {
 }
 
 TEST_F(ImagePageDownloadTest, MissingAndCutPagesFailAndAreTriedAgainOnALaterRequest) {
-  // Pages 9 and 10 are not on the server.
+  // Pages 9 and 10 are not on the server: the store refused them.
   auto book = OpenBook(u"0010");
   QzxImageBook& images = *book->book;
   images.StartDownloader();
   WaitUntilDone(images);
-  EXPECT_EQ(States(images), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, kPageFailed, kPageFailed}));
+  EXPECT_EQ(States(images), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, kPageUnusable, kPageUnusable}));
   EXPECT_FALSE(std::filesystem::exists(lumeno::toNativePath(images.PagePath(9, u'H', kPageFile))));
   images.Clear();
 
@@ -152,6 +153,40 @@ TEST_F(ImagePageDownloadTest, MissingAndCutPagesFailAndAreTriedAgainOnALaterRequ
   cut->book->StartDownloader();
   WaitUntilDone(*cut->book);
   EXPECT_EQ(States(*cut->book), (std::vector<int32_t>{kPageOnDisk, kPageOnDisk}));
+}
+
+// A page the store answered for without a picture is unusable; one that
+// never came (no server, a body broken off) failed.  A web page sent as the
+// picture is saved: the drawing finds it is none.
+TEST_F(ImagePageDownloadTest, TellsAStoreThatAnsweredFromOneThatWasNotReached) {
+  const struct {
+    const char* fault;
+    int32_t state;
+  } cases[] = {
+      {"status_404", kPageUnusable},
+      {"status_500", kPageUnusable},
+      {"html_page", kPageOnDisk},
+      {"cut", kPageFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::filesystem::remove_all(QzxImageBook::CacheRoot());
+    simulator_->clearFaults();
+    ASSERT_TRUE(simulator_->setFault(c.fault, "imagebook.page"));
+    auto book = OpenBook(u"0001");
+    book->book->StartDownloader();
+    WaitUntilDone(*book->book);
+    EXPECT_EQ(States(*book->book), (std::vector<int32_t>{c.state}));
+  }
+  const lumeno::testing::ClosedPort closed;
+  Description d;
+  d.last = u"0001";
+  DescribedBook unreachable(books_.path(), kDescriptionName, d,
+                            lumeno::utf8ToUtf16("http://" + closed.hostAndPort() + kImageAddress));
+  ASSERT_TRUE(unreachable.Open());
+  unreachable.book->StartDownloader();
+  WaitUntilDone(*unreachable.book);
+  EXPECT_EQ(States(*unreachable.book), (std::vector<int32_t>{kPageFailed}));
 }
 
 TEST_F(ImagePageDownloadTest, ShortOfSpaceOtherBooksCachesGo) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "image_book_fixture.h"
 #include "platform/image_codec.h"
@@ -186,7 +187,7 @@ TEST_F(ImagePageDrawingTest, DrawsATwoPageSpreadFittedAndCentred) {
   EXPECT_EQ(page.pixel(650, 300), lumeno::pixelOf(RGB(160, 40, 80)));
   EXPECT_EQ(page.pixel(50, 50), lumeno::pixelOf(QzxImagePageDrawing::kMarginColor));
   EXPECT_EQ(drawing_.ShownPage(), 1);
-  EXPECT_EQ(ViewKey(u"ShowRatio"), u"100%");
+  EXPECT_EQ(ViewKey(u"ShowRatio"), u"0%");  // fitted, at 100%
   EXPECT_EQ(ViewKey(u"SrcCutPtX"), u"0");
   EXPECT_EQ(ViewKey(u"SrcCutPtY"), u"0");
 
@@ -223,7 +224,7 @@ TEST_F(ImagePageDrawingTest, ALargePageIsHeldAtTheSizeItIsDrawnAt) {
     const char16_t *shownRatio, *cutX, *cutY;
     POINT topSample, bottomSample;
   } steps[] = {
-      {"fitted", 0, 0, 0, SIZE{800, 600}, u"33%", u"0", u"0", POINT{400, 150}, POINT{400, 450}},
+      {"fitted", 0, 0, 0, SIZE{800, 600}, u"0%", u"0", u"0", POINT{400, 150}, POINT{400, 450}},
       {"zoomed to its own size and scrolled", 1.0, 1000, 850, SIZE{2400, 1800}, u"100%", u"1000", u"850",
        POINT{400, 20}, POINT{400, 100}},
       {"zoomed to a half", 0.5, 0, 0, SIZE{1200, 900}, u"50%", u"0", u"0", POINT{400, 400}, POINT{400, 500}},
@@ -256,7 +257,7 @@ TEST_F(ImagePageDrawingTest, AnUndecodablePageIsDrawnAsAFailedPageWithItsNumber)
   int32_t current = 3;
   ASSERT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{600, 800}, options), QzxImagePageDrawing::kDrawn);
   Keep(drawing_, "failed.png");
-  EXPECT_EQ(images().PageState(3), kPageFailed);
+  EXPECT_EQ(images().PageState(3), kPageUnusable);  // the store gave it: no network failure
   EXPECT_EQ(images().composed.key, u"black");
   EXPECT_EQ(images().composed.bitmap->width(), 1600);  // nothing decoded yet: the default size
   EXPECT_EQ(images().composed.bitmap->height(), 2400);
@@ -266,6 +267,92 @@ TEST_F(ImagePageDrawingTest, AnUndecodablePageIsDrawnAsAFailedPageWithItsNumber)
   for (int x = 280; x < 320 && !numberDrawn; ++x)
     numberDrawn = drawing_.PageBitmap()->pixel(x, 385) != lumeno::pixelOf(QzxImagePageDrawing::kFailedColor);
   EXPECT_TRUE(numberDrawn);
+}
+
+// What the store gave that is no picture to show marks the page unusable;
+// a page file that is gone marks it failed, as a download that never came.
+TEST_F(ImagePageDrawingTest, APageTheStoreGaveThatCannotBeShownIsUnusable) {
+  // A PNG header naming a picture over the largest size drawn.
+  std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const uint32_t side : {100000u, 100000u})
+    for (int shift = 24; shift >= 0; shift -= 8) huge.push_back(char((side >> shift) & 0xFF));
+  huge += std::string("\x08\x06\0\0\0\xa8\x52\x0b\xc8", 9);  // with the chunk's CRC
+  const struct {
+    const char* what;
+    std::optional<std::string> file;
+    int32_t state;
+  } cases[] = {
+      {"a web page", "<html><body>점검 중</body></html>", kPageUnusable},
+      {"bytes that are no picture", std::string("\0\x01\x02garbage", 10), kPageUnusable},
+      {"a picture too large", huge, kPageUnusable},
+      {"a cut picture", std::string("\x89PNG\r\n\x1a\n", 8), kPageUnusable},
+      {"no file", std::nullopt, kPageFailed},
+  };
+  const std::filesystem::path file = lumeno::toNativePath(images().PagePath(4, u'H', kPageFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (c.file) lumeno::testing::writeFile(file, *c.file);
+    images().SetPageState(4, kPageOnDisk);
+    images().ReleaseDrawing();
+    int32_t current = 4;
+    EXPECT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{600, 800}, ImageViewOptions{}),
+              QzxImagePageDrawing::kDrawn);
+    EXPECT_EQ(images().PageState(4), c.state);
+    EXPECT_EQ(drawing_.PageBitmap()->pixel(20, 20), lumeno::pixelOf(QzxImagePageDrawing::kFailedColor));
+  }
+}
+
+// The placeholder drawn while a page is on its way has its own scale; the
+// page that follows is fitted to the window, and a fitted view is kept as
+// "fit", so the book opened again in another window fits that one.
+TEST_F(ImagePageDrawingTest, APageFollowingItsPlaceholderIsFittedToTheWindowItOpensIn) {
+  const COLORREF kPicture = RGB(40, 80, 160);  // page 1's colour, 300 x 400
+  images().SetPageState(1, kPageFetching);
+  int32_t current = 1;
+  ASSERT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{1200, 900}, ImageViewOptions{}),
+            QzxImagePageDrawing::kLoading);
+  images().SetPageState(1, kPageOnDisk);
+  ASSERT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{1200, 900}, ImageViewOptions{}),
+            QzxImagePageDrawing::kDrawn);
+  Keep(drawing_, "after-placeholder.png");
+  // Never enlarged: at its own size, centred.
+  EXPECT_DOUBLE_EQ(images().showRatio, 1.0);
+  EXPECT_EQ(drawing_.PageBitmap()->pixel(455, 350), lumeno::pixelOf(kPicture));
+  EXPECT_EQ(drawing_.PageBitmap()->pixel(745, 640), lumeno::pixelOf(kPicture));
+  EXPECT_EQ(ViewKey(u"ShowRatio"), u"0%");
+
+  // Opened again in a window that is smaller, then in one that is larger.
+  const struct {
+    SIZE window;
+    double ratio;
+    POINT inside, outside;
+  } windows[] = {
+      {{200, 200}, 0.5, {26, 2}, {20, 100}},
+      {{1600, 1000}, 1.0, {652, 302}, {640, 500}},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window.cx);
+    testing::Description d;
+    d.last = u"0004";
+    testing::DescribedBook again(books_.path(), "12345678901.bbi", d, u"http://images.example/ib/12345678901.bbi");
+    ASSERT_TRUE(again.Open());
+    again.book->SetPageState(1, kPageOnDisk);
+    QzxImagePageDrawing drawing;
+    int32_t first = 1;
+    ASSERT_EQ(drawing.DrawImagePage(again.book.get(), first, w.window, ImageViewOptions{}),
+              QzxImagePageDrawing::kDrawn);
+    EXPECT_DOUBLE_EQ(again.book->showRatio, w.ratio);
+    EXPECT_EQ(drawing.PageBitmap()->pixel(w.inside.x, w.inside.y), lumeno::pixelOf(kPicture));
+    EXPECT_EQ(drawing.PageBitmap()->pixel(w.outside.x, w.outside.y),
+              lumeno::pixelOf(QzxImagePageDrawing::kMarginColor));
+  }
+
+  // A ratio the reader chose is kept as chosen.
+  images().showRatio = 0.5;
+  ASSERT_EQ(drawing_.DrawImagePage(&images(), current, SIZE{1200, 900}, ImageViewOptions{}),
+            QzxImagePageDrawing::kDrawn);
+  EXPECT_EQ(ViewKey(u"ShowRatio"), u"50%");
 }
 
 TEST_F(ImagePageDrawingTest, APageOnItsWayIsRequestedAndDrawnAsLoading) {

@@ -307,7 +307,7 @@ void CQzxPlayer::CloseBook() {
   imageDrawing_.reset();
   imageRefitPending_ = false;
   awaitedLeft_ = awaitedRight_ = 0;
-  pageFailureTold_ = false;
+  pageFailureTold_ = unusablePageTold_ = false;
   render_.ClearRegions();
   render_.ForgetPictures();
   anchorObject_.reset();

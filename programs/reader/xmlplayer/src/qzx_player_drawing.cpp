@@ -91,7 +91,7 @@ void CQzxPlayer::DrawImagePages(HDC dc) {
   const ImageSpread spread = SpreadOfImage(book_->currentImagePage, images->PageCount(), View().imageTwoPageView);
   const auto arrived = [images](int32_t image) {
     const int32_t state = images->PageState(image);
-    return state == kPageOnDisk || state == kPageFailed;
+    return state == kPageOnDisk || IsPageFailure(state);
   };
   const bool leftMissing = spread.left != 0 && !arrived(spread.left);
   const bool rightMissing = spread.right != 0 && !arrived(spread.right);
@@ -104,12 +104,24 @@ void CQzxPlayer::DrawImagePages(HDC dc) {
   awaitedLeft_ = loading && leftMissing ? spread.left : 0;
   awaitedRight_ = loading && rightMissing ? spread.right : 0;
   if ((awaitedLeft_ && arrived(awaitedLeft_)) || (awaitedRight_ && arrived(awaitedRight_))) RequestRedraw();
-  // A page that did not come is drawn black; why is told once an open, as
-  // only opening the book again fetches the pages that failed.
-  const auto failed = [images](int32_t image) { return image != 0 && images->PageState(image) == kPageFailed; };
-  if (!pageFailureTold_ && !images->IsLocal() && (failed(spread.left) || failed(spread.right))) {
-    pageFailureTold_ = true;
-    ReportMessage(kMessageImagePagesNotReceived);
+  // A page that did not come is drawn grey; why is told once an open, as
+  // only opening the book again fetches the pages that failed.  A page the
+  // store gave that cannot be shown is told as such, never as the network.
+  if (images->IsLocal()) return;
+  const auto shownIn = [&](int32_t state) {
+    return (spread.left != 0 && images->PageState(spread.left) == state) ||
+           (spread.right != 0 && images->PageState(spread.right) == state);
+  };
+  struct Cause {
+    int32_t state, message;
+    bool& told;
+  };
+  const Cause causes[] = {{kPageFailed, kMessageImagePagesNotReceived, pageFailureTold_},
+                          {kPageUnusable, kMessageImagePagesNotShown, unusablePageTold_}};
+  for (const Cause& cause : causes) {
+    if (cause.told || !shownIn(cause.state)) continue;
+    cause.told = true;
+    ReportMessage(cause.message);
   }
 }
 

@@ -87,6 +87,10 @@ class CHttpDown {
   int64_t GetContentLength() const { return contentLength; }
   // The reply's Content-Type; empty when it named none.
   const std::u16string& GetContentType() const { return contentType; }
+  // The final reply's status code after the last Open; 0 when no reply
+  // arrived (no connection, a time-out, a cancel), which is how a caller
+  // tells a server that answered "no" from one it could not reach.
+  int32_t GetStatus() const { return status; }
 
   // Callable from any thread: the request under way, and any later Open,
   // SaveToFile or ReadText of this object, fail at once instead of waiting
@@ -99,6 +103,7 @@ class CHttpDown {
   std::u16string url;
   HttpDownUrl parts;
   std::u16string contentType;
+  int32_t status = 0;
   bool noLength = false;
   int64_t contentLength = 0;
   bool opened = false;  // the last Open succeeded and its reply is unread

@@ -17,8 +17,12 @@ inline constexpr int32_t kMessageUnreadableText = 12;
 // (kEpubReaderDocumentLimit): downloading it again cannot help.
 inline constexpr int32_t kMessageEpubTooLarge = 76;
 // A page picture of an image book did not come from the store's image
-// server (unreachable, or the page refused): opening the book again asks
-// for the pages that failed.
+// server (unreachable, or the transfer broke off): opening the book again
+// asks for the pages that failed.
 inline constexpr int32_t kMessageImagePagesNotReceived = 82;
+// The store's image server answered for a page, but with nothing that can
+// be shown (a refusal such as 404 or 500, a web page, bytes that are no
+// picture, a picture too large): the network is not the cause.
+inline constexpr int32_t kMessageImagePagesNotShown = 84;
 
 }  // namespace Qorin

@@ -1,7 +1,7 @@
 // `CSearchDlg`: the text search of EPUB and KPC books.  The engine wrapper
 // searches every content file and reports each hit; the dialog lists them
-// newest first with their book page (numbered as the footer numbers it) and
-// excerpt, and a click, a double-click or Enter on a hit moves the book
+// in reading order with their book page (numbered as the footer numbers it)
+// and excerpt, and a click, a double-click or Enter on a hit moves the book
 // there through the main window.  Three buttons look the word up on the
 // web.  Search runs on the search button or Enter in the word box; the same
 // word again keeps the listed hits.  However the dialog ends, the hit marks
@@ -49,7 +49,7 @@ class SearchDialogBase : public SkinnedNoteDialog {
   // Reads and checks the box: the checked word, or none (after its message)
   // when the word is empty or too long.
   bool TakeWord();
-  // Inserts a hit as the first row.
+  // Adds a hit as the last row: hits are listed in reading order.
   void InsertHit(const QString& page, const QString& text, int32_t data);
   int32_t RowData(int row) const;
   void SelectWord();

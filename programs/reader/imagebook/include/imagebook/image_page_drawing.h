@@ -11,8 +11,9 @@
 // The window thread never waits for the network: a page whose file has not
 // arrived is drawn as a "loading" page and the page is requested from the
 // downloader, whose page callback lets the player redraw when it arrives.
-// A page whose file failed to download or does not decode is drawn as a
-// grey page carrying its number.  The pictures of an image book inside a
+// A page whose file failed to download, or came unusable (no picture, one
+// that does not decode or is too large), is drawn as a grey page carrying
+// its number.  The pictures of an image book inside a
 // book package come from the package, laid out by their declared sizes.
 //
 // The geometry is split out as plain functions (spread choice, placement of
@@ -132,7 +133,7 @@ class QzxImagePageDrawing {
   bool PreparePageBitmap(SIZE client);
   // Reads the spread's pages and measures them from their headers when its
   // key changed; false when there is nothing to draw (a downloaded page that
-  // cannot be read is marked failed).
+  // cannot be read is marked failed, one that is no picture unusable).
   bool ReadPages(QzxImageBook& book, const ImageSpread& spread, bool twoPageView);
   // Fits the spread, decodes it at the size it is drawn at (again when the
   // ratio asks for another size), draws it and the texts; false when it

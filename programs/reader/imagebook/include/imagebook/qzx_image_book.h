@@ -44,8 +44,20 @@ class CHttpDown;
 
 namespace Qorin {
 
-// Download states of a page.
-enum QzxPageState : int32_t { kPageNew = 0, kPageFetching = -1, kPageOnDisk = 1, kPageFailed = -2 };
+// Download states of a page.  A page that ends without a picture to show
+// either never came (kPageFailed: no reply, a transfer broken off) or came
+// from the store as something that cannot be shown (kPageUnusable: a refusal
+// such as 404 or 500, a web page, bytes that do not decode, a picture too
+// large), so the reader can tell the person which of the two happened.
+enum QzxPageState : int32_t {
+  kPageNew = 0,
+  kPageFetching = -1,
+  kPageOnDisk = 1,
+  kPageFailed = -2,
+  kPageUnusable = -3,
+};
+// Whether a page's download ended without a picture to show.
+inline bool IsPageFailure(int32_t state) { return state == kPageFailed || state == kPageUnusable; }
 
 struct QzxImagePage {
   std::u16string name;  // the picture's base name, e.g. "0007"
@@ -154,7 +166,7 @@ class QzxImageBook final : public QzxImageBookModel {
   // The download state of a 1-based page; kPageFailed outside the book.
   int32_t PageState(int32_t pageIndex) const;
   // Sets a page's state: the drawing marks a page whose file does not
-  // decode as failed.  Ignored outside the book and for package books.
+  // decode as unusable.  Ignored outside the book and for package books.
   void SetPageState(int32_t pageIndex, int32_t state);
   const std::u16string& Source() const { return source_; }
   bool IsLocal() const { return isLocal_; }

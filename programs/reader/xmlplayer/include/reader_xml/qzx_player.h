@@ -250,8 +250,10 @@ class CQzxPlayer : public COstra {
   // The pages of the shown spread still on their way (0: none), shared
   // with the downloader thread's page callback.
   std::atomic<int32_t> awaitedLeft_{0}, awaitedRight_{0};
-  // Whether this open has told that a page picture did not come.
+  // Whether this open has told that a page picture did not come, and that
+  // one came unusable.
   bool pageFailureTold_ = false;
+  bool unusablePageTold_ = false;
   std::vector<BookmarkItem> bookmarkItems_;
   std::vector<CScrap> scraps_;
   std::vector<StoreCoupon> coupons_;
