@@ -140,8 +140,7 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   if (fixed) {
     layout->keepOnePage();
     const std::u16string& name = loaded.document->name;
-    for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name);
-         ++it)
+    for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name); ++it)
       if (it->second.documentName == name) it->second.pageIndex = 0;
   }
   loaded.layout = std::move(layout);

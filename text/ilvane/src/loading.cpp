@@ -384,8 +384,8 @@ LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t
     std::lock_guard guard(reader->lock);
     const EpubSpineItem* item = findItem(*reader, href);
     if (!item) return 0;
-    return int32_t(std::count_if(reader->items.cbegin(), reader->items.cbegin() + (item - reader->items.data()) + 1,
-                                 isPending));
+    return int32_t(
+        std::count_if(reader->items.cbegin(), reader->items.cbegin() + (item - reader->items.data()) + 1, isPending));
   });
 }
 

@@ -80,9 +80,9 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirTargets) {
   EXPECT_TRUE(dialog.isVisible());  // the list stays open
   const int32_t third = LinkedPage(engine, u"chapter3.xhtml");
   EXPECT_GT(third, 0);
-  for (const auto& [file, anchor, page] : {std::tuple{u"chapter3.xhtml", u"", third}, std::tuple{u"chapter1.xhtml", u"", 0},
-                                           std::tuple{u"chapter1.xhtml", u"morning",
-                                                      LinkedPage(engine, u"chapter1.xhtml", u"morning")}}) {
+  for (const auto& [file, anchor, page] :
+       {std::tuple{u"chapter3.xhtml", u"", third}, std::tuple{u"chapter1.xhtml", u"", 0},
+        std::tuple{u"chapter1.xhtml", u"morning", LinkedPage(engine, u"chapter1.xhtml", u"morning")}}) {
     ASSERT_TRUE(player->Show(Destination::ToLink(file, anchor)));
     EXPECT_EQ(player->GetShownPage(), page) << lumeno::utf16ToUtf8(file) << "#" << lumeno::utf16ToUtf8(anchor);
   }

@@ -245,8 +245,8 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
   if (!engine_) return std::nullopt;
   using D = Destination;
   const auto* link = std::get_if<D::Link>(&destination.where);
-  const bool numbered = std::holds_alternative<D::Page>(destination.where) ||
-                        std::holds_alternative<D::LastPage>(destination.where);
+  const bool numbered =
+      std::holds_alternative<D::Page>(destination.where) || std::holds_alternative<D::LastPage>(destination.where);
   // The files the move waits for: those up to a link's still waiting for
   // their first layout, or every file left for a move by page number
   // (which Show would otherwise lay out at once).

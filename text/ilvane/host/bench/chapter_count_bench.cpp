@@ -50,8 +50,7 @@ const BenchFolder& benchFolder() {
 
 fs::path bookOf(int chapters) {
   const fs::path file = benchFolder().path / ("chapters-" + std::to_string(chapters) + ".epub");
-  if (!fs::exists(file))
-    std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, kParagraphs);
+  if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, kParagraphs);
   return file;
 }
 
