@@ -18,7 +18,7 @@ LoadedDocument* EpubRender::findLaidOut(const std::u16string& name) {
   if (!loaded) return nullptr;
   if (loaded->dropped && !rebuild(name, *loaded, true)) return nullptr;
   if (!loaded->layout) return nullptr;
-  loaded->lastUse = ++useClock_;
+  markUsed(*loaded);
   return loaded;
 }
 
@@ -29,20 +29,25 @@ const PageStarts* EpubRender::pageStartsOf(const std::u16string& name) {
   return loaded->layout ? &loaded->layout->pageStarts() : nullptr;
 }
 
+void EpubRender::markUsed(LoadedDocument& loaded) {
+  const bool kept = keptByUse_.erase(std::pair(loaded.lastUse, &loaded)) > 0;
+  loaded.lastUse = ++useClock_;
+  if (kept) keptByUse_.emplace(loaded.lastUse, &loaded);
+}
+
+void EpubRender::clearLayout(LoadedDocument& loaded) {
+  if (loaded.layout) keptByUse_.erase(std::pair(loaded.lastUse, &loaded));
+  loaded.layout.reset();
+}
+
+// The documents holding boxes are kept in the order of their last use, so a
+// load drops the oldest at once instead of looking through every document
+// of the book: a book of ten thousand content files would otherwise spend
+// more time in this walk than in its layout.
 void EpubRender::keepWithinLimit(LoadedDocument& used) {
-  used.lastUse = ++useClock_;
+  markUsed(used);
   if (keptLayouts_ == 0) return;
-  for (;;) {
-    LoadedDocument* oldest = nullptr;
-    size_t kept = 0;
-    for (auto& [name, loaded] : documents_) {
-      if (!loaded.layout) continue;
-      ++kept;
-      if (!oldest || loaded.lastUse < oldest->lastUse) oldest = &loaded;
-    }
-    if (kept <= keptLayouts_) return;
-    dropLayout(*oldest);
-  }
+  while (keptByUse_.size() > keptLayouts_) dropLayout(*keptByUse_.begin()->second);
 }
 
 void EpubRender::dropLayout(LoadedDocument& loaded) {
@@ -51,7 +56,7 @@ void EpubRender::dropLayout(LoadedDocument& loaded) {
   dropped->pageWidth = loaded.layout->pageWidth;
   dropped->pageHeight = loaded.layout->pageHeight;
   // The boxes point at the document's nodes: they go first.
-  loaded.layout.reset();
+  clearLayout(loaded);
   loaded.document.reset();
   loaded.dropped = std::move(dropped);
 }

@@ -13,6 +13,13 @@ namespace {
 
 std::u16string textOrEmpty(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
+// Whether an anchor key (document name, "#", id) may be one of the
+// document's: a document whose own name holds a "#" shares the prefix, so
+// the record's document name decides.
+bool isAnchorOf(const std::u16string& key, const std::u16string& name) {
+  return key.size() > name.size() && key.starts_with(name) && key[name.size()] == u'#';
+}
+
 }  // namespace
 
 EpubRender::EpubRender(const EpubRenderSettings& settings)
@@ -43,7 +50,10 @@ EpubRender::EpubRender(const EpubRenderSettings& settings)
 
 // Documents hold nodes whose styles point into kept style sheets, and boxes
 // that point at renderers of the factory: they go first.
-EpubRender::~EpubRender() { documents_.clear(); }
+EpubRender::~EpubRender() {
+  keptByUse_.clear();
+  documents_.clear();
+}
 
 void EpubRender::setGlyphSource(std::unique_ptr<IGlyphSource> source) {
   replacement_ = std::move(source);
@@ -111,7 +121,7 @@ bool EpubRender::continueLoading() {
 void EpubRender::layOut(LoadedDocument& loaded) {
   // The nodes the last layout made belong to its boxes; a relayout makes
   // them again instead of piling up copies.
-  loaded.layout.reset();
+  clearLayout(loaded);
   loaded.document->extraNodes.clear();
   forgetAnchors(loaded.document->name);
   const bool fixed = isFixedLayout(loaded.document->name);
@@ -129,10 +139,12 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   layoutDocument(host, *loaded.document, *layout);
   if (fixed) {
     layout->keepOnePage();
-    for (auto& [key, anchor] : host.anchors)
-      if (anchor.documentName == loaded.document->name) anchor.pageIndex = 0;
+    const std::u16string& name = loaded.document->name;
+    for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name); ++it)
+      if (it->second.documentName == name) it->second.pageIndex = 0;
   }
   loaded.layout = std::move(layout);
+  keptByUse_.emplace(loaded.lastUse, &loaded);
 }
 
 void EpubRender::setFixedLayout(const std::u16string& name, bool fixed) {
@@ -171,7 +183,7 @@ void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, s
   } reset{*this};
   auto document = parse(name, data, size);
   LoadedDocument& loaded = documents_[name];
-  loaded.layout.reset();
+  clearLayout(loaded);
   loaded.dropped.reset();
   loaded.document = std::move(document);
   layOut(loaded);
@@ -179,14 +191,17 @@ void EpubRender::loadDocument(const std::u16string& name, const uint8_t* data, s
 }
 
 void EpubRender::deleteDocument(const std::u16string& name) {
+  if (LoadedDocument* loaded = findLoaded(name)) clearLayout(*loaded);
   documents_.erase(name);
   forgetAnchors(name);
 }
 
 // A document laid out again, or dropped, takes its link targets with it:
 // the first anchor registered under a name would otherwise stay for good.
+// Only the document's own keys are looked at, not every document's.
 void EpubRender::forgetAnchors(const std::u16string& name) {
-  std::erase_if(host.anchors, [&](const auto& entry) { return entry.second.documentName == name; });
+  for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name);)
+    it = it->second.documentName == name ? host.anchors.erase(it) : std::next(it);
 }
 
 LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {
@@ -202,7 +217,7 @@ void EpubRender::relayoutAll(bool resolveSizes) {
       rebuild(name, loaded, false);
       continue;
     }
-    loaded.layout.reset();
+    clearLayout(loaded);
     if (resolveSizes) {
       for (const std::unique_ptr<IPellin>& node : loaded.document->nodes)
         if (CPellin* element = asElement(node.get())) resolveElementSizes(*element);
@@ -289,7 +304,7 @@ int32_t EpubRender::search(const std::u16string& name, const uint8_t* data, size
       ~ProgressReset() { host.progress = nullptr; }
     } reset{host};
     layOut(*loaded);
-    if (host.cancelled) loaded->layout.reset();
+    if (host.cancelled) clearLayout(*loaded);
   }
   if (loaded->layout) keepWithinLimit(*loaded);
   if (host.cancelled) return 0;

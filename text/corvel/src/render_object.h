@@ -128,6 +128,12 @@ struct EpubRender final : public Qorin::IRenderServices {
   // Marks the document used now and drops the nodes and boxes of those used
   // longest ago beyond keptLayouts_.
   void keepWithinLimit(Qorin::LoadedDocument& used);
+  // Marks the document used now, keeping its place in keptByUse_.
+  void markUsed(Qorin::LoadedDocument& loaded);
+  // Drops the document's boxes (and its place in keptByUse_); every layout
+  // goes through here or layOut, so keptByUse_ lists exactly the documents
+  // holding boxes.
+  void clearLayout(Qorin::LoadedDocument& loaded);
   void dropLayout(Qorin::LoadedDocument& loaded);
   // Parses and lays out a dropped document again, from these bytes or,
   // without them, from the host's file: at the page size it was laid out for
@@ -157,5 +163,7 @@ struct EpubRender final : public Qorin::IRenderServices {
   size_t keptLayouts_;
   uint64_t useClock_ = 0;
   std::map<std::u16string, Qorin::LoadedDocument> documents_;
+  // The documents holding boxes by their last use, the oldest first.
+  std::set<std::pair<uint64_t, Qorin::LoadedDocument*>> keptByUse_;
   std::set<std::u16string> fixedLayoutNames_;
 };

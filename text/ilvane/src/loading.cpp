@@ -41,8 +41,8 @@ bool forwardProgress(void* userData, int32_t total, int32_t done) {
 
 // Records the engine's state of one document on every item of its path.
 void setDocumentState(EpubReader& reader, const std::u16string& path, bool loaded, int32_t pageCount) {
-  for (EpubSpineItem& item : reader.items) {
-    if (item.path != path) continue;
+  for (size_t index : itemsWithPath(reader, path)) {
+    EpubSpineItem& item = reader.items[index];
     item.loaded = loaded;
     item.pageCount = pageCount;
     item.stale = false;
@@ -111,10 +111,9 @@ void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
     setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
     return;
   }
-  for (EpubSpineItem& same : reader.items) {
-    if (same.path != path) continue;
-    same.stale = false;
-    recordObjectCount(reader, same);
+  for (size_t index : itemsWithPath(reader, path)) {
+    reader.items[index].stale = false;
+    recordObjectCount(reader, reader.items[index]);
   }
 }
 
@@ -294,15 +293,13 @@ LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* hre
   underLock(reader, [&](EpubReader& r) {
     EpubSpineItem* item = r.package ? findItem(r, href) : nullptr;
     if (!item) return false;
-    for (EpubSpineItem& same : r.items) {
-      if (same.path == item->path) {
-        same.loaded = false;  // page counts stay as they were
-        same.stale = false;   // a later load lays it out at the current size
-      }
+    const std::vector<size_t>& copies = itemsWithPath(r, item->path);
+    for (size_t index : copies) {
+      r.items[index].loaded = false;  // page counts stay as they were
+      r.items[index].stale = false;   // a later load lays it out at the current size
     }
     EpubRender_deleteXhtml(r.engine, item->path.c_str());
-    for (EpubSpineItem& same : r.items)
-      if (same.path == item->path) recordObjectCount(r, same);
+    for (size_t index : copies) recordObjectCount(r, r.items[index]);
     if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
     return true;
   });
@@ -378,6 +375,17 @@ LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* 
   return underLock(reader, [&](EpubReader& r) {
     const EpubSpineItem* item = findItem(r, href);
     return item && std::any_of(r.items.cbegin(), r.items.cbegin() + (item - r.items.data()) + 1, isPending);
+  });
+}
+
+LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t* href) {
+  if (!reader) return 0;
+  return lumeno::guarded(0, [&] {
+    std::lock_guard guard(reader->lock);
+    const EpubSpineItem* item = findItem(*reader, href);
+    if (!item) return 0;
+    return int32_t(
+        std::count_if(reader->items.cbegin(), reader->items.cbegin() + (item - reader->items.data()) + 1, isPending));
   });
 }
 

@@ -90,6 +90,7 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.packageMediaType = std::move(mediaType);
   reader.packageFolder = packageFolderOf(reader.packagePath);
   reader.items.clear();
+  reader.itemsByPath.clear();
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
   reader.listedFiles.clear();
@@ -106,6 +107,7 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
     added.path = resolvePackagePath(reader.packageFolder, item->href);
     added.rendition = spineRendition(*package, i);
     EpubRender_setFixedLayout(reader.engine, added.path.c_str(), added.rendition.prePaginated);
+    reader.itemsByPath[added.path].push_back(reader.items.size());
     reader.items.push_back(std::move(added));
   }
   EpubRender_setLanguage(reader.engine, package->metadata.language.c_str());

@@ -1,6 +1,8 @@
 // Book pages: page counts, the item of a book page, drawing, links and the
 // point queries, each for the whole book (book page numbers) and for one
 // item (the "Content" forms, which take the item's href and its own page).
+#include <algorithm>
+
 #include "platform/export_boundary.h"
 #include "reader.h"
 
@@ -77,10 +79,8 @@ LUMENO_API int32_t EpubReader_getContentCopyByPage(EpubReader* reader, int32_t p
   return lumeno::guarded(-1, [&] {
     PageLocation location;
     if (page < 0 || !locatePage(*reader, page, location)) return -1;
-    const std::u16string& path = reader->items[location.item].path;
-    int32_t copy = 0;
-    for (size_t i = 0; i < location.item; ++i) copy += reader->items[i].path == path ? 1 : 0;
-    return copy;
+    const std::vector<size_t>& same = itemsWithPath(*reader, reader->items[location.item].path);
+    return int32_t(std::lower_bound(same.begin(), same.end(), location.item) - same.begin());
   });
 }
 

@@ -91,13 +91,17 @@ bool hostFileSize(const EpubReader& reader, const std::u16string& path, uint32_t
 namespace {
 
 EpubSpineItem* itemWithPath(EpubReader& reader, const std::u16string& path) {
-  for (EpubSpineItem& item : reader.items) {
-    if (item.path == path) return &item;
-  }
-  return nullptr;
+  const std::vector<size_t>& same = itemsWithPath(reader, path);
+  return same.empty() ? nullptr : &reader.items[same.front()];
 }
 
 }  // namespace
+
+const std::vector<size_t>& itemsWithPath(const EpubReader& reader, const std::u16string& path) {
+  static const std::vector<size_t> kNone;
+  const auto found = reader.itemsByPath.find(path);
+  return found == reader.itemsByPath.end() ? kNone : found->second;
+}
 
 EpubSpineItem* findItem(EpubReader& reader, const char16_t* href) {
   if (!href) return nullptr;
@@ -116,10 +120,8 @@ EpubSpineItem* findCountedItem(EpubReader& reader, const char16_t* href) {
 EpubSpineItem* findCopy(EpubReader& reader, const char16_t* href, int32_t copy) {
   EpubSpineItem* first = findItem(reader, href);
   if (!first || copy < 0) return nullptr;
-  for (EpubSpineItem* item = first; item != reader.items.data() + reader.items.size(); ++item) {
-    if (item->path == first->path && copy-- == 0) return item;
-  }
-  return nullptr;
+  const std::vector<size_t>& same = itemsWithPath(reader, first->path);
+  return size_t(copy) < same.size() ? &reader.items[same[size_t(copy)]] : nullptr;
 }
 
 std::u16string itemPathOf(EpubReader& reader, const char16_t* href) {

@@ -108,6 +108,10 @@ struct EpubReader {
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;
   std::vector<ilvane::EpubSpineItem> items;
+  // The indexes in `items` of each document's items, in spine order: a load
+  // or a drop changes every item of its path, and a book of ten thousand
+  // content files cannot afford to look through all of them at each.
+  std::unordered_map<std::u16string, std::vector<size_t>> itemsByPath;
   // How the host shows pages: two to a spread (the first on the right when
   // pages run right to left) or one at a time.
   bool twoPageSpreads = false;
@@ -183,6 +187,10 @@ void recordObjectCount(const EpubReader& reader, EpubSpineItem& item);
 // Whether the item waits for its first load (left by EpubReader_loadAround):
 // its counts are estimates until EpubReader_layOutStale reaches it.
 inline bool isPending(const EpubSpineItem& item) { return item.stale && !item.loaded; }
+
+// The indexes of the items whose document is at path, in spine order; empty
+// when none is.
+const std::vector<size_t>& itemsWithPath(const EpubReader& reader, const std::u16string& path);
 
 // The item's object count: the index just after its last object in the
 // engine, or the estimate of an item that waits for its first load.

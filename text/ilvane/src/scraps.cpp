@@ -52,9 +52,7 @@ CopyScrap* coveringCopyScrap(EpubReader& reader, size_t index, int32_t first, in
 }  // namespace
 
 bool isRepeated(const EpubReader& reader, size_t index) {
-  for (size_t other = 0; other < reader.items.size(); ++other)
-    if (other != index && reader.items[other].path == reader.items[index].path) return true;
-  return false;
+  return itemsWithPath(reader, reader.items[index].path).size() > 1;
 }
 
 bool holdsScrapsOf(const EpubReader& reader, size_t index) {

@@ -211,17 +211,23 @@ TEST(PendingItems, AContentFileWaitsWhileItOrAnItemBeforeItWaits) {
   // while 2 still waits before it.
   ASSERT_EQ(EpubReader_layOutStale(book.reader(), 60, 1), 1);
   fake_engine::calls().clear();
+  // The count is of the items up to it that wait: 3 itself no longer does.
   const struct {
     const char16_t* href;
     bool waits;
-  } cases[] = {{u"0.xhtml", false}, {u"1.xhtml", false}, {u"2.xhtml", true},
-               {u"3.xhtml", true},  {u"9.xhtml", false}, {nullptr, false}};
-  for (size_t i = 0; i < std::size(cases); ++i)
+    int32_t waiting;
+  } cases[] = {{u"0.xhtml", false, 0}, {u"1.xhtml", false, 0}, {u"2.xhtml", true, 1},
+               {u"3.xhtml", true, 1},  {u"9.xhtml", false, 0}, {nullptr, false, 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(EpubReader_isContentPending(book.reader(), cases[i].href), cases[i].waits) << "case " << i;
+    EXPECT_EQ(EpubReader_getPendingCount(book.reader(), cases[i].href), cases[i].waiting) << "case " << i;
+  }
   EXPECT_TRUE(fake_engine::calls().empty()) << "asking loads nothing";
   EXPECT_FALSE(EpubReader_isContentPending(nullptr, u"0.xhtml"));
+  EXPECT_EQ(EpubReader_getPendingCount(nullptr, u"0.xhtml"), 0);
   EXPECT_EQ(EpubReader_layOutStale(book.reader(), 0, 0), 0);
   EXPECT_FALSE(EpubReader_isContentPending(book.reader(), u"3.xhtml"));
+  EXPECT_EQ(EpubReader_getPendingCount(book.reader(), u"3.xhtml"), 0);
 }
 
 TEST(PendingItems, WaitingItemsAreLaidOutNearestFirstAndSurviveAWholeBookChange) {

@@ -63,6 +63,9 @@ CLumenoDlg::CLumenoDlg(ReaderHost& host, ReaderDialogs& dialogs) : host_(host), 
   layoutTimer_.setSingleShot(true);
   layoutTimer_.setInterval(0);
   connect(&layoutTimer_, &QTimer::timeout, this, &CLumenoDlg::ContinueLayout);
+  moveTimer_.setSingleShot(true);
+  moveTimer_.setInterval(0);
+  connect(&moveTimer_, &QTimer::timeout, this, &CLumenoDlg::NextMoveSlice);
 }
 
 CLumenoDlg::~CLumenoDlg() {
@@ -180,7 +183,9 @@ void CLumenoDlg::ResizePages() {
 }
 
 void CLumenoDlg::ContinueLayout() {
-  if (closed_ || host_.IsOpening()) return;
+  // A waiting move's slices lay out what it needs first; the steps go on
+  // once it is made.
+  if (closed_ || host_.IsOpening() || waitingMove_) return;
   if (host_.ContinueLayout()) layoutTimer_.start();
   UpdateSlider();
   // Only what the step drew again is painted again.
@@ -355,8 +360,44 @@ void CLumenoDlg::OnSliderClicked(int windowX) {
   update();
 }
 
+bool CLumenoDlg::WaitForMove(const Destination& destination) {
+  COstra* player = host_.CurrentPlayer();
+  const std::optional<int32_t> percent = player ? player->PrepareMove(destination) : std::nullopt;
+  if (!percent) {
+    if (waitingMove_) {
+      waitingMove_.reset();
+      progress_->hide();
+      layoutTimer_.start();
+    }
+    return false;
+  }
+  if (!waitingMove_) {
+    progress_->setRange(0, 100);
+    progress_->show();
+  }
+  waitingMove_ = destination;
+  waitingMoveOpen_ = host_.ShownOpen();
+  progress_->setValue(std::clamp(*percent, 0, 100));
+  UpdateSlider();
+  moveTimer_.start();
+  return true;
+}
+
+void CLumenoDlg::NextMoveSlice() {
+  if (!waitingMove_) return;
+  if (closed_ || host_.IsOpening() || waitingMoveOpen_ != host_.ShownOpen()) {
+    // The book the move was asked of is gone; an open owns the bar now.
+    waitingMove_.reset();
+    if (!host_.IsOpening()) progress_->hide();
+    return;
+  }
+  const Destination move = *waitingMove_;
+  OnPlayerNavigate(move);
+}
+
 void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
   if (host_.IsOpening()) return;  // the players are the worker's until the open ends
+  if (WaitForMove(destination)) return;
   using D = Destination;
   const auto show = [this, &destination] { host_.Show(destination); };
   std::visit(ForEachPlace{
@@ -373,6 +414,7 @@ void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
                  [&](const D::Position&) { show(); },
                  [&](const D::Bookmark&) { show(); },
                  [&](const D::Relayout&) { show(); },
+                 [&](const D::Link&) { show(); },
                  // The host's own moves at an open: posted, they only
                  // refresh the page controls.
                  [](const D::LastRead&) {},

@@ -6,12 +6,17 @@
 // the wide view, a selection with the tool-tip, the alert and the
 // annotation window.
 #include <QDir>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <map>
 
 #include "reader_app/annotate_dlg.h"
+#include "reader_app/reading_dialog_window_host.h"
+#include "reader_epub/epub_family_player.h"
+#include "reading_dialogs/contents_dlg.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/register_players.h"
 #include "sample_books/sample_epub.h"
@@ -128,6 +133,58 @@ TEST_F(ReadingTest, KeysDragsLinksAndTheSavedPosition) {
   config->fileArg.clear();
   Open();
   EXPECT_EQ(Book().GetCurrentPage(), 2);
+}
+
+// A contents jump far into a huge book that is still being laid out: the
+// content files before the entry are laid out in slices, so the window's
+// thread keeps handling its events (a timer ticking every 10 ms is never
+// held long) and shows the progress bar, and the move ends on the entry's
+// first page.  The bound is generous, for a loaded machine and the
+// sanitizer build: laid out in one go, the files before the entry hold the
+// thread for several seconds there.
+TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
+  constexpr int kChapters = 1500;
+  constexpr int kTarget = 1400;
+  constexpr qint64 kLongestHoldMs = 750;
+  lumeno::testing::writeFile(BookPath("huge.epub"), lumeno::samples::makeLargeEpub(kChapters, 2));
+  config->fileArg = lumeno::utf8ToUtf16(BookPath("huge.epub"));
+  Open();
+  auto& player = dynamic_cast<CEpubFamilyPlayer&>(Book());
+  CEpubEngineWrap& engine = *player.Engine();
+  const std::u16string target = lumeno::utf8ToUtf16("chapter" + std::to_string(kTarget) + ".xhtml");
+  ASSERT_TRUE(engine.IsContentPending(target)) << "the open lays out only the first chapters";
+
+  ReadingDialogWindowHost dialogHost(*window, dialogs);
+  CContentsListDlg contents(window.get(), dialogHost);
+  contents.SetEngine(&engine);
+  ASSERT_EQ(contents.List()->topLevelItem(kTarget - 1)->text(0).toStdString(), std::to_string(kTarget) + "장");
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  bool progressShown = false;
+  QTimer probe;
+  probe.setInterval(10);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    if (!progressShown && window->Progress()->isVisible()) {
+      progressShown = true;
+      Shot("far-jump.png");  // not counted as a hold of the window's
+    }
+    last = clock.elapsed();
+  });
+  const auto arrived = [&] {
+    return !window->MoveWaiting() && engine.GetContentByPage(PageIndex{player.GetCurrentPage()}) == target;
+  };
+  clock.start();
+  probe.start();
+  contents.DoubleClickRow(kTarget - 1);
+  ASSERT_TRUE(WaitUntil(arrived));
+  probe.stop();
+  EXPECT_LT(longest, kLongestHoldMs);
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(window->Progress()->isVisible());
+  EXPECT_EQ(engine.GetLink(target, u""), PageIndex{player.GetCurrentPage()});
+  EXPECT_FALSE(engine.IsContentPending(target));
 }
 
 TEST_F(ReadingTest, ScreenshotsOfTheWindowsStates) {

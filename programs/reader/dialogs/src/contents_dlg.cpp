@@ -143,18 +143,35 @@ void CContentsListDlg::Fill() {
   FinishFill(shownRow);
 }
 
-std::optional<PageIndex> CContentsListDlg::PageOfRow(int row) {
+std::optional<Destination::Link> CContentsListDlg::TargetOfRow(int row) const {
   const std::u16string target = list_->topLevelItem(row)->data(0, kDataRole).toString().toStdU16String();
   if (target.empty()) return std::nullopt;
   const size_t hash = target.find(u'#');
-  const std::u16string file = target.substr(0, hash);
-  const std::u16string anchor = hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1);
-  return engine_->GetLink(file, anchor);
+  return Destination::Link{target.substr(0, hash),
+                           hash == std::u16string::npos ? std::u16string() : target.substr(hash + 1)};
+}
+
+std::optional<PageIndex> CContentsListDlg::PageOfRow(int row) {
+  const std::optional<Destination::Link> target = TargetOfRow(row);
+  return target ? engine_->GetLink(target->file, target->anchor) : std::nullopt;
 }
 
 void CContentsListDlg::DoubleClickRow(int row) {
   if (!engine_ || !IsEntryRow(row)) return;
-  if (const std::optional<PageIndex> page = PageOfRow(row)) host_.PostNavigate(Destination::AtPage(*page));
+  // A book laid out by content files is moved to the entry itself, shown by
+  // its reading position, so the files after it need not be laid out first.
+  // One whose file, or a file before it, still waits is not looked up here:
+  // finding its page would lay out every such file on the window's thread,
+  // seconds in a huge book, which the window has done in slices instead
+  // (COstra::PrepareMove).
+  const std::optional<Destination::Link> target = TargetOfRow(row);
+  if (target && engine_->IsContentPending(target->file)) {
+    host_.PostNavigate(Destination{*target});
+    return;
+  }
+  const std::optional<PageIndex> page = PageOfRow(row);
+  if (!page) return;
+  host_.PostNavigate(engine_->HasContent(target->file) ? Destination{*target} : Destination::AtPage(*page));
 }
 
 CPopupDlg::CPopupDlg(QWidget* owner, ReadingDialogHost& host) : ContentsListBase(owner, host, u"목차리스트") {}

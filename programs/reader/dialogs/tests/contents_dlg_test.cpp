@@ -10,12 +10,14 @@
 
 #include <QKeyEvent>
 #include <QTreeWidget>
+#include <tuple>
 
 #include "dialog_bench.h"
 #include "dialog_books.h"
 #include "pdf_test_books.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
+#include "platform/text.h"
 #include "reader_pdf/pdf_reader_wrap.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book.h"
@@ -52,7 +54,7 @@ class ContentsDialogs : public ::testing::Test {
   testing::SampleBooks books{folder.path()};
 };
 
-TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
+TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirTargets) {
   std::unique_ptr<CEpubPlayer> player = books.OpenEpub();
   ASSERT_TRUE(player);
   COstraNav& engine = *player->Engine();
@@ -67,21 +69,29 @@ TEST_F(ContentsDialogs, EpubContentsListEntriesByDepthAndPostTheirPages) {
   EXPECT_EQ(dialog.geometry().topLeft() - owner.mapToGlobal(QPoint(0, 0)), QPoint(106, 99));
   EXPECT_EQ(dialog.size(), QSize(326, 626));
 
-  // The first chapter is page 0; a chapter further on is a later page.
+  // An entry is posted as its target, whose page the player finds when it
+  // moves (a content file still waiting is not laid out here): the first
+  // chapter is page 0, a chapter further on a later page.
   dialog.DoubleClickRow(0);
   dialog.DoubleClickRow(4);
   dialog.DoubleClickRow(5);  // past the end
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"navigate link 'chapter1.xhtml#'", "navigate link 'chapter3.xhtml#'"}));
+  EXPECT_TRUE(dialog.isVisible());  // the list stays open
   const int32_t third = LinkedPage(engine, u"chapter3.xhtml");
   EXPECT_GT(third, 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page 0", "navigate page " + std::to_string(third)}));
-  EXPECT_TRUE(dialog.isVisible());  // the list stays open
+  for (const auto& [file, anchor, page] :
+       {std::tuple{u"chapter3.xhtml", u"", third}, std::tuple{u"chapter1.xhtml", u"", 0},
+        std::tuple{u"chapter1.xhtml", u"morning", LinkedPage(engine, u"chapter1.xhtml", u"morning")}}) {
+    ASSERT_TRUE(player->Show(Destination::ToLink(file, anchor)));
+    EXPECT_EQ(player->GetShownPage(), page) << lumeno::utf16ToUtf8(file) << "#" << lumeno::utf16ToUtf8(anchor);
+  }
 
   // Enter goes to the chosen entry, as a double-click does.
   host.calls.clear();
   dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
   testing::PressKey(dialog, Qt::Key_Return);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page " +
-                                                  std::to_string(LinkedPage(engine, u"chapter1.xhtml", u"morning"))}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate link 'chapter1.xhtml#morning'"}));
   testing::SaveShot(dialog, "contents_list_epub.png");
 }
 
@@ -153,11 +163,11 @@ TEST_F(ContentsDialogs, EntriesThatLeadNowherePostNothing) {
       {{{u"chapter2.xhtml", 1}},
        {u"하나"},
        false,
-       {"navigate page " + std::to_string(LinkedPage(engine, u"chapter2.xhtml"))}},
-      {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}},
-       {u"하나", u"", u"    하나"},
+       {"navigate link 'chapter2.xhtml#'"}},
+      {{{u"missing.xhtml#a", 1}, {u"", 1}, {u"chapter1.xhtml#top", 2}, {u"chapter1.xhtml#nowhere", 1}},
+       {u"하나", u"", u"    하나", u"하나"},
        true,
-       {"navigate page 0"}},
+       {"navigate link 'chapter1.xhtml#top'"}},
   };
   for (const auto& c : cases) {
     toc.Clear();

@@ -24,7 +24,15 @@
 //                     books above do not;
 //   PageTurn          the next page drawn into the host's surface once the
 //                     book is laid out, with the median of all turns and the
-//                     slowest (into a chapter laid out again) as counters.
+//                     slowest (into a chapter laid out again) as counters;
+//   FarContentsJump   a contents jump to chapter 9,000 of a book of 10,000
+//                     short chapters right after its open, as the window
+//                     makes it: the move prepared in slices (PrepareMove),
+//                     between which the window handles its events, then
+//                     shown; the longest slice (the longest the window's
+//                     thread is held) and the whole jump as counters, and
+//                     the same move shown in one hold, as the window made
+//                     it before it had slices (one_hold_ms).
 // The machine's load moves the times; pin the run to cores (taskset) and
 // read the ratios, which move much less.
 #include <benchmark/benchmark.h>
@@ -300,5 +308,48 @@ void BM_PageTurn(benchmark::State& state) {
   state.counters["slowest_ms"] = turns.empty() ? 0 : turns.back() * 1000;
 }
 BENCHMARK(BM_PageTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_FarContentsJump(benchmark::State& state) {
+  const fs::path book = bookFile(10000, 2);
+  const Qorin::Destination jump = Qorin::Destination::ToLink(u"chapter9000.xhtml", u"");
+  const auto seconds = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  std::vector<double> longest, whole, oneHold;
+  int32_t page = 0;
+  for (auto _ : state) {
+    Surface surface;
+    auto player = openBook(surface, book);
+    if (!player) return state.SkipWithError("open failed");
+    double slowest = 0;
+    const auto start = Clock::now();
+    for (;;) {
+      const auto slice = Clock::now();
+      const bool more = player->PrepareMove(jump).has_value();
+      slowest = std::max(slowest, seconds(slice));
+      if (!more) break;
+    }
+    const auto shown = Clock::now();
+    player->Show(jump);
+    slowest = std::max(slowest, seconds(shown));
+    whole.push_back(seconds(start));
+    longest.push_back(slowest);
+    state.SetIterationTime(slowest);
+    page = player->GetShownPage();
+    player.reset();
+
+    auto again = openBook(surface, book);
+    if (!again) return state.SkipWithError("open failed");
+    const auto once = Clock::now();
+    again->Show(jump);
+    oneHold.push_back(seconds(once));
+    if (again->GetShownPage() != page) return state.SkipWithError("the two moves ended on different pages");
+  }
+  state.counters["page"] = page;
+  state.counters["longest_hold_ms"] = median(longest) * 1000;
+  state.counters["whole_jump_ms"] = median(whole) * 1000;
+  state.counters["one_hold_ms"] = median(oneHold) * 1000;
+}
+BENCHMARK(BM_FarContentsJump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

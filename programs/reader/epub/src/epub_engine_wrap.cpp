@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "reader_epub/toc.h"
 
@@ -150,6 +151,14 @@ bool CEpubEngineWrap::IsPageStale(int32_t page) { return reader_ && api_.isPageS
 
 bool CEpubEngineWrap::IsPositionPending(int32_t position) {
   return reader_ && position >= api_.getPendingPosition(reader_);
+}
+
+int32_t CEpubEngineWrap::PendingContentCount(std::u16string_view contentFile) {
+  return reader_ ? api_.getPendingCount(reader_, std::u16string(contentFile).c_str()) : 0;
+}
+
+int32_t CEpubEngineWrap::PendingPosition() {
+  return reader_ ? api_.getPendingPosition(reader_) : std::numeric_limits<int32_t>::max();
 }
 
 int32_t CEpubEngineWrap::ChangeFontAndClientSize(const LayoutRequest& layout) {

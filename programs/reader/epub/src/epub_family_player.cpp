@@ -2,6 +2,7 @@
 #include "reader_epub/epub_family_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <variant>
 
@@ -154,7 +155,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   if (pageCount_ == 0 && engine_->ArchiveDamaged()) openFailure_ = kMessageDamagedBook;
   if (pageCount_ == 0 && engine_->ContentRefused()) openFailure_ = refusal;
   currentPage_ = 0;
-  layoutLeft_ = true;
+  LeaveLayoutToSlices();
   ApplyBackground();
   ApplyTextAlign();
   relayoutPending_ = false;
@@ -199,7 +200,7 @@ void CEpubFamilyPlayer::ResizeAround(MarkablePosition position) {
   // The same page width as the first layout, so sizing the window away
   // and back paginates the book as it was.
   engine_->ChangeClientSizeAround(TextArea(), position.value);
-  layoutLeft_ = true;
+  LeaveLayoutToSlices();
   RecountPages();
   currentPage_ = engine_->GetPageMarkPosition(position).value;
   Align();
@@ -208,14 +209,68 @@ void CEpubFamilyPlayer::ResizeAround(MarkablePosition position) {
 
 bool CEpubFamilyPlayer::ContinueLayout() {
   if (!engine_ || !layoutLeft_) return false;
+  return LayOutSlice(engine_->GetMarkablePosition(PageIndex{currentPage_}).value);
+}
+
+void CEpubFamilyPlayer::LeaveLayoutToSlices() {
+  layoutLeft_ = true;
+  // The first slice of new work lays out one file: its time tells how many
+  // the next may take.
+  sliceFiles_ = 1;
+}
+
+bool CEpubFamilyPlayer::LayOutSlice(int32_t around) {
+  // Long enough that a step's walks over the book's files cost little
+  // beside its layout, short enough that the window answers between steps.
+  constexpr auto kSliceTime = std::chrono::milliseconds(40);
+  constexpr int32_t kMostFiles = 4096;
   const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
-  layoutLeft_ = engine_->LayOutStale(saved.value, 1) > 0;
+  const auto start = std::chrono::steady_clock::now();
+  staleLeft_ = engine_->LayOutStale(around, sliceFiles_);
+  layoutLeft_ = staleLeft_ > 0;
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (took < kSliceTime / 2)
+    sliceFiles_ = std::min(sliceFiles_ * 2, kMostFiles);
+  else if (took > kSliceTime)
+    sliceFiles_ = std::max(sliceFiles_ / 2, 1);
   RecountPages();
   currentPage_ = engine_->GetPageMarkPosition(saved).value;
   Align();
   LayOutShownPages(saved);
   PlaceWaitingMarks();
   return layoutLeft_;
+}
+
+std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destination) {
+  if (!engine_) return std::nullopt;
+  using D = Destination;
+  const auto* link = std::get_if<D::Link>(&destination.where);
+  const bool numbered =
+      std::holds_alternative<D::Page>(destination.where) || std::holds_alternative<D::LastPage>(destination.where);
+  // The files the move waits for: those up to a link's still waiting for
+  // their first layout, or every file left for a move by page number
+  // (which Show would otherwise lay out at once).
+  const auto waiting = [&] {
+    if (link) return engine_->PendingContentCount(link->file);
+    return numbered && layoutLeft_ ? std::max(staleLeft_, 1) : 0;
+  };
+  int32_t left = waiting();
+  if (left > 0) {
+    if (preparing_ != destination) {
+      preparing_ = destination;
+      preparingFrom_ = left;
+    }
+    // The first file that waits is the nearest to its own position, so a
+    // slice lays out the waiting files in reading order.
+    LayOutSlice(link ? engine_->PendingPosition() : engine_->GetMarkablePosition(PageIndex{currentPage_}).value);
+    left = waiting();
+  }
+  if (left == 0) {
+    preparing_.reset();
+    return std::nullopt;
+  }
+  preparingFrom_ = std::max(preparingFrom_, left);
+  return int32_t(int64_t(preparingFrom_ - left) * 100 / preparingFrom_);
 }
 
 void CEpubFamilyPlayer::LayOutPagesAround(int32_t from, int32_t to, MarkablePosition anchor) {
@@ -348,7 +403,7 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, std::optional<Mar
     else
       engine_->ChangeFontAndClientSize(layout);
     // Content files still waiting since the open keep waiting.
-    layoutLeft_ = true;
+    LeaveLayoutToSlices();
     RecountPages();
     currentPage_ = engine_->GetPageMarkPosition(saved).value;
     Align();
@@ -391,6 +446,15 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
                  [&](const D::Page&) { showNumberedPage(); },
                  [&](const D::LastRead&) { ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0}); },
                  [&](const D::Position& at) { ShowPosition(at.position); },
+                 // The link's page, exact once the files before it are laid
+                 // out (PrepareMove); the files after it may still wait.
+                 [&](const D::Link& link) {
+                   if (const std::optional<PageIndex> page = engine_->GetLink(link.file, link.anchor)) {
+                     currentPage_ = page->value;
+                     Align();
+                     LayOutShownPages(engine_->GetMarkablePosition(*page));
+                   }
+                 },
                  [&](const D::Relayout& relayout) {
                    switch (relayout.change) {
                      case D::Change::Font:

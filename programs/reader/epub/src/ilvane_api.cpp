@@ -58,6 +58,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_clearScrap,
       EpubReader_drawSelectionBox,
       EpubReader_hasContent,
+      EpubReader_getPendingCount,
   };
   return api;
 }

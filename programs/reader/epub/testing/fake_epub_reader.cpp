@@ -250,6 +250,7 @@ int32_t getPendingPosition(EpubReader*) { return INT32_MAX; }
 bool isContentPending(EpubReader*, const char16_t*) { return false; }
 
 bool hasContent(EpubReader* reader, const char16_t* href) { return fake(reader)->itemOf(href) >= 0; }
+int32_t getPendingCount(EpubReader*, const char16_t*) { return 0; }
 
 void setDrawOnlyThisColor(EpubReader*, COLORREF color, uint8_t enable) {
   fakeLog().drawOnlyColor = color;
@@ -489,6 +490,7 @@ const EpubReaderApi& fakeApi() {
       clearScrap,
       drawSelectionBox,
       hasContent,
+      getPendingCount,
   };
   return api;
 }

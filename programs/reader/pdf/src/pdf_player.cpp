@@ -225,6 +225,8 @@ bool CPdfPlayer::Show(const Destination& destination) {
                      keepMovedView();
                  },
                  [&](const D::Anchor&) { keepMovedView(); },
+                 // A PDF book's contents lead to pages.
+                 [&](const D::Link&) { keepMovedView(); },
                  [](const D::PaperPage&) {},
                  [](const D::Bookmark&) {},
                  [](const D::Stay&) {},

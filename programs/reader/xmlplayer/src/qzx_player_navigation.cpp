@@ -91,6 +91,7 @@ bool CQzxPlayer::ShowInMovie(const Destination::Where& where) {
                  [](const D::Position&) {},
                  [](const D::Bookmark&) {},
                  [](const D::Anchor&) {},
+                 [](const D::Link&) {},
                  [](const D::Relayout&) {},
                  [](const D::Stay&) {},
              },
@@ -152,6 +153,7 @@ int32_t CQzxPlayer::ShowTextPlace(const Destination::Where& where) {
           [](const D::Page&) { return 0; },
           [](const D::Position&) { return 0; },
           [](const D::Anchor&) { return 0; },
+          [](const D::Link&) { return 0; },
           [](const D::Relayout&) { return 0; },
       },
       where);
@@ -177,6 +179,7 @@ int32_t CQzxPlayer::ShowImagePlace(const QzxImageBook& images, const Destination
           [&](const D::Position& at) { return imageOfObject(at.position.value); },
           // An image book has no anchors.
           [&](const D::Anchor&) { return ShowPage(1); },
+          [](const D::Link&) { return 0; },
           // A page move past either end of the book.
           [](const D::FirstPage&) { return 0; },
           [](const D::Turn&) { return 0; },

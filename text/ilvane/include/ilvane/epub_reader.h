@@ -236,6 +236,10 @@ LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader);
 // lays those items out now.  Nothing is loaded.  False for a NULL handle or
 // an href that names no item.
 LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href);
+// How many items up to and including the item of href still wait for their
+// first load: what a query naming href would lay out now.  Nothing is
+// loaded.  0 for a NULL handle or an href that names no item.
+LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t* href);
 // Whether href names an item of the spine, as the queries naming an item
 // by href find it.  Nothing is loaded.  False for a NULL handle.
 LUMENO_API bool EpubReader_hasContent(EpubReader* reader, const char16_t* href);

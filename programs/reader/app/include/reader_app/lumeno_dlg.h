@@ -75,6 +75,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void UpdatePageControls() override;
   // Whether the resized book is still being laid out in idle steps.
   bool LayingOut() const { return layoutTimer_.isActive(); }
+  // Whether a move waits for the slices of its layout.
+  bool MoveWaiting() const { return waitingMove_.has_value(); }
 
   // Commands of the toolbar and the tool-tip.
   void ShowSettings() override;
@@ -168,6 +170,12 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ShowOpening();
   void OnOpenFinished(bool succeeded);
   void OnPlayerNavigate(const Destination& destination);
+  // A move the player prepares in slices (COstra::PrepareMove) waits, the
+  // window's events handled and the progress bar shown between slices;
+  // false once the move can be made.  A move asked meanwhile replaces it,
+  // and another book shown drops it.
+  bool WaitForMove(const Destination& destination);
+  void NextMoveSlice();
   // The store keeps a place read on another device for the open numbered
   // `open` (ReaderHost::ShownOpen).
   void OnServerPageFound(int32_t open);
@@ -225,6 +233,11 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   QTimer pressTimer_;
   // Runs the steps of a resized book's layout while the window is idle.
   QTimer layoutTimer_;
+  // Runs the slices of a waiting move (WaitForMove), which the idle steps
+  // leave to it; the open whose book it was asked of.
+  QTimer moveTimer_;
+  std::optional<Destination> waitingMove_;
+  int32_t waitingMoveOpen_ = 0;
 
   int pressTicks_ = 0;
   bool bookOpened_ = false, everOpened_ = false;

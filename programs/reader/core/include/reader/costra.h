@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,6 +207,12 @@ class COstra {
   // thread while it is idle; true while more is left.  Page counts may
   // change with each step; the reading position stays.
   virtual bool ContinueLayout() { return false; }
+  // A move whose page takes long to find (a contents entry far into a huge
+  // book still being laid out) is prepared here first, one slice of its
+  // layout per call on the window thread, so the window answers input and
+  // shows the progress between slices: the share done so far (0 to 100)
+  // while more is left, none once Show can make the move at once.
+  virtual std::optional<int32_t> PrepareMove(const Destination&) { return std::nullopt; }
   // Draws the page after a ContinueLayout step, leaving what DrawPage
   // would; a player whose step can keep the shown pages as they were drawn
   // draws only what changed.  The part of `pageRect` drawn again.

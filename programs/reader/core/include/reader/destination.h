@@ -56,6 +56,15 @@ struct Destination {
     std::u16string id;
     bool operator==(const Anchor&) const = default;
   };
+  // Where a contents entry leads: an anchor of a content file (empty: the
+  // file's start).  Its page is found when the move is made, so an entry
+  // far into a book still being laid out is reached without laying out the
+  // files before it first (see COstra::PrepareMove).
+  struct Link {
+    std::u16string file;
+    std::u16string anchor;
+    bool operator==(const Link&) const = default;
+  };
   // What changed before a relayout.
   enum class Change { Font, Margins, FontAndMargins, Paginated };
   // Lay out again after a change, keeping the place shown before, or going
@@ -70,7 +79,7 @@ struct Destination {
     bool operator==(const Stay&) const = default;
   };
 
-  using Where = std::variant<FirstPage, Turn, LastPage, LastRead, Page, PaperPage, Position, Bookmark, Anchor,
+  using Where = std::variant<FirstPage, Turn, LastPage, LastRead, Page, PaperPage, Position, Bookmark, Anchor, Link,
                              Relayout, Stay>;
   Where where;
 
@@ -84,6 +93,9 @@ struct Destination {
   static Destination At(MarkablePosition position) { return {Position{position}}; }
   static Destination AtBookmark(int32_t index) { return {Bookmark{index}}; }
   static Destination AtAnchor(std::u16string id) { return {Anchor{std::move(id)}}; }
+  static Destination ToLink(std::u16string file, std::u16string anchor) {
+    return {Link{std::move(file), std::move(anchor)}};
+  }
   static Destination AfterChange(Change change, std::optional<MarkablePosition> place = std::nullopt) {
     return {Relayout{change, place}};
   }

@@ -121,6 +121,8 @@ std::string DescribeDestination(const Destination& destination) {
         if constexpr (std::is_same_v<T, D::Position>) return "position " + std::to_string(where.position.value);
         if constexpr (std::is_same_v<T, D::Bookmark>) return "bookmark " + std::to_string(where.index);
         if constexpr (std::is_same_v<T, D::Anchor>) return "anchor '" + lumeno::utf16ToUtf8(where.id) + "'";
+        if constexpr (std::is_same_v<T, D::Link>)
+          return "link '" + lumeno::utf16ToUtf8(where.file) + "#" + lumeno::utf16ToUtf8(where.anchor) + "'";
         if constexpr (std::is_same_v<T, D::Relayout>) return "relayout for " + change(where.change) + place(where.place);
         if constexpr (std::is_same_v<T, D::Stay>) return "here";
       },

@@ -65,7 +65,10 @@ class CContentsListDlg : public ContentsListBase {
 
  private:
   void Fill();
-  // The page a row's entry leads to, -1 when it leads nowhere.
+  // The content file and anchor a row's entry names; none for a row
+  // without a target.
+  std::optional<Destination::Link> TargetOfRow(int row) const;
+  // The page a row's entry leads to, none when it leads nowhere.
   std::optional<PageIndex> PageOfRow(int row);
 
   COstraNav* engine_ = nullptr;

@@ -131,6 +131,12 @@ class CEpubEngineWrap : public IEpubReader {
   // Whether a range starting at the book position lies in a content file
   // still waiting for its first layout (placing it would lay that out now).
   bool IsPositionPending(int32_t position);
+  // How many content files up to and including this one still wait for
+  // their first layout; nothing is laid out.
+  int32_t PendingContentCount(std::u16string_view contentFile);
+  // The book position where the first content file waiting for its first
+  // layout begins; INT32_MAX when none waits.
+  int32_t PendingPosition();
   // Draws a page into `rect` and keeps the highlight rectangles it reports.
   void Draw(int32_t page, HDC dc, const RECT& rect);
   const std::vector<DrawRecord>& DrawRecords() const { return drawRecords_; }

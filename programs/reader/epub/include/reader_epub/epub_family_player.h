@@ -79,6 +79,10 @@ class CEpubFamilyPlayer : public COstra {
   void SetClientSize(int32_t width, int32_t height) override;
   int32_t Paginate() override;
   bool ContinueLayout() override;
+  // A contents entry whose content file, or files before it, still wait
+  // for their first layout: those files are laid out in slices, from the
+  // first that waits; a move by page number: every file left.
+  std::optional<int32_t> PrepareMove(const Destination& destination) override;
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override;
   bool CanGoBack() override { return engine_ && currentPage_ > 0; }
@@ -184,6 +188,13 @@ class CEpubFamilyPlayer : public COstra {
   void LayOutShownPages(MarkablePosition anchor);
   // Lays out every content file left, so page numbers are exact again.
   void FinishLayout();
+  // One slice of the layout left, nearest to the book position `around`
+  // first: as many content files as fit in the time of a slice, so a huge
+  // book's steps do not each pay for a walk of all its files; the shown
+  // place stays.  True while more is left.
+  bool LayOutSlice(int32_t around);
+  // Marks content files as left for the slices (an open, a resize, a new font).
+  void LeaveLayoutToSlices();
   // Places the stored marks whose content files the layout has reached.
   void PlaceWaitingMarks();
   // The waiting mark over exactly that range, or the list's end.
@@ -224,6 +235,13 @@ class CEpubFamilyPlayer : public COstra {
   bool relayoutPending_ = false;
   bool resizePending_ = false;
   bool layoutLeft_ = false;  // content files still laid out at an earlier size
+  // Content files a slice lays out, grown or shrunk to the slice's time, and
+  // the files the last slice left.
+  int32_t sliceFiles_ = 1;
+  int32_t staleLeft_ = 0;
+  // The move PrepareMove prepares and how many files it waited for at first.
+  std::optional<Destination> preparing_;
+  int32_t preparingFrom_ = 0;
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   int32_t openFailure_ = 0;

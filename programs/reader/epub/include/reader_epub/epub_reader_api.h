@@ -63,6 +63,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_clearScrap) clearScrap;
   decltype(&EpubReader_drawSelectionBox) drawSelectionBox;
   decltype(&EpubReader_hasContent) hasContent;
+  decltype(&EpubReader_getPendingCount) getPendingCount;
 };
 
 // The table over libIlvane.so.
