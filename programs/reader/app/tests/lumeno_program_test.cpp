@@ -381,7 +381,9 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
     std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
     std::filesystem::remove_all(lumeno::appDataFolder() / "Lumeno" / "iBook");
     store.clearFaults();
-    if (c.fault) ASSERT_TRUE(store.setFault(c.fault, "imagebook.page"));
+    if (c.fault) {
+      ASSERT_TRUE(store.setFault(c.fault, "imagebook.page"));
+    }
     const std::string host = c.fault ? store.host() : closed.hostAndPort();
     lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
                                lumeno::RegistryValue::string(lumeno::utf8ToUtf16(host)));

@@ -200,7 +200,9 @@ TEST_F(QzxImageBookTest, TheImageFolderComesFromTheLinkTheReadingFileOrTheStoreH
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lumeno::testing::ScratchFolder folder;
-    if (c.remembered) ASSERT_TRUE(DescribedBook(folder.path(), "12345678901.bbi", Description{}, kAddress).Open());
+    if (c.remembered) {
+      ASSERT_TRUE(DescribedBook(folder.path(), "12345678901.bbi", Description{}, kAddress).Open());
+    }
     DescribedBook book(folder.path(), "12345678901.bbi", Description{}, c.address);
     book.book->SetStoreHost(u"store.example:8443");
     ASSERT_TRUE(book.Open());

@@ -89,7 +89,9 @@ TEST_F(MemoDlgTest, WhatWasTypedIsSavedWhenTheOwnerClosesOverTheDialog) {
     if (c.typed) dialog.Editor()->setPlainText(*c.typed);
     window.close();
     EXPECT_EQ(host.calls, c.calls);
-    if (c.typed) EXPECT_EQ(host.lastMemo, c.typed->toStdU16String());
+    if (c.typed) {
+      EXPECT_EQ(host.lastMemo, c.typed->toStdU16String());
+    }
   }
 }
 
