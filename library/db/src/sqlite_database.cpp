@@ -52,14 +52,18 @@ int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const 
 // name; false for such a link, which is then not opened at all.  (SQLite's
 // own no-follow flag refuses a link anywhere in the path, a home folder
 // on another disk included, so it is not used.)
+//
+// Only a regular file is opened: a named pipe put in its place would hold
+// the open (and the program) until something wrote into it, so it is
+// looked at without waiting and refused.
 bool keepFileToTheUser(const std::u16string& path) {
-  const int fd = lumeno::openUserFileForWriting(lumeno::toNativePath(path), O_WRONLY | O_CREAT, 0600);
-  if (fd < 0) return errno != ELOOP;
+  const int fd = lumeno::openUserFileForWriting(lumeno::toNativePath(path), O_WRONLY | O_CREAT | O_NONBLOCK, 0600);
+  if (fd < 0) return errno != ELOOP && errno != ENXIO;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-    ::fchmod(fd, info.st_mode & 0700);
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
   ::close(fd);
-  return true;
+  return regular;
 }
 
 }  // namespace

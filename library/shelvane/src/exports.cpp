@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/damaged_file_notice.h"
+#include "db/library_recovery.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 
@@ -26,10 +27,16 @@ std::vector<FW::RefPtr<Shelvane_impl>>& instances() {
   return list;
 }
 
-// Library files found damaged by the data objects made here, not told yet.
+// Library files found damaged whose notice nobody has seen, as the data
+// object made last read them from the library's record; and those of the
+// notice taken last.
 std::vector<library_files::DamagedFile>& untoldDamage() {
   static std::vector<library_files::DamagedFile> found;
   return found;
+}
+std::vector<library_files::DamagedFile>& takenDamage() {
+  static std::vector<library_files::DamagedFile> taken;
+  return taken;
 }
 
 std::u16string_view view(ShelvaneText text) { return text ? std::u16string_view(text) : std::u16string_view(); }
@@ -249,8 +256,8 @@ Shelvane_Tag* Shelvane_new(void) {
     FW::RefPtr<shelf::VantiroShelf> data;
     if (list.empty()) {
       data = shelf::VantiroShelf::create(false);
-      const auto& damaged = data->getLibrary()->damagedFiles();
-      untoldDamage().insert(untoldDamage().end(), damaged.begin(), damaged.end());
+      // The library's record holds every damage not told yet.
+      untoldDamage() = data->getLibrary()->damagedFiles();
     } else {
       data = list.front()->data();
       data->getRegistry()->load();
@@ -271,11 +278,26 @@ int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width) {
       damaged.swap(untoldDamage());
     }
     const std::u16string notice = library_files::damagedLibraryNotice(damaged);
+    {
+      std::lock_guard hold(instancesLock());
+      takenDamage() = std::move(damaged);
+    }
     if (out && width > 0) {
       const size_t copied = std::min(notice.size(), size_t(width - 1));
       std::copy_n(notice.data(), copied, out);
       out[copied] = u'\0';
     }
     return int32_t(notice.size());
+  });
+}
+
+void Shelvane_damageNoticeSeen(void) {
+  guarded([] {
+    std::vector<library_files::DamagedFile> seen;
+    {
+      std::lock_guard hold(instancesLock());
+      seen.swap(takenDamage());
+    }
+    library_files::forgetToldDamage(seen);
   });
 }

@@ -138,13 +138,18 @@ struct Shelvane_Tag {
 /* A new module object's table, or null when none can be made. */
 LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
 
-/* The notice for the person about library files this process found damaged
- * when a module object opened the library and has not told yet: which file,
- * how many of its shelves or reading notes came back, where the damaged file
- * was kept or why it could not be.  Zero-terminated in `out` (cut to fit
- * `width` units, the terminator counted); answers the notice's full length,
- * 0 when there is nothing to tell.  Each finding is told once. */
+/* The notice for the person about library files found damaged (by this
+ * process or an earlier one) whose notice nobody has seen, as the last module
+ * object made found them: which file, how many of its shelves or reading
+ * notes came back, where the damaged file was kept or why it could not be.
+ * Zero-terminated in `out` (cut to fit `width` units, the terminator
+ * counted); answers the notice's full length, 0 when there is nothing to
+ * tell.  Each finding is taken once per process. */
 LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
+
+/* The notice taken last was seen by the person: no start tells it again.
+ * Until this is called, the next start that opens the library tells it. */
+LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
 #ifdef __cplusplus
 }
