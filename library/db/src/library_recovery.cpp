@@ -267,8 +267,12 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
       record.entries.push_back({file.filename().string(), claimed.filename().string(), false, 0, cause, 0});
       moved = writeRecord(record) && moveWithCompanions(file, claimed);
       if (!moved) {
+        // The empty name claimed goes, if it is still that; a file moved
+        // there and not back stays.
+        struct stat kept {};
         std::error_code error;
-        fs::remove(claimed, error);  // the empty name claimed, if still there
+        if (::lstat(claimed.c_str(), &kept) == 0 && (S_ISDIR(kept.st_mode) || kept.st_size == 0))
+          fs::remove(claimed, error);
         record.entries.pop_back();
         writeRecord(record);
       }

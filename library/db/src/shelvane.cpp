@@ -3,12 +3,14 @@
 #include "db/shelvane.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <span>
 
 #include "db/library_files.h"
 #include "db/library_recovery.h"
-#include "platform/paths.h"
 #include "db/vantiro_registry.h"
+#include "platform/paths.h"
 #include "storebook/book_file_name.h"
 
 namespace {
@@ -30,19 +32,25 @@ FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record) {
   return key;
 }
 
+namespace {
+
+// The library's files, in the order they are recovered.
+constexpr library_files::LibraryFileSchema kLibraryFiles[] = {
+    {library_files::kBookshelfFile, BookshelfDAO::kVersion, &BookshelfDAO::onCreate, &BookshelfDAO::onUpgrade,
+     BookshelfDAO::kSalvagedTables},
+    // The list comes back from the book files, not from the damaged file.
+    {library_files::kDownloadFile, DownloadDAO::kVersion, &DownloadDAO::onCreate, &DownloadDAO::onUpgrade, {}},
+    {library_files::kReadInfoFile, ReadInfoDAO::kVersion, &ReadInfoDAO::onCreate, &ReadInfoDAO::onUpgrade,
+     ReadInfoDAO::kSalvagedTables},
+};
+
+}  // namespace
+
 Shelvane::Shelvane() {
   // A folder that cannot be made is not reported: the files then fail to
   // open and every operation finds nothing.
   library_files::makeLibraryFolder();
-  static constexpr library_files::LibraryFileSchema kFiles[] = {
-      {library_files::kBookshelfFile, BookshelfDAO::kVersion, &BookshelfDAO::onCreate, &BookshelfDAO::onUpgrade,
-       BookshelfDAO::kSalvagedTables},
-      // The list comes back from the book files, not from the damaged file.
-      {library_files::kDownloadFile, DownloadDAO::kVersion, &DownloadDAO::onCreate, &DownloadDAO::onUpgrade, {}},
-      {library_files::kReadInfoFile, ReadInfoDAO::kVersion, &ReadInfoDAO::onCreate, &ReadInfoDAO::onUpgrade,
-       ReadInfoDAO::kSalvagedTables},
-  };
-  const library_files::LibraryRecovery recovery = library_files::recoverLibrary(kFiles);
+  const library_files::LibraryRecovery recovery = library_files::recoverLibrary(kLibraryFiles);
   damagedFiles_ = recovery.untold;
   bookshelvesMadeAnew_ = recovery.bookshelvesLost;
   bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
@@ -62,6 +70,16 @@ std::vector<std::filesystem::path> Shelvane::damagedFilesSetAside() const {
   for (const library_files::DamagedFile& damaged : damagedFiles_)
     if (!damaged.keptAs.empty()) kept.push_back(damaged.keptAs);
   return kept;
+}
+
+bool Shelvane::recoverDamagedNotes() {
+  const std::filesystem::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(notes, error));
+  if (regular && library_files::databaseFileState(notes) != library_files::DatabaseFileState::Damaged) return false;
+  library_files::recoverLibrary(std::span(kLibraryFiles).last(1));
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(notes, error)) &&
+         library_files::databaseFileState(notes) == library_files::DatabaseFileState::Sound;
 }
 
 FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view number, std::u16string_view splitNum,

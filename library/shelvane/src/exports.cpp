@@ -59,6 +59,16 @@ void release(Shelvane_Tag* table) {
   });
 }
 
+// A note write that failed on a notes file damaged under the running
+// program is made again, whole, once the file was recovered as at a start.
+template <class Write>
+int writeNote(Shelvane_impl* self, Write&& write) {
+  return guarded(0, [&] {
+    if (write()) return 1;
+    return self->data()->getLibrary()->recoverDamagedNotes() && write() ? 1 : 0;
+  });
+}
+
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
@@ -92,8 +102,7 @@ int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spl
                      ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(
-      0, [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -157,7 +166,7 @@ int addReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 void deleteReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -171,14 +180,14 @@ int updateColor(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int updateMemo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,

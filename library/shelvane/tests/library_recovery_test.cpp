@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -81,6 +82,17 @@ int memosThroughTheTable() {
   }
   table->release(table);
   return rows;
+}
+
+// A start opening the library in a child process: its exit status, or
+// nothing when it has not ended.
+std::optional<int> startInChild() {
+  return dbtest::runInChild(
+      [] {
+        Shelvane::create();
+        return 0;
+      },
+      kStartEnds);
 }
 
 std::u16string readerNotice() {
@@ -171,12 +183,7 @@ TEST(LibraryRecovery, ASalvageEndsPastRowsWhoseRecordsAreLostAndKeepsEveryOther)
     ASSERT_GT(zeroed, 3);
     lumeno::testing::writeFile(notesFile(), bytes);
 
-    const auto start = dbtest::runInChild(
-        [] {
-          Shelvane::create();
-          return 0;
-        },
-        kStartEnds);
+    const auto start = startInChild();
     ASSERT_EQ(start, 0) << "the start that salvages the notes never ended";
     auto library = Shelvane::create();
     ASSERT_EQ(library->damagedFiles().size(), 1u);
@@ -268,12 +275,7 @@ TEST(LibraryRecovery, OnlyRegularFilesAreOpenedAndAnythingElseIsToldByItsCause) 
     fs::rename(notesFile(), notesFile().string() + ".sound");
     c.make(notesFile());
 
-    const auto start = dbtest::runInChild(
-        [] {
-          Shelvane::create();
-          return 0;
-        },
-        kStartEnds);
+    const auto start = startInChild();
     ASSERT_EQ(start, 0) << "the start never ended";
     auto library = Shelvane::create();
     ASSERT_EQ(library->damagedFiles().size(), 1u);
@@ -309,6 +311,33 @@ TEST(LibraryRecovery, ARePointingThatCouldNotBeWrittenIsDoneAgainByTheNextStart)
   }
   auto library = Shelvane::create();
   for (int32_t id = 1; id <= kMemos; ++id) EXPECT_EQ(library->selectReadInfo(id)->getDownloadId(), 0) << id;
+}
+
+// The notes file damaged under a running reader: the place saved at the
+// book's close and a memo added after go into the recovered file, and the
+// damage is told.
+TEST(LibraryRecovery, NotesWrittenIntoAFileDamagedUnderTheReaderGoIntoTheRecoveredFile) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary(kMemos);
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_NE(table, nullptr);
+  const dbtest::DamageDone done = dbtest::damageDatabase(notesFile(), dbtest::Damage::Garbage, "readinfo");
+  ShelvaneReadInfo place{};
+  place.mark_position = 1234;
+  std::char_traits<char16_t>::copy(place.content, u"OEBPS/chapter-09.xhtml", 22);
+  EXPECT_EQ(table->saveLastPosition(table, u"100000001", u"01", u"E", &place), 1);
+  ShelvaneReadInfo memo{};
+  memo.info_type = 3;
+  memo.mark_position = 99999;
+  std::char_traits<char16_t>::copy(memo.memo, u"새 메모", 4);
+  EXPECT_EQ(table->addReadInfo(table, u"100000001", u"01", u"E", &memo), 1);
+  ShelvaneReadInfo read{};
+  EXPECT_EQ(table->getLastPosition(table, u"100000001", u"01", u"E", &read), 1);
+  EXPECT_EQ(read.mark_position, 1234);
+  table->release(table);
+  const auto library = Shelvane::create();
+  ASSERT_EQ(library->damagedFiles().size(), 1u) << "told at the next start";
+  EXPECT_EQ(lumeno::testing::readFile(library->damagedFiles()[0].keptAs), done.bytes);
 }
 
 // A start that ended before anyone saw its notice (a kill, a log-out) leaves

@@ -51,6 +51,12 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // Whether the shelves' file was found damaged and made anew (with the
   // shelves that still read) at construction.
   bool bookshelvesMadeAnew() const { return bookshelvesMadeAnew_; }
+  // A write of the notes failed: when the notes file is found damaged (or
+  // not a regular file any more) under the running program, it is recovered
+  // as at a start (library_recovery.h) and true is answered, so the caller
+  // makes the write again into the recovered file.  False otherwise (a full
+  // disk, a file held by another program), with nothing changed.
+  bool recoverDamagedNotes();
   // After that: books on a shelf the file no longer has move to shelf
   // `toShelfId`, so no book points at a shelf that is gone, and the notice
   // says how many.  Does nothing otherwise.

@@ -64,12 +64,21 @@ LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolde
   };
 }
 
+LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFolder) {
+  lumeno::LoadedLibrary library = ShelvaneOfFolder(programFolder);
+  const auto seen = library.entry<void (*)()>("Shelvane_damageNoticeSeen");
+  if (!seen) return nullptr;
+  library.keepLoadedForProcessLife();
+  return seen;
+}
+
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder) {
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;
   services.readInfo = MakeShelvaneContextMaker(newTable);
   services.lastRead = MakeShelvaneLastReadRecorder(newTable);
   services.libraryNotice = LoadShelvaneNoticeFromFolder(programFolder);
+  services.libraryNoticeSeen = LoadShelvaneNoticeSeenFromFolder(programFolder);
   return true;
 }
 

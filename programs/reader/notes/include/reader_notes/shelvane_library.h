@@ -32,6 +32,10 @@ ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder);
 // about damaged library files; null when it cannot be loaded.
 LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolder);
 
+// `Shelvane_damageNoticeSeen` of the same library: the notice taken last
+// was seen; null when it cannot be loaded.
+LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFolder);
+
 // Puts the maker, the recorder and the notice taker over the program
 // folder's library in the services; false (nothing put) when it cannot be
 // loaded.
