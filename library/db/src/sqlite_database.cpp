@@ -63,6 +63,7 @@ bool keepFileToTheUser(const std::u16string& path) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (regular && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
   ::close(fd);
+  if (!regular) errno = ENODEV;  // what the open left there says nothing of a pipe
   return regular;
 }
 
@@ -77,8 +78,12 @@ SQLiteDatabase::~SQLiteDatabase() { close(); }
 bool SQLiteDatabase::open() {
   if (handle_) return true;
   sqlite3* handle = nullptr;
-  if (path_ != u":memory:" && !path_.empty() && !keepFileToTheUser(path_)) return false;
-  if (sqlite3_open16(path_.c_str(), &handle) != SQLITE_OK) {
+  if (path_ != u":memory:" && !path_.empty() && !keepFileToTheUser(path_)) {
+    noteSQLiteFailure(SQLITE_CANTOPEN, errno);
+    return false;
+  }
+  if (const int code = sqlite3_open16(path_.c_str(), &handle); code != SQLITE_OK) {
+    noteSQLiteFailure(code, handle ? sqlite3_system_errno(handle) : 0);
     sqlite3_close(handle);
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include "db/damaged_file_notice.h"
 #include "db/library_recovery.h"
+#include "db/sqlite.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 
@@ -59,13 +60,51 @@ void release(Shelvane_Tag* table) {
   });
 }
 
+int writeFailureOf(SQLiteFailure failure) {
+  switch (failure) {
+    case SQLiteFailure::FullDisk:
+      return SHELVANE_WRITE_DISK_FULL;
+    case SQLiteFailure::NotWritable:
+      return SHELVANE_WRITE_NOT_WRITABLE;
+    case SQLiteFailure::Busy:
+      return SHELVANE_WRITE_BUSY;
+    default:  // a write refused without a failing call is no disk's fault either
+      return SHELVANE_WRITE_FAILED;
+  }
+}
+
+// The cause of a note write (or delete) that failed, kept for the caller to
+// tell it.  A write refused without any failing call follows a failed one
+// (a highlight given a memo is deleted, then added as a memo: with the
+// delete refused, the memo finds it in the way) and keeps that one's cause.
+void keepWriteFailure(Shelvane_impl* self, int before) {
+  const SQLiteFailure failure = lastSQLiteFailure();
+  self->setLastWriteFailure(failure == SQLiteFailure::None && before != SHELVANE_WRITE_DONE ? before
+                                                                                            : writeFailureOf(failure));
+}
+
 // A note write that failed on a notes file damaged under the running
 // program is made again, whole, once the file was recovered as at a start.
 template <class Write>
 int writeNote(Shelvane_impl* self, Write&& write) {
+  const int before = self->lastWriteFailure();
+  self->setLastWriteFailure(SHELVANE_WRITE_FAILED);  // what an exception leaves
   return guarded(0, [&] {
-    if (write()) return 1;
-    return self->data()->getLibrary()->recoverDamagedNotes() && write() ? 1 : 0;
+    forgetSQLiteFailure();
+    if (write()) {
+      self->setLastWriteFailure(SHELVANE_WRITE_DONE);
+      return 1;
+    }
+    // Taken before the recovery, whose own calls would hide it.
+    keepWriteFailure(self, before);
+    if (!self->data()->getLibrary()->recoverDamagedNotes()) return 0;
+    forgetSQLiteFailure();
+    if (!write()) {
+      keepWriteFailure(self, before);
+      return 0;
+    }
+    self->setLastWriteFailure(SHELVANE_WRITE_DONE);
+    return 1;
   });
 }
 
@@ -102,7 +141,8 @@ int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spl
                      ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return writeNote(self, [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
+  return writeNote(self,
+                   [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -111,6 +151,11 @@ int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText 
   if (!self || !out) return 0;
   return guarded(
       0, [&] { return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
+}
+
+int lastWriteFailure(Shelvane_Tag* table) {
+  auto* self = object(table);
+  return self ? self->lastWriteFailure() : SHELVANE_WRITE_DONE;
 }
 
 void cancelServerPosition(Shelvane_Tag* table) {
@@ -173,7 +218,12 @@ void deleteReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
                     const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return;
-  guarded([&] { self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
+  guarded([&] {
+    forgetSQLiteFailure();
+    self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record);
+    const SQLiteFailure failure = lastSQLiteFailure();
+    self->setLastWriteFailure(failure == SQLiteFailure::None ? SHELVANE_WRITE_DONE : writeFailureOf(failure));
+  });
 }
 
 int updateColor(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -248,6 +298,7 @@ void fillTable(Shelvane_Tag& table) {
   table.recordLastRead = recordLastRead;
   table.listBookmarksIn = listBookmarksIn;
   table.cancelServerPosition = cancelServerPosition;
+  table.lastWriteFailure = lastWriteFailure;
 }
 
 }  // namespace

@@ -78,8 +78,16 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 26 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 to 25 came last
+/* Why a note write of a table answered 0 (lastWriteFailure). */
+enum {
+  SHELVANE_WRITE_DONE = 0,         /* the last note write was stored */
+  SHELVANE_WRITE_DISK_FULL = 1,    /* no room left on the disk (or the quota) */
+  SHELVANE_WRITE_NOT_WRITABLE = 2, /* a read-only disk, file or folder */
+  SHELVANE_WRITE_BUSY = 3,         /* another program holds the notes file */
+  SHELVANE_WRITE_FAILED = 4        /* any other cause */
+};
+/* The entry table: 27 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 26 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -133,6 +141,10 @@ struct Shelvane_Tag {
    * that leaves the question to a thread of its own and no longer wants the
    * answer. */
   void (*cancelServerPosition)(Shelvane_Tag* table);
+  /* Why the table's last note write (saveLastPosition, addReadInfo,
+   * deleteReadInfo, updateColor, updateMemo) failed: one of
+   * SHELVANE_WRITE_…; SHELVANE_WRITE_DONE when it stored its change. */
+  int (*lastWriteFailure)(Shelvane_Tag* table);
 };
 
 /* A new module object's table, or null when none can be made. */
