@@ -26,7 +26,9 @@
 // The library object (`Shelvane`) runs this before it makes its data-access
 // objects; the re-pointing of the notes and the move of books off lost
 // shelves follow there, and what the person is told is built from the
-// record (damaged_file_notice.h).
+// record (damaged_file_notice.h).  The programs make that object as they
+// start, before their first window (the reader through its library module,
+// kept open for its life when the library folder exists).
 #pragma once
 
 #include <filesystem>

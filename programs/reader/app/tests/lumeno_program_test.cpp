@@ -170,6 +170,30 @@ TEST_F(LumenoProgramTest, ATerminationWhileTheDamageNoticeIsUpEndsTheReaderAndTh
   }
 }
 
+// The reader opens the library as it starts, before a window or a book
+// reads its files: a damaged notes file is recovered (set aside, a sound
+// one made) even when the book named is of a kind it never opens.  Without
+// a library folder (a reader used without the shelf) none is made for it.
+TEST_F(LumenoProgramTest, TheReaderRecoversTheLibraryAsItStartsAndMakesNoneWhereThereIsNone) {
+  const std::filesystem::path book = home.path() / "notes.doc";
+  const std::filesystem::path library = home.path() / ".local/share/Vantiro/VantiroShelf";
+  for (const bool libraryThere : {true, false}) {
+    SCOPED_TRACE(libraryThere ? "a damaged notes file" : "no library folder");
+    std::filesystem::remove_all(library);
+    if (libraryThere) lumeno::testing::writeFile(library / "readinfo.db", std::string(8192, 'g'));
+    EXPECT_EQ(Run({"/file:" + book.string()}), 2);
+    if (!libraryThere) {
+      EXPECT_FALSE(std::filesystem::exists(library));
+      continue;
+    }
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(library))
+      setAside += entry.path().filename().string().starts_with("readinfo.db.damaged-");
+    EXPECT_EQ(setAside, 1);
+    EXPECT_TRUE(readFile(library / "readinfo.db").starts_with("SQLite format 3")) << "no sound file made";
+  }
+}
+
 // Every start is a reader of its own: a book open in one reader opens in a
 // second one too.
 TEST_F(LumenoProgramTest, ABookOpenInOneReaderOpensInASecondToo) {
