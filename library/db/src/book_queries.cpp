@@ -5,6 +5,8 @@
 // order (one narrow query) and then the books of any run of those ids, so a
 // window shows the first screen at once and reads the rest later, all of it
 // from the one ordering the narrow query fixed.
+#include <sqlite3.h>
+
 #include <array>
 #include <unordered_map>
 
@@ -242,7 +244,7 @@ bool DownloadDAO::replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId) {
   });
 }
 
-bool DownloadDAO::moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId) {
+int32_t DownloadDAO::moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId) {
   std::u16string sql = u"update book set bookshelf_id = ? where bookshelf_id <> 0";
   if (!shelfIds.empty()) {
     sql += u" and bookshelf_id not in (?";
@@ -250,11 +252,12 @@ bool DownloadDAO::moveBooksOffMissingBookshelves(std::span<const int32_t> shelfI
     sql += u")";
   }
   return run([&](SQLiteDatabase& db) {
-    return executeOne(db, sql, [&](SQLiteStatement& statement) {
+    const bool moved = executeOne(db, sql, [&](SQLiteStatement& statement) {
       Binder binder(statement);
       binder.integer(toShelfId);
       for (int32_t id : shelfIds) binder.integer(id);
     });
+    return moved ? int32_t(sqlite3_changes(db.handle())) : -1;
   });
 }
 

@@ -60,10 +60,18 @@ bool pagesMalformed(const std::filesystem::path& file) {
 
 }  // namespace
 
+DamageCause causeOfFileKind(unsigned mode) {
+  if (S_ISREG(mode)) return DamageCause::Damaged;
+  if (S_ISDIR(mode)) return DamageCause::Folder;
+  if (S_ISFIFO(mode)) return DamageCause::NamedPipe;
+  if (S_ISLNK(mode)) return DamageCause::SymbolicLink;
+  return DamageCause::SpecialFile;
+}
+
 DatabaseFileState databaseFileState(const std::filesystem::path& file) {
   using enum DatabaseFileState;
   struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return New;
+  if (::lstat(file.c_str(), &info) != 0) return New;
   if (!S_ISREG(info.st_mode)) return Damaged;
   // An empty file is not renamed: another program may have just made it and
   // be about to write its first pages.

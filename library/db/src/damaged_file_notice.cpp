@@ -28,22 +28,48 @@ std::u16string whatCameBack(const DamagedFile& damaged) {
   return u"책 폴더의 책 파일로 내서재를 다시 만듭니다.";
 }
 
+// Why something in a library file's place was not opened.
+const char16_t* notRegularBecause(DamageCause cause) {
+  switch (cause) {
+    case DamageCause::Folder:
+      return u"폴더여서";
+    case DamageCause::NamedPipe:
+      return u"이름 있는 파이프(FIFO)여서";
+    case DamageCause::SymbolicLink:
+      return u"심볼릭 링크여서";
+    case DamageCause::SpecialFile:
+      return u"장치나 소켓 같은 특수 파일이어서";
+    case DamageCause::Damaged:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
   std::u16string notice;
   std::filesystem::path keptIn;
   for (const DamagedFile& damaged : files) {
+    const char16_t* notRegular = notRegularBecause(damaged.cause);
     if (damaged.keptAs.empty()) {
-      notice += lumeno::u16format(u"%s 파일이 손상되었지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
-                                  kindOf(damaged.file), lumeno::fromNativePath(damaged.file).c_str());
+      notice += notRegular ? lumeno::u16format(u"%s 파일 자리에 있는 것이 %s 열지 않았지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
+                                               kindOf(damaged.file), notRegular,
+                                               lumeno::fromNativePath(damaged.file).c_str())
+                           : lumeno::u16format(u"%s 파일이 손상되었지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
+                                               kindOf(damaged.file), lumeno::fromNativePath(damaged.file).c_str());
       notice +=
           u"이 폴더에 쓸 수 있는지(읽기 전용 디스크나 쓰기 권한이 없는 폴더가 아닌지) 확인한 뒤 다시 시작해 주세요.\n";
       continue;
     }
-    notice += lumeno::u16format(u"%s 파일이 손상되어 다른 이름으로 보관했습니다.\n%s\n", kindOf(damaged.file),
-                                lumeno::fromNativePath(damaged.keptAs.filename()).c_str());
+    const std::u16string keptAs = lumeno::fromNativePath(damaged.keptAs.filename());
+    notice += notRegular ? lumeno::u16format(u"%s 파일 자리에 있는 것이 %s 열지 않고 다른 이름으로 보관했습니다.\n%s\n",
+                                             kindOf(damaged.file), notRegular, keptAs.c_str())
+                         : lumeno::u16format(u"%s 파일이 손상되어 다른 이름으로 보관했습니다.\n%s\n",
+                                             kindOf(damaged.file), keptAs.c_str());
     notice += whatCameBack(damaged) + u"\n";
+    if (damaged.booksMoved > 0)
+      notice += lumeno::u16format(u"책꽂이를 잃은 책 %d권을 기본책장으로 옮겼습니다.\n", int(damaged.booksMoved));
     keptIn = damaged.keptAs.parent_path();
   }
   if (!keptIn.empty()) notice += u"보관한 폴더: " + lumeno::fromNativePath(keptIn) + u"\n";

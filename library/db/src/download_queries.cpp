@@ -1,6 +1,8 @@
 // Table download of download.db: inserting, updating, deleting and finding
 // download rows, and the recently read rows.  Also the row readers and the
 // binding of download columns that the book and entry queries share.
+#include <sqlite3.h>
+
 #include "binder.h"
 #include "db/download_dao.h"
 #include "db/sqlite.h"
@@ -220,6 +222,26 @@ FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadBySerialNum(std::u16string_vi
       std::u16string(u"select * from download where serial_num = ? and split_num=? and file_type=?") + kBookFileOrder;
   return firstOf(selectDownloads(
       sql, [&](SQLiteStatement& statement) { Binder(statement).text(serialNum).text(splitNum).text(fileType); }));
+}
+
+std::optional<int32_t> DownloadDAO::selectDownloadIdOfBookFile(std::u16string_view number, std::u16string_view splitNum,
+                                                               std::u16string_view fileType, bool serial) {
+  static const std::u16string byBook =
+      std::u16string(u"select id from download where book_num = ? and split_num=? and file_type=?") + kBookFileOrder;
+  static const std::u16string bySerial =
+      std::u16string(u"select id from download where serial_num = ? and split_num=? and file_type=?") + kBookFileOrder;
+  return run([&](SQLiteDatabase& db) {
+    SQLiteStatement* statement = db.compileStatement(serial ? bySerial : byBook);
+    Binder(*statement).text(number).text(splitNum).text(fileType);
+    SQLiteResultSet& rows = *statement->query();
+    std::optional<int32_t> id;
+    if (rows.moveToFirst())
+      id = rows.getInt(0);
+    else if (rows.getLastCode() == SQLITE_DONE)
+      id = 0;
+    rows.close();
+    return id;
+  });
 }
 
 FW::RefPtr<DownloadDTO> DownloadDAO::selectDownloadByFileName(std::u16string_view path) {

@@ -1,6 +1,8 @@
 // Reads and writes table readinfo of readinfo.db under the cross-process
 // "ReadInfoDAO mutex".  Every value is bound, so book numbers, contents and
 // memos with apostrophes or wildcards are stored and found as typed.
+#include <sqlite3.h>
+
 #include <unordered_set>
 
 #include "binder.h"
@@ -419,14 +421,16 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectByBookFile(std::u16string_view bookNu
   });
 }
 
-std::vector<ReadInfoBookFile> ReadInfoDAO::selectBookFiles() {
-  return run([&](SQLiteDatabase& db) {
+std::optional<std::vector<ReadInfoBookFile>> ReadInfoDAO::selectBookFiles() {
+  return run([&](SQLiteDatabase& db) -> std::optional<std::vector<ReadInfoBookFile>> {
     std::vector<ReadInfoBookFile> files;
     SQLiteResultSet& rows =
         *db.compileStatement(u"select distinct book_num, split_num, file_type from readinfo")->query();
     for (bool more = rows.moveToFirst(); more; more = rows.moveToNext())
       files.push_back({rows.getString(0), rows.getString(1), rows.getString(2)});
+    const bool read = rows.getLastCode() == SQLITE_DONE;
     rows.close();
+    if (!read) return std::nullopt;
     return files;
   });
 }

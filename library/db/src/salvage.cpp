@@ -51,42 +51,61 @@ std::vector<std::string> sharedColumns(sqlite3* damaged, sqlite3* into, const ch
 }
 
 // Walks one table of the damaged file in rowid order and inserts each row
-// read into the new file.
+// read into the new file.  Every failed read costs the walk one step past
+// what it could not read (a row whose record is lost, or a run of damaged
+// pages), and a damaged file has at most as many such places as pages, so
+// the walk ends after as many failures whatever the rowids are.
 class TableSalvage {
  public:
-  TableSalvage(sqlite3* damaged, sqlite3* into, const char* table, const std::vector<std::string>& columns)
-      : rows_(damaged, selectSql(table, columns, "")),
-        probe_(damaged, selectSql(table, {}, " limit 1")),
+  TableSalvage(sqlite3* damaged, sqlite3* into, const char* table, const std::vector<std::string>& columns,
+               int64_t pageCount)
+      : rows_(damaged, selectSql(table, columns, " where rowid >= ? order by rowid")),
+        one_(damaged, selectSql(table, columns, " where rowid = ?")),
+        probe_(damaged, selectSql(table, {}, " where rowid >= ? order by rowid limit 1")),
         insert_(into, insertSql(table, columns)),
-        into_(into),
-        columnCount_(int(columns.size())) {}
+        columnCount_(int(columns.size())),
+        failuresLeft_(pageCount + 1) {}
 
-  bool ready() const { return rows_ && probe_ && insert_; }
+  bool ready() const { return rows_ && one_ && probe_ && insert_; }
 
   int64_t run() {
-    std::optional<int64_t> from = std::numeric_limits<int64_t>::min();
+    int64_t from = std::numeric_limits<int64_t>::min();
     int64_t carried = 0;
-    while (from) {
+    while (failuresLeft_-- > 0) {
       sqlite3_reset(rows_.get());
-      sqlite3_bind_int64(rows_.get(), 1, *from);
+      sqlite3_bind_int64(rows_.get(), 1, from);
       int code;
       while ((code = sqlite3_step(rows_.get())) == SQLITE_ROW) {
-        carried += copyRow();
+        carried += copyRow(rows_.get());
         const int64_t rowid = sqlite3_column_int64(rows_.get(), 0);
         if (rowid == std::numeric_limits<int64_t>::max()) return carried;
         from = rowid + 1;
       }
-      from = code == SQLITE_DONE ? std::nullopt : nextReadableStart(*from);
+      if (code == SQLITE_DONE) return carried;
+      // The walk stopped at `from` or after it.  When the next rowid still
+      // reads, its own record is what failed (its overflow pages lost): the
+      // row is tried alone and the walk goes on after it.  Otherwise pages
+      // are damaged there, and the walk goes on where they end.
+      const std::optional<int64_t> next = firstRowidFrom(from);
+      if (next) {
+        carried += copyAlone(*next);
+        if (*next == std::numeric_limits<int64_t>::max()) return carried;
+        from = *next + 1;
+        continue;
+      }
+      const std::optional<int64_t> start = nextReadableStart(from);
+      if (!start) return carried;
+      from = *start;
     }
     return carried;
   }
 
  private:
-  // Rows from a rowid on, in rowid order, on the table itself.
+  // Rows of the table itself (never through an index) with `tail`'s condition.
   static std::string selectSql(const char* table, const std::vector<std::string>& columns, const char* tail) {
     std::string sql = "select rowid";
     for (const std::string& column : columns) sql += ", " + sqlName(column);
-    return sql + " from " + sqlName(table) + " not indexed where rowid >= ? order by rowid" + tail;
+    return sql + " from " + sqlName(table) + " not indexed" + tail;
   }
   static std::string insertSql(const char* table, const std::vector<std::string>& columns) {
     std::string names = "rowid", values = "?";
@@ -97,11 +116,27 @@ class TableSalvage {
     return "insert or ignore into " + sqlName(table) + " (" + names + ") values (" + values + ")";
   }
 
-  int copyRow() {
+  // 1 when the row the statement stands on is in the new file afterwards
+  // (a second run after a kill finds it there already).
+  int copyRow(sqlite3_stmt* row) {
     sqlite3_reset(insert_.get());
-    for (int i = 0; i <= columnCount_; ++i)
-      sqlite3_bind_value(insert_.get(), i + 1, sqlite3_column_value(rows_.get(), i));
-    return sqlite3_step(insert_.get()) == SQLITE_DONE ? sqlite3_changes(into_) : 0;
+    for (int i = 0; i <= columnCount_; ++i) sqlite3_bind_value(insert_.get(), i + 1, sqlite3_column_value(row, i));
+    return sqlite3_step(insert_.get()) == SQLITE_DONE ? 1 : 0;
+  }
+
+  int copyAlone(int64_t rowid) {
+    sqlite3_reset(one_.get());
+    sqlite3_bind_int64(one_.get(), 1, rowid);
+    return sqlite3_step(one_.get()) == SQLITE_ROW ? copyRow(one_.get()) : 0;
+  }
+
+  // The first rowid from `rowid` on, when the way to it reads; nothing at
+  // the table's end or on damage.
+  std::optional<int64_t> firstRowidFrom(int64_t rowid) {
+    sqlite3_reset(probe_.get());
+    sqlite3_bind_int64(probe_.get(), 1, rowid);
+    if (sqlite3_step(probe_.get()) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(probe_.get(), 0);
   }
 
   // Whether a walk starting at `rowid` reaches its first row (or the end)
@@ -140,11 +175,21 @@ class TableSalvage {
   }
 
   Statement rows_;
+  Statement one_;
   Statement probe_;
   Statement insert_;
-  sqlite3* into_;
   int columnCount_;
+  int64_t failuresLeft_;
 };
+
+// The damaged file's size in pages, which bounds the places a walk can fail.
+int64_t pageCountOf(const std::filesystem::path& file, sqlite3* db) {
+  Statement size(db, "pragma page_size");
+  const int64_t pageSize = size && sqlite3_step(size.get()) == SQLITE_ROW ? sqlite3_column_int64(size.get(), 0) : 0;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(file, error);
+  return pageSize > 0 && !error ? std::max<int64_t>(1, int64_t(bytes) / pageSize) : 1;
+}
 
 }  // namespace
 
@@ -162,7 +207,7 @@ int64_t salvageRows(const std::filesystem::path& damaged, sqlite3* into, std::sp
     for (const char* table : tables) {
       const std::vector<std::string> columns = sharedColumns(source, into, table);
       if (columns.empty()) continue;
-      TableSalvage salvage(source, into, table, columns);
+      TableSalvage salvage(source, into, table, columns, pageCountOf(damaged, source));
       if (salvage.ready()) carried += salvage.run();
     }
     if (sqlite3_exec(into, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -3,10 +3,14 @@
 #include "db/shelvane.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <span>
 
 #include "db/library_files.h"
+#include "db/library_recovery.h"
 #include "db/vantiro_registry.h"
+#include "platform/paths.h"
 #include "storebook/book_file_name.h"
 
 namespace {
@@ -28,25 +32,37 @@ FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record) {
   return key;
 }
 
+namespace {
+
+// The library's files, in the order they are recovered.
+constexpr library_files::LibraryFileSchema kLibraryFiles[] = {
+    {library_files::kBookshelfFile, BookshelfDAO::kVersion, &BookshelfDAO::onCreate, &BookshelfDAO::onUpgrade,
+     BookshelfDAO::kSalvagedTables},
+    // The list comes back from the book files, not from the damaged file.
+    {library_files::kDownloadFile, DownloadDAO::kVersion, &DownloadDAO::onCreate, &DownloadDAO::onUpgrade, {}},
+    {library_files::kReadInfoFile, ReadInfoDAO::kVersion, &ReadInfoDAO::onCreate, &ReadInfoDAO::onUpgrade,
+     ReadInfoDAO::kSalvagedTables},
+};
+
+}  // namespace
+
 Shelvane::Shelvane() {
   // A folder that cannot be made is not reported: the files then fail to
   // open and every operation finds nothing.
   library_files::makeLibraryFolder();
+  const library_files::LibraryRecovery recovery = library_files::recoverLibrary(kLibraryFiles);
+  damagedFiles_ = recovery.untold;
+  bookshelvesMadeAnew_ = recovery.bookshelvesLost;
   bookshelf_ = BookshelfDAO::create(library_files::libraryFile(library_files::kBookshelfFile));
   download_ = DownloadDAO::create(library_files::libraryFile(library_files::kDownloadFile));
   readInfo_ = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
-  for (const auto* found : {&bookshelf_->damagedFile(), &download_->damagedFile(), &readInfo_->damagedFile()})
-    if (*found) damagedFiles_.push_back(**found);
   // The library's list was lost with its file, but its books are still on
   // disk: the shelf's next start imports them again, as at a first start,
-  // whichever program found the damage.
-  if (!download_->damagedFileSetAside().empty() || download_->wasFoundEmpty()) {
-    VantiroRegistry::create()->setMigrated(false);
-    // The notes' download ids named rows of the lost list; until the import
-    // brings their books back they name none, so no row the new list
-    // numbers the same is taken for theirs.
-    pointReadInfoAtTheirBooks();
-  }
+  // whichever program found the damage.  The notes' download ids named rows
+  // of the lost list; until the import brings their books back they name
+  // none, so no row the new list numbers the same is taken for theirs.  A
+  // re-pointing that failed (a file busy past its time-out) is done again.
+  if (recovery.downloadListLost || recovery.notesToRepoint) pointReadInfoAtTheirBooks();
 }
 
 std::vector<std::filesystem::path> Shelvane::damagedFilesSetAside() const {
@@ -56,6 +72,16 @@ std::vector<std::filesystem::path> Shelvane::damagedFilesSetAside() const {
   return kept;
 }
 
+bool Shelvane::recoverDamagedNotes() {
+  const std::filesystem::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(notes, error));
+  if (regular && library_files::databaseFileState(notes) != library_files::DatabaseFileState::Damaged) return false;
+  library_files::recoverLibrary(std::span(kLibraryFiles).last(1));
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(notes, error)) &&
+         library_files::databaseFileState(notes) == library_files::DatabaseFileState::Sound;
+}
+
 FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view number, std::u16string_view splitNum,
                                                            std::u16string_view fileType) {
   return lumeno::isSerialNumber(number) ? download_->selectDownloadBySerialNum(number, splitNum, fileType)
@@ -63,15 +89,23 @@ FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view n
 }
 
 bool Shelvane::pointReadInfoAtTheirBooks() {
-  std::vector<ReadInfoBookFile> files = readInfo_->selectBookFiles();
+  std::optional<std::vector<ReadInfoBookFile>> files = readInfo_->selectBookFiles();
+  bool pointed = files.has_value();
   // One look-up per book file: on one open connection, not one each.
   download_->holdConnection();
-  for (ReadInfoBookFile& file : files) {
-    const auto download = selectDownloadOfBookFile(file.bookNum, file.splitNum, file.fileType);
-    file.downloadId = download ? download->getId() : 0;
+  for (size_t i = 0; pointed && i < files->size(); ++i) {
+    ReadInfoBookFile& file = (*files)[i];
+    const std::optional<int32_t> id = download_->selectDownloadIdOfBookFile(
+        file.bookNum, file.splitNum, file.fileType, lumeno::isSerialNumber(file.bookNum));
+    // A list that could not be read is not a list without the book.
+    pointed = id.has_value();
+    file.downloadId = id.value_or(0);
   }
   download_->releaseConnection();
-  return readInfo_->setDownloadIds(files);
+  pointed = pointed && readInfo_->setDownloadIds(*files);
+  // Until it is done, every start does it again before anything else.
+  library_files::recordNotesToRepoint(!pointed);
+  return pointed;
 }
 
 void Shelvane::moveBooksOffLostBookshelves(int32_t toShelfId) {
@@ -81,7 +115,12 @@ void Shelvane::moveBooksOffLostBookshelves(int32_t toShelfId) {
   if (!shelves) return;
   std::vector<int32_t> shelfIds;
   for (const auto& shelf : *shelves) shelfIds.push_back(shelf->getId());
-  download_->moveBooksOffMissingBookshelves(shelfIds, toShelfId);
+  const int32_t moved = download_->moveBooksOffMissingBookshelves(shelfIds, toShelfId);
+  if (moved <= 0) return;
+  library_files::recordBooksMoved(moved);
+  for (library_files::DamagedFile& damaged : damagedFiles_)
+    if (damaged.file.filename() == lumeno::toNativePath(std::u16string(library_files::kBookshelfFile)))
+      damaged.booksMoved += moved;
 }
 
 bool Shelvane::insertBookshelf(BookshelfDTO* shelf) {

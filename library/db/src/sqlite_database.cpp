@@ -52,14 +52,19 @@ int compareStrcmp(void*, int leftBytes, const void* left, int rightBytes, const 
 // name; false for such a link, which is then not opened at all.  (SQLite's
 // own no-follow flag refuses a link anywhere in the path, a home folder
 // on another disk included, so it is not used.)
+//
+// Only a regular file is opened: a named pipe put in its place would hold
+// the open (and the program) until something wrote into it, so it is
+// looked at without waiting and refused.
 bool keepFileToTheUser(const std::u16string& path) {
-  const int fd = lumeno::openUserFileForWriting(lumeno::toNativePath(path), O_WRONLY | O_CREAT, 0600);
-  if (fd < 0) return errno != ELOOP;
+  const int fd = lumeno::openUserFileForWriting(lumeno::toNativePath(path), O_WRONLY | O_CREAT | O_NONBLOCK, 0600);
+  if (fd < 0) return errno != ELOOP && errno != ENXIO;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-    ::fchmod(fd, info.st_mode & 0700);
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
   ::close(fd);
-  return true;
+  if (!regular) errno = ENODEV;  // what the open left there says nothing of a pipe
+  return regular;
 }
 
 }  // namespace
@@ -73,8 +78,12 @@ SQLiteDatabase::~SQLiteDatabase() { close(); }
 bool SQLiteDatabase::open() {
   if (handle_) return true;
   sqlite3* handle = nullptr;
-  if (path_ != u":memory:" && !path_.empty() && !keepFileToTheUser(path_)) return false;
-  if (sqlite3_open16(path_.c_str(), &handle) != SQLITE_OK) {
+  if (path_ != u":memory:" && !path_.empty() && !keepFileToTheUser(path_)) {
+    noteSQLiteFailure(SQLITE_CANTOPEN, errno);
+    return false;
+  }
+  if (const int code = sqlite3_open16(path_.c_str(), &handle); code != SQLITE_OK) {
+    noteSQLiteFailure(code, handle ? sqlite3_system_errno(handle) : 0);
     sqlite3_close(handle);
     return false;
   }

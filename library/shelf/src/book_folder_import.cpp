@@ -4,9 +4,13 @@
 #include "shelf/book_folder_import.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "bookpackage/book_package.h"
+#include "platform/file_bytes.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -42,6 +46,16 @@ std::u16string fileTitle(std::u16string_view path) {
   std::u16string_view name = lumeno::lastPathSegment(path);
   const size_t dot = name.rfind(u'.');
   return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+}
+
+// An image book's description: a small ini text with its "[ibook]" section.
+bool isImageBookDescription(std::u16string_view path) {
+  constexpr std::string_view kSection = "[ibook]";
+  const std::optional<std::string> text = lumeno::readFileBytes(lumeno::toNativePath(path));
+  if (!text || text->size() > 64 * 1024) return false;
+  return std::search(text->begin(), text->end(), kSection.begin(), kSection.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         }) != text->end();
 }
 
 std::u16string metaText(BookPackage* package, const char16_t* key) {
@@ -107,6 +121,7 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   handled_ = 0;
   storeAnswers_ = true;
   regroup_ = shelf_->getRegistry()->hasUngroupedImport();
+  notBooks_ = 0;
   prepareFolders();
   listDownloads();
   scanFolder(defaultShelfFolder_, defaultShelfFiles_);
@@ -125,6 +140,7 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
   // The books came back under new numbers: their notes follow them.
   shelf_->getLibrary()->pointReadInfoAtTheirBooks();
   result.handled = handled_;
+  result.notBooks = notBooks_;
   result.completed = outcome == Outcome::GoOn && storeAnswers_;
   result.writeFailed = outcome == Outcome::WriteFailed;
   if (result.completed && regroup_) shelf_->getRegistry()->setUngroupedImport(false);
@@ -192,8 +208,15 @@ bool BookFolderImport::isDownloadFolder(const std::u16string& folder) const {
   return fs::equivalent(lumeno::toNativePath(folder), lumeno::toNativePath(downloadFolder_), error);
 }
 
-bool BookFolderImport::canImport(const Package& package, const std::u16string& path) const {
-  return package.handle || lumeno::parentPath(path) == downloadFolder_;
+// Named like a book is not enough: an empty file, a text or random bytes
+// under a book's name would come back as a book that never opens.
+bool BookFolderImport::canImport(const Package& package, const std::u16string& path) {
+  if (package.handle) return true;
+  const bool description = lumeno::parentPath(path) == downloadFolder_ &&
+                           lumeno::DownloadedFileLetter(path) == lumeno::kImageBookLetter &&
+                           isImageBookDescription(path);
+  if (!description) ++notBooks_;
+  return description;
 }
 
 void BookFolderImport::scanFolder(const std::u16string& folder, std::deque<std::u16string>& list) {

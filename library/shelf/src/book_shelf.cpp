@@ -52,7 +52,7 @@ FileFields fieldsOfRow(std::u16string_view userNum, const OrderDTO& row) {
   fields.fileType = row.getFileType();
   fields.adult = row.isAdult() ? u"Y" : u"N";
   fields.readerType = row.getReaderType();
-  if (isUnlistedFileType(row.getFileType())) {
+  if (isUnlistedFileType(row.getFileType()) && row.getLocalFile().empty()) {
     // Not downloaded: the row keeps where the file lives and when it was listed.
     fields.fileName = row.getDownloadUrl();
     fields.downloadTime = currentTime64();

@@ -353,9 +353,42 @@ TEST_F(LibraryRebuildTest, EveryFileTheShelfDownloadedComesBack) {
       SCOPED_TRACE(name);
       const auto entry = entryOfFile(library, folder / name);
       ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->getFileName(), lumeno::fromNativePath(folder / name)) << "the row names its file";
       EXPECT_EQ(shelfNameOf(library, entry), kDefaultBookshelfName);
     }
     store_.simulator().clearFaults();
+  }
+}
+
+// Files in the download folder named like books that do not open as their
+// kind stay on disk and out of the rebuilt list, and the run counts them.
+TEST_F(LibraryRebuildTest, FilesThatAreNoBooksStayOutOfTheRebuiltListAndAreCounted) {
+  const fs::path list = lumeno::toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const fs::path folder = lumeno::toNativePath(VantiroShelf::create(false)->getRegistry()->getBookFolder());
+  fs::create_directories(folder);
+  fs::copy_file(store_.simulator().fixtures() / "books" / "10000000501.bpub", folder / "10000000501.bpub");
+  const struct NoBook {
+    const char* name;
+    std::string bytes;
+  } noBooks[] = {
+      {"10000000901.bpub", ""},
+      {"10000000902.bpdf", "책 파일이 아닌 글입니다.\n"},
+      {"10000000903.bpub", std::string(4096, '\x5a')},
+      {"10000000904.bbi", "그냥 글"},
+  };
+  for (const NoBook& file : noBooks) lumeno::testing::writeFile(folder / file.name, file.bytes);
+  lumeno::testing::writeFile(list, "garbage");
+
+  auto shelf = VantiroShelf::create(false);
+  Shelvane& library = *shelf->getLibrary();
+  const BookFolderImport::Result result = BookFolderImport(shelf).run();
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(result.notBooks, int32_t(std::size(noBooks)));
+  EXPECT_TRUE(entryOfFile(library, folder / "10000000501.bpub"));
+  for (const NoBook& file : noBooks) {
+    SCOPED_TRACE(file.name);
+    EXPECT_FALSE(entryOfFile(library, folder / file.name)) << "listed as a book";
+    EXPECT_EQ(lumeno::testing::readFile(folder / file.name), file.bytes) << "left on disk as it was";
   }
 }
 

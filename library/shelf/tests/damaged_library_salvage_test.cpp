@@ -2,7 +2,8 @@
 // every form of damage, the rows a plain read of the damaged file returns
 // come back in the new file under their own ids, the damaged file is kept
 // aside as it was, no book is left on a shelf that is gone, and the notice
-// says what was damaged, how many rows came back and where the file went.
+// says what was damaged, how many rows came back, how many books moved to
+// the default shelf and where the file went.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -100,6 +101,7 @@ TEST(DamagedLibrarySalvage, EveryRowThatStillReadsComesBackAndTheDamagedFileIsKe
         for (int32_t id = 2; id <= kShelves + 1; ++id) {
           if (auto kept = library.selectBookshelfById(id)) {
             ++rowsBack;
+            shelfIds.insert(id);
             EXPECT_EQ(kept->getName(), shelfNameOf(id - 2));
           }
         }
@@ -109,6 +111,8 @@ TEST(DamagedLibrarySalvage, EveryRowThatStillReadsComesBackAndTheDamagedFileIsKe
       }
       EXPECT_EQ(rowsBack, done.rowsLeft);
       EXPECT_EQ(booksOnShelves(library), kShelves) << "a book points at a shelf that is gone";
+      // One book stood on each named shelf: those of the shelves lost moved.
+      const int32_t moved = file.table == std::string("bookshelf") ? kShelves - int32_t(shelfIds.size()) : 0;
 
       const std::u16string notice = library_files::damagedLibraryNotice(library.damagedFiles());
       const std::u16string count = lumeno::u16format(u" %d개를 되살렸습니다.", int(done.rowsLeft));
@@ -116,6 +120,9 @@ TEST(DamagedLibrarySalvage, EveryRowThatStillReadsComesBackAndTheDamagedFileIsKe
       EXPECT_NE(notice.find(u"보관한 폴더: " + lumeno::fromNativePath(path.parent_path())), std::u16string::npos);
       EXPECT_NE(notice.find(count), std::u16string::npos) << lumeno::utf16ToUtf8(notice);
       EXPECT_EQ(notice.find(u"책 파일로"), std::u16string::npos) << "notes never come back from the book files";
+      EXPECT_EQ(found.booksMoved, moved);
+      const std::u16string movedText = lumeno::u16format(u"\n책꽂이를 잃은 책 %d권을 기본책장으로 옮겼습니다.", int(moved));
+      EXPECT_EQ(notice.find(movedText) != std::u16string::npos, moved > 0) << lumeno::utf16ToUtf8(notice);
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "db/damaged_file_notice.h"
+#include "db/library_recovery.h"
+#include "db/sqlite.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 
@@ -26,10 +28,16 @@ std::vector<FW::RefPtr<Shelvane_impl>>& instances() {
   return list;
 }
 
-// Library files found damaged by the data objects made here, not told yet.
+// Library files found damaged whose notice nobody has seen, as the data
+// object made last read them from the library's record; and those of the
+// notice taken last.
 std::vector<library_files::DamagedFile>& untoldDamage() {
   static std::vector<library_files::DamagedFile> found;
   return found;
+}
+std::vector<library_files::DamagedFile>& takenDamage() {
+  static std::vector<library_files::DamagedFile> taken;
+  return taken;
 }
 
 std::u16string_view view(ShelvaneText text) { return text ? std::u16string_view(text) : std::u16string_view(); }
@@ -49,6 +57,54 @@ void release(Shelvane_Tag* table) {
         return;
       }
     }
+  });
+}
+
+int writeFailureOf(SQLiteFailure failure) {
+  switch (failure) {
+    case SQLiteFailure::FullDisk:
+      return SHELVANE_WRITE_DISK_FULL;
+    case SQLiteFailure::NotWritable:
+      return SHELVANE_WRITE_NOT_WRITABLE;
+    case SQLiteFailure::Busy:
+      return SHELVANE_WRITE_BUSY;
+    default:  // a write refused without a failing call is no disk's fault either
+      return SHELVANE_WRITE_FAILED;
+  }
+}
+
+// The cause of a note write (or delete) that failed, kept for the caller to
+// tell it.  A write refused without any failing call follows a failed one
+// (a highlight given a memo is deleted, then added as a memo: with the
+// delete refused, the memo finds it in the way) and keeps that one's cause.
+void keepWriteFailure(Shelvane_impl* self, int before) {
+  const SQLiteFailure failure = lastSQLiteFailure();
+  self->setLastWriteFailure(failure == SQLiteFailure::None && before != SHELVANE_WRITE_DONE ? before
+                                                                                            : writeFailureOf(failure));
+}
+
+// A note write that failed on a notes file damaged under the running
+// program is made again, whole, once the file was recovered as at a start.
+template <class Write>
+int writeNote(Shelvane_impl* self, Write&& write) {
+  const int before = self->lastWriteFailure();
+  self->setLastWriteFailure(SHELVANE_WRITE_FAILED);  // what an exception leaves
+  return guarded(0, [&] {
+    forgetSQLiteFailure();
+    if (write()) {
+      self->setLastWriteFailure(SHELVANE_WRITE_DONE);
+      return 1;
+    }
+    // Taken before the recovery, whose own calls would hide it.
+    keepWriteFailure(self, before);
+    if (!self->data()->getLibrary()->recoverDamagedNotes()) return 0;
+    forgetSQLiteFailure();
+    if (!write()) {
+      keepWriteFailure(self, before);
+      return 0;
+    }
+    self->setLastWriteFailure(SHELVANE_WRITE_DONE);
+    return 1;
   });
 }
 
@@ -85,8 +141,8 @@ int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spl
                      ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(
-      0, [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self,
+                   [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -95,6 +151,11 @@ int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText 
   if (!self || !out) return 0;
   return guarded(
       0, [&] { return self->fetchServerPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
+}
+
+int lastWriteFailure(Shelvane_Tag* table) {
+  auto* self = object(table);
+  return self ? self->lastWriteFailure() : SHELVANE_WRITE_DONE;
 }
 
 void cancelServerPosition(Shelvane_Tag* table) {
@@ -162,28 +223,33 @@ int addReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 void deleteReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                     const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return;
-  guarded([&] { self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
+  guarded([&] {
+    forgetSQLiteFailure();
+    self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record);
+    const SQLiteFailure failure = lastSQLiteFailure();
+    self->setLastWriteFailure(failure == SQLiteFailure::None ? SHELVANE_WRITE_DONE : writeFailureOf(failure));
+  });
 }
 
 int updateColor(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int updateMemo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return guarded(0, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record) ? 1 : 0; });
+  return writeNote(self, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record); });
 }
 
 int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,
@@ -246,6 +312,7 @@ void fillTable(Shelvane_Tag& table) {
   table.cancelServerPosition = cancelServerPosition;
   table.answerServerPosition = answerServerPosition;
   table.awaitSync = awaitSync;
+  table.lastWriteFailure = lastWriteFailure;
 }
 
 }  // namespace
@@ -263,8 +330,8 @@ Shelvane_Tag* Shelvane_new(void) {
     FW::RefPtr<shelf::VantiroShelf> data;
     if (list.empty()) {
       data = shelf::VantiroShelf::create(false);
-      const auto& damaged = data->getLibrary()->damagedFiles();
-      untoldDamage().insert(untoldDamage().end(), damaged.begin(), damaged.end());
+      // The library's record holds every damage not told yet.
+      untoldDamage() = data->getLibrary()->damagedFiles();
     } else {
       data = list.front()->data();
       data->getRegistry()->load();
@@ -285,11 +352,26 @@ int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width) {
       damaged.swap(untoldDamage());
     }
     const std::u16string notice = library_files::damagedLibraryNotice(damaged);
+    {
+      std::lock_guard hold(instancesLock());
+      takenDamage() = std::move(damaged);
+    }
     if (out && width > 0) {
       const size_t copied = std::min(notice.size(), size_t(width - 1));
       std::copy_n(notice.data(), copied, out);
       out[copied] = u'\0';
     }
     return int32_t(notice.size());
+  });
+}
+
+void Shelvane_damageNoticeSeen(void) {
+  guarded([] {
+    std::vector<library_files::DamagedFile> seen;
+    {
+      std::lock_guard hold(instancesLock());
+      seen.swap(takenDamage());
+    }
+    library_files::forgetToldDamage(seen);
   });
 }

@@ -9,6 +9,7 @@
 // caller's thread except fetchServerPosition.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -43,6 +44,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // none is stored or it could not be written.
   bool answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   bool awaitSync() { return sync_.awaitIdle(); }
+  // Why the object's last note write failed (SHELVANE_WRITE_…).
+  int lastWriteFailure() const { return lastWriteFailure_; }
+  void setLastWriteFailure(int failure) { lastWriteFailure_ = failure; }
   void queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
@@ -105,6 +109,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   FW::RefPtr<Shelvane> library_;
   NoteList lastList_;
   std::size_t cursor_ = 0;
+  std::atomic<int> lastWriteFailure_ = SHELVANE_WRITE_DONE;
   // Last, so it is stopped before anything it uses goes.
   lumeno::shelvane::ReadInfoSync sync_{library_};
 };

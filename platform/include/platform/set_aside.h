@@ -12,4 +12,12 @@ namespace lumeno {
 // moved.
 std::filesystem::path setAsideDamaged(const std::filesystem::path& file);
 
+// The same in two steps, for a caller that notes the new name before the
+// move: claims a free "<file>.damaged-XXXXXX" (an empty file, or a folder
+// when `file` is one) and answers it, empty when none could be made; then
+// moves `file` over the claimed name, true when it did (on failure the
+// claimed name is given up).
+std::filesystem::path claimAsideName(const std::filesystem::path& file);
+bool moveAside(const std::filesystem::path& file, const std::filesystem::path& claimed);
+
 }  // namespace lumeno

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "db/damaged_file_notice.h"
+#include "db/library_recovery.h"
 #include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
@@ -93,6 +94,8 @@ void CMainDlg::reportDamagedLibrary() {
   // A standard message box: the skinned popup's fixed box has no room for
   // the paths.
   ui::ShowMessageOrReport(this, title, message, QMessageBox::Warning);
+  // Seen: a start that ended before (a kill, a log-out) tells it again.
+  library_files::forgetToldDamage(damaged);
 }
 
 bool CMainDlg::onInitDialog(bool serveMessages, bool migrate) {

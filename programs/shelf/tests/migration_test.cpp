@@ -18,6 +18,7 @@
 #include "main_dlg.h"
 #include "migration_dlg.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "popup_dlg.h"
 #include "shelf_fixture.h"

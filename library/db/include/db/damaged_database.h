@@ -10,10 +10,10 @@
 namespace library_files {
 
 enum class DatabaseFileState {
-  New,      // missing (or a symbolic link, which the opening refuses untouched)
+  New,      // missing
   Empty,    // no byte: SQLite makes a new database of it; nothing to keep
   Sound,    // as far as its header tells
-  Damaged,  // not a regular file (a folder, a device), shorter than the
+  Damaged,  // not a regular file (a folder, a pipe, a link), shorter than the
             // database header, without SQLite's header text or a valid page
             // size, shorter than the pages its header counts while no
             // journal is there to complete it, or with pages SQLite's
@@ -21,11 +21,24 @@ enum class DatabaseFileState {
 };
 DatabaseFileState databaseFileState(const std::filesystem::path& file);
 
+// Why a library file was not used as it was.
+enum class DamageCause {
+  Damaged,       // a regular file SQLite cannot read whole
+  Folder,        // not a regular file: never opened, nothing carried
+  NamedPipe,
+  SymbolicLink,
+  SpecialFile,   // a device or a socket
+};
+// The cause of a file of that kind (an lstat mode); Damaged for a regular file.
+DamageCause causeOfFileKind(unsigned mode);
+
 // What became of a library file found damaged when it was opened.
 struct DamagedFile {
   std::filesystem::path file;    // where it was found
   std::filesystem::path keptAs;  // where it was kept; empty when it could not be moved
   int64_t rowsCarried = 0;       // its rows still read and carried into the new file
+  DamageCause cause = DamageCause::Damaged;
+  int32_t booksMoved = 0;        // shelves' file: books moved to the default shelf
 };
 
 }  // namespace library_files

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   FW::RefPtr<DownloadDTO> selectDownloadBySerialNum(std::u16string_view serialNum, std::u16string_view splitNum,
                                                     std::u16string_view fileType);
   FW::RefPtr<DownloadDTO> selectDownloadByFileName(std::u16string_view path);
+  // The id of the book file's download row, found by its serial number when
+  // `serial`, else by its book number: 0 when there is none, nothing when
+  // the list could not be read.
+  std::optional<int32_t> selectDownloadIdOfBookFile(std::u16string_view number, std::u16string_view splitNum,
+                                                    std::u16string_view fileType, bool serial);
   // Rows naming a file that no book row, series entry or serial entry uses.
   DTOListPtr<DownloadDTO> selectFileRowsWithoutEntry();
   // Rows read at least once that still name a file.
@@ -119,8 +125,9 @@ class DownloadDAO : public FW::RefCounted<DownloadDAO>, public Sqlite3Help<Downl
   bool replaceBookshelfId(int32_t oldShelfId, int32_t newShelfId);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds);
   // Moves every book on a shelf other than 0 and those of `shelfIds` (the
-  // shelves that exist) to shelf `toShelfId`.
-  bool moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId);
+  // shelves that exist) to shelf `toShelfId`: the number moved, −1 when
+  // the write failed.
+  int32_t moveBooksOffMissingBookshelves(std::span<const int32_t> shelfIds, int32_t toShelfId);
   bool deleteBooksOfBookshelf(int32_t shelfId);
   int32_t getAllBookCount();
   int32_t getBookCount(int32_t shelfId, bool adultAllowed);

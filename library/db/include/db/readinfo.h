@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -175,8 +176,9 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   DTOListPtr<ReadInfoDTO> selectByDownloadId(int32_t downloadId);
   DTOListPtr<ReadInfoDTO> selectByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                            std::u16string_view fileType);
-  // Every book file the rows name, marked deleted or not (download id 0).
-  std::vector<ReadInfoBookFile> selectBookFiles();
+  // Every book file the rows name, marked deleted or not (download id 0);
+  // nothing when the file could not be read.
+  std::optional<std::vector<ReadInfoBookFile>> selectBookFiles();
   // The row of that id, live or marked deleted.
   FW::RefPtr<ReadInfoDTO> selectReadInfo(int32_t id);
   // Every row of the book file, those marked deleted included.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "db/bookshelf.h"
+#include "db/damaged_database.h"
 #include "db/download_dao.h"
 #include "db/dto_list.h"
 #include "db/library_records.h"
@@ -39,19 +40,26 @@ class Shelvane : public FW::RefCounted<Shelvane> {
  public:
   static FW::RefPtr<Shelvane> create() { return FW::RefPtr<Shelvane>::adopt(new Shelvane); }
 
-  // The library files this object found damaged when it opened them, each
-  // renamed aside and replaced by a new file.  When the download list was
-  // among them, or was found empty, the migration flag is cleared, so the
-  // shelf imports the book files on disk again.
+  // The library files found damaged (library_recovery.h runs first, at
+  // construction), each renamed aside and replaced by a new file, whose
+  // notice nobody has seen yet.  When the download list was among them, or
+  // was found empty, the migration flag is cleared, so the shelf imports
+  // the book files on disk again.
   std::vector<std::filesystem::path> damagedFilesSetAside() const;
-  // Every file found damaged at construction, with what became of it.
+  // Every such file, with what became of it.
   const std::vector<library_files::DamagedFile>& damagedFiles() const { return damagedFiles_; }
   // Whether the shelves' file was found damaged and made anew (with the
   // shelves that still read) at construction.
-  bool bookshelvesMadeAnew() const { return !bookshelf_->damagedFileSetAside().empty(); }
+  bool bookshelvesMadeAnew() const { return bookshelvesMadeAnew_; }
+  // A write of the notes failed: when the notes file is found damaged (or
+  // not a regular file any more) under the running program, it is recovered
+  // as at a start (library_recovery.h) and true is answered, so the caller
+  // makes the write again into the recovered file.  False otherwise (a full
+  // disk, a file held by another program), with nothing changed.
+  bool recoverDamagedNotes();
   // After that: books on a shelf the file no longer has move to shelf
-  // `toShelfId`, so no book points at a shelf that is gone.  Does nothing
-  // otherwise.
+  // `toShelfId`, so no book points at a shelf that is gone, and the notice
+  // says how many.  Does nothing otherwise.
   void moveBooksOffLostBookshelves(int32_t toShelfId);
 
   // The extension of a book-file type letter (case ignored): ".bpub" for
@@ -255,7 +263,9 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // Points every note at the download row of its own book file, or at none
   // (0) while the library has no row of that file: a library list made
   // again numbers its rows anew, and a note must never name another
-  // book's row.  One transaction of readinfo.db.
+  // book's row.  One transaction of readinfo.db.  False when a file could
+  // not be read or written: the library's record then has every start do
+  // it again before anything reads the notes (library_recovery.h).
   bool pointReadInfoAtTheirBooks();
   bool insertReadInfo(ReadInfoDTO* record) { return readInfo_->insertReadInfo(record); }
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records) { return readInfo_->insertReadInfoList(records); }
@@ -356,4 +366,5 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   FW::RefPtr<DownloadDAO> download_;
   FW::RefPtr<ReadInfoDAO> readInfo_;
   std::vector<library_files::DamagedFile> damagedFiles_;
+  bool bookshelvesMadeAnew_ = false;
 };

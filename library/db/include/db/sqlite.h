@@ -31,6 +31,15 @@ struct sqlite3_stmt;
 class SQLiteStatement;
 class SQLiteResultSet;
 
+// What stopped a write, as far as the person can act on it: the last open,
+// prepare or step that failed on this thread since `forgetSQLiteFailure`
+// (read it right after the failure, like errno).
+enum class SQLiteFailure { None, FullDisk, NotWritable, Busy, Other };
+SQLiteFailure lastSQLiteFailure();
+void forgetSQLiteFailure();
+// Kept by the wrapper: SQLite's code and the system's errno behind it.
+void noteSQLiteFailure(int code, int systemErrno);
+
 class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
  public:
   // How long a statement waits for another connection's lock before it

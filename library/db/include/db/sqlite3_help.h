@@ -13,26 +13,15 @@
 // transaction that commits only when all of it succeeded, so a failed step
 // leaves the file exactly as it was and the next start tries again.
 //
-// A file found damaged before it is first opened (damaged_database.h) is
-// renamed aside, never deleted, and a new file made in its place;
-// `damagedFileSetAside` names where it went.  When `T` names the tables
-// worth keeping (`static constexpr const char* kSalvagedTables[]`), every
-// row of them that the damaged file still gives is carried into the new
-// file first (salvage.h).  `damagedFile` tells all of it, and also a
-// damaged file that could not be moved.  An empty file is only noted.
+// A damaged file is recovered before any of these objects is made, in one
+// place (library_recovery.h).
 #pragma once
 
-#include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 
-#include "db/damaged_database.h"
-#include "db/salvage.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
-#include "platform/paths.h"
-#include "platform/set_aside.h"
 
 template <class T>
 class Sqlite3Help {
@@ -40,17 +29,7 @@ class Sqlite3Help {
   Sqlite3Help(std::u16string path, int version)
       : database_(SQLiteDatabase::create(std::move(path))), version_(version) {
     std::lock_guard lock(connectionMutex_);
-    const std::filesystem::path file = lumeno::toNativePath(database_->getPath());
-    const library_files::DatabaseFileState state = library_files::databaseFileState(file);
-    if (state == library_files::DatabaseFileState::Damaged)
-      damagedFile_ = library_files::DamagedFile{file, lumeno::setAsideDamaged(file)};
-    foundEmpty_ = state == library_files::DatabaseFileState::Empty;
     if (database_->open()) checkSchema();
-    if constexpr (requires { T::kSalvagedTables; }) {
-      if (damagedFile_ && !damagedFile_->keptAs.empty() && schemaReady_)
-        damagedFile_->rowsCarried =
-            library_files::salvageRows(damagedFile_->keptAs, database_->handle(), T::kSalvagedTables);
-    }
     database_->close();
   }
   virtual ~Sqlite3Help() { database_->close(); }
@@ -80,18 +59,6 @@ class Sqlite3Help {
   }
 
   bool isSchemaReady() const { return schemaReady_; }
-  // Where the damaged file found at construction was kept; empty when the
-  // file was sound, new or could not be moved.
-  std::filesystem::path damagedFileSetAside() const {
-    return damagedFile_ ? damagedFile_->keptAs : std::filesystem::path();
-  }
-  // The damage found at construction, whether or not the file could be
-  // moved; none when the file was sound or new.
-  const std::optional<library_files::DamagedFile>& damagedFile() const { return damagedFile_; }
-  // Whether the file had no byte at construction (emptied, or made by a
-  // start killed before its first write): a new database, but not a new
-  // library.
-  bool wasFoundEmpty() const { return foundEmpty_; }
   int getVersion() const { return version_; }
 
  protected:
@@ -150,6 +117,4 @@ class Sqlite3Help {
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;
-  std::optional<library_files::DamagedFile> damagedFile_;
-  bool foundEmpty_ = false;
 };

@@ -49,6 +49,9 @@ class BookFolderImport {
     // The library could not be written (a full disk): the run stopped at
     // that file, and the next run brings in the rest.
     bool writeFailed = false;
+    // Files named like books that do not open as their kind (an empty
+    // file, a text, random bytes): left on disk and out of the library.
+    int32_t notBooks = 0;
   };
 
   explicit BookFolderImport(FW::RefPtr<VantiroShelf> shelf);
@@ -69,9 +72,10 @@ class BookFolderImport {
   void prepareFolders();
   void listDownloads();
   bool isDownloadFolder(const std::u16string& folder) const;
-  // A package, or a file the shelf downloaded (an image book's description
-  // is no package, and its name says what the library needs).
-  bool canImport(const Package& package, const std::u16string& path) const;
+  // A file that opens as its kind: a package, or, among the shelf's
+  // downloads, an image book's description (no package; its name says what
+  // the library needs).  Any other is counted in notBooks_.
+  bool canImport(const Package& package, const std::u16string& path);
   void scanFolder(const std::u16string& folder, std::deque<std::u16string>& list);
   int32_t listBookFiles(const std::u16string& folder, std::deque<std::u16string>& list);
   // Notes that the folder holds book files; its bookshelf is made when the
@@ -113,6 +117,7 @@ class BookFolderImport {
   int32_t handled_ = 0;
   bool storeAnswers_ = true;
   bool regroup_ = false;  // an earlier run left books ungrouped
+  int32_t notBooks_ = 0;
 };
 
 }  // namespace shelf

@@ -78,8 +78,16 @@ typedef struct ShelvaneBookInfo {
 typedef struct Shelvane_Tag Shelvane_Tag;
 typedef const char16_t* ShelvaneText;
 
-/* The entry table: 28 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 to 27 came last
+/* Why a note write of a table answered 0 (lastWriteFailure). */
+enum {
+  SHELVANE_WRITE_DONE = 0,         /* the last note write was stored */
+  SHELVANE_WRITE_DISK_FULL = 1,    /* no room left on the disk (or the quota) */
+  SHELVANE_WRITE_NOT_WRITABLE = 2, /* a read-only disk, file or folder */
+  SHELVANE_WRITE_BUSY = 3,         /* another program holds the notes file */
+  SHELVANE_WRITE_FAILED = 4        /* any other cause */
+};
+/* The entry table: 29 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 28 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -147,18 +155,27 @@ struct Shelvane_Tag {
    * cancelServerPosition.  For a thread of the caller's own: it waits on
    * the store. */
   int (*awaitSync)(Shelvane_Tag* table);
+  /* Why the table's last note write (saveLastPosition, addReadInfo,
+   * deleteReadInfo, updateColor, updateMemo) failed: one of
+   * SHELVANE_WRITE_…; SHELVANE_WRITE_DONE when it stored its change. */
+  int (*lastWriteFailure)(Shelvane_Tag* table);
 };
 
 /* A new module object's table, or null when none can be made. */
 LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
 
-/* The notice for the person about library files this process found damaged
- * when a module object opened the library and has not told yet: which file,
- * how many of its shelves or reading notes came back, where the damaged file
- * was kept or why it could not be.  Zero-terminated in `out` (cut to fit
- * `width` units, the terminator counted); answers the notice's full length,
- * 0 when there is nothing to tell.  Each finding is told once. */
+/* The notice for the person about library files found damaged (by this
+ * process or an earlier one) whose notice nobody has seen, as the last module
+ * object made found them: which file, how many of its shelves or reading
+ * notes came back, where the damaged file was kept or why it could not be.
+ * Zero-terminated in `out` (cut to fit `width` units, the terminator
+ * counted); answers the notice's full length, 0 when there is nothing to
+ * tell.  Each finding is taken once per process. */
 LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
+
+/* The notice taken last was seen by the person: no start tells it again.
+ * Until this is called, the next start that opens the library tells it. */
+LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
 #ifdef __cplusplus
 }

@@ -136,6 +136,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   RegisterPdfPlayerOnDemand(services);
   // Without the library module the books open without notes.
   InstallShelvaneNoteContexts(services, lumeno::fromNativePath(lumeno::programFolder()));
+  const auto library = OpenShelvaneLibrary(lumeno::fromNativePath(lumeno::programFolder()));
   services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));

@@ -251,9 +251,14 @@ void CLumenoDlg::OnOpenProgress(int32_t percent) {
 
 void CLumenoDlg::OnOpenFinished(bool succeeded) {
   // Opening the book's notes opened the library: damage it found there is
-  // told first, whatever became of the book.
-  if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty())
+  // told first, whatever became of the book.  A notice the window's close
+  // took away (the session ended while it was up) was not seen: the next
+  // start shows it again, and this one ends as it would without it.
+  if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty()) {
     dialogs_.ShowMessageBox(notice);
+    if (closed_) return;
+    host_.Services().LibraryNoticeWasSeen();
+  }
   COstra* player = host_.CurrentPlayer();
   // A failed first open has no player to ask.
   if (player) {

@@ -135,6 +135,65 @@ TEST_F(LumenoProgramTest, ADamagedLibraryFileFoundByTheReaderIsTold) {
   }
 }
 
+// The end of the session (SIGTERM) while the notice of a damaged library
+// file is up ends the reader as it ends without a notice; the notice, never
+// seen, is shown by the next start, and once seen no more.
+TEST_F(LumenoProgramTest, ATerminationWhileTheDamageNoticeIsUpEndsTheReaderAndTheNextStartTellsIt) {
+  const std::filesystem::path book = home.path() / "샘플 책.epub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const std::filesystem::path library = home.path() / ".local/share/Vantiro/VantiroShelf";
+  lumeno::testing::writeFile(library / "readinfo.db", std::string(8192, 'g'));
+  const std::u16string told = u"Message : 독서 기록 파일이 손상되어 다른 이름으로 보관했습니다.";
+  const std::filesystem::path log = lumeno::documentsFolder() / "Book" / "lumeno.log";
+  pid_t reader = 0;
+  {
+    // The notice is shown in a box, as to a person.
+    lumeno::testing::ScopedEnvironment attended("LUMENO_UNATTENDED", std::nullopt);
+    reader = Start({"/file:" + book.string()});
+  }
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), told); }, [] { usleep(100 * 1000); }));
+  kill(reader, SIGTERM);
+  int status = 0;
+  const bool ended = lumeno::testing::waitForState([&] { return waitpid(reader, &status, WNOHANG) == reader; },
+                                                   [] { usleep(50 * 1000); });
+  if (!ended) {
+    kill(reader, SIGKILL);
+    waitpid(reader, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the reader still waited on its notice";
+
+  for (const bool toldAgain : {true, false}) {
+    std::filesystem::remove(log);
+    const std::filesystem::path shot = home.path() / "first-page.png";
+    EXPECT_EQ(Run({"/file:" + book.string(), "/screenshot:" + shot.string()}), 0);
+    EXPECT_EQ(Contains(Log(), told), toldAgain) << lumeno::utf16ToUtf8(Log());
+  }
+}
+
+// The reader opens the library as it starts, before a window or a book
+// reads its files: a damaged notes file is recovered (set aside, a sound
+// one made) even when the book named is of a kind it never opens.  Without
+// a library folder (a reader used without the shelf) none is made for it.
+TEST_F(LumenoProgramTest, TheReaderRecoversTheLibraryAsItStartsAndMakesNoneWhereThereIsNone) {
+  const std::filesystem::path book = home.path() / "notes.doc";
+  const std::filesystem::path library = home.path() / ".local/share/Vantiro/VantiroShelf";
+  for (const bool libraryThere : {true, false}) {
+    SCOPED_TRACE(libraryThere ? "a damaged notes file" : "no library folder");
+    std::filesystem::remove_all(library);
+    if (libraryThere) lumeno::testing::writeFile(library / "readinfo.db", std::string(8192, 'g'));
+    EXPECT_EQ(Run({"/file:" + book.string()}), 2);
+    if (!libraryThere) {
+      EXPECT_FALSE(std::filesystem::exists(library));
+      continue;
+    }
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(library))
+      setAside += entry.path().filename().string().starts_with("readinfo.db.damaged-");
+    EXPECT_EQ(setAside, 1);
+    EXPECT_TRUE(readFile(library / "readinfo.db").starts_with("SQLite format 3")) << "no sound file made";
+  }
+}
+
 // Every start is a reader of its own: a book open in one reader opens in a
 // second one too.
 TEST_F(LumenoProgramTest, ABookOpenInOneReaderOpensInASecondToo) {

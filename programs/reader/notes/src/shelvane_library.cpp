@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "db/library_files.h"
 #include "platform/loaded_library.h"
 #include "platform/paths.h"
 #include "reader_notes/shelvane_read_info_context.h"
@@ -64,13 +67,32 @@ LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolde
   };
 }
 
+LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFolder) {
+  lumeno::LoadedLibrary library = ShelvaneOfFolder(programFolder);
+  const auto seen = library.entry<void (*)()>("Shelvane_damageNoticeSeen");
+  if (!seen) return nullptr;
+  library.keepLoadedForProcessLife();
+  return seen;
+}
+
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder) {
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;
   services.readInfo = MakeShelvaneContextMaker(newTable);
   services.lastRead = MakeShelvaneLastReadRecorder(newTable);
   services.libraryNotice = LoadShelvaneNoticeFromFolder(programFolder);
+  services.libraryNoticeSeen = LoadShelvaneNoticeSeenFromFolder(programFolder);
   return true;
+}
+
+std::shared_ptr<Shelvane_Tag> OpenShelvaneLibrary(std::u16string_view programFolder) {
+  std::error_code error;
+  // A reader used without the shelf has no library to recover, and makes none.
+  if (!std::filesystem::is_directory(library_files::libraryFolder(), error)) return nullptr;
+  const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
+  Shelvane_Tag* table = newTable ? newTable() : nullptr;
+  if (!table) return nullptr;
+  return std::shared_ptr<Shelvane_Tag>(table, [](Shelvane_Tag* opened) { opened->release(opened); });
 }
 
 }  // namespace Qorin

@@ -417,4 +417,20 @@ std::filesystem::path ShelvaneReadInfoContext::Place() const {
   return library_files::libraryFolder() / library_files::kReadInfoFile;
 }
 
+SaveFailure ShelvaneReadInfoContext::LastSaveFailure() const {
+  if (!table_) return SaveFailure::Unknown;
+  switch (table_->lastWriteFailure(table_.get())) {
+    case SHELVANE_WRITE_DISK_FULL:
+      return SaveFailure::FullDisk;
+    case SHELVANE_WRITE_NOT_WRITABLE:
+      return SaveFailure::NotWritable;
+    case SHELVANE_WRITE_BUSY:
+      return SaveFailure::Busy;
+    case SHELVANE_WRITE_FAILED:
+      return SaveFailure::Other;
+    default:
+      return SaveFailure::Unknown;
+  }
+}
+
 }  // namespace Qorin

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "db/library_files.h"
+#include "db/sqlite.h"
 #include "library_player_test.h"
 #include "reader/reader_host.h"
 #include "reader/save_failure_messages.h"
@@ -106,10 +107,11 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
   }
 }
 
-// A full disk and a library folder that cannot be written are told apart:
-// freeing space helps only with the first.
+// A full disk, a library folder that cannot be written and a notes file
+// another program holds are told apart: freeing space helps only with the
+// first.
 TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
-  enum class Cause { FullDisk, ReadOnlyLibrary };
+  enum class Cause { FullDisk, ReadOnlyLibrary, Busy };
   struct Case {
     const char* name;
     Cause cause;
@@ -121,6 +123,8 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
       {"memo, full disk", Cause::FullDisk, true, kMessageMemoNotSaved},
       {"position, read-only library", Cause::ReadOnlyLibrary, false, kMessagePositionNotWritable},
       {"memo, read-only library", Cause::ReadOnlyLibrary, true, kMessageMemoNotWritable},
+      {"position, file held by another program", Cause::Busy, false, kMessagePositionBusy},
+      {"memo, file held by another program", Cause::Busy, true, kMessageMemoBusy},
   };
   int volume = 0;
   for (const Case& c : cases) {
@@ -138,6 +142,13 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
     if (c.cause == Cause::FullDisk) {
       const lumeno::testing::FullDisk full;
       change();
+    } else if (c.cause == Cause::Busy) {
+      // Another connection's write transaction holds the file throughout.
+      auto holder = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+      ASSERT_TRUE(holder->open());
+      ASSERT_TRUE(holder->beginTransaction());
+      change();
+      holder->endTransaction();
     } else {
       const lumeno::testing::ReadOnlyFolder readOnly(library_files::libraryFolder());
       if (!readOnly.active()) GTEST_SKIP() << "this test needs the right to mount a folder read-only";

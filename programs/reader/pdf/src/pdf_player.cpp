@@ -428,7 +428,8 @@ void CPdfPlayer::SaveReadPosition() {
   const bool saved = readInfo_->SaveLastReadPage(
       PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
                                     MarkablePosition{layout_.pageCount}));
-  if (!saved) ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, readInfo_->Place()));
+  if (!saved)
+    ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, readInfo_->Place(), readInfo_->LastSaveFailure()));
 }
 
 // ---- Factory ----

@@ -18,6 +18,7 @@
 #include "reader/costra_nav.h"
 #include "reader/reading_notes.h"
 #include "reader/reading_units.h"
+#include "reader/save_failure_messages.h"
 
 namespace Qorin {
 
@@ -30,6 +31,8 @@ class ReadInfoContext {
   // The file the notes are written to, which tells why a write failed;
   // empty when there is none to look at.
   virtual std::filesystem::path Place() const { return {}; }
+  // What stopped the last write that answered false, when the library says.
+  virtual SaveFailure LastSaveFailure() const { return SaveFailure::Unknown; }
   // The reading position of the last-read page (the first page's when none
   // is stored).  The library is asked once per context, that is once per
   // open; later calls find the same place again in the current layout.

@@ -42,9 +42,11 @@ using PlayerMaker = std::unique_ptr<COstra> (*)(std::u16string_view bookPath);
 // ever exists and movies are not shown.
 using FlashViewMaker = std::function<std::unique_ptr<FlashView>()>;
 
-// The library's notice about its files found damaged since it was last
-// asked (the notes contexts open the library); empty when there is none.
+// The library's notice about its files found damaged and not yet seen (the
+// notes contexts open the library); empty when there is none.  Until it is
+// marked seen, the next start shows it again.
 using LibraryNoticeTaker = std::function<std::u16string()>;
+using LibraryNoticeSeen = std::function<void()>;
 
 struct ReaderServices {
   // Sets (or, with null, removes) the maker of a family's players.
@@ -62,6 +64,9 @@ struct ReaderServices {
     if (lastRead) lastRead(bookPath, shownPercent);
   }
   std::u16string TakeLibraryNotice() const { return libraryNotice ? libraryNotice() : std::u16string(); }
+  void LibraryNoticeWasSeen() const {
+    if (libraryNoticeSeen) libraryNoticeSeen();
+  }
   void RunNoteList(const NoteListRequest& request) const {
     if (noteList) noteList(request);
   }
@@ -79,6 +84,7 @@ struct ReaderServices {
   ReadInfoContextMaker readInfo;
   LastReadRecorder lastRead;
   LibraryNoticeTaker libraryNotice;
+  LibraryNoticeSeen libraryNoticeSeen;
   NoteListRunner noteList;
   ReadingDialogRunners dialogs;
   AnnotationWindowRunner annotationWindow;

@@ -17,11 +17,26 @@ inline constexpr int32_t kMessagePositionNotWritable = 78;
 inline constexpr int32_t kMessageMemoNotWritable = 79;
 inline constexpr int32_t kMessageBookmarksNotWritable = 80;
 inline constexpr int32_t kMessageHighlightNotWritable = 81;
+// The same changes where another program held the file.
+inline constexpr int32_t kMessagePositionBusy = 85;
+inline constexpr int32_t kMessageMemoBusy = 86;
+inline constexpr int32_t kMessageBookmarksBusy = 87;
+inline constexpr int32_t kMessageHighlightBusy = 88;
+// The same changes where the disk failed otherwise.
+inline constexpr int32_t kMessagePositionWriteError = 89;
+inline constexpr int32_t kMessageMemoWriteError = 90;
+inline constexpr int32_t kMessageBookmarksWriteError = 91;
+inline constexpr int32_t kMessageHighlightWriteError = 92;
+
+// What stopped a write, when the writer could tell.
+enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other };
 
 // The message for a change (one of the kMessage…NotSaved) that did not reach
 // `place`, the file it is written to: its …NotWritable twin when the place
 // cannot be written at all (a read-only disk, a folder without write
-// permission), else the change's own; the change's own for an empty place.
-int32_t SaveFailureMessage(int32_t notSaved, const std::filesystem::path& place);
+// permission), else the twin of `cause`; the change's own (a full disk) for
+// a full disk or a cause nobody could tell.
+int32_t SaveFailureMessage(int32_t notSaved, const std::filesystem::path& place,
+                           SaveFailure cause = SaveFailure::Unknown);
 
 }  // namespace Qorin

@@ -6,6 +6,7 @@
 // keep no notes, and nothing is recorded.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "reader/read_info_context.h"
@@ -32,9 +33,20 @@ ShelvaneNewFunction LoadShelvaneFromFolder(std::u16string_view programFolder);
 // about damaged library files; null when it cannot be loaded.
 LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolder);
 
+// `Shelvane_damageNoticeSeen` of the same library: the notice taken last
+// was seen; null when it cannot be loaded.
+LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFolder);
+
 // Puts the maker, the recorder and the notice taker over the program
 // folder's library in the services; false (nothing put) when it cannot be
 // loaded.
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder);
+
+// Opens the library once, at the program's start and before any window or
+// book reads its files, so that a damaged file is recovered there (and
+// only there): the notes' tables made later share what this one opened.
+// The library stays open while the answer lives.  Null (and no library
+// folder made) when there is no library folder or no library module.
+std::shared_ptr<Shelvane_Tag> OpenShelvaneLibrary(std::u16string_view programFolder);
 
 }  // namespace Qorin

@@ -35,6 +35,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool HasLibraryTable() override { return table_ != nullptr; }
   // The library's reading-notes file.
   std::filesystem::path Place() const override;
+  SaveFailure LastSaveFailure() const override;
   MarkablePosition LoadLastReadPage() override;
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.

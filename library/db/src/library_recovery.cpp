@@ -1,0 +1,326 @@
+// The recovery of the library's files; see library_recovery.h for the order
+// of its steps and why.  The record of files set aside is a small text file
+// in the library folder, one line per file: its name, the name it was kept
+// under, whether its salvage ended, the rows carried, the cause and the
+// books moved off its shelves, separated by tabs; and a line of its own
+// while the notes still wait to be pointed at the rows of a rebuilt list.
+// Older programs do not know it and leave it alone.
+#include "db/library_recovery.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "db/download_dao.h"
+#include "db/library_files.h"
+#include "db/readinfo.h"
+#include "db/salvage.h"
+#include "db/sqlite.h"
+#include "db/vantiro_registry.h"
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "platform/set_aside.h"
+#include "platform/text.h"
+#include "platform/user_files.h"
+
+namespace library_files {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRecordName[] = "library-recovery";
+constexpr char kNotesToRepoint[] = "notes-to-repoint";
+// SQLite's own files beside a database: its rollback journal and its
+// write-ahead log with that log's index.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+struct Entry {
+  std::string name;
+  std::string keptAs;
+  bool salvaged = false;
+  int64_t rows = 0;
+  DamageCause cause = DamageCause::Damaged;
+  int32_t booksMoved = 0;
+};
+
+struct Record {
+  std::vector<Entry> entries;
+  bool notesToRepoint = false;
+};
+
+fs::path recordFile() { return libraryFolder() / kRecordName; }
+
+Record readRecord() {
+  Record record;
+  std::vector<Entry>& entries = record.entries;
+  const std::optional<std::string> bytes = lumeno::readUserFile(recordFile(), 1 << 20);
+  std::istringstream lines(bytes.value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    if (line == kNotesToRepoint) {
+      record.notesToRepoint = true;
+      continue;
+    }
+    std::istringstream fields(line);
+    Entry entry;
+    int salvaged = 0, cause = 0;
+    if (std::getline(fields, entry.name, '\t') && std::getline(fields, entry.keptAs, '\t') &&
+        fields >> salvaged >> entry.rows >> cause >> entry.booksMoved && !entry.name.empty() &&
+        !entry.keptAs.empty() && entry.keptAs.find('/') == std::string::npos) {
+      entry.salvaged = salvaged != 0;
+      entry.cause = DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
+      entries.push_back(std::move(entry));
+    }
+  }
+  return record;
+}
+
+bool writeRecord(const Record& record) {
+  if (record.entries.empty() && !record.notesToRepoint) {
+    std::error_code error;
+    fs::remove(recordFile(), error);
+    return !error;
+  }
+  std::string text = record.notesToRepoint ? std::string(kNotesToRepoint) + '\n' : std::string();
+  for (const Entry& entry : record.entries) {
+    text += entry.name + '\t' + entry.keptAs + '\t' + std::to_string(entry.salvaged ? 1 : 0) + '\t' +
+            std::to_string(entry.rows) + '\t' + std::to_string(int(entry.cause)) + '\t' +
+            std::to_string(entry.booksMoved) + '\n';
+  }
+  return lumeno::writeFileAtomically(recordFile(), text, 0600);
+}
+
+// Two programs starting together recover each file once: the second waits,
+// then finds the files sound.  Always taken in this order.
+class LibraryLock {
+ public:
+  LibraryLock() : downloads_(DownloadDAO::kMutexName), notes_(ReadInfoDAO::kMutexName) {
+    downloads_.lock();
+    notes_.lock();
+  }
+  ~LibraryLock() {
+    notes_.unlock();
+    downloads_.unlock();
+  }
+  LibraryLock(const LibraryLock&) = delete;
+  LibraryLock& operator=(const LibraryLock&) = delete;
+
+ private:
+  lumeno::NamedMutex downloads_;
+  lumeno::NamedMutex notes_;
+};
+
+fs::path withSuffix(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
+
+bool isThere(const fs::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0;
+}
+
+// Whether the journal and the write-ahead log beside the file, where there
+// are any, begin as SQLite begins them.  SQLite deletes one that does not
+// as it opens the file; such a file is judged without that open, and goes
+// aside with them if it is damaged.
+bool companionsAreSqlites(const fs::path& file) {
+  static constexpr unsigned char kJournal[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  static constexpr unsigned char kWal[] = {0x37, 0x7f, 0x06};
+  const auto beginsWith = [](const fs::path& companion, std::span<const unsigned char> magic) {
+    if (!isThere(companion)) return true;
+    const int fd = ::open(companion.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    unsigned char start[8] = {};
+    struct stat info {};
+    const bool read = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      ::pread(fd, start, magic.size(), 0) == ssize_t(magic.size());
+    if (fd >= 0) ::close(fd);
+    return read && std::equal(magic.begin(), magic.end(), start);
+  };
+  return beginsWith(withSuffix(file, "-journal"), kJournal) && beginsWith(withSuffix(file, "-wal"), kWal);
+}
+
+// SQLite's own recovery: opening the file read-write and reading it rolls
+// back a hot journal or checkpoints a write-ahead log a killed writer left.
+void letSqliteRecover(const fs::path& file) {
+  if (!companionsAreSqlites(file)) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, SQLiteDatabase::kBusyTimeoutMs);
+    sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+}
+
+// Moves the file and its journals to the claimed name; false, with all as
+// it was, when one of them cannot be moved (a journal left under the file's
+// name would be rolled into the new file).
+bool moveWithCompanions(const fs::path& file, const fs::path& claimed) {
+  if (!lumeno::moveAside(file, claimed)) return false;
+  std::vector<const char*> moved;
+  for (const char* suffix : kCompanions) {
+    if (!isThere(withSuffix(file, suffix))) continue;
+    if (std::rename(withSuffix(file, suffix).c_str(), withSuffix(claimed, suffix).c_str()) == 0) {
+      moved.push_back(suffix);
+      continue;
+    }
+    for (const char* back : moved) std::rename(withSuffix(claimed, back).c_str(), withSuffix(file, back).c_str());
+    std::rename(claimed.c_str(), file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Makes the new file with its schema and carries into it what the file kept
+// aside still gives (only a regular file is read).  False when the new file
+// could not be made: the record keeps the salvage for the next start.
+bool makeNewFile(const LibraryFileSchema& schema, Entry& entry) {
+  const fs::path file = libraryFolder() / entry.name;
+  const fs::path keptAs = libraryFolder() / entry.keptAs;
+  auto db = SQLiteDatabase::create(lumeno::fromNativePath(file));
+  bool made = db->open() && schema::bringToVersion(*db, schema.version, schema.onCreate, schema.onUpgrade);
+  struct stat info {};
+  if (made && !schema.salvagedTables.empty() && ::lstat(keptAs.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    entry.rows = salvageRows(keptAs, db->handle(), schema.salvagedTables);
+  db->close();
+  return made;
+}
+
+// A kill between claiming the kept-as name and the move left the claim
+// (an empty file, or an empty folder for a folder) and the file in its
+// place: the claim is given up, and the file is judged again.
+bool claimNeverUsed(const Entry& entry) {
+  struct stat file {}, kept {};
+  const fs::path keptAs = libraryFolder() / entry.keptAs;
+  if (::lstat((libraryFolder() / entry.name).c_str(), &file) != 0 || ::lstat(keptAs.c_str(), &kept) != 0) return false;
+  const bool unused = entry.cause == DamageCause::Folder ? S_ISDIR(file.st_mode)
+                                                          : S_ISREG(kept.st_mode) && kept.st_size == 0;
+  std::error_code error;
+  if (unused) fs::remove(keptAs, error);
+  return unused;
+}
+
+const LibraryFileSchema* schemaOf(std::span<const LibraryFileSchema> files, const std::string& name) {
+  for (const LibraryFileSchema& schema : files)
+    if (lumeno::toNativePath(std::u16string(schema.name)).string() == name) return &schema;
+  return nullptr;
+}
+
+// The steps after the move: the new file with what was carried, and, for
+// the download list, the rebuild from the book files asked for before the
+// record says the salvage ended.
+void finish(const LibraryFileSchema& schema, Entry& entry, LibraryRecovery& result, Record& record) {
+  if (!makeNewFile(schema, entry)) return;
+  if (schema.name == kDownloadFile) {
+    VantiroRegistry::create()->setMigrated(false);
+    result.downloadListLost = record.notesToRepoint = true;
+  }
+  if (schema.name == kBookshelfFile) result.bookshelvesLost = true;
+  entry.salvaged = true;
+  writeRecord(record);
+}
+
+DamagedFile toldAs(const Entry& entry) {
+  return {libraryFolder() / entry.name, libraryFolder() / entry.keptAs, entry.rows, entry.cause, entry.booksMoved};
+}
+
+}  // namespace
+
+LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
+  LibraryLock lock;
+  LibraryRecovery result;
+  std::vector<DamagedFile> unmovable;
+  Record record = readRecord();
+  if (std::erase_if(record.entries, [](const Entry& entry) { return !entry.salvaged && claimNeverUsed(entry); }) > 0)
+    writeRecord(record);
+  // A recovery a kill interrupted is finished first.
+  for (Entry& entry : record.entries)
+    if (const LibraryFileSchema* schema = schemaOf(files, entry.name); schema && !entry.salvaged)
+      finish(*schema, entry, result, record);
+
+  for (const LibraryFileSchema& schema : files) {
+    const fs::path file = libraryFolder() / lumeno::toNativePath(std::u16string(schema.name));
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) continue;
+    const bool regular = S_ISREG(info.st_mode);
+    if (regular && info.st_size == 0) {
+      // Made by a start killed before its first write, or emptied: a new
+      // database, but the download list it held is gone.
+      if (schema.name == kDownloadFile) {
+        VantiroRegistry::create()->setMigrated(false);
+        result.downloadListLost = record.notesToRepoint = true;
+        writeRecord(record);
+      }
+      continue;
+    }
+    if (regular) {
+      letSqliteRecover(file);
+      if (databaseFileState(file) != DatabaseFileState::Damaged) continue;
+    }
+    const DamageCause cause = causeOfFileKind(info.st_mode);
+    const fs::path claimed = lumeno::claimAsideName(file);
+    bool moved = false;
+    if (!claimed.empty()) {
+      record.entries.push_back({file.filename().string(), claimed.filename().string(), false, 0, cause, 0});
+      moved = writeRecord(record) && moveWithCompanions(file, claimed);
+      if (!moved) {
+        // The empty name claimed goes, if it is still that; a file moved
+        // there and not back stays.
+        struct stat kept {};
+        std::error_code error;
+        if (::lstat(claimed.c_str(), &kept) == 0 && (S_ISDIR(kept.st_mode) || kept.st_size == 0))
+          fs::remove(claimed, error);
+        record.entries.pop_back();
+        writeRecord(record);
+      }
+    }
+    if (!moved) {
+      // Told now; the next start finds it again.
+      unmovable.push_back({file, {}, 0, cause, 0});
+      continue;
+    }
+    finish(schema, record.entries.back(), result, record);
+  }
+
+  result.untold = std::move(unmovable);
+  for (const Entry& entry : record.entries)
+    if (entry.salvaged) result.untold.push_back(toldAs(entry));
+  result.notesToRepoint = record.notesToRepoint;
+  return result;
+}
+
+void recordNotesToRepoint(bool pending) {
+  LibraryLock lock;
+  Record record = readRecord();
+  if (record.notesToRepoint == pending) return;
+  record.notesToRepoint = pending;
+  writeRecord(record);
+}
+
+void recordBooksMoved(int32_t count) {
+  LibraryLock lock;
+  Record record = readRecord();
+  const std::string name = lumeno::toNativePath(std::u16string(kBookshelfFile)).string();
+  for (auto entry = record.entries.rbegin(); entry != record.entries.rend(); ++entry) {
+    if (entry->name != name) continue;
+    entry->booksMoved += count;
+    writeRecord(record);
+    return;
+  }
+}
+
+void forgetToldDamage(std::span<const DamagedFile> files) {
+  LibraryLock lock;
+  Record record = readRecord();
+  std::erase_if(record.entries, [&](const Entry& entry) {
+    for (const DamagedFile& told : files)
+      if (!told.keptAs.empty() && told.keptAs.filename().string() == entry.keptAs && entry.salvaged) return true;
+    return false;
+  });
+  writeRecord(record);
+}
+
+}  // namespace library_files
