@@ -253,10 +253,11 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   // Opening the book's notes opened the library: damage it found there is
   // told first, whatever became of the book.  A notice the window's close
   // took away (the session ended while it was up) was not seen: the next
-  // start shows it again, and this one ends as it would without it.
+  // start shows it again, and this one ends as it would without it.  That
+  // close may still be waiting for the box's loop to return.
   if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty()) {
     dialogs_.ShowMessageBox(notice);
-    if (closed_) return;
+    if (closed_ || lumeno::ui::ModalDialogsOpen()) return;
     host_.Services().LibraryNoticeWasSeen();
   }
   COstra* player = host_.CurrentPlayer();
