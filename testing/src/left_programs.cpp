@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,9 +35,17 @@ const std::string& runMark() {
 // gives again is a new process.
 using ProcessKey = std::pair<pid_t, std::string>;
 
+// Qt WebEngine's helper processes serve the web views of the program that
+// started them (the test program itself, or a program a test started) and
+// end with it; the program they serve is what a test must end.
+bool servesItsParentsWebViews(pid_t pid) {
+  return std::filesystem::path(programOf(pid)).filename() == "QtWebEngineProcess";
+}
+
 std::set<ProcessKey> markedProcesses() {
   std::set<ProcessKey> keys;
   for (pid_t pid : processesCarrying(runMark())) {
+    if (servesItsParentsWebViews(pid)) continue;
     const std::vector<std::string> fields = processStatFields(pid);
     // The start time is field 22 of the whole line, 20 after the name.
     if (fields.size() > 19) keys.emplace(pid, fields[19]);
