@@ -187,6 +187,65 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   EXPECT_FALSE(engine.IsContentPending(target));
 }
 
+// In two-page view a new font, size, spacing or margin lays the book out
+// again and the place read may fall on either page: the spread then begins
+// with it, so the left page does not show text already read (at the
+// chapter's start, say), and turns go on from that spread, back to the
+// book's first page.
+TEST_F(ReadingTest, AChangeOfTextSettingsInTwoPagesKeepsThePlaceOnTheLeftPage) {
+  lumeno::testing::writeFile(BookPath("novel.epub"), lumeno::samples::makeNovelEpub(3));
+  config->fileArg = lumeno::utf8ToUtf16(BookPath("novel.epub"));
+  config->view.twoPageView = host->pending.twoPageView = true;
+  const ViewSettings original = config->view;
+  struct Change {
+    const char* name;
+    void (*apply)(ViewSettings&);
+  } changes[] = {
+      {"size", [](ViewSettings& v) { v.defaultFontSize = 12; }},
+      {"face", [](ViewSettings& v) { v.defaultFont = u"나눔고딕"; }},
+      {"spacing", [](ViewSettings& v) { v.lineSpace = 25; }},
+      {"margins", [](ViewSettings& v) { v.heightMargin = v.widthMargin = 20; }},
+  };
+  for (const Change& change : changes) {
+    int movedToTheRight = 0;
+    for (int32_t spread = 4; spread <= 16; spread += 2) {
+      SCOPED_TRACE(std::string(change.name) + " from page " + std::to_string(spread));
+      config->view = host->pending = original;
+      Open();
+      auto& player = dynamic_cast<CEpubFamilyPlayer&>(Book());
+      CEpubEngineWrap& engine = *player.Engine();
+      host->Show(Destination::AtPage(PageIndex{spread}));
+      ASSERT_EQ(player.GetCurrentPage(), spread);
+      const int32_t place = engine.GetMarkablePosition(PageIndex{spread}).value;
+      change.apply(host->pending);
+      window->ApplyPendingAfterZoom();
+      const int32_t left = player.GetCurrentPage();
+      EXPECT_LE(engine.GetMarkablePosition(PageIndex{left}).value, place);
+      EXPECT_GT(engine.GetMarkablePosition(PageIndex{left + 1}).value, place);
+      movedToTheRight += left % 2;
+      QTest::keyClick(window.get(), Qt::Key_Right);
+      EXPECT_EQ(player.GetCurrentPage(), left + 2);
+      QTest::keyClick(window.get(), Qt::Key_Left);
+      EXPECT_EQ(player.GetCurrentPage(), left);
+      // Turned back from such a spread to the book's start, the spread at
+      // the second page has the first page before it.
+      if (left % 2 == 1 && movedToTheRight == 1) {
+        Shot(("two-pages-after-" + std::string(change.name) + ".png").c_str());
+        for (int32_t turns = (left - 1) / 2; turns > 0; --turns) QTest::keyClick(window.get(), Qt::Key_Left);
+        EXPECT_EQ(player.GetCurrentPage(), 1);
+        QTest::keyClick(window.get(), Qt::Key_Left);
+        EXPECT_EQ(player.GetCurrentPage(), 0);
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        EXPECT_EQ(player.GetCurrentPage(), 2);
+      }
+      window->close();
+      window.reset();
+    }
+    // Before, these places were shown on the right page.
+    EXPECT_GT(movedToTheRight, 0) << change.name;
+  }
+}
+
 TEST_F(ReadingTest, ScreenshotsOfTheWindowsStates) {
   Open();
   // Two pages: the toolbar's single-page command, then its commit.

@@ -155,6 +155,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   if (pageCount_ == 0 && engine_->ArchiveDamaged()) openFailure_ = kMessageDamagedBook;
   if (pageCount_ == 0 && engine_->ContentRefused()) openFailure_ = refusal;
   currentPage_ = 0;
+  spreadOrigin_ = 0;
   LeaveLayoutToSlices();
   ApplyBackground();
   ApplyTextAlign();
@@ -202,8 +203,7 @@ void CEpubFamilyPlayer::ResizeAround(MarkablePosition position) {
   engine_->ChangeClientSizeAround(TextArea(), position.value);
   LeaveLayoutToSlices();
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(position).value;
-  Align();
+  KeepSpreadAt(engine_->GetPageMarkPosition(position));
   LayOutShownPages(position);
 }
 
@@ -234,8 +234,7 @@ bool CEpubFamilyPlayer::LayOutSlice(int32_t around) {
   else if (took > kSliceTime)
     sliceFiles_ = std::max(sliceFiles_ / 2, 1);
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(saved).value;
-  Align();
+  KeepSpreadAt(engine_->GetPageMarkPosition(saved));
   LayOutShownPages(saved);
   PlaceWaitingMarks();
   return layoutLeft_;
@@ -301,8 +300,7 @@ void CEpubFamilyPlayer::FinishLayout() {
   engine_->LayOutStale(saved.value, 0);
   layoutLeft_ = false;
   RecountPages();
-  currentPage_ = engine_->GetPageMarkPosition(saved).value;
-  Align();
+  KeepSpreadAt(engine_->GetPageMarkPosition(saved));
   PlaceWaitingMarks();
 }
 
@@ -385,7 +383,31 @@ bool CEpubFamilyPlayer::CanGoForward() {
 
 // In a spread the current page is its left page.
 void CEpubFamilyPlayer::Align() {
-  currentPage_ = PageTurn(View().twoPageView).SpreadStart(std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1)));
+  currentPage_ = SpreadStartOf(currentPage_);
+  if (!View().twoPageView || currentPage_ % 2 != spreadOrigin_) spreadOrigin_ = 0;
+}
+
+int32_t CEpubFamilyPlayer::SpreadStartOf(int32_t page) {
+  page = std::clamp(page, 0, std::max(0, pageCount_ - 1));
+  if (!View().twoPageView) return page;
+  if (spreadOrigin_ != 0) {
+    const int32_t start = page - (page + 1) % 2;
+    if (start >= 0 && PairsFreely(start)) return start;
+  }
+  return PageTurn(true).SpreadStart(page);
+}
+
+void CEpubFamilyPlayer::KeepSpreadAt(PageIndex page) {
+  currentPage_ = std::clamp(page.value, 0, std::max(0, pageCount_ - 1));
+  spreadOrigin_ = View().twoPageView && PairsFreely(currentPage_) ? currentPage_ % 2 : 0;
+  Align();
+}
+
+bool CEpubFamilyPlayer::PairsFreely(int32_t page) {
+  const auto fixedOrAlone = [&](int32_t p) {
+    return p < pageCount_ && (engine_->IsPageAlone(p) || engine_->FixedPageSize(p).cx > 0);
+  };
+  return engine_->BlankPagesBefore(pageCount_) == 0 && !fixedOrAlone(page) && !fixedOrAlone(page + 1);
 }
 
 void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place) {
@@ -405,8 +427,7 @@ void CEpubFamilyPlayer::RelayoutKeepingPosition(Relayout kind, std::optional<Mar
     // Content files still waiting since the open keep waiting.
     LeaveLayoutToSlices();
     RecountPages();
-    currentPage_ = engine_->GetPageMarkPosition(saved).value;
-    Align();
+    KeepSpreadAt(engine_->GetPageMarkPosition(saved));
   } else if (place) {
     ShowPosition(*place);
   }
@@ -419,8 +440,12 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
   const PageTurn turn(View().twoPageView);
   const auto showResolvedPage = [&] {
     // The last page, or in a spread the left page of the last spread.
-    const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
-    if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
+    const int32_t lastShown = SpreadStartOf(pageCount_ - 1);
+    std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown);
+    // A spread that begins at the second page has the first page before it.
+    const auto* back = std::get_if<D::Turn>(&where);
+    if (!page && back && back->step < 0 && currentPage_ > 0) page = 0;
+    if (page) {
       currentPage_ = *page;
       Align();
     }

@@ -314,18 +314,18 @@ TEST_F(Players, RelayoutsKeepTheShownPositionAndResizingBackPaginatesAsAtFirst) 
   ASSERT_TRUE(player.GoTo(kGoRelayoutMargins, kStayPosition, u""));
   EXPECT_EQ(fakeLog().pageSize.cx, 150);
   EXPECT_GT(player.GetPageCount(), firstCount);
+  // The spread begins with the page holding it, odd or even.
   const int32_t page = player.GetCurrentPage();
-  EXPECT_EQ(page % 2, 0);
   EXPECT_LE(player.Engine()->GetMarkablePosition(PageIndex{page}), MarkablePosition{1200});
-  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{page + 2}), MarkablePosition{1200});
+  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{page + 1}), MarkablePosition{1200});
 
-  // A bigger font through -5 keeps the spread's first object on screen.
+  // A bigger font through -5 keeps the spread's first object on its left page.
   const MarkablePosition shown = player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage()});
   player.SetBaseFont(fakes::ReaderFont(u"Nanum Myeongjo", 34));
   ASSERT_TRUE(player.GoTo(kGoRelayoutFont, kStayPosition, u""));
   EXPECT_EQ(fakeLog().fontSize, u"34px");
   EXPECT_LE(player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage()}), shown);
-  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage() + 2}), shown);
+  EXPECT_GT(player.Engine()->GetMarkablePosition(PageIndex{player.GetCurrentPage() + 1}), shown);
 }
 
 TEST_F(Players, HitTestsAndLinksUseThePageUnderThePoint) {

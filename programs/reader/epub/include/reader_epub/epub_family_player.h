@@ -171,7 +171,18 @@ class CEpubFamilyPlayer : public COstra {
   SIZE TextArea() const;
   void ApplyBackground();
   void ApplyTextAlign();
+  // Makes the current page the first of its spread: spreads pair pages
+  // from the first page, or from the second while spreadOrigin_ says so.
   void Align();
+  // The first page of the spread holding `page`.
+  int32_t SpreadStartOf(int32_t page);
+  // Shows the spread that begins with `page`, the page holding the place
+  // that was read, after a relayout moved it (see spreadOrigin_).
+  void KeepSpreadAt(PageIndex page);
+  // Whether the spread beginning at `page` may pair its pages either way:
+  // not where spreads keep sides (blank pages, pages shown alone, fixed
+  // pages).
+  bool PairsFreely(int32_t page);
   void RecountPages();
   void RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place);
   // The pages holding a reading position, laid out.
@@ -243,6 +254,12 @@ class CEpubFamilyPlayer : public COstra {
   std::optional<Destination> preparing_;
   int32_t preparingFrom_ = 0;
   int32_t currentPage_ = 0;
+  // 1 while spreads begin at odd pages: a relayout (a new font, size or
+  // spacing, a resize) leaves the place read on whichever page it falls,
+  // and the spread then begins with that page instead of showing the page
+  // before it, already read, on the left.  Back to 0 at the book's start
+  // and wherever spreads keep sides.
+  int32_t spreadOrigin_ = 0;
   int32_t pageCount_ = 0;
   int32_t openFailure_ = 0;
   MarkablePosition totalPositions_;
