@@ -433,16 +433,20 @@ void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
   update();
 }
 
-void CLumenoDlg::OnServerPageFound(int32_t open) {
-  // The answer of an open whose book is no longer shown is dropped.
-  if (open != host_.ShownOpen()) return;
+bool CLumenoDlg::WaitsForTheShownOpen(int32_t open, void (CLumenoDlg::*again)(int32_t)) {
+  // What the store answered for an open whose book is no longer shown is dropped.
+  if (open != host_.ShownOpen()) return true;
   // A question opened over another dialog (the open's store check) would
-  // keep that dialog on screen, its work done, until answered: the notice
-  // waits for it to close.
-  if (QApplication::activeModalWidget()) {
-    QTimer::singleShot(kNoticeWaitMs, this, [this, open] { OnServerPageFound(open); });
-    return;
-  }
+  // keep that dialog on screen, its work done, until answered, and a note
+  // list open over the window reads the list a reload replaces: the notice
+  // waits for the dialog to close.
+  if (!QApplication::activeModalWidget()) return false;
+  QTimer::singleShot(kNoticeWaitMs, this, [this, open, again] { (this->*again)(open); });
+  return true;
+}
+
+void CLumenoDlg::OnServerPageFound(int32_t open) {
+  if (WaitsForTheShownOpen(open, &CLumenoDlg::OnServerPageFound)) return;
   COstra* player = host_.CurrentPlayer();
   // The question only learnt that the store keeps another place; whether
   // it lies on another page is told here, where the book is laid out.
@@ -466,12 +470,7 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
 }
 
 void CLumenoDlg::OnStoreNotesArrived(int32_t open) {
-  if (open != host_.ShownOpen()) return;
-  // A note list open over the window reads the list a reload replaces.
-  if (QApplication::activeModalWidget()) {
-    QTimer::singleShot(kNoticeWaitMs, this, [this, open] { OnStoreNotesArrived(open); });
-    return;
-  }
+  if (WaitsForTheShownOpen(open, &CLumenoDlg::OnStoreNotesArrived)) return;
   OnNotesChanged(true);
 }
 

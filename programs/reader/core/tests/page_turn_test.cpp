@@ -60,6 +60,33 @@ TEST(PageTurn, ResolvesMovesToAPageWithinTheBook) {
   }
 }
 
+// After a relayout a spread may begin at an odd page: turns keep that
+// pairing, and a turn back from the spread at the second page shows the first.
+TEST(PageTurn, SpreadsMayBeginAtOddPages) {
+  using D = Destination;
+  const std::optional<int32_t> none;
+  struct Case {
+    D destination;
+    int32_t current, last;
+    std::optional<int32_t> page;
+  } moves[] = {
+      {D::Forward(), 1, 9, 3}, {D::Forward(), 7, 9, 9}, {D::Forward(), 9, 9, none},
+      {D::Back(), 5, 9, 3},    {D::Back(), 1, 9, 0},    {D::Back(), 0, 9, none},
+  };
+  const PageTurn turn(true, 1);
+  for (const Case& c : moves)
+    EXPECT_EQ(turn.Resolve(c.destination.where, c.current, c.last), c.page) << c.current;
+  struct Start {
+    int32_t page, start, end;
+  } starts[] = {{0, 0, 1}, {1, 1, 2}, {2, 1, 2}, {8, 7, 8}, {9, 9, 9}};
+  for (const Start& s : starts) {
+    EXPECT_EQ(turn.SpreadStart(s.page), s.start) << s.page;
+    EXPECT_EQ(turn.SpreadEnd(s.page, 10), s.end) << s.page;
+  }
+  // One page at a time knows no spreads.
+  EXPECT_EQ(PageTurn(false, 1).SpreadStart(4), 4);
+}
+
 TEST(PageTurn, SpreadsStartAtTheFirstPageAndTheLastMayHoldOnePage) {
   struct Case {
     bool twoPageView;

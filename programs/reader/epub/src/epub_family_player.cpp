@@ -209,7 +209,7 @@ void CEpubFamilyPlayer::ResizeAround(MarkablePosition position) {
 
 bool CEpubFamilyPlayer::ContinueLayout() {
   if (!engine_ || !layoutLeft_) return false;
-  return LayOutSlice(engine_->GetMarkablePosition(PageIndex{currentPage_}).value);
+  return LayOutSlice();
 }
 
 void CEpubFamilyPlayer::LeaveLayoutToSlices() {
@@ -219,14 +219,14 @@ void CEpubFamilyPlayer::LeaveLayoutToSlices() {
   sliceFiles_ = 1;
 }
 
-bool CEpubFamilyPlayer::LayOutSlice(int32_t around) {
+bool CEpubFamilyPlayer::LayOutSlice(std::optional<int32_t> around) {
   // Long enough that a step's walks over the book's files cost little
   // beside its layout, short enough that the window answers between steps.
   constexpr auto kSliceTime = std::chrono::milliseconds(40);
   constexpr int32_t kMostFiles = 4096;
   const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
   const auto start = std::chrono::steady_clock::now();
-  staleLeft_ = engine_->LayOutStale(around, sliceFiles_);
+  staleLeft_ = engine_->LayOutStale(around.value_or(saved.value), sliceFiles_);
   layoutLeft_ = staleLeft_ > 0;
   const auto took = std::chrono::steady_clock::now() - start;
   if (took < kSliceTime / 2)
@@ -261,7 +261,7 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
     }
     // The first file that waits is the nearest to its own position, so a
     // slice lays out the waiting files in reading order.
-    LayOutSlice(link ? engine_->PendingPosition() : engine_->GetMarkablePosition(PageIndex{currentPage_}).value);
+    LayOutSlice(link ? std::optional(engine_->PendingPosition()) : std::nullopt);
     left = waiting();
   }
   if (left == 0) {
@@ -383,23 +383,22 @@ bool CEpubFamilyPlayer::CanGoForward() {
 
 // In a spread the current page is its left page.
 void CEpubFamilyPlayer::Align() {
-  currentPage_ = SpreadStartOf(currentPage_);
-  if (!View().twoPageView || currentPage_ % 2 != spreadOrigin_) spreadOrigin_ = 0;
+  const int32_t page = std::clamp(currentPage_, 0, std::max(0, pageCount_ - 1));
+  currentPage_ = Turns().SpreadStart(page);
+  // Back at the book's start, or where pages keep their sides, spreads
+  // begin at even pages again.
+  if (spreadOrigin_ != 0 && (currentPage_ % 2 == 0 || !PairsFreely(currentPage_))) {
+    spreadOrigin_ = 0;
+    currentPage_ = Turns().SpreadStart(page);
+  }
 }
 
-int32_t CEpubFamilyPlayer::SpreadStartOf(int32_t page) {
-  page = std::clamp(page, 0, std::max(0, pageCount_ - 1));
-  if (!View().twoPageView) return page;
-  if (spreadOrigin_ != 0) {
-    const int32_t start = page - (page + 1) % 2;
-    if (start >= 0 && PairsFreely(start)) return start;
-  }
-  return PageTurn(true).SpreadStart(page);
-}
+PageTurn CEpubFamilyPlayer::Turns() const { return PageTurn(View().twoPageView, spreadOrigin_); }
 
 void CEpubFamilyPlayer::KeepSpreadAt(PageIndex page) {
   currentPage_ = std::clamp(page.value, 0, std::max(0, pageCount_ - 1));
-  spreadOrigin_ = View().twoPageView && PairsFreely(currentPage_) ? currentPage_ % 2 : 0;
+  // Align falls back to even spreads where the pages keep sides.
+  spreadOrigin_ = currentPage_ % 2;
   Align();
 }
 
@@ -437,15 +436,11 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
   if (!opened_ || !engine_) return false;
   using D = Destination;
   const D::Where& where = destination.where;
-  const PageTurn turn(View().twoPageView);
+  const PageTurn turn = Turns();
   const auto showResolvedPage = [&] {
     // The last page, or in a spread the left page of the last spread.
-    const int32_t lastShown = SpreadStartOf(pageCount_ - 1);
-    std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown);
-    // A spread that begins at the second page has the first page before it.
-    const auto* back = std::get_if<D::Turn>(&where);
-    if (!page && back && back->step < 0 && currentPage_ > 0) page = 0;
-    if (page) {
+    const int32_t lastShown = turn.SpreadStart(std::max(0, pageCount_ - 1));
+    if (const std::optional<int32_t> page = turn.Resolve(where, currentPage_, lastShown)) {
       currentPage_ = *page;
       Align();
     }

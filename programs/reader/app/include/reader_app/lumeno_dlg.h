@@ -176,6 +176,10 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // and another book shown drops it.
   bool WaitForMove(const Destination& destination);
   void NextMoveSlice();
+  // True when a store answer for the open numbered `open` is not to be
+  // acted on now: dropped for a book no longer shown, or handed to `again`
+  // later while a dialog is up.
+  bool WaitsForTheShownOpen(int32_t open, void (CLumenoDlg::*again)(int32_t));
   // The store keeps a place read on another device for the open numbered
   // `open` (ReaderHost::ShownOpen).
   void OnServerPageFound(int32_t open);

@@ -14,7 +14,10 @@
 namespace Qorin {
 
 struct PageTurn {
-  explicit PageTurn(bool twoPageView) : step(twoPageView ? 2 : 1) {}
+  // `origin` 1: spreads begin at the second page (and every second page
+  // after it), the first page showing on its own before them.
+  explicit PageTurn(bool twoPageView, int32_t origin = 0)
+      : step(twoPageView ? 2 : 1), origin(twoPageView ? origin : 0) {}
 
   // The page a turn forward shows, `last` at most.
   int32_t Next(int32_t current, int32_t last) const { return std::min(current + step, last); }
@@ -30,7 +33,8 @@ struct PageTurn {
     if (std::holds_alternative<Destination::LastPage>(where)) return last;
     if (const auto* turn = std::get_if<Destination::Turn>(&where)) {
       if (turn->step > 0) return current == last ? std::nullopt : std::optional(Next(current, last));
-      return Previous(current) < 0 ? std::nullopt : std::optional(Previous(current));
+      if (Previous(current) >= 0) return Previous(current);
+      return origin > 0 && current > 0 ? std::optional(0) : std::nullopt;
     }
     if (const auto* page = std::get_if<Destination::Page>(&where))
       return last < 0 ? std::nullopt : std::optional(std::clamp(page->page.value, 0, last));
@@ -38,13 +42,14 @@ struct PageTurn {
   }
 
   // The first page of the spread holding `page`: spreads start at the
-  // first page and at every `step` pages after it.
-  int32_t SpreadStart(int32_t page) const { return page - page % step; }
+  // origin and at every `step` pages after it.
+  int32_t SpreadStart(int32_t page) const { return page < origin ? 0 : page - (page - origin) % step; }
   // The last page of the spread holding `page`; the book's last spread may
   // hold one page only.
   int32_t SpreadEnd(int32_t page, int32_t count) const { return std::min(SpreadStart(page) + step, count) - 1; }
 
-  const int32_t step;  // pages per turn
+  const int32_t step;    // pages per turn
+  const int32_t origin;  // the first page a spread begins at after the first
 };
 
 }  // namespace Qorin

@@ -18,6 +18,7 @@
 
 #include "platform/bitmap.h"
 #include "reader/costra.h"
+#include "reader/page_turn.h"
 #include "reader/read_info_context.h"
 #include "reader_epub/epub_engine_wrap.h"
 #include "reader_epub/page_geometry.h"
@@ -174,8 +175,8 @@ class CEpubFamilyPlayer : public COstra {
   // Makes the current page the first of its spread: spreads pair pages
   // from the first page, or from the second while spreadOrigin_ says so.
   void Align();
-  // The first page of the spread holding `page`.
-  int32_t SpreadStartOf(int32_t page);
+  // The page arithmetic of the view and its spreads.
+  PageTurn Turns() const;
   // Shows the spread that begins with `page`, the page holding the place
   // that was read, after a relayout moved it (see spreadOrigin_).
   void KeepSpreadAt(PageIndex page);
@@ -200,10 +201,10 @@ class CEpubFamilyPlayer : public COstra {
   // Lays out every content file left, so page numbers are exact again.
   void FinishLayout();
   // One slice of the layout left, nearest to the book position `around`
-  // first: as many content files as fit in the time of a slice, so a huge
-  // book's steps do not each pay for a walk of all its files; the shown
-  // place stays.  True while more is left.
-  bool LayOutSlice(int32_t around);
+  // (the shown place when none) first: as many content files as fit in the
+  // time of a slice, so a huge book's steps do not each pay for a walk of
+  // all its files; the shown place stays.  True while more is left.
+  bool LayOutSlice(std::optional<int32_t> around = std::nullopt);
   // Marks content files as left for the slices (an open, a resize, a new font).
   void LeaveLayoutToSlices();
   // Places the stored marks whose content files the layout has reached.
