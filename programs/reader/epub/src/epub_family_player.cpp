@@ -371,7 +371,7 @@ BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {
 // page in the layout of now.
 void CEpubFamilyPlayer::SaveReadPosition() {
   if (notes_ && engine_ && !notes_->SaveLastReadPage(PageIndex{currentPage_}, ShownPercentNow()))
-    ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, notes_->Place(), notes_->LastSaveFailure()));
+    ReportMessage(notes_->NotSavedMessage(kMessagePositionNotSaved));
 }
 
 // ---- Page moves ----
@@ -761,8 +761,7 @@ void CEpubFamilyPlayer::AddScrap(const HighlightRecord& record, bool save) {
   }
   engine_->AddScrap(start, end, record.colour, record.opacity);
   if (save && notes_ && !notes_->AddScrap(record.kind, start, end, engine_->GetScrapText(start, end), record.memo))
-    ReportMessage(SaveFailureMessage(record.kind == kNoteMemo ? kMessageMemoNotSaved : kMessageHighlightNotSaved,
-                                     notes_->Place(), notes_->LastSaveFailure()));
+    ReportMessage(notes_->NotSavedMessage(record.kind == kNoteMemo ? kMessageMemoNotSaved : kMessageHighlightNotSaved));
 }
 
 void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
@@ -785,7 +784,7 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
     notes_->RemoveScrap(record.kind, start, end);
     saved = notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
-  if (!saved) ReportMessage(SaveFailureMessage(kMessageMemoNotSaved, notes_->Place(), notes_->LastSaveFailure()));
+  if (!saved) ReportMessage(notes_->NotSavedMessage(kMessageMemoNotSaved));
 }
 
 void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,

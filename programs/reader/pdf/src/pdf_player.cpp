@@ -429,7 +429,7 @@ void CPdfPlayer::SaveReadPosition() {
       PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
                                     MarkablePosition{layout_.pageCount}));
   if (!saved)
-    ReportMessage(SaveFailureMessage(kMessagePositionNotSaved, readInfo_->Place(), readInfo_->LastSaveFailure()));
+    ReportMessage(readInfo_->NotSavedMessage(kMessagePositionNotSaved));
 }
 
 // ---- Factory ----

@@ -33,6 +33,9 @@ class ReadInfoContext {
   virtual std::filesystem::path Place() const { return {}; }
   // What stopped the last write that answered false, when the library says.
   virtual SaveFailure LastSaveFailure() const { return SaveFailure::Unknown; }
+  // The message for a change (one of the kMessage…NotSaved) that the last
+  // write did not keep, by what stopped it.
+  int32_t NotSavedMessage(int32_t notSaved) const { return SaveFailureMessage(notSaved, Place(), LastSaveFailure()); }
   // The reading position of the last-read page (the first page's when none
   // is stored).  The library is asked once per context, that is once per
   // open; later calls find the same place again in the current layout.
