@@ -3,9 +3,12 @@
 #include "corvel/generated_content.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
+#include "corvel/rule_record.h"
+#include "corvel/rule_store.h"
 #include "platform/text.h"
 
 namespace Qorin {
@@ -24,15 +27,20 @@ size_t readString(std::u16string_view content, size_t at, std::u16string& text) 
   return at + 1;
 }
 
-// The element's pseudo-element `name`, when its rules generate text.
+// The element's pseudo-element `name` ("::before" or "::after"), when its
+// rules generate text.  Its style is built only then: most elements match
+// no such rule, or one without text.
 GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, std::u16string_view name) {
-  auto style = std::make_unique<StyleRecord>();
-  std::u16string content;
-  document.rules->applyPseudoElementRules(element, name, *style, content);
+  const std::vector<const RuleRecord*> rules = document.rules->pseudoElementRules(element, name);
+  std::u16string_view content;
+  for (const RuleRecord* rule : rules)
+    if (!rule->content.empty()) content = rule->content;
   std::u16string text = generatedText(content, element);
   if (text.empty()) return {};
+  auto style = std::make_unique<StyleRecord>();
+  for (const RuleRecord* rule : rules) applyRuleRecord(*style, rule->style());
   GeneratedText generated;
-  generated.element = std::make_unique<CPellin>(u"::" + std::u16string(name));
+  generated.element = std::make_unique<CPellin>(std::u16string(name));
   CPellin& pseudo = *generated.element;
   pseudo.parent = &element;
   pseudo.depth = element.depth + 1;
@@ -74,7 +82,8 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
 
 void resolveGeneratedContent(RenderDocument& document, CPellin& element) {
   if (!document.rules->hasPseudoElementRules()) return;
-  GeneratedContent generated{pseudoElement(document, element, u"before"), pseudoElement(document, element, u"after")};
+  GeneratedContent generated{pseudoElement(document, element, u"::before"),
+                             pseudoElement(document, element, u"::after")};
   if (generated.before.element || generated.after.element)
     document.generatedContent[&element] = std::move(generated);
   else

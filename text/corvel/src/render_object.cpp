@@ -50,10 +50,7 @@ EpubRender::EpubRender(const EpubRenderSettings& settings)
 
 // Documents hold nodes whose styles point into kept style sheets, and boxes
 // that point at renderers of the factory: they go first.
-EpubRender::~EpubRender() {
-  keptByUse_.clear();
-  documents_.clear();
-}
+EpubRender::~EpubRender() { documents_.clear(); }
 
 void EpubRender::setGlyphSource(std::unique_ptr<IGlyphSource> source) {
   replacement_ = std::move(source);

@@ -38,11 +38,27 @@ size_t RuleStore::HashKeyAndSelector::operator()(const KeyAndSelector& k) const 
   return hash(k.key) * 31 + hash(k.selector);
 }
 
+namespace {
+
+constexpr std::u16string_view kPseudoElements[] = {u"::before", u"::after"};
+
+}  // namespace
+
 void RuleStore::addRule(const std::u16string& key, Record record) {
   memo_.clear();  // its answers name records this may replace
-  if (key.ends_with(u":before") || key.ends_with(u":after")) pseudoElementRules_ = true;
-  std::vector<Record>& list = rules_[key];
-  auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{key, record->selectorText}, list.size());
+  // CSS 2 wrote pseudo-elements with one colon: both spellings are filed
+  // under two colons, so that applying looks up one.
+  std::u16string twoColons;
+  for (std::u16string_view pseudo : kPseudoElements) {
+    if (!key.ends_with(pseudo.substr(1))) continue;
+    const size_t written = key.ends_with(pseudo) ? pseudo.size() : pseudo.size() - 1;
+    const std::u16string_view base = std::u16string_view(key).substr(0, key.size() - written);
+    pseudoElementBases_.emplace(base);
+    twoColons.assign(base).append(pseudo);
+  }
+  const std::u16string& filed = twoColons.empty() ? key : twoColons;
+  std::vector<Record>& list = rules_[filed];
+  auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{filed, record->selectorText}, list.size());
   if (added) {
     list.push_back(std::move(record));
     return;
@@ -97,21 +113,24 @@ void RuleStore::appendStore(RuleStore&& other) {
 // wins over an id rule, and rules filed under a key never asked for (two
 // classes, pseudo-classes) never apply; attribute selectors are left out
 // of the key and tested when the rule is applied.  A pseudo-element's
-// rules are filed under the same keys followed by its name.
-void RuleStore::applyMatchingRules(const CPellin& element, std::u16string_view suffix, StyleRecord& target,
-                                   std::u16string* content) const {
-  auto apply = [&](std::u16string key) {
-    key += suffix;
-    auto found = rules_.find(key);
-    if (found == rules_.end()) return;
-    for (const Record& record : found->second) {
-      if (!selectorMatches(element, *record, memo_)) continue;
-      applyRuleRecord(target, record->style());
-      if (content && !record->content.empty()) *content = record->content;
+// rules are filed under the same keys followed by its two-colon name.
+template <typename Take>
+void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view pseudo, Take take) const {
+  std::u16string withPseudo;  // reused: one buffer for the element's keys
+  auto apply = [&](const std::u16string& base) {
+    const std::u16string* key = &base;
+    if (!pseudo.empty()) {
+      if (!pseudoElementBases_.contains(base)) return;
+      withPseudo.assign(base).append(pseudo);
+      key = &withPseudo;
     }
+    auto found = rules_.find(*key);
+    if (found == rules_.end()) return;
+    for (const Record& record : found->second)
+      if (selectorMatches(element, *record, memo_)) take(*record);
   };
   // "::before" alone: a compound of attribute selectors before it.
-  if (!suffix.empty()) apply(u"");
+  if (!pseudo.empty()) apply(std::u16string());
   apply(u"*");
   apply(element.name);
   if (!element.id.empty()) {
@@ -134,15 +153,14 @@ void RuleStore::applyMatchingRules(const CPellin& element, std::u16string_view s
 
 void RuleStore::applyToElement(CPellin& element) const {
   if (!element.style || rules_.empty()) return;
-  applyMatchingRules(element, {}, *element.style, nullptr);
+  forEachMatchingRule(element, {}, [&](const RuleRecord& record) { applyRuleRecord(*element.style, record.style()); });
 }
 
-void RuleStore::applyPseudoElementRules(const CPellin& element, std::u16string_view name, StyleRecord& target,
-                                        std::u16string& content) const {
-  if (!pseudoElementRules_) return;
-  // CSS 2 wrote pseudo-elements with one colon; both spellings are read.
-  applyMatchingRules(element, u":" + std::u16string(name), target, &content);
-  applyMatchingRules(element, u"::" + std::u16string(name), target, &content);
+std::vector<const RuleRecord*> RuleStore::pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const {
+  std::vector<const RuleRecord*> matched;
+  if (!pseudoElementBases_.empty())
+    forEachMatchingRule(element, pseudo, [&](const RuleRecord& record) { matched.push_back(&record); });
+  return matched;
 }
 
 }  // namespace Qorin

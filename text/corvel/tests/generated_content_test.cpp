@@ -35,6 +35,8 @@ TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
        u"etc. (et cetera)"},
       {"p.note:before { content: 'Note: ' } blockquote::before { content: \"\\201C\" }",
        "<p class='note'>read</p><blockquote>quoted</blockquote>", u"Note: read\u201Cquoted"},
+      // Both spellings name one pseudo-element: the later rule wins.
+      {"p::after { content: '!' } p:after { content: '?' }", "<p>what</p>", u"what?"},
       {".a::before { content: \"say \\\"hi\\\" \" }", "<p class='a'>x</p>", u"say \"hi\" x"},
       {"p::before { content: none } p::after { content: normal }", "<p>plain</p>", u"plain"},
       {".h::before { content: \"x\" } span::after { content: \"!\" }",

@@ -51,12 +51,12 @@ class RuleStore {
   bool importStore(const RuleStore& sheet);
   void applyToElement(CPellin& element) const;
   // Whether a rule for ::before or ::after (or :before, :after) was added.
-  bool hasPseudoElementRules() const { return pseudoElementRules_; }
-  // Merges the rules of the element's pseudo-element `name` ("before" or
-  // "after") into `target`, and sets `content` to the last `content` they
-  // declare.  Nothing when the store holds no such rule.
-  void applyPseudoElementRules(const CPellin& element, std::u16string_view name, StyleRecord& target,
-                               std::u16string& content) const;
+  bool hasPseudoElementRules() const { return !pseudoElementBases_.empty(); }
+  // The rules of the element's pseudo-element `pseudo` ("::before" or
+  // "::after") whose selectors match it, in the order they apply; none when
+  // the store holds no such rule.  Records, not a merged style, so that a
+  // caller builds a style only for a pseudo-element that generates text.
+  std::vector<const RuleRecord*> pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const;
 
   // The sheet's source is read only while it is parsed; afterwards these
   // are cleared, since the host frees the bytes after the call that gave them.
@@ -77,11 +77,11 @@ class RuleStore {
   const std::unordered_map<std::u16string, std::vector<Record>>& rules() const { return rules_; }
 
  private:
-  // Applies the rules whose key is one the element asks for, followed by
-  // `suffix`, and whose whole selector matches; `content` takes the last
-  // `content` declared, when given.
-  void applyMatchingRules(const CPellin& element, std::u16string_view suffix, StyleRecord& target,
-                          std::u16string* content) const;
+  // Calls `take` with each rule whose key is one the element asks for,
+  // followed by `pseudo` (empty for the element's own rules), and whose
+  // whole selector matches, in the order they apply.
+  template <typename Take>
+  void forEachMatchingRule(const CPellin& element, std::u16string_view pseudo, Take take) const;
 
   std::u16string path_, folder_, fileName_;
   const uint8_t* bytes_ = nullptr;
@@ -105,7 +105,10 @@ class RuleStore {
   // cache, which outlives every document's store.
   std::unordered_set<const RuleStore*> imported_;
   size_t recordsTaken_ = 0;
-  bool pseudoElementRules_ = false;
+  // The keys, less their ::before or ::after, that pseudo-element rules are
+  // filed under: an element's pseudo-elements look up only these, so that
+  // a sheet with a few such rules costs the other elements no key building.
+  std::unordered_set<std::u16string> pseudoElementBases_;
   // What matching found out about the elements styled so far; filled
   // while a document's elements are styled, in document order.
   mutable SelectorMemo memo_;
