@@ -265,14 +265,14 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
     bool moved = false;
     if (!claimed.empty()) {
       record.entries.push_back({file.filename().string(), claimed.filename().string(), false, 0, cause, 0});
-      moved = writeRecord(record) && moveWithCompanions(file, claimed);
+      const bool recorded = writeRecord(record);
+      moved = recorded && moveWithCompanions(file, claimed);
       if (!moved) {
-        // The empty name claimed goes, if it is still that; a file moved
-        // there and not back stays.
-        struct stat kept {};
+        // Unrecorded, the name claimed is still the empty claim, and goes.
+        // A failed move gave the claim up itself or moved the file back
+        // from it; a file it could not move back stays there.
         std::error_code error;
-        if (::lstat(claimed.c_str(), &kept) == 0 && (S_ISDIR(kept.st_mode) || kept.st_size == 0))
-          fs::remove(claimed, error);
+        if (!recorded) fs::remove(claimed, error);
         record.entries.pop_back();
         writeRecord(record);
       }

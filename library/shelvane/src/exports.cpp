@@ -85,6 +85,9 @@ void keepWriteFailure(Shelvane_impl* self, int before) {
 
 // A note write that failed on a notes file damaged under the running
 // program is made again, whole, once the file was recovered as at a start.
+// Only a failure that could be damage has the file looked at: that check
+// reads the whole file (and may wait out another program's lock), which a
+// refusal, a full disk, a read-only folder or a busy file never call for.
 template <class Write>
 int writeNote(Shelvane_impl* self, Write&& write) {
   const int before = self->lastWriteFailure();
@@ -97,7 +100,7 @@ int writeNote(Shelvane_impl* self, Write&& write) {
     }
     // Taken before the recovery, whose own calls would hide it.
     keepWriteFailure(self, before);
-    if (!self->data()->getLibrary()->recoverDamagedNotes()) return 0;
+    if (lastSQLiteFailure() != SQLiteFailure::Other || !self->data()->getLibrary()->recoverDamagedNotes()) return 0;
     forgetSQLiteFailure();
     if (!write()) {
       keepWriteFailure(self, before);
