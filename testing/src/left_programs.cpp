@@ -33,7 +33,7 @@ const std::string& runMark() {
 
 // A process by its number and its start time, so that a number the system
 // gives again is a new process.
-using ProcessKey = std::pair<pid_t, std::string>;
+using ProcessKey = std::pair<pid_t, long long>;
 
 // Qt WebEngine's helper processes serve the web views of the program that
 // started them (the test program itself, or a program a test started) and
@@ -46,9 +46,7 @@ std::set<ProcessKey> markedProcesses() {
   std::set<ProcessKey> keys;
   for (pid_t pid : processesCarrying(runMark())) {
     if (servesItsParentsWebViews(pid)) continue;
-    const std::vector<std::string> fields = processStatFields(pid);
-    // The start time is field 22 of the whole line, 20 after the name.
-    if (fields.size() > 19) keys.emplace(pid, fields[19]);
+    if (const long long started = processStartTime(pid)) keys.emplace(pid, started);
   }
   return keys;
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +35,8 @@ std::string readProcessFile(const std::string& pid, const char* name) {
   return text;
 }
 
-}  // namespace
-
+// The fields of /proc/<pid>/stat after the program's name (which may hold
+// blanks): the state first; none when the process is gone.
 std::vector<std::string> processStatFields(pid_t pid) {
   const std::string stat = readProcessFile(std::to_string(pid), "stat");
   const size_t nameEnd = stat.rfind(')');
@@ -46,9 +47,17 @@ std::vector<std::string> processStatFields(pid_t pid) {
   return fields;
 }
 
+}  // namespace
+
 bool isRunning(pid_t pid) {
   const std::vector<std::string> fields = processStatFields(pid);
   return !fields.empty() && fields[0] != "Z";
+}
+
+long long processStartTime(pid_t pid) {
+  const std::vector<std::string> fields = processStatFields(pid);
+  // The start time is field 22 of the whole line, 20 after the name.
+  return fields.size() > 19 ? std::atoll(fields[19].c_str()) : 0;
 }
 
 std::vector<pid_t> processesCarrying(const std::string& variable) {
@@ -73,9 +82,21 @@ std::vector<pid_t> processesCarrying(const std::string& variable) {
   return found;
 }
 
-std::string programOf(pid_t pid) {
+std::vector<std::string> commandLine(pid_t pid) {
+  // The arguments, each ended by a zero.
   const std::string line = readProcessFile(std::to_string(pid), "cmdline");
-  return line.substr(0, line.find('\0'));
+  std::vector<std::string> arguments;
+  for (size_t start = 0; start < line.size();) {
+    const size_t end = std::min(line.find('\0', start), line.size());
+    arguments.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+std::string programOf(pid_t pid) {
+  const std::vector<std::string> arguments = commandLine(pid);
+  return arguments.empty() ? std::string() : arguments.front();
 }
 
 void endProcesses(const std::vector<pid_t>& pids, std::chrono::milliseconds grace) {

@@ -12,16 +12,21 @@
 
 namespace lumeno::testing {
 
-// The fields of /proc/<pid>/stat after the program's name (which may hold
-// blanks): the state first; none when the process is gone.
-std::vector<std::string> processStatFields(pid_t pid);
-
 // Whether a process still runs: it exists and is not a zombie.
 bool isRunning(pid_t pid);
+
+// When a process started, in clock ticks since the machine started: with
+// its number it tells a process apart from a later one the system gave the
+// same number.  0 when it is gone.
+long long processStartTime(pid_t pid);
 
 // The running processes other than this one whose environment holds
 // `variable` ("NAME=value").
 std::vector<pid_t> processesCarrying(const std::string& variable);
+
+// A process's arguments as it was started, its program path first; none
+// when it is gone.
+std::vector<std::string> commandLine(pid_t pid);
 
 // A process's program path as it was started (its first argument); empty
 // when it is gone.

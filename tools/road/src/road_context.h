@@ -34,8 +34,6 @@ inline constexpr const char* kMemberNumber = "1000001";
 // The store's address of the member's library list (after the host).
 inline const std::string kMemberListPath = std::string("/xml/shelvane_list.asp?member_num=") + kMemberNumber;
 
-using testing::processStatFields;
-
 // How long a program may take to come up or a step to end: the tests' one
 // limit, which the sanitizer build on a busy machine stays within; the road
 // does not wait longer for anything.

@@ -4,13 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -112,9 +110,8 @@ void searchLibrary(RoadContext& road, AutomationSession& shelf, const std::strin
 
 // A program's command line, its words joined by blanks.
 std::string commandLineOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::replace(line.begin(), line.end(), '\0', ' ');
+  std::string line;
+  for (const std::string& word : testing::commandLine(pid)) line += word + ' ';
   return line;
 }
 
@@ -152,13 +149,6 @@ long long ticksNow() {
   return static_cast<long long>(seconds * double(sysconf(_SC_CLK_TCK)));
 }
 
-// When a process started, in ticks since the machine started; 0 when it is
-// gone.
-long long startTicks(pid_t pid) {
-  const std::vector<std::string> fields = processStatFields(pid);
-  return fields.size() > 19 ? std::atoll(fields[19].c_str()) : 0;
-}
-
 // The downloaded book opens in the reader on a double click on its row (the
 // shelf opens a book after its download only when the store marked it so).
 // The search is made first: the link's list downloads the whole library,
@@ -174,7 +164,7 @@ AutomationSession& openInReader(RoadContext& road, AutomationSession& shelf, con
     AutomationSession* reader = nullptr;
     road.waitUntil([&] {
       AutomationSession& next = road.connect("Lumeno");
-      if (startTicks(next.pid()) >= clicked) return (reader = &next) != nullptr;
+      if (testing::processStartTime(next.pid()) >= clicked) return (reader = &next) != nullptr;
       EndReader(road, next);
       return false;
     }, "the reader the click started", kProgramStart);

@@ -9,13 +9,12 @@
 // used; the manifest served is then signed again with update/signing-key.pem
 // (the test-only key), so its signature always matches the bytes served.
 // A manifest that would put a stand-in over a program is not served
-// (update_stand_ins.h).
+// (update_stand_ins.h); the fixture is checked for one once, at load.
 #include <fstream>
 #include <iostream>
 
 #include "store_queries.h"
 #include "storesim/manifest_signature.h"
-#include "update_stand_ins.h"
 
 namespace lumeno::storesim {
 namespace {
@@ -30,15 +29,12 @@ std::string readWhole(const std::filesystem::path& path) {
 std::optional<std::pair<std::string, std::string>> servedManifest(const RouteRequest& request, StoreState& state) {
   const auto manifestFile = state.fixtureFile("update", "update.xml");
   if (!manifestFile) return std::nullopt;
-  const std::string stored = readWhole(*manifestFile);
   // No update at all rather than one that puts a stand-in over a program.
-  if (!state.fixtureFile("update", kStandInProgramsMarker)) {
-    if (const auto program = standInOverProgram(stored, manifestFile->parent_path())) {
-      std::cerr << "storesim: the update is not served: its file for " << *program
-                << " is a stand-in, not a program\n";
-      return std::nullopt;
-    }
+  if (const auto& program = state.updateStandIn()) {
+    std::cerr << "storesim: the update is not served: its file for " << *program << " is a stand-in, not a program\n";
+    return std::nullopt;
   }
+  const std::string stored = readWhole(*manifestFile);
   std::string manifest = withServerAddress(stored, request.baseUrl);
   const bool changed = manifest != stored;
   std::string signature;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "update_stand_ins.h"
+
 namespace lumeno::storesim {
 
 StoreState::StoreState(std::filesystem::path fixtureFolder) : folder_(std::move(fixtureFolder)) {
@@ -16,6 +18,7 @@ StoreState::StoreState(std::filesystem::path fixtureFolder) : folder_(std::move(
     throw std::runtime_error(path.string() + ": " + error.what());
   }
   if (!document_.is_object()) throw std::runtime_error(path.string() + ": the top level is not an object");
+  updateStandIn_ = standInOverProgram(folder_ / "update");
 }
 
 std::optional<std::filesystem::path> StoreState::fixtureFile(std::string_view subfolder,

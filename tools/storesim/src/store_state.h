@@ -43,10 +43,16 @@ class StoreState {
   // safe to call inside with().
   std::string nextNumber();
 
+  // The program the fixture's update would put a stand-in over, which keeps
+  // the update from being served (update_stand_ins.h).  Found once at load,
+  // so that no request reads the manifest and the files it names again.
+  const std::optional<std::string>& updateStandIn() const { return updateStandIn_; }
+
  private:
   std::filesystem::path folder_;
   std::mutex mutex_;
   Json document_;
+  std::optional<std::string> updateStandIn_;
   std::atomic<long> counter_ = 90000;
 };
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/file_bytes.h"
+
 namespace lumeno::storesim {
 namespace {
 
@@ -44,9 +46,7 @@ std::string attribute(const std::string& element, const char* name) {
   return std::regex_search(element, found, pattern) ? found[1].str() : std::string();
 }
 
-}  // namespace
-
-std::optional<std::string> standInOverProgram(const std::string& manifest, const std::filesystem::path& updateFolder) {
+std::optional<std::string> standInInManifest(const std::string& manifest, const std::filesystem::path& updateFolder) {
   const std::regex filesPattern("<files\\s[^>]*>([\\s\\S]*?)</files>");
   const std::regex filePattern("<file\\s[^>]*>");
   for (std::sregex_iterator files(manifest.begin(), manifest.end(), filesPattern), end; files != end; ++files) {
@@ -64,6 +64,15 @@ std::optional<std::string> standInOverProgram(const std::string& manifest, const
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> standInOverProgram(const std::filesystem::path& updateFolder) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(updateFolder / kStandInProgramsMarker, error)) return std::nullopt;
+  const std::optional<std::string> manifest = readFileBytes(updateFolder / "update.xml");
+  return manifest ? standInInManifest(*manifest, updateFolder) : std::nullopt;
 }
 
 }  // namespace lumeno::storesim

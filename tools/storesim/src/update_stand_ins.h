@@ -16,11 +16,12 @@ namespace lumeno::storesim {
 // The fixture file that lets a fixture's stand-ins go under program names.
 inline constexpr char kStandInProgramsMarker[] = "stand-in-programs";
 
-// The first destination of `manifest` that names a program or a library (a
-// file name without an extension, or a shared library's) while the file
-// served for it (under `updateFolder`/files/GROUP/URI) is not a program
-// that can run (an ELF file with a segment to load); nothing when there is
-// none.
-std::optional<std::string> standInOverProgram(const std::string& manifest, const std::filesystem::path& updateFolder);
+// The first destination of the fixture's manifest (`updateFolder`/update.xml)
+// that names a program or a library (a file name without an extension, or a
+// shared library's) while the file served for it (under
+// `updateFolder`/files/GROUP/URI) is not a program that can run (an ELF
+// file with a segment to load); nothing when there is none, when there is
+// no manifest, or when the fixture holds the marker.
+std::optional<std::string> standInOverProgram(const std::filesystem::path& updateFolder);
 
 }  // namespace lumeno::storesim

@@ -37,23 +37,26 @@ std::u16string_view causeOf(DownloadOutcome outcome) {
   return {};
 }
 
-}  // namespace
-
+// " (CAUSE) 실패.\r\n", a failed book's result.
 std::u16string FailedLine(std::u16string_view cause) {
   return u" (" + std::u16string(cause) + u") 실패.\r\n";
 }
 
+// The last line of a job in which books failed: "N권 중 M권 실패
+// 하였습니다. (CAUSE K권, …)", N the books the job took up, the causes in
+// the order they first came.
 std::u16string FailureSummary(int count, const std::vector<std::pair<std::u16string, int>>& failures) {
   int failed = 0;
   std::u16string causes;
   for (const auto& [cause, books] : failures) {
     failed += books;
     if (!causes.empty()) causes += u", ";
-    causes += cause + u" " + utf8ToUtf16(std::to_string(books)) + u"권";
+    causes += cause + u16format(u" %d권", books);
   }
-  return utf8ToUtf16(std::to_string(count)) + u"권 중 " + utf8ToUtf16(std::to_string(failed)) +
-         u"권 실패 하였습니다. (" + causes + u")\r\n";
+  return u16format(u"%d권 중 %d권 실패 하였습니다. (", count, failed) + causes + u")\r\n";
 }
+
+}  // namespace
 
 TransferJob::TransferJob(JobListener& listener, std::chrono::milliseconds pause) : listener_(listener), pause_(pause) {}
 
@@ -143,10 +146,7 @@ void TransferJob::downloadBooks(const std::vector<ProductEntry>& books, StoreAcc
     // of its own.
     const bool saved = outcome == DownloadOutcome::Saved;
     if (!saved && stopEvent_.wait(std::chrono::milliseconds(0))) cause = {};
-    const std::u16string result = saved            ? std::u16string(kDoneLine)
-                                  : cause.empty() ? std::u16string(kFailedLine)
-                                                  : FailedLine(cause);
-    if (!endBook(result, cause, saved)) break;
+    if (!endBook(cause, saved)) break;
   }
   expected = this;
   progressTarget.compare_exchange_strong(expected, nullptr);
@@ -163,13 +163,10 @@ void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618D
     beginBook(entry);
     const int result = device.copyBookToDevice(
         path, [this](int64_t total, int64_t copied) { listener_.bookProgress(total, copied); });
-    std::u16string line;
     std::u16string_view cause;
-    if (result == shelf::kDeviceReady) line = kDoneLine;
-    else if (result == shelf::kDeviceNotConnected) cause = kNoDeviceCause;
+    if (result == shelf::kDeviceNotConnected) cause = kNoDeviceCause;
     else if (result == shelf::kDeviceCopyFailed) cause = kCopyFailedCause;
-    if (!cause.empty()) line = FailedLine(cause);
-    if (!endBook(line, cause, result == shelf::kDeviceReady)) break;
+    if (!endBook(cause, result == shelf::kDeviceReady)) break;
   }
 }
 
@@ -181,8 +178,10 @@ void TransferJob::beginBook(const ProductEntry& entry) {
   appendLog(entry.title);
 }
 
-bool TransferJob::endBook(std::u16string_view result, std::u16string_view cause, bool completed) {
-  appendLog(result);
+bool TransferJob::endBook(std::u16string_view cause, bool completed) {
+  appendLog(completed       ? std::u16string(kDoneLine)
+            : cause.empty() ? std::u16string(kFailedLine)
+                            : FailedLine(cause));
   if (completed) ++completed_;
   if (!cause.empty()) {
     auto counted = std::find_if(failures_.begin(), failures_.end(),

@@ -31,9 +31,10 @@ namespace lumeno::fetchery {
 class DownloaderPaths;
 class StoreAccess;
 
-// Log texts.  A book that failed is told with its cause, and a job in
-// which books failed ends by counting them by cause instead of with the
-// finished line (FailureSummary).
+// Log texts.  A book that failed is told with its cause (" (CAUSE)
+// 실패."), and a job in which books failed ends by counting them by cause
+// ("N권 중 M권 실패 하였습니다. (CAUSE K권, …)") instead of with the
+// finished line.
 inline constexpr std::u16string_view kDoneLine = u" 완료.\r\n";
 inline constexpr std::u16string_view kFailedLine = u" 실패.\r\n";
 inline constexpr std::u16string_view kStoreUnreachedCause = u"스토어연결 오류";
@@ -43,13 +44,6 @@ inline constexpr std::u16string_view kNoDeviceCause = u"단말기연결 오류";
 inline constexpr std::u16string_view kCopyFailedCause = u"복사 오류";
 inline constexpr std::u16string_view kStoppedLine = u"중지 되었습니다.\r\n";
 inline constexpr std::u16string_view kFinishedLine = u"완료 되었습니다.\r\n";
-
-// " (CAUSE) 실패.\r\n", a failed book's result.
-std::u16string FailedLine(std::u16string_view cause);
-// The last line of a job in which books failed: "N권 중 M권 실패
-// 하였습니다. (CAUSE K권, …)", N the books the job took up, the causes in
-// the order they first came.
-std::u16string FailureSummary(int count, const std::vector<std::pair<std::u16string, int>>& failures);
 
 class JobListener {
  public:
@@ -91,10 +85,11 @@ class TransferJob {
   void downloadBooks(const std::vector<ProductEntry>& books, StoreAccess& store, const DownloaderPaths& paths);
   void copyBooks(const std::vector<ProductEntry>& books, shelf::W618Device& device);
   void beginBook(const ProductEntry& entry);
-  // The result line of a book (a failure counted under `cause` unless that
-  // is empty); then the overall bar and the stop wait.  False when the job
-  // is to end.
-  bool endBook(std::u16string_view result, std::u16string_view cause, bool completed);
+  // Logs the book's result line: the done line when completed, else the
+  // failed line naming `cause` (and counting the failure under it) unless
+  // that is empty.  Then the overall bar and the stop wait.  False when the
+  // job is to end.
+  bool endBook(std::u16string_view cause, bool completed);
   // True once stop was asked; logs the stop line the first time.
   bool stopped();
   void appendLog(std::u16string_view text);
