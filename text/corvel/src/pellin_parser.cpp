@@ -114,14 +114,6 @@ size_t undrawnFormulaEnd(std::u16string_view text, size_t from) {
   return std::u16string_view::npos;
 }
 
-// Where the last `</math` of the text stands; npos when none does.
-size_t lastMathEndTag(std::u16string_view text) {
-  for (size_t at = text.rfind(u"</"); at != std::u16string_view::npos;
-       at = at == 0 ? std::u16string_view::npos : text.rfind(u"</", at - 1))
-    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math")) return at;
-  return std::u16string_view::npos;
-}
-
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
 bool breaksLine(const CPellin* element) {
@@ -157,12 +149,24 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   document_ = &document;
   DecodedText decoded = decodeToUtf16(document.data, document.size, TextKind::Xhtml);
   text_ = std::move(decoded.text);
-  lastMathEndTag_ = lastMathEndTag(text_);
+  mathEndTagKnown_ = false;
   encodingCode_ = decoded.code;
   tokenize();
   madeElement_.reset();
   lastElement_ = nullptr;
   currentElement_ = nullptr;
+}
+
+size_t CPellinParser::mathEndTagFrom(size_t from) {
+  // The read only moves forward: an answer still ahead of `from` stands,
+  // and each search starts past the last one, so the text is read once.
+  if (mathEndTagKnown_ && (mathEndTag_ == std::u16string::npos || mathEndTag_ >= from)) return mathEndTag_;
+  mathEndTagKnown_ = true;
+  mathEndTag_ = text_.find(u"</", from);
+  while (mathEndTag_ != std::u16string::npos &&
+         !lumeno::startsWithIgnoreCase(std::u16string_view(text_).substr(mathEndTag_), u"</math"))
+    mathEndTag_ = text_.find(u"</", mathEndTag_ + 1);
+  return mathEndTag_;
 }
 
 void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) {
@@ -783,9 +787,8 @@ int CPellinParser::insertElement() {
       // where the book gives one; its markup is skipped up to its end tag.
       // With no end tag left in the document there is nothing to look
       // through: formulas that never end would each read to its end.
-      const bool endTagFollows = lastMathEndTag_ != std::u16string::npos && lastMathEndTag_ > position_;
-      if (const size_t end = formulaAltText_.empty() || !endTagFollows ? std::u16string::npos
-                                                                        : undrawnFormulaEnd(text_, position_ + 1);
+      const bool endTagFollows = !formulaAltText_.empty() && mathEndTagFrom(position_ + 1) != std::u16string::npos;
+      if (const size_t end = endTagFollows ? undrawnFormulaEnd(text_, position_ + 1) : std::u16string::npos;
           end != std::u16string::npos) {
         showAltText();
         svgEnd_ = end;

@@ -140,6 +140,9 @@ class CPellinParser : public IDocumentHandler {
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);
   void showAltText();
+  // Where the first `</math` at or after `from` stands, npos when none does;
+  // `from` never goes back during one document's read.
+  size_t mathEndTagFrom(size_t from);
   void closeElement();
   void enterHidden(const CPellin& element);
   void leaveHidden();
@@ -194,7 +197,10 @@ class CPellinParser : public IDocumentHandler {
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
   std::u16string metaContent_;     // the content attribute of the meta element being read
   std::u16string formulaAltText_;  // the alttext attribute of the math element being read
-  size_t lastMathEndTag_ = 0;      // where the document's last `</math` stands, or npos
+  // The first `</math` at or after the last place asked about, or npos when
+  // none follows; known once asked about in the document being read.
+  size_t mathEndTag_ = 0;
+  bool mathEndTagKnown_ = false;
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands
