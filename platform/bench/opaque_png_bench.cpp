@@ -19,9 +19,12 @@
 
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
+#include "testing/median.h"
 #include "testing/scratch.h"
 
 namespace {
+
+using lumeno::testing::median;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 755;
@@ -93,11 +96,6 @@ size_t deflateAtDefaultLevel(const std::vector<uint8_t>& rows) {
   std::vector<uint8_t> out(packed);
   if (compress2(out.data(), &packed, rows.data(), uLong(rows.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return 0;
   return packed;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 template <typename Work>

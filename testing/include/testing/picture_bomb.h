@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/median.h"
+
 namespace lumeno::testing {
 
 namespace pngdetail {
@@ -81,11 +83,6 @@ ChildRun runMeasuredChild(Child child) {
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss / 1024.0};
-}
-
-inline double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Each iteration runs `child` and then `mutool draw` of `picture`, each in a

@@ -9,7 +9,6 @@
 // ours (lumeno_s); mupdf_s is MuPDF's median; both should grow linearly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +20,12 @@
 
 #include "corvel/glyph_source.h"
 #include "layout_test_support.h"
+#include "testing/child_process.h"
+#include "testing/median.h"
 
 namespace {
+
+using lumeno::testing::median;
 
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
                               "h2 ~ p { color: #333 }"};
@@ -42,24 +45,17 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
   return xhtml + "</body></html>\n";
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // MuPDF drawing the file's first page in a child process; -1 when it failed.
 double mupdfFirstPage(const std::filesystem::path& file) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const pid_t pid = lumeno::testing::inChild([&] {
     // MuPDF reports what its CSS cannot read ("~") on every run.
     if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
     execlp("mutool", "mutool", "draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png",
            file.c_str(), "1", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return 127;
+  });
+  if (pid < 0 || lumeno::testing::exitStatus(pid) != 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

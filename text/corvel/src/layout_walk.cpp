@@ -490,8 +490,6 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   state.flowPens.push_back(POINT{context.penX, context.penY});
   const BoxStyle& style = styleOf(&element).box;
   const int32_t pageWidth = state.layout->pageWidth;
-  // Offsets far off the page only need to stay off it, without overflowing.
-  constexpr int32_t kFarOff = 1 << 20;
   const bool onPage = state.host->placesPositionedBlocks;
   const PlacedOffsets offsets = placedOffsetsOf(element, SIZE{pageWidth, state.pageHeight()});
   const int32_t left = onPage ? offsets.left.value_or(0) : std::clamp(style.leftPx, -kFarOff, kFarOff);

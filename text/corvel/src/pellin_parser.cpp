@@ -87,41 +87,6 @@ bool holdsOneToken(std::u16string_view text, size_t from) {
   return text.substr(at).starts_with(u"</");
 }
 
-// The last character before the `</math>` of a formula whose content starts
-// at `from`, when the formula holds an element that is not drawn in a form
-// keeping its meaning (a table, an over- or underscript, a multiscript, an
-// enclosure); npos when everything is drawn or the formula never ends.
-// Annotations are not drawn at all, so what they hold does not count.
-size_t undrawnFormulaEnd(std::u16string_view text, size_t from) {
-  bool undrawn = false;
-  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math"))
-      return undrawn && at > from ? at - 1 : std::u16string_view::npos;
-    if (at + 1 >= text.size() || text[at + 1] == u'/' || text[at + 1] == u'!') continue;
-    size_t nameEnd = 0;
-    const std::u16string name = tagNameAt(text, at, nameEnd);
-    if (name == u"annotation" || name == u"annotation-xml") {
-      const std::u16string endTag = u"</" + name;
-      size_t end = text.find(u"</", nameEnd);
-      while (end != std::u16string_view::npos && !lumeno::startsWithIgnoreCase(text.substr(end), endTag))
-        end = text.find(u"</", end + 1);
-      if (end == std::u16string_view::npos) return std::u16string_view::npos;
-      at = end;
-    } else if (!FormulaLevels::isDrawn(name)) {
-      undrawn = true;
-    }
-  }
-  return std::u16string_view::npos;
-}
-
-// Where the last `</math` of the text stands; npos when none does.
-size_t lastMathEndTag(std::u16string_view text) {
-  for (size_t at = text.rfind(u"</"); at != std::u16string_view::npos;
-       at = at == 0 ? std::u16string_view::npos : text.rfind(u"</", at - 1))
-    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math")) return at;
-  return std::u16string_view::npos;
-}
-
 // Whether content next to `element` starts on a line of its own, so the
 // white space around it is a boundary rather than a word space.
 bool breaksLine(const CPellin* element) {
@@ -157,12 +122,64 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   document_ = &document;
   DecodedText decoded = decodeToUtf16(document.data, document.size, TextKind::Xhtml);
   text_ = std::move(decoded.text);
-  lastMathEndTag_ = lastMathEndTag(text_);
+  mathEndTagKnown_ = false;
+  formulaScanned_ = false;
   encodingCode_ = decoded.code;
   tokenize();
   madeElement_.reset();
   lastElement_ = nullptr;
   currentElement_ = nullptr;
+}
+
+CPellinParser::FormulaScan CPellinParser::scanFormula(std::u16string_view text, size_t from) {
+  FormulaScan scan;
+  for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</math")) {
+      scan.endTag = at;
+      return scan;
+    }
+    if (at + 1 >= text.size() || text[at + 1] == u'/' || text[at + 1] == u'!') continue;
+    size_t nameEnd = 0;
+    const std::u16string name = tagNameAt(text, at, nameEnd);
+    if (name == u"annotation" || name == u"annotation-xml") {
+      scan.skippedAnnotation = true;
+      const std::u16string endTag = u"</" + name;
+      size_t end = text.find(u"</", nameEnd);
+      while (end != std::u16string_view::npos && !lumeno::startsWithIgnoreCase(text.substr(end), endTag))
+        end = text.find(u"</", end + 1);
+      if (end == std::u16string_view::npos) return scan;
+      at = end;
+    } else if (!FormulaLevels::isDrawn(name)) {
+      scan.lastUndrawn = at;
+    }
+  }
+  return scan;
+}
+
+size_t CPellinParser::undrawnFormulaEnd(size_t from) {
+  // A formula opened inside one just looked through (one left unended) ends
+  // at the same `</math`, unless an annotation was skipped on the way: what
+  // the first look saw past `from` answers, so unended formulas inside one
+  // another are not each read to the end tag again.
+  const bool seen = formulaScanned_ && !formulaScan_.skippedAnnotation && formulaScan_.endTag != std::u16string::npos &&
+                    from <= formulaScan_.endTag;
+  if (!seen) formulaScan_ = scanFormula(text_, from);
+  formulaScanned_ = true;
+  const size_t end = formulaScan_.endTag;
+  const bool undrawn = formulaScan_.lastUndrawn != std::u16string::npos && formulaScan_.lastUndrawn >= from;
+  return undrawn && end != std::u16string::npos && end > from ? end - 1 : std::u16string::npos;
+}
+
+size_t CPellinParser::mathEndTagFrom(size_t from) {
+  // The read only moves forward: an answer still ahead of `from` stands,
+  // and each search starts past the last one, so the text is read once.
+  if (mathEndTagKnown_ && (mathEndTag_ == std::u16string::npos || mathEndTag_ >= from)) return mathEndTag_;
+  mathEndTagKnown_ = true;
+  mathEndTag_ = text_.find(u"</", from);
+  while (mathEndTag_ != std::u16string::npos &&
+         !lumeno::startsWithIgnoreCase(std::u16string_view(text_).substr(mathEndTag_), u"</math"))
+    mathEndTag_ = text_.find(u"</", mathEndTag_ + 1);
+  return mathEndTag_;
 }
 
 void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUnit& value, bool important) {
@@ -783,9 +800,8 @@ int CPellinParser::insertElement() {
       // where the book gives one; its markup is skipped up to its end tag.
       // With no end tag left in the document there is nothing to look
       // through: formulas that never end would each read to its end.
-      const bool endTagFollows = lastMathEndTag_ != std::u16string::npos && lastMathEndTag_ > position_;
-      if (const size_t end = formulaAltText_.empty() || !endTagFollows ? std::u16string::npos
-                                                                        : undrawnFormulaEnd(text_, position_ + 1);
+      const bool endTagFollows = !formulaAltText_.empty() && mathEndTagFrom(position_ + 1) != std::u16string::npos;
+      if (const size_t end = endTagFollows ? undrawnFormulaEnd(position_ + 1) : std::u16string::npos;
           end != std::u16string::npos) {
         showAltText();
         svgEnd_ = end;

@@ -10,9 +10,6 @@ namespace Qorin {
 
 namespace {
 
-// Offsets far off the page only need to stay off it, without overflowing.
-constexpr int32_t kFarOff = 1 << 20;
-
 std::optional<int32_t> offsetOf(const std::u16string& text, int32_t reference, int32_t em) {
   if (text.empty() || lumeno::equalsIgnoreCase(text, u"auto")) return std::nullopt;
   return std::clamp(cssLengthOrPercentToPixels(text, reference, em), -kFarOff, kFarOff);

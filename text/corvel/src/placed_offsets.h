@@ -11,6 +11,9 @@
 
 namespace Qorin {
 
+// Offsets far off the page only need to stay off it, without overflowing.
+constexpr int32_t kFarOff = 1 << 20;
+
 struct PlacedOffsets {
   std::optional<int32_t> left, top, right, bottom;
 };

@@ -20,6 +20,15 @@ bool isAnchorOf(const std::u16string& key, const std::u16string& name) {
   return key.size() > name.size() && key.starts_with(name) && key[name.size()] == u'#';
 }
 
+// Calls `visit` on each anchor the document registered, looking only at the
+// keys under its name rather than every document's; `visit` returns where
+// to go on from, so it may erase the anchor.
+template <typename Visit>
+void forEachAnchorOf(std::map<std::u16string, AnchorRecord>& anchors, const std::u16string& name, Visit visit) {
+  for (auto it = anchors.lower_bound(name + u"#"); it != anchors.end() && isAnchorOf(it->first, name);)
+    it = it->second.documentName == name ? visit(it) : std::next(it);
+}
+
 }  // namespace
 
 EpubRender::EpubRender(const EpubRenderSettings& settings)
@@ -137,8 +146,10 @@ void EpubRender::layOut(LoadedDocument& loaded) {
   if (fixed) {
     layout->keepOnePage();
     const std::u16string& name = loaded.document->name;
-    for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name); ++it)
-      if (it->second.documentName == name) it->second.pageIndex = 0;
+    forEachAnchorOf(host.anchors, name, [](auto it) {
+      it->second.pageIndex = 0;
+      return std::next(it);
+    });
   }
   loaded.layout = std::move(layout);
   keptByUse_.emplace(loaded.lastUse, &loaded);
@@ -195,10 +206,8 @@ void EpubRender::deleteDocument(const std::u16string& name) {
 
 // A document laid out again, or dropped, takes its link targets with it:
 // the first anchor registered under a name would otherwise stay for good.
-// Only the document's own keys are looked at, not every document's.
 void EpubRender::forgetAnchors(const std::u16string& name) {
-  for (auto it = host.anchors.lower_bound(name + u"#"); it != host.anchors.end() && isAnchorOf(it->first, name);)
-    it = it->second.documentName == name ? host.anchors.erase(it) : std::next(it);
+  forEachAnchorOf(host.anchors, name, [this](auto it) { return host.anchors.erase(it); });
 }
 
 LoadedDocument* EpubRender::findLoaded(const std::u16string& name) {

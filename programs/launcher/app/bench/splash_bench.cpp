@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "testing/automation_hub.h"
+#include "testing/median.h"
 #include "testing/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::median;
 using Clock = std::chrono::steady_clock;
 
 fs::path programFolder() {
@@ -93,12 +95,6 @@ double queryHandler() {
   int status = 0;
   if (query < 0 || waitpid(query, &status, 0) != query || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_StartToSplash(benchmark::State& state) {

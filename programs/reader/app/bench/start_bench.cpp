@@ -34,11 +34,13 @@
 
 #include "pdf_test_books.h"
 #include "sample_books/sample_epub.h"
+#include "testing/median.h"
 #include "testing/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::median;
 
 struct ChildRun {
   double milliseconds = 0;
@@ -125,12 +127,6 @@ const std::vector<Book>& books() {
 fs::path readerProgram() {
   const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
   return fs::path(folder && *folder ? folder : LUMENO_BIN_DIR) / "Lumeno";
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_StartToFirstPage(benchmark::State& state) {

@@ -55,10 +55,12 @@
 #include "platform/device_context.h"
 #include "reader_epub/epub_player.h"
 #include "sample_books/sample_epub.h"
+#include "testing/median.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kPageWidth = 600;
@@ -169,12 +171,6 @@ ChildRun runChild(Work work, char* const* argv = nullptr) {
   run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The player's open and whole-book layout of `book` against MuPDF's, with

@@ -140,6 +140,26 @@ class CPellinParser : public IDocumentHandler {
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);
   void showAltText();
+  // Where the first `</math` at or after `from` stands, npos when none does;
+  // `from` never goes back during one document's read.
+  size_t mathEndTagFrom(size_t from);
+  // What looking through a formula up to its `</math` found: where that end
+  // tag stands (npos when the formula or an annotation in it never ends),
+  // where the last element not drawn in a form keeping its meaning (a
+  // table, an over- or underscript, a multiscript, an enclosure) opens, and
+  // whether an annotation was skipped (annotations are not drawn at all, so
+  // what they hold does not count).
+  struct FormulaScan {
+    size_t endTag = std::u16string::npos;
+    size_t lastUndrawn = std::u16string::npos;
+    bool skippedAnnotation = false;
+  };
+  static FormulaScan scanFormula(std::u16string_view text, size_t from);
+  // The last character before the `</math>` of a formula whose content
+  // starts at `from`, when the formula holds an element that is not drawn
+  // in a form keeping its meaning; npos when everything is drawn or the
+  // formula never ends.  `from` never goes back during one document's read.
+  size_t undrawnFormulaEnd(size_t from);
   void closeElement();
   void enterHidden(const CPellin& element);
   void leaveHidden();
@@ -194,7 +214,13 @@ class CPellinParser : public IDocumentHandler {
   std::u16string pending_, tagName_, attributeName_, attributeValue_, reference_, endTagName_;
   std::u16string metaContent_;     // the content attribute of the meta element being read
   std::u16string formulaAltText_;  // the alttext attribute of the math element being read
-  size_t lastMathEndTag_ = 0;      // where the document's last `</math` stands, or npos
+  // The first `</math` at or after the last place asked about, or npos when
+  // none follows; known once asked about in the document being read.
+  size_t mathEndTag_ = 0;
+  bool mathEndTagKnown_ = false;
+  // The last formula looked through for an element that is not drawn.
+  FormulaScan formulaScan_;
+  bool formulaScanned_ = false;
   char16_t quote_ = 0;
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands

@@ -19,10 +19,12 @@
 #include "ilvane_host/epub_file_host.h"
 #include "sample_books/sample_epub.h"
 #include "testing/child_process.h"
+#include "testing/median.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kParagraphs = 2;
@@ -55,12 +57,6 @@ fs::path bookOf(int chapters) {
 }
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // MuPDF's layout of the book in a child process; its wall time in seconds,
 // or -1 when mutool failed or is missing.

@@ -22,10 +22,12 @@
 #include "ilvane_host/epub_file_host.h"
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
+#include "testing/median.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::median;
 using Clock = std::chrono::steady_clock;
 using lumeno::bookpackage::Entry;
 constexpr int kRules = 50000;
@@ -157,11 +159,6 @@ double timeChild(Child child, int* exitCode) {
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   *exitCode = WEXITSTATUS(status);
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void HostileBookFirstPage(benchmark::State& state) {
