@@ -31,10 +31,6 @@ const std::string& runMark() {
   return mark;
 }
 
-// A process by its number and its start time, so that a number the system
-// gives again is a new process.
-using ProcessKey = std::pair<pid_t, long long>;
-
 // Qt WebEngine's helper processes serve the web views of the program that
 // started them (the test program itself, or a program a test started) and
 // end with it; the program they serve is what a test must end.
@@ -42,13 +38,11 @@ bool servesItsParentsWebViews(pid_t pid) {
   return std::filesystem::path(programOf(pid)).filename() == "QtWebEngineProcess";
 }
 
-std::set<ProcessKey> markedProcesses() {
-  std::set<ProcessKey> keys;
-  for (pid_t pid : processesCarrying(runMark())) {
-    if (servesItsParentsWebViews(pid)) continue;
-    if (const long long started = processStartTime(pid)) keys.emplace(pid, started);
-  }
-  return keys;
+std::set<FoundProcess> markedProcesses() {
+  std::set<FoundProcess> found;
+  for (const FoundProcess& process : processesCarrying(runMark()))
+    if (!servesItsParentsWebViews(process.pid)) found.insert(process);
+  return found;
 }
 
 // How long a program that is ending by itself may take: the tests' limit,
@@ -67,26 +61,27 @@ class LeftProgramsCheck : public ::testing::EmptyTestEventListener {
   void OnTestSuiteEnd(const ::testing::TestSuite&) override { check(suiteBefore_, "test suite"); }
 
  private:
-  static void check(const std::set<ProcessKey>& before, const char* what) {
+  static void check(const std::set<FoundProcess>& before, const char* what) {
     const auto leftBehind = [&] {
-      std::vector<pid_t> left;
-      for (const ProcessKey& key : markedProcesses())
-        if (!before.contains(key)) left.push_back(key.first);
+      std::vector<FoundProcess> left;
+      for (const FoundProcess& process : markedProcesses())
+        if (!before.contains(process)) left.push_back(process);
       return left;
     };
     if (leftBehind().empty()) return;
     waitForState([&] { return leftBehind().empty(); },
                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, endingWait());
-    const std::vector<pid_t> left = leftBehind();
+    const std::vector<FoundProcess> left = leftBehind();
     if (left.empty()) return;
     std::string names;
-    for (pid_t pid : left) names += "\n  " + std::to_string(pid) + " " + programOf(pid);
+    for (const FoundProcess& process : left)
+      names += "\n  " + std::to_string(process.pid) + " " + programOf(process.pid);
     ADD_FAILURE() << "the " << what << " left programs it started running:" << names;
     endProcesses(left, std::chrono::seconds(2));
   }
 
-  std::set<ProcessKey> suiteBefore_;
-  std::set<ProcessKey> testBefore_;
+  std::set<FoundProcess> suiteBefore_;
+  std::set<FoundProcess> testBefore_;
 };
 
 // Before main, so the mark is in place before a test starts anything.

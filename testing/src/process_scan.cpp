@@ -2,7 +2,9 @@
 #include "testing/process_scan.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace lumeno::testing {
 
@@ -60,11 +63,10 @@ long long processStartTime(pid_t pid) {
   return fields.size() > 19 ? std::atoll(fields[19].c_str()) : 0;
 }
 
-std::vector<pid_t> processesCarrying(const std::string& variable) {
-  std::vector<pid_t> found;
+std::vector<FoundProcess> processesCarrying(const std::string& variable) {
+  std::vector<FoundProcess> found;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str()));
     if (pid <= 0 || pid == getpid() || !isRunning(pid)) continue;
@@ -73,7 +75,7 @@ std::vector<pid_t> processesCarrying(const std::string& variable) {
       const size_t end = environment.find('\0', start);
       const size_t length = (end == std::string::npos ? environment.size() : end) - start;
       if (environment.compare(start, length, variable) == 0) {
-        found.push_back(pid);
+        if (const long long started = processStartTime(pid)) found.push_back({pid, started});
         break;
       }
       start += length + 1;
@@ -99,23 +101,60 @@ std::string programOf(pid_t pid) {
   return arguments.empty() ? std::string() : arguments.front();
 }
 
-void endProcesses(const std::vector<pid_t>& pids, std::chrono::milliseconds grace) {
+namespace {
+
+// A handle on a process found, taken only while the number still names
+// that process: signals sent through it can reach no other process, and it
+// reads as ready once the process has ended.
+// (Called through syscall(): the C library's header of these calls lacks C
+// linkage in Debian 12.)
+class ProcessHandle {
+ public:
+  explicit ProcessHandle(const FoundProcess& process)
+      : descriptor_(static_cast<int>(syscall(SYS_pidfd_open, process.pid, 0))) {
+    // Opened first, checked after: a process that ended before the check
+    // leaves a handle that stays ended, whoever takes its number next.
+    if (descriptor_ >= 0 && processStartTime(process.pid) != process.started) close();
+  }
+  ~ProcessHandle() { close(); }
+  ProcessHandle(ProcessHandle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  ProcessHandle& operator=(ProcessHandle&&) = delete;
+
+  bool running() const {
+    if (descriptor_ < 0) return false;
+    pollfd ready{descriptor_, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 0;
+  }
+  void signal(int number) const {
+    if (running()) syscall(SYS_pidfd_send_signal, descriptor_, number, nullptr, 0);
+  }
+
+ private:
+  void close() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+  }
+  int descriptor_;
+};
+
+}  // namespace
+
+void endProcesses(const std::vector<FoundProcess>& processes, std::chrono::milliseconds grace) {
   using Clock = std::chrono::steady_clock;
+  std::vector<ProcessHandle> handles;
+  for (const FoundProcess& process : processes)
+    if (process.pid > 0) handles.emplace_back(process);
   const auto anyRunning = [&] {
-    for (pid_t pid : pids)
-      if (isRunning(pid)) return true;
-    return false;
+    return std::any_of(handles.begin(), handles.end(), [](const ProcessHandle& handle) { return handle.running(); });
   };
   const auto waitUntilGone = [&](Clock::time_point deadline) {
     while (anyRunning() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
-  for (pid_t pid : pids)
-    if (pid > 0) kill(pid, SIGTERM);
+  for (const ProcessHandle& handle : handles) handle.signal(SIGTERM);
   waitUntilGone(Clock::now() + grace);
-  for (pid_t pid : pids)
-    if (pid > 0 && isRunning(pid)) kill(pid, SIGKILL);
-  // A killed process goes at once; the bound only keeps a number the system
-  // gave to a new process meanwhile from holding the caller for good.
+  for (const ProcessHandle& handle : handles) handle.signal(SIGKILL);
+  // A killed process goes at once; the bound only keeps one that cannot end
+  // (stopped in the kernel) from holding the caller for good.
   waitUntilGone(Clock::now() + std::chrono::seconds(10));
 }
 

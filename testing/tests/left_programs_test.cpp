@@ -4,7 +4,6 @@
 // fails naming the program, which is gone afterwards, the second passes.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "testing/process_scan.h"
 #include "testing/scratch.h"
+#include "testing/self_run.h"
 #include "testing/state_wait.h"
 
 extern char** environ;
@@ -39,12 +39,14 @@ pid_t startSleepAndTell() {
   return sleeper;
 }
 
+FoundProcess found(pid_t pid) { return {pid, processStartTime(pid)}; }
+
 // Run only by the tests below, in a child run.
 TEST(LeftPrograms, DISABLED_StartsAProgramAndLeavesIt) { ASSERT_GT(startSleepAndTell(), 0); }
 TEST(LeftPrograms, DISABLED_StartsAProgramAndEndsIt) {
   const pid_t sleeper = startSleepAndTell();
   ASSERT_GT(sleeper, 0);
-  endProcesses({sleeper}, std::chrono::seconds(2));
+  endProcesses({found(sleeper)}, std::chrono::seconds(2));
 }
 
 struct ChildRun {
@@ -56,31 +58,11 @@ struct ChildRun {
 ChildRun runChild(const std::string& test) {
   ScratchFolder scratch;
   const std::string sleepFile = (scratch.path() / "sleep").string();
-  const std::string outputFile = (scratch.path() / "output").string();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> words = {self, "--gtest_also_run_disabled_tests", "--gtest_filter=LeftPrograms." + test};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  setenv("LUMENO_SLEEP_FILE", sleepFile.c_str(), 1);
-  setenv("LUMENO_LEFT_PROGRAM_WAIT_MS", "500", 1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t child = -1;
-  ChildRun run;
-  if (posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  unsetenv("LUMENO_SLEEP_FILE");
-  unsetenv("LUMENO_LEFT_PROGRAM_WAIT_MS");
-  run.output = readFile(outputFile);
-  std::ifstream(sleepFile) >> run.sleeper;
-  return run;
+  const SelfRun run = runThisTestProgram("LeftPrograms." + test,
+                                         {{"LUMENO_SLEEP_FILE", sleepFile}, {"LUMENO_LEFT_PROGRAM_WAIT_MS", "500"}});
+  ChildRun child{run.exitCode, run.output};
+  std::ifstream(sleepFile) >> child.sleeper;
+  return child;
 }
 
 TEST(LeftPrograms, ATestThatLeavesAProgramRunningFailsAndTheProgramIsEnded) {
@@ -91,7 +73,7 @@ TEST(LeftPrograms, ATestThatLeavesAProgramRunningFailsAndTheProgramIsEnded) {
             std::string::npos)
       << run.output;
   EXPECT_FALSE(isRunning(run.sleeper));
-  endProcesses({run.sleeper}, std::chrono::seconds(2));  // whatever the check did
+  endProcesses({found(run.sleeper)}, std::chrono::seconds(2));  // whatever the check did
 }
 
 TEST(LeftPrograms, ATestThatEndsItsProgramsPasses) {
@@ -99,6 +81,26 @@ TEST(LeftPrograms, ATestThatEndsItsProgramsPasses) {
   ASSERT_GT(run.sleeper, 0) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(isRunning(run.sleeper));
+}
+
+// A number found once may name another process by the time it is ended: the
+// ending signals a process only while it is the one that was found.
+TEST(LeftPrograms, EndingSignalsOnlyTheProcessThatWasFound) {
+  std::vector<std::string> words = {"/bin/sleep", "1000"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t sleeper = -1;
+  ASSERT_EQ(posix_spawn(&sleeper, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  const FoundProcess running = found(sleeper);
+  ASSERT_GT(running.started, 0);
+
+  endProcesses({{sleeper, running.started - 1}}, std::chrono::milliseconds(100));
+  EXPECT_TRUE(isRunning(sleeper)) << "a process that only shares the number was signalled";
+
+  endProcesses({running}, std::chrono::seconds(2));
+  EXPECT_FALSE(isRunning(sleeper));
+  waitpid(sleeper, nullptr, 0);
 }
 
 }  // namespace

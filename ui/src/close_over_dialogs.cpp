@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace lumeno::ui {
 namespace {
@@ -41,8 +42,7 @@ bool closePutOff(const QWidget* window) {
 // dialogs ended for its close have returned by then.
 void closeAtLoopLevel(QPointer<QWidget> window, int level, int delayMs) {
   QTimer::singleShot(delayMs, [window, level] {
-    if (window && QThread::currentThread()->loopLevel() > level)
-      return closeAtLoopLevel(window, level, kUnwindPollMs);
+    if (window && QThread::currentThread()->loopLevel() > level) return closeAtLoopLevel(window, level, kUnwindPollMs);
     closesPutOff().removeIf([&window](const QPointer<QWidget>& put) { return put.isNull() || put == window; });
     if (window) window->close();
   });
@@ -67,8 +67,8 @@ struct XiDeviceEventHead {
 // makes them the program's own click and close.
 class BlockedCloseFilter final : public QAbstractNativeEventFilter {
  public:
-  BlockedCloseFilter(QWidget* window, QAbstractButton* closeButton, xcb_atom_t deleteWindow, uint8_t xinput)
-      : window_(window), closeButton_(closeButton), deleteWindow_(deleteWindow), xinput_(xinput) {}
+  BlockedCloseFilter(QWidget* window, CloseControl closeControl, xcb_atom_t deleteWindow, uint8_t xinput)
+      : window_(window), closeControl_(std::move(closeControl)), deleteWindow_(deleteWindow), xinput_(xinput) {}
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     // Unblocked, Qt delivers both itself.
@@ -116,19 +116,14 @@ class BlockedCloseFilter final : public QAbstractNativeEventFilter {
     }
     if (!pressed_) return true;
     pressed_ = false;
-    QTimer::singleShot(0, closeButton_, [closeButton = closeButton_] {
-      if (closeButton) closeButton->click();
-    });
+    QTimer::singleShot(0, window_, closeControl_.click);
     return true;
   }
 
-  bool OverCloseButton() const {
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
-    return closeButton_ && under && (under == closeButton_ || closeButton_->isAncestorOf(under));
-  }
+  bool OverCloseButton() const { return closeControl_.under(QCursor::pos()); }
 
   QPointer<QWidget> window_;
-  QPointer<QAbstractButton> closeButton_;
+  CloseControl closeControl_;
   xcb_atom_t deleteWindow_;
   uint8_t xinput_;
   bool pressed_ = false;
@@ -166,16 +161,34 @@ xcb_atom_t deleteWindowAtom(xcb_connection_t* connection) {
 
 }  // namespace
 
-void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton) {
+void HonourCloseUnderDialogs(QWidget* window, CloseControl closeControl) {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!window || !x11 || !x11->connection()) return;
   const xcb_atom_t deleteWindow = deleteWindowAtom(x11->connection());
   if (deleteWindow == XCB_ATOM_NONE) return;
-  // Lives as long as the program's event handling.
+  // Lives as long as the program's event handling; a later main window
+  // (the program's next, or a test's) takes its place.
   static BlockedCloseFilter* filter = nullptr;
-  if (filter) return;
-  filter = new BlockedCloseFilter(window, closeButton, deleteWindow, xinputOpcode(x11->connection()));
+  static QPointer<QCoreApplication> servedApplication;
+  if (filter) {
+    if (servedApplication) servedApplication->removeNativeEventFilter(filter);
+    delete filter;
+  }
+  filter = new BlockedCloseFilter(window, std::move(closeControl), deleteWindow, xinputOpcode(x11->connection()));
   qApp->installNativeEventFilter(filter);
+  servedApplication = qApp;
+}
+
+void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton) {
+  const QPointer<QAbstractButton> button(closeButton);
+  HonourCloseUnderDialogs(window, CloseControl{[button](QPoint at) {
+                                                 QWidget* under = QApplication::widgetAt(at);
+                                                 return button && under &&
+                                                        (under == button || button->isAncestorOf(under));
+                                               },
+                                               [button] {
+                                                 if (button) button->click();
+                                               }});
 }
 
 bool ModalDialogsOpen() { return closePutOff(nullptr) || !runningModalDialogs(nullptr).isEmpty(); }

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "fetchery_skin.h"
+#include "ui/close_over_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace lumeno::fetchery {
@@ -29,8 +30,17 @@ CMainDlg::CMainDlg(PanelHost host) : QWidget(nullptr, Qt::Window | Qt::Frameless
   if (!host.showError) host = DefaultPanelHost(this);
   panel_ = new DownloaderPanel(paths_, std::move(host), this);
   panel_->setGeometry(1, kTitleStripHeight, kWindowWidth - 2, kWindowHeight - kTitleStripHeight - 1);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+  // The drawn close box and the window manager's close work while a message
+  // box blocks the window, as they do without one.
+  ui::HonourCloseUnderDialogs(this, ui::CloseControl{[this](QPoint screenPoint) {
+                                                       return isVisible() && OverCloseBox(mapFromGlobal(screenPoint));
+                                                     },
+                                                     [this] { close(); }});
+}
+
+bool CMainDlg::OverCloseBox(QPoint at) const {
+  return at.y() >= 0 && at.y() < kTitleStripHeight && at.x() > kCloseLeft && at.x() < width();
 }
 
 CMainDlg::~CMainDlg() { panel_->shutdown(); }
@@ -52,7 +62,7 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
   } else if (at.x() > kMinimiseLeft && at.x() < kCloseLeft) {
     showMinimized();
-  } else if (at.x() > kCloseLeft) {
+  } else if (OverCloseBox(at)) {
     close();
   }
 }
@@ -64,8 +74,9 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
 void CMainDlg::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 // A running job is stopped (its transfer cancelled) and joined before the
-// window goes.
+// window goes; an open message box ends first.
 void CMainDlg::closeEvent(QCloseEvent* event) {
+  if (ui::PutCloseAfterDialogs(*this, *event)) return;
   panel_->shutdown();
   event->accept();
 }

@@ -32,6 +32,9 @@ class CMainDlg : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Whether a point of the window is over the title strip's close box.
+  bool OverCloseBox(QPoint at) const;
+
   DownloaderPaths paths_;
   DownloaderPanel* panel_;
   QPoint dragOffset_;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -407,6 +408,30 @@ TEST_F(Window, AnotherTabReplacesAListThatNeverEnds) {
   EXPECT_EQ(window->panel().currentTab(), 3);
   EXPECT_EQ(marks(*window), (std::vector<std::pair<QString, QString>>{{"연재 소설-1화", "N"}}));
   EXPECT_TRUE(messages.empty());
+}
+
+// A close that comes while a message box is open (the drawn close box, the
+// window manager's, the shelf's) ends the box and then the window, as it
+// does without one.
+TEST_F(Window, ACloseEndsAnOpenMessageBoxAndThenTheWindow) {
+  CMainDlg window;  // the program's own message boxes
+  window.show();
+  bool boxShown = false, boxOutlivedTheClose = false;
+  QTimer::singleShot(0, &window, [&] {
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    boxShown = true;
+    QWidget* box = QApplication::activeModalWidget();
+    window.close();
+    // Ended here only when the close left it open.
+    QTimer::singleShot(2000, box, [&, box] {
+      boxOutlivedTheClose = true;
+      box->close();
+    });
+  });
+  DefaultPanelHost(&window).showError(QStringLiteral("오류"), QStringLiteral("서버에 연결할 수 없습니다."));
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(boxOutlivedTheClose);
+  EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); })) << "the window stayed open";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shelf's main window; see main_dlg.h.
 #include "main_dlg.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "storebook/book_kinds.h"
 #include "sub2_dlg.h"
 #include "toast.h"
+#include "ui/close_over_dialogs.h"
 #include "ui/qt_text.h"
 #include "ui/strip_button.h"
 #include "ui/unattended.h"
@@ -57,7 +59,10 @@ CMainDlg::CMainDlg() : storeHosts_(StoreHosts::fromSettings()) {
   setObjectName(QStringLiteral("shelf"));
   setWindowIcon(QIcon(ShelfKeyedBitmap(128)));
   // One title bar: the skinned top bar is the window's caption.
-  new WindowFrame(*this, kTopBarHeight);
+  const auto* frame = new WindowFrame(*this, kTopBarHeight);
+  // Its close box and the window manager's close work while the settings,
+  // the log-in or a message box is open, as they do without one.
+  ui::HonourCloseUnderDialogs(this, frame->closeBox());
   runLoginDialog_ = [](CLoginDlg& dialog) { return dialog.exec(); };
 }
 
@@ -176,6 +181,11 @@ void CMainDlg::paintEvent(QPaintEvent*) {
   const QPixmap& logo = ShelfBitmap(235);
   painter.drawPixmap((width() - 236) / 2, 0, logo);
   painter.drawPixmap(QRect(0, kTopBarHeight, width(), kTabStripHeight), ShelfBitmap(249));
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+  if (ui::PutCloseAfterDialogs(*this, *event)) return;
+  QWidget::closeEvent(event);
 }
 
 bool CMainDlg::event(QEvent* event) {

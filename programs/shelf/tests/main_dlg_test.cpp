@@ -3,7 +3,10 @@
 // shelf's token), the tabs, menus, log-out and layout, and its screenshots
 // logged out and in, with an empty and a full library.
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "book_file_down_dlg.h"
 #include "db/vantiro_registry.h"
@@ -105,6 +108,42 @@ TEST_F(MainDlgTest, ClosingEndsAListDownloadInFlight) {
   window_.reset();
   auto library = shelf::VantiroShelf::create();
   EXPECT_EQ(library->getLibrary()->getAllBookCount(), 0);
+}
+
+// A close that comes while the settings or the log-in is open (the window's
+// close box, the window manager's, another program's) ends the dialog and
+// then the window, as it does without one.
+TEST_F(MainDlgTest, AWindowCloseEndsAnOpenDialogAndThenTheWindow) {
+  const struct Case {
+    const char* what;
+    std::function<void(CMainDlg&)> openDialog;
+  } cases[] = {
+      {"기본설정", [](CMainDlg& window) { window.onConfigCommand(kCmdSettings); }},
+      {"로그인", [](CMainDlg& window) { window.onConfigCommand(kCmdLogin); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_ = std::make_unique<CMainDlg>();
+    window_->onInitDialog(false, false);
+    window_->show();
+    bool dialogShown = false, dialogOutlivedTheClose = false;
+    testing::whenShownImpl([&](QWidget& shown) {
+      auto* dialog = qobject_cast<QDialog*>(&shown);
+      if (!dialog) return false;
+      dialogShown = true;
+      window_->close();
+      // Ended here only when the close left it open.
+      QTimer::singleShot(2000, dialog, [&, dialog] {
+        dialogOutlivedTheClose = true;
+        dialog->reject();
+      });
+      return true;
+    });
+    c.openDialog(*window_);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(dialogOutlivedTheClose);
+    ASSERT_TRUE(testing::waitUntil([&] { return !window_->isVisible(); })) << "the window stayed open";
+  }
 }
 
 TEST_F(MainDlgTest, AWebLogInCountsOnlyWithThisShelfsToken) {

@@ -7,10 +7,20 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <compare>
 #include <string>
 #include <vector>
 
 namespace lumeno::testing {
+
+// A process as it was found: its number and its start time (clock ticks
+// since the machine started), so that a number the system gives again to a
+// later process is never taken for it.
+struct FoundProcess {
+  pid_t pid = 0;
+  long long started = 0;
+  auto operator<=>(const FoundProcess&) const = default;
+};
 
 // Whether a process still runs: it exists and is not a zombie.
 bool isRunning(pid_t pid);
@@ -22,7 +32,7 @@ long long processStartTime(pid_t pid);
 
 // The running processes other than this one whose environment holds
 // `variable` ("NAME=value").
-std::vector<pid_t> processesCarrying(const std::string& variable);
+std::vector<FoundProcess> processesCarrying(const std::string& variable);
 
 // A process's arguments as it was started, its program path first; none
 // when it is gone.
@@ -32,8 +42,10 @@ std::vector<std::string> commandLine(pid_t pid);
 // when it is gone.
 std::string programOf(pid_t pid);
 
-// Ends the processes: a termination signal, `grace` for them to end, then
-// a kill; returns once none of them runs.
-void endProcesses(const std::vector<pid_t>& pids, std::chrono::milliseconds grace);
+// Ends the processes found: a termination signal, `grace` for them to end,
+// then a kill; returns once none of them runs.  Only the processes found
+// are signalled: a number whose process has ended, and which the system may
+// have given to another, is left alone.
+void endProcesses(const std::vector<FoundProcess>& processes, std::chrono::milliseconds grace);
 
 }  // namespace lumeno::testing

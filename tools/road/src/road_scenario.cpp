@@ -326,7 +326,7 @@ void RoadContext::stopPrograms() {
   for (pid_t pid : started) waitExit(pid, 10s);
   if (!hub) return;
   const std::string mark = "LUMENO_AUTOMATION=" + hub->socketPath().string();
-  for (std::vector<pid_t> left = testing::processesCarrying(mark); !left.empty();
+  for (std::vector<testing::FoundProcess> left = testing::processesCarrying(mark); !left.empty();
        left = testing::processesCarrying(mark)) {
     // Not this process's children: they are given a moment, then killed,
     // and the road ends only once they are gone, so a next run on the same

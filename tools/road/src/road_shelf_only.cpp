@@ -54,7 +54,10 @@ void closeWithTheContentsOpen(RoadContext& road, AutomationSession& reader, Clos
       break;
     }
     case CloseWay::WindowManager:
-      sent = AskWindowManagerToClose(reader.pid(), error);
+      // The window manager takes a new window in its own time (long on a
+      // busy machine): the close is asked once it manages the reader's.
+      road.waitUntil([&] { return AskWindowManagerToClose(reader.pid(), error); },
+                     "the window manager managing the reader's window");
       break;
     case CloseWay::Signal:
       kill(reader.pid(), SIGTERM);
@@ -98,10 +101,12 @@ bool firstRowShowsProgress(RoadContext& road, AutomationSession& shelf) {
 void shelfShowsTheReadBook(RoadContext& road) {
   AutomationSession& shelf = road.session("VantiroShelf");
   road.waitVisible(shelf, "bookList");
-  road.waitUntil([&] {
-    while (AutomationSession* other = road.hub->waitForProgram("Lumeno", 0ms)) EndReader(road, *other);
-    return firstRowShowsProgress(road, shelf);
-  }, "the read book's progress in the library");
+  road.waitUntil(
+      [&] {
+        while (AutomationSession* other = road.hub->waitForProgram("Lumeno", 0ms)) EndReader(road, *other);
+        return firstRowShowsProgress(road, shelf);
+      },
+      "the read book's progress in the library");
   road.shot(shelf, "shelf", "shelf-after-reading");
 }
 

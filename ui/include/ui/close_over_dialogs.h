@@ -12,11 +12,21 @@
 // a dialog's code below it.
 #pragma once
 
+#include <QPoint>
+#include <functional>
+
 class QAbstractButton;
 class QCloseEvent;
 class QWidget;
 
 namespace lumeno::ui {
+
+// A window's own close control: whether a point of the screen is over it,
+// and what a click on it does.
+struct CloseControl {
+  std::function<bool(QPoint screenPoint)> under;
+  std::function<void()> click;
+};
 
 // For the program's main window and its own close button: a click on the
 // button (a left-button press and release, once however the server tells
@@ -24,6 +34,8 @@ namespace lumeno::ui {
 // work while a modal dialog blocks the window, as they do without one.
 // Without X11 nothing is installed.
 void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton);
+// The same for a close control drawn on the window rather than a button.
+void HonourCloseUnderDialogs(QWidget* window, CloseControl closeControl);
 
 // Message boxes count as dialogs: their exec() is as much below the close.
 //

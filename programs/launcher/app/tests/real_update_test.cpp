@@ -10,7 +10,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "testing/scoped_environment.h"
+#include "testing/self_run.h"
 #include "testing/store_simulator.h"
+#include "testing/virtual_display.h"
 #include "update/testing/stamped_file.h"
 #include "update/testing/update_fixture.h"
 
@@ -219,6 +221,17 @@ TEST_F(RealUpdate, AStalledManifestStartsWithoutAnUpdateAndTheNextRunUpdates) {
   EXPECT_TRUE(desktop.messages.empty());
   EXPECT_TRUE(folder->started("Fetchery"));
   EXPECT_EQ(readFile(folder->path() / "Lumeno"), served("product", "Lumeno"));
+}
+
+// On a developer's desktop DISPLAY is set, and Qt's offscreen platform then
+// sets up GL through the X server: the update runs and the test program ends
+// as cleanly as headless (no leak report at its exit).
+TEST(RealUpdateOnADesktop, RunsAndEndsAsItDoesHeadless) {
+  const lumeno::testing::VirtualDisplay xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+  const lumeno::testing::SelfRun run = lumeno::testing::runThisTestProgram(
+      "RealUpdate.ReplacesAProductFileAndLeavesTheLauncherToTheAfterService", {{"DISPLAY", xvfb.display()}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 }  // namespace
