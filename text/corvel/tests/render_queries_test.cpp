@@ -237,7 +237,8 @@ TEST(RenderQueries, KeptHitsShowOnlyWhileTheOptionsKeepThem) {
 
 // The highlight of a hit found across inline elements lies exactly over the
 // letters found: from the first letter of the word (or phrase) to its last,
-// on its line, wherever markup cuts the word into runs.  A letter advances
+// on its line, wherever markup cuts the word into runs, the drawn space of a
+// dropped line break inside a phrase included.  A letter advances
 // 10 px and a space 5 px; the word starts `lead` px after its line's start.
 TEST(RenderQueries, KeptHitOfAWordSplitByMarkupIsHighlightedOverTheWord) {
   struct Case {
@@ -283,14 +284,14 @@ TEST(RenderQueries, KeptHitOfAWordSplitByMarkupIsHighlightedOverTheWord) {
     ASSERT_FALSE(runs.empty());
     const int32_t lineLeft = runs.front().left;
     ASSERT_FALSE(fills.empty());
-    RECT covered = fills.front();
-    for (const RECT& r : fills) {
-      covered.left = std::min(covered.left, r.left);
-      covered.right = std::max(covered.right, r.right);
-      EXPECT_EQ(r.top, fills.front().top);  // one line
+    // Side by side on the word's line, with no hole and no overlap.
+    std::sort(fills.begin(), fills.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    EXPECT_EQ(fills.front().left, lineLeft + c.lead);
+    EXPECT_EQ(fills.back().right, lineLeft + c.lead + c.width);
+    for (size_t i = 1; i < fills.size(); ++i) {
+      EXPECT_EQ(fills[i].left, fills[i - 1].right);
+      EXPECT_EQ(fills[i].top, fills.front().top);
     }
-    EXPECT_EQ(covered.left, lineLeft + c.lead);
-    EXPECT_EQ(covered.right, lineLeft + c.lead + c.width);
   }
 }
 
