@@ -111,6 +111,8 @@ TEST(Search, ReadsEachBlockAcrossItsInlineElements) {
            Case{"<p>Bows. Enter\n      <b>Lane</b> and <i>Algernon</i>.</p>", u"enter lane", {{6, 15}}},
            Case{"<p>Enter\n  <b>Lane</b>\n  <i>again</i></p>", u"lane again", {{5, 14}}},
            Case{"<p>Ask Mr. Smith</p>", u"mr. smith", {{4, 13}}},
+           Case{"<p>Enter\n&amp; Lane</p>", u"enter & lane", {{0, 11}}},
+           Case{"<p>Enter\n&#32;Lane</p>", u"enter lane", {{0, 10}}},
            Case{"<p>the cat<br/>sat</p>", u"cat sat", {{4, 10}}},
            Case{"<p>ab<span style=\"display:none\">hidden</span>cd</p>", u"abcd", {{0, 4}}},
            Case{"<p>cere</p><p>al</p>", u"cereal", {}},
