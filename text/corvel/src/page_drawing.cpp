@@ -423,6 +423,8 @@ void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback ca
   const int32_t pageEnd = layout_.objectIndexOfPage(n + 1);
   if (range.first >= range.end || range.end <= pageStart || range.first >= pageEnd) return;
   bool started = false;
+  const CLineBox* lastLine = nullptr;
+  int32_t lastRight = 0;
   walkObjectBoxes(layout_, page_.firstBox, layout_.pageEndBox(n), pageStart,
                   [&](const CAnonymousBox& box, int32_t boxStart) {
                     const int32_t boxEnd = boxStart + box.objectCount;
@@ -438,10 +440,20 @@ void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback ca
                         if (q >= range.end) rect.right -= advances[k];
                       }
                     }
-                    if (range.kind == EPUB_SCRAP_UNDERLINE)
-                      paintUnderline(rect, range.color);
-                    else
-                      paintFill(rect, range.color, range.alpha);
+                    auto paint = [&](const RECT& part) {
+                      if (range.kind == EPUB_SCRAP_UNDERLINE)
+                        paintUnderline(part, range.color);
+                      else
+                        paintFill(part, range.color, range.alpha);
+                    };
+                    // A gap drawn between two boxes of the range on one line
+                    // (a dropped line break, which is no object) is inside
+                    // the range as the reader sees it.
+                    if (line && line == lastLine && rect.left > lastRight)
+                      paint(RECT{lastRight, rect.top, rect.left, rect.bottom});
+                    paint(rect);
+                    lastLine = line;
+                    lastRight = rect.right;
                     if (range.end <= boxEnd) {
                       if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
                       return false;

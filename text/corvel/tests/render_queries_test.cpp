@@ -3,6 +3,8 @@
 // through the exports with a recording device context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,66 @@ TEST(RenderQueries, KeptHitsShowOnlyWhileTheOptionsKeepThem) {
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 2);
   EpubRender_clearSearchDatas(fixture.render);
   EXPECT_EQ(countStarting(drawPage(fixture.render, 0), "fillRect"), 0);
+}
+
+// The highlight of a hit found across inline elements lies exactly over the
+// letters found: from the first letter of the word (or phrase) to its last,
+// on its line, wherever markup cuts the word into runs, the drawn space of a
+// dropped line break inside a phrase included.  A letter advances
+// 10 px and a space 5 px; the word starts `lead` px after its line's start.
+TEST(RenderQueries, KeptHitOfAWordSplitByMarkupIsHighlightedOverTheWord) {
+  struct Case {
+    const char* body;
+    const char16_t* word;
+    int32_t first, end;  // the hit's objects
+    const char16_t* highlighted;
+    int32_t lead, width;
+  };
+  for (const Case& c : {
+           Case{"<p>Oat ce<b>rea</b>l <i>bowl</i></p>", u"cereal", 4, 10, u"cereal", 35, 60},
+           Case{"<p>Fresh br<span></span>ead <i>roll</i></p>", u"bread", 6, 11, u"bread", 55, 50},
+           Case{"<p>Enter <b>Lane</b> bows</p>", u"enter lane", 0, 10, u"Enter Lane", 0, 95},
+           Case{"<p>Enter\n    <b>Lane</b> bows</p>", u"enter lane", 0, 9, u"EnterLane", 0, 95},
+       }) {
+    SCOPED_TRACE(c.body);
+    RenderFixture fixture;
+    ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body)));
+    EpubSearchContext options{0, 0, 1, 0x00FF00, 0};
+    EpubRender_setSearchContext(fixture.render, &options);
+    struct Hit {
+      int32_t page = -2, objectIndex = -1, count = 0;
+    } hit;
+    auto collect = [](void* data, const char16_t*, int32_t, int32_t page, int32_t objectIndex, const char16_t*) {
+      auto* found = static_cast<Hit*>(data);
+      if (page >= 0) *found = Hit{page, objectIndex, found->count + 1};
+      return true;
+    };
+    ASSERT_EQ(EpubRender_search(fixture.render, kDoc, nullptr, 0, c.word, collect, &hit), 1);
+    EXPECT_EQ(hit.count, 1);
+    EXPECT_EQ(hit.page, 0);
+    EXPECT_EQ(hit.objectIndex, c.first);
+    const char16_t* text = EpubRender_getScrapText(fixture.render, kDoc, c.first, c.end);
+    EXPECT_EQ(std::u16string(text ? text : u"(none)"), c.highlighted);
+
+    std::vector<RECT> fills;
+    for (const std::string& line : drawPage(fixture.render, 0)) {
+      RECT r{};
+      if (std::sscanf(line.c_str(), "fillRect %d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4)
+        fills.push_back(r);
+    }
+    const std::vector<DrawnText> runs = drawnTexts(fixture, kDoc);
+    ASSERT_FALSE(runs.empty());
+    const int32_t lineLeft = runs.front().left;
+    ASSERT_FALSE(fills.empty());
+    // Side by side on the word's line, with no hole and no overlap.
+    std::sort(fills.begin(), fills.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    EXPECT_EQ(fills.front().left, lineLeft + c.lead);
+    EXPECT_EQ(fills.back().right, lineLeft + c.lead + c.width);
+    for (size_t i = 1; i < fills.size(); ++i) {
+      EXPECT_EQ(fills[i].left, fills[i - 1].right);
+      EXPECT_EQ(fills[i].top, fills.front().top);
+    }
+  }
 }
 
 TEST(RenderQueries, SearchItemIsDrawnOnceAndDroppedByAnyDrawing) {

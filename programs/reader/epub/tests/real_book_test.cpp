@@ -19,6 +19,7 @@
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
+#include "platform/text.h"
 #include "reader/open_failure_messages.h"
 #include "reader/reader_services.h"
 #include "reader_epub/epub_player.h"
@@ -150,6 +151,67 @@ TEST_F(RealBooks, TheSampleEpubOpensPaginatesAndDraws) {
   CEpubPlayer player((scratch.path() / "sample.epub").u16string());
   EXPECT_EQ(player.GetTitle(), u"sample");
   checkPlayer(player);
+}
+
+// The reader's search over the whole book: a word that markup splits and a
+// phrase across a dropped line break, in the last chapter, are each found
+// once at the book position of their first letter (where the search dialog
+// turns to), that position's text is the word, and the page turned to shows
+// the kept hit's mark until the search's marks are cleared.
+TEST_F(RealBooks, SearchFindsWordsSplitByMarkupAtTheirBookPositionAndMarksThem) {
+  std::vector<lumeno::bookpackage::Entry> members = lumeno::samples::sampleEpubMembers();
+  for (lumeno::bookpackage::Entry& entry : members)
+    if (entry.name.ends_with("chapter3.xhtml"))
+      entry.content.insert(entry.content.rfind("</body>"),
+                           "<p>Oat ce<b>rea</b>l, br<span></span>ead. Enter\n    <b>Lane</b>.</p>\n");
+  const auto path = scratch.path() / "split.epub";
+  std::ofstream(path, std::ios::binary) << lumeno::bookpackage::makeZipArchive(members);
+  CEpubPlayer player(path.u16string());
+  ASSERT_TRUE(openWhole(player));
+
+  // Book positions as the search dialog makes them from the hits.
+  struct Found {
+    int32_t base = 0, itemObjects = 0;
+    std::vector<int32_t> positions;
+  };
+  auto collect = [](void* data, const char16_t*, int32_t, int32_t page, int32_t objectIndex, const char16_t*) {
+    auto* found = static_cast<Found*>(data);
+    if (page < 0) {
+      found->base += objectIndex;
+      found->itemObjects = objectIndex;
+    } else {
+      found->positions.push_back(found->base - found->itemObjects + objectIndex);
+    }
+    return true;
+  };
+  auto tinted = [&] {
+    player.DrawPage(&dc, RECT{0, 0, kWidth, kHeight});
+    int count = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const uint32_t pixel = surface->pixel(x, y);
+        const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF);
+        count += red > green + 40;
+      }
+    return count;
+  };
+  const struct Case {
+    const char16_t* word;
+    std::u16string text;  // the text of the hit's objects
+  } cases[] = {{u"cereal", u"cereal"}, {u"bread", u"bread"}, {u"enter lane", u"EnterLane"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(lumeno::utf16ToUtf8(c.word));
+    Found found;
+    EXPECT_EQ(player.Engine()->Search(c.word, collect, &found), 1);
+    ASSERT_EQ(found.positions.size(), 1u);
+    const int32_t position = found.positions.front();
+    EXPECT_EQ(player.Engine()->GetScrapText(position, position + int32_t(c.text.size())), c.text);
+    ASSERT_TRUE(player.GoTo(kGoPosition, position, u""));
+    const int marked = tinted();
+    player.Engine()->ClearSearchDatas();
+    EXPECT_GT(marked, tinted() + 100);
+  }
+  player.CloseBook();
 }
 
 // A chapter inflating past the size the engine takes is left out and the
