@@ -215,8 +215,9 @@ void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
     if (entry.id == kCssPropertySrc) fontFace_.source = firstUnit(value).text();
     if (entry.name == u"unicode-range") fontFace_.ranges = unicodeRanges(value);
     if (entry.name == u"font-weight") fontFace_.weight = faceWeight(firstUnit(value).text());
-    if (entry.name == u"font-style") fontFace_.italic = lumeno::equalsIgnoreCase(firstUnit(value).text(), u"italic") ||
-                                                      lumeno::equalsIgnoreCase(firstUnit(value).text(), u"oblique");
+    if (entry.name == u"font-style")
+      fontFace_.italic = lumeno::equalsIgnoreCase(firstUnit(value).text(), u"italic") ||
+                         lumeno::equalsIgnoreCase(firstUnit(value).text(), u"oblique");
     return;
   }
   if (declarations_)
