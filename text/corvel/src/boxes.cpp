@@ -170,11 +170,18 @@ const BoxSize* CBlockBox::getBoxSize() {
     outer.height += paddingTop + paddingBottom + borderTop + borderBottom;
     dirty = 0;
   }
-  // A rule and a bordered block span the whole width they were given, so
-  // their lines and borders reach across the column.
-  if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)))
+  // A rule and a bordered block of no set width span the whole width they
+  // were given, so their lines and borders reach across the column; one with
+  // a width or a max-width keeps its border around its own box.
+  if (!shrinkToFit && ((element && element->name == u"hr") || ((flags & kHasBorder) && !hasSetWidth())))
     outer.width = width - marginRight - marginLeft;
   return &outer;
+}
+
+bool CBlockBox::hasSetWidth() const {
+  if (!element) return false;
+  const BoxStyle& box = styleOf(element).box;
+  return box.widthPx != kAutoLength || box.maxWidthPx != 0;
 }
 
 void CBlockBox::setWidth(int32_t w) {

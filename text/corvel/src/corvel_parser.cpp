@@ -3,9 +3,12 @@
 // included, are taken like any other, and @page declarations are ignored.
 #include "corvel_parser.h"
 
+#include <algorithm>
+
 #include "corvel/render_document.h"
 #include "corvel/render_services.h"
 #include "css_parser.h"
+#include "css_scanner.h"
 #include "encoding/hangul_encoding.h"
 #include "platform/text.h"
 
@@ -16,6 +19,44 @@ const ICssLexicalUnit& firstUnit(const ICssLexicalUnit& last) {
   const ICssLexicalUnit* unit = &last;
   while (unit->predecessor) unit = unit->predecessor.get();
   return *unit;
+}
+
+// The ranges of a unicode-range descriptor ("U+0-7F, U+4??", a wildcard
+// standing for its lowest and highest digit), in the order written; a term
+// that is no range, runs backwards or lies past U+10FFFF is left out.
+std::vector<std::pair<char32_t, char32_t>> unicodeRanges(const ICssLexicalUnit& last) {
+  const auto hexValue = [](std::u16string_view digits, char16_t wildcard) {
+    char32_t value = 0;
+    for (char16_t digit : digits) {
+      const char16_t d = digit == u'?' ? wildcard : digit;
+      const int nibble = d <= u'9' ? d - u'0' : (d | 0x20) - u'a' + 10;
+      value = value * 16 + char32_t(nibble);
+    }
+    return value;
+  };
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+  for (const ICssLexicalUnit* unit = &last; unit; unit = unit->predecessor.get()) {
+    if (unit->kind != kCssUnicodeRange || unit->text().size() < 3) continue;
+    const std::u16string_view digits = std::u16string_view(unit->text()).substr(2);
+    const size_t dash = digits.find(u'-');
+    const std::u16string_view first = digits.substr(0, dash);
+    const std::u16string_view rest = dash == std::u16string_view::npos ? first : digits.substr(dash + 1);
+    const char32_t low = hexValue(first, u'0'), high = hexValue(rest, u'F');
+    if (low <= high && low <= 0x10FFFF) ranges.emplace_back(low, std::min<char32_t>(high, 0x10FFFF));
+  }
+  std::reverse(ranges.begin(), ranges.end());
+  return ranges;
+}
+
+// A face's font-weight descriptor: a keyword or the first number of a range.
+int32_t faceWeight(const std::u16string& text) {
+  if (lumeno::equalsIgnoreCase(text, u"bold") || lumeno::equalsIgnoreCase(text, u"bolder")) return 700;
+  int32_t weight = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9' || weight > 1000) break;
+    weight = weight * 10 + (c - u'0');
+  }
+  return weight > 0 ? std::min(weight, 1000) : 400;
 }
 
 std::u16string_view operatorText(int op) {
@@ -121,9 +162,8 @@ void CCorvelParser::startFontFace() {
 }
 
 void CCorvelParser::endFontFace() {
-  if (!fontFamily_.empty() && !fontSource_.empty()) services_.loadFontFace(store_.folder(), fontFamily_, fontSource_);
-  fontFamily_.clear();
-  fontSource_.clear();
+  if (!fontFace_.family.empty() && !fontFace_.source.empty()) services_.loadFontFace(store_.folder(), fontFace_);
+  fontFace_ = FontFaceRule{};
   inFontFace_ = false;
 }
 
@@ -171,8 +211,13 @@ void CCorvelParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
   // Only the first term counts: the first family name, and the first
   // source of a src list (its url).
   if (inFontFace_) {
-    if (entry.id == kCssPropertyFontFamily) fontFamily_ = firstUnit(value).text();
-    if (entry.id == kCssPropertySrc) fontSource_ = firstUnit(value).text();
+    if (entry.id == kCssPropertyFontFamily) fontFace_.family = firstUnit(value).text();
+    if (entry.id == kCssPropertySrc) fontFace_.source = firstUnit(value).text();
+    if (entry.name == u"unicode-range") fontFace_.ranges = unicodeRanges(value);
+    if (entry.name == u"font-weight") fontFace_.weight = faceWeight(firstUnit(value).text());
+    if (entry.name == u"font-style")
+      fontFace_.italic = lumeno::equalsIgnoreCase(firstUnit(value).text(), u"italic") ||
+                         lumeno::equalsIgnoreCase(firstUnit(value).text(), u"oblique");
     return;
   }
   if (declarations_)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvel/css_structures.h"
+#include "corvel/render_services.h"
 #include "corvel/rule_store.h"
 
 namespace Qorin {
@@ -38,8 +39,7 @@ class CCorvelParser : public IDocumentHandler {
   std::shared_ptr<RuleRecord::Declarations> declarations_;
   bool inRule_ = false;
   bool inFontFace_ = false;
-  std::u16string fontFamily_;
-  std::u16string fontSource_;
+  FontFaceRule fontFace_;
 };
 
 // The text of one compound in a rule's identity, the key the rule store

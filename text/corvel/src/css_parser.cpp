@@ -441,7 +441,7 @@ std::unique_ptr<ICssLexicalUnit> CCssParser::readTerm(std::unique_ptr<ICssLexica
     unit = std::make_unique<CIdentLexcialUnit>(k, text, std::move(predecessor));
   } else if (k == kCssString) {
     unit = std::make_unique<CStringLexcialUnit>(k, withoutQuotes(text), std::move(predecessor));
-  } else if (k == kCssHash) {
+  } else if (k == kCssHash || k == kCssUnicodeRange) {
     unit = std::make_unique<CStringLexcialUnit>(k, text, std::move(predecessor));
   } else if (k == kCssPercentage) {
     unit = std::make_unique<CPercentageLexicalUnit>(k, text, std::move(predecessor));

@@ -230,6 +230,30 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
   return count;
 }
 
+size_t withoutTrailingBlanks(std::u16string_view text, size_t count) {
+  while (count > 0 && text[count - 1] == u' ') --count;
+  return count;
+}
+
+// The units at the start of `text` that no break may part from the text
+// the current line ends with (its closing punctuation, or the rest of a word
+// a full stop split off into this text), when all but their trailing blanks
+// fit beside it: they stay there, their blanks hanging at the line's end.
+// The text before chose its line counting them so (punctuationToKeep).
+int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16string_view text, SIZE& size) {
+  const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
+  const CMarothText* run = last ? last->text() : nullptr;
+  if (!run || run->text.empty()) return 0;
+  const size_t held = unitsKept(run->text.back(), text);
+  const size_t shown = withoutTrailingBlanks(text, held);
+  if (shown == 0) return 0;
+  SIZE word{0, 0};
+  Tavik_getSize(font, text.data(), int32_t(shown), &word);
+  if (word.cx >= context.availableWidth) return 0;
+  Tavik_getSize(font, text.data(), int32_t(held), &size);
+  return int32_t(held);
+}
+
 // The width the texts after `node` need beside its end when nothing there
 // allows a break between them: a run of texts joined that way, each of
 // them kept whole (a host name split into nodes at every full stop).
@@ -243,8 +267,10 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     if (!next || next->gapBefore != kGapNone) break;
     const size_t count = unitsKept(at->text.back(), next->text);
     if (count == 0) break;
+    // Blanks that end the kept units need no room: at a line end they are
+    // not drawn.
     SIZE size{0, 0};
-    Tavik_getSize(font, next->text.data(), int32_t(count), &size);
+    Tavik_getSize(font, next->text.data(), int32_t(withoutTrailingBlanks(next->text, count)), &size);
     width += size.cx;
     if (count < next->text.size()) break;
     at = next;
@@ -267,6 +293,10 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
     SIZE size{};
     const bool freshLine = fresh || lineIsEmpty(context);
     int32_t n = fitRun(font, text.substr(cur), width, size, freshLine, wordBreak);
+    if (cur == 0 && !freshLine) {
+      SIZE held{0, 0};
+      if (const int32_t units = unitsHeldOnLine(context, font, text, held); units > n) n = units, size = held;
+    }
     // The kept text needs room narrower than what is left (word fitting).
     // What goes down with it is at most the last word: a kept text wider
     // than the line goes on the next line whatever comes before it.

@@ -90,15 +90,34 @@ RuleStore* EpubRender::parseStyleText(RenderDocument& document, const char16_t* 
   return sheets_.parseText(*this, document, text, length);
 }
 
-bool EpubRender::loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
-                              const std::u16string& source) {
+// A family's first face is drawn in every weight and style (bold and slant
+// made from it); later faces join it only where they split it by code point
+// in the same weight and style, at most as many as the glyph factory keeps.
+bool EpubRender::loadFontFace(const std::u16string& baseFolder, const Qorin::FontFaceRule& face) {
+  constexpr size_t kMaxFacesOfFamily = 256;
   if (!useEmbeddedFonts) return false;
-  if (std::find(embeddedFamilies_.begin(), embeddedFamilies_.end(), family) != embeddedFamilies_.end()) return true;
+  auto known = embeddedFamilies_.find(face.family);
+  if (known != embeddedFamilies_.end()) {
+    const EmbeddedFamily& family = known->second;
+    if (face.ranges.empty() || face.weight != family.weight || face.italic != family.italic ||
+        family.faces.size() >= kMaxFacesOfFamily || family.faces.contains({face.source, face.ranges}))
+      return true;
+  }
   const uint8_t* data = nullptr;
   size_t size = 0;
-  if (!readFile(resolvePath(baseFolder, source), data, size)) return false;
-  TavikFactory_createTavik(factory_->factory(), family.c_str(), data, int32_t(std::min<size_t>(size, INT32_MAX)));
-  embeddedFamilies_.push_back(family);
+  if (!readFile(resolvePath(baseFolder, face.source), data, size)) return false;
+  const int32_t length = int32_t(std::min<size_t>(size, INT32_MAX));
+  if (face.ranges.empty()) {
+    TavikFactory_createTavik(factory_->factory(), face.family.c_str(), data, length);
+  } else {
+    std::vector<uint32_t> ranges;
+    for (const auto& [low, high] : face.ranges) ranges.insert(ranges.end(), {uint32_t(low), uint32_t(high)});
+    TavikFactory_createTavikForRanges(factory_->factory(), face.family.c_str(), data, length, ranges.data(),
+                                      int32_t(face.ranges.size()));
+  }
+  if (known == embeddedFamilies_.end())
+    known = embeddedFamilies_.emplace(face.family, EmbeddedFamily{face.weight, face.italic, {}}).first;
+  known->second.faces.insert({face.source, face.ranges});
   return true;
 }
 

@@ -66,8 +66,7 @@ struct EpubRender final : public Qorin::IRenderServices {
   const Qorin::DefaultStyleSheet& defaultStyleSheet() const override { return defaultSheet_; }
   Qorin::RuleStore* loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) override;
   Qorin::RuleStore* parseStyleText(Qorin::RenderDocument& document, const char16_t* text, size_t length) override;
-  bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
-                    const std::u16string& source) override;
+  bool loadFontFace(const std::u16string& baseFolder, const Qorin::FontFaceRule& face) override;
   bool queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) override;
   void resolveElementSizes(Qorin::CPellin& element) override;
   bool continueLoading() override;
@@ -157,7 +156,14 @@ struct EpubRender final : public Qorin::IRenderServices {
   std::unique_ptr<Qorin::TavikGlyphSource> factory_;
   std::unique_ptr<Qorin::IGlyphSource> replacement_;
   Qorin::IGlyphSource* glyphs_;
-  std::vector<std::u16string> embeddedFamilies_;
+  // The families of the @font-face rules registered: the weight and style
+  // of each one's first face, and what its faces were read from.
+  struct EmbeddedFamily {
+    int32_t weight = 400;
+    bool italic = false;
+    std::set<std::pair<std::u16string, std::vector<std::pair<char32_t, char32_t>>>> faces;  // source, ranges
+  };
+  std::unordered_map<std::u16string, EmbeddedFamily> embeddedFamilies_;
   bool sizesStale_ = false;  // font texts changed since the documents' sizes were resolved
   // How many documents keep their nodes and boxes; 0: all of them.
   size_t keptLayouts_;

@@ -39,15 +39,15 @@ RuleStore* MemoryPackage::parseStyleText(RenderDocument& document, const char16_
   return sheets_.parseText(*this, document, text, length);
 }
 
-bool MemoryPackage::loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
-                                 const std::u16string& source) {
+bool MemoryPackage::loadFontFace(const std::u16string& baseFolder, const FontFaceRule& face) {
+  fontFaceRules.push_back(face);
   if (!useEmbeddedFonts) return false;
-  if (std::any_of(fontFaces.begin(), fontFaces.end(), [&](const auto& face) { return face.first == family; }))
+  if (std::any_of(fontFaces.begin(), fontFaces.end(), [&](const auto& known) { return known.first == face.family; }))
     return true;
-  std::u16string path = resolvePath(baseFolder, source);
+  std::u16string path = resolvePath(baseFolder, face.source);
   if (!files.contains(path)) return false;
   reads.push_back(path);
-  fontFaces.emplace_back(family, path);
+  fontFaces.emplace_back(face.family, path);
   return true;
 }
 

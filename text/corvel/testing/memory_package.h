@@ -32,8 +32,7 @@ class MemoryPackage : public IRenderServices {
   const DefaultStyleSheet& defaultStyleSheet() const override { return *defaultSheet_; }
   RuleStore* loadStyleSheet(const std::u16string& baseFolder, const std::u16string& href) override;
   RuleStore* parseStyleText(RenderDocument& document, const char16_t* text, size_t length) override;
-  bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
-                    const std::u16string& source) override;
+  bool loadFontFace(const std::u16string& baseFolder, const FontFaceRule& face) override;
   bool queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) override;
   void resolveElementSizes(CPellin& element) override;
   bool continueLoading() override;
@@ -48,6 +47,7 @@ class MemoryPackage : public IRenderServices {
 
   std::vector<std::u16string> reads;                                 // package paths read, in order
   std::vector<std::pair<std::u16string, std::u16string>> fontFaces;  // family, path registered
+  std::vector<FontFaceRule> fontFaceRules;                           // every rule read, in order
 
  private:
   std::unique_ptr<CHtmlDictionary> dictionary_;

@@ -253,6 +253,29 @@ TEST(StyleSheetHandler, FontFacesRegisterWithFamilyAndSourceOnly) {
   EXPECT_EQ(package.fontFaces[0], std::make_pair(std::u16string(u"Nanum"), std::u16string(u"fonts/n.ttf")));
 }
 
+// The code points, weight and style a face serves, as written: wildcards
+// stand for their lowest and highest digit, a range that runs backwards or
+// past the last code point is left out or cut there.
+TEST(StyleSheetHandler, FontFacesKeepTheirRangesWeightAndStyle) {
+  MemoryPackage package;
+  package.addFile(u"s.css",
+                  "@font-face { font-family: Split; src: url(a.ttf); unicode-range: U+0-7F, u+AC00-D7A3, U+4??, "
+                  "U+FF-10, U+110000, U+10FF00-FFFFFF }"
+                  "@font-face { font-family: Split; src: url(b.ttf); font-weight: bold; font-style: italic }"
+                  "@font-face { font-family: Split; src: url(c.ttf); font-weight: 300 }");
+  package.loadStyleSheet(u"", u"s.css");
+  ASSERT_EQ(package.fontFaceRules.size(), 3u);
+  const std::vector<std::pair<char32_t, char32_t>> ranges{
+      {0x0, 0x7F}, {0xAC00, 0xD7A3}, {0x400, 0x4FF}, {0x10FF00, 0x10FFFF}};
+  EXPECT_EQ(package.fontFaceRules[0].ranges, ranges);
+  EXPECT_EQ(package.fontFaceRules[0].weight, 400);
+  EXPECT_FALSE(package.fontFaceRules[0].italic);
+  EXPECT_TRUE(package.fontFaceRules[1].ranges.empty());
+  EXPECT_EQ(package.fontFaceRules[1].weight, 700);
+  EXPECT_TRUE(package.fontFaceRules[1].italic);
+  EXPECT_EQ(package.fontFaceRules[2].weight, 300);
+}
+
 TEST(StyleSheetHandler, ImportCyclesAndLongChainsEnd) {
   MemoryPackage package;
   package.addFile(u"a.css", "@import 'b.css'; @import 'a.css'; p { color: red }");

@@ -124,14 +124,16 @@ TEST(Layout, ListCountersNumberOrderedItemsOnly) {
   EXPECT_EQ(blockNamed(*laidOut.layout, u"ol")->listCounter, 4);
 }
 
-TEST(Layout, BlockBordersSpanTheAvailableWidthAndFloatsShrink) {
+TEST(Layout, BlockBordersSpanTheAvailableWidthUnlessSizedAndFloatsShrink) {
   LayoutFixture fixture(500, 400);
   LaidOutDocument laidOut = fixture.layOutBody(
-      "<div class=\"b\">x</div><div class=\"f\">fifteen letters</div>",
-      ".b { border: 1px solid black; width: 100px; margin: 0 7px } .f { float: left; padding: 5px }");
+      "<div class=\"b\">x</div><div class=\"f\">fifteen letters</div><div class=\"b s\">x</div>",
+      ".b { border: 1px solid black; margin: 0 7px } .s { width: 100px } .f { float: left; padding: 5px }");
   CBlockBox* bordered = blockNamed(*laidOut.layout, u"div", 0);
-  EXPECT_EQ(bordered->contentWidth, 100);
   EXPECT_EQ(bordered->outerWidth(), 500 - 14);
+  CBlockBox* sized = blockNamed(*laidOut.layout, u"div", 2);
+  EXPECT_EQ(sized->contentWidth, 100);
+  EXPECT_EQ(sized->outerWidth(), 100 + 2);
   CBlockBox* floated = blockNamed(*laidOut.layout, u"div", 1);
   // "fifteen letters": 14 letters and a space.
   EXPECT_EQ(floated->outerWidth(), 14 * 8 + 4 + 5 + 5);

@@ -118,6 +118,9 @@ TEST(RealFonts, AnInstalledFaceTheBookNamesSetsItsText) {
       {"\"DejaVu Sans\"", u"ko", u"DejaVu Sans"},
       {"\"Nimbus Roman\", serif", u"ko", u"Nimbus Roman"},
       {"\"DejaVu Sans\"", u"en", u"DejaVu Sans"},
+      {"\"DejaVu Serif\"", u"ko", u"DejaVu Serif"},
+      {"\"Nimbus Roman\"", u"en", u"Nimbus Roman"},
+      {"\"Noto Serif CJK KR\", serif", u"en", u"Noto Serif CJK KR"},
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(600, 300);

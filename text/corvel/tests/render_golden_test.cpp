@@ -105,8 +105,9 @@ void drawOnlyColour(EpubRender* render) { EpubRender_setDrawOnlyThisColor(render
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, GoldenDrawing,
-    ::testing::Values(DrawingCase{"borders", nullptr, nullptr}, DrawingCase{"backgrounds", nullptr, nullptr},
-                      DrawingCase{"list_markers", nullptr, nullptr}, DrawingCase{"decorations", nullptr, nullptr},
+    ::testing::Values(DrawingCase{"borders", nullptr, nullptr}, DrawingCase{"sized_borders", nullptr, nullptr},
+                      DrawingCase{"backgrounds", nullptr, nullptr}, DrawingCase{"list_markers", nullptr, nullptr},
+                      DrawingCase{"decorations", nullptr, nullptr},
                       DrawingCase{"decorations_one_colour", drawOnlyColour, nullptr},
                       DrawingCase{"justified", nullptr, nullptr}, DrawingCase{"images", nullptr, nullptr},
                       DrawingCase{"highlights", highlights, selection}),

@@ -69,12 +69,18 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
       // "see version 2." is 104 px; "25 " would need 20 more.
       {"<p>see version 2.25 now</p>", 112, {u"see version", u"2.25 now"}},
       {"<p>go to www.example.com now</p>", 130, {u"go to", u"www.example.com", u"now"}},
+      // "www.example.com" is 120 px: the blank after it hangs past the line.
+      {"<p>go to www.example.com now</p>", 121, {u"go to", u"www.example.com", u"now"}},
+      {"<p>go to <a href=\"#\">www.</a>example.com now</p>", 121, {u"go to", u"www.example.com", u"now"}},
+      {"<p>www.example.com now</p>", 121, {u"www.example.com", u"now"}},
       // A long address still breaks after a slash.
       {"<p>go to www.example.com/aaaa/bbbb now</p>", 130, {u"go to", u"www.example.com/", u"aaaa/bbbb now"}},
       {"<p>End.\nNext</p>", 40, {u"End.", u"Next"}},
-      // "aaaa bbbb" is 68 px; ", " needs 12 more, and room to spare.
-      {"<p>aaaa <i>bbbb</i>, cccc</p>", 80, {u"aaaa", u"bbbb, cccc"}},
-      {"<p>aaaa <math><mi>bbbb</mi></math>, cccc</p>", 80, {u"aaaa", u"bbbb, cccc"}},
+      // "aaaa bbbb," is 76 px and needs room to spare; the blank after it
+      // may hang past the line.
+      {"<p>aaaa <i>bbbb</i>, cccc</p>", 76, {u"aaaa", u"bbbb,", u"cccc"}},
+      {"<p>aaaa <math><mi>bbbb</mi></math>, cccc</p>", 76, {u"aaaa", u"bbbb,", u"cccc"}},
+      {"<p>aaaa <i>bbbb</i>, cccc</p>", 77, {u"aaaa bbbb,", u"cccc"}},
       {"<p>aaaa <i>bbbb</i>, cccc</p>", 81, {u"aaaa bbbb,", u"cccc"}},
       // "그 할머니" is 72 px; keep-all moves the whole word down.
       {"<p class=\"keep\">\xea\xb7\xb8 \xed\x95\xa0\xeb\xa8\xb8\xeb\x8b\x88\xeb\x8a\x94</p>", 80,

@@ -1,11 +1,13 @@
 // The flat exported functions.  Each checks its handle, forwards, and stops
 // every exception at the boundary with the function's failure value.
 #include <new>
+#include <vector>
 
 #include "itavik.h"
 #include "platform/export_boundary.h"
 #include "tavik_factory.h"
 
+using Qorin::CodeRange;
 using Qorin::ITavik;
 using Qorin::TavikFactory;
 
@@ -34,6 +36,16 @@ LUMENO_API void TavikFactory_createTavik(TavikFactory* factory, const char16_t* 
                                          int32_t size) {
   if (!factory) return;
   lumeno::guarded([&] { factory->createTavik(viewOf(family), data, size); });
+}
+
+LUMENO_API void TavikFactory_createTavikForRanges(TavikFactory* factory, const char16_t* family, const void* data,
+                                                  int32_t size, const uint32_t* ranges, int32_t rangeCount) {
+  if (!factory || !ranges || rangeCount <= 0) return;
+  lumeno::guarded([&] {
+    std::vector<CodeRange> covered;
+    for (int32_t i = 0; i < rangeCount; ++i) covered.push_back(CodeRange{ranges[2 * i], ranges[2 * i + 1]});
+    factory->createTavik(viewOf(family), data, size, std::move(covered));
+  });
 }
 
 LUMENO_API int32_t TavikFactory_getFaceCount(void) { return 0; }

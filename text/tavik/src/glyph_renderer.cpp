@@ -81,7 +81,18 @@ GlyphRenderer::Glyph& GlyphRenderer::glyph(char32_t character) {
       return true;
     });
   };
-  glyph.index = font_ ? font_->glyphIndex(character) : 0;
+  // A family split by code point draws the character with the face that
+  // serves it; its own face only where that is the one.
+  GlyphRenderer* face = this;
+  if (kind == kFontBytes && factory_.splitFaceFor(*this, character, face) && face != this) {
+    if (face) {
+      glyph.fallback = face;
+      glyph.advance = face->glyph(character).advance;
+      return glyph;
+    }
+  } else {
+    glyph.index = font_ ? font_->glyphIndex(character) : 0;
+  }
   if (glyph.index != 0 && !advanceOf(glyph.index)) glyph.index = 0;
   if (glyph.index != 0) return glyph;
 

@@ -2,6 +2,8 @@
 // font registration, and the per-character fallback.
 #include "tavik_factory.h"
 
+#include <algorithm>
+
 #include "free_type_renderer.h"
 #include "glyph_renderer.h"
 #include "installed_fonts.h"
@@ -44,14 +46,52 @@ void TavikFactory::setFallbackFontName(std::u16string_view face) {
   fallbackFace = face;
 }
 
-void TavikFactory::createTavik(std::u16string_view family, const void* data, int32_t size) {
+void TavikFactory::createTavik(std::u16string_view family, const void* data, int32_t size,
+                               std::vector<CodeRange> ranges) {
+  // Every character a split family draws first looks through its ranges.
+  constexpr size_t kMaxSplitFaces = 256, kMaxSplitRanges = 4096;
   std::lock_guard guard(lock);
   const std::u16string name(family);
-  if (name.empty() || families.contains(name) || !data || size <= 0) return;
-  auto renderer = std::make_unique<CWinFreeTypeImpl>(name, *this, data, size_t(size));
+  if (name.empty() || !data || size <= 0) return;
+  std::u16string faceName = name;
+  size_t rangesKept = 0;
+  if (auto known = families.find(name); known != families.end()) {
+    // Only a family of registered bytes takes more faces, and only faces
+    // that serve ranges of their own.
+    if (ranges.empty() || known->second->kind != ITavik::kFontBytes || known->second->familyName != name) return;
+    std::vector<SplitFace>& faces = splitFamilies[name];
+    if (faces.empty()) faces.push_back(SplitFace{name, {}});
+    for (const SplitFace& face : faces) rangesKept += face.ranges.size();
+    if (faces.size() >= kMaxSplitFaces || rangesKept >= kMaxSplitRanges) return;
+    faceName = name + u'\n' + lumeno::utf8ToUtf16(std::to_string(faces.size()));
+  }
+  ranges.resize(std::min(ranges.size(), kMaxSplitRanges - rangesKept));
+  auto renderer = std::make_unique<CWinFreeTypeImpl>(faceName, *this, data, size_t(size));
   if (!renderer->ok) return;
-  families.emplace(name, std::move(renderer));
+  families.emplace(faceName, std::move(renderer));
   missingFamilies.erase(name);
+  if (!ranges.empty()) splitFamilies[name].push_back(SplitFace{faceName, std::move(ranges)});
+}
+
+bool TavikFactory::splitFaceFor(GlyphRenderer& asking, char32_t character, GlyphRenderer*& chosen) {
+  std::lock_guard guard(lock);
+  const auto split = splitFamilies.find(asking.familyName);
+  if (split == splitFamilies.end()) return false;
+  chosen = nullptr;
+  for (auto face = split->second.rbegin(); face != split->second.rend() && !chosen; ++face) {
+    const bool covers = face->ranges.empty() || std::any_of(face->ranges.begin(), face->ranges.end(), [&](CodeRange r) {
+                          return character >= r.first && character <= r.last;
+                        });
+    if (!covers) continue;
+    GlyphRenderer* renderer = &asking;
+    if (face->name != asking.familyName) {
+      const auto base = families.find(face->name);
+      if (base == families.end()) continue;
+      renderer = sizedFamily(*base->second, asking.size, asking.weight, asking.italic);
+    }
+    if (renderer->faceHas(character)) chosen = renderer;
+  }
+  return true;
 }
 
 // A stand-in stored under a name the factory had no face for carries the
@@ -174,11 +214,15 @@ GlyphRenderer* TavikFactory::fallbackRenderer(char32_t character, FaceStyle styl
   enumerate(*face);
   const auto base = families.find(*face);
   if (base == families.end()) return nullptr;
-  const std::u16string key = rendererKey(base->second->familyName, size, weight, italic);
+  return sizedFamily(*base->second, size, weight, italic);
+}
+
+GlyphRenderer* TavikFactory::sizedFamily(const ITavik& base, int32_t size, int32_t weight, int32_t italic) {
+  const std::u16string key = rendererKey(base.familyName, size, weight, italic);
   if (auto made = sizedRenderers.find(key); made != sizedRenderers.end()) {
     return static_cast<GlyphRenderer*>(made->second.get());
   }
-  return static_cast<GlyphRenderer*>(sized(*base->second, key, size, weight, italic));
+  return static_cast<GlyphRenderer*>(sized(base, key, size, weight, italic));
 }
 
 std::shared_ptr<FreeTypeFont> TavikFactory::installedFace(const std::string& path, int index) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "face_style.h"
 #include "free_type_font.h"
@@ -17,6 +18,11 @@
 namespace Qorin {
 
 class GlyphRenderer;
+
+// The first and last code point of a range a face serves.
+struct CodeRange {
+  char32_t first, last;
+};
 
 // The caller's device context is not kept: measuring needs no reference
 // DC here, and drawing goes to the DC each call passes.
@@ -28,7 +34,8 @@ struct TavikFactory {
 
   // The exported operations, each under `lock`.
   ITavik* getTavik(std::u16string_view familyList, int32_t size, int32_t weight, int32_t italic);
-  void createTavik(std::u16string_view family, const void* data, int32_t size);
+  // With ranges: one face of a family split by code point.
+  void createTavik(std::u16string_view family, const void* data, int32_t size, std::vector<CodeRange> ranges = {});
   void setFallbackFontName(std::u16string_view face);
   bool hasFamily(std::u16string_view family);
   // languageFamily's answer, kept for the factory's life; null for none.
@@ -38,6 +45,13 @@ struct TavikFactory {
   // a face of the asking face's style where one has it, at the asking
   // renderer's size, weight and italic; null when no installed face has it.
   GlyphRenderer* fallbackRenderer(char32_t character, FaceStyle style, int32_t size, int32_t weight, int32_t italic);
+
+  // Where `asking`, a renderer of a family split by code point, draws a
+  // character: `chosen` is the renderer at its size of the family's face
+  // registered last that covers the character and has it (`asking` itself
+  // for the family's first face), or null when none does.  False for a
+  // family of one face.
+  bool splitFaceFor(GlyphRenderer& asking, char32_t character, GlyphRenderer*& chosen);
 
   // The shared FreeType face of an installed font file.
   std::shared_ptr<FreeTypeFont> installedFace(const std::string& path, int index);
@@ -54,12 +68,22 @@ struct TavikFactory {
   // installed family for the empty name) that `families` lacks.
   void enumerate(const std::u16string& name);
   ITavik* sized(const ITavik& base, const std::u16string& key, int32_t size, int32_t weight, int32_t italic);
+  // The renderer of a base family at a size, made on first use.
+  GlyphRenderer* sizedFamily(const ITavik& base, int32_t size, int32_t weight, int32_t italic);
 
   std::recursive_mutex lock;
   std::unordered_map<std::string, std::shared_ptr<FreeTypeFont>> installedFaces;  // "path#index"
   // Base renderers by family name: registered bytes, enumerated installed
   // faces and aliases.  Never handed out.
   std::unordered_map<std::u16string, std::unique_ptr<ITavik>> families;
+  // The faces of families split by code point, in the order registered:
+  // the family's own name for its first face, a name of its own for each
+  // later one (a base renderer in `families` too).
+  struct SplitFace {
+    std::u16string name;
+    std::vector<CodeRange> ranges;  // empty: every character
+  };
+  std::unordered_map<std::u16string, std::vector<SplitFace>> splitFamilies;
   // Names hasFamily found no face for; registering bytes under one removes it.
   std::unordered_set<std::u16string> missingFamilies;
   std::unordered_map<std::u16string, std::u16string> familyLists;              // list text -> resolved family

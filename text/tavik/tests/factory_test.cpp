@@ -134,6 +134,50 @@ TEST(TavikFactoryTest, RegistersFontBytesOnceAndBeforeUse) {
   EXPECT_EQ(junk->kind, ITavik::kInstalledFont);
 }
 
+// A family split by code point draws each character with the face
+// registered last that serves it and has it; a later face without ranges,
+// or of a family known otherwise, changes nothing.
+TEST(TavikFactoryTest, FamiliesSplitByCodePointDrawEachCharacterWithItsFace) {
+  const std::string sans = fontBytes("DejaVuSans.ttf");
+  const std::string mono = fontBytes("DejaVuSansMono.ttf");
+  ASSERT_FALSE(sans.empty());
+  ASSERT_FALSE(mono.empty());
+  FactoryHolder reference;
+  reference.registerFont(u"Sans", sans);
+  reference.registerFont(u"Mono", mono);
+  const auto advances = [](TavikFactory* factory, const char16_t* family) {
+    return advancesOf(TavikFactory_getTavik(factory, family, 18, 400, 0), u"Wide ii");
+  };
+  const auto sansAdvances = advances(reference.factory, u"Sans");
+  const auto monoAdvances = advances(reference.factory, u"Mono");
+  ASSERT_NE(sansAdvances, monoAdvances);
+  // "i" and above from the second face; "W", "d", "e" and the space below it.
+  const std::vector<int32_t> split{sansAdvances[0], monoAdvances[1], sansAdvances[2], sansAdvances[3],
+                                   sansAdvances[4], monoAdvances[5], monoAdvances[6]};
+  const uint32_t low[] = {0x0000, 0x0068};
+  const uint32_t high[] = {0x0069, 0x007F};
+  const uint32_t everything[] = {0x0000, 0x10FFFF};
+
+  FactoryHolder holder;
+  TavikFactory_createTavikForRanges(holder.factory, u"Split", sans.data(), int32_t(sans.size()), low, 1);
+  TavikFactory_createTavikForRanges(holder.factory, u"Split", mono.data(), int32_t(mono.size()), high, 1);
+  EXPECT_EQ(advances(holder.factory, u"Split"), split);
+  // A first face registered whole still serves what no later face covers.
+  holder.registerFont(u"Whole", sans);
+  TavikFactory_createTavikForRanges(holder.factory, u"Whole", mono.data(), int32_t(mono.size()), high, 1);
+  EXPECT_EQ(advances(holder.factory, u"Whole"), split);
+  // Later faces without ranges, and families that are no registered bytes,
+  // keep their face.
+  holder.registerFont(u"Sans", sans);
+  holder.registerFont(u"Sans", mono);
+  EXPECT_EQ(advances(holder.factory, u"Sans"), sansAdvances);
+  const auto installed = advances(holder.factory, u"DejaVu Sans");
+  TavikFactory_createTavikForRanges(holder.factory, u"DejaVu Sans", mono.data(), int32_t(mono.size()), everything, 1);
+  EXPECT_EQ(advances(holder.factory, u"DejaVu Sans"), installed);
+  TavikFactory_createTavikForRanges(holder.factory, u"Split", mono.data(), int32_t(mono.size()), nullptr, 1);
+  TavikFactory_createTavikForRanges(nullptr, u"Split", mono.data(), int32_t(mono.size()), high, 1);
+}
+
 // Language tags as books write them, read as fontconfig names languages;
 // Korean, unknown and malformed tags and faces of their own change nothing.
 TEST(TavikFactoryTest, GenericFamiliesAndTheDefaultFaceFollowTheLanguage) {

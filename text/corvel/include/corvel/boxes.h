@@ -158,6 +158,8 @@ class CBlockBox : public IBox {
 
  private:
   int32_t withinRoom(int32_t wanted) const;
+  // The book gave it a width or a max-width.
+  bool hasSetWidth() const;
   void keepColumn(int32_t floor);
 };
 

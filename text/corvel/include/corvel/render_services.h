@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -16,6 +18,16 @@ class CPellin;
 class DefaultStyleSheet;
 class RenderDocument;
 class RuleStore;
+
+// An @font-face rule as the engine reads it.
+struct FontFaceRule {
+  std::u16string family;
+  std::u16string source;  // the first source of its src list
+  // The code points it serves, first and last of each range; empty: all.
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+  int32_t weight = 400;
+  bool italic = false;
+};
 
 class IRenderServices {
  public:
@@ -32,8 +44,7 @@ class IRenderServices {
   // the document's style elements kept by the engine.
   virtual RuleStore* parseStyleText(RenderDocument& document, const char16_t* text, size_t length) = 0;
   // Registers an @font-face font; false when it is not loaded.
-  virtual bool loadFontFace(const std::u16string& baseFolder, const std::u16string& family,
-                            const std::u16string& source) = 0;
+  virtual bool loadFontFace(const std::u16string& baseFolder, const FontFaceRule& face) = 0;
   virtual bool queryImageSize(const std::u16string& baseFolder, const std::u16string& src, SIZE& size) = 0;
   // Font size, line height and font-relative lengths of one element, in pixels.
   virtual void resolveElementSizes(CPellin& element) = 0;

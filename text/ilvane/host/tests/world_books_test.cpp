@@ -239,6 +239,31 @@ TEST(WorldBooks, EmbeddedFontsAreUsedAndObfuscatedOnesReadable) {
   EXPECT_TRUE(samePixels(*plain, *obfuscated));
 }
 
+// A family a book splits by code point, as font services slice one, draws
+// each character with the face whose range holds it: "i" with the
+// monospaced face, "h" with the proportional one.
+TEST(WorldBooks, AFamilySplitByUnicodeRangeDrawsEachCharacterWithItsFace) {
+  const std::string sans = fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string mono = fileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_GT(sans.size(), 2000u) << "fonts-dejavu-core is installed";
+  const std::vector<Entry> fonts{{"OEBPS/fonts/sans.ttf", sans}, {"OEBPS/fonts/mono.ttf", mono}};
+  const std::string split =
+      "@font-face { font-family: Split; src: url(fonts/sans.ttf); unicode-range: U+0-68 } "
+      "@font-face { font-family: Split; src: url(fonts/mono.ttf); unicode-range: U+69-7F } .m { font-family: Split }";
+  const auto page = [&](const char* letters, const std::string& style) {
+    return drawFirstPage(book(xhtml(std::string("<p class=\"m\">") + letters + "</p>", style), fonts));
+  };
+  const auto whole = [](const char* file) {
+    return std::string("@font-face { font-family: Split; src: url(fonts/") + file + ") } .m { font-family: Split }";
+  };
+  for (const auto& [letters, face] : {std::pair{"iiiiiiiiii", "mono.ttf"}, std::pair{"hhhhhhhhhh", "sans.ttf"}}) {
+    auto drawn = page(letters, split);
+    auto expected = page(letters, whole(face));
+    ASSERT_TRUE(drawn && expected);
+    EXPECT_TRUE(samePixels(*drawn, *expected)) << letters;
+  }
+}
+
 // Whether any pixel outside the page box, `margin` pixels wide around it, holds ink.
 bool inkOutsidePage(const Bitmap& surface, int32_t margin) {
   for (int y = 0; y < surface.height(); ++y) {

@@ -61,6 +61,19 @@ LUMENO_API void TavikFactory_setFallbackFontName(Qorin::TavikFactory* factory, c
 // not a font.  Register before the first request that resolves to the name.
 LUMENO_API void TavikFactory_createTavik(Qorin::TavikFactory* factory, const char16_t* family, const void* data,
                                          int32_t size);
+// Registers font-file bytes (copied) as one face of a family that is split
+// by code point, as a style sheet's @font-face rules with a unicode-range
+// split it: the face serves the characters of its `rangeCount` ranges
+// (`ranges` holds the first and last code point of each, in pairs).  The
+// first face registered under a name founds the family as
+// TavikFactory_createTavik does, later ones join it (at most 256 faces);
+// a character is drawn by the face registered last that covers it and has
+// it, else by the per-character fallback.  Ignored without ranges, for a
+// family the factory knows otherwise (installed, an alias), or bytes that are
+// not a font.
+LUMENO_API void TavikFactory_createTavikForRanges(Qorin::TavikFactory* factory, const char16_t* family,
+                                                  const void* data, int32_t size, const uint32_t* ranges,
+                                                  int32_t rangeCount);
 // Always 0.
 LUMENO_API int32_t TavikFactory_getFaceCount(void);
 // True when one family name (quotes and blanks around it ignored) draws with
