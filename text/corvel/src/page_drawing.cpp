@@ -240,7 +240,7 @@ void CMarothRender::drawBackground(IBox& box, const CPellin* element, int32_t fi
 
 void CMarothRender::drawListMarker(CBlockBox& item) {
   const StyleRecord& style = styleOf(item.getNode());
-  if (item.listCounter == -1 || style.list.markerCode == -1) return;
+  if (item.listCounter == kNoListCounter || style.list.markerCode == -1) return;
   auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
   if (!list) return;
   std::u16string text = listMarkerText(style.list.markerCode, item.listCounter, list->listCounter);

@@ -92,6 +92,8 @@ struct BoxStyle {
   std::array<BorderSide, 4> border;      // by BoxSide
   std::array<std::u16string, 4> padding;
   std::u16string verticalAlign;
+  // counter-reset and counter-increment as written (not inherited).
+  std::u16string counterReset, counterIncrement;
 
   int32_t displayCode = 0;
   int32_t floatCode = 0;
