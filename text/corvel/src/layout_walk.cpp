@@ -425,14 +425,36 @@ LayoutContext::LayoutContext(LayoutState& layoutState, FloatList& floatList, boo
 
 // ---- lines ----
 
+namespace {
+
+// A negative indent hangs the first line left of the rest, as far as the
+// page's edge.  One that would take even the line's end off the page hides
+// the line's text instead: it is set on a line as wide as the indent makes
+// it, where a browser sets it, and is not drawn.
+void indentFirstLine(LayoutContext& context, CLineBox& line) {
+  const int32_t indent = context.pendingIndent;
+  context.pendingIndent = 0;
+  const int32_t pageLeft = context.state->layout->rootBlock().x;
+  if (indent < 0 && int64_t(pageLeft) - (int64_t(context.penX) + indent) >= context.availableWidth) {
+    line.offPage = 1;
+    context.availableWidth = int32_t(std::min<int64_t>(int64_t(context.availableWidth) - indent, INT32_MAX / 2));
+    return;
+  }
+  const int32_t taken = std::max(indent, std::min(pageLeft - context.penX, 0));
+  context.penX += taken;
+  context.availableWidth -= taken;
+  if (taken < 0) {  // the line holds what hangs left of the block
+    line.x += taken;
+    line.setWidth(line.width - taken);
+  }
+}
+
+}  // namespace
+
 void openLine(LayoutContext& context) {
   fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
   CLineBox* line = makeLine(context);
-  if (context.pendingIndent > 0) {
-    context.penX += context.pendingIndent;
-    context.availableWidth -= context.pendingIndent;
-    context.pendingIndent = 0;
-  }
+  if (context.pendingIndent != 0) indentFirstLine(context, *line);
   takePendingBreak(context, *line, true);
 }
 

@@ -319,7 +319,7 @@ void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
 }
 
 void CMarothRender::drawText(CAnonymousBox& box, int32_t baseline) {
-  if (!dc_) return;
+  if (!dc_ || box.text()->hidden) return;
   RECT rect = offset(drawnBoxRect(box, baseline));
   const CPellin* element = box.getNode();
   const FontStyle& font = styleOf(element).font;

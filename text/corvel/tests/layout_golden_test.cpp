@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenLayout,
                                            "text_indent", "justified", "images_sized", "floats_left_right",
                                            "float_in_line", "page_breaks", "bordered_split", "hidden_and_hr",
                                            "transform_links", "hangul_mixed", "sections", "counters",
-                                           "list_numbering", "ruby_text"));
+                                           "list_numbering", "hanging_indent", "hidden_text", "ruby_text"));
 
 }  // namespace
 }  // namespace Qorin

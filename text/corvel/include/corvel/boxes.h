@@ -220,6 +220,9 @@ class CLineBox : public IBaseLineBox {
   uint8_t naturalEnd = 1;
   uint8_t forcedBreak = 0;     // closed by a br
   uint8_t endsAtLineFeed = 0;  // closed by a line feed `pre` keeps
+  // A first line whose negative text-indent takes it off the page: its text
+  // is not drawn (the image replacement of a link's label).
+  uint8_t offPage = 0;
   // The latest text or image box anywhere in the line, inline boxes
   // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;

@@ -132,6 +132,9 @@ struct FontStyle {
   int32_t italicCode = 0;
   int32_t smallCapsCode = 0;  // 1: font-variant small-caps
   int32_t decorationCode = 0;
+  // Resolved to no size (0 px, or relative to or inherited from such a
+  // size): its text takes no room and is not drawn, though it still counts.
+  bool hidesText = false;
 };
 
 struct PageBreakStyle {
