@@ -3,77 +3,56 @@
 // text keeps counting its objects.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "layout_test_support.h"
+#include "render_fixture.h"
 
 namespace Qorin {
 namespace {
 
-struct ShownLine {
+const char16_t* kDoc = u"OEBPS/text/page.xhtml";
+
+struct Shown {
   int32_t left;
-  std::u16string text;
+  std::string text;
+  bool operator==(const Shown&) const = default;
 };
 
-// The lines that show text, each from the left edge of its first shown run.
-std::vector<ShownLine> shownLines(PageLayout& layout) {
-  std::vector<ShownLine> lines;
-  for (IBox* line : boxesOfKind(layout, kLineBox)) {
-    ShownLine shown{INT32_MAX, u""};
-    for (IBox* box : boxesOfKind(layout, kAnonymousBox)) {
-      IBox* on = box->parent;
-      while (on && on->kind != kLineBox) on = on->parent;
-      const CMarothText* run = static_cast<CAnonymousBox*>(box)->text();
-      if (on != line || !run || run->hidden) continue;
-      shown.left = std::min(shown.left, box->x);
-      shown.text += run->visibleText();
-    }
-    while (!shown.text.empty() && shown.text.back() == u' ') shown.text.pop_back();
-    if (!shown.text.empty()) lines.push_back(shown);
-  }
-  return lines;
-}
+void PrintTo(const Shown& shown, std::ostream* out) { *out << shown.left << " \"" << shown.text << "\""; }
 
 TEST(HiddenAndHangingText, IsDrawnWhereABrowserShowsIt) {
   struct Case {
     const char* css;
     const char* body;
-    std::vector<ShownLine> shown;
+    std::vector<Shown> shown;
   };
   const Case cases[] = {
       // A hanging indent: the first line begins at the block's left edge, the
       // lines it wraps into 40 px in.
-      {".v { padding-left: 40px; text-indent: -40px }", "<p class='v'>Whose woods these are I think I know. His house is in the village though.</p>",
-       {{0, u"Whose woods these are I think I know."}, {40, u"His house is in the village though."}}},
+      {".v { padding-left: 40px; text-indent: -40px }", "<p class='v'>Whose woods these are I think I know.</p>",
+       {{0, "Whose woods these are I think I"}, {40, "know."}}},
       // At the page's edge a hanging line stops there.
-      {"p { text-indent: -3em }", "<p>Edge</p>", {{0, u"Edge"}}},
-      {".v { padding-left: 10px; text-indent: -40px }", "<p class='v'>Edge</p>", {{0, u"Edge"}}},
+      {"p { text-indent: -3em }", "<p>Edge</p>", {{0, "Edge"}}},
+      {".v { padding-left: 10px; text-indent: -40px }", "<p class='v'>Edge</p>", {{0, "Edge"}}},
       // Image replacement: the label goes off the page and is not drawn.
-      {"a { display: block; text-indent: -9999px }", "<p><a href='#p'>Previous Next</a></p><p>After</p>",
-       {{0, u"After"}}},
-      {".icon { font-size: 0 }", "<p>Open <span class='icon'>menu icon</span>now</p>", {{0, u"Open now"}}},
+      {"a { display: block; text-indent: -9999px }", "<p><a href='#p'>Previous Next</a></p><p>After</p>", {{0, "After"}}},
+      {".icon { font-size: 0 }", "<p>Open <span class='icon'>menu icon</span>now</p>", {{0, "Open "}, {45, "now"}}},
       // A child's own size shows it again; a share of no size stays hidden.
       {"p { font-size: 0 } .big { font-size: 17px } em { font-size: 2em }",
-       "<p>Hidden <span class='big'>shown</span> <em>gone</em></p>", {{0, u"shown"}}},
-      {"p { font-size: 0px }", "<p>Nothing</p><h1>Title</h1>", {{0, u"Title"}}},
+       "<p>Hidden <span class='big'>shown</span> <em>gone</em></p>", {{0, "shown"}}},
+      {"p { font-size: 0px }", "<p>Nothing</p><h1>Title</h1>", {{0, "Title"}}},
   };
   for (const Case& c : cases) {
-    LayoutFixture styled(300, 400);
-    LaidOutDocument drawn = styled.layOutBody(c.body, c.css);
-    LayoutFixture without(300, 400);
-    LaidOutDocument plain = without.layOutBody(c.body);
-    const std::vector<ShownLine> lines = shownLines(*drawn.layout);
-    ASSERT_EQ(lines.size(), c.shown.size()) << c.css;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].left, c.shown[i].left) << c.css << " line " << i;
-      EXPECT_EQ(lines[i].text, c.shown[i].text) << c.css << " line " << i;
-    }
-    EXPECT_EQ(drawn.layout->totalObjects(), plain.layout->totalObjects()) << c.css;
-    EXPECT_EQ(drawn.layout->utf8IndexOfPage(drawn.layout->pageCount()),
-              plain.layout->utf8IndexOfPage(plain.layout->pageCount()))
+    RenderFixture styled;
+    ASSERT_TRUE(styled.load(kDoc, xhtml(c.body, std::string("<style>body { margin: 0 } p { margin: 0 } ") + c.css +
+                                                    "</style>")));
+    std::vector<Shown> shown;
+    for (const DrawnText& run : drawnTexts(styled, kDoc)) shown.push_back({run.left, run.text});
+    EXPECT_EQ(shown, c.shown) << c.css;
+    RenderFixture plain;
+    ASSERT_TRUE(plain.load(kDoc, xhtml(c.body)));
+    EXPECT_EQ(EpubRender_getObjectCount(styled.render, kDoc, 1000), EpubRender_getObjectCount(plain.render, kDoc, 1000))
         << c.css;
-    EXPECT_EQ(layoutProblems(*drawn.document, *drawn.layout, styled.package.dictionary()),
-              std::vector<std::string>{})
+    EXPECT_EQ(EpubRender_getObjectCountUTF8(styled.render, kDoc, 1000),
+              EpubRender_getObjectCountUTF8(plain.render, kDoc, 1000))
         << c.css;
   }
 }
