@@ -15,7 +15,7 @@ namespace {
 
 // Counters live at once, past which a book's further resets are ignored:
 // each look-up walks them, and a hostile book may name a counter per element.
-constexpr size_t kMostCounters = 1024;
+constexpr size_t kMostCounters = 256;
 
 constexpr int32_t kDecimalCode = 3;
 
