@@ -16,6 +16,9 @@ namespace {
 // Counters live at once, past which a book's further resets are ignored:
 // each look-up walks them, and a hostile book may name a counter per element.
 constexpr size_t kMostCounters = 256;
+// What one counters() writes at most: a long separator between every live
+// counter's number would otherwise multiply a sheet's size.
+constexpr size_t kMostNestedText = 4096;
 
 constexpr int32_t kDecimalCode = 3;
 
@@ -123,7 +126,7 @@ std::u16string CounterScopes::text(const CPellin& element, std::u16string_view a
   const size_t comma = std::min(arguments.find(u','), arguments.size());
   const std::u16string_view name = lumeno::trim(arguments.substr(0, comma));
   std::u16string_view rest = comma < arguments.size() ? arguments.substr(comma + 1) : std::u16string_view();
-  std::u16string separator;
+  std::u16string_view separator;
   if (nested) {
     rest = lumeno::trim(rest);
     if (!rest.empty() && (rest[0] == u'"' || rest[0] == u'\'')) {
@@ -143,8 +146,11 @@ std::u16string CounterScopes::text(const CPellin& element, std::u16string_view a
   std::u16string text;
   for (const Counter& each : counters_) {
     if (each.name != name) continue;
-    if (!text.empty()) text += separator;
-    text += counterText(code, each.value, each.value);
+    const std::u16string number = counterText(code, each.value, each.value);
+    const size_t joined = text.empty() ? 0 : separator.size();
+    if (text.size() + joined + number.size() > kMostNestedText) break;
+    if (joined > 0) text += separator;
+    text += number;
   }
   return text;
 }

@@ -17,7 +17,7 @@ std::u16string laidOutText(PageLayout& layout) {
 
 TEST(Counters, NumberWhatTheSheetCounts) {
   struct Case {
-    const char* css;
+    std::string css;
     const char* body;
     const char16_t* drawn;
   };
@@ -46,6 +46,11 @@ TEST(Counters, NumberWhatTheSheetCounts) {
        u"2147483647a|2147483647b"},
       {"p { counter-increment: n } p::before { content: counter(n, disc) counter(n, nonsense) }", "<p>a</p>",
        u"\u20221a"},
+      // The numbers of nested counters stop before a separator too long to
+      // keep the text within bounds.
+      {"div { counter-reset: n } p::before { counter-increment: n; content: counters(n, '" + std::string(5000, '-') +
+           "') }",
+       "<div><div><p>a</p></div></div>", u"0a"},
   };
   for (const Case& c : cases) {
     LayoutFixture withRules(300, 400);

@@ -26,8 +26,8 @@ class CounterScopes {
   // What counter(`arguments`) or, with `nested`, counters(`arguments`)
   // writes for `element` and its pseudo-elements: the innermost counter of
   // the name (0 if none is in scope), or every one from the outermost joined
-  // by the given string, in the list-style-type the arguments name (decimal
-  // by default).
+  // by the given string (as far as 4096 units go), in the list-style-type
+  // the arguments name (decimal by default).
   std::u16string text(const CPellin& element, std::u16string_view arguments, bool nested);
 
  private:
