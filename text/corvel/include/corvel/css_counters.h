@@ -1,6 +1,8 @@
 // CSS counters: counter-reset and counter-increment applied as elements are
 // styled in document order, and the values counter() and counters() give a
-// ::before or ::after rule's `content`.
+// ::before or ::after rule's `content`.  Both pseudo-elements are resolved
+// with their element, before its children: an ::after reads the counters
+// as they stand at the element's start, not as its children left them.
 #pragma once
 
 #include <cstdint>
