@@ -57,9 +57,10 @@ void hide(CMarothText& text) {
 }
 
 // A run of `boxText` measured `size` wide, appended to the current box.
-// The first `skipped` units are spaces kept as objects but not drawn.
+// The first `skipped` units are spaces kept as objects but not drawn;
+// `hidden` text is not drawn at all.
 CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string boxText, int32_t skipped, SIZE size,
-                         int32_t availableWidth) {
+                         int32_t availableWidth, bool hidden = false) {
   LayoutState& state = *context.state;
   // On a line indented off the page the text takes the room it would have
   // there, but none on the page.
@@ -72,7 +73,7 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
   box->utf8Length = state.generating ? 0 : utf8Length(boxText);
   auto drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
   drawable->generated = state.generating;
-  if (offPage) hide(*drawable);
+  if (offPage || hidden) hide(*drawable);
   box->drawable = std::move(drawable);
   box->y = -ascentOf(font);
   if (context.currentBox->kind == kInlineBox) {
@@ -601,7 +602,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
   if (styleOf(node.parent).font.hidesText) {
-    hide(*appendRun(context, font, node.text, 0, SIZE{0, 0}, context.availableWidth)->text());
+    appendRun(context, font, node.text, 0, SIZE{0, 0}, context.availableWidth, true);
     return;
   }
   advanceOverDroppedBreak(context, node, font);
