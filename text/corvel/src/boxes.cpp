@@ -254,7 +254,9 @@ void IBaseLineBox::appendChild(IBox* child) {
     descent = inlineChild->largestDescent;
   } else if (child->kind == kAnonymousBox) {
     auto* anonymous = static_cast<CAnonymousBox*>(child);
-    if (anonymous->text()) {
+    // Text in a font of no size is no higher than it is wide.
+    const bool noSize = anonymous->text() && anonymous->text()->hidden && anonymous->outerHeight() == 0;
+    if (anonymous->text() && !noSize) {
       const TavikMetrics& font = fontMetrics(anonymous->font);
       ascent = std::max(font.ascent, strutAscent);
       descent = std::max(font.descent, strutDescent);

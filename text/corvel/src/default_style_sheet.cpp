@@ -109,6 +109,7 @@ const DefaultRule kDefaultRules[] = {
     {u"p", {{u"display", u"block"}, {u"margin-top", u"1em"}, {u"margin-bottom", u"1em"}}},
     {u"plaintext", {{u"display", u"block"}}},
     {u"pre", {{u"font-family", u"monospace"}, {u"display", u"block"}, {u"white-space", u"pre"}}},
+    {u"rt", {{u"font-size", u"50%"}}},
     {u"s", {}},
     {u"samp", {{u"font-family", u"monospace"}}},
     {u"search", {{u"display", u"block"}}},

@@ -26,7 +26,7 @@ CMarothText::CMarothText(std::u16string runText, bool skipLeadingSpaces)
 
 bool CMarothText::trimTrailingSpaces() {
   // A run is trimmed once: a second call would shrink its box twice.
-  if (trailingSpaces > 0 || text.size() <= size_t(leadingSpaces) || text.back() != u' ') return false;
+  if (hidden || trailingSpaces > 0 || text.size() <= size_t(leadingSpaces) || text.back() != u' ') return false;
   trailingSpaces = 0;
   for (size_t i = text.size(); i > size_t(leadingSpaces) && text[i - 1] == u' '; --i) ++trailingSpaces;
   --spaceCount;

@@ -83,6 +83,20 @@ RuleStore* StyleSheetCache::parseText(IRenderServices& services, RenderDocument&
   return result;
 }
 
+namespace {
+
+// An icon's label or an image replacement's text set in a font of no size
+// (font-size: 0): a child of such an element hides its text too unless it
+// sets a size of its own that is no share of its parent's.
+bool hidesTextAtSize(std::u16string_view size, int32_t sizePx, bool parentHides) {
+  if (size.empty() || lumeno::equalsIgnoreCase(size, u"inherit")) return parentHides;
+  for (std::u16string_view relative : {u"em", u"ex", u"%", u"larger", u"smaller"})
+    if (size.find(relative) != std::u16string_view::npos) return parentHides || sizePx == 0;
+  return sizePx == 0;
+}
+
+}  // namespace
+
 // Elements are resolved in document order, so a parent's pixels are always
 // current when its children read them.  A change of the reader's font
 // settings resolves every element again before the relayout.  Paddings and
@@ -104,6 +118,7 @@ void resolveElementSizes(CPellin& element, int32_t baseFontSize, bool userSizesO
     font.sizePx = inherits ? reference : cssFontSizeToPixels(font.size, reference);
   }
   int32_t size = font.sizePx;
+  font.hidesText = !userSizesOnly && hidesTextAtSize(font.size, size, parent && parent->font.hidesText);
 
   if (font.lineHeight.empty())
     font.lineHeightPx = cssLineHeightToPixels(u"normal", size);

@@ -27,15 +27,31 @@ size_t readString(std::u16string_view content, size_t at, std::u16string& text) 
   return at + 1;
 }
 
+// A pseudo-element that exists (its content is no "none" or "normal")
+// resets and increments the counters its rules name before its content
+// reads them.
+void applyPseudoElementCounters(CounterScopes& counters, const CPellin& element,
+                                const std::vector<const RuleRecord*>& rules) {
+  std::u16string_view resets, increments;
+  for (const RuleRecord* rule : rules) {
+    const BoxStyle& box = rule->style().box;
+    if (!box.counterReset.empty()) resets = box.counterReset;
+    if (!box.counterIncrement.empty()) increments = box.counterIncrement;
+  }
+  if (!resets.empty() || !increments.empty()) counters.apply(element, true, resets, increments);
+}
+
 // The element's pseudo-element `name` ("::before" or "::after"), when its
 // rules generate text.  Its style is built only then: most elements match
 // no such rule, or one without text.
-GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, std::u16string_view name) {
+GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16string_view name) {
   const std::vector<const RuleRecord*> rules = document.rules->pseudoElementRules(element, name);
   std::u16string_view content;
   for (const RuleRecord* rule : rules)
     if (!rule->content.empty()) content = rule->content;
-  std::u16string text = generatedText(content, element);
+  if (content.empty()) return {};
+  applyPseudoElementCounters(document.counters, element, rules);
+  std::u16string text = generatedText(content, element, &document.counters);
   if (text.empty()) return {};
   auto style = std::make_unique<StyleRecord>();
   for (const RuleRecord* rule : rules) applyRuleRecord(*style, rule->style());
@@ -53,7 +69,7 @@ GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, st
 
 }  // namespace
 
-std::u16string generatedText(std::u16string_view content, const CPellin& element) {
+std::u16string generatedText(std::u16string_view content, const CPellin& element, CounterScopes* counters) {
   std::u16string text;
   size_t at = 0;
   while (at < content.size()) {
@@ -69,9 +85,15 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
     while (end < content.size() && !isBlank(content[end]) && content[end] != u'(') ++end;
     if (end < content.size() && content[end] == u'(') {
       const size_t close = std::min(content.find(u')', end), content.size());
-      if (lumeno::equalsIgnoreCase(content.substr(at, end - at), u"attr")) {
-        const std::u16string name = lumeno::asciiLowered(lumeno::trim(content.substr(end + 1, close - end - 1)));
+      const std::u16string_view function = content.substr(at, end - at);
+      const std::u16string_view arguments = content.substr(end + 1, close - end - 1);
+      if (lumeno::equalsIgnoreCase(function, u"attr")) {
+        const std::u16string name = lumeno::asciiLowered(lumeno::trim(arguments));
         if (const std::u16string* value = attributeOf(element, name)) text += *value;
+      } else if (counters && lumeno::equalsIgnoreCase(function, u"counter")) {
+        text += counters->text(element, arguments, false);
+      } else if (counters && lumeno::equalsIgnoreCase(function, u"counters")) {
+        text += counters->text(element, arguments, true);
       }
       end = close + 1;
     }

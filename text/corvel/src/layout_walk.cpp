@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "corvel/engine_support.h"
 #include "corvel/html_dictionary.h"
@@ -313,17 +314,47 @@ bool floatsBeside(const LayoutContext& context, const CPellin& element) {
   return sizeAgainst(context, box.width, room, styleOf(&element).font.sizePx) < room;
 }
 
+// An integer attribute as HTML reads one: white space, a sign, digits,
+// whatever follows ignored; none when no digit comes first.
+std::optional<int32_t> integerAttribute(const CPellin& element, std::u16string_view name) {
+  const std::u16string* text = attributeOf(element, name);
+  if (!text) return std::nullopt;
+  std::u16string_view digits = lumeno::trim(*text);
+  if (!digits.empty() && (digits[0] == u'+' || digits[0] == u'-')) digits.remove_prefix(1);
+  if (digits.empty() || digits[0] < u'0' || digits[0] > u'9') return std::nullopt;
+  return leadingInteger(*text);
+}
+
+// A hostile list long enough to overflow keeps its last number.
+int32_t nextListNumber(int32_t number, int32_t step) {
+  return int32_t(std::clamp<int64_t>(int64_t(number) + step, -kMostListNumber, kMostListNumber));
+}
+
+int32_t listItemsIn(const CPellin& list) {
+  int32_t items = 0;
+  for (const IPellin* child = list.firstChild; child; child = child->nextSibling)
+    if (child->kind == kPellinElement && equalsIgnoreCase(child->name, u"li")) ++items;
+  return items;
+}
+
+// An `ol` numbers its items from its start attribute, or from 1 (from its
+// item count when reversed), counting down when reversed; an item's value
+// attribute renumbers it and the items after it.
 void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element) {
   if (equalsIgnoreCase(element.name, u"ol")) {
-    box.listCounter = 1;
+    const bool reversed = attributeOf(element, u"reversed") != nullptr;
+    box.listStep = reversed ? -1 : 1;
+    box.listCounter = std::clamp(integerAttribute(element, u"start").value_or(reversed ? listItemsIn(element) : 1),
+                                 -kMostListNumber, kMostListNumber);
   } else if (equalsIgnoreCase(element.name, u"ul")) {
     box.listCounter = 0;
   } else if (equalsIgnoreCase(element.name, u"li")) {
     CBlockBox& container = *context.block;
-    if (container.listCounter > 0) {
+    if (container.listStep != 0) {
+      if (const std::optional<int32_t> value = integerAttribute(element, u"value"))
+        container.listCounter = std::clamp(*value, -kMostListNumber, kMostListNumber);
       box.listCounter = container.listCounter;
-      // A hostile list long enough to overflow keeps its last number.
-      if (container.listCounter < 0x7FFFFFFE) ++container.listCounter;
+      container.listCounter = nextListNumber(container.listCounter, container.listStep);
     } else {
       box.listCounter = 0;
     }
@@ -340,12 +371,14 @@ int32_t markerWidth(ITavik* font, int32_t markerCode, int32_t counter, int32_t l
 // The room a list's markers take left of its items' text: the wider of its
 // first and last item's marker, and a space, so the items' text shares one
 // edge.
-int32_t listMarkerRoom(ITavik* font, int32_t markerCode, const CBlockBox& item, const CPellin& element) {
+int32_t listMarkerRoom(ITavik* font, int32_t markerCode, const CBlockBox& item, const CPellin& element,
+                       int32_t step) {
   int32_t following = 0;
   for (const IPellin* sibling = element.nextSibling; sibling; sibling = sibling->nextSibling)
     if (sibling->kind == kPellinElement && equalsIgnoreCase(sibling->name, u"li")) ++following;
   const int32_t first = item.listCounter;
-  const int32_t last = first > 0 ? int32_t(std::min<int64_t>(int64_t(first) + following, 0x7FFFFFFE)) : first;
+  const int32_t last = int32_t(std::clamp<int64_t>(int64_t(first) + int64_t(step) * following, -kMostListNumber,
+                                                   kMostListNumber));
   return std::max(markerWidth(font, markerCode, first, last), markerWidth(font, markerCode, last, last)) +
          Tavik_getWhiteSpaceWidth(font);
 }
@@ -356,11 +389,11 @@ int32_t listMarkerRoom(ITavik* font, int32_t markerCode, const CBlockBox& item, 
 // the marker and a space fit: the marker stays on the page and off the text.
 void keepRoomForMarker(LayoutContext& context, CBlockBox& item, const CPellin& element) {
   const int32_t markerCode = styleOf(&element).list.markerCode;
-  if (item.listCounter == -1 || markerCode == -1 || !equalsIgnoreCase(element.name, u"li")) return;
+  if (item.listCounter == kNoListCounter || markerCode == -1 || !equalsIgnoreCase(element.name, u"li")) return;
   ITavik* font = selectRenderer(context, &element);
   if (!font) return;
   CBlockBox& list = *context.block;
-  if (list.markerRoom < 0) list.markerRoom = listMarkerRoom(font, markerCode, item, element);
+  if (list.markerRoom < 0) list.markerRoom = listMarkerRoom(font, markerCode, item, element, list.listStep);
   const int32_t own =
       markerWidth(font, markerCode, item.listCounter, list.listCounter) + Tavik_getWhiteSpaceWidth(font);
   const int32_t room = item.x + item.borderLeft + item.paddingLeft - context.state->layout->rootBlock().x;
@@ -392,14 +425,36 @@ LayoutContext::LayoutContext(LayoutState& layoutState, FloatList& floatList, boo
 
 // ---- lines ----
 
+namespace {
+
+// A negative indent hangs the first line left of the rest, as far as the
+// page's edge.  One that would take even the line's end off the page hides
+// the line's text instead: it is set on a line as wide as the indent makes
+// it, where a browser sets it, and is not drawn.
+void indentFirstLine(LayoutContext& context, CLineBox& line) {
+  const int32_t indent = context.pendingIndent;
+  context.pendingIndent = 0;
+  const int32_t pageLeft = context.state->layout->rootBlock().x;
+  if (indent < 0 && int64_t(pageLeft) - (int64_t(context.penX) + indent) >= context.availableWidth) {
+    line.offPage = 1;
+    context.availableWidth = int32_t(std::min<int64_t>(int64_t(context.availableWidth) - indent, INT32_MAX / 2));
+    return;
+  }
+  const int32_t taken = std::max(indent, std::min(pageLeft - context.penX, 0));
+  context.penX += taken;
+  context.availableWidth -= taken;
+  if (taken < 0) {  // the line holds what hangs left of the block
+    line.x += taken;
+    line.setWidth(line.width - taken);
+  }
+}
+
+}  // namespace
+
 void openLine(LayoutContext& context) {
   fitLine(*context.floats, context.penX, context.penY, context.availableWidth);
   CLineBox* line = makeLine(context);
-  if (context.pendingIndent > 0) {
-    context.penX += context.pendingIndent;
-    context.availableWidth -= context.pendingIndent;
-    context.pendingIndent = 0;
-  }
+  if (context.pendingIndent != 0) indentFirstLine(context, *line);
   takePendingBreak(context, *line, true);
 }
 

@@ -51,19 +51,29 @@ int32_t ascentOf(ITavik* font) {
   return metrics ? metrics->ascent : 0;
 }
 
+void hide(CMarothText& text) {
+  text.hidden = true;
+  text.spaceCount = 0;  // justification spreads nothing there
+}
+
 // A run of `boxText` measured `size` wide, appended to the current box.
-// The first `skipped` units are spaces kept as objects but not drawn.
+// The first `skipped` units are spaces kept as objects but not drawn;
+// `hidden` text is not drawn at all.
 CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string boxText, int32_t skipped, SIZE size,
-                         int32_t availableWidth) {
+                         int32_t availableWidth, bool hidden = false) {
   LayoutState& state = *context.state;
+  // On a line indented off the page the text takes the room it would have
+  // there, but none on the page.
+  const bool offPage = context.currentLine && context.currentLine->offPage;
   auto box = std::make_unique<CAnonymousBox>(POINT{context.penX, 0}, SIZE{availableWidth, context.availableHeight});
   box->font = font;
-  box->contentWidth = box->outer.width = size.cx;
+  box->contentWidth = box->outer.width = offPage ? 0 : size.cx;
   box->contentHeight = box->outer.height = size.cy;
   box->objectCount = state.generating ? 0 : int32_t(boxText.size());
   box->utf8Length = state.generating ? 0 : utf8Length(boxText);
   auto drawable = std::make_unique<CMarothText>(std::move(boxText), skipped > 0);
   drawable->generated = state.generating;
+  if (offPage || hidden) hide(*drawable);
   box->drawable = std::move(drawable);
   box->y = -ascentOf(font);
   if (context.currentBox->kind == kInlineBox) {
@@ -75,7 +85,7 @@ CAnonymousBox* appendRun(LayoutContext& context, ITavik* font, std::u16string bo
   CAnonymousBox* run = state.registerBox(std::move(box));
   context.currentBox->appendChild(run);
   context.availableWidth -= size.cx;
-  context.penX += size.cx;
+  if (!offPage) context.penX += size.cx;
   return run;
 }
 
@@ -621,6 +631,10 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     return;
   if (node.text.empty()) return;
   ITavik* font = selectRenderer(context, node.parent);
+  if (styleOf(node.parent).font.hidesText) {
+    appendRun(context, font, node.text, 0, SIZE{0, 0}, context.availableWidth, true);
+    return;
+  }
   advanceOverDroppedBreak(context, node, font);
   if (context.preDepth > 0) {
     layoutPreText(context, node.text, font);

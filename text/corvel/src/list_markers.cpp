@@ -124,7 +124,7 @@ std::u16string orDecimal(std::u16string numeral, int32_t number) { return numera
 
 }  // namespace
 
-std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCounter) {
+std::u16string counterText(int32_t code, int32_t counter, int32_t parentCounter) {
   switch (code) {
     case kDisc:
       return u"\u2022";
@@ -133,39 +133,49 @@ std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCount
     case kSquare:
       return u"\u25AA";
     case kDecimal:
-      return decimal(counter) + u".";
+      return decimal(counter);
     case kDecimalLeadingZero: {
       int32_t digits = std::max<int32_t>(2, int32_t(std::to_string(std::max(parentCounter, 0)).size()));
       std::u16string number = decimal(counter);
       if (int32_t(number.size()) < digits) number.insert(0, size_t(digits) - number.size(), u'0');
-      return number + u".";
+      return number;
     }
+    // Roman numerals stop at 3999, as their counter style does: a book's
+    // list starting at two billion would otherwise spell two million Ms.
     case kLowerRoman:
-      return lumeno::asciiLowered(romanNumeral(counter)) + u".";
+      return orDecimal(counter <= 3999 ? lumeno::asciiLowered(romanNumeral(counter)) : u"", counter);
     case kUpperRoman:
-      return romanNumeral(counter) + u".";
+      return orDecimal(counter <= 3999 ? romanNumeral(counter) : u"", counter);
     case kLowerLatin:
     case kLowerAlpha:
-      return lumeno::asciiLowered(alphabeticNumeral(counter)) + u".";
+      return orDecimal(lumeno::asciiLowered(alphabeticNumeral(counter)), counter);
     case kUpperLatin:
     case kUpperAlpha:
-      return alphabeticNumeral(counter) + u".";
+      return orDecimal(alphabeticNumeral(counter), counter);
     case kArmenian:
-      return orDecimal(additiveNumeral(counter, 9999, kArmenianSymbols), counter) + u".";
+      return orDecimal(additiveNumeral(counter, 9999, kArmenianSymbols), counter);
     case kGeorgian:
-      return orDecimal(additiveNumeral(counter, 19999, kGeorgianSymbols), counter) + u".";
+      return orDecimal(additiveNumeral(counter, 19999, kGeorgianSymbols), counter);
     case kCjkIdeographic: {
       std::u16string numeral = cjkIdeographic(counter);
-      return (numeral.empty() ? cjkDecimal(counter) : numeral) + u"、";
+      return numeral.empty() ? cjkDecimal(counter) : numeral;
     }
     case kCjkDecimal:
-      return cjkDecimal(counter) + u"、";
+      return cjkDecimal(counter);
     default:
       for (const Alphabet& alphabet : kAlphabets)
-        if (alphabet.code == code)
-          return orDecimal(alphabeticOver(counter, alphabet.letters), counter) + std::u16string(alphabet.suffix);
+        if (alphabet.code == code) return orDecimal(alphabeticOver(counter, alphabet.letters), counter);
       return u"";
   }
+}
+
+std::u16string listMarkerText(int32_t code, int32_t counter, int32_t parentCounter) {
+  std::u16string text = counterText(code, counter, parentCounter);
+  if (text.empty() || code == kDisc || code == kCircle || code == kSquare) return text;
+  if (code == kCjkIdeographic || code == kCjkDecimal) return text + u"、";
+  for (const Alphabet& alphabet : kAlphabets)
+    if (alphabet.code == code) return text + std::u16string(alphabet.suffix);
+  return text + u".";
 }
 
 }  // namespace Qorin

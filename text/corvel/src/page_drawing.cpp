@@ -240,7 +240,7 @@ void CMarothRender::drawBackground(IBox& box, const CPellin* element, int32_t fi
 
 void CMarothRender::drawListMarker(CBlockBox& item) {
   const StyleRecord& style = styleOf(item.getNode());
-  if (item.listCounter == -1 || style.list.markerCode == -1) return;
+  if (item.listCounter == kNoListCounter || style.list.markerCode == -1) return;
   auto* list = item.parent && item.parent->kind == kBlockBox ? static_cast<CBlockBox*>(item.parent) : nullptr;
   if (!list) return;
   std::u16string text = listMarkerText(style.list.markerCode, item.listCounter, list->listCounter);
@@ -319,7 +319,7 @@ void CMarothRender::drawInline(CInlineBox& box, int32_t baseline) {
 }
 
 void CMarothRender::drawText(CAnonymousBox& box, int32_t baseline) {
-  if (!dc_) return;
+  if (!dc_ || box.text()->hidden) return;
   RECT rect = offset(drawnBoxRect(box, baseline));
   const CPellin* element = box.getNode();
   const FontStyle& font = styleOf(element).font;

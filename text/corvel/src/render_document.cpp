@@ -47,6 +47,9 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
   document.rules->applyToElement(*element);
   defaultNestedMarker(*element, *element->style);
   inheritParentStyle(*element);
+  const BoxStyle& box = element->style->box;
+  if ((!box.counterReset.empty() || !box.counterIncrement.empty()) && box.displayCode != kDisplayNone)
+    document.counters.apply(*element, false, box.counterReset, box.counterIncrement);
   resolveGeneratedContent(document, *element);
 }
 
@@ -87,6 +90,7 @@ void inheritParentStyle(CPellin& element) {
 }
 
 void resolveAllStyles(RenderDocument& document, IRenderServices& services) {
+  document.counters.clear();
   for (const std::unique_ptr<IPellin>& node : document.nodes) {
     if (CPellin* element = asElement(node.get())) {
       resolveElementStyle(document, *element);

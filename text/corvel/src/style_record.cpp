@@ -174,6 +174,8 @@ enum class Property {
   PaddingRight,
   Padding,
   VerticalAlign,
+  CounterReset,
+  CounterIncrement,
   PageBreakBefore,
   PageBreakAfter,
   PageBreakInside,
@@ -254,6 +256,8 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"padding-right", Property::PaddingRight},
       {u"padding", Property::Padding},
       {u"vertical-align", Property::VerticalAlign},
+      {u"counter-reset", Property::CounterReset},
+      {u"counter-increment", Property::CounterIncrement},
       {u"page-break-before", Property::PageBreakBefore},
       {u"page-break-after", Property::PageBreakAfter},
       {u"page-break-inside", Property::PageBreakInside},
@@ -574,6 +578,12 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
     case Property::VerticalAlign:
       box.verticalAlign = value;
       break;
+    case Property::CounterReset:
+      box.counterReset = value;
+      break;
+    case Property::CounterIncrement:
+      box.counterIncrement = value;
+      break;
     case Property::PageBreakBefore:
       setPageBreak(pageBreak.before, pageBreak.beforeCode, value);
       break;
@@ -632,8 +642,9 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,        &BoxStyle::bottom,
-                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,         &BoxStyle::right,
+                                       &BoxStyle::bottom,        &BoxStyle::width,       &BoxStyle::height,
+                                       &BoxStyle::verticalAlign, &BoxStyle::counterReset, &BoxStyle::counterIncrement};
   for (auto member : plain)
     if (take(target.*member, source.*member)) target.*member = source.*member;
   if (withLimits) {

@@ -40,7 +40,7 @@ void dumpBox(std::ostream& out, IBox& box, size_t index) {
           << "x" << size.height << " content " << box.contentWidth;
       if (block.floatCode) out << " float " << block.floatCode;
       if (block.flags) out << " flags " << int(block.flags);
-      if (block.listCounter >= 0) out << " counter " << block.listCounter;
+      if (block.listCounter != kNoListCounter) out << " counter " << block.listCounter;
       break;
     }
     case kLineBox: {

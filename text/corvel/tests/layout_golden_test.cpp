@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenLayout,
                          ::testing::Values("blocks", "inline_runs", "line_breaks", "pre_text", "list_markers",
                                            "text_indent", "justified", "images_sized", "floats_left_right",
                                            "float_in_line", "page_breaks", "bordered_split", "hidden_and_hr",
-                                           "transform_links", "hangul_mixed", "sections"));
+                                           "transform_links", "hangul_mixed", "sections", "counters",
+                                           "list_numbering", "hanging_indent", "hidden_text", "ruby_text"));
 
 }  // namespace
 }  // namespace Qorin

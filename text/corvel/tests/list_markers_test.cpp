@@ -84,7 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"katakana", R"(<ol style="list-style-type: katakana"><li>a</li><li>b</li></ol>)", {"ア、", "イ、"}},
         ListCase{"katakana_iroha", R"(<ol style="list-style-type: katakana-iroha"><li>a</li></ol>)", {"イ、"}},
         ListCase{"cjk_ideographic", R"(<ol style="list-style-type: cjk-ideographic"><li>a</li></ol>)", {"一、"}},
-        ListCase{"hangul", R"(<ol style="list-style-type: hangul"><li>a</li></ol>)", {"가."}}),
+        ListCase{"hangul", R"(<ol style="list-style-type: hangul"><li>a</li></ol>)", {"가."}},
+        ListCase{"start", R"(<ol start="9"><li>a</li><li>b</li><li>c</li></ol>)", {"9.", "10.", "11."}},
+        ListCase{"start_upper_roman",
+                 R"(<ol start="50" style="list-style-type: upper-roman"><li>a</li><li>b</li></ol>)",
+                 {"L.", "LI."}},
+        ListCase{"reversed", R"(<ol reversed="reversed"><li>a</li><li>b</li><li>c</li></ol>)", {"3.", "2.", "1."}},
+        ListCase{"reversed_from_start", R"(<ol reversed="" start="1"><li>a</li><li>b</li></ol>)", {"1.", "0."}},
+        ListCase{"item_value", R"(<ol><li>a</li><li value="20">b</li><li>c</li></ol>)", {"1.", "20.", "21."}},
+        ListCase{"start_as_html_reads_it", R"(<ol start=" -2x"><li>a</li></ol><ol start="x"><li>b</li></ol>)",
+                 {"-2.", "1."}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST(ListMarkerPlace, KeepsASpaceBetweenMarkerAndText) {
@@ -138,6 +147,9 @@ TEST(ListMarkerText, NumbersEachSystem) {
       {18, 10, u"十、"}, {18, 11, u"十一、"}, {18, 20, u"二十、"}, {18, 101, u"一百零一、"}, {18, 110, u"一百一十、"},
       {18, 1010, u"一千零一十、"}, {18, 9999, u"九千九百九十九、"}, {18, 10000, u"一〇〇〇〇、"}, {19, 205, u"二〇五、"},
       {20, 15, u"가가."}, {21, 14, u"ㅎ."}, {20, 0, u"0."},
+      // Roman numerals end at 3999 and Latin letters at 1; decimal takes over.
+      {6, 0, u"0."}, {6, 3999, u"MMMCMXCIX."}, {6, 4000, u"4000."}, {5, 2000000000, u"2000000000."},
+      {12, -1, u"-1."},
   };
   for (const Case& c : cases) EXPECT_EQ(listMarkerText(c.code, c.counter, 0), c.text) << c.code << " " << c.counter;
 }

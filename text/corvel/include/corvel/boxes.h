@@ -67,6 +67,10 @@ struct BoxSize {
 constexpr uint8_t kHasBorder = 1;
 constexpr uint8_t kHasBackground = 2;
 constexpr uint8_t kKeepsHeight = 4;  // a placed block as high as its height says, at least
+// A block that is no list and no list item; list numbers stay within
+// kMostListNumber either way of 0.
+constexpr int32_t kNoListCounter = INT32_MIN;
+constexpr int32_t kMostListNumber = 0x7FFFFFFE;
 
 class IBox : public BoxEdgeWidths {
  public:
@@ -136,9 +140,13 @@ class CBlockBox : public IBox {
   int32_t cloneFlag = 0;
   CBlockBox* source = nullptr;
   int32_t boxIndex = -1;
-  // -1: not a list block; an `ol` counts its items from 1, a `ul` keeps 0
-  // (bullets); an item takes its number from the list it is in.
-  int32_t listCounter = -1;
+  // kNoListCounter: not a list block; an `ol` holds the number of its next
+  // item, a `ul` keeps 0 (bullets); an item takes its number from the list
+  // it is in.
+  int32_t listCounter = kNoListCounter;
+  // An `ol`'s step from one item's number to the next's: 1, or -1 when
+  // reversed; 0 for any other block.
+  int8_t listStep = 0;
   // A list's room for its widest marker and a space, once its first item
   // asked (-1 before).
   int32_t markerRoom = -1;
@@ -214,6 +222,9 @@ class CLineBox : public IBaseLineBox {
   uint8_t naturalEnd = 1;
   uint8_t forcedBreak = 0;     // closed by a br
   uint8_t endsAtLineFeed = 0;  // closed by a line feed `pre` keeps
+  // A first line whose negative text-indent takes it off the page: its text
+  // is not drawn (the image replacement of a link's label).
+  uint8_t offPage = 0;
   // The latest text or image box anywhere in the line, inline boxes
   // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;

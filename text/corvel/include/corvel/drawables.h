@@ -42,12 +42,15 @@ class CMarothText : public IMarothObject {
   int32_t leadingSpaces = 0;
   // Bit-fields: a book holds a run for every piece of every line, and one
   // more field would grow each run's allocation.
-  int32_t trailingSpaces : 30 = 0;
+  int32_t trailingSpaces : 29 = 0;
   // The line breaks at the soft hyphen the text ends with.
   uint32_t hyphenated : 1 = false;
   // Text a ::before or ::after rule generated: drawn, but its box holds no
   // object (generated_content.h).
   uint32_t generated : 1 = false;
+  // Text that takes no room and is not drawn (a font of no size, a first
+  // line indented off the page); its objects still count.
+  uint32_t hidden : 1 = false;
 };
 
 struct BoxStyle;

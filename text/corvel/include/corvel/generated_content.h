@@ -16,6 +16,7 @@
 
 namespace Qorin {
 
+class CounterScopes;
 class RenderDocument;
 
 // One side's generated text: an inline element whose parent is the element
@@ -30,11 +31,12 @@ struct GeneratedContent {
   GeneratedText before, after;
 };
 
-// The text a `content` value generates for `element`: its strings, and the
-// value of each attribute attr() names; nothing for none, normal, quotes,
-// counters and pictures.  Strings are read as the style-sheet handler
-// writes them (double quotes, "\" before a quote or a backslash).
-std::u16string generatedText(std::u16string_view content, const CPellin& element);
+// The text a `content` value generates for `element`: its strings, the
+// value of each attribute attr() names, and with `counters` what counter()
+// and counters() write; nothing for none, normal, quotes and pictures.
+// Strings are read as the style-sheet handler writes them (double quotes,
+// "\" before a quote or a backslash).
+std::u16string generatedText(std::u16string_view content, const CPellin& element, CounterScopes* counters = nullptr);
 
 // Looks up the element's ::before and ::after rules and keeps what they
 // generate in the document's table (or drops what an earlier resolution

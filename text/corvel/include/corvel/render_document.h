@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvel/css_counters.h"
 #include "corvel/generated_content.h"
 #include "corvel/pellin.h"
 #include "corvel/rule_store.h"
@@ -49,6 +50,8 @@ class RenderDocument {
   std::unordered_map<const CPellinChunk*, std::vector<int32_t>> wordGaps;
   // What the ::before and ::after rules of an element generate.
   std::unordered_map<const CPellin*, GeneratedContent> generatedContent;
+  // The CSS counters as styling in document order has left them.
+  CounterScopes counters;
 };
 
 // The element styles every render object starts from, by element name.

@@ -92,6 +92,8 @@ struct BoxStyle {
   std::array<BorderSide, 4> border;      // by BoxSide
   std::array<std::u16string, 4> padding;
   std::u16string verticalAlign;
+  // counter-reset and counter-increment as written (not inherited).
+  std::u16string counterReset, counterIncrement;
 
   int32_t displayCode = 0;
   int32_t floatCode = 0;
@@ -130,6 +132,9 @@ struct FontStyle {
   int32_t italicCode = 0;
   int32_t smallCapsCode = 0;  // 1: font-variant small-caps
   int32_t decorationCode = 0;
+  // Resolved to no size (0 px, or relative to or inherited from such a
+  // size): its text takes no room and is not drawn, though it still counts.
+  bool hidesText = false;
 };
 
 struct PageBreakStyle {
