@@ -10,6 +10,7 @@
 #include "corvel/rule_record.h"
 #include "corvel/rule_store.h"
 #include "platform/text.h"
+#include "platform/text_cut.h"
 
 namespace Qorin {
 namespace {
@@ -17,26 +18,42 @@ namespace {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 // Appends the string whose opening quote is at `at`; answers where reading
-// goes on, past the closing quote.
-size_t readString(std::u16string_view content, size_t at, std::u16string& text) {
+// goes on, past the closing quote, or the end once the text holds `limit`
+// units.
+size_t readString(std::u16string_view content, size_t at, std::u16string& text, size_t limit) {
   const char16_t quote = content[at++];
   while (at < content.size() && content[at] != quote) {
+    if (text.size() == limit) return content.size();
     if (content[at] == u'\\' && at + 1 < content.size()) ++at;
     text += content[at++];
   }
   return at + 1;
 }
 
+// What is left of the document's generated-text budget.
+size_t budgetLeft(const RenderDocument& document) {
+  const size_t budget = generatedTextBudget(document);
+  return budget > document.generatedTextUnits ? budget - document.generatedTextUnits : 0;
+}
+
+size_t unitsOf(const GeneratedContent& generated) {
+  size_t units = 0;
+  for (const GeneratedText* side : {&generated.before, &generated.after})
+    if (side->text) units += side->text->text.size();
+  return units;
+}
+
 // The element's pseudo-element `name` ("::before" or "::after"), when its
 // rules generate text.  Its style is built only then: most elements match
 // no such rule, or one without text.
-GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, std::u16string_view name) {
+GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16string_view name) {
   const std::vector<const RuleRecord*> rules = document.rules->pseudoElementRules(element, name);
   std::u16string_view content;
   for (const RuleRecord* rule : rules)
     if (!rule->content.empty()) content = rule->content;
-  std::u16string text = generatedText(content, element);
+  std::u16string text = generatedText(content, element, budgetLeft(document));
   if (text.empty()) return {};
+  document.generatedTextUnits += text.size();
   auto style = std::make_unique<StyleRecord>();
   for (const RuleRecord* rule : rules) applyRuleRecord(*style, rule->style());
   GeneratedText generated;
@@ -53,12 +70,18 @@ GeneratedText pseudoElement(const RenderDocument& document, CPellin& element, st
 
 }  // namespace
 
-std::u16string generatedText(std::u16string_view content, const CPellin& element) {
+size_t generatedTextBudget(const RenderDocument& document) { return std::max(document.size, kGeneratedTextFloor); }
+
+std::u16string generatedText(std::u16string_view content, const CPellin& element, size_t limit) {
   std::u16string text;
+  if (limit == 0) return text;
+  // One unit past the limit is read, to tell whether the cut falls inside a
+  // surrogate pair.
+  const size_t read = limit + 1;
   size_t at = 0;
-  while (at < content.size()) {
+  while (at < content.size() && text.size() < read) {
     if (content[at] == u'"' || content[at] == u'\'') {
-      at = readString(content, at, text);
+      at = readString(content, at, text, read);
       continue;
     }
     if (isBlank(content[at])) {
@@ -71,17 +94,22 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
       const size_t close = std::min(content.find(u')', end), content.size());
       if (lumeno::equalsIgnoreCase(content.substr(at, end - at), u"attr")) {
         const std::u16string name = lumeno::asciiLowered(lumeno::trim(content.substr(end + 1, close - end - 1)));
-        if (const std::u16string* value = attributeOf(element, name)) text += *value;
+        if (const std::u16string* value = attributeOf(element, name))
+          text.append(*value, 0, std::min(value->size(), read - text.size()));
       }
       end = close + 1;
     }
     at = end;
   }
+  text.resize(lumeno::leadingUnits(text, limit).size());
   return text;
 }
 
 void resolveGeneratedContent(RenderDocument& document, CPellin& element) {
   if (!document.rules->hasPseudoElementRules()) return;
+  // Resolved again (a sheet linked late): what it kept before is given back.
+  if (auto kept = document.generatedContent.find(&element); kept != document.generatedContent.end())
+    document.generatedTextUnits -= unitsOf(kept->second);
   GeneratedContent generated{pseudoElement(document, element, u"::before"),
                              pseudoElement(document, element, u"::after")};
   if (generated.before.element || generated.after.element)
