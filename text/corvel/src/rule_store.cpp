@@ -45,7 +45,6 @@ constexpr std::u16string_view kPseudoElements[] = {u"::before", u"::after"};
 }  // namespace
 
 void RuleStore::addRule(const std::u16string& key, Record record) {
-  memo_.clear();  // its answers name records this may replace
   // CSS 2 wrote pseudo-elements with one colon: both spellings are filed
   // under two colons, so that applying looks up one.
   std::u16string twoColons;
@@ -60,6 +59,7 @@ void RuleStore::addRule(const std::u16string& key, Record record) {
   std::vector<Record>& list = rules_[filed];
   auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{filed, record->selectorText}, list.size());
   if (added) {
+    needs_[filed].push_back(record->needs);
     list.push_back(std::move(record));
     return;
   }
@@ -103,6 +103,7 @@ void RuleStore::appendStore(RuleStore&& other) {
       ++recordsTaken_;
     }
   other.rules_.clear();
+  other.needs_.clear();
   other.bySelector_.clear();
 }
 
@@ -126,8 +127,13 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     }
     auto found = rules_.find(*key);
     if (found == rules_.end()) return;
-    for (const Record& record : found->second)
-      if (selectorMatches(element, *record, memo_)) take(*record);
+    // The names test first, over the key's needs side by side: a sheet may
+    // file a thousand sibling rules under one key that no element's
+    // neighbours can match, and reading each record costs a cache miss.
+    const std::vector<SelectorNeeds>& needs = needs_.find(*key)->second;
+    for (size_t i = 0; i < needs.size(); ++i)
+      if (memo_.mayMatch(element, needs[i]) && selectorMatches(element, *found->second[i], memo_))
+        take(*found->second[i]);
   };
   // "::before" alone: a compound of attribute selectors before it.
   if (!pseudo.empty()) apply(std::u16string());
@@ -155,6 +161,8 @@ void RuleStore::applyToElement(CPellin& element) const {
   if (!element.style || rules_.empty()) return;
   forEachMatchingRule(element, {}, [&](const RuleRecord& record) { applyRuleRecord(*element.style, record.style()); });
 }
+
+void RuleStore::stylingEnded() const { memo_.release(); }
 
 std::vector<const RuleRecord*> RuleStore::pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const {
   std::vector<const RuleRecord*> matched;
