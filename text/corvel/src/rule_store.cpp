@@ -42,6 +42,34 @@ namespace {
 
 constexpr std::u16string_view kPseudoElements[] = {u"::before", u"::after"};
 
+bool isClassSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; }
+
+// The names a key is made of ("p", "#id", "p#id", ".c", "p.c"), in the
+// element-name, id and class kinds; none for "" and "*".
+NameSet namesOfKey(std::u16string_view key) {
+  NameSet names;
+  if (key.empty() || key == u"*") return names;
+  const size_t mark = std::min(key.find(u'#'), key.find(u'.'));
+  if (mark > 0) names.add(NameSet::kTag, key.substr(0, mark));
+  if (mark < key.size()) names.add(key[mark] == u'#' ? NameSet::kId : NameSet::kClass, key.substr(mark + 1));
+  return names;
+}
+
+// The names of an element's keys: its name, its id and each of its classes.
+NameSet keyNamesOf(const CPellin& element) {
+  NameSet names;
+  names.add(NameSet::kTag, element.name);
+  if (!element.id.empty()) names.add(NameSet::kId, element.id);
+  const std::u16string_view classes = element.className;
+  for (size_t i = 0; i < classes.size();) {
+    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
+    const size_t start = i;
+    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
+    if (i > start) names.add(NameSet::kClass, classes.substr(start, i - start));
+  }
+  return names;
+}
+
 }  // namespace
 
 void RuleStore::addRule(const std::u16string& key, Record record) {
@@ -52,7 +80,7 @@ void RuleStore::addRule(const std::u16string& key, Record record) {
     if (!key.ends_with(pseudo.substr(1))) continue;
     const size_t written = key.ends_with(pseudo) ? pseudo.size() : pseudo.size() - 1;
     const std::u16string_view base = std::u16string_view(key).substr(0, key.size() - written);
-    pseudoElementBases_.emplace(base);
+    if (pseudoElementBases_.emplace(base).second) pseudoElementKeyNames_.push_back(namesOfKey(base));
     twoColons.assign(base).append(pseudo);
   }
   const std::u16string& filed = twoColons.empty() ? key : twoColons;
@@ -145,11 +173,10 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
   }
   const std::u16string& classes = element.className;
   size_t i = 0;
-  auto separator = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; };
   while (i < classes.size()) {
-    while (i < classes.size() && separator(classes[i])) ++i;
+    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
     size_t start = i;
-    while (i < classes.size() && !separator(classes[i])) ++i;
+    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
     if (i == start) continue;
     std::u16string className = classes.substr(start, i - start);
     apply(u"." + className);
@@ -166,7 +193,16 @@ void RuleStore::stylingEnded() const { memo_.release(); }
 
 std::vector<const RuleRecord*> RuleStore::pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const {
   std::vector<const RuleRecord*> matched;
-  if (!pseudoElementBases_.empty())
+  // Most elements are named by no key of a pseudo-element rule: a few
+  // hashes of their names tell, before any key is built, once for both
+  // pseudo-elements.
+  if (keyNamesTold_ != &element) {
+    keyNamesTold_ = &element;
+    const NameSet names = keyNamesOf(element);
+    namedByPseudoElementKey_ =
+        std::ranges::any_of(pseudoElementKeyNames_, [&](const NameSet& key) { return names.holdsAll(key); });
+  }
+  if (namedByPseudoElementKey_)
     forEachMatchingRule(element, pseudo, [&](const RuleRecord& record) { matched.push_back(&record); });
   return matched;
 }

@@ -24,32 +24,30 @@ const CPellin* previousElementSibling(const IPellin& node) {
 // times its compounds asks for.
 constexpr size_t kMaxAnswers = size_t(1) << 20;
 
-enum NameKind : uint64_t { kTagName = 1, kIdName = 2, kClassName = 3 };
-
-void addName(NameSet& set, NameKind kind, std::u16string_view name) {
-  uint64_t hash = std::hash<std::u16string_view>()(name) ^ (kind * 0x9E3779B97F4A7C15u);
-  hash ^= hash >> 29;
-  set.bits[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
-}
-
 bool isSiblingJoint(SelectorJoint joint) {
   return joint == SelectorJoint::kAdjacentSibling || joint == SelectorJoint::kLaterSibling;
 }
 
 }  // namespace
 
+void NameSet::add(Kind kind, std::u16string_view name) {
+  uint64_t hash = std::hash<std::u16string_view>()(name) ^ (kind * 0x9E3779B97F4A7C15u);
+  hash ^= hash >> 29;
+  bits[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
+}
+
 void NameSet::add(const CPellin& element) {
-  addName(*this, kTagName, element.name);
-  if (!element.id.empty()) addName(*this, kIdName, element.id);
-  if (!element.className.empty()) addName(*this, kClassName, element.className);
+  add(kTag, element.name);
+  if (!element.id.empty()) add(kId, element.id);
+  if (!element.className.empty()) add(kClass, element.className);
 }
 
 // What matchesSelectorPart compares: a name other than "*", the id, the
 // whole class text.
 void NameSet::addPart(const SelectorPart& part) {
-  if (!part.tag.empty() && part.tag != u"*") addName(*this, kTagName, part.tag);
-  if (!part.id.empty()) addName(*this, kIdName, part.id);
-  if (!part.className.empty()) addName(*this, kClassName, part.className);
+  if (!part.tag.empty() && part.tag != u"*") add(kTag, part.tag);
+  if (!part.id.empty()) add(kId, part.id);
+  if (!part.className.empty()) add(kClass, part.className);
 }
 
 // Leftward from the last compound: a compound joined as an ancestor of the

@@ -35,6 +35,11 @@ TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
        u"etc. (et cetera)"},
       {"p.note:before { content: 'Note: ' } blockquote::before { content: \"\\201C\" }",
        "<p class='note'>read</p><blockquote>quoted</blockquote>", u"Note: read\u201Cquoted"},
+      // Keys of every form reach the element: its id, one of its classes,
+      // none (an attribute test alone); the later key's content wins.
+      {"[title]::before { content: '*' } p#k::after { content: '!' } .note::before { content: '>' } "
+       "#k::before { content: '#' }",
+       "<p id='k' class='x note' title='t'>a</p><p class='x'>b</p>", u">a!b"},
       // Both spellings name one pseudo-element: the later rule wins.
       {"p::after { content: '!' } p:after { content: '?' }", "<p>what</p>", u"what?"},
       {".a::before { content: \"say \\\"hi\\\" \" }", "<p class='a'>x</p>", u"say \"hi\" x"},

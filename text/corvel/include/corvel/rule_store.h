@@ -118,6 +118,12 @@ class RuleStore {
   // filed under: an element's pseudo-elements look up only these, so that
   // a sheet with a few such rules costs the other elements no key building.
   std::unordered_set<std::u16string> pseudoElementBases_;
+  // The names each of those keys is made of, so that an element named by
+  // none of them is passed over at the cost of hashing its names.
+  std::vector<NameSet> pseudoElementKeyNames_;
+  // The element last told, and whether a key of those may name it.
+  mutable const CPellin* keyNamesTold_ = nullptr;
+  mutable bool namedByPseudoElementKey_ = false;
   // What matching found out about the elements styled so far; filled
   // while a document's elements are styled, in document order, and kept
   // while rules are added (a <style> element in the body).

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct SelectorPart;
 // element's ancestors or earlier siblings; when one is missing the rule
 // cannot match, and is passed over without walking or keeping anything.
 struct NameSet {
+  enum Kind : uint64_t { kTag = 1, kId = 2, kClass = 3 };
   std::array<uint64_t, 4> bits{};
+  void add(Kind kind, std::u16string_view name);
+  // The element's name, id and whole class text.
   void add(const CPellin& element);
   void addPart(const SelectorPart& part);
   bool holdsAll(const NameSet& needed) const {
