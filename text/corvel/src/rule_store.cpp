@@ -189,7 +189,10 @@ void RuleStore::applyToElement(CPellin& element) const {
   forEachMatchingRule(element, {}, [&](const RuleRecord& record) { applyRuleRecord(*element.style, record.style()); });
 }
 
-void RuleStore::stylingEnded() const { memo_.release(); }
+void RuleStore::stylingEnded() const {
+  memo_.release();
+  keyNamesTold_ = nullptr;
+}
 
 std::vector<const RuleRecord*> RuleStore::pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const {
   std::vector<const RuleRecord*> matched;

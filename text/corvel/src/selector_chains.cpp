@@ -20,9 +20,10 @@ const CPellin* previousElementSibling(const IPellin& node) {
   return nullptr;
 }
 
-// Answers kept at most: some 50 MB, far above what the depth of any book
-// times its compounds asks for.
-constexpr size_t kMaxAnswers = size_t(1) << 20;
+// Answers kept at most, some 40 MB: far above what the depth of a book
+// times its compounds asks for (tens of thousands).  Past it walks still
+// answer right, without keeping what they found.
+constexpr size_t kMaxAnswers = size_t(1) << 19;
 
 bool isSiblingJoint(SelectorJoint joint) {
   return joint == SelectorJoint::kAdjacentSibling || joint == SelectorJoint::kLaterSibling;
