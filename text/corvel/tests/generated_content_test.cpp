@@ -124,7 +124,8 @@ TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
   const Case cases[] = {
       {"p::after { content: '" + std::string(5000, 'x') + "' }", "<p>a</p><p>b</p>", {std::u16string(4096, u'x')}},
       {"abbr::after { content: attr(title) attr(title) attr(title) }",
-       "<p><abbr title='" + longTitle + "'>a</abbr> <abbr title='u'>b</abbr></p>", {std::u16string(4096, u't')}},
+       "<p><abbr title='" + longTitle + "'>a</abbr> <abbr title='u'>b</abbr></p>",
+       {std::u16string(4096, u't')}},
       {"p::before { content: '" + smiles + "' }", "<p>a</p>", {smilesCut}},
       {"p::before { content: '12' } p::after { content: '" + std::string(5000, 'x') + "' }",
        "<p>a</p><p>b</p>",
@@ -133,12 +134,13 @@ TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
   for (const Case& c : cases) {
     LayoutFixture fixture(300, 400);
     fixture.package.addFile(u"s.css", c.css);
-    fixture.package.addFile(u"doc.xhtml", "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + c.body +
-                                              "</body></html>");
+    fixture.package.addFile(
+        u"doc.xhtml", "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + c.body + "</body></html>");
     LaidOutDocument laidOut = fixture.layOut(u"doc.xhtml");
     EXPECT_EQ(generatedTexts(*laidOut.document), c.generated) << c.css.substr(0, 40);
-    EXPECT_EQ(laidOut.document->generatedTextUnits, 4096 - (c.generated.size() == 1 && c.generated[0].size() == 4095))
-        << c.css.substr(0, 40);
+    size_t units = 0;
+    for (const std::u16string& text : c.generated) units += text.size();
+    EXPECT_EQ(laidOut.document->generatedTextUnits, units) << c.css.substr(0, 40);
   }
 }
 
@@ -148,7 +150,8 @@ TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
 TEST(GeneratedContent, AHundredKilobyteStringOverTenThousandParagraphsIsCutOnce) {
   std::string body;
   for (int i = 0; i < 10000; ++i) body += "<p>x</p>\n";
-  const std::string document = "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + body + "</body></html>";
+  const std::string document =
+      "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + body + "</body></html>";
   LayoutFixture fixture(600, 800);
   fixture.package.addFile(u"s.css", "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }");
   fixture.package.addFile(u"doc.xhtml", document);
