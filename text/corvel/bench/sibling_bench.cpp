@@ -9,7 +9,9 @@
 // selector memo grow as elements times rules or start over: 1,000 "~"
 // rules that never match over 20,000 and 200,000 paragraphs, and "h1 ~ p"
 // over 50,000 and 500,000 paragraphs with a <style> element every 10, each
-// beside the same chapter without the sibling rules.  The time column is
+// beside the same chapter without the sibling rules.  And a 100 KB
+// generated string after each of 2,000 and 20,000 paragraphs, beside the
+// chapter without the rule.  The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
@@ -167,6 +169,20 @@ void StyleElementsInTheBody(benchmark::State& state) {
 }
 BENCHMARK(StyleElementsInTheBody)
     ->ArgsProduct({{50000, 500000}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A 100 KB ::after string (argument 1), or none (0), after every paragraph.
+void GeneratedTextAfterParagraphs(benchmark::State& state) {
+  const int64_t paragraphs = state.range(0);
+  state.SetLabel(state.range(1) ? "100 KB p::after" : "no generated text");
+  const std::string rule = state.range(1) ? "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }" : "";
+  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-generated-text-bench");
+  state.SetComplexityN(paragraphs);
+}
+BENCHMARK(GeneratedTextAfterParagraphs)
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
