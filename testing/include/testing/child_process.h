@@ -3,6 +3,7 @@
 // program.  Fork only while the test program runs no other thread.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +19,13 @@ pid_t inChild(auto&& body) {
 }
 
 // Waits for the child; its exit status, or -1 when it did not exit normally.
-inline int exitStatus(pid_t pid) {
+// With `peakBytes`, the most memory the child held resident at once (the
+// pages it shared with its parent at the fork included).
+inline int exitStatus(pid_t pid, long* peakBytes = nullptr) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+  if (peakBytes) *peakBytes = usage.ru_maxrss * 1024L;
   return WEXITSTATUS(status);
 }
 

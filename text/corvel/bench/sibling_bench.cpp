@@ -5,8 +5,16 @@
 // would reach the first paragraph), against MuPDF drawing the same file's
 // first page (`mutool draw -a`) in the same run.  Also formulas with a text
 // alternative that an end tag other than their own closes, 1,000 to 20,000
-// of them, in a file without `</math>`.  The time column is
-// ours (lumeno_s); mupdf_s is MuPDF's median; both should grow linearly.
+// of them, in a file without `</math>`.  And the shapes that once made the
+// selector memo grow as elements times rules or start over: 1,000 "~"
+// rules that never match over 20,000 and 200,000 paragraphs, and "h1 ~ p"
+// over 50,000 and 500,000 paragraphs with a <style> element every 10, each
+// beside the same chapter without the sibling rules.  And a 100 KB
+// generated string after each of 2,000 and 20,000 paragraphs, beside the
+// chapter without the rule.  The time column is
+// ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
+// process; the fork's shared pages included); mupdf_s and mupdf_mb are
+// MuPDF's medians; all should grow linearly.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,11 +38,25 @@ using lumeno::testing::median;
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
                               "h2 ~ p { color: #333 }"};
 
-std::string chapterOfParagraphs(int64_t paragraphs, const char* rule) {
-  std::string xhtml = std::string("<html><head><style>p { margin: 0 0 .3em } ") + rule + "</style></head><body>\n";
-  for (int64_t i = 0; i < paragraphs; ++i)
+// With `styleEvery`, a heading opens the chapter and a <style> element of
+// one class rule comes before every that many paragraphs, as conversions
+// put one in each section of a long file.
+std::string chapterOfParagraphs(int64_t paragraphs, const std::string& rules, int64_t styleEvery = 0) {
+  std::string xhtml = "<html><head><style>p { margin: 0 0 .3em } " + rules + "</style></head><body>\n";
+  if (styleEvery > 0) xhtml += "<h1>The chapter</h1>\n";
+  for (int64_t i = 0; i < paragraphs; ++i) {
+    if (styleEvery > 0 && i % styleEvery == 0)
+      xhtml += "<style>.s" + std::to_string(i) + " { font-style: italic }</style>\n";
     xhtml += "<p>\u201CThat is paragraph " + std::to_string(i) + ",\u201D she said, and turned the page.</p>\n";
+  }
   return xhtml + "</body></html>\n";
+}
+
+// `count` later-sibling rules whose first compound no element matches.
+std::string siblingRulesNeverMatching(int64_t count) {
+  std::string rules;
+  for (int64_t i = 0; i < count; ++i) rules += "h2.c" + std::to_string(i) + " ~ p { color: #333 }\n";
+  return rules;
 }
 
 std::string chapterOfUnendedFormulas(int64_t formulas) {
@@ -45,8 +67,20 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
   return xhtml + "</body></html>\n";
 }
 
-// MuPDF drawing the file's first page in a child process; -1 when it failed.
-double mupdfFirstPage(const std::filesystem::path& file) {
+struct ChildRun {
+  double seconds = -1;  // -1 when the child failed
+  double megabytes = 0;
+};
+
+// Waits for the child started at `start`: its time and peak memory.
+ChildRun measuredChild(pid_t pid, std::chrono::steady_clock::time_point start) {
+  long peak = 0;
+  if (pid < 0 || lumeno::testing::exitStatus(pid, &peak) != 0) return {};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), peak / 1048576.0};
+}
+
+// MuPDF drawing the file's first page in a child process.
+ChildRun mupdfFirstPage(const std::filesystem::path& file) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = lumeno::testing::inChild([&] {
     // MuPDF reports what its CSS cannot read ("~") on every run.
@@ -55,36 +89,45 @@ double mupdfFirstPage(const std::filesystem::path& file) {
            file.c_str(), "1", static_cast<char*>(nullptr));
     return 127;
   });
-  if (pid < 0 || lumeno::testing::exitStatus(pid) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return measuredChild(pid, start);
 }
 
 void measureChapter(benchmark::State& state, const std::string& chapter, const std::string& stem) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".xhtml");
   std::ofstream(file, std::ios::binary) << chapter;
-  Qorin::TavikGlyphSource installed(nullptr);
-  std::vector<double> ours, mupdf;
+  std::vector<double> ours, oursMb, mupdf, mupdfMb;
   for (auto _ : state) {
+    // Ours in a child too, so that its peak memory is this chapter's alone.
     const auto start = std::chrono::steady_clock::now();
-    Qorin::LayoutFixture fixture(600, 800);
-    fixture.host.glyphs = &installed;
-    fixture.package.addFile(u"chapter.xhtml", chapter);
-    std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"chapter.xhtml");
-    fixture.host.dictionary = &fixture.package.dictionary();
-    Qorin::PageLayout layout(600, 800);
-    Qorin::layoutDocument(fixture.host, *document, layout);
-    benchmark::DoNotOptimize(layout.pageCount());
-    ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    state.SetIterationTime(ours.back());
-    mupdf.push_back(mupdfFirstPage(file));
-    if (mupdf.back() < 0) {
-      state.SkipWithError("mutool failed (is mupdf-tools installed?)");
+    const ChildRun run = measuredChild(lumeno::testing::inChild([&] {
+                                         Qorin::TavikGlyphSource installed(nullptr);
+                                         Qorin::LayoutFixture fixture(600, 800);
+                                         fixture.host.glyphs = &installed;
+                                         fixture.package.addFile(u"chapter.xhtml", chapter);
+                                         std::unique_ptr<Qorin::RenderDocument> document =
+                                             fixture.package.loadDocument(u"chapter.xhtml");
+                                         fixture.host.dictionary = &fixture.package.dictionary();
+                                         Qorin::PageLayout layout(600, 800);
+                                         Qorin::layoutDocument(fixture.host, *document, layout);
+                                         return layout.pageCount() > 0 ? 0 : 1;
+                                       }),
+                                       start);
+    const ChildRun theirs = mupdfFirstPage(file);
+    if (run.seconds < 0 || theirs.seconds < 0) {
+      state.SkipWithError(run.seconds < 0 ? "the layout failed" : "mutool failed (is mupdf-tools installed?)");
       break;
     }
+    state.SetIterationTime(run.seconds);
+    ours.push_back(run.seconds);
+    oursMb.push_back(run.megabytes);
+    mupdf.push_back(theirs.seconds);
+    mupdfMb.push_back(theirs.megabytes);
   }
   std::filesystem::remove(file);
   state.counters["lumeno_s"] = median(ours);
+  state.counters["lumeno_mb"] = median(oursMb);
   state.counters["mupdf_s"] = median(mupdf);
+  state.counters["mupdf_mb"] = median(mupdfMb);
   state.counters["ratio"] = median(mupdf) > 0 ? median(ours) / median(mupdf) : 0;
 }
 
@@ -97,6 +140,49 @@ void FlatParagraphs(benchmark::State& state) {
 }
 BENCHMARK(FlatParagraphs)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 1,000 sibling rules that never match (argument 1), or none (0).
+void NeverMatchingSiblingRules(benchmark::State& state) {
+  const int64_t paragraphs = state.range(0);
+  state.SetLabel(state.range(1) ? "1,000 never-matching ~ rules" : "no sibling rule");
+  measureChapter(state, chapterOfParagraphs(paragraphs, siblingRulesNeverMatching(state.range(1) ? 1000 : 0)),
+                 "corvel-sibling-rules-bench");
+  state.SetComplexityN(paragraphs);
+}
+BENCHMARK(NeverMatchingSiblingRules)
+    ->ArgsProduct({{20000, 200000}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// "h1 ~ p" (argument 1), or no sibling rule (0), with a <style> element
+// every 10 paragraphs.
+void StyleElementsInTheBody(benchmark::State& state) {
+  const int64_t paragraphs = state.range(0);
+  state.SetLabel(state.range(1) ? "h1 ~ p, <style> every 10" : "no sibling rule, <style> every 10");
+  measureChapter(state, chapterOfParagraphs(paragraphs, state.range(1) ? "h1 ~ p { color: #333 }" : "", 10),
+                 "corvel-style-elements-bench");
+  state.SetComplexityN(paragraphs);
+}
+BENCHMARK(StyleElementsInTheBody)
+    ->ArgsProduct({{50000, 500000}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A 100 KB ::after string (argument 1), or none (0), after every paragraph.
+void GeneratedTextAfterParagraphs(benchmark::State& state) {
+  const int64_t paragraphs = state.range(0);
+  state.SetLabel(state.range(1) ? "100 KB p::after" : "no generated text");
+  const std::string rule = state.range(1) ? "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }" : "";
+  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-generated-text-bench");
+  state.SetComplexityN(paragraphs);
+}
+BENCHMARK(GeneratedTextAfterParagraphs)
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

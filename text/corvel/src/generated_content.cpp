@@ -10,6 +10,7 @@
 #include "corvel/rule_record.h"
 #include "corvel/rule_store.h"
 #include "platform/text.h"
+#include "platform/text_cut.h"
 
 namespace Qorin {
 namespace {
@@ -17,14 +18,21 @@ namespace {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 // Appends the string whose opening quote is at `at`; answers where reading
-// goes on, past the closing quote.
-size_t readString(std::u16string_view content, size_t at, std::u16string& text) {
+// goes on, past the closing quote, or the end once the text holds `limit`
+// units.
+size_t readString(std::u16string_view content, size_t at, std::u16string& text, size_t limit) {
   const char16_t quote = content[at++];
   while (at < content.size() && content[at] != quote) {
+    if (text.size() == limit) return content.size();
     if (content[at] == u'\\' && at + 1 < content.size()) ++at;
     text += content[at++];
   }
   return at + 1;
+}
+
+// Appends as much of `piece` as keeps `text` within `limit` units.
+void appendWithin(std::u16string& text, std::u16string_view piece, size_t limit) {
+  if (text.size() < limit) text.append(piece.substr(0, limit - text.size()));
 }
 
 // A pseudo-element that exists (its content is no "none" or "normal")
@@ -41,6 +49,19 @@ void applyPseudoElementCounters(CounterScopes& counters, const CPellin& element,
   if (!resets.empty() || !increments.empty()) counters.apply(element, true, resets, increments);
 }
 
+// What is left of the document's generated-text budget.
+size_t budgetLeft(const RenderDocument& document) {
+  const size_t budget = generatedTextBudget(document);
+  return budget > document.generatedTextUnits ? budget - document.generatedTextUnits : 0;
+}
+
+size_t unitsOf(const GeneratedContent& generated) {
+  size_t units = 0;
+  for (const GeneratedText* side : {&generated.before, &generated.after})
+    if (side->text) units += side->text->text.size();
+  return units;
+}
+
 // The element's pseudo-element `name` ("::before" or "::after"), when its
 // rules generate text.  Its style is built only then: most elements match
 // no such rule, or one without text.
@@ -51,8 +72,9 @@ GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16
     if (!rule->content.empty()) content = rule->content;
   if (content.empty()) return {};
   applyPseudoElementCounters(document.counters, element, rules);
-  std::u16string text = generatedText(content, element, &document.counters);
+  std::u16string text = generatedText(content, element, budgetLeft(document), &document.counters);
   if (text.empty()) return {};
+  document.generatedTextUnits += text.size();
   auto style = std::make_unique<StyleRecord>();
   for (const RuleRecord* rule : rules) applyRuleRecord(*style, rule->style());
   GeneratedText generated;
@@ -69,12 +91,19 @@ GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16
 
 }  // namespace
 
-std::u16string generatedText(std::u16string_view content, const CPellin& element, CounterScopes* counters) {
+size_t generatedTextBudget(const RenderDocument& document) { return std::max(document.size, kGeneratedTextFloor); }
+
+std::u16string generatedText(std::u16string_view content, const CPellin& element, size_t limit,
+                             CounterScopes* counters) {
   std::u16string text;
+  if (limit == 0) return text;
+  // One unit past the limit is read, to tell whether the cut falls inside a
+  // surrogate pair.
+  const size_t read = limit + 1;
   size_t at = 0;
-  while (at < content.size()) {
+  while (at < content.size() && text.size() < read) {
     if (content[at] == u'"' || content[at] == u'\'') {
-      at = readString(content, at, text);
+      at = readString(content, at, text, read);
       continue;
     }
     if (isBlank(content[at])) {
@@ -89,21 +118,25 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
       const std::u16string_view arguments = content.substr(end + 1, close - end - 1);
       if (lumeno::equalsIgnoreCase(function, u"attr")) {
         const std::u16string name = lumeno::asciiLowered(lumeno::trim(arguments));
-        if (const std::u16string* value = attributeOf(element, name)) text += *value;
+        if (const std::u16string* value = attributeOf(element, name)) appendWithin(text, *value, read);
       } else if (counters && lumeno::equalsIgnoreCase(function, u"counter")) {
-        text += counters->text(element, arguments, false);
+        appendWithin(text, counters->text(element, arguments, false), read);
       } else if (counters && lumeno::equalsIgnoreCase(function, u"counters")) {
-        text += counters->text(element, arguments, true);
+        appendWithin(text, counters->text(element, arguments, true), read);
       }
       end = close + 1;
     }
     at = end;
   }
+  text.resize(lumeno::leadingUnits(text, limit).size());
   return text;
 }
 
 void resolveGeneratedContent(RenderDocument& document, CPellin& element) {
   if (!document.rules->hasPseudoElementRules()) return;
+  // Resolved again (a sheet linked late): what it kept before is given back.
+  if (auto kept = document.generatedContent.find(&element); kept != document.generatedContent.end())
+    document.generatedTextUnits -= unitsOf(kept->second);
   GeneratedContent generated{pseudoElement(document, element, u"::before"),
                              pseudoElement(document, element, u"::after")};
   if (generated.before.element || generated.after.element)

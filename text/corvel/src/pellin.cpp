@@ -7,6 +7,8 @@ namespace Qorin {
 
 void IPellin::appendChild(IPellin* child) {
   child->parent = asElement(this);
+  if (CPellin* element = asElement(child); element && child->parent)
+    element->ordinal = child->parent->elementChildren++;
   child->previousSibling = lastChild;
   if (lastChild)
     lastChild->nextSibling = child;

@@ -126,6 +126,7 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   formulaScanned_ = false;
   encodingCode_ = decoded.code;
   tokenize();
+  document.rules->stylingEnded();
   madeElement_.reset();
   lastElement_ = nullptr;
   currentElement_ = nullptr;

@@ -1,6 +1,8 @@
 // Rule records: their style built from the declarations when first needed.
 #include "corvel/rule_record.h"
 
+#include <atomic>
+
 namespace Qorin {
 namespace {
 
@@ -10,11 +12,17 @@ StyleRecord styleOf(const RuleRecord::Declarations& declarations) {
   return style;
 }
 
+std::atomic<uint64_t> chainNumbers{0};
+
 }  // namespace
 
 RuleRecord::RuleRecord(std::u16string selectorText, std::vector<SelectorPart> parts,
                        std::shared_ptr<const Declarations> declarations)
-    : selectorText(std::move(selectorText)), parts(std::move(parts)), declarations_(std::move(declarations)) {
+    : selectorText(std::move(selectorText)),
+      parts(std::move(parts)),
+      needs(selectorNeeds(this->parts)),
+      chainNumber(chainNumbers.fetch_add(this->parts.size() + 1)),
+      declarations_(std::move(declarations)) {
   for (const auto& [name, value] : *declarations_)
     if (name == u"content") content = value;
 }
@@ -22,6 +30,8 @@ RuleRecord::RuleRecord(std::u16string selectorText, std::vector<SelectorPart> pa
 RuleRecord::RuleRecord(const RuleRecord& other)
     : selectorText(other.selectorText),
       parts(other.parts),
+      needs(other.needs),
+      chainNumber(other.chainNumber),
       content(other.content),
       declarations_(other.declarations_),
       style_(other.style_ ? std::make_unique<StyleRecord>(*other.style_) : nullptr) {}

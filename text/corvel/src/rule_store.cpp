@@ -42,10 +42,37 @@ namespace {
 
 constexpr std::u16string_view kPseudoElements[] = {u"::before", u"::after"};
 
+bool isClassSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; }
+
+// The names a key is made of ("p", "#id", "p#id", ".c", "p.c"), in the
+// element-name, id and class kinds; none for "" and "*".
+NameSet namesOfKey(std::u16string_view key) {
+  NameSet names;
+  if (key.empty() || key == u"*") return names;
+  const size_t mark = std::min(key.find(u'#'), key.find(u'.'));
+  if (mark > 0) names.add(NameSet::kTag, key.substr(0, mark));
+  if (mark < key.size()) names.add(key[mark] == u'#' ? NameSet::kId : NameSet::kClass, key.substr(mark + 1));
+  return names;
+}
+
+// The names of an element's keys: its name, its id and each of its classes.
+NameSet keyNamesOf(const CPellin& element) {
+  NameSet names;
+  names.add(NameSet::kTag, element.name);
+  if (!element.id.empty()) names.add(NameSet::kId, element.id);
+  const std::u16string_view classes = element.className;
+  for (size_t i = 0; i < classes.size();) {
+    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
+    const size_t start = i;
+    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
+    if (i > start) names.add(NameSet::kClass, classes.substr(start, i - start));
+  }
+  return names;
+}
+
 }  // namespace
 
 void RuleStore::addRule(const std::u16string& key, Record record) {
-  memo_.clear();  // its answers name records this may replace
   // CSS 2 wrote pseudo-elements with one colon: both spellings are filed
   // under two colons, so that applying looks up one.
   std::u16string twoColons;
@@ -53,13 +80,14 @@ void RuleStore::addRule(const std::u16string& key, Record record) {
     if (!key.ends_with(pseudo.substr(1))) continue;
     const size_t written = key.ends_with(pseudo) ? pseudo.size() : pseudo.size() - 1;
     const std::u16string_view base = std::u16string_view(key).substr(0, key.size() - written);
-    pseudoElementBases_.emplace(base);
+    if (pseudoElementBases_.emplace(base).second) pseudoElementKeyNames_.push_back(namesOfKey(base));
     twoColons.assign(base).append(pseudo);
   }
   const std::u16string& filed = twoColons.empty() ? key : twoColons;
   std::vector<Record>& list = rules_[filed];
   auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{filed, record->selectorText}, list.size());
   if (added) {
+    needs_[filed].push_back(record->needs);
     list.push_back(std::move(record));
     return;
   }
@@ -103,6 +131,7 @@ void RuleStore::appendStore(RuleStore&& other) {
       ++recordsTaken_;
     }
   other.rules_.clear();
+  other.needs_.clear();
   other.bySelector_.clear();
 }
 
@@ -126,8 +155,13 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     }
     auto found = rules_.find(*key);
     if (found == rules_.end()) return;
-    for (const Record& record : found->second)
-      if (selectorMatches(element, *record, memo_)) take(*record);
+    // The names test first, over the key's needs side by side: a sheet may
+    // file a thousand sibling rules under one key that no element's
+    // neighbours can match, and reading each record costs a cache miss.
+    const std::vector<SelectorNeeds>& needs = needs_.find(*key)->second;
+    for (size_t i = 0; i < needs.size(); ++i)
+      if (memo_.mayMatch(element, needs[i]) && selectorMatches(element, *found->second[i], memo_))
+        take(*found->second[i]);
   };
   // "::before" alone: a compound of attribute selectors before it.
   if (!pseudo.empty()) apply(std::u16string());
@@ -139,11 +173,10 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
   }
   const std::u16string& classes = element.className;
   size_t i = 0;
-  auto separator = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; };
   while (i < classes.size()) {
-    while (i < classes.size() && separator(classes[i])) ++i;
+    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
     size_t start = i;
-    while (i < classes.size() && !separator(classes[i])) ++i;
+    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
     if (i == start) continue;
     std::u16string className = classes.substr(start, i - start);
     apply(u"." + className);
@@ -156,9 +189,23 @@ void RuleStore::applyToElement(CPellin& element) const {
   forEachMatchingRule(element, {}, [&](const RuleRecord& record) { applyRuleRecord(*element.style, record.style()); });
 }
 
+void RuleStore::stylingEnded() const {
+  memo_.release();
+  keyNamesTold_ = nullptr;
+}
+
 std::vector<const RuleRecord*> RuleStore::pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const {
   std::vector<const RuleRecord*> matched;
-  if (!pseudoElementBases_.empty())
+  // Most elements are named by no key of a pseudo-element rule: a few
+  // hashes of their names tell, before any key is built, once for both
+  // pseudo-elements.
+  if (keyNamesTold_ != &element) {
+    keyNamesTold_ = &element;
+    const NameSet names = keyNamesOf(element);
+    namedByPseudoElementKey_ =
+        std::ranges::any_of(pseudoElementKeyNames_, [&](const NameSet& key) { return names.holdsAll(key); });
+  }
+  if (namedByPseudoElementKey_)
     forEachMatchingRule(element, pseudo, [&](const RuleRecord& record) { matched.push_back(&record); });
   return matched;
 }

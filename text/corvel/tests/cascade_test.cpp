@@ -116,6 +116,71 @@ TEST(RuleStore, SelectorsTryEveryEarlierSiblingAndAncestor) {
   for (const Case& c : cases) EXPECT_EQ(colorOf(*loaded, c.id), c.color) << lumeno::utf16ToUtf8(c.id);
 }
 
+// What matching keeps grows with neither elements times rules nor the
+// <style> elements met on the way: each element is tried once per compound
+// at most (never once per rule that cannot match, nor again after a style
+// element), and nothing is held once the document is styled.
+TEST(RuleStore, MatchingWorkIsLinearAndReleased) {
+  std::string neverMatching, paragraphs, sections, nested;
+  for (int i = 0; i < 1000; ++i) neverMatching += "h2.c" + std::to_string(i) + " ~ p { color: red }\n";
+  for (int i = 0; i < 300; ++i) paragraphs += "<p>x</p>";
+  for (int i = 0; i < 2000; ++i)
+    sections += (i % 10 == 0 ? "<style>.s" + std::to_string(i) + " { color: blue }</style>" : "") + "<p>x</p>";
+  for (int i = 0; i < 1000; ++i) nested += "<div><p><span>x</span></p></div>";
+  struct Case {
+    std::string css, body;
+    size_t elements;
+    size_t mostTried;
+  };
+  const Case cases[] = {
+      {neverMatching, paragraphs, 300, 300},
+      {"h1 ~ p { color: red }", "<h1>t</h1>" + sections, 2001, 2 * 2001},
+      {"section span { color: red } div > p span { color: blue }", nested, 3000, 2 * 3000},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(c.css, c.body);
+    EXPECT_LE(loaded->document->rules->compoundsTried(), c.mostTried) << c.css.substr(0, 30);
+    EXPECT_EQ(loaded->document->rules->matchingAnswersHeld(), 0u) << c.css.substr(0, 30);
+  }
+}
+
+// A sheet met later (a style element in the body, a link in the body that
+// styles every element again) leaves what matching found standing: later
+// elements take the new rules, earlier answers stay right.
+TEST(RuleStore, AnswersSurviveSheetsMetLater) {
+  const std::string start =
+      "<html><head><style>h1 ~ p { color: red }</style></head><body>"
+      "<p id='before'>0</p><h1>t</h1><p id='a'>1</p>"
+      "<style>h1 ~ p { font-weight: bold } h2 ~ p { color: green }</style>"
+      "<p id='b'>2</p><h2>u</h2><p id='c' class='x'>3</p>";
+  struct Case {
+    const char16_t* id;
+    COLORREF color;
+    int32_t weight;
+  };
+  struct Document {
+    std::string rest;
+    std::vector<Case> cases;
+  };
+  const Document documents[] = {
+      {"<p id='d' class='x'>4</p>",
+       {{u"before", kBlack, 400}, {u"a", kRed, 400}, {u"b", kRed, 700}, {u"c", kGreen, 700}, {u"d", kGreen, 700}}},
+      // The link styles every element again, with every rule so far.
+      {"<link rel='stylesheet' href='late.css'/><p id='d' class='x'>4</p>",
+       {{u"before", kBlack, 400}, {u"a", kRed, 700}, {u"b", kRed, 700}, {u"c", kBlue, 700}, {u"d", kBlue, 700}}},
+  };
+  for (const Document& document : documents) {
+    Loaded loaded;
+    loaded.package.addFile(u"late.css", "h1 ~ p.x { color: blue }");
+    loaded.package.addFile(u"doc.xhtml", start + document.rest + "</body></html>");
+    loaded.document = loaded.package.loadDocument(u"doc.xhtml");
+    for (const Case& c : document.cases) {
+      EXPECT_EQ(colorOf(loaded, c.id), c.color) << document.rest << " " << lumeno::utf16ToUtf8(c.id);
+      EXPECT_EQ(loaded.style(c.id).font.weightValue, c.weight) << document.rest << " " << lumeno::utf16ToUtf8(c.id);
+    }
+  }
+}
+
 // A test without an operator matches when the attribute is there, whatever
 // its value, in no namespace or in the one its prefix names.
 TEST(RuleStore, AttributeSelectorsWithoutValueTestPresence) {

@@ -35,6 +35,11 @@ TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
        u"etc. (et cetera)"},
       {"p.note:before { content: 'Note: ' } blockquote::before { content: \"\\201C\" }",
        "<p class='note'>read</p><blockquote>quoted</blockquote>", u"Note: read\u201Cquoted"},
+      // Keys of every form reach the element: its id, one of its classes,
+      // none (an attribute test alone); the later key's content wins.
+      {"[title]::before { content: '*' } p#k::after { content: '!' } .note::before { content: '>' } "
+       "#k::before { content: '#' }",
+       "<p id='k' class='x note' title='t'>a</p><p class='x'>b</p>", u">a!b"},
       // Both spellings name one pseudo-element: the later rule wins.
       {"p::after { content: '!' } p:after { content: '?' }", "<p>what</p>", u"what?"},
       {".a::before { content: \"say \\\"hi\\\" \" }", "<p class='a'>x</p>", u"say \"hi\" x"},
@@ -89,6 +94,70 @@ TEST(GeneratedContent, AnOpeningParenthesisStaysWithTheWordAfterIt) {
   EXPECT_EQ(static_cast<CAnonymousBox*>(runs[1])->text()->text, u"(");
   EXPECT_EQ(runs[1]->x, 0);
   EXPECT_EQ(runs[2]->x, 8);
+}
+
+// Each generated text of the document, in document order.
+std::vector<std::u16string> generatedTexts(const RenderDocument& document) {
+  std::vector<std::u16string> texts;
+  for (const auto& node : document.nodes)
+    if (auto found = document.generatedContent.find(asElement(node.get())); found != document.generatedContent.end())
+      for (const GeneratedText* side : {&found->second.before, &found->second.after})
+        if (side->text) texts.push_back(side->text->text);
+  return texts;
+}
+
+// A document's generated text together is no longer than its budget (here
+// the floor: the documents are small): the pseudo-element that reaches it
+// is cut there, whatever its strings and attr() values repeat, never inside
+// a surrogate pair, and the ones after it generate nothing.
+TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
+  ASSERT_EQ(kGeneratedTextFloor, 4096u);
+  const std::string longTitle(2000, 't');
+  std::string smiles = "a";
+  std::u16string smilesCut = u"a";
+  for (int i = 0; i < 3000; ++i) smiles += "\U0001F600";
+  for (int i = 0; i < 2047; ++i) smilesCut += u"\U0001F600";
+  struct Case {
+    std::string css, body;
+    std::vector<std::u16string> generated;
+  };
+  const Case cases[] = {
+      {"p::after { content: '" + std::string(5000, 'x') + "' }", "<p>a</p><p>b</p>", {std::u16string(4096, u'x')}},
+      {"abbr::after { content: attr(title) attr(title) attr(title) }",
+       "<p><abbr title='" + longTitle + "'>a</abbr> <abbr title='u'>b</abbr></p>",
+       {std::u16string(4096, u't')}},
+      {"p::before { content: '" + smiles + "' }", "<p>a</p>", {smilesCut}},
+      {"p::before { content: '12' } p::after { content: '" + std::string(5000, 'x') + "' }",
+       "<p>a</p><p>b</p>",
+       {u"12", std::u16string(4094, u'x')}},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    fixture.package.addFile(u"s.css", c.css);
+    fixture.package.addFile(
+        u"doc.xhtml", "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + c.body + "</body></html>");
+    LaidOutDocument laidOut = fixture.layOut(u"doc.xhtml");
+    EXPECT_EQ(generatedTexts(*laidOut.document), c.generated) << c.css.substr(0, 40);
+    size_t units = 0;
+    for (const std::u16string& text : c.generated) units += text.size();
+    EXPECT_EQ(laidOut.document->generatedTextUnits, units) << c.css.substr(0, 40);
+  }
+}
+
+// The shape of a hostile book: a 100 KB string after each of 10,000
+// paragraphs lays out one cut copy, as long as the document, not a
+// gigabyte; the paragraphs keep their objects.
+TEST(GeneratedContent, AHundredKilobyteStringOverTenThousandParagraphsIsCutOnce) {
+  std::string body;
+  for (int i = 0; i < 10000; ++i) body += "<p>x</p>\n";
+  const std::string document =
+      "<html><head><link rel='stylesheet' href='s.css'/></head><body>" + body + "</body></html>";
+  LayoutFixture fixture(600, 800);
+  fixture.package.addFile(u"s.css", "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }");
+  fixture.package.addFile(u"doc.xhtml", document);
+  LaidOutDocument laidOut = fixture.layOut(u"doc.xhtml");
+  EXPECT_EQ(generatedTexts(*laidOut.document), std::vector<std::u16string>{std::u16string(document.size(), u'A')});
+  EXPECT_EQ(laidOut.layout->totalObjects(), 10000);
 }
 
 }  // namespace

@@ -31,16 +31,29 @@ struct GeneratedContent {
   GeneratedText before, after;
 };
 
+// Generated text is held to the budget of the book's own text: all of a
+// document's together, whatever its pseudo-elements and attr() repeat, is
+// no longer than the document's source (in UTF-16 units, and at least the
+// floor, so a short document still numbers its headings); the
+// pseudo-element that reaches the budget is cut there, and those after it
+// generate nothing.  So a sheet at most doubles the text a document lays
+// out, and a 100 KB string over thousands of elements costs one cut copy.
+inline constexpr size_t kGeneratedTextFloor = 4096;
+size_t generatedTextBudget(const RenderDocument& document);
+
 // The text a `content` value generates for `element`: its strings, the
 // value of each attribute attr() names, and with `counters` what counter()
 // and counters() write; nothing for none, normal, quotes and pictures.
 // Strings are read as the style-sheet handler writes them (double quotes,
-// "\" before a quote or a backslash).
-std::u16string generatedText(std::u16string_view content, const CPellin& element, CounterScopes* counters = nullptr);
+// "\" before a quote or a backslash).  At most `limit` units, cut before a
+// surrogate pair rather than inside it; the value is read no further than
+// the cut.
+std::u16string generatedText(std::u16string_view content, const CPellin& element, size_t limit,
+                             CounterScopes* counters = nullptr);
 
 // Looks up the element's ::before and ::after rules and keeps what they
-// generate in the document's table (or drops what an earlier resolution
-// kept).  The pseudo-element's font sizes are resolved by the layout.
+// generate, within the budget, in the document's table (or drops what an
+// earlier resolution kept, giving its units back).  The pseudo-element's font sizes are resolved by the layout.
 void resolveGeneratedContent(RenderDocument& document, CPellin& element);
 
 }  // namespace Qorin

@@ -83,6 +83,11 @@ class CPellin : public IPellin {
   // their prefix, for the attribute selectors of style sheets.
   std::vector<std::pair<std::u16string, std::u16string>> otherAttributes;
   int32_t depth = 0;  // number of open elements above this one
+  // Its place among its parent's element children, from 0, and how many
+  // element children it has: the selector memo tells by them how far a
+  // parent's children were looked through.
+  int32_t ordinal = 0;
+  int32_t elementChildren = 0;
   // Set by each layout when the element floats but fills its block's width,
   // so its end tag ends a block, not a float.
   uint8_t floatLaidOutAsBlock = 0;

@@ -48,10 +48,12 @@ class RenderDocument {
   // For a text with line breaks dropped inside it: the offsets where each
   // is drawn as a word space that counts as no object.
   std::unordered_map<const CPellinChunk*, std::vector<int32_t>> wordGaps;
-  // What the ::before and ::after rules of an element generate.
+  // What the ::before and ::after rules of an element generate, and its
+  // length in UTF-16 units, held to generatedTextBudget.
   std::unordered_map<const CPellin*, GeneratedContent> generatedContent;
   // The CSS counters as styling in document order has left them.
   CounterScopes counters;
+  size_t generatedTextUnits = 0;
 };
 
 // The element styles every render object starts from, by element name.

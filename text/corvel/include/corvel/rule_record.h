@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvel/selector_chains.h"
 #include "corvel/style_record.h"
 
 namespace Qorin {
@@ -28,6 +29,12 @@ class RuleRecord {
   // ancestor tests of descendant selectors.
   std::u16string selectorText;
   std::vector<SelectorPart> parts;
+  // The names the compounds before the last need around an element, and
+  // the number of the first compound for the selector memo: the compounds
+  // take the numbers from it on, which no other record's selector takes
+  // (a copy keeps them, as it keeps the selector).
+  SelectorNeeds needs;
+  uint64_t chainNumber;
   // The last `content` declaration, for a ::before or ::after rule: the
   // style-sheet handler's writing of it, strings in double quotes.
   std::u16string content;

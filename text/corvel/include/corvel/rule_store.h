@@ -58,6 +58,13 @@ class RuleStore {
   // caller builds a style only for a pseudo-element that generates text.
   std::vector<const RuleRecord*> pseudoElementRules(const CPellin& element, std::u16string_view pseudo) const;
 
+  // The document's elements are all styled: what matching kept is let go.
+  void stylingEnded() const;
+  // Elements tried against a selector's earlier compounds so far, and the
+  // answers about them held now: the work and memory of matching.
+  size_t compoundsTried() const { return memo_.tried(); }
+  size_t matchingAnswersHeld() const { return memo_.answersHeld(); }
+
   // The sheet's source is read only while it is parsed; afterwards these
   // are cleared, since the host frees the bytes after the call that gave them.
   void forgetSource();
@@ -90,6 +97,8 @@ class RuleStore {
   const char16_t* text_ = nullptr;
   size_t textLength_ = 0;
   std::unordered_map<std::u16string, std::vector<Record>> rules_;
+  // For each key, its records' selector needs in the same order.
+  std::unordered_map<std::u16string, std::vector<SelectorNeeds>> needs_;
   // Key and selector text to the index in rules_[key] of the record holding
   // them: one map for the store, not one per key, as a sheet may have as
   // many keys as rules.
@@ -109,8 +118,15 @@ class RuleStore {
   // filed under: an element's pseudo-elements look up only these, so that
   // a sheet with a few such rules costs the other elements no key building.
   std::unordered_set<std::u16string> pseudoElementBases_;
+  // The names each of those keys is made of, so that an element named by
+  // none of them is passed over at the cost of hashing its names.
+  std::vector<NameSet> pseudoElementKeyNames_;
+  // The element last told, and whether a key of those may name it.
+  mutable const CPellin* keyNamesTold_ = nullptr;
+  mutable bool namedByPseudoElementKey_ = false;
   // What matching found out about the elements styled so far; filled
-  // while a document's elements are styled, in document order.
+  // while a document's elements are styled, in document order, and kept
+  // while rules are added (a <style> element in the body).
   mutable SelectorMemo memo_;
 };
 
