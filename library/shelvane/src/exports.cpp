@@ -165,10 +165,27 @@ void cancelServerPosition(Shelvane_Tag* table) {
   if (auto* self = object(table)) guarded([&] { self->cancelServerPosition(); });
 }
 
-int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
-  if (!self) return 0;
-  return guarded(0, [&] { return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType)) ? 1 : 0; });
+  if (!self || !storePlace) return 0;
+  return guarded(
+      0, [&] { return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0; });
+}
+
+int serverPositionStands(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
+  auto* self = object(table);
+  if (!self || !storePlace) return 0;
+  return guarded(
+      0, [&] { return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0; });
+}
+
+void offerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
+  auto* self = object(table);
+  if (!self || !storePlace) return;
+  guarded([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
 }
 
 int awaitSync(Shelvane_Tag* table) {
@@ -316,6 +333,8 @@ void fillTable(Shelvane_Tag& table) {
   table.answerServerPosition = answerServerPosition;
   table.awaitSync = awaitSync;
   table.lastWriteFailure = lastWriteFailure;
+  table.serverPositionStands = serverPositionStands;
+  table.offerServerPosition = offerServerPosition;
 }
 
 }  // namespace

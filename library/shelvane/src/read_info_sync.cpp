@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+
+#include "store_place_mark.h"
 
 namespace lumeno::shelvane {
 namespace {
@@ -216,21 +219,15 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
     return true;
   }
   if (row.getUploadedYn() == u"Y") return true;
-  if (row.getInfoType() == ReadInfoDTO::kPosition && row.getUploadedYn() != ReadInfoDTO::kAnsweredStorePlace) {
-    const std::optional<bool> newer = isNewerThanStorePlace(row, memberNum);
-    if (!newer) return false;
-    // The store's place was read on another device after this one: the
-    // reader offers it, and this place waits until it is read on here.
-    if (!*newer) return true;
+  if (row.getInfoType() == ReadInfoDTO::kPosition) {
+    const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
+    if (!place) return false;
+    // The store's place stands (read on another device later, or offered
+    // and not answered yet): the reader offers it, and this place waits
+    // until it is read on here or the person answers.
+    if (*place && storePlaceStands(&row, **place, int64_t(std::time(nullptr)), Tie::Send)) return true;
   }
   return uploadNote(row, memberNum);
-}
-
-std::optional<bool> ReadInfoSync::isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum) {
-  const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
-  if (!place) return std::nullopt;
-  // Two places of one second: the one read here goes, as it always did.
-  return !*place || row.getMarkTime() >= (*place)->getMarkTime();
 }
 
 bool ReadInfoSync::uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum) {

@@ -8,12 +8,9 @@
 // row already uploaded is not sent twice.  Rows keep their state towards
 // the store in the library (uploaded_yn "N", deleted_yn "Y"), so a job
 // that is given up is not lost: the next synchronisation of the book file
-// pushes the row.  A waiting reading place is not sent when the store keeps
-// a newer one: that was read on another device, the reader offers it, and
-// it must not be overwritten; once the person has answered the offer, the
-// place waits as answered (ReadInfoDTO::kAnsweredStorePlace) and is sent
-// whatever date the store's place carries, as another device's clock may
-// run ahead.
+// pushes the row.  A waiting reading place is not sent while the store's
+// place stands over it (store_place_mark.h): the reader offers that one,
+// and it must not be overwritten before the person answered.
 //
 // One thread per worker, started by the first job and ended when the queue
 // is empty; the queue and the thread's state are private to the object,
@@ -90,9 +87,6 @@ class ReadInfoSync {
   // Brings the store up to date with one row; true when nothing is left to send.
   bool pushNote(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum);
-  // Whether a reading place is as new as the one the store keeps or newer
-  // (true when it keeps none); nothing when the store could not be asked.
-  std::optional<bool> isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool deleteNote(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool syncBook(const BookFile& file, std::u16string_view memberNum);
   void mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched);

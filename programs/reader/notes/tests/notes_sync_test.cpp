@@ -127,13 +127,13 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   }
   // This device read the book at a place at a time, and the place waits to
   // be sent to the store.
-  void ReadHereWaiting(const StoredPlace& place, int64_t time) {
+  void ReadHereWaiting(const StoredPlace& place, int64_t time, std::u16string_view uploaded = u"N") {
     const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
     row->setContent(place.first);
     row->setMarkPosition(place.second);
     row->setMarkTime(time);
     ASSERT_TRUE(library->updatePosition(row.get()));
-    row->setUploadedYn(u"N");
+    row->setUploadedYn(std::u16string(uploaded));
     ASSERT_TRUE(library->setReadInfoUploadState(row.get()));
   }
   // Synchronisations of the whole book file the store answered: each one
@@ -278,20 +278,29 @@ TEST_F(ReaderNotesSyncTest, TheStoreKeepsTheNewerPlaceAndOffersItOnlyWhenItIsNew
   const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
   const StoredPlace here = LocalPlace();
   ASSERT_NE(here, elsewhere.stored);
-  const int64_t readElsewhere = 1790000000;
+  const int64_t now = int64_t(std::time(nullptr));
+  const int64_t readElsewhere = now - 3600;
   const struct Case {
     const char* name;
     int64_t readHere;
+    const char16_t* uploaded;
     StoredPlace kept;
     bool offered;
   } cases[] = {
-      {"read here later", readElsewhere + 60, here, false},
-      {"read elsewhere later", readElsewhere - 60, elsewhere.stored, true},
+      {"read here later", readElsewhere + 60, u"N", here, false},
+      {"read elsewhere later", readElsewhere - 60, u"N", elsewhere.stored, true},
+      // Saved while this device's clock ran nine hours ahead, and the clock
+      // set right since: the date proves nothing, the person is asked.
+      {"dated ahead of this device's clock", now + 9 * 3600, u"N", elsewhere.stored, true},
+      // An answer kept before answers named the store place they settled:
+      // it settles none, the dates decide.
+      {"an unnamed answer, read elsewhere later", readElsewhere - 60, u"A", elsewhere.stored, true},
+      {"an unnamed answer, read here later", readElsewhere + 60, u"A", here, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReadElsewhere(elsewhere.stored, readElsewhere);
-    ReadHereWaiting(here, c.readHere);
+    ReadHereWaiting(here, c.readHere, c.uploaded);
     auto player = OpenSynchronised();
     // The book opened at this device's place, before the store's chapter:
     // telling the pages apart lays nothing out up to the store's place.
@@ -375,6 +384,67 @@ TEST_F(ReaderNotesSyncTest, AStorePlaceDatedAheadIsOfferedOnceAndThisDevicesLate
     EXPECT_NE(LocalPlace(), elsewhere.stored);
     EXPECT_FALSE(Offered(*OpenSynchronised()));
   }
+}
+
+// The question is up when the reader closes over it: the close saves the
+// place shown, but nobody answered.  Nothing goes over the store's place,
+// and the next open asks again; so for a book never read here before.
+TEST_F(ReaderNotesSyncTest, AnOfferEndedByACloseSettlesNothingAndIsMadeAgain) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const int64_t now = int64_t(std::time(nullptr));
+  for (const bool readHereBefore : {true, false}) {
+    SCOPED_TRACE(readHereBefore ? "read here before" : "never read here");
+    ReadElsewhere(elsewhere.stored, now - 3600);
+    ReadHereWaiting(here, now - 7200);
+    if (!readHereBefore) {
+      ASSERT_TRUE(library->deleteReadInfo(library->selectPositionByBookFile(kBook, kSplit, kType)->getId()));
+    }
+    {
+      auto player = OpenSynchronised();
+      ASSERT_TRUE(Offered(*player));
+      player->SaveReadPosition();
+      player->CloseBook();
+    }
+    ASSERT_NE(LocalPlace(), elsewhere.stored);
+    auto player = OpenSynchronised();
+    EXPECT_EQ(StorePlace(), elsewhere.stored);
+    EXPECT_TRUE(Offered(*player));
+    player->CloseBook();
+  }
+}
+
+// A laptop declined the phone's place, and its answer could not reach the
+// store; the phone read on for a week.  The answer settled the phone's
+// place of then only: the week's place is offered, and the laptop's place
+// does not replace it.
+TEST_F(ReaderNotesSyncTest, AnAnswerSettlesOnlyTheStorePlaceAnswered) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const int64_t now = int64_t(std::time(nullptr));
+  const int64_t week = 7 * 24 * 3600;
+  ReadElsewhere(elsewhere.stored, now - week - 3600);
+  ReadHereWaiting(here, now - week - 7200);
+  {
+    auto player = OpenSynchronised();
+    ASSERT_TRUE(Offered(*player));
+    ASSERT_TRUE(store.setFault("status_500", "notes"));
+    player->SaveReadPosition();
+    player->DeclineServerReadPage();
+    player->CloseBook();
+  }
+  // Declined a week ago; kept waiting under its answer since.
+  const auto declined = library->selectPositionByBookFile(kBook, kSplit, kType);
+  ASSERT_NE(declined->getUploadedYn(), u"Y");
+  declined->setMarkTime(now - week);
+  ASSERT_TRUE(library->updatePosition(declined.get()));
+  const StoredPlace weekLater{elsewhere.stored.first, 0};
+  ASSERT_TRUE(store.clearFaults());
+  ReadElsewhere(weekLater, now - 3600);
+
+  auto player = OpenSynchronised();
+  EXPECT_EQ(StorePlace(), weekLater);
+  EXPECT_TRUE(Offered(*player));
 }
 
 // A book first opened on this device: the store's notes of it arrive after

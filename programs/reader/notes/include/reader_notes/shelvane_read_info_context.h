@@ -67,9 +67,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   class StoreQuestion;
   // The store's place of the question that answered last, taken over.
   void TakeAnsweredPlace();
-  // Tells the library the person answered the store's place, so that the
-  // place stored here goes to the store whatever date the store's carries.
-  void AnswerServerPlace();
+  // Tells the library the person answered the store's place `answered`, so
+  // that the place stored here goes to the store over that one whatever
+  // date it carries.
+  void AnswerServerPlace(const ShelvaneReadInfo& answered);
   // Whether the book can show a stored place: a content file of its spine
   // and no negative offset (an offset past the file's end is its end).
   bool CanShow(const ShelvaneReadInfo& record);
