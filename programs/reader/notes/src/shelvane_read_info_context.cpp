@@ -13,7 +13,6 @@
 #include "platform/text.h"
 #include "reader/shown_percent.h"
 #include "reader_notes/copy_offset.h"
-#include "reader_notes/percent_text.h"
 #include "storebook/progress_text.h"
 
 namespace Qorin {
@@ -352,13 +351,14 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
       item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
   PlaceOnPage(record, page);
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
-  // The figure the footer shows on that page, so the bookmark list and the
-  // footer agree, blank halves of spreads and uneven pages alike.
-  const int32_t pageCount = engine_.GetPageCount();
-  const double percent = ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
-                                      engine_.GetMarkablePosition(PageIndex{pageCount}));
-  lumeno::copyTruncated(record.mark_progress, lumeno::progressText(percent));
+  lumeno::copyTruncated(record.mark_progress, ProgressOfPage(page));
   return record;
+}
+
+std::u16string ShelvaneReadInfoContext::ProgressOfPage(PageIndex page) {
+  const int32_t pageCount = engine_.GetPageCount();
+  return lumeno::progressText(ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
+                                           engine_.GetMarkablePosition(PageIndex{pageCount})));
 }
 
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
@@ -400,8 +400,7 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
-  lumeno::copyTruncated(record->mark_progress,
-                        PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->mark_progress, ProgressOfPage(engine_.GetPageMarkPosition(MarkablePosition{start})));
   lumeno::copyTruncated(record->memo, memo);
   return table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              record.get()) != 0;

@@ -24,6 +24,7 @@
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
+#include "storebook/progress_text.h"
 #include "shelvane_testing/sync_fixture.h"
 #include "webbit/webbit.h"
 
@@ -445,6 +446,37 @@ TEST_F(ReaderNotesSyncTest, AnAnswerSettlesOnlyTheStorePlaceAnswered) {
   auto player = OpenSynchronised();
   EXPECT_EQ(StorePlace(), weekLater);
   EXPECT_TRUE(Offered(*player));
+}
+
+// Memos on the pages of one chapter, each listed with the figure the footer
+// shows on its page rather than one figure for the chapter.
+TEST_F(ReaderNotesSyncTest, MemosOfOneChapterKeepTheFigureTheFooterShowsOnTheirPages) {
+  auto player = Open(600, 500);
+  while (player->ContinueLayout()) {
+  }
+  // The pages of the chapter with the most of them.
+  std::vector<int32_t> pages;
+  for (int32_t page = 0, first = 0; page < player->GetPageCount(); ++page) {
+    if (player->Engine()->GetContentByPage(PageIndex{page}) != player->Engine()->GetContentByPage(PageIndex{first}))
+      first = page;
+    if (page - first + 1 > int32_t(pages.size())) {
+      pages.clear();
+      for (int32_t in = first; in <= page; ++in) pages.push_back(in);
+    }
+  }
+  ASSERT_GE(pages.size(), 3u);
+  std::vector<std::u16string> footer;
+  for (const int32_t page : pages) {
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, page, u""));
+    footer.push_back(lumeno::progressText(player->ShownFooter().percent));
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{page}).value;
+    player->AddScrap(HighlightRecord{kNoteMemo, from + 1, from + 3, kMemoColour, 100, u"메모"}, true);
+  }
+  player->ReloadScrapList();
+  std::vector<std::u16string> listed;
+  for (const CScrap& note : player->GetScrapList())
+    if (note.kind == kNoteMemo) listed.push_back(note.percent);
+  EXPECT_EQ(listed, footer);
 }
 
 // A book first opened on this device: the store's notes of it arrive after
