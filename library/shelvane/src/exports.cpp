@@ -4,6 +4,7 @@
 // Every entry tests the table for null, turns its UTF-16 arguments into
 // views, and runs its body so that no exception leaves the library.
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
 #include "platform/export_boundary.h"
+#include "close_uploads.h"
 #include "shelvane_impl.h"
 
 namespace {
@@ -396,4 +398,8 @@ void Shelvane_damageNoticeSeen(void) {
     }
     library_files::forgetToldDamage(seen);
   });
+}
+
+void Shelvane_endCloseUploads(int32_t waitMs) {
+  guarded([&] { lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0))); });
 }

@@ -12,6 +12,7 @@
 #include "shelf/shelf_time.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
+#include "close_uploads.h"
 #include "store_place_mark.h"
 
 namespace {
@@ -43,7 +44,9 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 Shelvane_impl::Shelvane_impl(FW::RefPtr<shelf::VantiroShelf> data)
     : Shelvane_Tag{}, data_(std::move(data)), library_(data_->getLibraryRef()) {}
 
-Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
+// The place saved as a book closed, and any note changed just before, still
+// go to the store: the worker finishes them on its own.
+Shelvane_impl::~Shelvane_impl() { lumeno::shelvane::CloseUploads::of().handOver(std::move(sync_)); }
 
 void Shelvane_impl::toShelvaneReadInfo(const NoteFields& row, ShelvaneReadInfo& record) {
   if (row.infoType >= ReadInfoDTO::kPosition && row.infoType <= ReadInfoDTO::kMemo) record.info_type = row.infoType;
@@ -109,18 +112,18 @@ bool Shelvane_impl::syncsWithStore(std::u16string_view bookNum, std::u16string_v
 }
 
 void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
-  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_.addNoteJob(row.getId(), memberNum_);
+  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_->addNoteJob(row.getId(), memberNum_);
 }
 
 void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {
   if (!syncsWithStore(bookNum, fileType)) return;
-  sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+  sync_->addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
 }
 
 bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                         std::u16string_view fileType, ShelvaneReadInfo& out) {
   if (!syncsWithStore(bookNum, fileType)) return false;
-  auto position = sync_.fetchServerPosition(
+  auto position = sync_->fetchServerPosition(
       {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
   if (!position) return false;
   toShelvaneReadInfo(*position, out);

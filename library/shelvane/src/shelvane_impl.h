@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -45,7 +46,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // (store_place_mark.h); reads the library only.
   bool serverPositionStands(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                             const ShelvaneReadInfo& storePlace);
-  void cancelServerPosition() { sync_.cancelServerPositions(); }
+  void cancelServerPosition() { sync_->cancelServerPositions(); }
   // The person answered the store's place `storePlace` of the book: the
   // place stored here waits under the answer.  False when none is stored or
   // it could not be written.
@@ -55,7 +56,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // answer, the place stored here (or the first one saved) waits under it.
   void offerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                            const ShelvaneReadInfo& storePlace);
-  bool awaitSync() { return sync_.awaitIdle(); }
+  bool awaitSync() { return sync_->awaitIdle(); }
   // Why the object's last note write failed (SHELVANE_WRITE_…).
   int lastWriteFailure() const { return lastWriteFailure_; }
   void setLastWriteFailure(int failure) { lastWriteFailure_ = failure; }
@@ -130,6 +131,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // (keyOf), for a place row saved after the offer.
   std::mutex offeredLock_;
   std::map<std::u16string, std::u16string> offered_;
-  // Last, so it is stopped before anything it uses goes.
-  lumeno::shelvane::ReadInfoSync sync_{library_};
+  // Shared with the worker's thread: a released object hands it over to
+  // finish its queue (close_uploads.h).
+  std::shared_ptr<lumeno::shelvane::ReadInfoSync> sync_ = std::make_shared<lumeno::shelvane::ReadInfoSync>(library_);
 };

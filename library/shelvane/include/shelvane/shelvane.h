@@ -193,6 +193,12 @@ LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
  * Until this is called, the next start that opens the library tells it. */
 LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
+/* The program's end, once its windows are gone: waits up to `wait_ms` for
+ * the notes released module objects still send (the place saved as a book
+ * closed) to a store that answered them this run, then stops what is left,
+ * which waits in the library for the next synchronisation. */
+LUMENO_EXPORT void Shelvane_endCloseUploads(int32_t wait_ms);
+
 #ifdef __cplusplus
 }
 #endif

@@ -104,6 +104,8 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   // Another device reads the book at a place at a time (seconds since 1970):
   // the store keeps it.
   void ReadElsewhere(const StoredPlace& place, int64_t time) {
+    // After what this device's last close sent.
+    fakes::EndProgramFolderCloseUploads();
     const std::time_t seconds = time;
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -129,6 +131,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   // This device read the book at a place at a time, and the place waits to
   // be sent to the store.
   void ReadHereWaiting(const StoredPlace& place, int64_t time, std::u16string_view uploaded = u"N") {
+    fakes::EndProgramFolderCloseUploads();
     const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
     row->setContent(place.first);
     row->setMarkPosition(place.second);
@@ -446,6 +449,27 @@ TEST_F(ReaderNotesSyncTest, AnAnswerSettlesOnlyTheStorePlaceAnswered) {
   auto player = OpenSynchronised();
   EXPECT_EQ(StorePlace(), weekLater);
   EXPECT_TRUE(Offered(*player));
+}
+
+// Read on and closed: the place reaches the store after the close, without
+// the book being opened again, though the store takes its time to answer
+// and the close did not wait for it.
+TEST_F(ReaderNotesSyncTest, ThePlaceReadHereReachesTheStoreAfterTheClose) {
+  {
+    auto player = OpenSynchronised();
+    player->SaveReadPosition();
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    player->CloseBook();
+  }
+  const StoredPlace first = LocalPlace();
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 1500));
+  auto player = OpenSynchronised();
+  ASSERT_TRUE(player->Show(Destination::Last()));
+  player->SaveReadPosition();
+  player->CloseBook();
+  player.reset();
+  ASSERT_NE(LocalPlace(), first);
+  EXPECT_TRUE(shelvane_tests::eventually([&] { return StorePlace() == LocalPlace(); }));
 }
 
 // Memos on the pages of one chapter, each listed with the figure the footer
