@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "close_uploads.h"
 #include "db/damaged_file_notice.h"
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
 #include "platform/export_boundary.h"
-#include "close_uploads.h"
 #include "shelvane_impl.h"
 
 namespace {
@@ -171,16 +171,18 @@ int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(
-      0, [&] { return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0; });
+  return guarded(0, [&] {
+    return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
+  });
 }
 
 int serverPositionStands(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(
-      0, [&] { return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0; });
+  return guarded(0, [&] {
+    return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
+  });
 }
 
 void offerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,

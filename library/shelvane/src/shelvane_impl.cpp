@@ -7,13 +7,13 @@
 #include <ctime>
 #include <utility>
 
+#include "close_uploads.h"
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
+#include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
-#include "close_uploads.h"
-#include "store_place_mark.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
   auto local = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
   auto store = fromShelvaneReadInfo(storePlace, bookNum, splitNum, fileType);
   return lumeno::shelvane::storePlaceStands(local.get(), *store, int64_t(std::time(nullptr)),
-                                                 lumeno::shelvane::Tie::Offer);
+                                            lumeno::shelvane::Tie::Offer);
 }
 
 bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,

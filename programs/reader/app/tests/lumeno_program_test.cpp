@@ -502,4 +502,35 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The reader ends (the session's end closes its window as the person
+// would) soon after the book opened: the place saved at the close reaches
+// the store before the program is gone, though the store takes its time.
+TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgramEnds) {
+  lumeno::testing::StoreSimulatorOptions overTls;
+  overTls.tls = true;
+  lumeno::testing::StoreSimulatorProcess store(overTls);
+  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
+  ASSERT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                                         lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.host()))));
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
+  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const pid_t reader = Start({"/file:" + book.string()});
+  // The open's synchronisation has heard from the store.
+  auto synchronised = [&] {
+    for (const std::string& line : store.requestsOf("notes.list"))
+      if (line.find("scrapFlag") == std::string::npos && line.find("\"status\":200") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(lumeno::testing::waitForState(synchronised, [] { usleep(10 * 1000); }));
+
+  kill(reader, SIGTERM);
+  EXPECT_EQ(ExitCode(reader), 0);
+  bool placeSent = false;
+  for (const std::string& line : store.requestsOf("notes.upload"))
+    placeSent = placeSent || (line.find("\"scrapFlag\":\"0\"") != std::string::npos &&
+                              line.find("\"status\":200") != std::string::npos);
+  EXPECT_TRUE(placeSent);
+}
+
 }  // namespace

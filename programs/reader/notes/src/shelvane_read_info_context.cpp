@@ -166,9 +166,8 @@ class ShelvaneReadInfoContext::StoreQuestion {
       return false;
     // Whether it stands over the place stored here is the library's to say:
     // it keeps what the person answered and what was offered.
-    if (!table->serverPositionStands ||
-        table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                                    &server) == 0)
+    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
+                                                                    keys_.letter.c_str(), &server) == 0)
       return false;
     std::lock_guard hold(lock_);
     found_ = server;

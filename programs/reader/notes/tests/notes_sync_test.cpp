@@ -24,8 +24,8 @@
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
-#include "storebook/progress_text.h"
 #include "shelvane_testing/sync_fixture.h"
+#include "storebook/progress_text.h"
 #include "webbit/webbit.h"
 
 namespace Qorin {
