@@ -103,6 +103,9 @@ struct Shelvane_Tag {
   /* 1 stored, 0 not (the database could not take it, or a null record). */
   int (*saveLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                           ShelvaneReadInfo* record);
+  /* The store's reading place of the book, asked on the caller's thread;
+   * 0 when it keeps none, cannot be asked or synchronisation is off.
+   * Whether it is to be offered is serverPositionStands's to say. */
   int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
                              ShelvaneText file_type, ShelvaneReadInfo* out);
   void* unused;
