@@ -40,6 +40,22 @@ namespace {
 
 using lumeno::testing::readFile;
 
+// The store simulator over TLS, its certificate trusted and its host the
+// store host of the reader's settings.
+struct StoreOverTls {
+  static lumeno::testing::StoreSimulatorOptions Options() {
+    lumeno::testing::StoreSimulatorOptions options;
+    options.tls = true;
+    return options;
+  }
+  StoreOverTls() {
+    EXPECT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                                           lumeno::RegistryValue::string(lumeno::utf8ToUtf16(process.host()))));
+  }
+  lumeno::testing::StoreSimulatorProcess process{Options()};
+  lumeno::testing::ScopedEnvironment trust{"LUMENO_CA_FILE", process.certificateFile().string()};
+};
+
 class LumenoProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -464,12 +480,8 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
 // never answers it: the reader, asked to end while the question is under
 // way, still ends at once.
 TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEnd) {
-  lumeno::testing::StoreSimulatorOptions overTls;
-  overTls.tls = true;
-  lumeno::testing::StoreSimulatorProcess store(overTls);
-  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
-  ASSERT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                                         lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.host()))));
+  StoreOverTls trusted;
+  lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   lumeno::testing::HeldTransfer held(store, "notes.list", -1);
   ASSERT_TRUE(held.held());
   // A book of the store (its number and volume in the file name), whose
@@ -506,12 +518,8 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
 // would) soon after the book opened: the place saved at the close reaches
 // the store before the program is gone, though the store takes its time.
 TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgramEnds) {
-  lumeno::testing::StoreSimulatorOptions overTls;
-  overTls.tls = true;
-  lumeno::testing::StoreSimulatorProcess store(overTls);
-  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
-  ASSERT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                                         lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.host()))));
+  StoreOverTls trusted;
+  lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
   const std::filesystem::path book = home.path() / "10000000101.bpub";
   lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
