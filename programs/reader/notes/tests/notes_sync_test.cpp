@@ -515,6 +515,8 @@ TEST_F(ReaderNotesSyncTest, TheStoresNotesOfABookFirstOpenedHereAreToldWhenTheyA
     ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
     player->CloseBook();
   }
+  // What the closed book's synchronisation still did is done.
+  fakes::EndProgramFolderCloseUploads();
   // This device never held the book's notes.
   const auto held = rows(kBook);
   for (const auto& row : *held) ASSERT_TRUE(library->deleteReadInfo(row->getId()));
