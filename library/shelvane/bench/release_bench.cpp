@@ -1,6 +1,6 @@
 // How long releasing a module object takes while its note worker waits on a
 // store that does not answer (the simulator holds the upload for ten
-// minutes): the release cancels the request instead of waiting for it.
+// minutes): the release hands the worker over instead of waiting for it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -4,10 +4,12 @@
 // Every entry tests the table for null, turns its UTF-16 arguments into
 // views, and runs its body so that no exception leaves the library.
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "close_uploads.h"
 #include "db/damaged_file_notice.h"
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
@@ -165,10 +167,29 @@ void cancelServerPosition(Shelvane_Tag* table) {
   if (auto* self = object(table)) guarded([&] { self->cancelServerPosition(); });
 }
 
-int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
+int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
-  if (!self) return 0;
-  return guarded(0, [&] { return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType)) ? 1 : 0; });
+  if (!self || !storePlace) return 0;
+  return guarded(0, [&] {
+    return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
+  });
+}
+
+int serverPositionStands(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
+  auto* self = object(table);
+  if (!self || !storePlace) return 0;
+  return guarded(0, [&] {
+    return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
+  });
+}
+
+void offerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                         const ShelvaneReadInfo* storePlace) {
+  auto* self = object(table);
+  if (!self || !storePlace) return;
+  guarded([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
 }
 
 int awaitSync(Shelvane_Tag* table) {
@@ -316,6 +337,8 @@ void fillTable(Shelvane_Tag& table) {
   table.answerServerPosition = answerServerPosition;
   table.awaitSync = awaitSync;
   table.lastWriteFailure = lastWriteFailure;
+  table.serverPositionStands = serverPositionStands;
+  table.offerServerPosition = offerServerPosition;
 }
 
 }  // namespace
@@ -377,4 +400,8 @@ void Shelvane_damageNoticeSeen(void) {
     }
     library_files::forgetToldDamage(seen);
   });
+}
+
+void Shelvane_endCloseUploads(int32_t waitMs) {
+  guarded([&] { lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0))); });
 }

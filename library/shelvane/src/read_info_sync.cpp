@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+
+#include "store_place_mark.h"
 
 namespace lumeno::shelvane {
 namespace {
@@ -97,6 +100,11 @@ std::optional<FW::RefPtr<ReadInfoDTO>> askStorePlace(StoreExchange& exchange, co
 
 }  // namespace
 
+void touchWorkerStatics() {
+  transferGate();
+  mergeCounts();
+}
+
 void ReadInfoSync::addNoteJob(int32_t noteId, std::u16string memberNum) {
   if (noteId <= 0) return;
   Job job;
@@ -122,7 +130,7 @@ void ReadInfoSync::addSyncJob(BookFile file, std::u16string memberNum) {
 
 void ReadInfoSync::addJob(Job job) {
   std::lock_guard hold(lock_);
-  if (exiting_) return;
+  if (exiting_ || finishing_) return;
   job.serial = ++jobCount_;
   queue_.push_back(std::move(job));
   if (!running_) {
@@ -150,6 +158,24 @@ void ReadInfoSync::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void ReadInfoSync::finish() {
+  std::lock_guard hold(lock_);
+  finishing_ = true;
+  std::erase_if(queue_, [](const Job& job) { return job.noteId == 0; });
+  // A worker waiting for a retry looks again: nothing more will come.
+  wake_.notify_all();
+}
+
+bool ReadInfoSync::isFinishing() {
+  std::lock_guard hold(lock_);
+  return finishing_;
+}
+
+bool ReadInfoSync::awaitEnd(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock hold(lock_);
+  return idle_.wait_until(hold, deadline, [&] { return !running_; });
+}
+
 // A job that failed waits until a job newer than its failure arrives, so a
 // store that is down is not asked again and again; the jobs behind it still
 // get their turn.
@@ -165,7 +191,7 @@ void ReadInfoSync::threadProc() {
     auto next = std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) { return isRunnable(job); });
     if (next == queue_.end()) {
       idle_.notify_all();
-      if (queue_.empty()) break;
+      if (queue_.empty() || finishing_) break;
       wake_.wait(hold);
       continue;
     }
@@ -184,7 +210,7 @@ void ReadInfoSync::threadProc() {
     auto same =
         std::find_if(queue_.begin(), queue_.end(), [&](const Job& queued) { return queued.serial == job.serial; });
     if (same == queue_.end()) continue;  // dropped by stop()
-    if (done || same->attempts + 1 >= kMostAttempts) {
+    if (done || finishing_ || same->attempts + 1 >= kMostAttempts) {
       queue_.erase(same);
     } else {
       ++same->attempts;
@@ -216,26 +242,22 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
     return true;
   }
   if (row.getUploadedYn() == u"Y") return true;
-  if (row.getInfoType() == ReadInfoDTO::kPosition && row.getUploadedYn() != ReadInfoDTO::kAnsweredStorePlace) {
-    const std::optional<bool> newer = isNewerThanStorePlace(row, memberNum);
-    if (!newer) return false;
-    // The store's place was read on another device after this one: the
-    // reader offers it, and this place waits until it is read on here.
-    if (!*newer) return true;
+  if (row.getInfoType() == ReadInfoDTO::kPosition) {
+    const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
+    if (!place) return false;
+    storeAnswered_ = true;
+    // The store's place stands (read on another device later, or offered
+    // and not answered yet): the reader offers it, and this place waits
+    // until it is read on here or the person answers.
+    if (*place && storePlaceStands(&row, **place, int64_t(std::time(nullptr)), Tie::Send)) return true;
   }
   return uploadNote(row, memberNum);
-}
-
-std::optional<bool> ReadInfoSync::isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum) {
-  const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
-  if (!place) return std::nullopt;
-  // Two places of one second: the one read here goes, as it always did.
-  return !*place || row.getMarkTime() >= (*place)->getMarkTime();
 }
 
 bool ReadInfoSync::uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum) {
   const StoreVerdict verdict = readUploadReply(store_.get(kNoteUploadPath, buildNoteQuery(row, memberNum)));
   if (!verdict.succeeded) return false;
+  storeAnswered_ = true;
   library_->markReadInfoUploaded(row, verdict.number);
   // Removed while the request ran (it was not the store's yet, so nothing
   // asked the store to forget it): the store's copy must go too, or the
@@ -256,8 +278,14 @@ bool ReadInfoSync::syncBook(const BookFile& file, std::u16string_view memberNum)
       if (!pushNote(*row, memberNum)) return false;
     }
   }
+  // A released object's worker only sends: the store's notes would be
+  // merged for a book nobody reads here any more, and after the merges a
+  // later open of it counts from.
+  if (isFinishing()) return true;
   const XmlNode root = store_.get(kNoteListPath, buildListQuery(file, memberNum, false));
   if (root.isEmpty()) return false;
+  storeAnswered_ = true;
+  if (isFinishing()) return true;
   DTOList<ReadInfoDTO> fetched;
   int32_t position = 0;
   for (XmlNode row = root.findChild(u"row", &position); !row.isEmpty(); row = root.findChild(u"row", &position)) {

@@ -8,12 +8,9 @@
 // row already uploaded is not sent twice.  Rows keep their state towards
 // the store in the library (uploaded_yn "N", deleted_yn "Y"), so a job
 // that is given up is not lost: the next synchronisation of the book file
-// pushes the row.  A waiting reading place is not sent when the store keeps
-// a newer one: that was read on another device, the reader offers it, and
-// it must not be overwritten; once the person has answered the offer, the
-// place waits as answered (ReadInfoDTO::kAnsweredStorePlace) and is sent
-// whatever date the store's place carries, as another device's clock may
-// run ahead.
+// pushes the row.  A waiting reading place is not sent while the store's
+// place stands over it (store_place_mark.h): the reader offers that one,
+// and it must not be overwritten before the person answered.
 //
 // One thread per worker, started by the first job and ended when the queue
 // is empty; the queue and the thread's state are private to the object,
@@ -24,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +35,10 @@
 #include "note_requests.h"
 
 namespace lumeno::shelvane {
+
+// Makes the process-wide objects every worker uses, so an owner of workers
+// made after this call outlives none of them.
+void touchWorkerStatics();
 
 class ReadInfoSync {
  public:
@@ -54,6 +56,19 @@ class ReadInfoSync {
   // Cancels the running request, drops the queue and joins the thread; no
   // job runs afterwards.
   void stop();
+  // For a worker whose object is gone: runs the note jobs queued to their
+  // end and then ends, without waiting for new jobs.  A synchronisation of
+  // a whole book file not started yet is dropped, one under way only sends
+  // (the store's notes are not merged), and a job that fails is not tried
+  // again (their rows wait in the library for the next synchronisation);
+  // no job is added afterwards.  Returns at once.
+  void finish();
+  // Waits until the worker's thread ended or `deadline` passed; true when
+  // it ended (or never ran).
+  bool awaitEnd(std::chrono::steady_clock::time_point deadline);
+  // Whether the store answered one of the worker's requests: one that has
+  // answered none since the worker started is not worth waiting for.
+  bool storeAnswered() const { return storeAnswered_; }
 
   // The store's last reading position of the book file, fetched on the
   // caller's thread; null when the store has none, cannot be asked, or the
@@ -90,16 +105,15 @@ class ReadInfoSync {
   // Brings the store up to date with one row; true when nothing is left to send.
   bool pushNote(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool uploadNote(const ReadInfoDTO& row, std::u16string_view memberNum);
-  // Whether a reading place is as new as the one the store keeps or newer
-  // (true when it keeps none); nothing when the store could not be asked.
-  std::optional<bool> isNewerThanStorePlace(const ReadInfoDTO& row, std::u16string_view memberNum);
   bool deleteNote(const ReadInfoDTO& row, std::u16string_view memberNum);
+  bool isFinishing();
   bool syncBook(const BookFile& file, std::u16string_view memberNum);
   void mergeServerList(const BookFile& file, const DTOList<ReadInfoDTO>& fetched);
 
   FW::RefPtr<Shelvane> library_;
   StoreExchange store_;  // the worker's requests, cancelled by stop()
-  std::atomic<bool> stopRequested_{false};  // set by stop(); read while waiting for another object's transfer
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> storeAnswered_{false};  // see storeAnswered()  // set by stop(); read while waiting for another object's transfer
 
   std::mutex positionLock_;  // guards the two below
   bool positionsCancelled_ = false;
@@ -117,6 +131,7 @@ class ReadInfoSync {
   uint64_t jobCount_ = 0;  // jobs added so far
   bool running_ = false;
   bool exiting_ = false;
+  bool finishing_ = false;  // set by finish()
   std::thread thread_;
 };
 

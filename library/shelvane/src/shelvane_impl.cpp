@@ -4,11 +4,14 @@
 #include "shelvane_impl.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
+#include "close_uploads.h"
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
+#include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
 
@@ -41,7 +44,9 @@ bool isNoteType(int32_t type) { return type >= ReadInfoDTO::kBookmark && type <=
 Shelvane_impl::Shelvane_impl(FW::RefPtr<shelf::VantiroShelf> data)
     : Shelvane_Tag{}, data_(std::move(data)), library_(data_->getLibraryRef()) {}
 
-Shelvane_impl::~Shelvane_impl() { sync_.stop(); }
+// The place saved as a book closed, and any note changed just before, still
+// go to the store: the worker finishes them on its own.
+Shelvane_impl::~Shelvane_impl() { lumeno::shelvane::CloseUploads::of().handOver(std::move(sync_)); }
 
 void Shelvane_impl::toShelvaneReadInfo(const NoteFields& row, ShelvaneReadInfo& record) {
   if (row.infoType >= ReadInfoDTO::kPosition && row.infoType <= ReadInfoDTO::kMemo) record.info_type = row.infoType;
@@ -107,27 +112,30 @@ bool Shelvane_impl::syncsWithStore(std::u16string_view bookNum, std::u16string_v
 }
 
 void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
-  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_.addNoteJob(row.getId(), memberNum_);
+  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_->addNoteJob(row.getId(), memberNum_);
 }
 
 void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {
   if (!syncsWithStore(bookNum, fileType)) return;
-  sync_.addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
+  sync_->addSyncJob({std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
 }
 
 bool Shelvane_impl::fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                         std::u16string_view fileType, ShelvaneReadInfo& out) {
   if (!syncsWithStore(bookNum, fileType)) return false;
-  // The store's place was answered here, and this device's place is to
-  // replace it: there is nothing to offer until it has.
-  if (auto local = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
-      local && local->getUploadedYn() == ReadInfoDTO::kAnsweredStorePlace)
-    return false;
-  auto position = sync_.fetchServerPosition(
+  auto position = sync_->fetchServerPosition(
       {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)}, memberNum_);
   if (!position) return false;
   toShelvaneReadInfo(*position, out);
   return true;
+}
+
+bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16string_view splitNum,
+                                         std::u16string_view fileType, const ShelvaneReadInfo& storePlace) {
+  auto local = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  auto store = fromShelvaneReadInfo(storePlace, bookNum, splitNum, fileType);
+  return lumeno::shelvane::storePlaceStands(local.get(), *store, int64_t(std::time(nullptr)),
+                                            lumeno::shelvane::Tie::Offer);
 }
 
 bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
@@ -170,6 +178,11 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     fresh->setMarkProgress(row->getMarkProgress());
     fresh->setMarkString(row->getMarkString());
     fresh->setDownloadId(download ? download->getId() : 0);
+    {
+      std::lock_guard hold(offeredLock_);
+      if (auto offered = offered_.find(keyOf(bookNum, splitNum, fileType)); offered != offered_.end())
+        fresh->setUploadedYn(offered->second);
+    }
     if (!library_->insertReadInfo(fresh.get())) return false;
     row->setId(fresh->getId());
   }
@@ -180,13 +193,39 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
 }
 
 bool Shelvane_impl::answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                         std::u16string_view fileType) {
+                                         std::u16string_view fileType, const ShelvaneReadInfo& storePlace) {
+  auto store = fromShelvaneReadInfo(storePlace, bookNum, splitNum, fileType);
+  {
+    std::lock_guard hold(offeredLock_);
+    offered_.erase(keyOf(bookNum, splitNum, fileType));
+  }
+  return markPosition(bookNum, splitNum, fileType, lumeno::shelvane::answeredMark(*store));
+}
+
+void Shelvane_impl::offerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                        std::u16string_view fileType, const ShelvaneReadInfo& storePlace) {
+  auto store = fromShelvaneReadInfo(storePlace, bookNum, splitNum, fileType);
+  std::u16string mark = lumeno::shelvane::offeredMark(*store);
+  markPosition(bookNum, splitNum, fileType, mark);
+  // A book never read here has no place row yet: the first one saved
+  // carries the mark.
+  std::lock_guard hold(offeredLock_);
+  offered_[keyOf(bookNum, splitNum, fileType)] = std::move(mark);
+}
+
+bool Shelvane_impl::markPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                 std::u16string_view fileType, const std::u16string& mark) {
   auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
   if (!position) return false;
-  position->setUploadedYn(std::u16string(ReadInfoDTO::kAnsweredStorePlace));
+  position->setUploadedYn(mark);
   if (!library_->setReadInfoUploadState(position.get())) return false;
   queueNote(*position);
   return true;
+}
+
+std::u16string Shelvane_impl::keyOf(std::u16string_view bookNum, std::u16string_view splitNum,
+                                    std::u16string_view fileType) {
+  return std::u16string(bookNum) + u'\n' + std::u16string(splitNum) + u'\n' + std::u16string(fileType);
 }
 
 bool Shelvane_impl::recordLastRead(std::u16string_view number, std::u16string_view splitNum,

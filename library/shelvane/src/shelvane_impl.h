@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -36,14 +39,24 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   const char16_t* memberNum() const { return memberNum_.c_str(); }
   bool isUserInfoSync() const;
 
+  // The store's place of the book, whichever stands.
   bool fetchServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                            ShelvaneReadInfo& out);
-  void cancelServerPosition() { sync_.cancelServerPositions(); }
-  // The person answered the store's place of the book: the place stored
-  // here waits as answered (ReadInfoDTO::kAnsweredStorePlace).  False when
-  // none is stored or it could not be written.
-  bool answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
-  bool awaitSync() { return sync_.awaitIdle(); }
+  // Whether the store's place fetched stands over the place stored here
+  // (store_place_mark.h); reads the library only.
+  bool serverPositionStands(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                            const ShelvaneReadInfo& storePlace);
+  void cancelServerPosition() { sync_->cancelServerPositions(); }
+  // The person answered the store's place `storePlace` of the book: the
+  // place stored here waits under the answer.  False when none is stored or
+  // it could not be written.
+  bool answerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                            const ShelvaneReadInfo& storePlace);
+  // The store's place `storePlace` is offered to the person: until an
+  // answer, the place stored here (or the first one saved) waits under it.
+  void offerServerPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                           const ShelvaneReadInfo& storePlace);
+  bool awaitSync() { return sync_->awaitIdle(); }
   // Why the object's last note write failed (SHELVANE_WRITE_…).
   int lastWriteFailure() const { return lastWriteFailure_; }
   void setLastWriteFailure(int failure) { lastWriteFailure_ = failure; }
@@ -103,6 +116,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool syncsWithStore(std::u16string_view bookNum, std::u16string_view fileType) const;
   // Queues the row for the store when it syncs with the store.
   void queueNote(const ReadInfoDTO& row);
+  // Gives the book file's place row the mark `mark` and queues it.
+  bool markPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+                    const std::u16string& mark);
+  static std::u16string keyOf(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   std::u16string memberNum_;
   FW::RefPtr<shelf::VantiroShelf> data_;
@@ -110,6 +127,11 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   NoteList lastList_;
   std::size_t cursor_ = 0;
   std::atomic<int> lastWriteFailure_ = SHELVANE_WRITE_DONE;
-  // Last, so it is stopped before anything it uses goes.
-  lumeno::shelvane::ReadInfoSync sync_{library_};
+  // The mark of a store place offered and not answered yet, by book file
+  // (keyOf), for a place row saved after the offer.
+  std::mutex offeredLock_;
+  std::map<std::u16string, std::u16string> offered_;
+  // Shared with the worker's thread: a released object hands it over to
+  // finish its queue (close_uploads.h).
+  std::shared_ptr<lumeno::shelvane::ReadInfoSync> sync_ = std::make_shared<lumeno::shelvane::ReadInfoSync>(library_);
 };

@@ -263,7 +263,7 @@ TEST_F(SyncTest, PageThatIsNotTheStoresMarksNothingUploaded) {
       table->deleteReadInfo(table, kBook, kSplit, kType, &note);
     }
     ASSERT_TRUE(eventually([&] { return requests(c.route).size() > before; }));
-    release(table);  // joins the worker: whatever it made of the reply is written
+    release(table);
     auto left = rows(kBook);
     ASSERT_TRUE(left);
     ASSERT_EQ(left->size(), 1u);
@@ -281,10 +281,11 @@ TEST_F(SyncTest, PageThatIsNotTheStoresMarksNothingUploaded) {
   }
 }
 
-TEST_F(SyncTest, ReleaseDuringASlowRequestCancelsIt) {
+TEST_F(SyncTest, ReleaseDuringASlowRequestDoesNotWaitForIt) {
   // The client would wait a day for this store, and the store answers after
   // ten minutes: a release that waited for the request would never end
-  // within the test's time.  (How fast it is: bench/release_bench.cpp.)
+  // within the test's time.  The request goes on without the object (the
+  // process's end cancels it).  (How fast it is: bench/release_bench.cpp.)
   setenv("LUMENO_HTTP_STALL_MS", "86400000", 1);
   setenv("LUMENO_HTTP_DEADLINE_MS", "86400000", 1);
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 600000));

@@ -103,6 +103,9 @@ struct Shelvane_Tag {
   /* 1 stored, 0 not (the database could not take it, or a null record). */
   int (*saveLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                           ShelvaneReadInfo* record);
+  /* The store's reading place of the book, asked on the caller's thread;
+   * 0 when it keeps none, cannot be asked or synchronisation is off.
+   * Whether it is to be offered is serverPositionStands's to say. */
   int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
                              ShelvaneText file_type, ShelvaneReadInfo* out);
   void* unused;
@@ -141,14 +144,15 @@ struct Shelvane_Tag {
    * that leaves the question to a thread of its own and no longer wants the
    * answer. */
   void (*cancelServerPosition)(Shelvane_Tag* table);
-  /* The person was offered the store's reading place of the book and
-   * answered (took it over, stored first with saveLastPosition, or kept the
-   * place stored here): the place stored here, and every later one, goes to
-   * the store at its next upload whatever date the store's place carries
-   * (another device's clock may run ahead), and fetchServerPosition answers
-   * 0 until it went.  1 done, 0 when no place is stored here. */
+  /* The person was offered the store's reading place `store_place` of the
+   * book (as fetchServerPosition answered it) and answered: took it over
+   * (stored first with saveLastPosition) or kept the place stored here.
+   * That store place never stands over the place stored here again, which
+   * goes to the store at its next upload whatever date that place carries
+   * (another device's clock may run ahead); a place the store receives
+   * later is weighed afresh.  1 done, 0 when no place is stored here. */
   int (*answerServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
-                              ShelvaneText file_type);
+                              ShelvaneText file_type, const ShelvaneReadInfo* store_place);
   /* Waits until the synchronisations queued with queueSync have run (or
    * wait to be retried): 1 when the store's notes they brought added,
    * changed or removed notes of the library, else 0; 0 at once after
@@ -159,6 +163,21 @@ struct Shelvane_Tag {
    * deleteReadInfo, updateColor, updateMemo) failed: one of
    * SHELVANE_WRITE_…; SHELVANE_WRITE_DONE when it stored its change. */
   int (*lastWriteFailure)(Shelvane_Tag* table);
+  /* Whether the store's place `store_place` (as fetchServerPosition
+   * answered it) stands over the place stored here and is to be offered:
+   * it is another place, and it is the newer, or it was offered and not
+   * answered yet, or the place here is dated ahead of this device's clock;
+   * never a place the person answered (answerServerPosition).  Reads the
+   * library only.  1 yes, 0 no. */
+  int (*serverPositionStands)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                              ShelvaneText file_type, const ShelvaneReadInfo* store_place);
+  /* The store's place `store_place` is offered to the person: until the
+   * answer, it stands over the place stored here (and over the first one
+   * saved, for a book without one), which is not sent over it; an offer
+   * ended without an answer (the program closed over it) is made again at
+   * the next open. */
+  void (*offerServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                              ShelvaneText file_type, const ShelvaneReadInfo* store_place);
 };
 
 /* A new module object's table, or null when none can be made. */
@@ -176,6 +195,12 @@ LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
 /* The notice taken last was seen by the person: no start tells it again.
  * Until this is called, the next start that opens the library tells it. */
 LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
+
+/* The program's end, once its windows are gone: waits up to `wait_ms` for
+ * the notes released module objects still send (the place saved as a book
+ * closed) to a store that answered them this run, then stops what is left,
+ * which waits in the library for the next synchronisation. */
+LUMENO_EXPORT void Shelvane_endCloseUploads(int32_t wait_ms);
 
 #ifdef __cplusplus
 }

@@ -60,6 +60,9 @@ SyncTest::SyncTest() {
 
 SyncTest::~SyncTest() {
   for (Shelvane_Tag* table : opened_) table->release(table);
+  // What released objects still send goes no further than the test: its
+  // store and its library end with it.
+  Shelvane_endCloseUploads(0);
 }
 
 Shelvane_Tag* SyncTest::open() {

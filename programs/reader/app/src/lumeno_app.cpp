@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -109,6 +110,10 @@ class StartUpLoads {
   std::future<void> fontsLoaded_;
   std::thread thread_;
 };
+
+// How long the program's end, its window gone, waits for the place saved at
+// the close to reach the store.
+constexpr std::chrono::milliseconds kCloseUploadsLimit{5000};
 
 // Finishes an update that left files to move once the programs had ended.
 void AfterServiceThread(std::u16string programFolder) {
@@ -234,6 +239,9 @@ int CLumenoApp::Run(int argc, char** argv) {
   host.reset();
   players.FreePlayerCache();
   ReaderHost::EndStoreQuestions();
+  // The place saved at the close goes to the store; a store that does not
+  // take it in time finds it at the book's next open.
+  EndShelvaneCloseUploads(lumeno::fromNativePath(lumeno::programFolder()), kCloseUploadsLimit);
   config.reset();
   joinAfterService();
   return exitCode;

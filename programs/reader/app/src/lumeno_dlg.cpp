@@ -451,12 +451,12 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
   // The question only learnt that the store keeps another place; whether
   // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;
-  const bool taken = dialogs_.AskYesNo(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?");
+  const ReaderDialogs::Answer answer = dialogs_.AskForAnswer(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?");
   // A box ended by the window's close, or over a book closed meanwhile,
-  // was not answered for this book.
+  // was not answered for this book: the next open asks again.
   player = host_.CurrentPlayer();
-  if (!player || open != host_.ShownOpen()) return;
-  if (taken) {
+  if (answer == ReaderDialogs::Answer::Nothing || !player || open != host_.ShownOpen()) return;
+  if (answer == ReaderDialogs::Answer::Yes) {
     player->SaveServerReadPage();
     host_.Show(Destination::LastReadPlace());
     UpdatePageControls();

@@ -21,14 +21,25 @@ ProgramDialogs::ProgramDialogs(MessageBox showMessage, bool unattended)
 
 void ProgramDialogs::ShowMessageBox(const std::u16string& text) { showMessage_(text); }
 
-bool ProgramDialogs::AskYesNo(const std::u16string& text) {
-  if (unattended_) return false;
+bool ProgramDialogs::AskYesNo(const std::u16string& text) { return AskForAnswer(text) == Answer::Yes; }
+
+ReaderDialogs::Answer ProgramDialogs::AskForAnswer(const std::u16string& text) {
+  if (unattended_) return Answer::Nothing;
   QMessageBox box(QMessageBox::Question, QStringLiteral("Lumeno"), QString::fromStdU16String(text),
                   QMessageBox::Yes | QMessageBox::No);
   box.setObjectName(QStringLiteral("question"));
   box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yesButton"));
   box.button(QMessageBox::No)->setObjectName(QStringLiteral("noButton"));
-  return box.exec() == QMessageBox::Yes;
+  // A box rejected by the window's close has no button clicked: its result
+  // is neither Yes nor No (Escape and the box's own close click No).
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Nothing;
+  }
 }
 
 void ProgramDialogs::CloseMessageBoxes() {

@@ -20,13 +20,15 @@ class ProgramDialogs : public ReaderDialogs {
  public:
   using MessageBox = std::function<void(const std::u16string& text)>;
   // `showMessage` shows (and logs) a message; `unattended` answers every
-  // question with No instead of asking.
+  // question with No instead of asking (AskForAnswer with Nothing: nobody
+  // answered).
   ProgramDialogs(MessageBox showMessage, bool unattended);
 
   void ShowMessageBox(const std::u16string& text) override;
   // The question box and its buttons are named "question", "yesButton"
   // and "noButton" for the test driver.
   bool AskYesNo(const std::u16string& text) override;
+  Answer AskForAnswer(const std::u16string& text) override;
   void CloseMessageBoxes() override;
   void OpenWebLink(const std::u16string& target) override;
   void ShowSettings(CLumenoDlg& window) override;

@@ -432,9 +432,10 @@ TEST_F(MainWindowTest, ServerPageQuestionMovesOnYes) {
 }
 
 // The session's end (or a test driver) closes the window while the
-// question waits: it is answered No, the window closes after it, and the
-// program can end.
-TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
+// question waits: nobody answered, so neither the store's place is taken
+// nor this device's kept over it; the window closes after the question,
+// and the program can end.
+TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesAnswersNothing) {
   ProgramDialogs programDialogs([](const std::u16string&) {}, false);
   StartWindow("device.epub", 10, kViewEpub, &programDialogs);
   QTimer closer;
@@ -453,6 +454,7 @@ TEST_F(MainWindowTest, AQuestionStillOpenWhenTheWindowClosesIsAnsweredNo) {
   EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(Called(player->actions, "SaveServerReadPage"));
+  EXPECT_FALSE(Called(player->actions, "DeclineServerReadPage"));
 }
 
 TEST_F(MainWindowTest, TheServerPageQuestionWaitsForTheDialogShownBeforeIt) {

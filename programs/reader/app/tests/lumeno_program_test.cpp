@@ -40,6 +40,22 @@ namespace {
 
 using lumeno::testing::readFile;
 
+// The store simulator over TLS, its certificate trusted and its host the
+// store host of the reader's settings.
+struct StoreOverTls {
+  static lumeno::testing::StoreSimulatorOptions Options() {
+    lumeno::testing::StoreSimulatorOptions options;
+    options.tls = true;
+    return options;
+  }
+  StoreOverTls() {
+    EXPECT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
+                                           lumeno::RegistryValue::string(lumeno::utf8ToUtf16(process.host()))));
+  }
+  lumeno::testing::StoreSimulatorProcess process{Options()};
+  lumeno::testing::ScopedEnvironment trust{"LUMENO_CA_FILE", process.certificateFile().string()};
+};
+
 class LumenoProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -464,12 +480,8 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
 // never answers it: the reader, asked to end while the question is under
 // way, still ends at once.
 TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEnd) {
-  lumeno::testing::StoreSimulatorOptions overTls;
-  overTls.tls = true;
-  lumeno::testing::StoreSimulatorProcess store(overTls);
-  lumeno::testing::ScopedEnvironment trust("LUMENO_CA_FILE", store.certificateFile().string());
-  ASSERT_TRUE(lumeno::writeRegistryValue(lumeno::RegistryRoot::CurrentUser, u"Software\\Lumeno\\Store", u"XmlHost",
-                                         lumeno::RegistryValue::string(lumeno::utf8ToUtf16(store.host()))));
+  StoreOverTls trusted;
+  lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   lumeno::testing::HeldTransfer held(store, "notes.list", -1);
   ASSERT_TRUE(held.held());
   // A book of the store (its number and volume in the file name), whose
@@ -500,6 +512,33 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   EXPECT_EQ(ended, reader) << "the reader still ran after "
                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The reader ends (the session's end closes its window as the person
+// would) soon after the book opened: the place saved at the close reaches
+// the store before the program is gone, though the store takes its time.
+TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgramEnds) {
+  StoreOverTls trusted;
+  lumeno::testing::StoreSimulatorProcess& store = trusted.process;
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
+  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  const pid_t reader = Start({"/file:" + book.string()});
+  // The open's synchronisation has heard from the store.
+  auto synchronised = [&] {
+    for (const std::string& line : store.requestsOf("notes.list"))
+      if (line.find("scrapFlag") == std::string::npos && line.find("\"status\":200") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(lumeno::testing::waitForState(synchronised, [] { usleep(10 * 1000); }));
+
+  kill(reader, SIGTERM);
+  EXPECT_EQ(ExitCode(reader), 0);
+  bool placeSent = false;
+  for (const std::string& line : store.requestsOf("notes.upload"))
+    placeSent = placeSent || (line.find("\"scrapFlag\":\"0\"") != std::string::npos &&
+                              line.find("\"status\":200") != std::string::npos);
+  EXPECT_TRUE(placeSent);
 }
 
 }  // namespace

@@ -75,6 +75,14 @@ LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFo
   return seen;
 }
 
+void EndShelvaneCloseUploads(std::u16string_view programFolder, std::chrono::milliseconds limit) {
+  lumeno::LoadedLibrary library = ShelvaneOfFolder(programFolder);
+  const auto end = library.entry<void (*)(int32_t)>("Shelvane_endCloseUploads");
+  if (!end) return;
+  library.keepLoadedForProcessLife();
+  end(int32_t(limit.count()));
+}
+
 bool InstallShelvaneNoteContexts(ReaderServices& services, std::u16string_view programFolder) {
   const ShelvaneNewFunction newTable = LoadShelvaneFromFolder(programFolder);
   if (!newTable) return false;

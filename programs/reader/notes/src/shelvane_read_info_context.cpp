@@ -13,7 +13,6 @@
 #include "platform/text.h"
 #include "reader/shown_percent.h"
 #include "reader_notes/copy_offset.h"
-#include "reader_notes/percent_text.h"
 #include "storebook/progress_text.h"
 
 namespace Qorin {
@@ -165,14 +164,11 @@ class ShelvaneReadInfoContext::StoreQuestion {
     if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
         0)
       return false;
-    // Without a place stored here the record stays empty.
-    ShelvaneReadInfo local{};
-    table->getLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &local);
-    // A place read here after the store's was written is the newer one: the
-    // store's is then this device's own earlier place, whose successor has
-    // not reached the store (a close does not wait for its upload).
-    if (local.mark_time > server.mark_time) return false;
-    if (TextOf(server.content) == TextOf(local.content) && server.mark_position == local.mark_position) return false;
+    // Whether it stands over the place stored here is the library's to say:
+    // it keeps what the person answered and what was offered.
+    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
+                                                                    keys_.letter.c_str(), &server) == 0)
+      return false;
     std::lock_guard hold(lock_);
     found_ = server;
     return true;
@@ -216,30 +212,40 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   const PageIndex shown = engine_.GetPageMarkPosition(LoadLastReadPage());
   const std::u16string content = engine_.GetContentByPage(shown);
   const int32_t copy = engine_.GetContentCopyByPage(shown);
-  if (TextOf(serverRead_.content) != content || ReadCopyOffset(serverRead_.mark_position).copy != copy) return true;
-  return PageOfRecord(serverRead_) != shown;
+  const bool differs = TextOf(serverRead_.content) != content ||
+                       ReadCopyOffset(serverRead_.mark_position).copy != copy || PageOfRecord(serverRead_) != shown;
+  // The window offers it now: until the person answers, the place read here
+  // does not go over it, however it is saved meanwhile (a close over the
+  // question saves it).
+  if (differs && table_->offerServerPosition)
+    table_->offerServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                                &serverRead_);
+  return differs;
 }
 
 void ShelvaneReadInfoContext::SaveServerReadPage() {
   TakeAnsweredPlace();
   if (!table_ || !CanShow(serverRead_)) return;
+  const ShelvaneReadInfo answered = serverRead_;
   // Taken over now, it is this device's reading from now on, dated by this
   // device's clock: the date of the other device's may lie ahead of it.
   serverRead_.mark_time = int64_t(std::time(nullptr));
   if (table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                                &serverRead_) != 0)
-    AnswerServerPlace();
+    AnswerServerPlace(answered);
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;
 }
 
 void ShelvaneReadInfoContext::DeclineServerReadPage() {
-  if (table_) AnswerServerPlace();
+  TakeAnsweredPlace();
+  if (table_) AnswerServerPlace(serverRead_);
 }
 
-void ShelvaneReadInfoContext::AnswerServerPlace() {
+void ShelvaneReadInfoContext::AnswerServerPlace(const ShelvaneReadInfo& answered) {
   if (table_->answerServerPosition)
-    table_->answerServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+    table_->answerServerPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
+                                 &answered);
 }
 
 std::function<bool()> ShelvaneReadInfoContext::StoreNotesArrival() {
@@ -344,13 +350,14 @@ ShelvaneReadInfo ShelvaneReadInfoContext::MakeBookmarkRecord(const BookmarkItem&
       item.page != 0 ? PageIndex{item.page} : engine_.GetPageMarkPosition(MarkablePosition{item.position});
   PlaceOnPage(record, page);
   lumeno::copyTruncated(record.mark_string, engine_.GetMarkableString(page));
-  // The figure the footer shows on that page, so the bookmark list and the
-  // footer agree, blank halves of spreads and uneven pages alike.
-  const int32_t pageCount = engine_.GetPageCount();
-  const double percent = ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
-                                      engine_.GetMarkablePosition(PageIndex{pageCount}));
-  lumeno::copyTruncated(record.mark_progress, lumeno::progressText(percent));
+  lumeno::copyTruncated(record.mark_progress, ProgressOfPage(page));
   return record;
+}
+
+std::u16string ShelvaneReadInfoContext::ProgressOfPage(PageIndex page) {
+  const int32_t pageCount = engine_.GetPageCount();
+  return lumeno::progressText(ShownPercent(page, pageCount, engine_.GetMarkablePosition(PageIndex{page.value + 1}),
+                                           engine_.GetMarkablePosition(PageIndex{pageCount})));
 }
 
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
@@ -392,8 +399,7 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   record->mark_time = int64_t(std::time(nullptr));
   lumeno::copyTruncated(record->mark_string, text);
-  lumeno::copyTruncated(record->mark_progress,
-                        PercentText(engine_.GetPageMarkPosition(MarkablePosition{start}), engine_.GetPageCount()));
+  lumeno::copyTruncated(record->mark_progress, ProgressOfPage(engine_.GetPageMarkPosition(MarkablePosition{start})));
   lumeno::copyTruncated(record->memo, memo);
   return table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
                              record.get()) != 0;

@@ -25,6 +25,7 @@
 #include "reader_notes_testing/program_shelvane.h"
 #include "sample_books/sample_epub.h"
 #include "shelvane_testing/sync_fixture.h"
+#include "storebook/progress_text.h"
 #include "webbit/webbit.h"
 
 namespace Qorin {
@@ -103,6 +104,8 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   // Another device reads the book at a place at a time (seconds since 1970):
   // the store keeps it.
   void ReadElsewhere(const StoredPlace& place, int64_t time) {
+    // After what this device's last close sent.
+    fakes::EndProgramFolderCloseUploads();
     const std::time_t seconds = time;
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -127,13 +130,14 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   }
   // This device read the book at a place at a time, and the place waits to
   // be sent to the store.
-  void ReadHereWaiting(const StoredPlace& place, int64_t time) {
+  void ReadHereWaiting(const StoredPlace& place, int64_t time, std::u16string_view uploaded = u"N") {
+    fakes::EndProgramFolderCloseUploads();
     const auto row = library->selectPositionByBookFile(kBook, kSplit, kType);
     row->setContent(place.first);
     row->setMarkPosition(place.second);
     row->setMarkTime(time);
     ASSERT_TRUE(library->updatePosition(row.get()));
-    row->setUploadedYn(u"N");
+    row->setUploadedYn(std::u16string(uploaded));
     ASSERT_TRUE(library->setReadInfoUploadState(row.get()));
   }
   // Synchronisations of the whole book file the store answered: each one
@@ -278,20 +282,29 @@ TEST_F(ReaderNotesSyncTest, TheStoreKeepsTheNewerPlaceAndOffersItOnlyWhenItIsNew
   const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
   const StoredPlace here = LocalPlace();
   ASSERT_NE(here, elsewhere.stored);
-  const int64_t readElsewhere = 1790000000;
+  const int64_t now = int64_t(std::time(nullptr));
+  const int64_t readElsewhere = now - 3600;
   const struct Case {
     const char* name;
     int64_t readHere;
+    const char16_t* uploaded;
     StoredPlace kept;
     bool offered;
   } cases[] = {
-      {"read here later", readElsewhere + 60, here, false},
-      {"read elsewhere later", readElsewhere - 60, elsewhere.stored, true},
+      {"read here later", readElsewhere + 60, u"N", here, false},
+      {"read elsewhere later", readElsewhere - 60, u"N", elsewhere.stored, true},
+      // Saved while this device's clock ran nine hours ahead, and the clock
+      // set right since: the date proves nothing, the person is asked.
+      {"dated ahead of this device's clock", now + 9 * 3600, u"N", elsewhere.stored, true},
+      // An answer kept before answers named the store place they settled:
+      // it settles none, the dates decide.
+      {"an unnamed answer, read elsewhere later", readElsewhere - 60, u"A", elsewhere.stored, true},
+      {"an unnamed answer, read here later", readElsewhere + 60, u"A", here, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReadElsewhere(elsewhere.stored, readElsewhere);
-    ReadHereWaiting(here, c.readHere);
+    ReadHereWaiting(here, c.readHere, c.uploaded);
     auto player = OpenSynchronised();
     // The book opened at this device's place, before the store's chapter:
     // telling the pages apart lays nothing out up to the store's place.
@@ -377,6 +390,119 @@ TEST_F(ReaderNotesSyncTest, AStorePlaceDatedAheadIsOfferedOnceAndThisDevicesLate
   }
 }
 
+// The question is up when the reader closes over it: the close saves the
+// place shown, but nobody answered.  Nothing goes over the store's place,
+// and the next open asks again; so for a book never read here before.
+TEST_F(ReaderNotesSyncTest, AnOfferEndedByACloseSettlesNothingAndIsMadeAgain) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const int64_t now = int64_t(std::time(nullptr));
+  for (const bool readHereBefore : {true, false}) {
+    SCOPED_TRACE(readHereBefore ? "read here before" : "never read here");
+    ReadElsewhere(elsewhere.stored, now - 3600);
+    ReadHereWaiting(here, now - 7200);
+    if (!readHereBefore) {
+      ASSERT_TRUE(library->deleteReadInfo(library->selectPositionByBookFile(kBook, kSplit, kType)->getId()));
+    }
+    {
+      auto player = OpenSynchronised();
+      ASSERT_TRUE(Offered(*player));
+      player->SaveReadPosition();
+      player->CloseBook();
+    }
+    ASSERT_NE(LocalPlace(), elsewhere.stored);
+    auto player = OpenSynchronised();
+    EXPECT_EQ(StorePlace(), elsewhere.stored);
+    EXPECT_TRUE(Offered(*player));
+    player->CloseBook();
+  }
+}
+
+// A laptop declined the phone's place, and its answer could not reach the
+// store; the phone read on for a week.  The answer settled the phone's
+// place of then only: the week's place is offered, and the laptop's place
+// does not replace it.
+TEST_F(ReaderNotesSyncTest, AnAnswerSettlesOnlyTheStorePlaceAnswered) {
+  const PlaceElsewhere elsewhere = ReadToTheEndElsewhere();
+  const StoredPlace here = LocalPlace();
+  const int64_t now = int64_t(std::time(nullptr));
+  const int64_t week = 7 * 24 * 3600;
+  ReadElsewhere(elsewhere.stored, now - week - 3600);
+  ReadHereWaiting(here, now - week - 7200);
+  {
+    auto player = OpenSynchronised();
+    ASSERT_TRUE(Offered(*player));
+    ASSERT_TRUE(store.setFault("status_500", "notes"));
+    player->SaveReadPosition();
+    player->DeclineServerReadPage();
+    player->CloseBook();
+  }
+  // Declined a week ago; kept waiting under its answer since.
+  const auto declined = library->selectPositionByBookFile(kBook, kSplit, kType);
+  ASSERT_NE(declined->getUploadedYn(), u"Y");
+  declined->setMarkTime(now - week);
+  ASSERT_TRUE(library->updatePosition(declined.get()));
+  const StoredPlace weekLater{elsewhere.stored.first, 0};
+  ASSERT_TRUE(store.clearFaults());
+  ReadElsewhere(weekLater, now - 3600);
+
+  auto player = OpenSynchronised();
+  EXPECT_EQ(StorePlace(), weekLater);
+  EXPECT_TRUE(Offered(*player));
+}
+
+// Read on and closed: the place reaches the store after the close, without
+// the book being opened again, though the store takes its time to answer
+// and the close did not wait for it.
+TEST_F(ReaderNotesSyncTest, ThePlaceReadHereReachesTheStoreAfterTheClose) {
+  {
+    auto player = OpenSynchronised();
+    player->SaveReadPosition();
+    ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
+    player->CloseBook();
+  }
+  const StoredPlace first = LocalPlace();
+  ASSERT_TRUE(store.setFault("delay", "notes.upload", 1500));
+  auto player = OpenSynchronised();
+  ASSERT_TRUE(player->Show(Destination::Last()));
+  player->SaveReadPosition();
+  player->CloseBook();
+  player.reset();
+  ASSERT_NE(LocalPlace(), first);
+  EXPECT_TRUE(shelvane_tests::eventually([&] { return StorePlace() == LocalPlace(); }));
+}
+
+// Memos on the pages of one chapter, each listed with the figure the footer
+// shows on its page rather than one figure for the chapter.
+TEST_F(ReaderNotesSyncTest, MemosOfOneChapterKeepTheFigureTheFooterShowsOnTheirPages) {
+  auto player = Open(600, 500);
+  while (player->ContinueLayout()) {
+  }
+  // The pages of the chapter with the most of them.
+  std::vector<int32_t> pages;
+  for (int32_t page = 0, first = 0; page < player->GetPageCount(); ++page) {
+    if (player->Engine()->GetContentByPage(PageIndex{page}) != player->Engine()->GetContentByPage(PageIndex{first}))
+      first = page;
+    if (page - first + 1 > int32_t(pages.size())) {
+      pages.clear();
+      for (int32_t in = first; in <= page; ++in) pages.push_back(in);
+    }
+  }
+  ASSERT_GE(pages.size(), 3u);
+  std::vector<std::u16string> footer;
+  for (const int32_t page : pages) {
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, page, u""));
+    footer.push_back(lumeno::progressText(player->ShownFooter().percent));
+    const int32_t from = player->Engine()->GetMarkablePosition(PageIndex{page}).value;
+    player->AddScrap(HighlightRecord{kNoteMemo, from + 1, from + 3, kMemoColour, 100, u"메모"}, true);
+  }
+  player->ReloadScrapList();
+  std::vector<std::u16string> listed;
+  for (const CScrap& note : player->GetScrapList())
+    if (note.kind == kNoteMemo) listed.push_back(note.percent);
+  EXPECT_EQ(listed, footer);
+}
+
 // A book first opened on this device: the store's notes of it arrive after
 // the open read the library's, and the wait for them tells the reader they
 // came, so it reads them again at once; an open that brings nothing new
@@ -389,6 +515,8 @@ TEST_F(ReaderNotesSyncTest, TheStoresNotesOfABookFirstOpenedHereAreToldWhenTheyA
     ASSERT_TRUE(shelvane_tests::eventually([&] { return allUploaded(kBook, 1); }));
     player->CloseBook();
   }
+  // What the closed book's synchronisation still did is done.
+  fakes::EndProgramFolderCloseUploads();
   // This device never held the book's notes.
   const auto held = rows(kBook);
   for (const auto& row : *held) ASSERT_TRUE(library->deleteReadInfo(row->getId()));

@@ -132,6 +132,20 @@ TEST_F(ReadInfoContextTest, ABookmarkKeepsTheFigureTheFooterShowsOnItsPage) {
   }
 }
 
+// Notes of one content file keep each the figure the footer shows on the
+// page of its start, as bookmarks do, not one figure for the file.
+TEST_F(ReadInfoContextTest, ANoteKeepsTheFigureTheFooterShowsOnThePageOfItsStart) {
+  const std::pair<int32_t, std::u16string_view> cases[] = {
+      {203, u"70.0"}, {234, u"80.0"}, {247, u"83.3"}, {299, u"100.0"}};
+  auto context = Open(nav);
+  for (const auto& [start, figure] : cases) {
+    store.notes.clear();
+    ASSERT_TRUE(context->AddScrap(kNoteMemo, start, start + 1, u"글", u"메모")) << start;
+    ASSERT_EQ(store.notes.size(), 1u);
+    EXPECT_EQ(std::u16string_view(store.notes[0].mark_progress), figure) << start;
+  }
+}
+
 TEST_F(ReadInfoContextTest, NotesListEveryKindAndUnknownKindsAsPositions) {
   store.notes.push_back(MakeRecord(kNoteBookmark, u"Text/c1.xhtml", 30, 0, u"label"));
   store.notes.push_back(MakeRecord(7, u"Text/c2.xhtml", 0, 0));
@@ -158,7 +172,7 @@ TEST_F(ReadInfoContextTest, NoteInTheThirdFileComesBackAtTheSameObjectsAfterReop
   ASSERT_EQ(store.notes.size(), 2u);
   EXPECT_EQ(std::u16string_view(store.notes[0].content), u"Text/c3.xhtml");
   EXPECT_EQ(store.notes[0].mark_position, 15 * 3);  // offsets inside the file
-  EXPECT_EQ(std::u16string_view(store.notes[0].mark_progress), u"70.0");
+  EXPECT_EQ(std::u16string_view(store.notes[0].mark_progress), u"73.3");
   EXPECT_EQ(std::u16string_view(store.notes[1].memo).size(), 1023u);  // cut to the field
 
   FakeBookNav wide(25);

@@ -23,7 +23,12 @@ class ReaderDialogs {
   virtual void ShowMessageBox(const std::u16string& text) = 0;
   // A message box with Yes and No; yes when Yes was chosen.
   virtual bool AskYesNo(const std::u16string& text) = 0;
-  // Ends the message boxes still open, a question as with No.
+  // The same box for a question only a person's answer may settle: Nothing
+  // when the box ended without one (the program closed over it, or nobody
+  // is there to answer).
+  enum class Answer { Yes, No, Nothing };
+  virtual Answer AskForAnswer(const std::u16string& text) { return AskYesNo(text) ? Answer::Yes : Answer::No; }
+  // Ends the message boxes still open, unanswered.
   virtual void CloseMessageBoxes() {}
   // Hands a web or mail address of a book's link to the desktop.
   virtual void OpenWebLink(const std::u16string& target) = 0;

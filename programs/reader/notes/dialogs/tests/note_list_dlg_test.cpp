@@ -201,5 +201,19 @@ TEST_F(NoteListDlgTest, ShotsOfBothLists) {
   testing::SaveShot(pdf, "note-list-pdf.png");
 }
 
+// Memos made on three pages of the last content file, as the context
+// stores them: each row shows the figure of its own page.
+TEST_F(NoteListDlgTest, ShotOfMemosOnThreePagesOfOneFile) {
+  fakes::FakeShelvaneStore store;
+  ShelvaneReadInfoContext notes(store.NewTable(), nav, u"/b/1234567.bpub", u"");
+  for (const int32_t start : {203, 234, 247})
+    ASSERT_TRUE(notes.AddScrap(kNoteMemo, start, start + 4, u"메모 글", u"생각"));
+  host.scraps = notes.LoadScraps();
+  CScrapDlg all(&owner, host, NoteListSetup{&nav, false, 0, &notes});
+  all.show();
+  EXPECT_EQ(FirstColumn(all), (std::vector<std::u16string>{u"70.0%", u"80.0%", u"83.3%"}));
+  testing::SaveShot(all, "note-list-memos-of-one-file.png");
+}
+
 }  // namespace
 }  // namespace Qorin

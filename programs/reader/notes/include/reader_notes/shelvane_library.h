@@ -6,6 +6,7 @@
 // keep no notes, and nothing is recorded.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -36,6 +37,12 @@ LibraryNoticeTaker LoadShelvaneNoticeFromFolder(std::u16string_view programFolde
 // `Shelvane_damageNoticeSeen` of the same library: the notice taken last
 // was seen; null when it cannot be loaded.
 LibraryNoticeSeen LoadShelvaneNoticeSeenFromFolder(std::u16string_view programFolder);
+
+// The program's end, once its window is gone: gives the notes the closed
+// books' module objects still send (the place saved at the close) up to
+// `limit` to reach the store (`Shelvane_endCloseUploads` of the same
+// library); nothing when it cannot be loaded.
+void EndShelvaneCloseUploads(std::u16string_view programFolder, std::chrono::milliseconds limit);
 
 // Puts the maker, the recorder and the notice taker over the program
 // folder's library in the services; false (nothing put) when it cannot be

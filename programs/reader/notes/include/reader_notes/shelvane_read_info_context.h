@@ -67,12 +67,17 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   class StoreQuestion;
   // The store's place of the question that answered last, taken over.
   void TakeAnsweredPlace();
-  // Tells the library the person answered the store's place, so that the
-  // place stored here goes to the store whatever date the store's carries.
-  void AnswerServerPlace();
+  // Tells the library the person answered the store's place `answered`, so
+  // that the place stored here goes to the store over that one whatever
+  // date it carries.
+  void AnswerServerPlace(const ShelvaneReadInfo& answered);
   // Whether the book can show a stored place: a content file of its spine
   // and no negative offset (an offset past the file's end is its end).
   bool CanShow(const ShelvaneReadInfo& record);
+  // The figure stored with a bookmark or note of a page: the one the footer
+  // shows there (`ShownPercent`), so the lists and the footer agree, blank
+  // halves of spreads and uneven pages alike.
+  std::u16string ProgressOfPage(PageIndex page);
   // The record of a range: kind, content file and the range's offsets in it.
   std::unique_ptr<ShelvaneReadInfo> MakeRangeRecord(int32_t kind, int32_t start, int32_t end);
   // The page of a stored position; negative when the wrapper knows none.

@@ -87,6 +87,11 @@ const Shelvane_Tag kEntries = [] {
     *out = *StoreOf(table).serverPosition;
     return 1;
   };
+  // The library's rule of which place stands is its own: here the store's
+  // place given stands.
+  t.serverPositionStands = [](Shelvane_Tag*, ShelvaneText, ShelvaneText, ShelvaneText, const ShelvaneReadInfo*) {
+    return 1;
+  };
   t.listBookmarks = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText) -> void* {
     std::vector<ShelvaneReadInfo> rows;
     for (const ShelvaneReadInfo& note : StoreOf(table).notes)

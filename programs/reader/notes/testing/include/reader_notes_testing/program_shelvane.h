@@ -15,4 +15,10 @@ inline ShelvaneNewFunction ProgramFolderShelvane() {
   return folder ? LoadShelvaneFromFolder(lumeno::utf8ToUtf16(folder)) : nullptr;
 }
 
+// Lets what the released tables still send reach the store (or give up).
+inline void EndProgramFolderCloseUploads() {
+  if (const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER"))
+    EndShelvaneCloseUploads(lumeno::utf8ToUtf16(folder), std::chrono::seconds(30));
+}
+
 }  // namespace Qorin::fakes
