@@ -103,6 +103,22 @@ std::u16string readerNotice() {
   return notice;
 }
 
+// A library whose notes file lost a table page, and a start killed in the
+// middle of the salvage of its rows: `done` says what the damage left.
+void killASalvageHalfWay(dbtest::DamageDone& done) {
+  makeLibrary(kMemos);
+  done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
+  ASSERT_GT(done.rowsLeft, 0);
+  const auto killed = dbtest::runInChild(
+      [] {
+        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
+        Shelvane::create();
+        return 0;
+      },
+      kStartEnds);
+  ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
+}
+
 TEST(LibraryRecovery, ACommitTornOnPageOneByAKilledWriterComesBackWithEveryMemo) {
   lumeno::testing::TemporaryHome home;
   for (const bool shelfFirst : {true, false}) {
@@ -199,17 +215,8 @@ TEST(LibraryRecovery, ASalvageEndsPastRowsWhoseRecordsAreLostAndKeepsEveryOther)
 
 TEST(LibraryRecovery, ASalvageKilledHalfWayIsFinishedAndToldByTheNextStart) {
   lumeno::testing::TemporaryHome home;
-  makeLibrary(kMemos);
-  const dbtest::DamageDone done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
-  ASSERT_GT(done.rowsLeft, 0);
-  const auto killed = dbtest::runInChild(
-      [] {
-        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
-        Shelvane::create();
-        return 0;
-      },
-      kStartEnds);
-  ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
+  dbtest::DamageDone done;
+  ASSERT_NO_FATAL_FAILURE(killASalvageHalfWay(done));
 
   auto shelf = shelf::VantiroShelf::create(false);
   Shelvane& library = *shelf->getLibrary();
@@ -312,17 +319,8 @@ TEST(LibraryRecovery, ARecordLineThatDoesNotReadIsToldUntilSeen) {
 // only the rows that came back.
 TEST(LibraryRecovery, AResumedSalvageCountsOnlyTheRowsItCarried) {
   lumeno::testing::TemporaryHome home;
-  makeLibrary(kMemos);
-  const dbtest::DamageDone done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
-  ASSERT_GT(done.rowsLeft, 0);
-  const auto killed = dbtest::runInChild(
-      [] {
-        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
-        Shelvane::create();
-        return 0;
-      },
-      kStartEnds);
-  ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
+  dbtest::DamageDone done;
+  ASSERT_NO_FATAL_FAILURE(killASalvageHalfWay(done));
   constexpr int kNewer = 5;
   std::string newer = "begin;";
   for (int i = 0; i < kNewer; ++i)

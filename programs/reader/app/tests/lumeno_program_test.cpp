@@ -26,9 +26,11 @@
 #include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "storebook/book_folders.h"
 #include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -490,7 +492,8 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   ASSERT_TRUE(held.held());
   // A book of the store (its number and volume in the file name), whose
   // notes the reader synchronises and whose place it asks for.
-  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
+  std::filesystem::create_directories(book.parent_path());
   lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
   const pid_t reader = Start({"/file:" + book.string()});
   auto askedForThePlace = [&] {
