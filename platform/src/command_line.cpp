@@ -44,10 +44,14 @@ std::u16string joinCommandLine(const std::vector<std::u16string>& arguments) {
   return out;
 }
 
-std::u16string commandLineFromArgv(int argc, const char* const* argv) {
+std::vector<std::u16string> argumentsFromArgv(int argc, const char* const* argv) {
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(utf8ToUtf16(argv[i]));
-  return joinCommandLine(arguments);
+  return arguments;
+}
+
+std::u16string commandLineFromArgv(int argc, const char* const* argv) {
+  return joinCommandLine(argumentsFromArgv(argc, argv));
 }
 
 bool isCommandLineValue(std::u16string_view value) { return value.find(u'"') == std::u16string_view::npos; }

@@ -73,6 +73,11 @@ bool spawn(const std::string& executable, const std::vector<std::string>& argume
 
 bool startProgram(std::u16string_view program, std::u16string_view commandLine,
                   const std::optional<std::filesystem::path>& workingFolder) {
+  return startProgram(program, splitCommandLine(commandLine), workingFolder);
+}
+
+bool startProgram(std::u16string_view program, const std::vector<std::u16string>& elements,
+                  const std::optional<std::filesystem::path>& workingFolder) {
   std::filesystem::path executable;
   if (!program.empty() && program.front() == u'/')
     executable = utf16ToUtf8(program);
@@ -81,7 +86,7 @@ bool startProgram(std::u16string_view program, std::u16string_view commandLine,
   else
     return false;
   std::vector<std::string> arguments;
-  for (const auto& argument : splitCommandLine(commandLine)) arguments.push_back(utf16ToUtf8(argument));
+  for (const auto& argument : elements) arguments.push_back(utf16ToUtf8(argument));
   return spawn(executable.string(), arguments, workingFolder, false);
 }
 

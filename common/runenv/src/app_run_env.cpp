@@ -31,6 +31,8 @@ bool IsWebAddress(std::u16string_view text) {
 
 AppRunEnv::AppRunEnv(std::u16string_view commandLine) : runEnv(commandLine) { ReadBookKeys(); }
 
+AppRunEnv::AppRunEnv(const std::vector<std::u16string>& arguments) : runEnv(arguments) { ReadBookKeys(); }
+
 AppRunEnv::~AppRunEnv() = default;
 
 // burl wins over iurl and both over open; file decides that the local file is

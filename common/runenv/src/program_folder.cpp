@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -82,6 +83,32 @@ void ProgramFolder::CreateFolders() const {
 std::u16string ProgramFolder::GetBookFolder() const {
   std::u16string folder = QueryRegistryString(kShelfSettingsKey, u"bookFolder");
   return folder.empty() ? shelfBookFolder : folder;
+}
+
+namespace {
+
+std::filesystem::path canonicalOrEmpty(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  if (!canonical.has_filename()) canonical = canonical.parent_path();  // a trailing separator
+  return error || !canonical.has_relative_path() ? std::filesystem::path() : canonical;
+}
+
+}  // namespace
+
+bool IsInLibraryBookFolders(std::u16string_view path) {
+  const std::filesystem::path file = canonicalOrEmpty(toNativePath(path));
+  if (file.empty()) return false;
+  const std::u16string roots[] = {bookFolders().root,
+                                  ProgramFolder::QueryRegistryString(kShelfSettingsKey, u"bookFolder")};
+  for (const std::u16string& root : roots) {
+    if (root.empty()) continue;
+    const std::filesystem::path folder = canonicalOrEmpty(toNativePath(root));
+    if (folder.empty()) continue;
+    const auto [folderEnd, fileAt] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (folderEnd == folder.end() && fileAt != file.end()) return true;
+  }
+  return false;
 }
 
 std::u16string ProgramFolder::QueryRegistryString(std::u16string_view keyPath, std::u16string_view valueName) {

@@ -1,8 +1,10 @@
 // The command-line grammar: a four-state reader of slash tokens.  There is no
-// escape character, so a quoted value cannot hold a double quote; writers
-// refuse such values (platform/command_line.h isCommandLineValue).
+// escape character, so a quoted value in a text cannot hold a double quote;
+// writers of texts refuse such values (platform/command_line.h
+// isCommandLineValue).  An argv element needs no escape: it is one token.
 #include "runenv/run_env.h"
 
+#include "platform/command_line.h"
 #include "platform/text.h"
 
 namespace lumeno {
@@ -15,6 +17,10 @@ constexpr bool isDelimiter(char16_t c) { return c == 9 || c == 10 || c == 12 || 
 
 CRunEnv::CRunEnv(std::u16string_view text) : commandLine(text) {
   if (!commandLine.empty()) Parse();
+}
+
+CRunEnv::CRunEnv(const std::vector<std::u16string>& arguments) : commandLine(joinCommandLine(arguments)) {
+  for (const std::u16string& element : arguments) ParseArgument(element);
 }
 
 CRunEnv::~CRunEnv() = default;
@@ -33,7 +39,21 @@ bool CRunEnv::GetValue(std::u16string_view key, std::u16string& value) const {
   return true;
 }
 
-void CRunEnv::ParseCommandLine() {
+void CRunEnv::ParseArgument(std::u16string_view element) {
+  const size_t colon = element.find(u':');
+  const std::u16string_view key = element.substr(1, colon == std::u16string_view::npos ? colon : colon - 1);
+  if (!element.starts_with(u'/') || key.empty() || key.find_first_of(u"\t\n\f\r \"/") != std::u16string_view::npos) {
+    ParseText(element);
+    return;
+  }
+  std::u16string_view value = colon == std::u16string_view::npos ? std::u16string_view() : element.substr(colon + 1);
+  if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.substr(1, value.size() - 2);
+  values.insert_or_assign(std::u16string(key), std::u16string(value));
+}
+
+void CRunEnv::ParseCommandLine() { ParseText(commandLine); }
+
+void CRunEnv::ParseText(std::u16string_view text) {
   enum class State { BetweenTokens, InKey, InValue, InQuotedValue };
   State state = State::BetweenTokens;
   std::u16string key, value;
@@ -46,7 +66,7 @@ void CRunEnv::ParseCommandLine() {
     state = State::BetweenTokens;
   };
 
-  for (char16_t c : commandLine) {
+  for (char16_t c : text) {
     switch (state) {
       case State::BetweenTokens:
         if (c == u'/') state = State::InKey;

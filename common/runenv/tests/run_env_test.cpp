@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/command_line.h"
 #include "runenv/run_env.h"
@@ -79,6 +80,30 @@ TEST(CRunEnv, ReadsTheLineRebuiltFromArgv) {
   EXPECT_TRUE(env.GetValue(u"pbpage", page));
   EXPECT_EQ(file, u"/home/u/내 책/a b.epub");
   EXPECT_EQ(page, u"3");
+}
+
+// A program's own argv, element by element: a value is the rest of its
+// element whatever it holds (a path with double quotes and blanks), so it
+// neither ends early nor adds keys; the pair of quotes a command-line text
+// puts around a value is not part of it.
+TEST(CRunEnv, ReadsEachArgvElementWhole) {
+  const struct {
+    std::vector<std::u16string> elements;
+    KeyMap keys;
+  } cases[] = {
+      {{u"/file:/home/u/책 \"상\" /x:1.epub", u"/a:2"}, {{u"file", u"/home/u/책 \"상\" /x:1.epub"}, {u"a", u"2"}}},
+      {{u"/file:/home/u/a\"\" /url:x \"b.epub"}, {{u"file", u"/home/u/a\"\" /url:x \"b.epub"}}},
+      {{u"/file:\"/home/u/내 책/a b.epub\""}, {{u"file", u"/home/u/내 책/a b.epub"}}},
+      {{u"/vantiroshelf", u"/url:https://h/x?a=b:c"}, {{u"vantiroshelf", u""}, {u"url", u"https://h/x?a=b:c"}}},
+      {{u"/a:", u"/b:\"\""}, {{u"a", u""}, {u"b", u""}}},
+      {{u"ignored text /a:1"}, {{u"a", u"1"}}},  // not one token: read as text
+      {{u"/a/b:1"}, {{u"a/b", u"1"}}},
+  };
+  for (const auto& c : cases) {
+    CRunEnv env(c.elements);
+    EXPECT_EQ(keysOf(env), c.keys) << std::string(c.elements[0].begin(), c.elements[0].end());
+    EXPECT_EQ(env.GetCommandLine(), joinCommandLine(c.elements));
+  }
 }
 
 }  // namespace

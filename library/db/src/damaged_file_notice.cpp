@@ -40,9 +40,25 @@ const char16_t* notRegularBecause(DamageCause cause) {
     case DamageCause::SpecialFile:
       return u"장치나 소켓 같은 특수 파일이어서";
     case DamageCause::Damaged:
+    case DamageCause::RecordUnreadable:
       break;
   }
   return nullptr;
+}
+
+// A record line as the notice shows it: tabs as spaces, at most a line's
+// worth.
+std::u16string shownLine(const std::string& line) {
+  constexpr size_t kShown = 200;
+  std::u16string shown = lumeno::utf8ToUtf16(line);
+  for (char16_t& c : shown)
+    if (c < u' ') c = u' ';
+  if (shown.size() > kShown) {
+    shown.resize(kShown);
+    if (shown.back() >= 0xD800 && shown.back() < 0xDC00) shown.pop_back();
+    shown += u"…";
+  }
+  return shown;
 }
 
 }  // namespace
@@ -51,6 +67,13 @@ std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
   std::u16string notice;
   std::filesystem::path keptIn;
   for (const DamagedFile& damaged : files) {
+    if (damaged.cause == DamageCause::RecordUnreadable) {
+      notice += u"내서재 복구 기록의 한 줄을 읽지 못했습니다. 그 줄이 가리키던 손상된 파일은 되살리지 못한 채 "
+                u"보관한 폴더에 남아 있을 수 있습니다.\n" +
+                shownLine(damaged.recordLine) + u"\n";
+      keptIn = damaged.file.parent_path();
+      continue;
+    }
     const char16_t* notRegular = notRegularBecause(damaged.cause);
     if (damaged.keptAs.empty()) {
       notice += notRegular ? lumeno::u16format(u"%s 파일 자리에 있는 것이 %s 열지 않았지만 다른 이름으로 옮기지 못했습니다.\n%s\n",

@@ -4,7 +4,8 @@
 // under, whether its salvage ended, the rows carried, the cause and the
 // books moved off its shelves, separated by tabs; and a line of its own
 // while the notes still wait to be pointed at the rows of a rebuilt list.
-// Older programs do not know it and leave it alone.
+// A line that does not read is kept as it stands until the person was told
+// of it.  Older programs do not know the record and leave it alone.
 #include "db/library_recovery.h"
 
 #include <fcntl.h>
@@ -52,6 +53,7 @@ struct Entry {
 
 struct Record {
   std::vector<Entry> entries;
+  std::vector<std::string> unreadable;  // lines that do not read, as they stand
   bool notesToRepoint = false;
 };
 
@@ -76,13 +78,15 @@ Record readRecord() {
       entry.salvaged = salvaged != 0;
       entry.cause = DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
       entries.push_back(std::move(entry));
+    } else if (!line.empty()) {
+      record.unreadable.push_back(line);
     }
   }
   return record;
 }
 
 bool writeRecord(const Record& record) {
-  if (record.entries.empty() && !record.notesToRepoint) {
+  if (record.entries.empty() && record.unreadable.empty() && !record.notesToRepoint) {
     std::error_code error;
     fs::remove(recordFile(), error);
     return !error;
@@ -93,6 +97,7 @@ bool writeRecord(const Record& record) {
             std::to_string(entry.rows) + '\t' + std::to_string(int(entry.cause)) + '\t' +
             std::to_string(entry.booksMoved) + '\n';
   }
+  for (const std::string& line : record.unreadable) text += line + '\n';
   return lumeno::writeFileAtomically(recordFile(), text, 0600);
 }
 
@@ -174,6 +179,24 @@ bool moveWithCompanions(const fs::path& file, const fs::path& claimed) {
   return true;
 }
 
+// A kill between the move of the file and those of its journals left them
+// under the file's name, where the new file would take them for its own
+// and SQLite delete them: they follow the file first.  Only while nothing
+// stands under that name, as the new file is made after the moves.  False
+// when one could not follow: the new file then waits for a later start.
+bool companionsFollowed(const Entry& entry) {
+  const fs::path file = libraryFolder() / entry.name;
+  if (isThere(file)) return true;
+  const fs::path keptAs = libraryFolder() / entry.keptAs;
+  for (const char* suffix : kCompanions) {
+    if (!isThere(withSuffix(file, suffix))) continue;
+    if (isThere(withSuffix(keptAs, suffix)) ||
+        std::rename(withSuffix(file, suffix).c_str(), withSuffix(keptAs, suffix).c_str()) != 0)
+      return false;
+  }
+  return true;
+}
+
 // Makes the new file with its schema and carries into it what the file kept
 // aside still gives (only a regular file is read).  False when the new file
 // could not be made: the record keeps the salvage for the next start.
@@ -224,7 +247,7 @@ void finish(const LibraryFileSchema& schema, Entry& entry, LibraryRecovery& resu
 }
 
 DamagedFile toldAs(const Entry& entry) {
-  return {libraryFolder() / entry.name, libraryFolder() / entry.keptAs, entry.rows, entry.cause, entry.booksMoved};
+  return {libraryFolder() / entry.name, libraryFolder() / entry.keptAs, entry.rows, entry.cause, entry.booksMoved, {}};
 }
 
 }  // namespace
@@ -238,7 +261,8 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
     writeRecord(record);
   // A recovery a kill interrupted is finished first.
   for (Entry& entry : record.entries)
-    if (const LibraryFileSchema* schema = schemaOf(files, entry.name); schema && !entry.salvaged)
+    if (const LibraryFileSchema* schema = schemaOf(files, entry.name);
+        schema && !entry.salvaged && companionsFollowed(entry))
       finish(*schema, entry, result, record);
 
   for (const LibraryFileSchema& schema : files) {
@@ -279,7 +303,7 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
     }
     if (!moved) {
       // Told now; the next start finds it again.
-      unmovable.push_back({file, {}, 0, cause, 0});
+      unmovable.push_back({file, {}, 0, cause, 0, {}});
       continue;
     }
     finish(schema, record.entries.back(), result, record);
@@ -288,6 +312,8 @@ LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
   result.untold = std::move(unmovable);
   for (const Entry& entry : record.entries)
     if (entry.salvaged) result.untold.push_back(toldAs(entry));
+  for (const std::string& line : record.unreadable)
+    result.untold.push_back({recordFile(), {}, 0, DamageCause::RecordUnreadable, 0, line});
   result.notesToRepoint = record.notesToRepoint;
   return result;
 }
@@ -318,6 +344,11 @@ void forgetToldDamage(std::span<const DamagedFile> files) {
   std::erase_if(record.entries, [&](const Entry& entry) {
     for (const DamagedFile& told : files)
       if (!told.keptAs.empty() && told.keptAs.filename().string() == entry.keptAs && entry.salvaged) return true;
+    return false;
+  });
+  std::erase_if(record.unreadable, [&](const std::string& line) {
+    for (const DamagedFile& told : files)
+      if (told.cause == DamageCause::RecordUnreadable && told.recordLine == line) return true;
     return false;
   });
   writeRecord(record);

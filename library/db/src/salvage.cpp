@@ -63,10 +63,11 @@ class TableSalvage {
         one_(damaged, selectSql(table, columns, " where rowid = ?")),
         probe_(damaged, selectSql(table, {}, " where rowid >= ? order by rowid limit 1")),
         insert_(into, insertSql(table, columns)),
+        same_(into, sameRowSql(table, columns)),
         columnCount_(int(columns.size())),
         failuresLeft_(pageCount + 1) {}
 
-  bool ready() const { return rows_ && one_ && probe_ && insert_; }
+  bool ready() const { return rows_ && one_ && probe_ && insert_ && same_; }
 
   int64_t run() {
     int64_t from = std::numeric_limits<int64_t>::min();
@@ -116,12 +117,25 @@ class TableSalvage {
     return "insert or ignore into " + sqlName(table) + " (" + names + ") values (" + values + ")";
   }
 
-  // 1 when the row the statement stands on is in the new file afterwards
-  // (a second run after a kill finds it there already).
+  // Whether the row the new table holds under that rowid is this one.
+  static std::string sameRowSql(const char* table, const std::vector<std::string>& columns) {
+    std::string sql = "select 1 from " + sqlName(table) + " where rowid = ?1";
+    for (size_t i = 0; i < columns.size(); ++i) sql += " and " + sqlName(columns[i]) + " is ?" + std::to_string(i + 2);
+    return sql;
+  }
+
+  // 1 when the row the statement stands on is in the new file afterwards:
+  // put there now, or by a run a kill ended before it was recorded.  A row
+  // of another (one written into the new file since) that holds the rowid
+  // is left as it is, and this row is not carried.
   int copyRow(sqlite3_stmt* row) {
     sqlite3_reset(insert_.get());
     for (int i = 0; i <= columnCount_; ++i) sqlite3_bind_value(insert_.get(), i + 1, sqlite3_column_value(row, i));
-    return sqlite3_step(insert_.get()) == SQLITE_DONE ? 1 : 0;
+    if (sqlite3_step(insert_.get()) != SQLITE_DONE) return 0;
+    if (sqlite3_changes(sqlite3_db_handle(insert_.get())) > 0) return 1;
+    sqlite3_reset(same_.get());
+    for (int i = 0; i <= columnCount_; ++i) sqlite3_bind_value(same_.get(), i + 1, sqlite3_column_value(row, i));
+    return sqlite3_step(same_.get()) == SQLITE_ROW ? 1 : 0;
   }
 
   int copyAlone(int64_t rowid) {
@@ -178,6 +192,7 @@ class TableSalvage {
   Statement one_;
   Statement probe_;
   Statement insert_;
+  Statement same_;
   int columnCount_;
   int64_t failuresLeft_;
 };

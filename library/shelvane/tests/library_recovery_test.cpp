@@ -2,7 +2,9 @@
 // when they open the library: a commit torn by a killed writer comes back
 // whole through SQLite's own journal; a salvage ends past rows it cannot
 // read, whatever gaps their ids leave; a salvage killed half-way is finished
-// and told by the next start; a damaged file goes aside with its journals;
+// and told by the next start, which counts only the rows it carried; a
+// damaged file goes aside with its journals, a journal a kill left behind
+// following it; a line of the recovery's record that does not read is told;
 // only regular files are opened, anything else is set aside and named by
 // its cause; and the notice stays until someone has seen it.
 #include <gtest/gtest.h>
@@ -101,6 +103,22 @@ std::u16string readerNotice() {
   return notice;
 }
 
+// A library whose notes file lost a table page, and a start killed in the
+// middle of the salvage of its rows: `done` says what the damage left.
+void killASalvageHalfWay(dbtest::DamageDone& done) {
+  makeLibrary(kMemos);
+  done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
+  ASSERT_GT(done.rowsLeft, 0);
+  const auto killed = dbtest::runInChild(
+      [] {
+        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
+        Shelvane::create();
+        return 0;
+      },
+      kStartEnds);
+  ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
+}
+
 TEST(LibraryRecovery, ACommitTornOnPageOneByAKilledWriterComesBackWithEveryMemo) {
   lumeno::testing::TemporaryHome home;
   for (const bool shelfFirst : {true, false}) {
@@ -197,17 +215,8 @@ TEST(LibraryRecovery, ASalvageEndsPastRowsWhoseRecordsAreLostAndKeepsEveryOther)
 
 TEST(LibraryRecovery, ASalvageKilledHalfWayIsFinishedAndToldByTheNextStart) {
   lumeno::testing::TemporaryHome home;
-  makeLibrary(kMemos);
-  const dbtest::DamageDone done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
-  ASSERT_GT(done.rowsLeft, 0);
-  const auto killed = dbtest::runInChild(
-      [] {
-        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
-        Shelvane::create();
-        return 0;
-      },
-      kStartEnds);
-  ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
+  dbtest::DamageDone done;
+  ASSERT_NO_FATAL_FAILURE(killASalvageHalfWay(done));
 
   auto shelf = shelf::VantiroShelf::create(false);
   Shelvane& library = *shelf->getLibrary();
@@ -241,6 +250,97 @@ TEST(LibraryRecovery, ADamagedFileGoesAsideWithItsJournalsAndNoneIsDeleted) {
   }
   auto memo = dbtest::memosOfOneBook(1)[0];
   EXPECT_TRUE(library->insertReadInfo(memo.get())) << "the new file takes notes";
+}
+
+// A start killed after the damaged file went aside and before its journal
+// followed: the next start moves the journal beside the file before it
+// makes the new one (which would take the journal for its own, and SQLite
+// delete it), and none of them is deleted.
+TEST(LibraryRecovery, AJournalLeftBehindByAKilledMoveFollowsItsFile) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary(kMemos);
+  const std::string garbage(lumeno::testing::readFile(notesFile()).size(), 'g');
+  lumeno::testing::writeFile(notesFile(), garbage);
+  const std::string journal = "a killed writer's journal";
+  lumeno::testing::writeFile(notesFile().string() + "-journal", journal);
+  const auto killed = dbtest::runInChild(
+      [] {
+        dbtest::killSqliteAt(dbtest::KillPoint::JournalSetAside);
+        Shelvane::create();
+        return 0;
+      },
+      kStartEnds);
+  ASSERT_EQ(killed, -SIGKILL) << "the start was killed between the moves";
+  ASSERT_FALSE(fs::exists(notesFile()));
+  ASSERT_EQ(lumeno::testing::readFile(notesFile().string() + "-journal"), journal) << "left under the live name";
+
+  auto library = Shelvane::create();
+  ASSERT_EQ(library->damagedFiles().size(), 1u);
+  const fs::path keptAs = library->damagedFiles()[0].keptAs;
+  EXPECT_EQ(lumeno::testing::readFile(keptAs), garbage);
+  EXPECT_EQ(lumeno::testing::readFile(keptAs.string() + "-journal"), journal) << "the journal follows its file";
+  EXPECT_FALSE(fs::exists(notesFile().string() + "-journal"));
+  auto memo = dbtest::memosOfOneBook(1)[0];
+  EXPECT_TRUE(library->insertReadInfo(memo.get())) << "the new file takes notes";
+}
+
+// A line of the recovery's record that does not read names a file that may
+// still lie aside, its rows never carried: it is told, and kept until the
+// notice was seen.
+TEST(LibraryRecovery, ARecordLineThatDoesNotReadIsToldUntilSeen) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary(kMemos);
+  const fs::path record = library_files::libraryFolder() / "library-recovery";
+  const std::string line = "readinfo.db\treadinfo.db.damaged-Ab12Cd\tnot a number";
+  lumeno::testing::writeFile(record, line + "\n");
+  // A damage found meanwhile rewrites the record.
+  lumeno::testing::writeFile(lumeno::toNativePath(library_files::libraryFile(library_files::kBookshelfFile)),
+                             std::string(8192, 'g'));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "the start that rewrites the record" : "the next start");
+    auto library = Shelvane::create();
+    const std::u16string notice = library_files::damagedLibraryNotice(library->damagedFiles());
+    EXPECT_NE(notice.find(u"내서재 복구 기록의 한 줄을 읽지 못했습니다."), std::u16string::npos)
+        << lumeno::utf16ToUtf8(notice);
+    EXPECT_NE(notice.find(u"readinfo.db readinfo.db.damaged-Ab12Cd not a number"), std::u16string::npos)
+        << lumeno::utf16ToUtf8(notice);
+    EXPECT_NE(notice.find(u"책꽂이 파일이 손상되어"), std::u16string::npos) << lumeno::utf16ToUtf8(notice);
+  }
+  EXPECT_EQ(memosThroughTheTable(), kMemos);
+  EXPECT_NE(readerNotice().find(u"내서재 복구 기록의 한 줄을 읽지 못했습니다."), std::u16string::npos);
+  Shelvane_damageNoticeSeen();
+  EXPECT_TRUE(Shelvane::create()->damagedFiles().empty());
+  EXPECT_FALSE(fs::exists(record));
+}
+
+// A salvage killed half-way, and memos written into the new file before
+// the next start finished it (an older program that knows no record): the
+// rows whose numbers those memos took stay theirs, and the notice counts
+// only the rows that came back.
+TEST(LibraryRecovery, AResumedSalvageCountsOnlyTheRowsItCarried) {
+  lumeno::testing::TemporaryHome home;
+  dbtest::DamageDone done;
+  ASSERT_NO_FATAL_FAILURE(killASalvageHalfWay(done));
+  constexpr int kNewer = 5;
+  std::string newer = "begin;";
+  for (int i = 0; i < kNewer; ++i)
+    newer += "insert into readinfo (download_id, book_num, split_num, file_type, info_type, memo, deleted_yn, "
+             "uploaded_yn) values (1, '100000001', '01', 'E', 3, '나중 메모', 'N', 'N');";
+  onNotes(newer + "commit;");
+
+  auto library = Shelvane::create();
+  ASSERT_EQ(library->damagedFiles().size(), 1u);
+  for (int32_t id = 1; id <= kNewer; ++id) {
+    auto memo = library->selectReadInfo(id);
+    ASSERT_TRUE(memo) << id;
+    EXPECT_EQ(memo->getMemo(), u"나중 메모") << id;
+  }
+  const int64_t carried = int64_t(memosFound(*library, idsUpTo(kMemos)).size());
+  ASSERT_LT(carried, done.rowsLeft) << "some rows that still read lost their numbers to the newer memos";
+  EXPECT_EQ(library->damagedFiles()[0].rowsCarried, carried);
+  const std::u16string notice = library_files::damagedLibraryNotice(library->damagedFiles());
+  EXPECT_NE(notice.find(lumeno::u16format(u" %d개를 되살렸습니다.", int(carried))), std::u16string::npos)
+      << lumeno::utf16ToUtf8(notice);
 }
 
 // Something other than a regular file in the notes file's place is never

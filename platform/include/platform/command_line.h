@@ -18,6 +18,9 @@ std::vector<std::u16string> splitCommandLine(std::u16string_view text);
 // which splitCommandLine reads back as one element.
 std::u16string joinCommandLine(const std::vector<std::u16string>& arguments);
 
+// This process's arguments, argv[1..], each as the one element it is.
+std::vector<std::u16string> argumentsFromArgv(int argc, const char* const* argv);
+
 // The command-line text of this process, rebuilt from argv[1..].
 std::u16string commandLineFromArgv(int argc, const char* const* argv);
 

@@ -20,6 +20,9 @@ namespace lumeno {
 // "a result above 32"); the started program is never waited for.
 bool startProgram(std::u16string_view program, std::u16string_view commandLine,
                   const std::optional<std::filesystem::path>& workingFolder = std::nullopt);
+// The same with the arguments given as the elements they are to be.
+bool startProgram(std::u16string_view program, const std::vector<std::u16string>& arguments,
+                  const std::optional<std::filesystem::path>& workingFolder = std::nullopt);
 
 // Opens a URL or a document with the desktop's chosen application
 // (xdg-open).  True when xdg-open was started; an empty target, or one that

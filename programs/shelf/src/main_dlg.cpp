@@ -89,7 +89,10 @@ void CMainDlg::reportDamagedLibrary() {
   const auto& damaged = shelf_->getLibrary()->damagedFiles();
   if (damaged.empty()) return;
   for (const library_files::DamagedFile& file : damaged) {
-    if (file.keptAs.empty())
+    if (file.cause == library_files::DamageCause::RecordUnreadable)
+      std::fprintf(stderr, "VantiroShelf: a line of the library's recovery record %s does not read: %s\n",
+                   file.file.c_str(), file.recordLine.c_str());
+    else if (file.keptAs.empty())
       std::fprintf(stderr, "VantiroShelf: a damaged library file could not be moved aside: %s.\n", file.file.c_str());
     else
       std::fprintf(stderr, "VantiroShelf: a damaged library file was kept as %s.\n", file.keptAs.c_str());

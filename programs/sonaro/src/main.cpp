@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   auto instance = sonaro::TakeOverPlayerInstance();
   if (!instance) return 0;
 
-  AppRunEnv runEnv(commandLineFromArgv(argc, argv));
+  AppRunEnv runEnv(argumentsFromArgv(argc, argv));
   std::u16string parvo;
   if (runEnv.GetValue(u"parvo", parvo) && parvo == u"needAfterService")
     startAfterServiceThread(joinPath(runEnv.GetLumenoFolder(), u"update"));

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runenv/program_folder.h"
 #include "runenv/run_env.h"
@@ -33,6 +34,8 @@ bool IsWebAddress(std::u16string_view text);
 class AppRunEnv {
  public:
   explicit AppRunEnv(std::u16string_view commandLine);
+  // From the program's own argv elements (CRunEnv).
+  explicit AppRunEnv(const std::vector<std::u16string>& arguments);
   ~AppRunEnv();
 
   bool GetValue(std::u16string_view key, std::u16string& value) const { return runEnv.GetValue(key, value); }

@@ -25,6 +25,13 @@ struct SystemVersion {
 };
 SystemVersion systemVersion();
 
+// Whether `path` lies in a folder whose book files the library knows by the
+// store numbers in their names: the book root in the user's documents (the
+// default shelf, the audio books and the shelf's library folder lie in it)
+// or the book folder the shelf's settings name.  Links and ".." are
+// resolved first.  A file elsewhere is no library book, whatever its name.
+bool IsInLibraryBookFolders(std::u16string_view path);
+
 class ProgramFolder {
  public:
   ProgramFolder();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace library_files {
 
@@ -28,6 +29,9 @@ enum class DamageCause {
   NamedPipe,
   SymbolicLink,
   SpecialFile,   // a device or a socket
+  // Not a file: a line of the recovery's record that does not read.  The
+  // file it named may still lie aside, its rows not carried.
+  RecordUnreadable,
 };
 // The cause of a file of that kind (an lstat mode); Damaged for a regular file.
 DamageCause causeOfFileKind(unsigned mode);
@@ -39,6 +43,7 @@ struct DamagedFile {
   int64_t rowsCarried = 0;       // its rows still read and carried into the new file
   DamageCause cause = DamageCause::Damaged;
   int32_t booksMoved = 0;        // shelves' file: books moved to the default shelf
+  std::string recordLine;        // RecordUnreadable: the line, as it stands
 };
 
 }  // namespace library_files

@@ -52,7 +52,8 @@ struct LibraryFileSchema {
 
 struct LibraryRecovery {
   // Every file set aside (or that could not be) whose notice nobody has
-  // seen yet, those found by earlier starts included.
+  // seen yet, those found by earlier starts included, and every line of the
+  // record that does not read.
   std::vector<DamagedFile> untold;
   // The download list was lost here (set aside, or found without a byte):
   // it is rebuilt from the book files.

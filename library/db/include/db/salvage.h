@@ -14,7 +14,8 @@ namespace library_files {
 // of each table of `tables` that a plain read of the file `damaged` (a
 // regular file) still returns, under its own rowid and with the columns
 // both files' tables have; a row whose rowid the new table already holds is
-// left as it is there.  The damaged file is only read.  Its tables are
+// left as it is there, and counts as carried only when it is this very row
+// (an earlier run of the same salvage put it there).  The damaged file is only read.  Its tables are
 // walked in rowid order on the tables themselves, never through an index,
 // so a broken index costs no row; a row whose record cannot be read (its
 // overflow pages lost) costs only itself, and where table pages cannot be

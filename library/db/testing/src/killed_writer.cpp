@@ -1,9 +1,13 @@
 // Programs killed at a chosen point; see killed_writer.h.  The watching
 // layer is an SQLite VFS that hands every call to the default one and looks
-// only at the writes and reads of the files it watches.
+// only at the writes and reads of the files it watches; the moves of files
+// are watched by this program's own `rename`, which stands before the C
+// library's and hands every call on to `renameat`.
 #include "db_testing/killed_writer.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +23,7 @@ namespace {
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs watchingVfs;
 sqlite3_io_methods watchingMethods;
-KillPoint killPoint;
+std::optional<KillPoint> killPoint;
 
 struct WatchedFile {
   sqlite3_file base;
@@ -96,6 +100,7 @@ int watchedOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
 
 void killSqliteAt(KillPoint point) {
   killPoint = point;
+  if (point == KillPoint::JournalSetAside) return;
   realVfs = sqlite3_vfs_find(nullptr);
   watchingVfs = *realVfs;
   watchingVfs.zName = "killing";
@@ -119,6 +124,17 @@ void killSqliteAt(KillPoint point) {
   watchingMethods.xDeviceCharacteristics = watchedDeviceCharacteristics;
   sqlite3_vfs_register(&watchingVfs, 1);
 }
+
+}  // namespace dbtest
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  using dbtest::KillPoint;
+  if (dbtest::killPoint == KillPoint::JournalSetAside && std::string_view(from).ends_with("/readinfo.db-journal"))
+    dbtest::killNow();
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace dbtest {
 
 std::optional<int> runInChild(const std::function<int()>& body, std::chrono::seconds limit) {
   const pid_t child = ::fork();

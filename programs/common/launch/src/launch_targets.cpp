@@ -1,6 +1,7 @@
 // Starting the launcher's target programs (see launch_targets.h).
 #include "launch/launch_targets.h"
 
+#include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
@@ -10,9 +11,17 @@ namespace lumeno {
 
 namespace {
 
-bool startInFolder(std::u16string_view programFolder, LaunchTarget target, std::u16string_view commandLine) {
-  return startProgram(joinPath(programFolder, LaunchTargetProgram(target)), commandLine, toNativePath(programFolder));
+bool startInFolder(std::u16string_view programFolder, LaunchTarget target, const std::vector<std::u16string>& arguments) {
+  return startProgram(joinPath(programFolder, LaunchTargetProgram(target)), arguments, toNativePath(programFolder));
 }
+
+bool startInFolder(std::u16string_view programFolder, LaunchTarget target, std::u16string_view commandLine) {
+  return startInFolder(programFolder, target, splitCommandLine(commandLine));
+}
+
+// The new player would find the old one's lock still held and end at once,
+// losing the user's start: wait until the old one has let go of it.
+void closeRunningPlayer() { closeRunningProgram(kAudioBookPlayerCaption, kAudioBookPlayerInstance, kPlayerCloseWait); }
 
 }  // namespace
 
@@ -24,10 +33,8 @@ bool startBulkDownloader(std::u16string_view programFolder, std::u16string_view 
   return startInFolder(programFolder, kLaunchBulkDownloader, commandLine);
 }
 
-// The new player would find the old one's lock still held and end at once,
-// losing the user's start: wait until the old one has let go of it.
 bool startAudioBook(std::u16string_view programFolder, std::u16string_view commandLine) {
-  closeRunningProgram(kAudioBookPlayerCaption, kAudioBookPlayerInstance, kPlayerCloseWait);
+  closeRunningPlayer();
   return startInFolder(programFolder, kLaunchAudioBookPlayer, commandLine);
 }
 
@@ -57,10 +64,18 @@ std::u16string bookArgument(std::u16string_view key, std::u16string_view value) 
   return u"/" + std::u16string(key) + u":\"" + std::u16string(value) + u"\"";
 }
 
+std::u16string bookElement(std::u16string_view key, std::u16string_view value) {
+  if (std::u16string quoted = bookArgument(key, value); !quoted.empty()) return quoted;
+  if (key != u"file" || value.empty() || value.front() == u'"') return {};
+  return u"/file:" + std::u16string(value);
+}
+
 bool startWithBook(LaunchTarget target, std::u16string_view programFolder, std::u16string_view key,
                    std::u16string_view value) {
-  const std::u16string line = bookArgument(key, value);
-  return !line.empty() && !programFolder.empty() && startLaunchTarget(target, programFolder, line);
+  const std::u16string element = bookElement(key, value);
+  if (element.empty() || programFolder.empty()) return false;
+  if (target == kLaunchAudioBookPlayer) closeRunningPlayer();
+  return startInFolder(programFolder, target, std::vector<std::u16string>{element});
 }
 
 }  // namespace lumeno

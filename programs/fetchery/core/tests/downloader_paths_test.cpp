@@ -26,16 +26,27 @@ TEST(DownloaderPaths, BookFoldersLieUnderTheDocumentsAndAreMade) {
 }
 
 TEST(DownloaderPaths, ABookOpensInTheReaderWithItsPathQuoted) {
-  LauncherFolder folder;
-  folder.addFakeTargets();
-  DownloaderPaths paths;
-  EXPECT_FALSE(paths.openBook(u""));
-  EXPECT_FALSE(paths.openBook(u"/b/a\"b.qzb"));
-  ASSERT_TRUE(paths.openBook(u"/b/내 책/10000000101.qzb"));
-  auto started = folder.started("Lumeno");
-  ASSERT_TRUE(started);
-  EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:\"/b/내 책/10000000101.qzb\""});
-  EXPECT_EQ(started->workingFolder, folder.path().string());
+  const struct Case {
+    std::u16string path;
+    std::string argument;
+  } cases[] = {
+      {u"/b/내 책/10000000101.qzb", "/file:\"/b/내 책/10000000101.qzb\""},
+      // A path holding a double quote goes as one argument, as it is: the
+      // reader reads it whole, and nothing in it can end it early or add keys.
+      {u"/b/a\" /parvo:needAfterService \"b.qzb", "/file:/b/a\" /parvo:needAfterService \"b.qzb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    LauncherFolder folder;
+    folder.addFakeTargets();
+    DownloaderPaths paths;
+    EXPECT_FALSE(paths.openBook(u""));
+    ASSERT_TRUE(paths.openBook(c.path));
+    auto started = folder.started("Lumeno");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->arguments, std::vector<std::string>{c.argument});
+    EXPECT_EQ(started->workingFolder, folder.path().string());
+  }
 }
 
 // A running player is asked to close and lets go of its lock a little

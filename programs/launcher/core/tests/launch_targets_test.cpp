@@ -9,6 +9,7 @@
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/testing/running_player.h"
 #include "platform/sync.h"
+#include "platform/text.h"
 #include "platform/window_message_server.h"
 #include "runenv/app_run_env.h"
 
@@ -85,6 +86,29 @@ TEST(LaunchTargets, ARunningPlayerIsClosedAndItsLockAwaited) {
   auto started = folder.started("Sonaro");
   ASSERT_TRUE(started);
   EXPECT_TRUE(started->instanceFree);
+}
+
+// A book file whose path holds a double quote reaches the reader or the
+// player whole, as one argument; an address holding one stays refused.
+TEST(LaunchTargets, ABookPathWithDoubleQuotesReachesItsProgramAsOneArgument) {
+  LauncherFolder folder;
+  folder.addFakeTargets();
+  const struct Case {
+    LaunchTarget target;
+    const char* program;
+    std::u16string path;
+  } cases[] = {
+      {kLaunchReader, "Lumeno", u"/home/u/Book/책 \"상\" /parvo:needAfterService.epub"},
+      {kLaunchAudioBookPlayer, "Sonaro", u"/home/u/오디오북/\"a\".baud"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_TRUE(startWithBook(c.target, folder.folderText(), u"file", c.path));
+    auto started = folder.started(c.program);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->arguments, std::vector<std::string>{"/file:" + utf16ToUtf8(c.path)});
+  }
+  EXPECT_FALSE(startWithBook(kLaunchReader, folder.folderText(), u"open", u"https://store/a\"b.epub"));
 }
 
 TEST(BookArgument, QuotesValuesAndRefusesQuotesInThem) {

@@ -144,7 +144,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   const auto library = OpenShelvaneLibrary(lumeno::fromNativePath(lumeno::programFolder()));
   services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
-  lumeno::AppRunEnv runEnv(lumeno::commandLineFromArgv(argc, argv));
+  lumeno::AppRunEnv runEnv(lumeno::argumentsFromArgv(argc, argv));
   StartupArgs args = ReadStartupArgs(runEnv);
   std::u16string screenshot;
   runEnv.GetValue(u"screenshot", screenshot);

@@ -26,9 +26,11 @@
 #include "pdf_test_books.h"
 #include "platform/image_codec.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "storebook/book_folders.h"
 #include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -119,6 +121,22 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(HasText(shot));
   std::u16string log = Log();
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
+}
+
+// A book whose path holds double quotes (and blanks) opens from the argument
+// that names it, bare or in the quotes a command-line text puts around a
+// value: the reader reads each argument whole.
+TEST_F(LumenoProgramTest, ABookWhosePathHoldsDoubleQuotesOpens) {
+  const std::filesystem::path book = home.path() / "\"따옴표\" 폴더" / "책 \"상\" /alert:권.epub";
+  std::filesystem::create_directories(book.parent_path());
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  for (const std::string& argument : {"/file:" + book.string(), "/file:\"" + book.string() + "\""}) {
+    SCOPED_TRACE(argument);
+    const std::filesystem::path shot = home.path() / "quoted.png";
+    std::filesystem::remove(shot);
+    EXPECT_EQ(Run({argument, "/screenshot:" + shot.string()}), 0) << lumeno::utf16ToUtf8(Log());
+    EXPECT_TRUE(HasText(shot));
+  }
 }
 
 // A library file the reader finds damaged when it opens a book's notes is
@@ -486,7 +504,8 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   ASSERT_TRUE(held.held());
   // A book of the store (its number and volume in the file name), whose
   // notes the reader synchronises and whose place it asks for.
-  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
+  std::filesystem::create_directories(book.parent_path());
   lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
   const pid_t reader = Start({"/file:" + book.string()});
   auto askedForThePlace = [&] {

@@ -11,6 +11,7 @@
 #include "platform/loaded_library.h"
 #include "platform/paths.h"
 #include "reader_notes/shelvane_read_info_context.h"
+#include "runenv/program_folder.h"
 #include "storebook/book_file_name.h"
 #include "storebook/progress_text.h"
 
@@ -24,6 +25,9 @@ ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable) {
 
 LastReadRecorder MakeShelvaneLastReadRecorder(ShelvaneNewFunction newTable) {
   return [newTable](std::u16string_view bookPath, double shownPercent) {
+    // A file outside the library's folders is no library book, though its
+    // name may read as one's number.
+    if (!lumeno::IsInLibraryBookFolders(bookPath)) return;
     Shelvane_Tag* table = newTable ? newTable() : nullptr;
     if (!table) return;
     const lumeno::BookFileName keys = lumeno::parseBookFileName(bookPath, lumeno::NameReading::RunEnvironment);

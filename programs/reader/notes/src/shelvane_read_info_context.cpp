@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "reader/shown_percent.h"
 #include "reader_notes/copy_offset.h"
+#include "runenv/program_folder.h"
 #include "storebook/progress_text.h"
 
 namespace Qorin {
@@ -26,17 +27,20 @@ std::u16string TextOf(const char16_t (&field)[N]) {
 
 bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMemo; }
 
-// The keys the book's notes are kept under.  A book opened from a file the
-// store did not name (a file outside the library) has no number in its
-// name: were its notes kept under the empty keys, every such book would
-// share one place.  Its own full path stands for the number instead, with
+// The keys the book's notes are kept under.  A book of the library is known
+// by the store number its file's name carries.  A book opened from a file
+// outside the library's folders is not, whatever its name: two books named
+// alike elsewhere (any name of 9 or 11 characters reads as a number) would
+// share one place, or take a library book's.  Nor is a file the store did
+// not name: were its notes kept under the empty keys, every such book would
+// share one place.  Such a book's own full path stands for the number, with
 // no volume or type letter: a path is never a store number (those are
 // letters and digits), it never reaches the store (a book without a type
 // letter is not synchronised), and a book moved elsewhere starts afresh
 // rather than finding another's place.
 lumeno::BookFileName NoteKeysOf(std::u16string_view bookFile) {
   lumeno::BookFileName keys = lumeno::parseBookFileName(bookFile, lumeno::NameReading::Reader);
-  if (!keys.number.empty() || bookFile.empty()) return keys;
+  if ((!keys.number.empty() && lumeno::IsInLibraryBookFolders(bookFile)) || bookFile.empty()) return keys;
   std::error_code failed;
   std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::path(bookFile), failed);
   if (failed) path = std::filesystem::absolute(std::filesystem::path(bookFile), failed).lexically_normal();

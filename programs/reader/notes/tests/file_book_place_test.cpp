@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include "library_player_test.h"
 #include "sample_books/sample_epub.h"
@@ -59,6 +61,27 @@ TEST_F(FileBookPlaceTest, ACopyOfABookInAnotherFolderStartsAtItsFirstPage) {
   ASSERT_NE(page, 0);
   EXPECT_EQ(ReopenedPage(copy), 0);
   EXPECT_EQ(ReopenedPage(first), page);
+}
+
+// A name of 11 characters reads as a store number and volume.  Books
+// outside the library's folders under such a name are no library books:
+// two different ones each keep their own place, and neither takes the
+// place of the library's book of that number, which keeps its own.
+TEST_F(FileBookPlaceTest, BooksOutsideTheLibraryNamedLikeAStoreBookKeepTheirOwnPlaces) {
+  const std::filesystem::path library = Write(LibraryBookPath("10000000101.epub"), lumeno::samples::makeNovelEpub(4));
+  const std::filesystem::path downloaded =
+      Write(home.path() / "Downloads" / "10000000101.epub", lumeno::samples::makeSampleEpub());
+  const std::filesystem::path onDesktop =
+      Write(home.path() / "Desktop" / "10000000101.epub", lumeno::samples::makeNovelEpub(3));
+  const struct {
+    const std::filesystem::path& book;
+    int32_t page;
+  } books[] = {{library, 5}, {downloaded, 2}, {onDesktop, 4}};
+  std::vector<int32_t> left;
+  for (const auto& b : books) left.push_back(LeaveOnPage(b.book, b.page));
+  ASSERT_EQ(std::set<int32_t>(left.begin(), left.end()).size(), 3u) << "three different pages";
+  for (size_t i = 0; i < std::size(books); ++i) EXPECT_EQ(ReopenedPage(books[i].book), left[i]) << books[i].book;
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

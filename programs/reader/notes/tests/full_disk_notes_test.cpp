@@ -24,7 +24,7 @@ class FullDiskNotesTest : public LibraryPlayerTest {
  protected:
   // A copy of the sample book as volume `volume` of one book number.
   std::filesystem::path Book(int volume) {
-    const std::filesystem::path path = home.path() / ("1000000010" + std::to_string(volume) + ".bpub");
+    const std::filesystem::path path = LibraryBookPath("1000000010" + std::to_string(volume) + ".bpub");
     if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << lumeno::samples::makeSampleEpub();
     return path;
   }

@@ -17,9 +17,20 @@
 #include "reader_epub/epub_player.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
+#include "platform/paths.h"
+#include "storebook/book_folders.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
+
+// Where the library keeps a book file `name`: its default shelf folder in
+// the home's documents, made when missing.  Only a book in the library's
+// folders is known by the store number in its name.
+inline std::filesystem::path LibraryBookPath(const std::string& name) {
+  const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
+  std::filesystem::create_directories(folder);
+  return folder / name;
+}
 
 class LibraryPlayerTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 
 #include "db/vantiro_registry.h"
 #include "laid_out_player.h"
+#include "library_player_test.h"
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/text.h"
@@ -160,7 +161,7 @@ class ReaderNotesSyncTest : public shelvane_tests::SyncTest {
   // yes and the place lies on another page.
   static bool Offered(CEpubPlayer& player) { return player.HasServerReadPage() && player.ServerReadPageDiffers(); }
 
-  std::filesystem::path bookPath = home.path() / "10000000101.bpub";
+  std::filesystem::path bookPath = LibraryBookPath("10000000101.bpub");
   ShelvaneNewFunction newTable = nullptr;
   ReaderServices services;
   std::unique_ptr<lumeno::Bitmap> surface;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "reader_notes/shelvane_library.h"
 #include "reader_notes_testing/fake_book_nav.h"
 #include "reader_notes_testing/fake_shelvane.h"
+#include "storebook/book_folders.h"
 
 namespace Qorin {
 namespace {
@@ -17,7 +19,8 @@ using fakes::FakeBookNav;
 using fakes::FakeShelvaneStore;
 using fakes::MakeRecord;
 
-constexpr std::u16string_view kBook = u"/books/123456001.bpub";
+// A book file of the library: in its default shelf folder.
+const std::u16string kBook = lumeno::joinPath(lumeno::bookFolders().defaultShelf, u"123456001.bpub");
 
 class ReadInfoContextTest : public ::testing::Test {
  protected:

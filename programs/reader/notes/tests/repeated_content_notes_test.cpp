@@ -59,7 +59,7 @@ class RepeatedContentNotesTest : public LibraryPlayerTest {
  protected:
   // A book file of its own volume number.
   std::filesystem::path Book(int volume, bool repeated) {
-    const std::filesystem::path path = home.path() / ("1000000020" + std::to_string(volume) + ".bpub");
+    const std::filesystem::path path = LibraryBookPath("1000000020" + std::to_string(volume) + ".bpub");
     std::ofstream(path, std::ios::binary) << SampleBook(repeated);
     return path;
   }

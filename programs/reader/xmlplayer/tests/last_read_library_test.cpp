@@ -13,6 +13,7 @@
 #include "db/shelvane.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
+#include "storebook/book_folders.h"
 #include "platform/text.h"
 #include "reader/reader_host.h"
 #include "reader_notes/shelvane_library.h"
@@ -49,7 +50,8 @@ class LastReadLibraryTest : public ::testing::Test, protected testing::HostedRea
     ASSERT_TRUE(InstallShelvaneNoteContexts(services, lumeno::utf8ToUtf16(programFolder)));
     RegisterQzxPlayers(services);
     library = Shelvane::create();
-    folder = home.path() / "books";
+    // The library's own book folder: a file elsewhere is no library book.
+    folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(testing::WriteSampleQzxBook(folder / kTextBook.file, 60));
     std::filesystem::copy_file(simulator.fixtures() / "ibook" / "100000002" / kImageBook.file,

@@ -18,6 +18,10 @@ enum class KillPoint {
   // The tenth read of a file kept aside (its name holds ".damaged-"): in
   // the middle of the salvage of its rows.
   SalvageRead,
+  // The move aside of the "-journal" of a file named "readinfo.db": the
+  // file itself has moved, its journal not yet.  (Not an SQLite call: the
+  // process's own `rename` watches for it.)
+  JournalSetAside,
 };
 
 // From then on, in this process, SQLite's default file layer kills the

@@ -34,9 +34,16 @@ bool startLaunchTarget(LaunchTarget target, std::u16string_view programFolder, s
 // of its own) is refused rather than passed.
 std::u16string bookArgument(std::u16string_view key, std::u16string_view value);
 
+// The one argv element naming one book: `bookArgument(key, value)`, or,
+// for a file's path that holds a double quote, `/file:` and the path as it
+// is.  Whole in its element the path cannot end early or add keys (the
+// programs read each element on its own, runenv/run_env.h); an address
+// holding a quote (which no valid address does) stays refused.
+std::u16string bookElement(std::u16string_view key, std::u16string_view value);
+
 // Starts `target` (the reader or the audio-book player) on one book with
-// the command line `bookArgument(key, value)`; false when the program
-// folder is empty, the argument is refused or the start fails.
+// the argument `bookElement(key, value)`; false when the program folder is
+// empty, the argument is refused or the start fails.
 bool startWithBook(LaunchTarget target, std::u16string_view programFolder, std::u16string_view key,
                    std::u16string_view value);
 

@@ -5,16 +5,15 @@
 // main window is; keys and the wheel that reach it go to the main window.
 #pragma once
 
-#include <QWidget>
 #include <string>
 
-class QLabel;
+#include "ui/toast_panel.h"
 
 namespace Qorin {
 
 class CLumenoDlg;
 
-class CAlertDlg : public QWidget {
+class CAlertDlg : public lumeno::ui::ToastPanel {
  public:
   explicit CAlertDlg(CLumenoDlg& main);
 
@@ -23,15 +22,12 @@ class CAlertDlg : public QWidget {
   void SetText(const std::u16string& text);
   // Places the window over the main window's bottom edge with the text.
   void PlaceAndShowText();
-  QString Text() const;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CLumenoDlg& main_;
-  QLabel* label_;
   std::u16string text_;
   int mainWidth_ = 0, mainHeight_ = 0;
 };

@@ -1,10 +1,14 @@
 // The memo dialog: which stored note it edits, what saving hands the
-// player, and a long Hangul memo with the characters a store request
-// treats specially kept exactly.
+// player, a long Hangul memo with the characters a store request treats
+// specially kept exactly, and a box that takes no more than the memo
+// record keeps, saying so when text offered was cut.
 #include "reader_notes_dialogs/memo_dlg.h"
 
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <functional>
 #include <optional>
 
 #include "reader_notes_dialogs_testing/recording_host.h"
@@ -106,12 +110,81 @@ TEST_F(MemoDlgTest, LongHangulMemoWithAmpersandAndEqualsIsKeptExactly) {
   EXPECT_EQ(host.lastMemo, memo);
 }
 
+// The memo record keeps 1,023 UTF-16 units.  Whatever way text comes into
+// the box, it holds no more, and the notice says that text was cut; text
+// that fits is taken whole without a word.
+TEST_F(MemoDlgTest, TheBoxTakesNoMoreThanTheRecordKeepsAndSaysSoWhenItCuts) {
+  constexpr int kKept = 1023;
+  QString tenMegabytes;
+  for (const QString line = QStringLiteral("바다를 처음 본 날의 메모 0123456789\n"); tenMegabytes.size() < 5'000'000;)
+    tenMegabytes += line;  // 10 MB of UTF-16
+  const QString full(kKept, u'가');
+  const auto paste = [](QPlainTextEdit& box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    box.paste();
+  };
+  const auto type = [](QPlainTextEdit& box, const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(&box, &key);
+  };
+  const struct Case {
+    const char* what;
+    QString before;              // in the box, the cursor at its end
+    int selected;                // units before the cursor selected
+    std::function<void(QPlainTextEdit&)> offer;
+    QString after;
+    bool told;
+  } cases[] = {
+      {"10 MB pasted", {}, 0, [&](QPlainTextEdit& box) { paste(box, tenMegabytes); }, tenMegabytes.left(kKept), true},
+      {"lines ending in CR LF pasted", {}, 0,
+       [&](QPlainTextEdit& box) { paste(box, QString(QStringLiteral("가나\r\n")).repeated(400)); },
+       QString(QStringLiteral("가나\n")).repeated(400).left(kKept), true},
+      {"a paste over a selection of a full box", full, 10,
+       [&](QPlainTextEdit& box) { paste(box, QString(20, u'나')); }, full.left(kKept - 10) + QString(10, u'나'), true},
+      {"a pair of surrogates that would be split", full.left(kKept - 1), 0,
+       [&](QPlainTextEdit& box) { paste(box, QStringLiteral("😀😀")); }, full.left(kKept - 1), true},
+      {"a key typed into a full box", full, 0, [&](QPlainTextEdit& box) { type(box, QStringLiteral("다")); }, full,
+       true},
+      {"a key typed, then undone", full.left(kKept - 1), 0,
+       [&](QPlainTextEdit& box) {
+         type(box, QStringLiteral("다"));
+         type(box, QStringLiteral("라"));
+         box.undo();
+       },
+       full.left(kKept - 1), true},
+      {"a paste that fits", full.left(kKept - 2), 0, [&](QPlainTextEdit& box) { paste(box, QStringLiteral("다라")); },
+       full.left(kKept - 2) + QStringLiteral("다라"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.calls.clear();
+    CMemoDlg dialog(&owner, host, 120, 139);
+    QPlainTextEdit& box = *dialog.Editor();
+    box.setPlainText(c.before);
+    QTextCursor cursor = box.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, c.selected);
+    box.setTextCursor(cursor);
+    c.offer(box);
+    EXPECT_EQ(box.toPlainText().size(), c.after.size());
+    EXPECT_TRUE(box.toPlainText() == c.after);
+    const auto* notice = dialog.findChild<QWidget*>(QStringLiteral("memoCutNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(!notice->isHidden(), c.told);
+    dialog.Save();
+    EXPECT_TRUE(host.lastMemo == c.after.toStdU16String());
+  }
+}
+
 TEST_F(MemoDlgTest, ShotOfAMemoBeingEdited) {
   owner.resize(800, 600);
   CMemoDlg dialog(&owner, host, 200, 230, QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
   dialog.Editor()->setPlainText(QStringLiteral("주인공이 처음으로 바다를 본 장면.\n다시 읽어 볼 것 & 메모 = 생각"));
   dialog.show();
   testing::SaveShot(dialog, "memo-dialog.png");
+  QApplication::clipboard()->setText(QString(2000, u'가'));
+  dialog.Editor()->paste();
+  testing::SaveShot(dialog, "memo-dialog-cut.png");
 }
 
 }  // namespace
