@@ -254,10 +254,12 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   // told first, whatever became of the book.  A notice the window's close
   // took away (the session ended while it was up) was not seen: the next
   // start shows it again, and this one ends as it would without it.  That
-  // close may still be waiting for the box's loop to return.
+  // close may still be waiting for the box's loop to return.  Another
+  // dialog still open (the settings, opened during a slow open) is no close:
+  // the notice was answered over it.
   if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty()) {
     dialogs_.ShowMessageBox(notice);
-    if (closed_ || lumeno::ui::ModalDialogsOpen()) return;
+    if (closed_ || lumeno::ui::CloseWaitsForDialogs(*this)) return;
     host_.Services().LibraryNoticeWasSeen();
   }
   COstra* player = host_.CurrentPlayer();

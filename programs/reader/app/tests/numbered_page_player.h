@@ -89,6 +89,7 @@ struct NumberedPlayerAnswers {
   bool opens = true;
   std::function<bool()> storeQuestion;  // FakePlayer::storeQuestion
   std::function<bool()> storeNotes;     // NumberedPagePlayer::storeNotes
+  std::string heldStep;                 // an open step held at the gate (FakePlayer::HoldStep)
 };
 NumberedPlayerAnswers& NextNumberedPlayer();
 NumberedPagePlayer* LastNumberedPlayer();
