@@ -307,11 +307,15 @@ TEST_F(MainWindowTest, ClicksInTheTurnZonesTurnPages) {
   Click({20, h / 2});
   EXPECT_EQ(Shown(), 1);
   EXPECT_EQ(window->Slider()->value(), 1);
-  // Home and End move the page but leave the slider until the next refresh.
+  // Home and End move the slider with the page.
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
   window->HandleReaderKey(&end);
   EXPECT_EQ(Shown(), 11);
-  EXPECT_EQ(window->Slider()->value(), 1);
+  EXPECT_EQ(window->Slider()->value(), 11);
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  window->HandleReaderKey(&home);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(window->Slider()->value(), 0);
 }
 
 TEST_F(MainWindowTest, PdfTurnZonesFollowTheReadingDirection) {
@@ -397,28 +401,45 @@ TEST_F(MainWindowTest, ShortPressOnANoteOpensItsToolTipOrMemo) {
   EXPECT_TRUE(dialogs.Has("Memo 300-400"));
 }
 
+// One move per click, to the page under the cursor, and the knob then
+// stands on the page shown, whether the player numbers its pages from 0 or
+// from 1: a click on the knob stays on its page.
 TEST_F(MainWindowTest, SliderAsksForThePageUnderTheCursorWithinTheBook) {
-  StartWindow("slider.epub", 120);
-  PageSlider* slider = window->Slider();
-  slider->show();
-  const int left = slider->geometry().left(), width = slider->width();
-  auto clickSlider = [&](int windowX) {
-    QPoint local(windowX - left, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(slider, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+  for (const int32_t firstNumber : {0, 1}) {
+    SCOPED_TRACE(firstNumber);
+    NextNumberedPlayer().firstPageNumber = firstNumber;
+    StartWindow("slider" + std::to_string(firstNumber) + ".epub", 120);
+    PageSlider* slider = window->Slider();
+    slider->show();
+    const int left = slider->geometry().left(), width = slider->width();
+    auto clickSlider = [&](int windowX) {
+      player->ClearCalls();
+      QPoint local(windowX - left, 10);
+      QMouseEvent press(QEvent::MouseButtonPress, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(slider, &release);
-    QApplication::processEvents();
-  };
-  clickSlider(left + width - 1);
-  EXPECT_EQ(player->GetCurrentPage(), 119);
-  clickSlider(left + width / 2);
-  EXPECT_EQ(player->GetCurrentPage(), 60);
-  EXPECT_EQ(slider->value(), 60);
-  clickSlider(left - 10);
-  EXPECT_EQ(player->GetCurrentPage(), 0);
+      QApplication::sendEvent(slider, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(slider, &release);
+      QApplication::processEvents();
+      const std::vector<std::string> calls = player->Calls();
+      EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                              [](const std::string& call) { return call.rfind("Show ", 0) == 0; }),
+                1);
+    };
+    const int middle = left + width / 2;
+    const struct Click {
+      int x;
+      int32_t page;
+    } clicks[] = {{left + width - 1, 119}, {middle, 60}, {middle, 60}, {left - 10, 0}};
+    for (const Click& click : clicks) {
+      clickSlider(click.x);
+      EXPECT_EQ(Shown(), click.page) << click.x;
+      EXPECT_EQ(slider->value(), click.page) << click.x;
+    }
+    window.reset();
+    host->CloseCurrentBook();
+  }
 }
 
 TEST_F(MainWindowTest, NavigateMessagesMoveOrOnlyRefresh) {
