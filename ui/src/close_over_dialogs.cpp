@@ -193,6 +193,8 @@ void HonourCloseUnderDialogs(QWidget* window, QAbstractButton* closeButton) {
 
 bool ModalDialogsOpen() { return closePutOff(nullptr) || !runningModalDialogs(nullptr).isEmpty(); }
 
+bool CloseWaitsForDialogs(const QWidget& window) { return closePutOff(&window); }
+
 bool PutCloseAfterDialogs(QWidget& window, QCloseEvent& event) {
   // A close already put off comes by itself once the loops have returned.
   if (closePutOff(&window)) {

@@ -43,6 +43,11 @@ void HonourCloseUnderDialogs(QWidget* window, CloseControl closeControl);
 // off for one has not come yet.
 bool ModalDialogsOpen();
 
+// Whether a close of `window` put off for its dialogs (PutCloseAfterDialogs)
+// has not come yet: a dialog that ended meanwhile was ended by that close,
+// not answered.
+bool CloseWaitsForDialogs(const QWidget& window);
+
 // Called first in the window's closeEvent: when modal dialogs are open they
 // are rejected, the event is ignored and the window's close comes again
 // once their event loops have returned; true then, and for every other

@@ -254,10 +254,12 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
   // told first, whatever became of the book.  A notice the window's close
   // took away (the session ended while it was up) was not seen: the next
   // start shows it again, and this one ends as it would without it.  That
-  // close may still be waiting for the box's loop to return.
+  // close may still be waiting for the box's loop to return.  Another
+  // dialog still open (the settings, opened during a slow open) is no close:
+  // the notice was answered over it.
   if (const std::u16string notice = host_.Services().TakeLibraryNotice(); !notice.empty()) {
     dialogs_.ShowMessageBox(notice);
-    if (closed_ || lumeno::ui::ModalDialogsOpen()) return;
+    if (closed_ || lumeno::ui::CloseWaitsForDialogs(*this)) return;
     host_.Services().LibraryNoticeWasSeen();
   }
   COstra* player = host_.CurrentPlayer();
@@ -334,17 +336,15 @@ void CLumenoDlg::UpdatePageControls() {
 }
 
 void CLumenoDlg::UpdateSlider() {
-  if (COstra* player = host_.CurrentPlayer()) {
-    pageCount_ = player->GetPageCount();
-    currentPage_ = player->GetCurrentPage();
-  } else {
-    pageCount_ = currentPage_ = 0;
-  }
-  if (currentPage_ != lastSliderPage_ || slider_->maximum() != pageCount_) {
-    slider_->setRange(0, pageCount_);
-    slider_->setValue(reversed_ ? pageCount_ - currentPage_ : currentPage_);
-    lastSliderPage_ = currentPage_;
-  }
+  COstra* player = host_.CurrentPlayer();
+  pageCount_ = player ? player->GetPageCount() : 0;
+  currentPage_ = player ? player->GetCurrentPage() : 0;
+  // The slider counts pages from 0, as the page a click on it asks for does,
+  // whatever the player's numbering; its far end is one past the last page
+  // (SliderTargetPage).
+  const int32_t shown = player ? std::max(0, currentPage_ - player->FirstPageNumber()) : 0;
+  slider_->setRange(0, pageCount_);
+  slider_->setValue(reversed_ ? pageCount_ - shown : shown);
 }
 
 void CLumenoDlg::ShowMarkForPage() {
@@ -355,79 +355,86 @@ void CLumenoDlg::ShowMarkForPage() {
 void CLumenoDlg::OnSliderClicked(int windowX) {
   COstra* player = host_.CurrentPlayer();
   if (!player || host_.IsOpening()) return;
-  const int32_t count = player->GetPageCount();
+  // The knob follows the page once it is shown.
   const QRect bar = slider_->geometry();
-  const int32_t target = SliderTargetPage(windowX, bar.left(), bar.left() + bar.width(), count, reversed_);
-  slider_->setValue(reversed_ ? count - target : target);
-  // The target counts pages as the player numbers them (an own-format book
-  // from 1); the player reads it as a page, and at once as a printed page.
-  PostNavigateEvent(this, player->DestinationOfCode(kGoPageIndexToo, target, u""));
-  host_.GoTo(kGoPageIndex, target);
-  update();
+  Move(Destination::AtPage(
+      PageIndex{SliderTargetPage(windowX, bar.left(), bar.left() + bar.width(), player->GetPageCount(), reversed_)}));
 }
 
-bool CLumenoDlg::WaitForMove(const Destination& destination) {
-  COstra* player = host_.CurrentPlayer();
-  const std::optional<int32_t> percent = player ? player->PrepareMove(destination) : std::nullopt;
-  if (!percent) {
-    if (waitingMove_) {
-      waitingMove_.reset();
-      progress_->hide();
-      layoutTimer_.start();
-    }
-    return false;
-  }
-  if (!waitingMove_) {
-    progress_->setRange(0, 100);
-    progress_->show();
-  }
+// ---- Moves --------------------------------------------------------------------
+
+void CLumenoDlg::Move(const Destination& destination) {
+  // The players are the worker's until an open ends.
+  if (closed_ || host_.IsOpening() || !host_.CurrentPlayer()) return;
   waitingMove_ = destination;
   waitingMoveOpen_ = host_.ShownOpen();
-  progress_->setValue(std::clamp(*percent, 0, 100));
-  UpdateSlider();
-  moveTimer_.start();
-  return true;
+  NextMoveSlice();
 }
 
 void CLumenoDlg::NextMoveSlice() {
   if (!waitingMove_) return;
-  if (closed_ || host_.IsOpening() || waitingMoveOpen_ != host_.ShownOpen()) {
+  COstra* player = host_.CurrentPlayer();
+  if (closed_ || host_.IsOpening() || !player || waitingMoveOpen_ != host_.ShownOpen()) {
     // The book the move was asked of is gone; an open owns the bar now.
     waitingMove_.reset();
     if (!host_.IsOpening()) progress_->hide();
     return;
   }
-  const Destination move = *waitingMove_;
-  OnPlayerNavigate(move);
+  if (const std::optional<int32_t> percent = player->PrepareMove(*waitingMove_)) {
+    progress_->setRange(0, 100);
+    progress_->setValue(std::clamp(*percent, 0, 100));
+    progress_->show();
+    // The slice counted more pages; the page shown stays.
+    UpdateSlider();
+    moveTimer_.start();
+    return;
+  }
+  const Destination move = std::move(*waitingMove_);
+  waitingMove_.reset();
+  // A move that waited held the idle layout steps back; they go on now.
+  if (!progress_->isHidden()) {
+    progress_->hide();
+    layoutTimer_.start();
+  }
+  MakeMove(move);
+}
+
+void CLumenoDlg::MakeMove(const Destination& destination) {
+  const auto* turn = std::get_if<Destination::Turn>(&destination.where);
+  if (COstra* player = host_.CurrentPlayer();
+      turn && !(turn->step > 0 ? player->CanGoForward() : player->CanGoBack())) {
+    // At either end the adjacent volume's flow takes over; a right-to-left
+    // PDF's next volume lies backwards.
+    const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
+    dialogs_.OpenAdjacentVolume(*this, (turn->step > 0) != backwardsIsNext ? 1 : 0);
+    return;
+  }
+  host_.Show(destination);
+  UpdatePageControls();
+  ShowMarkForPage();
+  update();
 }
 
 void CLumenoDlg::OnPlayerNavigate(const Destination& destination) {
-  if (host_.IsOpening()) return;  // the players are the worker's until the open ends
-  if (WaitForMove(destination)) return;
   using D = Destination;
-  const auto show = [this, &destination] { host_.Show(destination); };
-  std::visit(ForEachPlace{
-                 [this](const D::FirstPage&) { FirstPage(); },
-                 [this](const D::Turn& turn) {
-                   if (turn.step > 0)
-                     NextPage();
-                   else
-                     PreviousPage();
-                 },
-                 [this](const D::LastPage&) { LastPage(); },
-                 [&](const D::Page&) { show(); },
-                 [&](const D::PaperPage&) { show(); },
-                 [&](const D::Position&) { show(); },
-                 [&](const D::Bookmark&) { show(); },
-                 [&](const D::Relayout&) { show(); },
-                 [&](const D::Link&) { show(); },
-                 // The host's own moves at an open: posted, they only
-                 // refresh the page controls.
-                 [](const D::LastRead&) {},
-                 [](const D::Anchor&) {},
-                 [](const D::Stay&) {},
-             },
-             destination.where);
+  // The host's own moves at an open, posted, only refresh the page controls.
+  const bool moves = std::visit(ForEachPlace{
+                                    [](const D::FirstPage&) { return true; },
+                                    [](const D::Turn&) { return true; },
+                                    [](const D::LastPage&) { return true; },
+                                    [](const D::Page&) { return true; },
+                                    [](const D::PaperPage&) { return true; },
+                                    [](const D::Position&) { return true; },
+                                    [](const D::Bookmark&) { return true; },
+                                    [](const D::Relayout&) { return true; },
+                                    [](const D::Link&) { return true; },
+                                    [](const D::LastRead&) { return false; },
+                                    [](const D::Anchor&) { return false; },
+                                    [](const D::Stay&) { return false; },
+                                },
+                                destination.where);
+  if (moves) return Move(destination);
+  if (host_.IsOpening()) return;
   UpdatePageControls();
   ShowMarkForPage();
   update();
@@ -458,9 +465,7 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
   if (answer == ReaderDialogs::Answer::Nothing || !player || open != host_.ShownOpen()) return;
   if (answer == ReaderDialogs::Answer::Yes) {
     player->SaveServerReadPage();
-    host_.Show(Destination::LastReadPlace());
-    UpdatePageControls();
-    ShowMarkForPage();
+    Move(Destination::LastReadPlace());
   } else {
     // The place read here stands over the store's from now on.
     SaveReadPosition();

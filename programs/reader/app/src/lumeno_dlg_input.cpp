@@ -128,36 +128,7 @@ void CLumenoDlg::OnMouseWheel(QWheelEvent* event) {
   event->ignore();
 }
 
-// ---- Page turns, zoom, scrolling ------------------------------------------
-
-void CLumenoDlg::PreviousPage() { TurnPage(false); }
-
-void CLumenoDlg::NextPage() { TurnPage(true); }
-
-void CLumenoDlg::TurnPage(bool forward) {
-  COstra* player = host_.CurrentPlayer();
-  if (player && (forward ? player->CanGoForward() : player->CanGoBack())) {
-    host_.Show(forward ? Destination::Forward() : Destination::Back());
-    UpdatePageControls();
-    ShowMarkForPage();
-    update();
-    return;
-  }
-  // At either end the adjacent volume's flow takes over; a right-to-left
-  // PDF's next volume lies backwards.
-  const bool backwardsIsNext = reversed_ && host_.GetViewKind() == kViewPdf;
-  dialogs_.OpenAdjacentVolume(*this, forward != backwardsIsNext ? 1 : 0);
-}
-
-void CLumenoDlg::FirstPage() {
-  host_.Show(Destination::First());
-  update();
-}
-
-void CLumenoDlg::LastPage() {
-  host_.Show(Destination::Last());
-  update();
-}
+// ---- Zoom, scrolling --------------------------------------------------------
 
 void CLumenoDlg::ZoomIn() {
   host_.Zoom(true, CtrlHeld() ? 1.01 : 1.1);
@@ -401,9 +372,7 @@ void CLumenoDlg::UpdateCursor(QPoint point) {
 void CLumenoDlg::FollowLink(QPoint point) {
   LinkTarget link;
   if (!host_.CurrentPlayer()->ClickLink(toPoint(point), link)) return;
-  host_.Show(Destination::AfterChange(Destination::Change::Font, MarkablePosition{link.position}));
-  UpdatePageControls();
-  update();
+  Move(Destination::AfterChange(Destination::Change::Font, MarkablePosition{link.position}));
 }
 
 void CLumenoDlg::OpenWebLink(QPoint point) {

@@ -4,12 +4,16 @@
 // selection with the tool-tip, the slider, the players' messages, the
 // log-in and save-position gates and the end-of-book hint.
 #include <QAbstractButton>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 
 #include "program_dialogs.h"
@@ -17,8 +21,10 @@
 #include "reader_app/page_slider.h"
 #include "reader_app/reader_events.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "reader_settings/setting_dlg.h"
 #include "reader_testing/store_question_gate.h"
 #include "ui/bitmap_button_trans.h"
+#include "ui/widget_png.h"
 #include "window_fixture.h"
 
 namespace Qorin::testing {
@@ -39,6 +45,22 @@ QString AlertTextDuring(CLumenoDlg& window, const std::function<void()>& action)
   look.start(300);
   action();
   return seen;
+}
+
+// The screen as a person sees it: on a display every window with its frame,
+// offscreen the main window alone.
+void ShotOfTheScreen(const std::string& name) {
+  const QString path = QStringLiteral(LUMENO_SHOT_DIR "/") + QString::fromStdString(name);
+  QDir().mkpath(QStringLiteral(LUMENO_SHOT_DIR));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && screen) {
+    // Whatever waits to be painted is painted first.
+    QApplication::processEvents();
+    QGuiApplication::sync();
+    screen->grabWindow(0).save(path);
+  } else if (QWidget* top = QApplication::activeWindow()) {
+    lumeno::ui::SaveWidgetPng(*top, path);
+  }
 }
 
 bool MovedPage(const std::vector<std::string>& calls) {
@@ -285,11 +307,15 @@ TEST_F(MainWindowTest, ClicksInTheTurnZonesTurnPages) {
   Click({20, h / 2});
   EXPECT_EQ(Shown(), 1);
   EXPECT_EQ(window->Slider()->value(), 1);
-  // Home and End move the page but leave the slider until the next refresh.
+  // Home and End move the slider with the page.
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
   window->HandleReaderKey(&end);
   EXPECT_EQ(Shown(), 11);
-  EXPECT_EQ(window->Slider()->value(), 1);
+  EXPECT_EQ(window->Slider()->value(), 11);
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  window->HandleReaderKey(&home);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(window->Slider()->value(), 0);
 }
 
 TEST_F(MainWindowTest, PdfTurnZonesFollowTheReadingDirection) {
@@ -375,28 +401,45 @@ TEST_F(MainWindowTest, ShortPressOnANoteOpensItsToolTipOrMemo) {
   EXPECT_TRUE(dialogs.Has("Memo 300-400"));
 }
 
+// One move per click, to the page under the cursor, and the knob then
+// stands on the page shown, whether the player numbers its pages from 0 or
+// from 1: a click on the knob stays on its page.
 TEST_F(MainWindowTest, SliderAsksForThePageUnderTheCursorWithinTheBook) {
-  StartWindow("slider.epub", 120);
-  PageSlider* slider = window->Slider();
-  slider->show();
-  const int left = slider->geometry().left(), width = slider->width();
-  auto clickSlider = [&](int windowX) {
-    QPoint local(windowX - left, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(slider, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+  for (const int32_t firstNumber : {0, 1}) {
+    SCOPED_TRACE(firstNumber);
+    NextNumberedPlayer().firstPageNumber = firstNumber;
+    StartWindow("slider" + std::to_string(firstNumber) + ".epub", 120);
+    PageSlider* slider = window->Slider();
+    slider->show();
+    const int left = slider->geometry().left(), width = slider->width();
+    auto clickSlider = [&](int windowX) {
+      player->ClearCalls();
+      QPoint local(windowX - left, 10);
+      QMouseEvent press(QEvent::MouseButtonPress, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(slider, &release);
-    QApplication::processEvents();
-  };
-  clickSlider(left + width - 1);
-  EXPECT_EQ(player->GetCurrentPage(), 119);
-  clickSlider(left + width / 2);
-  EXPECT_EQ(player->GetCurrentPage(), 60);
-  EXPECT_EQ(slider->value(), 60);
-  clickSlider(left - 10);
-  EXPECT_EQ(player->GetCurrentPage(), 0);
+      QApplication::sendEvent(slider, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, local, slider->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(slider, &release);
+      QApplication::processEvents();
+      const std::vector<std::string> calls = player->Calls();
+      EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                              [](const std::string& call) { return call.rfind("Show ", 0) == 0; }),
+                1);
+    };
+    const int middle = left + width / 2;
+    const struct Click {
+      int x;
+      int32_t page;
+    } clicks[] = {{left + width - 1, 119}, {middle, 60}, {middle, 60}, {left - 10, 0}};
+    for (const Click& click : clicks) {
+      clickSlider(click.x);
+      EXPECT_EQ(Shown(), click.page) << click.x;
+      EXPECT_EQ(slider->value(), click.page) << click.x;
+    }
+    window.reset();
+    host->CloseCurrentBook();
+  }
 }
 
 TEST_F(MainWindowTest, NavigateMessagesMoveOrOnlyRefresh) {
@@ -602,6 +645,82 @@ TEST_F(MainWindowTest, ClosingSavesOnceAndIsSafeWithoutABook) {
   ReaderConfig reread;
   EXPECT_EQ(reread.windowRect.left, 30);
   EXPECT_EQ(reread.windowRect.top, 40);
+}
+
+// The notice of a damaged library file comes at the end of an open, here
+// over the settings a person opened while a slow book opened.  Answered,
+// it lets the open finish although the settings are still up: the book
+// shows, the progress bar goes and the notice counts as seen.  Taken away
+// by the window's close, it was not seen, and the window closes with both.
+TEST_F(MainWindowTest, TheDamageNoticeOverTheSettingsEndsTheOpenAsItWasEnded) {
+  ProgramDialogs programDialogs(
+      [](const std::u16string& text) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Lumeno"), QString::fromStdU16String(text),
+                        QMessageBox::Ok);
+        box.exec();
+      },
+      false);
+  const struct Case {
+    const char* name;
+    bool closedOverIt;
+  } cases[] = {{"answered", false}, {"closed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string notice = u"독서 기록 파일이 손상되어 다른 이름으로 보관했습니다.";
+    int seen = 0;
+    services.libraryNotice = [&] { return std::exchange(notice, std::u16string()); };
+    services.libraryNoticeSeen = [&] { ++seen; };
+    NextNumberedPlayer().heldStep = "BuildBook";
+    const std::string book = std::string("slow-") + c.name + ".epub";
+    lumeno::testing::writeFile(BookPath(book), "book");
+    config->fileArg = lumeno::utf8ToUtf16(BookPath(book));
+    window = std::make_unique<CLumenoDlg>(*host, programDialogs);
+    window->OnInitDialog();
+    window->show();
+    NumberedPagePlayer* opening = LastNumberedPlayer();
+    opening->WaitAtGate();
+
+    // The person: the open ends under the settings, its notice shows over
+    // them and is answered (or the window closed); then the settings are
+    // closed.
+    bool noticeEnded = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      // What is not on the screen yet is not answered yet.
+      if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+      if (auto* box = qobject_cast<QMessageBox*>(modal); box && !noticeEnded) {
+        ShotOfTheScreen(std::string("notice-over-settings-") + c.name + ".png");
+        noticeEnded = true;
+        if (c.closedOverIt)
+          window->close();
+        else
+          box->button(QMessageBox::Ok)->click();
+      } else if (auto* settings = dynamic_cast<CSettingDlg*>(modal); settings && noticeEnded) {
+        ShotOfTheScreen("notice-answered-under-settings.png");
+        settings->reject();
+      }
+    });
+    person.start(10);
+    QTimer::singleShot(0, [opening] { opening->ReleaseStep(); });
+    window->ShowSettings();
+    person.stop();
+
+    if (c.closedOverIt) {
+      EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+      EXPECT_EQ(seen, 0);
+    } else {
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_TRUE(window->BookOpened());
+      EXPECT_FALSE(window->Progress()->isVisible());
+      EXPECT_EQ(Shown(), 0);
+      EXPECT_EQ(seen, 1);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    window.reset();
+    host->CloseCurrentBook();
+    NextNumberedPlayer().heldStep.clear();
+  }
 }
 
 TEST_F(MainWindowTest, EndOfBookHintWhileTheNextVolumeCanBeRead) {

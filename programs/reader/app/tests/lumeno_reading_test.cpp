@@ -13,14 +13,17 @@
 #include <QTreeWidget>
 #include <map>
 
-#include "reader_app/annotate_dlg.h"
-#include "reader_app/reading_dialog_window_host.h"
-#include "reader_epub/epub_family_player.h"
-#include "reading_dialogs/contents_dlg.h"
 #include "reader/read_info_context.h"
-#include "reader_epub/register_players.h"
-#include "sample_books/sample_epub.h"
+#include "reader_app/annotate_dlg.h"
+#include "reader_app/main_window_geometry.h"
+#include "reader_app/page_slider.h"
+#include "reader_app/reader_events.h"
+#include "reader_app/reading_dialog_window_host.h"
 #include "reader_app/tool_tip_dlg.h"
+#include "reader_epub/epub_family_player.h"
+#include "reader_epub/register_players.h"
+#include "reading_dialogs/contents_dlg.h"
+#include "sample_books/sample_epub.h"
 #include "ui/widget_png.h"
 #include "window_fixture.h"
 
@@ -57,6 +60,35 @@ class MemoryNotes : public ReadInfoContext {
   std::vector<CScrap> scraps_;
 };
 
+// Ticks every 10 ms on the window's thread and keeps the longest gap between
+// two ticks: the longest the thread was held away from its events.
+class LoopTicker {
+ public:
+  explicit LoopTicker(std::function<void()> eachTick = {}) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, eachTick = std::move(eachTick)] {
+      longest_ = std::max(longest_, clock_.elapsed() - last_);
+      if (eachTick) eachTick();
+      // What the tick itself did is no hold of the window's.
+      last_ = clock_.elapsed();
+    });
+    clock_.start();
+    timer_.start();
+  }
+  // The longest gap since the last call, the gap still open included.
+  qint64 TakeLongestMs() {
+    const qint64 longest = std::max(longest_, clock_.elapsed() - last_);
+    longest_ = 0;
+    last_ = clock_.elapsed();
+    return longest;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+  qint64 last_ = 0, longest_ = 0;
+};
+
 class ReadingTest : public WindowTest {
  protected:
   ReadingTest() {
@@ -79,6 +111,17 @@ class ReadingTest : public WindowTest {
   }
   COstra& Book() { return *host->CurrentPlayer(); }
   void Shot(const char* name) { lumeno::ui::SaveWidgetPng(*window, QString(LUMENO_SHOT_DIR "/") + name); }
+
+  // Opens a book of `chapters` short chapters, of which the open lays out
+  // only the first few; the rest follow in slices.
+  CEpubFamilyPlayer& OpenHugeBook(int chapters) {
+    lumeno::testing::writeFile(BookPath("huge.epub"), lumeno::samples::makeLargeEpub(chapters, 2));
+    config->fileArg = lumeno::utf8ToUtf16(BookPath("huge.epub"));
+    // Never read before: it opens at its start.
+    StoredPositions().erase(config->fileArg);
+    Open();
+    return dynamic_cast<CEpubFamilyPlayer&>(Book());
+  }
 
   // The first point of the shown page whose object is of `kind`.
   std::optional<QPoint> FindObject(int32_t kind) {
@@ -146,10 +189,7 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   constexpr int kChapters = 1500;
   constexpr int kTarget = 1400;
   constexpr qint64 kLongestHoldMs = 750;
-  lumeno::testing::writeFile(BookPath("huge.epub"), lumeno::samples::makeLargeEpub(kChapters, 2));
-  config->fileArg = lumeno::utf8ToUtf16(BookPath("huge.epub"));
-  Open();
-  auto& player = dynamic_cast<CEpubFamilyPlayer&>(Book());
+  CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
   CEpubEngineWrap& engine = *player.Engine();
   const std::u16string target = lumeno::utf8ToUtf16("chapter" + std::to_string(kTarget) + ".xhtml");
   ASSERT_TRUE(engine.IsContentPending(target)) << "the open lays out only the first chapters";
@@ -159,32 +199,146 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   contents.SetEngine(&engine);
   ASSERT_EQ(contents.List()->topLevelItem(kTarget - 1)->text(0).toStdString(), std::to_string(kTarget) + "장");
 
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
   bool progressShown = false;
-  QTimer probe;
-  probe.setInterval(10);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
+  LoopTicker ticker([&] {
     if (!progressShown && window->Progress()->isVisible()) {
       progressShown = true;
-      Shot("far-jump.png");  // not counted as a hold of the window's
+      Shot("far-jump.png");
     }
-    last = clock.elapsed();
   });
   const auto arrived = [&] {
     return !window->MoveWaiting() && engine.GetContentByPage(PageIndex{player.GetCurrentPage()}) == target;
   };
-  clock.start();
-  probe.start();
   contents.DoubleClickRow(kTarget - 1);
   ASSERT_TRUE(WaitUntil(arrived));
-  probe.stop();
-  EXPECT_LT(longest, kLongestHoldMs);
+  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(window->Progress()->isVisible());
   EXPECT_EQ(engine.GetLink(target, u""), PageIndex{player.GetCurrentPage()});
   EXPECT_FALSE(engine.IsContentPending(target));
+}
+
+// End, a click on the page slider, a search hit or a note far into the
+// book, right after a huge book opened while most of it still waits for its
+// layout, then Home: each is one move, and one that needs the files before
+// its place laid out lays them out in slices, so the window's thread is
+// never held long (a 10 ms ticker measures it) and the progress bar shows
+// meanwhile.  Each lands where it was asked, and the slider then shows the
+// page shown.  The bound is generous, for a loaded machine and the
+// sanitizer build: laid out at once, the book held the thread for seconds
+// there.
+enum class FirstMove { kEnd, kSlider, kSearchHit, kNote };
+std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
+  static const char* const kNames[] = {"End", "Slider", "SearchHit", "Note"};
+  return kNames[int(move.param)];
+}
+
+class HugeBookMoveTest : public ReadingTest, public ::testing::WithParamInterface<FirstMove> {};
+
+TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
+  constexpr int kChapters = 1500;
+  constexpr qint64 kLongestHoldMs = 750;
+  const std::u16string lastChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters) + ".xhtml");
+  CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+  ASSERT_TRUE(player.Engine()->IsContentPending(lastChapter)) << "the open lays out only the first chapters";
+  PageSlider& slider = *window->Slider();
+  slider.show();
+  const auto sliderShowsTheShownPage = [&] {
+    EXPECT_EQ(slider.maximum(), player.GetPageCount());
+    EXPECT_EQ(slider.value(), player.GetCurrentPage());
+  };
+  bool progressShown = false;
+  LoopTicker ticker([&] { progressShown = progressShown || window->Progress()->isVisible(); });
+
+  CEpubEngineWrap& engine = *player.Engine();
+  int32_t asked = 0;
+  // Three fifths into the book's positions as the open estimates them.
+  const int32_t hit = engine.GetMarkablePosition(PageIndex{player.GetPageCount()}).value * 3 / 5;
+  switch (GetParam()) {
+    case FirstMove::kEnd:
+      QTest::keyClick(window.get(), Qt::Key_End);
+      break;
+    case FirstMove::kSlider: {
+      const QPoint point(slider.width() * 3 / 5, slider.height() / 2);
+      const QRect bar = slider.geometry();
+      asked =
+          SliderTargetPage(bar.left() + point.x(), bar.left(), bar.left() + bar.width(), player.GetPageCount(), false);
+      QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, point);
+      break;
+    }
+    case FirstMove::kSearchHit:
+    case FirstMove::kNote:
+      // As the search dialog asks for its hit, and the note list for its note.
+      ASSERT_TRUE(engine.IsPositionPending(hit));
+      PostNavigateEvent(window.get(), GetParam() == FirstMove::kNote
+                                          ? Destination::At(MarkablePosition{hit})
+                                          : Destination::AfterChange(Destination::Change::Font, MarkablePosition{hit}));
+      QCoreApplication::sendPostedEvents(window.get(), WM_PLAYER_NAVIGATE);
+      break;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
+  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(window->Progress()->isVisible());
+  const int32_t page = player.GetCurrentPage();
+  switch (GetParam()) {
+    case FirstMove::kEnd:
+      EXPECT_FALSE(engine.IsContentPending(lastChapter));
+      EXPECT_EQ(page, player.GetPageCount() - 1);
+      break;
+    case FirstMove::kSlider:
+      EXPECT_FALSE(engine.IsContentPending(lastChapter));
+      EXPECT_EQ(page, asked);
+      break;
+    case FirstMove::kSearchHit:
+    case FirstMove::kNote:
+      EXPECT_FALSE(engine.IsPositionPending(hit));
+      EXPECT_LE(engine.GetMarkablePosition(PageIndex{page}).value, hit);
+      EXPECT_GT(engine.GetMarkablePosition(PageIndex{page + 1}).value, hit);
+      break;
+  }
+  sliderShowsTheShownPage();
+  Shot(("huge-book-" + NameOfMove({GetParam(), 0}) + ".png").c_str());
+
+  QTest::keyClick(window.get(), Qt::Key_Home);
+  ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
+  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
+  EXPECT_EQ(player.GetCurrentPage(), 0);
+  sliderShowsTheShownPage();
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMoves, HugeBookMoveTest,
+                         ::testing::Values(FirstMove::kEnd, FirstMove::kSlider, FirstMove::kSearchHit,
+                                           FirstMove::kNote),
+                         NameOfMove);
+
+// A move asked while a far contents jump still waits for its layout
+// replaces it: Home lands on the first page and a page turn on the page
+// after the one shown, and the jump never lands over them later.
+TEST_F(ReadingTest, AMoveAskedWhileAContentsJumpWaitsReplacesIt) {
+  constexpr int kChapters = 1500;
+  const struct Case {
+    Qt::Key key;
+    int32_t page;
+  } cases[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+    {
+      ReadingDialogWindowHost dialogHost(*window, dialogs);
+      CContentsListDlg contents(window.get(), dialogHost);
+      contents.SetEngine(player.Engine());
+      contents.DoubleClickRow(kChapters - 100);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return window->MoveWaiting(); }));
+    QTest::keyClick(window.get(), c.key);
+    ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
+    EXPECT_EQ(player.GetCurrentPage(), c.page);
+    EXPECT_EQ(window->Slider()->value(), c.page);
+    EXPECT_FALSE(window->Progress()->isVisible());
+    window->close();
+    window.reset();
+  }
 }
 
 // In two-page view a new font, size, spacing or margin lays the book out

@@ -88,12 +88,12 @@ TEST_F(NoteMarksTest, ANoteRowMovesTheWindowToTheNotesPlace) {
   CScrapDlg list(window.get(), host, NoteListSetup{&nav, false, 0, nullptr});
   CScrapPdfDlg pdfList(window.get(), host, NoteListSetup{&nav, false, 0, &notes});
   pdfList.show();  // it fills its rows when shown
-  // The list goes to the page of the note's start; the PDF list to the
-  // start itself, a PDF book's place being its page.
+  // Both lists ask for the note's start, whose page the player finds (this
+  // player's places are its pages, as a PDF book's are).
   const struct {
     NoteListDlg* list;
     int expectedPage;
-  } cases[] = {{&list, 3}, {&pdfList, 33}};
+  } cases[] = {{&list, 33}, {&pdfList, 33}};
   for (const auto& c : cases) {
     window->FirstPage();
     c.list->DoubleClickRow(0);

@@ -139,6 +139,8 @@ void RegisterNumberedPagePlayers(ReaderServices& services) {
     player->buildAnswer = answers.opens;
     player->storeQuestion = answers.storeQuestion;
     player->storeNotes = answers.storeNotes;
+    player->firstPageNumber = answers.firstPageNumber;
+    if (!answers.heldStep.empty()) player->HoldStep(answers.heldStep);
     lastMade() = player.get();
     return player;
   };

@@ -36,7 +36,10 @@ class NumberedPagePlayer : public FakePlayer {
   bool serverPageDiffers = true;  // the store's place lies on another page
   std::vector<std::string> actions;
 
-  int32_t GetCurrentPage() override { return page_; }
+  // The number of the first page (FirstPageNumber); moves count from 0.
+  int32_t firstPageNumber = 0;
+  int32_t GetCurrentPage() override { return page_ + firstPageNumber; }
+  int32_t FirstPageNumber() const override { return firstPageNumber; }
   int32_t GetShownPage() override { return page_; }
   bool CanGoForward() override { return Opened() && page_ < pageCountAnswer - 1; }
   bool CanGoBack() override { return Opened() && page_ > 0; }
@@ -89,6 +92,8 @@ struct NumberedPlayerAnswers {
   bool opens = true;
   std::function<bool()> storeQuestion;  // FakePlayer::storeQuestion
   std::function<bool()> storeNotes;     // NumberedPagePlayer::storeNotes
+  std::string heldStep;                 // an open step held at the gate (FakePlayer::HoldStep)
+  int32_t firstPageNumber = 0;          // NumberedPagePlayer::firstPageNumber
 };
 NumberedPlayerAnswers& NextNumberedPlayer();
 NumberedPagePlayer* LastNumberedPlayer();

@@ -240,17 +240,28 @@ bool CEpubFamilyPlayer::LayOutSlice(std::optional<int32_t> around) {
   return layoutLeft_;
 }
 
+std::optional<MarkablePosition> CEpubFamilyPlayer::PositionShown(const Destination& destination) const {
+  if (const auto* at = std::get_if<Destination::Position>(&destination.where)) return at->position;
+  // A pending relayout keeps the place shown instead (RelayoutKeepingPosition).
+  const auto* relayout = std::get_if<Destination::Relayout>(&destination.where);
+  if (relayout && !relayoutPending_) return relayout->place;
+  return std::nullopt;
+}
+
 std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destination) {
   if (!engine_) return std::nullopt;
   using D = Destination;
   const auto* link = std::get_if<D::Link>(&destination.where);
+  const std::optional<MarkablePosition> place = PositionShown(destination);
   const bool numbered =
       std::holds_alternative<D::Page>(destination.where) || std::holds_alternative<D::LastPage>(destination.where);
-  // The files the move waits for: those up to a link's still waiting for
-  // their first layout, or every file left for a move by page number
-  // (which Show would otherwise lay out at once).
+  // What the move waits for: the files up to a link's, or the positions up
+  // to a place's, still waiting for their first layout (finding the page
+  // lays them out), or every file left for a move by page number (which
+  // Show would otherwise lay out at once).
   const auto waiting = [&] {
     if (link) return engine_->PendingContentCount(link->file);
+    if (place) return engine_->IsPositionPending(place->value) ? place->value - engine_->PendingPosition() + 1 : 0;
     return numbered && layoutLeft_ ? std::max(staleLeft_, 1) : 0;
   };
   int32_t left = waiting();
@@ -261,7 +272,7 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
     }
     // The first file that waits is the nearest to its own position, so a
     // slice lays out the waiting files in reading order.
-    LayOutSlice(link ? std::optional(engine_->PendingPosition()) : std::nullopt);
+    LayOutSlice(link || place ? std::optional(engine_->PendingPosition()) : std::nullopt);
     left = waiting();
   }
   if (left == 0) {

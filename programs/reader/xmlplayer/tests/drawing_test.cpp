@@ -202,6 +202,20 @@ TEST_F(DrawingTest, LinkRunsAreUnderlinedFromTheirFirstCharacter) {
   EXPECT_TRUE(underlined(1));
 }
 
+// The window's page slider asks for a page counted from 0 and shows the page
+// drawn, read back in the player's own numbering: a page moved to reads
+// back as the same page.
+TEST_F(DrawingTest, APageMovedToReadsBackAsThatPage) {
+  std::unique_ptr<CQzxPlayer> player = Open(Book());
+  ASSERT_TRUE(player);
+  ASSERT_GE(player->Book()->PageCount(), 3);
+  for (const int32_t page : {0, 1, 2}) {
+    ASSERT_TRUE(player->Show(Destination::AtPage(PageIndex{page})));
+    Draw(*player);
+    EXPECT_EQ(player->GetCurrentPage() - player->FirstPageNumber(), page);
+  }
+}
+
 TEST_F(DrawingTest, HiddenOnlyPagesDrawNothingAndFootersFollowTheSpread) {
   std::unique_ptr<CQzxPlayer> player = Open(Book(), true);
   ASSERT_TRUE(player);

@@ -65,10 +65,18 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
 
   // Navigation.
   bool OpenBook(const std::u16string& path, const OpenRequest& request);
-  void PreviousPage();
-  void NextPage();
-  void FirstPage();
-  void LastPage();
+  // Every move of the book takes this one road, whoever asks (keys, clicks,
+  // the slider, links, the dialogs' posted moves, the store's place): the
+  // player prepares it one slice at a time while it needs layout
+  // (COstra::PrepareMove), the window's events handled and the progress bar
+  // shown between slices, and it is made once it can be at once, the page
+  // controls refreshed.  A move asked meanwhile replaces the waiting one,
+  // and another book shown drops it.
+  void Move(const Destination& destination);
+  void PreviousPage() { Move(Destination::Back()); }
+  void NextPage() { Move(Destination::Forward()); }
+  void FirstPage() { Move(Destination::First()); }
+  void LastPage() { Move(Destination::Last()); }
   void ZoomIn();
   void ZoomOut();
   void ScrollView(int32_t horizontal, int32_t vertical);
@@ -169,13 +177,13 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // The progress of an open that has started.
   void ShowOpening();
   void OnOpenFinished(bool succeeded);
+  // A move a dialog posted.
   void OnPlayerNavigate(const Destination& destination);
-  // A move the player prepares in slices (COstra::PrepareMove) waits, the
-  // window's events handled and the progress bar shown between slices;
-  // false once the move can be made.  A move asked meanwhile replaces it,
-  // and another book shown drops it.
-  bool WaitForMove(const Destination& destination);
+  // One slice of the waiting move, or the move made once it can be.
   void NextMoveSlice();
+  // Shows the destination and refreshes the page controls; a turn past
+  // either end of the book asks for the adjacent volume instead.
+  void MakeMove(const Destination& destination);
   // True when a store answer for the open numbered `open` is not to be
   // acted on now: dropped for a book no longer shown, or handed to `again`
   // later while a dialog is up.
@@ -197,7 +205,6 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   static QRect WorkAreaAt(QPoint point);
 
   // Input (lumeno_dlg_input.cpp).
-  void TurnPage(bool forward);
   void OnMouseWheel(QWheelEvent* event);
   void OnLButtonDown(QPoint point);
   void OnMouseMove(QPoint point, bool leftHeld);
@@ -237,8 +244,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   QTimer pressTimer_;
   // Runs the steps of a resized book's layout while the window is idle.
   QTimer layoutTimer_;
-  // Runs the slices of a waiting move (WaitForMove), which the idle steps
-  // leave to it; the open whose book it was asked of.
+  // Runs the slices of a waiting move (Move), which the idle steps leave to
+  // it; the open whose book it was asked of.
   QTimer moveTimer_;
   std::optional<Destination> waitingMove_;
   int32_t waitingMoveOpen_ = 0;
@@ -248,7 +255,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   bool rightHalf_ = false;
   bool twoPage_ = false, wideView_ = false, maximised_ = false;
   QRect savedRect_;
-  int32_t pageCount_ = 0, currentPage_ = 0, lastSliderPage_ = 0;
+  int32_t pageCount_ = 0, currentPage_ = 0;
   bool hasAnchor_ = false;
   int32_t selectionAnchor_ = 0, selectionEndPos_ = 0;
   // Where the selection began, and the height of a line there.

@@ -142,7 +142,11 @@ class COstra {
   virtual std::u16string GetNextBookInfo(int32_t which) = 0;
   virtual std::u16string GetReadInfoPath() = 0;
   virtual int32_t GetPageCount() = 0;
-  virtual int32_t GetCurrentPage() = 0;  // from 0
+  virtual int32_t GetCurrentPage() = 0;  // from FirstPageNumber()
+  // The number GetCurrentPage gives a book's first page: 0, or 1 for a
+  // player that numbers pages as its format does.  A page destination
+  // counts from 0 whatever this is.
+  virtual int32_t FirstPageNumber() const { return 0; }
   virtual bool IsPageBookmarked() = 0;
   virtual const std::vector<BookmarkItem>& GetBookmarkList() = 0;
   virtual const std::vector<CScrap>& GetScrapList() = 0;
@@ -207,11 +211,12 @@ class COstra {
   // thread while it is idle; true while more is left.  Page counts may
   // change with each step; the reading position stays.
   virtual bool ContinueLayout() { return false; }
-  // A move whose page takes long to find (a contents entry far into a huge
-  // book still being laid out) is prepared here first, one slice of its
-  // layout per call on the window thread, so the window answers input and
-  // shows the progress between slices: the share done so far (0 to 100)
-  // while more is left, none once Show can make the move at once.
+  // A move whose page takes long to find (a contents entry, a search hit, a
+  // note, a page number or the last page far into a huge book still being
+  // laid out) is prepared here first, one slice of its layout per call on
+  // the window thread, so the window answers input and shows the progress
+  // between slices: the share done so far (0 to 100) while more is left,
+  // none once Show can make the move at once.
   virtual std::optional<int32_t> PrepareMove(const Destination&) { return std::nullopt; }
   // Draws the page after a ContinueLayout step, leaving what DrawPage
   // would; a player whose step can keep the shown pages as they were drawn

@@ -188,6 +188,9 @@ class CEpubFamilyPlayer : public COstra {
   void RelayoutKeepingPosition(Relayout kind, std::optional<MarkablePosition> place);
   // The pages holding a reading position, laid out.
   void ShowPosition(MarkablePosition position);
+  // The reading position a destination shows, when Show finds its page by
+  // one (a search hit, a note, a link's target).
+  std::optional<MarkablePosition> PositionShown(const Destination& destination) const;
   // A new text area laid out around the reading position: the content
   // file holding it now, the others by ContinueLayout (or on demand).
   void ResizeAround(MarkablePosition position);
@@ -251,7 +254,8 @@ class CEpubFamilyPlayer : public COstra {
   // the files the last slice left.
   int32_t sliceFiles_ = 1;
   int32_t staleLeft_ = 0;
-  // The move PrepareMove prepares and how many files it waited for at first.
+  // The move PrepareMove prepares and how much it waited for at first (files,
+  // or positions before a place).
   std::optional<Destination> preparing_;
   int32_t preparingFrom_ = 0;
   int32_t currentPage_ = 0;

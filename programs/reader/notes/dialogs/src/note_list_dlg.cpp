@@ -191,8 +191,10 @@ void CScrapDlg::FillFrom(const std::vector<CScrap>& notes) {
 
 void CScrapDlg::DoubleClickRow(int row) {
   if (row < 0 || row >= list_->topLevelItemCount() || !setup_.engine) return;
-  const MarkablePosition start{NoteOfRow(row).start.value};
-  host_.PostNavigate(Destination::AtPage(setup_.engine->GetPageMarkPosition(start)));
+  // The note's place, whose page the move finds: looked up here, a place
+  // far into a book still being laid out would lay out every file before
+  // it at once.
+  host_.PostNavigate(Destination::At(MarkablePosition{NoteOfRow(row).start.value}));
   setup_.currentPage = 0;
 }
 

@@ -108,7 +108,8 @@ TEST_F(NoteListDlgTest, DoubleClickMovesToThePageOfTheNoteAndKeepsTheListOpen) {
   dialog.DoubleClickRow(1);  // 21.5%: the memo at object 215, page 21
   dialog.DoubleClickRow(5);  // past the rows
   dialog.DoubleClickRow(-1);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate page 21"}));
+  // The window's move finds the page of the note's place.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"navigate position 215"}));
   EXPECT_EQ(dialog.CurrentPage(), 0);
   EXPECT_NE(dialog.result(), QDialog::Accepted);
 }

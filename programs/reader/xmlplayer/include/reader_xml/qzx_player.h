@@ -91,6 +91,8 @@ class CQzxPlayer : public COstra {
   std::u16string GetReadInfoPath() override;
   int32_t GetPageCount() override { return shownPageCount_; }
   int32_t GetCurrentPage() override { return shownPage_; }
+  // Text and image pages count from 1; 0 is nothing drawn yet.
+  int32_t FirstPageNumber() const override { return 1; }
   bool IsPageBookmarked() override;
   const std::vector<BookmarkItem>& GetBookmarkList() override;
   const std::vector<CScrap>& GetScrapList() override { return scraps_; }
