@@ -216,6 +216,13 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
     return true;
   }
   if (row.getUploadedYn() == u"Y") return true;
+  if (row.getInfoType() == ReadInfoDTO::kPosition) {
+    // A file an older program gave a second place row: only the book's
+    // place (the newer) goes to the store.
+    const auto place = library_->findPositionByBookFile(row.getBookNum(), row.getSplitNum(), row.getFileType());
+    if (!place) return false;
+    if (*place && (*place)->getId() != row.getId()) return true;
+  }
   if (row.getInfoType() == ReadInfoDTO::kPosition && row.getUploadedYn() != ReadInfoDTO::kAnsweredStorePlace) {
     const std::optional<bool> newer = isNewerThanStorePlace(row, memberNum);
     if (!newer) return false;
