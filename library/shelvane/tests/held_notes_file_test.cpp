@@ -214,7 +214,8 @@ TEST_F(HeldNotesFile, APlaceSavedUnderAHoldReleasedHalfWayKeepsOneRowAtTheNewPla
 // A file an older program gave two place rows: the newer is the place.
 TEST_F(HeldNotesFile, OfTwoPlaceRowsTheNewerIsThePlace) {
   auto library = Shelvane::create();
-  for (const auto& [offset, time] : {std::pair{4096, 1700000500}, std::pair{100, 1700000000}}) {
+  // The older first, as an older program's stray row follows the first.
+  for (const auto& [offset, time] : {std::pair{100, 1700000000}, std::pair{4096, 1700000500}}) {
     auto row = ReadInfoDTO::create();
     row->setBookNum(kBook);
     row->setSplitNum(kSplit);

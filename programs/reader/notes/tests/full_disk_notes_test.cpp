@@ -71,7 +71,7 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
   struct Case {
     const char* name;
     void (*change)(CEpubPlayer& player, int32_t from);
-    int32_t message;  // 0: nothing told
+    int32_t message;
   };
   const Case cases[] = {
       {"a new memo",
@@ -124,19 +124,23 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
 // the file frees.
 TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
   enum class Cause { FullDisk, ReadOnlyLibrary, Busy };
+  enum class Change { Position, Memo, Bookmark };
   struct Case {
     const char* name;
     Cause cause;
-    bool memo;  // else the reading position
-    int32_t message;
+    Change change;
+    int32_t message;  // 0: nothing told
   };
   const Case cases[] = {
-      {"position, full disk", Cause::FullDisk, false, kMessagePositionNotSaved},
-      {"memo, full disk", Cause::FullDisk, true, kMessageMemoNotSaved},
-      {"position, read-only library", Cause::ReadOnlyLibrary, false, kMessagePositionNotWritable},
-      {"memo, read-only library", Cause::ReadOnlyLibrary, true, kMessageMemoNotWritable},
-      {"position, file held by another program", Cause::Busy, false, 0},
-      {"memo, file held by another program", Cause::Busy, true, 0},
+      {"position, full disk", Cause::FullDisk, Change::Position, kMessagePositionNotSaved},
+      {"memo, full disk", Cause::FullDisk, Change::Memo, kMessageMemoNotSaved},
+      {"bookmark, full disk", Cause::FullDisk, Change::Bookmark, kMessageBookmarksNotSaved},
+      {"position, read-only library", Cause::ReadOnlyLibrary, Change::Position, kMessagePositionNotWritable},
+      {"memo, read-only library", Cause::ReadOnlyLibrary, Change::Memo, kMessageMemoNotWritable},
+      {"bookmark, read-only library", Cause::ReadOnlyLibrary, Change::Bookmark, kMessageBookmarksNotWritable},
+      {"position, file held by another program", Cause::Busy, Change::Position, 0},
+      {"memo, file held by another program", Cause::Busy, Change::Memo, 0},
+      {"bookmark, file held by another program", Cause::Busy, Change::Bookmark, 0},
   };
   int volume = 0;
   for (const Case& c : cases) {
@@ -146,8 +150,10 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
     ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
     messages.clear();
     auto change = [&] {
-      if (c.memo)
+      if (c.change == Change::Memo)
         player->AddScrap(HighlightRecord{kNoteMemo, from + 40, from + 50, kMemoColour, 100, u"메모"}, true);
+      else if (c.change == Change::Bookmark)
+        player->AddBookmark(0);
       else
         player->SaveReadPosition();
     };
