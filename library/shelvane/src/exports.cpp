@@ -119,6 +119,7 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
     if (outcome == SHELVANE_WRITE_BUSY) {
       // The module object lives until its change is written.
       waiting.add(change, [kept = FW::RefPtr<Shelvane_impl>(self)](const NoteChange& waited) {
+        BusyWait moment(WaitingNoteWrites::kTryWaitMs);
         NoteChange made = waited;
         return tryChange(*kept, made);
       });

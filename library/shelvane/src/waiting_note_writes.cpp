@@ -74,11 +74,12 @@ void WaitingNoteWrites::run() {
   while (!waiting_.empty() && !ending_) {
     const Waiting first = waiting_.front();
     hold.unlock();
-    // Without a short wait of its own: each try waits the full time-out
-    // for the other program, which only this thread notices.
     const int outcome = first.write(first.change);
     hold.lock();
-    if (outcome == SHELVANE_WRITE_BUSY) continue;
+    if (outcome == SHELVANE_WRITE_BUSY) {
+      changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
+      continue;
+    }
     if (outcome == SHELVANE_WRITE_DONE || outcome == SHELVANE_WRITE_REFUSED) {
       waiting_.pop_front();
       blockingCause_.reset();

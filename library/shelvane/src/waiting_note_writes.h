@@ -32,11 +32,17 @@ namespace lumeno::shelvane {
 class WaitingNoteWrites {
  public:
   static constexpr std::chrono::seconds kEndWait{10};
+  // Each try waits for the held file only a moment (kTryWaitMs): a try
+  // holds the notes file's lock, which the window's thread takes for every
+  // read, so between tries the thread waits without it.
+  static constexpr int kTryWaitMs = 50;
+  static constexpr std::chrono::milliseconds kHeldPause{200};
   // Between two tries of a change whose write failed for a cause other
-  // than the held file (each try on a held file waits its own time-out).
+  // than the held file.
   static constexpr std::chrono::milliseconds kRetryPause{500};
 
-  // A change's write, made on the thread: one of SHELVANE_WRITE_….
+  // A change's write, made on the thread (under a BusyWait of kTryWaitMs):
+  // one of SHELVANE_WRITE_….
   using Write = std::function<int(const NoteChange&)>;
 
   static WaitingNoteWrites& process();
