@@ -391,7 +391,7 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::purgeRemovedUploads(std::u16string_view boo
   if (!includePositions) sql += u"and info_type <> 0 ";
   sql += kListOrder;
   return run([&](SQLiteDatabase& db) -> DTOListPtr<ReadInfoDTO> {
-    // The rows answered are exactly the rows removed: one exclusive transaction.
+    // The rows answered are exactly the rows removed: one write transaction.
     if (!db.beginTransaction()) return nullptr;
     auto uploaded =
         selectRows(db, sql, [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });

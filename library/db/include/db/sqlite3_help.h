@@ -90,7 +90,7 @@ class Sqlite3Help {
 
   // Runs `body()` as one batch: every operation it makes on this thread
   // shares one open connection (with its compiled statements) and one
-  // exclusive transaction, and other threads wait for the batch to end.  The
+  // write transaction, and other threads wait for the batch to end.  The
   // transaction commits when `body` answers true and no statement in it
   // failed; otherwise nothing of the batch is kept.  True when committed.  A
   // batch inside a batch becomes a nested transaction of the outer one.
