@@ -246,6 +246,7 @@ TEST_F(SQLiteWrapper, CompilingTheSameTextAgainReusesTheStatementReset) {
 // connection reads what was committed before it, at once, and the change
 // once it is committed.
 TEST_F(SQLiteWrapper, AWriteTransactionLeavesOtherConnectionsReading) {
+  ASSERT_TRUE(db->execSQL(u"insert into t (name) values ('first')"));
   auto other = SQLiteDatabase::create(db->getPath());
   ASSERT_TRUE(other->open());
   ASSERT_TRUE(other->beginTransaction());
@@ -253,13 +254,13 @@ TEST_F(SQLiteWrapper, AWriteTransactionLeavesOtherConnectionsReading) {
   {
     BusyWait noWait(0);  // a read that had to wait for the writer fails instead
     db->applyBusyWait();
-    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(count(), 1);
   }
   db->applyBusyWait();
   db->resetStatements();  // the read's lock goes, so the commit need not wait
   other->setTransactionSuccessful();
   EXPECT_TRUE(other->endTransaction());
-  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(count(), 2);
   other->close();
 }
 
