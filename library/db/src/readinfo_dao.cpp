@@ -28,6 +28,9 @@ const std::u16string kBookFileRows =
 const std::u16string kDownloadRows = u"select * from readinfo where download_id = ? and deleted_yn ='N' ";
 const std::u16string kListOrder = u"order by info_type, id";
 const std::u16string kFirstRow = u"order by id limit 1";
+// A book file has one place; where a file holds two (an older program wrote
+// a second one), the newer is the place.
+const std::u16string kNewestRow = u"order by ifnull(mark_time, 0) desc, id desc limit 1";
 
 FW::RefPtr<ReadInfoDTO> readRecord(const SQLiteResultSet& row) {
   auto record = ReadInfoDTO::create();
@@ -121,6 +124,15 @@ NoteList selectNotes(SQLiteDatabase& db, std::u16string_view bookNum, std::u16st
   return notes;
 }
 
+// The first row a look-up found, none, or nothing when the file could not
+// be read: a read that failed is no answer that the row is missing.
+std::optional<FW::RefPtr<ReadInfoDTO>> lookUp(auto&& select) {
+  forgetSQLiteFailure();
+  DTOListPtr<ReadInfoDTO> rows = select();
+  if (!rows && lastSQLiteFailure() != SQLiteFailure::None) return std::nullopt;
+  return statements::firstOf(std::move(rows));
+}
+
 }  // namespace
 
 using statements::executeOne;
@@ -134,8 +146,10 @@ FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
 }
 
 void ReadInfoDAO::addContentIndex() {
+  // Looked for first: a file that has it is only read.
   run([](SQLiteDatabase& db) {
-    return db.execSQL(
+    return schema::createUnlessPresent(
+        db, u"ix_readinfo3",
         u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, content)");
   });
 }
@@ -377,7 +391,7 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::purgeRemovedUploads(std::u16string_view boo
   if (!includePositions) sql += u"and info_type <> 0 ";
   sql += kListOrder;
   return run([&](SQLiteDatabase& db) -> DTOListPtr<ReadInfoDTO> {
-    // The rows answered are exactly the rows removed: one exclusive transaction.
+    // The rows answered are exactly the rows removed: one write transaction.
     if (!db.beginTransaction()) return nullptr;
     auto uploaded =
         selectRows(db, sql, [&](SQLiteStatement& statement) { bindBookFile(statement, bookNum, splitNum, fileType); });
@@ -505,7 +519,7 @@ DTOListPtr<ReadInfoDTO> ReadInfoDAO::selectHighlightsByBookFile(std::u16string_v
 
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByDownloadId(int32_t downloadId) {
   return run([&](SQLiteDatabase& db) {
-    return firstOf(selectRows(db, kDownloadRows + u"and info_type = ? " + kFirstRow, [&](SQLiteStatement& statement) {
+    return firstOf(selectRows(db, kDownloadRows + u"and info_type = ? " + kNewestRow, [&](SQLiteStatement& statement) {
       Binder(statement).integer(downloadId).integer(ReadInfoDTO::kPosition);
     }));
   });
@@ -513,14 +527,26 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByDownloadId(int32_t download
 
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                               std::u16string_view fileType) {
+  return findPositionByBookFile(bookNum, splitNum, fileType).value_or(FW::RefPtr<ReadInfoDTO>());
+}
+
+std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::findPositionByBookFile(std::u16string_view bookNum,
+                                                                           std::u16string_view splitNum,
+                                                                           std::u16string_view fileType) {
   return run([&](SQLiteDatabase& db) {
-    return firstOf(selectRows(db, kBookFileRows + u"and info_type = ? " + kFirstRow, [&](SQLiteStatement& statement) {
-      bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
-    }));
+    return lookUp([&] {
+      return selectRows(db, kBookFileRows + u"and info_type = ? " + kNewestRow, [&](SQLiteStatement& statement) {
+        bindBookFile(statement, bookNum, splitNum, fileType).integer(ReadInfoDTO::kPosition);
+      });
+    });
   });
 }
 
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
+  return lookUpMarkAt(record).value_or(FW::RefPtr<ReadInfoDTO>());
+}
+
+std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::lookUpMarkAt(const ReadInfoDTO& record) {
   std::u16string sql = kBookFileRows + u"and info_type = ? ";
   const bool byContent = !record.getContent().empty();
   if (byContent) sql += u"and content = ? ";
@@ -528,17 +554,23 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findMarkAt(const ReadInfoDTO& record) {
   sql += inRange ? u"and mark_position >= ? and mark_position < ? " : u"and mark_position = ? ";
   sql += kFirstRow;
   return run([&](SQLiteDatabase& db) {
-    return firstOf(selectRows(db, sql, [&](SQLiteStatement& statement) {
-      Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
-      binder.integer(ReadInfoDTO::kBookmark);
-      if (byContent) binder.text(record.getContent());
-      binder.integer(record.getMarkPosition());
-      if (inRange) binder.integer(record.getMarkPositionEnd());
-    }));
+    return lookUp([&] {
+      return selectRows(db, sql, [&](SQLiteStatement& statement) {
+        Binder binder = bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType());
+        binder.integer(ReadInfoDTO::kBookmark);
+        if (byContent) binder.text(record.getContent());
+        binder.integer(record.getMarkPosition());
+        if (inRange) binder.integer(record.getMarkPositionEnd());
+      });
+    });
   });
 }
 
 FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO& record) {
+  return lookUpOverlappingHighlight(record).value_or(FW::RefPtr<ReadInfoDTO>());
+}
+
+std::optional<FW::RefPtr<ReadInfoDTO>> ReadInfoDAO::lookUpOverlappingHighlight(const ReadInfoDTO& record) {
   // A stored range [start, end] overlaps [P, E] when it holds P, holds E, or
   // lies inside; one that ends exactly at E lies inside.
   const std::u16string sql = kBookFileRows +
@@ -549,18 +581,20 @@ FW::RefPtr<ReadInfoDTO> ReadInfoDAO::findOverlappingHighlight(const ReadInfoDTO&
   const int64_t start = record.getMarkPosition();
   const int64_t end = record.getMarkPositionEnd();
   return run([&](SQLiteDatabase& db) {
-    return firstOf(selectRows(db, sql, [&](SQLiteStatement& statement) {
-      bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType())
-          .integer(ReadInfoDTO::kHighlight)
-          .integer(ReadInfoDTO::kMemo)
-          .text(record.getContent())
-          .integer(start)
-          .integer(start)
-          .integer(end)
-          .integer(end)
-          .integer(start)
-          .integer(end);
-    }));
+    return lookUp([&] {
+      return selectRows(db, sql, [&](SQLiteStatement& statement) {
+        bindBookFile(statement, record.getBookNum(), record.getSplitNum(), record.getFileType())
+            .integer(ReadInfoDTO::kHighlight)
+            .integer(ReadInfoDTO::kMemo)
+            .text(record.getContent())
+            .integer(start)
+            .integer(start)
+            .integer(end)
+            .integer(end)
+            .integer(start)
+            .integer(end);
+      });
+    });
   });
 }
 

@@ -49,10 +49,17 @@ int storedVersion(SQLiteDatabase& db) {
 }
 
 bool bringToVersion(SQLiteDatabase& db, int expected, CreateHook create, UpgradeHook upgrade) {
+  // A file at its version is only read, without a transaction of its own:
+  // another program writing the file meanwhile is neither kept out nor
+  // waited for.
+  if (hasSchemaObject(db, u"help_metatable")) {
+    const VersionRow row = readVersionRow(db);
+    if (row.readable && row.version >= expected) return true;
+  }
   // Decides the text encoding of a file that has no content yet; on an
   // existing file it changes nothing.  It must come before any table.
   db.execSQL(u"pragma encoding = \"UTF-16le\"");
-  if (!db.beginTransaction()) return false;
+  if (!db.beginTransaction(SQLiteDatabase::Lock::Exclusive)) return false;
   bool ok = db.execSQL(u"create table if not exists help_metatable (version int);");
   const VersionRow row = ok ? readVersionRow(db) : VersionRow{};
   ok = ok && row.readable;

@@ -1,6 +1,6 @@
 // One SQLite connection: opening with the busy time-out and the "strcmp"
 // collation, the compiled statements that `close` finalizes, and checked
-// exclusive transactions with savepoints for nested ones.
+// write or exclusive transactions with savepoints for nested ones.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -87,7 +87,8 @@ bool SQLiteDatabase::open() {
     sqlite3_close(handle);
     return false;
   }
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  busyTimeoutMs_ = BusyWait::current();
+  sqlite3_busy_timeout(handle, busyTimeoutMs_);
   // A connection held open for a list view reads the whole library again at
   // each filter, sort or search: SQLite's default 2 MiB page cache is
   // smaller than a large library's file, so every such read would fetch the
@@ -97,6 +98,13 @@ bool SQLiteDatabase::open() {
   sqlite3_create_collation16(handle, u"strcmp", SQLITE_UTF16, nullptr, compareStrcmp);
   handle_ = handle;
   return true;
+}
+
+void SQLiteDatabase::applyBusyWait() {
+  const int wait = BusyWait::current();
+  if (!handle_ || wait == busyTimeoutMs_) return;
+  busyTimeoutMs_ = wait;
+  sqlite3_busy_timeout(handle_, wait);
 }
 
 void SQLiteDatabase::close() {
@@ -140,8 +148,9 @@ SQLiteStatement* SQLiteDatabase::compileStatement(std::u16string_view sql) {
 
 SQLiteResultSet* SQLiteDatabase::rawQuery(std::u16string_view sql) { return compileStatement(sql)->query(); }
 
-bool SQLiteDatabase::beginTransaction() {
-  if (!execSQL(transactions_.empty() ? u"BEGIN EXCLUSIVE;" : u"SAVEPOINT nested;")) return false;
+bool SQLiteDatabase::beginTransaction(Lock lock) {
+  const std::u16string_view begin = lock == Lock::Exclusive ? u"BEGIN EXCLUSIVE;" : u"BEGIN IMMEDIATE;";
+  if (!execSQL(transactions_.empty() ? begin : u"SAVEPOINT nested;")) return false;
   transactions_.push_back(false);
   return true;
 }

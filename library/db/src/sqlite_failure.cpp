@@ -16,7 +16,10 @@ thread_local Failure lastFailure;
 
 }  // namespace
 
-void noteSQLiteFailure(int code, int systemErrno) { lastFailure = {code, systemErrno}; }
+void noteSQLiteFailure(int code, int systemErrno) {
+  lastFailure = {code, systemErrno};
+  if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) BusyWait::noteHeld();
+}
 
 void forgetSQLiteFailure() { lastFailure = {}; }
 

@@ -242,7 +242,30 @@ TEST_F(SQLiteWrapper, CompilingTheSameTextAgainReusesTheStatementReset) {
   EXPECT_EQ(count(), 3);
 }
 
-TEST_F(SQLiteWrapper, AnotherConnectionWaitsForAnExclusiveBatchInsteadOfFailing) {
+// A write transaction keeps other writers out, never readers: another
+// connection reads what was committed before it, at once, and the change
+// once it is committed.
+TEST_F(SQLiteWrapper, AWriteTransactionLeavesOtherConnectionsReading) {
+  ASSERT_TRUE(db->execSQL(u"insert into t (name) values ('first')"));
+  auto other = SQLiteDatabase::create(db->getPath());
+  ASSERT_TRUE(other->open());
+  ASSERT_TRUE(other->beginTransaction());
+  ASSERT_TRUE(other->execSQL(u"insert into t (name) values ('late')"));
+  {
+    BusyWait noWait(0);  // a read that had to wait for the writer fails instead
+    db->applyBusyWait();
+    EXPECT_EQ(count(), 1);
+  }
+  db->applyBusyWait();
+  db->resetStatements();  // the read's lock goes, so the commit need not wait
+  other->setTransactionSuccessful();
+  EXPECT_TRUE(other->endTransaction());
+  EXPECT_EQ(count(), 2);
+  other->close();
+}
+
+// A writer waits for another writer's transaction rather than failing.
+TEST_F(SQLiteWrapper, AnotherWriterWaitsForATransactionInsteadOfFailing) {
   std::promise<void> locked;
   std::thread writer([&] {
     auto other = SQLiteDatabase::create(db->getPath());
@@ -256,10 +279,9 @@ TEST_F(SQLiteWrapper, AnotherConnectionWaitsForAnExclusiveBatchInsteadOfFailing)
     other->close();
   });
   locked.get_future().wait();
-  // Runs while the other connection holds the write lock: the busy time-out
-  // makes it wait for the commit rather than fail with SQLITE_BUSY.
-  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(db->execSQL(u"insert into t (name) values ('mine')"));
   writer.join();
+  EXPECT_EQ(count(), 2);
 }
 
 TEST_F(SQLiteWrapper, CollationStrcmpFoldsOnlyAsciiLetters) {

@@ -15,10 +15,13 @@
 #include "db/sqlite.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
+#include "waiting_note_writes.h"
 
 namespace {
 
 using lumeno::guarded;
+using lumeno::shelvane::NoteChange;
+using lumeno::shelvane::WaitingNoteWrites;
 
 // The live module objects; the list holds one reference to each.
 std::mutex& instancesLock() {
@@ -75,42 +78,64 @@ int writeFailureOf(SQLiteFailure failure) {
   }
 }
 
-// The cause of a note write (or delete) that failed, kept for the caller to
-// tell it.  A write refused without any failing call follows a failed one
-// (a highlight given a memo is deleted, then added as a memo: with the
-// delete refused, the memo finds it in the way) and keeps that one's cause.
-void keepWriteFailure(Shelvane_impl* self, int before) {
+// How long an entry waits for another program's hold on the library files:
+// a moment, once per action (BusyWait), as the reader's window calls them.
+constexpr int kWindowWaitMs = 250;
+
+// One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
+// write.  A write refused without any failing call was refused by what the
+// file holds (the note is gone), not by the disk.  Only a failure that
+// could be damage has the file looked at: that check reads the whole file,
+// which a refusal, a full disk, a read-only folder or a held file never
+// call for.  A note write that failed on a notes file damaged under the
+// running program is made again, whole, once the file was recovered as at
+// a start.
+int tryChange(Shelvane_impl& self, NoteChange& change) {
+  forgetSQLiteFailure();
+  if (self.apply(change)) return SHELVANE_WRITE_DONE;
+  // Taken before the recovery, whose own calls would hide it.
   const SQLiteFailure failure = lastSQLiteFailure();
-  self->setLastWriteFailure(failure == SQLiteFailure::None && before != SHELVANE_WRITE_DONE ? before
-                                                                                            : writeFailureOf(failure));
+  if (failure == SQLiteFailure::None) return SHELVANE_WRITE_REFUSED;
+  if (failure != SQLiteFailure::Other || !self.data()->getLibrary()->recoverDamagedNotes())
+    return writeFailureOf(failure);
+  forgetSQLiteFailure();
+  if (self.apply(change)) return SHELVANE_WRITE_DONE;
+  const SQLiteFailure again = lastSQLiteFailure();
+  return again == SQLiteFailure::None ? SHELVANE_WRITE_REFUSED : writeFailureOf(again);
 }
 
-// A note write that failed on a notes file damaged under the running
-// program is made again, whole, once the file was recovered as at a start.
-// Only a failure that could be damage has the file looked at: that check
-// reads the whole file (and may wait out another program's lock), which a
-// refusal, a full disk, a read-only folder or a busy file never call for.
-template <class Write>
-int writeNote(Shelvane_impl* self, Write&& write) {
-  const int before = self->lastWriteFailure();
+// A note change from the caller: made now when the file takes it within
+// the short wait, kept for the file otherwise (while it is held, or while
+// earlier changes wait), told by its cause when it cannot be made.
+int writeNote(Shelvane_impl* self, NoteChange& change) {
   self->setLastWriteFailure(SHELVANE_WRITE_FAILED);  // what an exception leaves
   return guarded(0, [&] {
-    forgetSQLiteFailure();
-    if (write()) {
-      self->setLastWriteFailure(SHELVANE_WRITE_DONE);
-      return 1;
+    WaitingNoteWrites& waiting = WaitingNoteWrites::process();
+    int outcome = SHELVANE_WRITE_BUSY;
+    if (const std::optional<int> blocked = waiting.blockingCause()) {
+      outcome = *blocked;
+    } else if (!waiting.holdsChanges()) {
+      BusyWait shortWait(kWindowWaitMs);
+      outcome = tryChange(*self, change);
     }
-    // Taken before the recovery, whose own calls would hide it.
-    keepWriteFailure(self, before);
-    if (lastSQLiteFailure() != SQLiteFailure::Other || !self->data()->getLibrary()->recoverDamagedNotes()) return 0;
-    forgetSQLiteFailure();
-    if (!write()) {
-      keepWriteFailure(self, before);
-      return 0;
+    if (outcome == SHELVANE_WRITE_BUSY) {
+      // The module object lives until its change is written.
+      waiting.add(change, [kept = FW::RefPtr<Shelvane_impl>(self)](const NoteChange& waited) {
+        BusyWait moment(WaitingNoteWrites::kTryWaitMs);
+        NoteChange made = waited;
+        return tryChange(*kept, made);
+      });
+      outcome = SHELVANE_WRITE_DONE;
     }
-    self->setLastWriteFailure(SHELVANE_WRITE_DONE);
-    return 1;
+    self->setLastWriteFailure(outcome);
+    return outcome == SHELVANE_WRITE_DONE ? 1 : 0;
   });
+}
+
+NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                    const ShelvaneReadInfo& record) {
+  return {kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))},
+          record};
 }
 
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
@@ -139,15 +164,21 @@ int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
                     ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] { return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
+  return guarded(0, [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0;
+  });
 }
 
 int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                      ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return writeNote(self,
-                   [&] { return self->saveLastPosition(view(bookNum), view(splitNum), view(fileType), *record); });
+  NoteChange change = changeOf(NoteChange::Kind::Place, bookNum, splitNum, fileType, *record);
+  const int written = writeNote(self, change);
+  // The row's id, once it has one (a place kept for the file has none yet).
+  record->id = change.record.id;
+  return written;
 }
 
 int fetchServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -205,13 +236,19 @@ void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum,
 void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] { return self->listBookmarks(view(bookNum), view(splitNum), view(fileType)); });
+  return guarded<void*>(nullptr, [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    return self->listBookmarks(view(bookNum), view(splitNum), view(fileType));
+  });
 }
 
 void* listReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] { return self->listReadInfo(view(bookNum), view(splitNum), view(fileType)); });
+  return guarded<void*>(nullptr, [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    return self->listReadInfo(view(bookNum), view(splitNum), view(fileType));
+  });
 }
 
 void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -219,6 +256,8 @@ void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText sp
   auto* self = object(table);
   if (!self || (!contents && count > 0)) return nullptr;
   return guarded<void*>(nullptr, [&] {
+    // Asked at every page turn: a held file is not waited for.
+    BusyWait noWait(0);
     std::vector<std::u16string_view> files;
     for (int32_t i = 0; i < count; ++i) files.push_back(view(contents[i]));
     return self->listBookmarksIn(view(bookNum), view(splitNum), view(fileType), files);
@@ -247,33 +286,32 @@ int addReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return writeNote(self, [&] { return self->addReadInfo(view(bookNum), view(splitNum), view(fileType), *record); });
+  NoteChange change = changeOf(NoteChange::Kind::Add, bookNum, splitNum, fileType, *record);
+  return writeNote(self, change);
 }
 
 void deleteReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                     const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return;
-  guarded([&] {
-    forgetSQLiteFailure();
-    self->deleteReadInfo(view(bookNum), view(splitNum), view(fileType), *record);
-    const SQLiteFailure failure = lastSQLiteFailure();
-    self->setLastWriteFailure(failure == SQLiteFailure::None ? SHELVANE_WRITE_DONE : writeFailureOf(failure));
-  });
+  NoteChange change = changeOf(NoteChange::Kind::Delete, bookNum, splitNum, fileType, *record);
+  writeNote(self, change);
 }
 
 int updateColor(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                 const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return writeNote(self, [&] { return self->updateColor(view(bookNum), view(splitNum), view(fileType), *record); });
+  NoteChange change = changeOf(NoteChange::Kind::Color, bookNum, splitNum, fileType, *record);
+  return writeNote(self, change);
 }
 
 int updateMemo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                const ShelvaneReadInfo* record) {
   auto* self = object(table);
   if (!self || !record) return 0;
-  return writeNote(self, [&] { return self->updateMemo(view(bookNum), view(splitNum), view(fileType), *record); });
+  NoteChange change = changeOf(NoteChange::Kind::Memo, bookNum, splitNum, fileType, *record);
+  return writeNote(self, change);
 }
 
 int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum, ShelvaneText fileType,

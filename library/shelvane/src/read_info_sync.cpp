@@ -243,6 +243,11 @@ bool ReadInfoSync::pushNote(const ReadInfoDTO& row, std::u16string_view memberNu
   }
   if (row.getUploadedYn() == u"Y") return true;
   if (row.getInfoType() == ReadInfoDTO::kPosition) {
+    // A file an older program gave a second place row: only the book's
+    // place (the newer) goes to the store.
+    const auto own = library_->findPositionByBookFile(row.getBookNum(), row.getSplitNum(), row.getFileType());
+    if (!own) return false;
+    if (*own && (*own)->getId() != row.getId()) return true;
     const auto place = askStorePlace(store_, {row.getBookNum(), row.getSplitNum(), row.getFileType()}, memberNum);
     if (!place) return false;
     storeAnswered_ = true;

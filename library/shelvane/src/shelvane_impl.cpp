@@ -14,6 +14,10 @@
 #include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
+#include "waiting_note_writes.h"
+
+using lumeno::shelvane::BookFile;
+using lumeno::shelvane::NoteChange;
 
 namespace {
 
@@ -140,6 +144,15 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
 
 bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
+  // A place waiting for the file is the newest.
+  const auto waiting = waitingChangesOf(bookNum, splitNum, fileType);
+  for (auto change = waiting.rbegin(); change != waiting.rend(); ++change) {
+    if (change->kind != NoteChange::Kind::Place) continue;
+    out = change->record;
+    out.info_type = ReadInfoDTO::kPosition;
+    lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
+    return true;
+  }
   auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
   if (!position) return false;
   toShelvaneReadInfo(*position, out);
@@ -149,7 +162,11 @@ bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, ShelvaneReadInfo& record) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
-  auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
+  // A look-up that could not read the file is no answer that the book has
+  // no place: inserting then would give it a second one.
+  const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
+  if (!found) return false;
+  const FW::RefPtr<ReadInfoDTO>& position = *found;
   // A nine-character key is a book number, any other a serial number.
   auto download = bookNum.size() == 9 ? library_->selectDownloadByBookNum(bookNum, splitNum, fileType)
                                       : library_->selectDownloadBySerialNum(bookNum, splitNum, fileType);
@@ -245,17 +262,72 @@ void* Shelvane_impl::keepList(NoteList list) {
 
 void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType) {
-  return keepList(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType));
+  return keepList(withWaitingChanges(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType),
+                                     waitingChangesOf(bookNum, splitNum, fileType),
+                                     [](const ShelvaneReadInfo& added) { return added.info_type == 1; }));
 }
 
 void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                   std::u16string_view fileType) {
-  return keepList(library_->selectNoteListByBookFile(bookNum, splitNum, fileType));
+  return keepList(withWaitingChanges(library_->selectNoteListByBookFile(bookNum, splitNum, fileType),
+                                     waitingChangesOf(bookNum, splitNum, fileType),
+                                     [](const ShelvaneReadInfo&) { return true; }));
 }
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents));
+  return keepList(withWaitingChanges(
+      library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+      waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
+        return added.info_type == 1 && std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
+      }));
+}
+
+std::vector<NoteChange> Shelvane_impl::waitingChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                        std::u16string_view fileType) {
+  return lumeno::shelvane::WaitingNoteWrites::process().changesOf(
+      {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)});
+}
+
+NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<NoteChange>& waiting,
+                                           const std::function<bool(const ShelvaneReadInfo&)>& listed) {
+  if (waiting.empty()) return stored;
+  NoteList shown;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    NoteFields note = stored[i];
+    std::u16string memo(note.memo);
+    bool gone = false;
+    for (const NoteChange& change : waiting) {
+      if (!namesNote(change, note.infoType, note.content, note.markPosition, note.markPositionEnd)) continue;
+      if (change.kind == NoteChange::Kind::Delete) gone = true;
+      if (change.kind == NoteChange::Kind::Color) note.color = change.record.color;
+      if (change.kind == NoteChange::Kind::Memo) memo = textOf(change.record.memo);
+    }
+    note.memo = memo;
+    if (!gone) shown.add(note);
+  }
+  for (const NoteChange& change : waiting) {
+    if (change.kind != NoteChange::Kind::Add || !listed(change.record)) continue;
+    // A note added and then deleted or changed while both waited.
+    bool gone = false;
+    std::u16string memo = textOf(change.record.memo);
+    int32_t color = change.record.color;
+    for (auto later = &change + 1; later != waiting.data() + waiting.size(); ++later) {
+      if (!namesNote(*later, change.record.info_type, textOf(change.record.content), change.record.mark_position,
+                     change.record.mark_position_end))
+        continue;
+      if (later->kind == NoteChange::Kind::Delete) gone = true;
+      if (later->kind == NoteChange::Kind::Color) color = later->record.color;
+      if (later->kind == NoteChange::Kind::Memo) memo = textOf(later->record.memo);
+    }
+    if (gone) continue;
+    const ShelvaneReadInfo& added = change.record;
+    const std::u16string content = textOf(added.content), progress = textOf(added.mark_progress),
+                         text = textOf(added.mark_string);
+    shown.add({0, added.info_type, added.mark_time, content, added.mark_position, added.mark_position_end, progress,
+               text, color, memo});
+  }
+  return shown;
 }
 
 bool Shelvane_impl::beginList() {
@@ -276,42 +348,66 @@ bool Shelvane_impl::nextListItem(ShelvaneReadInfo& out) {
   return cursor_ < lastList_.size();
 }
 
-FW::RefPtr<ReadInfoDTO> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
-  if (row.getInfoType() == ReadInfoDTO::kBookmark) return library_->findMarkAt(row);
+std::optional<FW::RefPtr<ReadInfoDTO>> Shelvane_impl::findStoredNote(const ReadInfoDTO& row) {
+  if (row.getInfoType() == ReadInfoDTO::kBookmark) return library_->lookUpMarkAt(row);
   if (row.getInfoType() == ReadInfoDTO::kHighlight || row.getInfoType() == ReadInfoDTO::kMemo)
-    return library_->findOverlappingHighlight(row);
-  return {};
+    return library_->lookUpOverlappingHighlight(row);
+  return FW::RefPtr<ReadInfoDTO>();
 }
 
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                 const ShelvaneReadInfo& record) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
-  if (findStoredNote(*row)) return false;
+  // Not read is not absent: adding then could store the note twice.
+  const auto found = findStoredNote(*row);
+  if (!found || *found) return false;
   if (!library_->insertReadInfo(row.get())) return false;
   queueNote(*row);
   return true;
 }
 
-void Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
+bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType, const ShelvaneReadInfo& record) {
-  if (!isNoteType(record.info_type)) return;
-  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
-  if (!stored) return;
+  if (!isNoteType(record.info_type)) return true;
+  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!found) return false;
+  const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (!stored) return true;
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    if (library_->markReadInfoDeleted(stored.get())) queueNote(*stored);
-  } else {
-    library_->deleteReadInfo(stored->getId());
+    if (!library_->markReadInfoDeleted(stored.get())) return false;
+    queueNote(*stored);
+    return true;
   }
+  return library_->deleteReadInfo(stored->getId());
+}
+
+bool Shelvane_impl::apply(NoteChange& change) {
+  const BookFile& file = change.file;
+  switch (change.kind) {
+    case NoteChange::Kind::Place:
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record);
+    case NoteChange::Kind::Add:
+      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
+    case NoteChange::Kind::Delete:
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
+    case NoteChange::Kind::Color:
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record);
+    case NoteChange::Kind::Memo:
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record);
+  }
+  return false;
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                 const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
-  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
-  if (!stored || !library_->updateColor(stored->getId(), record.color)) return false;
+  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!found || !*found) return false;
+  const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (!library_->updateColor(stored->getId(), record.color)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
@@ -322,8 +418,10 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                const ShelvaneReadInfo& record) {
   if (!isNoteType(record.info_type)) return false;
-  auto stored = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
-  if (!stored || !library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
+  const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
+  if (!found || !*found) return false;
+  const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (!library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
   queueNote(*stored);

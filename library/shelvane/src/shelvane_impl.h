@@ -11,14 +11,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "db/shelvane.h"
 #include "db/vantiro_registry.h"
+#include "note_change.h"
 #include "read_info_sync.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelvane/shelvane.h"
@@ -83,8 +87,13 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
 
   bool addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                    const ShelvaneReadInfo& record);
-  void deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
+  // False when the file could not be read or written; a note that is not
+  // there is deleted already.
+  bool deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                       const ShelvaneReadInfo& record);
+  // Makes the change (one of the writes above; a place written takes its
+  // row's id); false as they answer.
+  bool apply(lumeno::shelvane::NoteChange& change);
   bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                    const ShelvaneReadInfo& record);
   bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
@@ -105,8 +114,17 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
                                                       std::u16string_view splitNum, std::u16string_view fileType);
 
  private:
-  // The stored note equal to (bookmark) or overlapping (highlight, memo) the row.
-  FW::RefPtr<ReadInfoDTO> findStoredNote(const ReadInfoDTO& row);
+  // The stored note equal to (bookmark) or overlapping (highlight, memo) the
+  // row; nothing when the file could not be read.
+  std::optional<FW::RefPtr<ReadInfoDTO>> findStoredNote(const ReadInfoDTO& row);
+  // The book file's changes still waiting for the notes file, and a list
+  // read from the file as it shows once they are written: waiting adds
+  // that `listed` takes come last.
+  static std::vector<lumeno::shelvane::NoteChange> waitingChangesOf(std::u16string_view bookNum,
+                                                                    std::u16string_view splitNum,
+                                                                    std::u16string_view fileType);
+  static NoteList withWaitingChanges(NoteList stored, const std::vector<lumeno::shelvane::NoteChange>& waiting,
+                                     const std::function<bool(const ShelvaneReadInfo&)>& listed);
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);

@@ -197,8 +197,18 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   DTOListPtr<ReadInfoDTO> selectHighlightsByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                      std::u16string_view fileType);
   FW::RefPtr<ReadInfoDTO> selectPositionByDownloadId(int32_t downloadId);
+  // A book file's place: its one position row, or where the file holds
+  // two, the newer (by mark_time, then by id).
   FW::RefPtr<ReadInfoDTO> selectPositionByBookFile(std::u16string_view bookNum, std::u16string_view splitNum,
                                                    std::u16string_view fileType);
+  // The same look-ups for a writer that must not take a failed read for a
+  // missing row: nothing when the file could not be read, an empty holder
+  // when there is no such row.
+  std::optional<FW::RefPtr<ReadInfoDTO>> findPositionByBookFile(std::u16string_view bookNum,
+                                                                std::u16string_view splitNum,
+                                                                std::u16string_view fileType);
+  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpMarkAt(const ReadInfoDTO& record);
+  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpOverlappingHighlight(const ReadInfoDTO& record);
   // The bookmark of the record's book file (and content, when it has one)
   // at mark_position, or, when mark_position_end is not 0, at a position in
   // [mark_position, mark_position_end).

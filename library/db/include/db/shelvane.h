@@ -300,6 +300,18 @@ class Shelvane : public FW::RefCounted<Shelvane> {
                                                    std::u16string_view fileType) {
     return readInfo_->selectPositionByBookFile(bookNum, splitNum, fileType);
   }
+  // The look-ups above for a writer: nothing when the file could not be read.
+  std::optional<FW::RefPtr<ReadInfoDTO>> findPositionByBookFile(std::u16string_view bookNum,
+                                                                std::u16string_view splitNum,
+                                                                std::u16string_view fileType) {
+    return readInfo_->findPositionByBookFile(bookNum, splitNum, fileType);
+  }
+  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpMarkAt(const ReadInfoDTO& record) {
+    return readInfo_->lookUpMarkAt(record);
+  }
+  std::optional<FW::RefPtr<ReadInfoDTO>> lookUpOverlappingHighlight(const ReadInfoDTO& record) {
+    return readInfo_->lookUpOverlappingHighlight(record);
+  }
   bool updatePosition(ReadInfoDTO* record) { return readInfo_->updatePosition(record); }
   DTOListPtr<ReadInfoDTO> purgeRemovedUploads(std::u16string_view bookNum, std::u16string_view splitNum,
                                               std::u16string_view fileType, const DTOList<ReadInfoDTO>* storeRecords,

@@ -40,6 +40,28 @@ void forgetSQLiteFailure();
 // Kept by the wrapper: SQLite's code and the system's errno behind it.
 void noteSQLiteFailure(int code, int systemErrno);
 
+// How long statements of this thread wait for another connection's lock,
+// while a `BusyWait` lives on it: a thread that must answer the person
+// (a window's thread) waits a short time once, and not at all while the
+// file is still found held by its last wait (within `kHeldMemoryMs`), so
+// one action of the person waits once however many statements it runs.
+// Without one, the connection's full busy time-out.
+class BusyWait {
+ public:
+  static constexpr int kHeldMemoryMs = 1000;
+  explicit BusyWait(int waitMs);
+  ~BusyWait();
+  BusyWait(const BusyWait&) = delete;
+  BusyWait& operator=(const BusyWait&) = delete;
+  // The wait a statement of this thread may make now, in milliseconds.
+  static int current();
+  // A statement of this thread found the file held (SQLITE_BUSY).
+  static void noteHeld();
+
+ private:
+  int previous_;
+};
+
 class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
  public:
   // How long a statement waits for another connection's lock before it
@@ -52,6 +74,9 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   // Opens (creating the file when missing), sets the busy time-out and
   // registers the collation "strcmp".  False when the file cannot be opened.
   bool open();
+  // Sets the connection's busy time-out to what this thread may wait now
+  // (BusyWait::current); each operation does before its statements.
+  void applyBusyWait();
   bool isOpen() const { return handle_ != nullptr; }
   // Closes every statement made since `open`, then the connection.
   void close();
@@ -66,9 +91,14 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   SQLiteStatement* compileStatement(std::u16string_view sql);
   SQLiteResultSet* rawQuery(std::u16string_view sql);
 
-  // "BEGIN EXCLUSIVE;": true only when the write lock was taken.  Inside a
-  // transaction it opens a nested one (a savepoint) instead.
-  bool beginTransaction();
+  // What a transaction locks: a write transaction ("BEGIN IMMEDIATE")
+  // takes the write lock at once and leaves other connections reading
+  // until it commits; an exclusive one ("BEGIN EXCLUSIVE", for schema
+  // changes) keeps them from reading too.
+  enum class Lock { Write, Exclusive };
+  // True only when the lock was taken.  Inside a transaction it opens a
+  // nested one (a savepoint) instead.
+  bool beginTransaction(Lock lock = Lock::Write);
   void setTransactionSuccessful();
   // Commits (or, nested, releases) when the transaction was marked
   // successful and none of its statements failed, otherwise rolls it back.
@@ -96,6 +126,7 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
 
   std::u16string path_;
   sqlite3* handle_ = nullptr;
+  int busyTimeoutMs_ = kBusyTimeoutMs;
   // Found by the SQL text as given, without copying it first.
   struct TextHash {
     using is_transparent = void;

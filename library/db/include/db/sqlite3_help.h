@@ -11,7 +11,9 @@
 //   static bool onUpgrade(SQLiteDatabase& db, int storedVersion, int expectedVersion);
 // The hooks, the version table and the version write form one exclusive
 // transaction that commits only when all of it succeeded, so a failed step
-// leaves the file exactly as it was and the next start tries again.
+// leaves the file exactly as it was and the next start tries again.  A
+// file already at its version is only read: no lock keeps other programs
+// out while the check runs.
 //
 // A damaged file is recovered before any of these objects is made, in one
 // place (library_recovery.h).
@@ -40,6 +42,7 @@ class Sqlite3Help {
   // could not run before) and returns it; owned by this object.
   SQLiteDatabase* getDatabase() {
     if (!database_->isOpen() && database_->open() && !schemaReady_) checkSchema();
+    database_->applyBusyWait();
     return database_.get();
   }
 
@@ -87,7 +90,7 @@ class Sqlite3Help {
 
   // Runs `body()` as one batch: every operation it makes on this thread
   // shares one open connection (with its compiled statements) and one
-  // exclusive transaction, and other threads wait for the batch to end.  The
+  // write transaction, and other threads wait for the batch to end.  The
   // transaction commits when `body` answers true and no statement in it
   // failed; otherwise nothing of the batch is kept.  True when committed.  A
   // batch inside a batch becomes a nested transaction of the outer one.

@@ -84,8 +84,14 @@ enum {
   SHELVANE_WRITE_DISK_FULL = 1,    /* no room left on the disk (or the quota) */
   SHELVANE_WRITE_NOT_WRITABLE = 2, /* a read-only disk, file or folder */
   SHELVANE_WRITE_BUSY = 3,         /* another program holds the notes file */
-  SHELVANE_WRITE_FAILED = 4        /* any other cause */
+  SHELVANE_WRITE_FAILED = 4,       /* any other cause */
+  SHELVANE_WRITE_REFUSED = 5       /* the note the change names is gone, or another stands in its place */
 };
+/* A note write that found the notes file held by another program is not
+ * refused: it is kept, in the order made, and written as soon as the file
+ * frees (answering 1, SHELVANE_WRITE_DONE), and the lists and the place the
+ * table reads show it meanwhile.  No entry waits on the held file longer
+ * than a short moment, once per action; listBookmarksIn does not wait. */
 /* The entry table: 29 pointer-sized words, word 0 the table's own address,
  * word 9 always null.  Read-only for the caller.  Words 23 to 28 came last
  * so that callers built for the first 23 words find every entry where it

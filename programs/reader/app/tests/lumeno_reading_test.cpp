@@ -50,7 +50,7 @@ class MemoryNotes : public ReadInfoContext {
   bool AddBookmark(const BookmarkItem&) override { return false; }
   void DeleteBookmark(const BookmarkItem&) override {}
   bool AddScrap(int32_t, int32_t, int32_t, std::u16string_view, std::u16string_view) override { return true; }
-  void RemoveScrap(int32_t, int32_t, int32_t) override {}
+  bool RemoveScrap(int32_t, int32_t, int32_t) override { return true; }
   bool UpdateScrapMemo(int32_t, int32_t, int32_t, std::u16string_view) override { return true; }
 
  private:

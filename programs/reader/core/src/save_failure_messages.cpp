@@ -20,6 +20,9 @@ int32_t SaveFailureMessage(int32_t notSaved, const std::filesystem::path& place,
     case SaveFailure::Other:
       first = kMessagePositionWriteError;
       break;
+    case SaveFailure::NoteChanged:
+      first = kMessagePositionNoteChanged;
+      break;
     case SaveFailure::Unknown:
     case SaveFailure::FullDisk:
       break;

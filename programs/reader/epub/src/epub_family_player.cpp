@@ -732,6 +732,7 @@ bool CEpubFamilyPlayer::AddBookmark(int32_t value) {
   item.position = engine_->GetMarkablePosition(PageIndex{page}).value;
   item.page = page;
   const bool added = notes_->AddBookmark(item);
+  if (!added) ReportMessage(notes_->NotSavedMessage(kMessageBookmarksNotSaved));
   ReloadScrapList();
   return added;
 }
@@ -791,9 +792,9 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (record.kind == kNoteMemo) {
     saved = notes_->UpdateScrapMemo(kNoteMemo, start, end, record.memo);
   } else {
-    // A highlight given a memo becomes a memo note.
-    notes_->RemoveScrap(record.kind, start, end);
-    saved = notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
+    // A highlight given a memo becomes a memo note; a highlight that could
+    // not be removed is told by what stopped its removal.
+    saved = notes_->RemoveScrap(record.kind, start, end) && notes_->AddScrap(kNoteMemo, start, end, text, record.memo);
   }
   if (!saved) ReportMessage(notes_->NotSavedMessage(kMessageMemoNotSaved));
 }

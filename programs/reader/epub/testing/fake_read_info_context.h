@@ -45,8 +45,9 @@ class FakeNotes : public ReadInfoContext {
                     std::string(text.begin(), text.end()) + " " + std::string(memo.begin(), memo.end()));
     return true;
   }
-  void RemoveScrap(int32_t kind, int32_t start, int32_t end) override {
+  bool RemoveScrap(int32_t kind, int32_t start, int32_t end) override {
     calls.push_back("removeScrap " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end));
+    return true;
   }
   bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view) override {
     calls.push_back("updateMemo " + std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(end));

@@ -410,13 +410,15 @@ TEST_F(Players, TheBookmarkButtonTogglesByWhatThePageHolds) {
   EXPECT_TRUE(notes->bookmarks.empty());
   EXPECT_FALSE(player.IsPageBookmarked());
 
-  // A failed insert answers no and deletes nothing.
+  // A failed insert answers no, deletes nothing and is told.
   notes->bookmarks.push_back(BookmarkItem{1600, 100, 1, u"", u""});
   notes->insertFails = true;
   notes->calls.clear();
   EXPECT_FALSE(player.AddBookmark(0));
   EXPECT_EQ(notes->calls, (std::vector<std::string>{"addBookmark 5 500"}));
   EXPECT_EQ(notes->bookmarks.size(), 1u);
+  EXPECT_EQ(messages, (std::vector<int32_t>{kMessageBookmarksNotSaved}));
+  messages.clear();
 
   // The last spread of the book still finds its bookmark.
   player.GoTo(kGoLastPage, 0, u"");

@@ -409,10 +409,12 @@ bool ShelvaneReadInfoContext::AddScrap(int32_t kind, int32_t start, int32_t end,
                              record.get()) != 0;
 }
 
-void ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
-  if (!table_) return;
+bool ShelvaneReadInfoContext::RemoveScrap(int32_t kind, int32_t start, int32_t end) {
+  if (!table_) return true;
   std::unique_ptr<ShelvaneReadInfo> record = MakeRangeRecord(kind, start, end);
   table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), record.get());
+  // A library without the entry answers nothing of its deletes.
+  return !table_->lastWriteFailure || table_->lastWriteFailure(table_.get()) == SHELVANE_WRITE_DONE;
 }
 
 bool ShelvaneReadInfoContext::UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) {
@@ -438,6 +440,8 @@ SaveFailure ShelvaneReadInfoContext::LastSaveFailure() const {
       return SaveFailure::Busy;
     case SHELVANE_WRITE_FAILED:
       return SaveFailure::Other;
+    case SHELVANE_WRITE_REFUSED:
+      return SaveFailure::NoteChanged;
     default:
       return SaveFailure::Unknown;
   }

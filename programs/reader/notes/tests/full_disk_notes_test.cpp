@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "db/library_files.h"
 #include "db/sqlite.h"
@@ -16,6 +17,7 @@
 #include "sample_books/sample_epub.h"
 #include "testing/full_disk.h"
 #include "testing/read_only_folder.h"
+#include "testing/state_wait.h"
 
 namespace Qorin {
 namespace {
@@ -27,6 +29,15 @@ class FullDiskNotesTest : public LibraryPlayerTest {
     const std::filesystem::path path = LibraryBookPath("1000000010" + std::to_string(volume) + ".bpub");
     if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary) << lumeno::samples::makeSampleEpub();
     return path;
+  }
+
+  // Every row of the notes file, read past the library module.
+  static int32_t NoteRows() {
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+    if (!file->open()) return -1;
+    const int32_t rows = file->compileStatement(u"select count(*) from readinfo")->simpleQueryForLong();
+    file->close();
+    return rows;
   }
 
   std::vector<CScrap> Memos(CEpubPlayer& player) {
@@ -107,24 +118,29 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
   }
 }
 
-// A full disk, a library folder that cannot be written and a notes file
-// another program holds are told apart: freeing space helps only with the
-// first.
+// A full disk and a library folder that cannot be written are told apart:
+// freeing space helps only with the first.  A notes file another program
+// holds is no failure: the change is kept, told nothing, and written when
+// the file frees.
 TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
   enum class Cause { FullDisk, ReadOnlyLibrary, Busy };
+  enum class Change { Position, Memo, Bookmark };
   struct Case {
     const char* name;
     Cause cause;
-    bool memo;  // else the reading position
-    int32_t message;
+    Change change;
+    int32_t message;  // 0: nothing told
   };
   const Case cases[] = {
-      {"position, full disk", Cause::FullDisk, false, kMessagePositionNotSaved},
-      {"memo, full disk", Cause::FullDisk, true, kMessageMemoNotSaved},
-      {"position, read-only library", Cause::ReadOnlyLibrary, false, kMessagePositionNotWritable},
-      {"memo, read-only library", Cause::ReadOnlyLibrary, true, kMessageMemoNotWritable},
-      {"position, file held by another program", Cause::Busy, false, kMessagePositionBusy},
-      {"memo, file held by another program", Cause::Busy, true, kMessageMemoBusy},
+      {"position, full disk", Cause::FullDisk, Change::Position, kMessagePositionNotSaved},
+      {"memo, full disk", Cause::FullDisk, Change::Memo, kMessageMemoNotSaved},
+      {"bookmark, full disk", Cause::FullDisk, Change::Bookmark, kMessageBookmarksNotSaved},
+      {"position, read-only library", Cause::ReadOnlyLibrary, Change::Position, kMessagePositionNotWritable},
+      {"memo, read-only library", Cause::ReadOnlyLibrary, Change::Memo, kMessageMemoNotWritable},
+      {"bookmark, read-only library", Cause::ReadOnlyLibrary, Change::Bookmark, kMessageBookmarksNotWritable},
+      {"position, file held by another program", Cause::Busy, Change::Position, 0},
+      {"memo, file held by another program", Cause::Busy, Change::Memo, 0},
+      {"bookmark, file held by another program", Cause::Busy, Change::Bookmark, 0},
   };
   int volume = 0;
   for (const Case& c : cases) {
@@ -134,8 +150,10 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
     ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
     messages.clear();
     auto change = [&] {
-      if (c.memo)
+      if (c.change == Change::Memo)
         player->AddScrap(HighlightRecord{kNoteMemo, from + 40, from + 50, kMemoColour, 100, u"메모"}, true);
+      else if (c.change == Change::Bookmark)
+        player->AddBookmark(0);
       else
         player->SaveReadPosition();
     };
@@ -147,14 +165,20 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
       auto holder = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
       ASSERT_TRUE(holder->open());
       ASSERT_TRUE(holder->beginTransaction());
+      const int32_t before = NoteRows();
       change();
+      EXPECT_EQ(NoteRows(), before) << "nothing is written while the file is held";
       holder->endTransaction();
+      holder->close();
+      EXPECT_TRUE(lumeno::testing::waitForState([&] { return NoteRows() == before + 1; },
+                                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
+          << "the change kept for the file is written once it frees";
     } else {
       const lumeno::testing::ReadOnlyFolder readOnly(library_files::libraryFolder());
       if (!readOnly.active()) GTEST_SKIP() << "this test needs the right to mount a folder read-only";
       change();
     }
-    EXPECT_EQ(messages, std::vector<int32_t>{c.message});
+    EXPECT_EQ(messages, c.message ? std::vector<int32_t>{c.message} : std::vector<int32_t>{});
   }
 }
 

@@ -397,7 +397,9 @@ bool CPdfPlayer::AddBookmark(int32_t value) {
   item.totalPositions = layout_.pageCount;
   item.position = page;
   item.page = page;
-  return readInfo_->AddBookmark(item);
+  const bool added = readInfo_->AddBookmark(item);
+  if (!added) ReportMessage(readInfo_->NotSavedMessage(kMessageBookmarksNotSaved));
+  return added;
 }
 
 void CPdfPlayer::RemoveBookmarks(int32_t) {

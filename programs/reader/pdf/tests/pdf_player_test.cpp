@@ -323,13 +323,14 @@ TEST_F(PdfPlayerTest, TheBookmarkButtonTogglesByWhatTheShownPagesHold) {
   EXPECT_TRUE(notes->bookmarks.empty());
   EXPECT_FALSE(player.IsPageBookmarked());
 
-  // A library that refuses the insert deletes nothing.
+  // A library that refuses the insert deletes nothing, and the bookmark
+  // not stored is told.
   player.GoTo(kGoPageIndex, 6, u"");
   notes->bookmarks.push_back(BookmarkItem{10, 2, 2, u"", u""});
   notes->insertFails = true;
   EXPECT_FALSE(player.AddBookmark(0));
   EXPECT_EQ(notes->bookmarks.size(), 1u);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(messages, (std::vector<int32_t>{kMessageBookmarksNotSaved}));
 }
 
 TEST_F(PdfPlayerTest, ASpreadIsBookmarkedByItsShownRightPageInBothDirections) {

@@ -66,6 +66,7 @@ CChildDlg::CChildDlg(ToolbarOwner& owner)
   }
   // Named for the test driver, which clicks it through the window system.
   buttons_[IDC_TB_CLOSE]->setObjectName(QStringLiteral("readerClose"));
+  buttons_[IDC_TB_BOOKMARK]->setObjectName(QStringLiteral("readerBookmark"));
 }
 
 CChildDlg::~CChildDlg() = default;

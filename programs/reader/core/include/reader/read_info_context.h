@@ -93,10 +93,11 @@ class ReadInfoContext {
   virtual void DeleteBookmark(const BookmarkItem& item) = 0;
   // Notes of an object range, found again by kind and range.  Adding a note
   // and changing a memo answer false when the library did not store it (it
-  // could not write, or a note of the range stood in the way).
+  // could not write, or a note of the range stood in the way); removing one
+  // answers false when the library could not remove it.
   virtual bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text,
                         std::u16string_view memo) = 0;
-  virtual void RemoveScrap(int32_t kind, int32_t start, int32_t end) = 0;
+  virtual bool RemoveScrap(int32_t kind, int32_t start, int32_t end) = 0;
   virtual bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) = 0;
 };
 

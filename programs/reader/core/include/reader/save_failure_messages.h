@@ -27,9 +27,16 @@ inline constexpr int32_t kMessagePositionWriteError = 89;
 inline constexpr int32_t kMessageMemoWriteError = 90;
 inline constexpr int32_t kMessageBookmarksWriteError = 91;
 inline constexpr int32_t kMessageHighlightWriteError = 92;
+// The same changes where the note they were for is gone from the notes
+// (removed on another device, or by another program) or another note
+// stands in its place.
+inline constexpr int32_t kMessagePositionNoteChanged = 93;
+inline constexpr int32_t kMessageMemoNoteChanged = 94;
+inline constexpr int32_t kMessageBookmarksNoteChanged = 95;
+inline constexpr int32_t kMessageHighlightNoteChanged = 96;
 
 // What stopped a write, when the writer could tell.
-enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other };
+enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged };
 
 // The message for a change (one of the kMessage…NotSaved) that did not reach
 // `place`, the file it is written to: its …NotWritable twin when the place

@@ -55,7 +55,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool AddBookmark(const BookmarkItem& item) override;
   void DeleteBookmark(const BookmarkItem& item) override;
   bool AddScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view text, std::u16string_view memo) override;
-  void RemoveScrap(int32_t kind, int32_t start, int32_t end) override;
+  bool RemoveScrap(int32_t kind, int32_t start, int32_t end) override;
   bool UpdateScrapMemo(int32_t kind, int32_t start, int32_t end, std::u16string_view memo) override;
 
   // The record that stores (or finds) a bookmark of the item's page.

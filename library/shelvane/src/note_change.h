@@ -1,0 +1,27 @@
+// One change of the reader's notes as the entry table received it: which
+// write, the book file and the record.  Kept whole, so a change the notes
+// file could not take when it was made is made exactly as asked later.
+#pragma once
+
+#include <string>
+
+#include "note_requests.h"
+#include "shelvane/shelvane.h"
+
+namespace lumeno::shelvane {
+
+struct NoteChange {
+  enum class Kind { Place, Add, Delete, Color, Memo };
+  Kind kind = Kind::Add;
+  BookFile file;
+  ShelvaneReadInfo record{};
+};
+
+// Whether a listed note is the one a change names: a bookmark at the
+// change's place (or inside its range), a highlight or memo whose range
+// overlaps the change's; both in the same content file.  The same rules
+// the library's look-ups apply.
+bool namesNote(const NoteChange& change, int32_t infoType, std::u16string_view content, int32_t markPosition,
+               int32_t markPositionEnd);
+
+}  // namespace lumeno::shelvane

@@ -1,0 +1,79 @@
+// `WaitingNoteWrites`: the note changes of this process that found the
+// notes file held by another program (a synchronisation, a backup, the
+// sqlite3 tool), kept in the order they were made and written, each once,
+// by a thread of their own as soon as the file frees, so the reader's
+// window never waits for the other program.  While any change waits, later
+// changes wait behind it, so the file takes them in the order made.
+//
+// A waiting change whose write fails for another cause (a full disk, a
+// read-only folder, a disk error) stays first and is tried again; until it
+// is written the cause is answered to every new change, which is then not
+// kept (the caller tells the person).  A change the file refuses when its
+// turn comes (its note is gone) is dropped: there is nothing to write.
+//
+// The changes live with the process, not with a module object: a book
+// closed, or its object released, leaves its changes to be written.  At the
+// process's end the thread has `kEndWait` to write what still waits.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "note_change.h"
+
+namespace lumeno::shelvane {
+
+class WaitingNoteWrites {
+ public:
+  static constexpr std::chrono::seconds kEndWait{10};
+  // Each try waits for the held file only a moment (kTryWaitMs): a try
+  // holds the notes file's lock, which the window's thread takes for every
+  // read, so between tries the thread waits without it.
+  static constexpr int kTryWaitMs = 50;
+  static constexpr std::chrono::milliseconds kHeldPause{200};
+  // Between two tries of a change whose write failed for a cause other
+  // than the held file.
+  static constexpr std::chrono::milliseconds kRetryPause{500};
+
+  // A change's write, made on the thread (under a BusyWait of kTryWaitMs):
+  // one of SHELVANE_WRITE_….
+  using Write = std::function<int(const NoteChange&)>;
+
+  static WaitingNoteWrites& process();
+  ~WaitingNoteWrites();
+
+  // Whether a change waits; then a new change must wait behind it.
+  bool holdsChanges() const;
+  // The cause that keeps the first change from its write, other than the
+  // held file; nothing while the file is only held or nothing waits.
+  std::optional<int> blockingCause() const;
+  void add(NoteChange change, Write write);
+  // The waiting changes of one book file, in the order made.
+  std::vector<NoteChange> changesOf(const BookFile& file) const;
+  // Waits until no change waits, or `limit` passed; true when none waits.
+  bool waitUntilWritten(std::chrono::milliseconds limit);
+
+ private:
+  struct Waiting {
+    NoteChange change;
+    Write write;
+  };
+  WaitingNoteWrites() = default;
+  void run();
+
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<Waiting> waiting_;
+  std::optional<int> blockingCause_;
+  bool ending_ = false;
+  bool running_ = false;
+  std::thread thread_;
+};
+
+}  // namespace lumeno::shelvane

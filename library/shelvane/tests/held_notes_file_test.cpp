@@ -1,0 +1,250 @@
+// The reader's note changes while another program (a real sqlite3 process)
+// holds the notes file in a write transaction: no entry waits out the
+// other program, every change answers as kept, the lists and the place show
+// the changes meanwhile, and once the file frees each change is in it once,
+// in the order made.  A place saved while the file is held keeps its one
+// row; a refusal is told as one, never by an earlier failure's cause.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "db/library_files.h"
+#include "db/shelvane.h"
+#include "db/sqlite.h"
+#include "db/vantiro_registry.h"
+#include "platform/paths.h"
+#include "shelvane/shelvane.h"
+#include "testing/full_disk.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/scratch.h"
+#include "testing/state_wait.h"
+
+namespace {
+
+using lumeno::testing::HeldSqliteFile;
+using Clock = std::chrono::steady_clock;
+
+constexpr char16_t kBook[] = u"123456789";
+constexpr char16_t kSplit[] = u"001";
+constexpr char16_t kType[] = u"A";
+constexpr char16_t kChapter[] = u"OEBPS/ch01.xhtml";
+
+template <size_t N>
+void setText(char16_t (&field)[N], std::u16string_view text) {
+  std::fill(field, field + N, u'\0');
+  std::copy(text.begin(), text.begin() + std::min(text.size(), N - 1), field);
+}
+
+ShelvaneReadInfo note(int32_t type, int32_t start, int32_t end, std::u16string_view memo = u"") {
+  ShelvaneReadInfo record{};
+  record.info_type = type;
+  record.mark_time = 1700000000;
+  setText(record.content, kChapter);
+  record.mark_position = start;
+  record.mark_position_end = end;
+  setText(record.memo, memo);
+  return record;
+}
+
+ShelvaneReadInfo place(int32_t offset, int64_t time) {
+  ShelvaneReadInfo record = note(0, offset, 0);
+  record.mark_time = time;
+  return record;
+}
+
+class HeldNotesFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VantiroRegistry::create()->setUserInfoSync(false);  // the library alone is looked at
+    table = Shelvane_new();
+    ASSERT_NE(table, nullptr);
+  }
+  void TearDown() override { table->release(table); }
+
+  std::filesystem::path NotesFile() const {
+    return lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  }
+
+  // One value read from the notes file past the library module; -1 while
+  // it cannot be read.
+  static int32_t Count(const std::u16string& where) {
+    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+    if (!file->open()) return -1;
+    SQLiteStatement* statement = file->compileStatement(u"select count(*) from readinfo where " + where);
+    const int32_t count = statement->simpleQueryForLong();
+    const bool read = statement->isPrepared() && statement->getLastCode() == 100;  // SQLITE_ROW
+    statement->close();
+    file->close();
+    return read ? count : -1;
+  }
+
+  // Runs `call` and keeps the longest time a call took.
+  template <class Call>
+  auto Timed(Call&& call) {
+    const auto start = Clock::now();
+    auto answer = call();
+    longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+    return answer;
+  }
+
+  // The notes listed for the book, as (type, position, memo).
+  std::vector<std::tuple<int32_t, int32_t, std::u16string>> Listed(const std::u16string& bookNum) {
+    std::vector<std::tuple<int32_t, int32_t, std::u16string>> listed;
+    void* list = table->listReadInfo(table, bookNum.c_str(), kSplit, kType);
+    if (!list || table->beginList(table, list) == 0) return listed;
+    for (int more = 1; more;) {
+      ShelvaneReadInfo row{};
+      more = table->nextListItem(table, list, &row);
+      listed.emplace_back(row.info_type, row.mark_position, std::u16string(row.memo));
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+  }
+
+  lumeno::testing::TemporaryHome home;
+  Shelvane_Tag* table = nullptr;
+  std::chrono::milliseconds longest{0};
+};
+
+// While the file is held (readers still reading, or kept out too) the
+// reader turns pages, saves its place, a bookmark, a highlight and a memo:
+// no call waits out the other program (a call that did would take the whole
+// busy time-out; the figures are printed), every change is kept and shown,
+// and after the file frees each is in it once.
+TEST_F(HeldNotesFile, ChangesMadeWhileAnotherProgramHoldsTheFileAreKeptShownAndWrittenOnceItFrees) {
+  struct Case {
+    const char* name;
+    HeldSqliteFile::Hold hold;
+    bool listsRead;  // whether the file can be read meanwhile
+  };
+  const Case cases[] = {
+      {"held for writing (readers read)", HeldSqliteFile::Hold::Immediate, true},
+      {"held exclusively (nobody reads)", HeldSqliteFile::Hold::Exclusive, false},
+  };
+  int32_t book = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string bookNum = u"12345678" + std::u16string(1, char16_t(u'0' + ++book));
+    // What the book held before: its place and a highlight the memo goes on.
+    ShelvaneReadInfo earlier = place(100, 1700000000);
+    ASSERT_EQ(table->saveLastPosition(table, bookNum.c_str(), kSplit, kType, &earlier), 1);
+    ShelvaneReadInfo highlight = note(2, 500, 520);
+    ASSERT_EQ(table->addReadInfo(table, bookNum.c_str(), kSplit, kType, &highlight), 1);
+    longest = {};
+
+    HeldSqliteFile holder(NotesFile(), c.hold);
+    ASSERT_TRUE(holder.held());
+    const std::u16string_view contents[] = {kChapter};
+    const char16_t* files[] = {contents[0].data()};
+    ShelvaneReadInfo newPlace = place(4096, 1700000500);
+    ShelvaneReadInfo bookmark = note(1, 2048, 0);
+    ShelvaneReadInfo newHighlight = note(2, 900, 940);
+    ShelvaneReadInfo memo = note(3, 500, 520, u"메모");
+    for (int turn = 0; turn < 20; ++turn)  // page turns ask for the bookmarks of the pages shown
+      Timed([&] { return table->listBookmarksIn(table, bookNum.c_str(), kSplit, kType, files, 1); });
+    EXPECT_EQ(Timed([&] { return table->saveLastPosition(table, bookNum.c_str(), kSplit, kType, &newPlace); }), 1);
+    EXPECT_EQ(Timed([&] { return table->addReadInfo(table, bookNum.c_str(), kSplit, kType, &bookmark); }), 1);
+    EXPECT_EQ(Timed([&] { return table->addReadInfo(table, bookNum.c_str(), kSplit, kType, &newHighlight); }), 1);
+    EXPECT_EQ(Timed([&] { return table->updateMemo(table, bookNum.c_str(), kSplit, kType, &memo); }), 1);
+    EXPECT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_DONE);
+    std::printf("[ figure   ] %s: longest call %lld ms while the file was held\n", c.name,
+                static_cast<long long>(longest.count()));
+    EXPECT_LT(longest.count(), SQLiteDatabase::kBusyTimeoutMs) << "a call waited out the other program";
+
+    // Meanwhile the place is the new one, and the lists show the changes.
+    ShelvaneReadInfo shown{};
+    ASSERT_EQ(table->getLastPosition(table, bookNum.c_str(), kSplit, kType, &shown), 1);
+    EXPECT_EQ(shown.mark_position, 4096);
+    if (c.listsRead) {
+      auto listed = Listed(bookNum);
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::make_tuple(1, 2048, std::u16string())), listed.end());
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::make_tuple(2, 900, std::u16string())), listed.end());
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::make_tuple(2, 500, std::u16string(u"메모"))),
+                listed.end());
+      EXPECT_EQ(std::find(listed.begin(), listed.end(), std::make_tuple(2, 500, std::u16string())), listed.end())
+          << "the highlight shows with its memo";
+      EXPECT_EQ(Count(u"book_num = '" + bookNum + u"' and info_type = 1"), 0) << "nothing is written while held";
+    }
+    ASSERT_TRUE(holder.held());
+    holder.release();
+
+    const std::u16string ofBook = u"book_num = '" + bookNum + u"' and deleted_yn = 'N'";
+    ASSERT_TRUE(lumeno::testing::waitForState([&] { return Count(ofBook) == 4; },
+                                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
+        << Count(ofBook) << " rows once the file freed";
+    // A moment later still the same: nothing is written twice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Count(ofBook + u" and info_type = 0"), 1);
+    EXPECT_EQ(Count(ofBook + u" and info_type = 0 and mark_position = 4096"), 1);
+    EXPECT_EQ(Count(ofBook + u" and info_type = 1 and mark_position = 2048"), 1);
+    EXPECT_EQ(Count(ofBook + u" and info_type = 2 and mark_position = 900"), 1);
+    EXPECT_EQ(Count(ofBook + u" and mark_position = 500 and memo = '메모'"), 1);
+  }
+}
+
+// The place of a book saved while the file is held, the hold ending half
+// way through the wait for it: the book keeps one place row, and opens at
+// the new place.
+TEST_F(HeldNotesFile, APlaceSavedUnderAHoldReleasedHalfWayKeepsOneRowAtTheNewPlace) {
+  ShelvaneReadInfo earlier = place(100, 1700000000);
+  ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &earlier), 1);
+  {
+    HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    ShelvaneReadInfo newer = place(4096, 1700000500);
+    EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &newer), 1);
+    // Half the busy time-out: the write is under way, waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs / 2));
+  }
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return Count(u"info_type = 0 and mark_position = 4096") == 1; },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Count(u"info_type = 0"), 1) << "one place row";
+  Shelvane_Tag* reopened = Shelvane_new();
+  ShelvaneReadInfo shown{};
+  ASSERT_EQ(reopened->getLastPosition(reopened, kBook, kSplit, kType, &shown), 1);
+  EXPECT_EQ(shown.mark_position, 4096);
+  reopened->release(reopened);
+}
+
+// A file an older program gave two place rows: the newer is the place.
+TEST_F(HeldNotesFile, OfTwoPlaceRowsTheNewerIsThePlace) {
+  auto library = Shelvane::create();
+  // The older first, as an older program's stray row follows the first.
+  for (const auto& [offset, time] : {std::pair{100, 1700000000}, std::pair{4096, 1700000500}}) {
+    auto row = ReadInfoDTO::create();
+    row->setBookNum(kBook);
+    row->setSplitNum(kSplit);
+    row->setFileType(kType);
+    row->setInfoType(ReadInfoDTO::kPosition);
+    row->setContent(kChapter);
+    row->setMarkPosition(offset);
+    row->setMarkTime(time);
+    ASSERT_TRUE(library->insertReadInfo(row.get()));
+  }
+  ShelvaneReadInfo shown{};
+  ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);
+  EXPECT_EQ(shown.mark_position, 4096);
+}
+
+// Each change is told by its own cause: a memo change on a note that is
+// gone is a refusal, whatever stopped the change before it.
+TEST_F(HeldNotesFile, AChangeOnANoteThatIsGoneIsToldAsARefusalNotByAnEarlierCause) {
+  ShelvaneReadInfo highlight = note(2, 10, 20);
+  ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &highlight), 1);
+  {
+    const lumeno::testing::FullDisk full;
+    ShelvaneReadInfo bookmark = note(1, 2048, 0);
+    EXPECT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &bookmark), 0);
+    EXPECT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_DISK_FULL);
+  }
+  ShelvaneReadInfo gone = note(3, 700, 720, u"메모");
+  EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &gone), 0);
+  EXPECT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_REFUSED);
+}
+
+}  // namespace

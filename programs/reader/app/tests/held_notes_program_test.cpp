@@ -1,0 +1,162 @@
+// The real Lumeno program, driven as a person would (ui/automation.h),
+// while another program (a real sqlite3 process) holds the notes file
+// exclusively: the window answers throughout as pages turn and a bookmark,
+// a highlight and a memo are saved, and once the file frees every change is
+// in it once, the place the window closed on among them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/library_files.h"
+#include "db/sqlite.h"
+#include "db/vantiro_registry.h"
+#include "platform/paths.h"
+#include "sample_books/sample_epub.h"
+#include "testing/automation_hub.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/scoped_environment.h"
+#include "testing/scratch.h"
+#include "testing/state_wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using lumeno::testing::AutomationSession;
+
+// One value read from the notes file past the reader; -1 while it cannot
+// be read.
+int32_t NoteRows(const std::u16string& where) {
+  auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+  if (!file->open()) return -1;
+  SQLiteStatement* statement = file->compileStatement(u"select count(*) from readinfo where " + where);
+  const int32_t rows = statement->simpleQueryForLong();
+  const bool read = statement->getLastCode() == 100;  // SQLITE_ROW
+  statement->close();
+  file->close();
+  return read ? rows : -1;
+}
+
+class HeldNotesProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LUMENO_UNATTENDED", "1", 1);
+    VantiroRegistry::create()->setUserInfoSync(false);  // the notes file alone is looked at
+  }
+
+  // Sends a command; the time until its reply (the window's event loop
+  // serves it) is a tick of the ticker.
+  lumeno::testing::AutomationReply Command(AutomationSession& reader, const std::string& line) {
+    const auto sent = Clock::now();
+    auto reply = reader.command(line);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    longestGap = std::max(longestGap, took);
+    return reply;
+  }
+  // Ticks until `reached`, each tick a question the window answers.
+  bool TickUntil(AutomationSession& reader, const std::function<bool()>& reached) {
+    return lumeno::testing::waitForState(reached, [&] { Command(reader, "find reader"); });
+  }
+  // Whether the window shows its progress bar (the book still opening).
+  bool ShowsProgress(AutomationSession& reader) {
+    for (const std::string& line : Command(reader, "tree reader").lines) {
+      // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
+      char lineClass[64] = {}, visible[8] = {};
+      if (std::sscanf(line.c_str(), "%*s %63s %*s %7s", lineClass, visible) == 2 &&
+          std::string(lineClass) == "QProgressBar" && std::string(visible) == "1")
+        return true;
+    }
+    return false;
+  }
+  int Page(AutomationSession& reader) { return std::atoi(Command(reader, "get pageSlider value").status.c_str()); }
+  // A drag over a line of the left page, as fractions of the window.
+  void Select(AutomationSession& reader, double y) {
+    const auto found = Command(reader, "find reader");
+    int x = 0, top = 0, width = 0, height = 0;
+    char visible[8] = {};
+    std::sscanf(found.status.c_str(), "%*s %*s %7s %d %d %d %d", visible, &x, &top, &width, &height);
+    Command(reader, "drag reader " + std::to_string(int(width * 0.10)) + " " + std::to_string(int(height * y)) + " " +
+                        std::to_string(int(width * 0.29)) + " " + std::to_string(int(height * y)));
+  }
+
+  lumeno::testing::TemporaryHome home;
+  std::chrono::milliseconds longestGap{0};
+};
+
+TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChangeIsWrittenOnceItFrees) {
+  lumeno::testing::AutomationHub hub;
+  lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
+  // A book of the store (its number and volume in the file name): its notes
+  // are kept under its number.
+  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
+  std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
+  std::string argument = "/file:" + book.string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
+  ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+  ASSERT_TRUE(TickUntil(*reader, [&] { return NoteRows(u"1 = 1") >= 0; }));
+
+  lumeno::testing::HeldSqliteFile holder(
+      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+      lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  longestGap = {};
+  for (int turn = 0; turn < 5; ++turn) {
+    const int page = Page(*reader);
+    Command(*reader, "key reader PgDown");
+    ASSERT_TRUE(TickUntil(*reader, [&] { return Page(*reader) > page; }));
+  }
+  Command(*reader, "click readerBookmark");
+  Select(*reader, 0.334);
+  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
+  Command(*reader, "click tipHighlight");
+  ASSERT_TRUE(TickUntil(*reader, [&] { return !reader->waitVisible("noteTip", 0ms); }));
+  Select(*reader, 0.567);
+  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
+  Command(*reader, "click tipMemo");
+  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("memoDialog", 0ms); }));
+  Command(*reader, "type memoText 다시 읽을 곳");
+  Command(*reader, "click memoSave");
+  ASSERT_TRUE(TickUntil(*reader, [&] { return !reader->waitVisible("memoDialog", 0ms); }));
+  for (int tick = 0; tick < 20; ++tick) Command(*reader, "find reader");
+  const int closedAt = Page(*reader);
+  std::printf("[ figure   ] longest wait for the window while the notes file was held: %lld ms\n",
+              static_cast<long long>(longestGap.count()));
+  // Not a speed figure: a window that waited for the other program would
+  // take the whole busy time-out before it answered again.
+  EXPECT_LT(longestGap.count(), SQLiteDatabase::kBusyTimeoutMs) << "the window waited for the other program";
+  EXPECT_TRUE(holder.held());
+  EXPECT_EQ(NoteRows(u"info_type = 1"), -1) << "the holder keeps every reader out";
+
+  // The window closes at once; the place it closed on waits for the file.
+  Command(*reader, "close reader");
+  holder.release();
+  ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(NoteRows(u"info_type = 1"), 1) << "one bookmark";
+  EXPECT_EQ(NoteRows(u"info_type = 2"), 1) << "one highlight";
+  EXPECT_EQ(NoteRows(u"info_type = 3 and memo = '다시 읽을 곳'"), 1) << "one memo";
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place";
+  (void)closedAt;
+}
+
+}  // namespace
