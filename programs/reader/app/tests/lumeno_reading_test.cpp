@@ -35,13 +35,28 @@ std::map<std::u16string, MarkablePosition>& StoredPositions() {
   static std::map<std::u16string, MarkablePosition> positions;
   return positions;
 }
+// Places stored by their content file's start, as a place taken over from
+// the store is: found by laying the book out up to that file.
+std::map<std::u16string, std::u16string>& StoredContentFiles() {
+  static std::map<std::u16string, std::u16string> files;
+  return files;
+}
 
 class MemoryNotes : public ReadInfoContext {
  public:
   MemoryNotes(COstraNav& engine, std::u16string book) : engine_(engine), book_(std::move(book)) {}
   bool HasLibraryTable() override { return true; }
-  MarkablePosition LoadLastReadPage() override { return StoredPositions()[book_]; }
+  MarkablePosition LoadLastReadPage() override {
+    const auto file = StoredContentFiles().find(book_);
+    if (file == StoredContentFiles().end()) return StoredPositions()[book_];
+    return engine_.GetMarkablePosition(engine_.GetLink(file->second, u"").value_or(PageIndex{0}));
+  }
+  std::u16string LastReadContentFile() override {
+    const auto file = StoredContentFiles().find(book_);
+    return file == StoredContentFiles().end() ? std::u16string() : file->second;
+  }
   bool SaveLastReadPage(PageIndex page, double) override {
+    StoredContentFiles().erase(book_);
     StoredPositions()[book_] = engine_.GetMarkablePosition(page);
     return true;
   }
@@ -119,6 +134,7 @@ class ReadingTest : public WindowTest {
     config->fileArg = lumeno::utf8ToUtf16(BookPath("huge.epub"));
     // Never read before: it opens at its start.
     StoredPositions().erase(config->fileArg);
+    StoredContentFiles().erase(config->fileArg);
     Open();
     return dynamic_cast<CEpubFamilyPlayer&>(Book());
   }
@@ -218,18 +234,18 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   EXPECT_FALSE(engine.IsContentPending(target));
 }
 
-// End, a click on the page slider, a search hit or a note far into the
-// book, right after a huge book opened while most of it still waits for its
-// layout, then Home: each is one move, and one that needs the files before
+// End, a click on the page slider, a search hit, a note or the store's place
+// (taken over by a Yes to the question) far into the book, right after a
+// huge book opened while most of it still waits for its layout, then Home: each is one move, and one that needs the files before
 // its place laid out lays them out in slices, so the window's thread is
 // never held long (a 10 ms ticker measures it) and the progress bar shows
 // meanwhile.  Each lands where it was asked, and the slider then shows the
 // page shown.  The bound is generous, for a loaded machine and the
 // sanitizer build: laid out at once, the book held the thread for seconds
 // there.
-enum class FirstMove { kEnd, kSlider, kSearchHit, kNote };
+enum class FirstMove { kEnd, kSlider, kSearchHit, kNote, kStorePlace };
 std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
-  static const char* const kNames[] = {"End", "Slider", "SearchHit", "Note"};
+  static const char* const kNames[] = {"End", "Slider", "SearchHit", "Note", "StorePlace"};
   return kNames[int(move.param)];
 }
 
@@ -254,6 +270,7 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
   int32_t asked = 0;
   // Three fifths into the book's positions as the open estimates them.
   const int32_t hit = engine.GetMarkablePosition(PageIndex{player.GetPageCount()}).value * 3 / 5;
+  const std::u16string storeChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters * 3 / 5) + ".xhtml");
   switch (GetParam()) {
     case FirstMove::kEnd:
       QTest::keyClick(window.get(), Qt::Key_End);
@@ -274,6 +291,12 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
                                           ? Destination::At(MarkablePosition{hit})
                                           : Destination::AfterChange(Destination::Change::Font, MarkablePosition{hit}));
       QCoreApplication::sendPostedEvents(window.get(), WM_PLAYER_NAVIGATE);
+      break;
+    case FirstMove::kStorePlace:
+      // As a Yes to the store's place makes it the last-read place and moves there.
+      ASSERT_TRUE(engine.IsContentPending(storeChapter));
+      StoredContentFiles()[config->fileArg] = storeChapter;
+      window->Move(Destination::LastReadPlace());
       break;
   }
   ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
@@ -296,6 +319,10 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
       EXPECT_LE(engine.GetMarkablePosition(PageIndex{page}).value, hit);
       EXPECT_GT(engine.GetMarkablePosition(PageIndex{page + 1}).value, hit);
       break;
+    case FirstMove::kStorePlace:
+      EXPECT_EQ(engine.GetContentByPage(PageIndex{page}), storeChapter);
+      EXPECT_EQ(engine.GetLink(storeChapter, u""), PageIndex{page});
+      break;
   }
   sliderShowsTheShownPage();
   Shot(("huge-book-" + NameOfMove({GetParam(), 0}) + ".png").c_str());
@@ -309,7 +336,7 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
 
 INSTANTIATE_TEST_SUITE_P(FirstMoves, HugeBookMoveTest,
                          ::testing::Values(FirstMove::kEnd, FirstMove::kSlider, FirstMove::kSearchHit,
-                                           FirstMove::kNote),
+                                           FirstMove::kNote, FirstMove::kStorePlace),
                          NameOfMove);
 
 // A move asked while a far contents jump still waits for its layout

@@ -252,6 +252,11 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
   if (!engine_) return std::nullopt;
   using D = Destination;
   const auto* link = std::get_if<D::Link>(&destination.where);
+  // The last-read place (the store's, once taken over) waits for the files
+  // up to its own, as a link does.
+  const std::u16string lastReadFile = std::holds_alternative<D::LastRead>(destination.where) && notes_
+                                          ? notes_->LastReadContentFile()
+                                          : std::u16string();
   const std::optional<MarkablePosition> place = PositionShown(destination);
   const bool numbered =
       std::holds_alternative<D::Page>(destination.where) || std::holds_alternative<D::LastPage>(destination.where);
@@ -261,6 +266,7 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
   // Show would otherwise lay out at once).
   const auto waiting = [&] {
     if (link) return engine_->PendingContentCount(link->file);
+    if (!lastReadFile.empty()) return engine_->PendingContentCount(lastReadFile);
     if (place) return engine_->IsPositionPending(place->value) ? place->value - engine_->PendingPosition() + 1 : 0;
     return numbered && layoutLeft_ ? std::max(staleLeft_, 1) : 0;
   };
@@ -272,7 +278,7 @@ std::optional<int32_t> CEpubFamilyPlayer::PrepareMove(const Destination& destina
     }
     // The first file that waits is the nearest to its own position, so a
     // slice lays out the waiting files in reading order.
-    LayOutSlice(link || place ? std::optional(engine_->PendingPosition()) : std::nullopt);
+    LayOutSlice(link || place || !lastReadFile.empty() ? std::optional(engine_->PendingPosition()) : std::nullopt);
     left = waiting();
   }
   if (left == 0) {

@@ -116,14 +116,23 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
   return {inFirst.value + FirstPositionOfCopy(content, place.copy).value - FirstPositionOfCopy(content, 0).value};
 }
 
+void ShelvaneReadInfoContext::LoadLastReadRecord() {
+  if (lastReadLoaded_) return;
+  lastRead_ = ShelvaneReadInfo{};
+  lastReadStored_ = table_->getLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
+                                            keys_.letter.c_str(), &lastRead_) != 0;
+  lastReadLoaded_ = true;
+}
+
+std::u16string ShelvaneReadInfoContext::LastReadContentFile() {
+  if (!table_) return {};
+  LoadLastReadRecord();
+  return lastReadStored_ ? TextOf(lastRead_.content) : std::u16string();
+}
+
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   if (!table_) return {};
-  if (!lastReadLoaded_) {
-    lastRead_ = ShelvaneReadInfo{};
-    lastReadStored_ = table_->getLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
-                                              keys_.letter.c_str(), &lastRead_) != 0;
-    lastReadLoaded_ = true;
-  }
+  LoadLastReadRecord();
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
   if (!lastReadStored_) return engine_.GetMarkablePosition(PageIndex{0});

@@ -79,11 +79,15 @@ TEST_F(ReadInfoContextTest, LastReadPageRoundTripsAndOpensAtTheFirstPageWhenNone
 }
 
 // A book's open asks for its place twice (to lay out around it, then to
-// show it); the library is read once and the place found in the layout of
-// the moment each time.
+// show it) and a move there asks for its content file (to lay the files
+// before it out in slices); the library is read once and the place found in
+// the layout of the moment each time.
 TEST_F(ReadInfoContextTest, TheLastReadPlaceIsReadFromTheLibraryOncePerOpen) {
+  EXPECT_EQ(Open(nav)->LastReadContentFile(), u"") << "none stored: the book's start";
+  store.lastPositionReads = 0;
   store.lastPosition = MakeRecord(kNotePosition, u"Text/c2.xhtml", 45 * 3, 0);
   auto context = Open(nav);
+  EXPECT_EQ(context->LastReadContentFile(), u"Text/c2.xhtml");
   EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{140});
   EXPECT_EQ(context->LoadLastReadPage(), MarkablePosition{140});
   EXPECT_EQ(store.lastPositionReads, 1);

@@ -40,6 +40,10 @@ class ReadInfoContext {
   // is stored).  The library is asked once per context, that is once per
   // open; later calls find the same place again in the current layout.
   virtual MarkablePosition LoadLastReadPage() = 0;
+  // The content file of the last-read place, found without laying the book
+  // out (a move there lays out the files before it first, in slices); empty
+  // when none is stored or the book has no content files.
+  virtual std::u16string LastReadContentFile() { return {}; }
   // Stores the place of a page of the current layout with the figure the
   // footer showed there (`ShownPercent`), which the shelf shows for it;
   // false when the library could not write it (the earlier place is kept).

@@ -37,6 +37,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::filesystem::path Place() const override;
   SaveFailure LastSaveFailure() const override;
   MarkablePosition LoadLastReadPage() override;
+  std::u16string LastReadContentFile() override;
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
@@ -102,6 +103,8 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::u16string memberNumber_;
   lumeno::BookFileName keys_;
   ShelvaneReadInfo lastRead_{};
+  // Asks the library for the last-read place once per open.
+  void LoadLastReadRecord();
   bool lastReadLoaded_ = false;  // the library was asked for lastRead_
   bool lastReadStored_ = false;  // and had one
   ShelvaneReadInfo serverRead_{};
