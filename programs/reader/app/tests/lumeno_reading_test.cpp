@@ -236,13 +236,13 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
 
 // End, a click on the page slider, a search hit, a note or the store's place
 // (taken over by a Yes to the question) far into the book, right after a
-// huge book opened while most of it still waits for its layout, then Home: each is one move, and one that needs the files before
-// its place laid out lays them out in slices, so the window's thread is
-// never held long (a 10 ms ticker measures it) and the progress bar shows
-// meanwhile.  Each lands where it was asked, and the slider then shows the
-// page shown.  The bound is generous, for a loaded machine and the
-// sanitizer build: laid out at once, the book held the thread for seconds
-// there.
+// huge book opened while most of it still waits for its layout, then Home:
+// each is one move, and one that needs the files before its place laid out
+// lays them out in slices, so the window's thread is never held long (a
+// 10 ms ticker measures it) and the progress bar shows meanwhile.  Each
+// lands where it was asked, and the slider then shows the page shown.  The
+// bound is generous, for a loaded machine and the sanitizer build: laid out
+// at once, the book held the thread for seconds there.
 enum class FirstMove { kEnd, kSlider, kSearchHit, kNote, kStorePlace };
 std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
   static const char* const kNames[] = {"End", "Slider", "SearchHit", "Note", "StorePlace"};
@@ -335,8 +335,8 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstMoves, HugeBookMoveTest,
-                         ::testing::Values(FirstMove::kEnd, FirstMove::kSlider, FirstMove::kSearchHit,
-                                           FirstMove::kNote, FirstMove::kStorePlace),
+                         ::testing::Values(FirstMove::kEnd, FirstMove::kSlider, FirstMove::kSearchHit, FirstMove::kNote,
+                                           FirstMove::kStorePlace),
                          NameOfMove);
 
 // A move asked while a far contents jump still waits for its layout
