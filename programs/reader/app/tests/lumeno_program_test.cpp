@@ -540,7 +540,9 @@ TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgram
   StoreOverTls trusted;
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
-  const std::filesystem::path book = home.path() / "10000000101.bpub";
+  // A book of the store in the library's shelf folder, whose place goes to the store.
+  const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
+  std::filesystem::create_directories(book.parent_path());
   lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
   const pid_t reader = Start({"/file:" + book.string()});
   // The open's synchronisation has heard from the store.
