@@ -65,6 +65,16 @@ class LumenoProgramTest : public ::testing::Test {
     setenv("LUMENO_UNATTENDED", "1", 1);
   }
 
+  // A book of the store (its number and volume in the file name) in the
+  // library's shelf folder, where a book is known by its number: the reader
+  // synchronises its notes and asks the store for its place.
+  static std::filesystem::path StoreBookInTheLibrary() {
+    const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
+    std::filesystem::create_directories(book.parent_path());
+    lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+    return book;
+  }
+
   // Starts the Lumeno of that program folder with these arguments; its
   // process id.
   static pid_t Start(const std::vector<std::string>& arguments,
@@ -335,7 +345,10 @@ TEST(LumenoProgram, ProgramsAndLibrariesLookForTheirPeersOnlyBesideThemselves) {
     if (!entry.is_regular_file()) continue;
     std::ifstream file(entry.path(), std::ios::binary);
     char magic[4] = {};
-    if (!file.read(magic, 4) || std::string_view(magic, 4) != "\x7f" "ELF") continue;
+    if (!file.read(magic, 4) || std::string_view(magic, 4) !=
+                                    "\x7f"
+                                    "ELF")
+      continue;
     ++binaries;
     const std::optional<std::string> section = OutputOf("readelf -d '" + entry.path().string() + "'");
     ASSERT_TRUE(section.has_value()) << entry.path();
@@ -502,12 +515,7 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   lumeno::testing::HeldTransfer held(store, "notes.list", -1);
   ASSERT_TRUE(held.held());
-  // A book of the store (its number and volume in the file name), whose
-  // notes the reader synchronises and whose place it asks for.
-  const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
-  std::filesystem::create_directories(book.parent_path());
-  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
-  const pid_t reader = Start({"/file:" + book.string()});
+  const pid_t reader = Start({"/file:" + StoreBookInTheLibrary().string()});
   auto askedForThePlace = [&] {
     for (const std::string& line : store.requestsOf("notes.list"))
       if (line.find("\"scrapFlag\":\"0\"") != std::string::npos) return true;
@@ -540,11 +548,7 @@ TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgram
   StoreOverTls trusted;
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
   ASSERT_TRUE(store.setFault("delay", "notes.upload", 500));
-  // A book of the store in the library's shelf folder, whose place goes to the store.
-  const std::filesystem::path book = lumeno::toNativePath(lumeno::bookFolders().defaultShelf) / "10000000101.bpub";
-  std::filesystem::create_directories(book.parent_path());
-  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
-  const pid_t reader = Start({"/file:" + book.string()});
+  const pid_t reader = Start({"/file:" + StoreBookInTheLibrary().string()});
   // The open's synchronisation has heard from the store.
   auto synchronised = [&] {
     for (const std::string& line : store.requestsOf("notes.list"))
