@@ -1,7 +1,9 @@
 // The page slider; see page_slider.h.
 #include "reader_app/page_slider.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace Qorin {
 
@@ -21,5 +23,18 @@ void PageSlider::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PageSlider::mouseReleaseEvent(QMouseEvent*) { pressed_ = false; }
+
+// The slider's own wheel would move the knob and not the page: the wheel
+// is the window's, which turns the page, and the slider follows the page
+// shown.  Taken here either way, so that Qt never hands it on a second time.
+void PageSlider::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  QWidget* window = parentWidget();
+  if (!window) return;
+  QWheelEvent forwarded(mapToParent(event->position()), event->globalPosition(), event->pixelDelta(),
+                        event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                        event->source());
+  QCoreApplication::sendEvent(window, &forwarded);
+}
 
 }  // namespace Qorin

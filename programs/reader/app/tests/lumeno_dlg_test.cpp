@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 
@@ -437,6 +438,15 @@ TEST_F(MainWindowTest, SliderAsksForThePageUnderTheCursorWithinTheBook) {
       EXPECT_EQ(Shown(), click.page) << click.x;
       EXPECT_EQ(slider->value(), click.page) << click.x;
     }
+    // A wheel turned over the slider turns the page as over the page, and
+    // the slider follows: its knob never moves alone.
+    const QPoint over(width / 2, 10);
+    QWheelEvent wheel(over, slider->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(slider->value(), Shown());
     window.reset();
     host->CloseCurrentBook();
   }
