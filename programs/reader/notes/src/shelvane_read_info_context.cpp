@@ -119,8 +119,8 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
 void ShelvaneReadInfoContext::LoadLastReadRecord() {
   if (lastReadLoaded_) return;
   ShelvaneReadInfo read{};
-  const int answer = table_->readLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
-                                              keys_.letter.c_str(), &read);
+  const int answer =
+      table_->readLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &read);
   // A place that could not be read is no book without one: the book shows
   // its first page meanwhile, and the next place call asks again.
   lastReadUnread_ = answer == SHELVANE_PLACE_UNREADABLE;
