@@ -147,18 +147,24 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   LoadLastReadRecord();
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!lastReadStored_) return engine_.GetMarkablePosition(PageIndex{0});
+  if (!lastReadStored_) {
+    onUnreadFallback_ = onUnreadFallback_ || lastReadUnread_;
+    return engine_.GetMarkablePosition(PageIndex{0});
+  }
   return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
 }
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
   LoadLastReadRecord();
+  if (shown != PageIndex{0}) onUnreadFallback_ = false;
   // The place stored could not be read (the open showed the first page for
   // want of it): written now, this page would replace the person's place.
   // The write is skipped, keeping the stored place, and nothing is told, as
   // nothing the person did failed; once the place reads, saving goes on.
-  if (lastReadUnread_) return true;
+  // Nor is that first page saved over the place when it reads later, until
+  // the person has left it.
+  if (lastReadUnread_ || onUnreadFallback_) return true;
   lastRead_.mark_time = int64_t(std::time(nullptr));
   PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
@@ -266,7 +272,7 @@ void ShelvaneReadInfoContext::SaveServerReadPage() {
     AnswerServerPlace(answered);
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;
-  lastReadUnread_ = false;
+  lastReadUnread_ = onUnreadFallback_ = false;
 }
 
 void ShelvaneReadInfoContext::DeclineServerReadPage() {

@@ -53,40 +53,56 @@ class HeldNotesPlaceTest : public LibraryPlayerTest {
 };
 
 TEST_F(HeldNotesPlaceTest, APlaceThatCouldNotBeReadAtTheOpenIsToldAndNotReplacedByThePlacesSavedMeanwhile) {
-  int32_t stored = 0;
-  {
-    auto player = Open(Book());
-    ASSERT_TRUE(player->GoTo(kGoPageIndex, 4, u""));
-    stored = player->GetShownPage();
-    player->SaveReadPosition();
-    player->CloseBook();
-  }
-  ASSERT_GT(stored, 1);
-  ASSERT_TRUE(messages.empty());
-  // The library stays open in the program meanwhile (another book's window
-  // holds it), so the open below reads the place without opening the files.
-  const std::unique_ptr<Shelvane_Tag, void (*)(Shelvane_Tag*)> library(newTable(),
-                                                                       [](Shelvane_Tag* t) { t->release(t); });
-  ASSERT_NE(library, nullptr);
-  {
-    HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
-    ASSERT_TRUE(holder.held());
-    auto player = Open(Book());
-    ASSERT_TRUE(player->GoTo(kGoLastRead, 0, u""));
-    EXPECT_EQ(player->GetShownPage(), 0);
+  struct Case {
+    const char* name;
+    bool moves;           // the person turns a page while the file is held
+    bool freedFirst;      // the file frees before the close (the place reads then)
+  };
+  const Case cases[] = {
+      {"a turn and the close while the file is held", true, false},
+      {"the file freed before the close, the person still on the first page", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    int32_t stored = 0;
+    {
+      auto player = Open(Book());
+      ASSERT_TRUE(player->GoTo(kGoPageIndex, 4, u""));
+      stored = player->GetShownPage();
+      player->SaveReadPosition();
+      player->CloseBook();
+    }
+    ASSERT_GT(stored, 1);
+    ASSERT_TRUE(messages.empty());
+    // The library stays open in the program meanwhile (another book's window
+    // holds it), so the open below reads the place without opening the files.
+    const std::unique_ptr<Shelvane_Tag, void (*)(Shelvane_Tag*)> library(newTable(),
+                                                                         [](Shelvane_Tag* t) { t->release(t); });
+    ASSERT_NE(library, nullptr);
+    {
+      HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      auto player = Open(Book());
+      ASSERT_TRUE(player->GoTo(kGoLastRead, 0, u""));
+      EXPECT_EQ(player->GetShownPage(), 0);
+      EXPECT_EQ(messages, std::vector<int32_t>{kMessageLastReadPlaceUnread});
+      if (c.moves) {
+        ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
+        ASSERT_NE(player->GetShownPage(), stored);
+        player->SaveReadPosition();
+      }
+      if (c.freedFirst) holder.release();
+      player->SaveReadPosition();  // as the window's close saves it
+      player->CloseBook();
+      EXPECT_EQ(messages, std::vector<int32_t>{kMessageLastReadPlaceUnread}) << "told once, the saves not at all";
+    }
+    // A place kept for the file would be written by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(PlaceRows(), 1);
+    EXPECT_EQ(ReopenedPage(), stored);
     EXPECT_EQ(messages, std::vector<int32_t>{kMessageLastReadPlaceUnread});
-    // A turn and the close save the place while the file is still held.
-    ASSERT_TRUE(player->GoTo(kGoPageIndex, 1, u""));
-    ASSERT_NE(player->GetShownPage(), stored);
-    player->SaveReadPosition();
-    player->CloseBook();
-    EXPECT_EQ(messages, std::vector<int32_t>{kMessageLastReadPlaceUnread}) << "told once, the saves not at all";
   }
-  // A place kept for the file would be written by now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(PlaceRows(), 1);
-  EXPECT_EQ(ReopenedPage(), stored);
-  EXPECT_EQ(messages, std::vector<int32_t>{kMessageLastReadPlaceUnread});
 }
 
 }  // namespace

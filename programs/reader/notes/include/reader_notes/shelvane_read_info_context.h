@@ -111,6 +111,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   bool lastReadStored_ = false;  // and had one
   bool lastReadUnread_ = false;  // the library could not read the notes file at the last ask
   bool unreadTold_ = false;      // TakePlaceUnreadNotice answered true
+  bool onUnreadFallback_ = false;  // the first page stands for a place that could not be read
   ShelvaneReadInfo serverRead_{};
   std::shared_ptr<Shelvane_Tag> table_;
   std::shared_ptr<StoreQuestion> question_;  // the question made last
