@@ -170,6 +170,18 @@ int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
   });
 }
 
+int readLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
+                     ShelvaneReadInfo* out) {
+  auto* self = object(table);
+  if (!self || !out) return SHELVANE_PLACE_NONE;
+  return guarded(int(SHELVANE_PLACE_UNREADABLE), [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    const std::optional<bool> found = self->readLastPosition(view(bookNum), view(splitNum), view(fileType), *out);
+    if (!found) return int(SHELVANE_PLACE_UNREADABLE);
+    return *found ? int(SHELVANE_PLACE_FOUND) : int(SHELVANE_PLACE_NONE);
+  });
+}
+
 int saveLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                      ShelvaneReadInfo* record) {
   auto* self = object(table);
@@ -377,6 +389,7 @@ void fillTable(Shelvane_Tag& table) {
   table.lastWriteFailure = lastWriteFailure;
   table.serverPositionStands = serverPositionStands;
   table.offerServerPosition = offerServerPosition;
+  table.readLastPosition = readLastPosition;
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
                                             lumeno::shelvane::Tie::Offer);
 }
 
-bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                    std::u16string_view fileType, ShelvaneReadInfo& out) {
+std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                    std::u16string_view fileType, ShelvaneReadInfo& out) {
   // A place waiting for the file is the newest.
   const auto waiting = waitingChangesOf(bookNum, splitNum, fileType);
   for (auto change = waiting.rbegin(); change != waiting.rend(); ++change) {
@@ -153,9 +153,10 @@ bool Shelvane_impl::getLastPosition(std::u16string_view bookNum, std::u16string_
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
     return true;
   }
-  auto position = library_->selectPositionByBookFile(bookNum, splitNum, fileType);
-  if (!position) return false;
-  toShelvaneReadInfo(*position, out);
+  const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
+  if (!position) return std::nullopt;
+  if (!*position) return false;
+  toShelvaneReadInfo(**position, out);
   return true;
 }
 

@@ -67,7 +67,13 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   void queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   bool getLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                       ShelvaneReadInfo& out);
+                       ShelvaneReadInfo& out) {
+    return readLastPosition(bookNum, splitNum, fileType, out).value_or(false);
+  }
+  // The same, answering nothing when the notes file could not be read,
+  // false when the book has no place.
+  std::optional<bool> readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
+                                       std::u16string_view fileType, ShelvaneReadInfo& out);
   // False when the position row could not be written.
   bool saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                         ShelvaneReadInfo& record);

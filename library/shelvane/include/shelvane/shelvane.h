@@ -92,8 +92,14 @@ enum {
  * frees (answering 1, SHELVANE_WRITE_DONE), and the lists and the place the
  * table reads show it meanwhile.  No entry waits on the held file longer
  * than a short moment, once per action; listBookmarksIn does not wait. */
-/* The entry table: 29 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 to 28 came last
+/* What readLastPosition found. */
+enum {
+  SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
+  SHELVANE_PLACE_FOUND = 1,     /* the place, in `out` */
+  SHELVANE_PLACE_UNREADABLE = 2 /* the notes file could not be read (another program holds it, a disk error) */
+};
+/* The entry table: 30 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 29 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -104,6 +110,8 @@ struct Shelvane_Tag {
   void (*setMemberNum)(Shelvane_Tag* table, ShelvaneText member_num);
   ShelvaneText (*getMemberNum)(Shelvane_Tag* table);
   int (*isUserInfoSync)(Shelvane_Tag* table);
+  /* 1 with the book's place in `out`; 0 when none is stored and also when
+   * the notes file could not be read (readLastPosition tells them apart). */
   int (*getLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                          ShelvaneReadInfo* out);
   /* 1 stored, 0 not (the database could not take it, or a null record). */
@@ -184,6 +192,12 @@ struct Shelvane_Tag {
    * the next open. */
   void (*offerServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
                               ShelvaneText file_type, const ShelvaneReadInfo* store_place);
+  /* The book's place as getLastPosition reads it, with the failure to read
+   * told apart from a book without a place: one of SHELVANE_PLACE_… (0
+   * with a null table or record).  A caller that saves a place over the
+   * one stored keeps from doing so while it is SHELVANE_PLACE_UNREADABLE. */
+  int (*readLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                          ShelvaneReadInfo* out);
 };
 
 /* A new module object's table, or null when none can be made. */

@@ -481,7 +481,10 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
                  },
                  [&](const D::LastPage&) { showNumberedPage(); },
                  [&](const D::Page&) { showNumberedPage(); },
-                 [&](const D::LastRead&) { ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0}); },
+                 [&](const D::LastRead&) {
+                   ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0});
+                   if (notes_ && notes_->TakePlaceUnreadNotice()) ReportMessage(kMessageLastReadPlaceUnread);
+                 },
                  [&](const D::Position& at) { ShowPosition(at.position); },
                  // The link's page, exact once the files before it are laid
                  // out (PrepareMove); the files after it may still wait.

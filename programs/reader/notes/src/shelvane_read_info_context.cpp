@@ -118,10 +118,22 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
 
 void ShelvaneReadInfoContext::LoadLastReadRecord() {
   if (lastReadLoaded_) return;
-  lastRead_ = ShelvaneReadInfo{};
-  lastReadStored_ = table_->getLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
-                                            keys_.letter.c_str(), &lastRead_) != 0;
+  ShelvaneReadInfo read{};
+  const int answer =
+      table_->readLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &read);
+  // A place that could not be read is no book without one: the book shows
+  // its first page meanwhile, and the next place call asks again.
+  lastReadUnread_ = answer == SHELVANE_PLACE_UNREADABLE;
+  if (lastReadUnread_) return;
+  lastRead_ = read;
+  lastReadStored_ = answer == SHELVANE_PLACE_FOUND;
   lastReadLoaded_ = true;
+}
+
+bool ShelvaneReadInfoContext::TakePlaceUnreadNotice() {
+  if (!lastReadUnread_ || unreadTold_) return false;
+  unreadTold_ = true;
+  return true;
 }
 
 std::u16string ShelvaneReadInfoContext::LastReadContentFile() {
@@ -135,12 +147,24 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   LoadLastReadRecord();
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!lastReadStored_) return engine_.GetMarkablePosition(PageIndex{0});
+  if (!lastReadStored_) {
+    onUnreadFallback_ = onUnreadFallback_ || lastReadUnread_;
+    return engine_.GetMarkablePosition(PageIndex{0});
+  }
   return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
 }
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
+  LoadLastReadRecord();
+  if (shown != PageIndex{0}) onUnreadFallback_ = false;
+  // The place stored could not be read (the open showed the first page for
+  // want of it): written now, this page would replace the person's place.
+  // The write is skipped, keeping the stored place, and nothing is told, as
+  // nothing the person did failed; once the place reads, saving goes on.
+  // Nor is that first page saved over the place when it reads later, until
+  // the person has left it.
+  if (lastReadUnread_ || onUnreadFallback_) return true;
   lastRead_.mark_time = int64_t(std::time(nullptr));
   PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
@@ -248,6 +272,7 @@ void ShelvaneReadInfoContext::SaveServerReadPage() {
     AnswerServerPlace(answered);
   lastRead_ = serverRead_;
   lastReadLoaded_ = lastReadStored_ = true;
+  lastReadUnread_ = onUnreadFallback_ = false;
 }
 
 void ShelvaneReadInfoContext::DeclineServerReadPage() {

@@ -217,7 +217,10 @@ bool CPdfPlayer::Show(const Destination& destination) {
                  [&](const D::Page& to) { current = to.page.value; },
                  // A PDF book's reading position is its page.
                  [&](const D::Position& at) { current = at.position.value; },
-                 [&](const D::LastRead&) { current = LastReadPage(); },
+                 [&](const D::LastRead&) {
+                   current = LastReadPage();
+                   if (readInfo_ && readInfo_->TakePlaceUnreadNotice()) ReportMessage(kMessageLastReadPlaceUnread);
+                 },
                  // A new font changes nothing a PDF page shows; "no place" is
                  // 0 here too, as the host has always sent it.
                  [&](const D::Relayout& relayout) {

@@ -48,6 +48,10 @@ class ReadInfoContext {
   // footer showed there (`ShownPercent`), which the shelf shows for it;
   // false when the library could not write it (the earlier place is kept).
   virtual bool SaveLastReadPage(PageIndex page, double shownPercent) = 0;
+  // Whether the last-read place could not be read (another program held
+  // the notes file) when asked last, so the book showed its first page in
+  // its stead: true once per context, for the person to be told.
+  virtual bool TakePlaceUnreadNotice() { return false; }
   // The question to the store for a place read on another device, made on
   // the window's thread and asked over the network off it: a task answering
   // whether the store keeps a place newer than the one stored here and

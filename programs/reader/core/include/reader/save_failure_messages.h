@@ -34,6 +34,9 @@ inline constexpr int32_t kMessagePositionNoteChanged = 93;
 inline constexpr int32_t kMessageMemoNoteChanged = 94;
 inline constexpr int32_t kMessageBookmarksNoteChanged = 95;
 inline constexpr int32_t kMessageHighlightNoteChanged = 96;
+// The last-read place could not be read at the open (another program held
+// the notes file): the book shows its first page, the place stays stored.
+inline constexpr int32_t kMessageLastReadPlaceUnread = 97;
 
 // What stopped a write, when the writer could tell.
 enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged };

@@ -39,6 +39,7 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   MarkablePosition LoadLastReadPage() override;
   std::u16string LastReadContentFile() override;
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
+  bool TakePlaceUnreadNotice() override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
   std::function<bool()> ServerReadPageQuestion() override;
@@ -103,10 +104,14 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::u16string memberNumber_;
   lumeno::BookFileName keys_;
   ShelvaneReadInfo lastRead_{};
-  // Asks the library for the last-read place once per open.
+  // Asks the library for the last-read place once per open; again at each
+  // later place call while the notes file could not be read.
   void LoadLastReadRecord();
-  bool lastReadLoaded_ = false;  // the library was asked for lastRead_
+  bool lastReadLoaded_ = false;  // the library answered for lastRead_
   bool lastReadStored_ = false;  // and had one
+  bool lastReadUnread_ = false;  // the library could not read the notes file at the last ask
+  bool unreadTold_ = false;      // TakePlaceUnreadNotice answered true
+  bool onUnreadFallback_ = false;  // the first page stands for a place that could not be read
   ShelvaneReadInfo serverRead_{};
   std::shared_ptr<Shelvane_Tag> table_;
   std::shared_ptr<StoreQuestion> question_;  // the question made last

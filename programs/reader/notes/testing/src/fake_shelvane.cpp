@@ -76,6 +76,11 @@ const Shelvane_Tag kEntries = [] {
     *out = *StoreOf(table).lastPosition;
     return 1;
   };
+  t.readLastPosition = [](Shelvane_Tag* table, ShelvaneText book, ShelvaneText volume, ShelvaneText letter,
+                          ShelvaneReadInfo* out) {
+    return table->getLastPosition(table, book, volume, letter, out) ? int(SHELVANE_PLACE_FOUND)
+                                                                    : int(SHELVANE_PLACE_NONE);
+  };
   t.saveLastPosition = [](Shelvane_Tag* table, ShelvaneText, ShelvaneText, ShelvaneText, ShelvaneReadInfo* record) {
     StoreOf(table).calls.push_back("saveLastPosition");
     record->id = 1;
