@@ -132,6 +132,20 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
   });
 }
 
+// The changes an ended program kept for the notes file, written before any
+// of this process.  They are written without the store: the member they
+// were made under is not known here, and their rows wait ("N") for the
+// book's next synchronisation.
+void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
+  auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
+  writer->leaveUploadsToSync();
+  WaitingNoteWrites::process().takeKeptChanges([writer](const NoteChange& kept) {
+    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
+    NoteChange made = kept;
+    return tryChange(*writer, made);
+  });
+}
+
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                     const ShelvaneReadInfo& record) {
   return {kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))},
@@ -396,6 +410,7 @@ Shelvane_Tag* Shelvane_new(void) {
       data = shelf::VantiroShelf::create(false);
       // The library's record holds every damage not told yet.
       untoldDamage() = data->getLibrary()->damagedFiles();
+      takeKeptChanges(data);
     } else {
       data = list.front()->data();
       data->getRegistry()->load();

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "db/readinfo.h"
+#include "kept_note_changes.h"
+#include "platform/sync.h"
 #include "shelvane/shelvane.h"
 
 namespace lumeno::shelvane {
@@ -30,11 +33,24 @@ WaitingNoteWrites::~WaitingNoteWrites() {
   }
   changed_.notify_all();
   if (ended.joinable()) ended.join();
+  keepUnwritten();
+}
+
+void WaitingNoteWrites::keepUnwritten() {
+  std::vector<NoteChange> unwritten;
+  for (const Waiting& waiting : waiting_) unwritten.push_back(waiting.change);
+  if (unwritten.empty()) return;
+  const std::filesystem::path file = keptFile_.empty() ? keptNoteChangesFile() : keptFile_;
+  NamedMutex notes(ReadInfoDAO::kMutexName);
+  std::lock_guard hold(notes);
+  std::vector<NoteChange> kept = readKeptChanges(file);
+  kept.insert(kept.end(), unwritten.begin(), unwritten.end());
+  writeKeptChanges(file, kept);
 }
 
 bool WaitingNoteWrites::holdsChanges() const {
   std::lock_guard hold(lock_);
-  return !waiting_.empty();
+  return !waiting_.empty() || keptWrite_;
 }
 
 std::optional<int> WaitingNoteWrites::blockingCause() const {
@@ -47,6 +63,7 @@ void WaitingNoteWrites::add(NoteChange change, Write write) {
   {
     std::lock_guard hold(lock_);
     waiting_.push_back({std::move(change), std::move(write)});
+    keptFile_ = keptNoteChangesFile();
     if (running_ || ending_) return;
     running_ = true;
     // The thread of an earlier run has ended its work; it is joined here.
@@ -59,6 +76,8 @@ void WaitingNoteWrites::add(NoteChange change, Write write) {
 std::vector<NoteChange> WaitingNoteWrites::changesOf(const BookFile& file) const {
   std::vector<NoteChange> found;
   std::lock_guard hold(lock_);
+  for (const NoteChange& kept : kept_)
+    if (sameFile(kept.file, file)) found.push_back(kept);
   for (const Waiting& waiting : waiting_)
     if (sameFile(waiting.change.file, file)) found.push_back(waiting.change);
   return found;
@@ -66,16 +85,83 @@ std::vector<NoteChange> WaitingNoteWrites::changesOf(const BookFile& file) const
 
 bool WaitingNoteWrites::waitUntilWritten(std::chrono::milliseconds limit) {
   std::unique_lock hold(lock_);
-  return changed_.wait_for(hold, limit, [&] { return waiting_.empty(); });
+  return changed_.wait_for(hold, limit, [&] { return waiting_.empty() && !keptWrite_; });
+}
+
+void WaitingNoteWrites::takeKeptChanges(Write write) {
+  const std::filesystem::path file = keptNoteChangesFile();
+  {
+    std::lock_guard hold(lock_);
+    // Already taken, by an earlier library open of this process.
+    if (keptWrite_ || ending_) return;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return;
+  std::vector<NoteChange> left;
+  if (writeKept(file, write, left) == SHELVANE_WRITE_DONE) return;
+  std::thread finished;
+  {
+    std::lock_guard hold(lock_);
+    keptFile_ = file;
+    keptWrite_ = std::move(write);
+    kept_ = std::move(left);
+    if (running_) return;
+    running_ = true;
+    finished = std::move(thread_);
+    thread_ = std::thread([this] { run(); });
+  }
+  if (finished.joinable()) finished.join();
+}
+
+int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write& write,
+                                 std::vector<NoteChange>& left) {
+  // Held across the read, the writes and the file's rewrites: another
+  // program taking the same file then finds only what is left.
+  NamedMutex notes(ReadInfoDAO::kMutexName);
+  std::lock_guard hold(notes);
+  left = readKeptChanges(file);
+  int outcome = SHELVANE_WRITE_DONE;
+  size_t written = 0;
+  for (; written < left.size(); ++written) {
+    outcome = write(left[written]);
+    if (outcome != SHELVANE_WRITE_DONE && outcome != SHELVANE_WRITE_REFUSED) break;
+    // The file never names a change already written (a later kill at most
+    // repeats the one change under way).
+    writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written) + 1, left.end()});
+  }
+  left.erase(left.begin(), left.begin() + std::ptrdiff_t(written));
+  if (left.empty()) {
+    writeKeptChanges(file, left);  // removes what did not read, said already
+    return SHELVANE_WRITE_DONE;
+  }
+  return outcome == SHELVANE_WRITE_REFUSED ? SHELVANE_WRITE_DONE : outcome;
 }
 
 void WaitingNoteWrites::run() {
   std::unique_lock hold(lock_);
-  while (!waiting_.empty() && !ending_) {
-    const Waiting first = waiting_.front();
-    hold.unlock();
-    const int outcome = first.write(first.change);
-    hold.lock();
+  while ((keptWrite_ || !waiting_.empty()) && !ending_) {
+    int outcome = SHELVANE_WRITE_DONE;
+    if (keptWrite_) {
+      // What an ended program kept goes first: it was made earlier.
+      const Write write = keptWrite_;
+      const std::filesystem::path file = keptFile_;
+      hold.unlock();
+      std::vector<NoteChange> left;
+      outcome = writeKept(file, write, left);
+      hold.lock();
+      kept_ = std::move(left);
+      if (outcome == SHELVANE_WRITE_DONE) {
+        keptWrite_ = nullptr;
+        blockingCause_.reset();
+        changed_.notify_all();
+        continue;
+      }
+    } else {
+      const Waiting first = waiting_.front();
+      hold.unlock();
+      outcome = first.write(first.change);
+      hold.lock();
+    }
     if (outcome == SHELVANE_WRITE_BUSY) {
       changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
       continue;

@@ -13,12 +13,16 @@
 //
 // The changes live with the process, not with a module object: a book
 // closed, or its object released, leaves its changes to be written.  At the
-// process's end the thread has `kEndWait` to write what still waits.
+// process's end the thread has `kEndWait` to write what still waits; what
+// it could not write then is kept on disk (kept_note_changes.h), and the
+// next program to open the library writes it before any change of its own,
+// under the notes file's cross-process mutex, so each is written once.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -31,7 +35,8 @@ namespace lumeno::shelvane {
 
 class WaitingNoteWrites {
  public:
-  static constexpr std::chrono::seconds kEndWait{10};
+  // A moment only: what is not written by then is kept on disk.
+  static constexpr std::chrono::seconds kEndWait{1};
   // Each try waits for the held file only a moment (kTryWaitMs): a try
   // holds the notes file's lock, which the window's thread takes for every
   // read, so between tries the thread waits without it.
@@ -58,6 +63,10 @@ class WaitingNoteWrites {
   std::vector<NoteChange> changesOf(const BookFile& file) const;
   // Waits until no change waits, or `limit` passed; true when none waits.
   bool waitUntilWritten(std::chrono::milliseconds limit);
+  // The changes an ended program kept on disk, if any: written now with
+  // `write` as far as the file takes them at once, the rest by the thread
+  // before any change of this process.
+  void takeKeptChanges(Write write);
 
  private:
   struct Waiting {
@@ -66,10 +75,20 @@ class WaitingNoteWrites {
   };
   WaitingNoteWrites() = default;
   void run();
+  // Writes the kept changes in order, each removed from the file once
+  // written; DONE when none is left, else the outcome that stopped them.
+  static int writeKept(const std::filesystem::path& file, const Write& write, std::vector<NoteChange>& left);
+  // What waits at the end goes to the kept file, after what it holds.
+  void keepUnwritten();
 
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::deque<Waiting> waiting_;
+  // The kept file of the library the changes were made in.
+  std::filesystem::path keptFile_;
+  // While kept changes wait on disk: their write, and a copy to show.
+  Write keptWrite_;
+  std::vector<NoteChange> kept_;
   std::optional<int> blockingCause_;
   bool ending_ = false;
   bool running_ = false;
