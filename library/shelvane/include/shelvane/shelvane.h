@@ -91,7 +91,9 @@ enum {
  * refused: it is kept, in the order made, and written as soon as the file
  * frees (answering 1, SHELVANE_WRITE_DONE), and the lists and the place the
  * table reads show it meanwhile.  No entry waits on the held file longer
- * than a short moment, once per action; listBookmarksIn does not wait. */
+ * than a short moment, once per action; listBookmarksIn does not wait.
+ * What still waits when the program ends is kept in a file beside the
+ * notes file and written, once, by the next program to open the library. */
 /* The entry table: 29 pointer-sized words, word 0 the table's own address,
  * word 9 always null.  Read-only for the caller.  Words 23 to 28 came last
  * so that callers built for the first 23 words find every entry where it
