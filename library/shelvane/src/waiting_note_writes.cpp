@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "close_uploads.h"
 #include "db/readinfo.h"
 #include "kept_note_changes.h"
 #include "platform/sync.h"
@@ -19,6 +20,9 @@ bool sameFile(const BookFile& left, const BookFile& right) {
 }  // namespace
 
 WaitingNoteWrites& WaitingNoteWrites::process() {
+  // The module objects the waiting writes hold hand their uploads over as
+  // they go, also at the end: the hand-over must outlive this.
+  CloseUploads::of();
   static WaitingNoteWrites writes;
   return writes;
 }
@@ -98,7 +102,7 @@ void WaitingNoteWrites::takeKeptChanges(Write write) {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return;
   std::vector<NoteChange> left;
-  if (writeKept(file, write, left) == SHELVANE_WRITE_DONE) return;
+  if (writeKept(file, write, left, std::chrono::steady_clock::now() + kOpenWrites) == SHELVANE_WRITE_DONE) return;
   std::thread finished;
   {
     std::lock_guard hold(lock_);
@@ -114,7 +118,7 @@ void WaitingNoteWrites::takeKeptChanges(Write write) {
 }
 
 int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write& write,
-                                 std::vector<NoteChange>& left) {
+                                 std::vector<NoteChange>& left, std::chrono::steady_clock::time_point until) {
   // Held across the read, the writes and the file's rewrites: another
   // program taking the same file then finds only what is left.
   NamedMutex notes(ReadInfoDAO::kMutexName);
@@ -122,13 +126,26 @@ int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write&
   left = readKeptChanges(file);
   int outcome = SHELVANE_WRITE_DONE;
   size_t written = 0;
-  for (; written < left.size(); ++written) {
+  // The file is rewritten once the changes written since its last rewrite
+  // reach a quarter of those left: a few changes are dropped from it one by
+  // one, and many cost rewrites that shrink geometrically, so the whole
+  // costs in proportion to the file.  A kill at most writes again, in
+  // order, the changes since the last rewrite, which leaves the same notes.
+  size_t sinceRewrite = 0;
+  while (written < left.size()) {
+    if (std::chrono::steady_clock::now() >= until) {
+      outcome = SHELVANE_WRITE_BUSY;  // the rest is for the thread
+      break;
+    }
     outcome = write(left[written]);
     if (outcome != SHELVANE_WRITE_DONE && outcome != SHELVANE_WRITE_REFUSED) break;
-    // The file never names a change already written (a later kill at most
-    // repeats the one change under way).
-    writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written) + 1, left.end()});
+    ++written;
+    if (++sinceRewrite * 4 >= left.size() - written) {
+      writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written), left.end()});
+      sinceRewrite = 0;
+    }
   }
+  if (sinceRewrite > 0) writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written), left.end()});
   left.erase(left.begin(), left.begin() + std::ptrdiff_t(written));
   if (left.empty()) {
     writeKeptChanges(file, left);  // removes what did not read, said already
@@ -147,7 +164,7 @@ void WaitingNoteWrites::run() {
       const std::filesystem::path file = keptFile_;
       hold.unlock();
       std::vector<NoteChange> left;
-      outcome = writeKept(file, write, left);
+      outcome = writeKept(file, write, left, std::chrono::steady_clock::time_point::max());
       hold.lock();
       kept_ = std::move(left);
       if (outcome == SHELVANE_WRITE_DONE) {

@@ -45,6 +45,9 @@ class WaitingNoteWrites {
   // Between two tries of a change whose write failed for a cause other
   // than the held file.
   static constexpr std::chrono::milliseconds kRetryPause{500};
+  // How long a library open writes kept changes itself before it leaves
+  // the rest to the thread (the lists and the place show them meanwhile).
+  static constexpr std::chrono::milliseconds kOpenWrites{200};
 
   // A change's write, made on the thread (under a BusyWait of kTryWaitMs):
   // one of SHELVANE_WRITE_….
@@ -64,8 +67,8 @@ class WaitingNoteWrites {
   // Waits until no change waits, or `limit` passed; true when none waits.
   bool waitUntilWritten(std::chrono::milliseconds limit);
   // The changes an ended program kept on disk, if any: written now with
-  // `write` as far as the file takes them at once, the rest by the thread
-  // before any change of this process.
+  // `write` as far as the file takes them at once (for kOpenWrites at
+  // most), the rest by the thread before any change of this process.
   void takeKeptChanges(Write write);
 
  private:
@@ -77,7 +80,9 @@ class WaitingNoteWrites {
   void run();
   // Writes the kept changes in order, each removed from the file once
   // written; DONE when none is left, else the outcome that stopped them.
-  static int writeKept(const std::filesystem::path& file, const Write& write, std::vector<NoteChange>& left);
+  // Stops (BUSY) at `until`, leaving the rest.
+  static int writeKept(const std::filesystem::path& file, const Write& write, std::vector<NoteChange>& left,
+                       std::chrono::steady_clock::time_point until);
   // What waits at the end goes to the kept file, after what it holds.
   void keepUnwritten();
 
