@@ -148,8 +148,8 @@ void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
 
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                     const ShelvaneReadInfo& record) {
-  return {kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))},
-          record};
+  return {
+      kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))}, record};
 }
 
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
@@ -456,5 +456,10 @@ void Shelvane_damageNoticeSeen(void) {
 }
 
 void Shelvane_endCloseUploads(int32_t waitMs) {
-  guarded([&] { lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0))); });
+  guarded([&] {
+    // First the note changes still waiting for the notes file: the rows
+    // they write may still have uploads to hand over.
+    WaitingNoteWrites::process().end();
+    lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0)));
+  });
 }

@@ -27,13 +27,19 @@ WaitingNoteWrites& WaitingNoteWrites::process() {
   return writes;
 }
 
-WaitingNoteWrites::~WaitingNoteWrites() {
+WaitingNoteWrites::~WaitingNoteWrites() { end(); }
+
+void WaitingNoteWrites::end() {
   waitUntilWritten(std::chrono::duration_cast<std::chrono::milliseconds>(kEndWait));
   std::thread ended;
+  Write keptWrite;  // its changes stay on disk; released outside the lock
   {
     std::lock_guard hold(lock_);
     ending_ = true;
     ended = std::move(thread_);
+    keptWrite = std::move(keptWrite_);
+    keptWrite_ = nullptr;
+    kept_.clear();
   }
   changed_.notify_all();
   if (ended.joinable()) ended.join();
@@ -41,14 +47,17 @@ WaitingNoteWrites::~WaitingNoteWrites() {
 }
 
 void WaitingNoteWrites::keepUnwritten() {
-  std::vector<NoteChange> unwritten;
-  for (const Waiting& waiting : waiting_) unwritten.push_back(waiting.change);
+  std::deque<Waiting> unwritten;
+  {
+    std::lock_guard hold(lock_);
+    unwritten.swap(waiting_);
+  }
   if (unwritten.empty()) return;
   const std::filesystem::path file = keptFile_.empty() ? keptNoteChangesFile() : keptFile_;
   NamedMutex notes(ReadInfoDAO::kMutexName);
   std::lock_guard hold(notes);
   std::vector<NoteChange> kept = readKeptChanges(file);
-  kept.insert(kept.end(), unwritten.begin(), unwritten.end());
+  for (const Waiting& waiting : unwritten) kept.push_back(waiting.change);
   writeKeptChanges(file, kept);
 }
 
@@ -117,8 +126,8 @@ void WaitingNoteWrites::takeKeptChanges(Write write) {
   if (finished.joinable()) finished.join();
 }
 
-int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write& write,
-                                 std::vector<NoteChange>& left, std::chrono::steady_clock::time_point until) {
+int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write& write, std::vector<NoteChange>& left,
+                                 std::chrono::steady_clock::time_point until) {
   // Held across the read, the writes and the file's rewrites: another
   // program taking the same file then finds only what is left.
   NamedMutex notes(ReadInfoDAO::kMutexName);

@@ -13,7 +13,7 @@
 //
 // The changes live with the process, not with a module object: a book
 // closed, or its object released, leaves its changes to be written.  At the
-// process's end the thread has `kEndWait` to write what still waits; what
+// process's end (end()) the thread has `kEndWait` to write what still waits; what
 // it could not write then is kept on disk (kept_note_changes.h), and the
 // next program to open the library writes it before any change of its own,
 // under the notes file's cross-process mutex, so each is written once.
@@ -55,6 +55,13 @@ class WaitingNoteWrites {
 
   static WaitingNoteWrites& process();
   ~WaitingNoteWrites();
+
+  // The program's end: waits up to kEndWait for the waiting changes, stops
+  // the thread, and keeps on disk what is still not written; a change made
+  // later is kept at the next end (the destructor's, at the latest).  A
+  // program calls it before its exit, so that the thread is not writing
+  // while the process's static objects are destroyed.
+  void end();
 
   // Whether a change waits; then a new change must wait behind it.
   bool holdsChanges() const;

@@ -114,8 +114,8 @@ struct Shelvane_Tag {
   /* The store's reading place of the book, asked on the caller's thread;
    * 0 when it keeps none, cannot be asked or synchronisation is off.
    * Whether it is to be offered is serverPositionStands's to say. */
-  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
-                             ShelvaneText file_type, ShelvaneReadInfo* out);
+  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                             ShelvaneReadInfo* out);
   void* unused;
   void (*queueSync)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
   void* (*listBookmarks)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
@@ -131,8 +131,8 @@ struct Shelvane_Tag {
                      const ShelvaneReadInfo* record);
   int (*updateMemo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                     const ShelvaneReadInfo* record);
-  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num,
-                            ShelvaneText file_type, int direction, ShelvaneVolumeRef* out);
+  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
+                            int direction, ShelvaneVolumeRef* out);
   int (*getBookInfo)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
                      ShelvaneBookInfo* out);
   int (*registerDownload)(Shelvane_Tag* table, const ShelvaneBookInfo* record);
@@ -204,10 +204,12 @@ LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
  * Until this is called, the next start that opens the library tells it. */
 LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
-/* The program's end, once its windows are gone: waits up to `wait_ms` for
- * the notes released module objects still send (the place saved as a book
- * closed) to a store that answered them this run, then stops what is left,
- * which waits in the library for the next synchronisation. */
+/* The program's end, once its windows are gone: note changes still waiting
+ * for a held notes file get a moment (1 s), then what is left is kept beside
+ * the notes file for the next program that opens the library.  Then waits up
+ * to `wait_ms` for the notes released module objects still send (the place
+ * saved as a book closed) to a store that answered them this run, and stops
+ * what is left, which waits in the library for the next synchronisation. */
 LUMENO_EXPORT void Shelvane_endCloseUploads(int32_t wait_ms);
 
 #ifdef __cplusplus
