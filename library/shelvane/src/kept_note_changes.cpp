@@ -118,8 +118,8 @@ bool changeOf(std::string_view line, NoteChange& change) {
   if (fields.size() != kFields || fields[0] != kVersion) return false;
   const std::string_view summed = line.substr(0, line.size() - fields.back().size() - 1);
   uint64_t sum = 0;
-  const auto [sumEnd, sumError] = std::from_chars(fields.back().data(), fields.back().data() + fields.back().size(),
-                                                  sum, 16);
+  const auto [sumEnd, sumError] =
+      std::from_chars(fields.back().data(), fields.back().data() + fields.back().size(), sum, 16);
   if (sumError != std::errc() || sumEnd != fields.back().data() + fields.back().size() || sum != checksumOf(summed))
     return false;
   int kind = 0;
@@ -188,8 +188,7 @@ bool writeKeptChanges(const std::filesystem::path& file, const std::vector<NoteC
   } else if (lumeno::writeFileAtomically(file, encodeKeptChanges(changes), 0600)) {
     return true;
   }
-  std::fprintf(stderr, "Shelvane: %zu waiting note changes could not be kept in %s\n", changes.size(),
-               file.c_str());
+  std::fprintf(stderr, "Shelvane: %zu waiting note changes could not be kept in %s\n", changes.size(), file.c_str());
   return false;
 }
 

@@ -114,8 +114,8 @@ struct Shelvane_Tag {
   /* The store's reading place of the book, asked on the caller's thread;
    * 0 when it keeps none, cannot be asked or synchronisation is off.
    * Whether it is to be offered is serverPositionStands's to say. */
-  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
-                             ShelvaneReadInfo* out);
+  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
+                             ShelvaneText file_type, ShelvaneReadInfo* out);
   void* unused;
   void (*queueSync)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
   void* (*listBookmarks)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
@@ -131,8 +131,8 @@ struct Shelvane_Tag {
                      const ShelvaneReadInfo* record);
   int (*updateMemo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                     const ShelvaneReadInfo* record);
-  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
-                            int direction, ShelvaneVolumeRef* out);
+  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num,
+                            ShelvaneText file_type, int direction, ShelvaneVolumeRef* out);
   int (*getBookInfo)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
                      ShelvaneBookInfo* out);
   int (*registerDownload)(Shelvane_Tag* table, const ShelvaneBookInfo* record);

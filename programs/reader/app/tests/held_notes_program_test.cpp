@@ -154,8 +154,8 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(holder.held());
-  EXPECT_TRUE(std::filesystem::exists(
-      lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile))));
+  EXPECT_TRUE(
+      std::filesystem::exists(lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile))));
   holder.release();
 
   // The next program to open the library writes them.
