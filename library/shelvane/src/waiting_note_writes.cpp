@@ -30,7 +30,6 @@ WaitingNoteWrites& WaitingNoteWrites::process() {
 WaitingNoteWrites::~WaitingNoteWrites() { end(); }
 
 void WaitingNoteWrites::end() {
-  waitUntilWritten(std::chrono::duration_cast<std::chrono::milliseconds>(kEndWait));
   std::thread ended;
   Write keptWrite;  // its changes stay on disk; released outside the lock
   {
@@ -48,12 +47,13 @@ void WaitingNoteWrites::end() {
 
 void WaitingNoteWrites::keepUnwritten() {
   std::deque<Waiting> unwritten;
+  std::filesystem::path file;
   {
     std::lock_guard hold(lock_);
     unwritten.swap(waiting_);
+    file = keptFile_;
   }
   if (unwritten.empty()) return;
-  const std::filesystem::path file = keptFile_.empty() ? keptNoteChangesFile() : keptFile_;
   NamedMutex notes(ReadInfoDAO::kMutexName);
   std::lock_guard hold(notes);
   std::vector<NoteChange> kept = readKeptChanges(file);
@@ -94,11 +94,6 @@ std::vector<NoteChange> WaitingNoteWrites::changesOf(const BookFile& file) const
   for (const Waiting& waiting : waiting_)
     if (sameFile(waiting.change.file, file)) found.push_back(waiting.change);
   return found;
-}
-
-bool WaitingNoteWrites::waitUntilWritten(std::chrono::milliseconds limit) {
-  std::unique_lock hold(lock_);
-  return changed_.wait_for(hold, limit, [&] { return waiting_.empty() && !keptWrite_; });
 }
 
 void WaitingNoteWrites::takeKeptChanges(Write write) {

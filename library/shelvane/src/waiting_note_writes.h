@@ -12,11 +12,11 @@
 // turn comes (its note is gone) is dropped: there is nothing to write.
 //
 // The changes live with the process, not with a module object: a book
-// closed, or its object released, leaves its changes to be written.  At the
-// process's end (end()) the thread has `kEndWait` to write what still waits; what
-// it could not write then is kept on disk (kept_note_changes.h), and the
-// next program to open the library writes it before any change of its own,
-// under the notes file's cross-process mutex, so each is written once.
+// closed, or its object released, leaves its changes to be written.  The
+// process's end (end()) does not wait for the held file: what still waits
+// is kept on disk (kept_note_changes.h), and the next program to open the
+// library writes it before any change of its own, under the notes file's
+// cross-process mutex, so each is written once.
 #pragma once
 
 #include <chrono>
@@ -35,8 +35,6 @@ namespace lumeno::shelvane {
 
 class WaitingNoteWrites {
  public:
-  // A moment only: what is not written by then is kept on disk.
-  static constexpr std::chrono::seconds kEndWait{1};
   // Each try waits for the held file only a moment (kTryWaitMs): a try
   // holds the notes file's lock, which the window's thread takes for every
   // read, so between tries the thread waits without it.
@@ -56,8 +54,8 @@ class WaitingNoteWrites {
   static WaitingNoteWrites& process();
   ~WaitingNoteWrites();
 
-  // The program's end: waits up to kEndWait for the waiting changes, stops
-  // the thread, and keeps on disk what is still not written; a change made
+  // The program's end: stops the thread (after the try under way, a moment
+  // at most) and keeps on disk what is still not written; a change made
   // later is kept at the next end (the destructor's, at the latest).  A
   // program calls it before its exit, so that the thread is not writing
   // while the process's static objects are destroyed.
@@ -71,8 +69,6 @@ class WaitingNoteWrites {
   void add(NoteChange change, Write write);
   // The waiting changes of one book file, in the order made.
   std::vector<NoteChange> changesOf(const BookFile& file) const;
-  // Waits until no change waits, or `limit` passed; true when none waits.
-  bool waitUntilWritten(std::chrono::milliseconds limit);
   // The changes an ended program kept on disk, if any: written now with
   // `write` as far as the file takes them at once (for kOpenWrites at
   // most), the rest by the thread before any change of this process.

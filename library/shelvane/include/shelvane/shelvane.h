@@ -205,8 +205,8 @@ LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
 LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
 /* The program's end, once its windows are gone: note changes still waiting
- * for a held notes file get a moment (1 s), then what is left is kept beside
- * the notes file for the next program that opens the library.  Then waits up
+ * for a held notes file are not waited for; they are kept beside the notes
+ * file for the next program that opens the library.  Then waits up
  * to `wait_ms` for the notes released module objects still send (the place
  * saved as a book closed) to a store that answered them this run, and stops
  * what is left, which waits in the library for the next synchronisation. */
