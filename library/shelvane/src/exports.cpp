@@ -132,10 +132,24 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
   });
 }
 
+// The changes an ended program kept for the notes file, written before any
+// of this process.  They are written without the store: the member they
+// were made under is not known here, and their rows wait ("N") for the
+// book's next synchronisation.
+void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
+  auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
+  writer->leaveUploadsToSync();
+  WaitingNoteWrites::process().takeKeptChanges([writer](const NoteChange& kept) {
+    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
+    NoteChange made = kept;
+    return tryChange(*writer, made);
+  });
+}
+
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                     const ShelvaneReadInfo& record) {
-  return {kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))},
-          record};
+  return {
+      kind, {std::u16string(view(bookNum)), std::u16string(view(splitNum)), std::u16string(view(fileType))}, record};
 }
 
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
@@ -409,6 +423,7 @@ Shelvane_Tag* Shelvane_new(void) {
       data = shelf::VantiroShelf::create(false);
       // The library's record holds every damage not told yet.
       untoldDamage() = data->getLibrary()->damagedFiles();
+      takeKeptChanges(data);
     } else {
       data = list.front()->data();
       data->getRegistry()->load();
@@ -454,5 +469,10 @@ void Shelvane_damageNoticeSeen(void) {
 }
 
 void Shelvane_endCloseUploads(int32_t waitMs) {
-  guarded([&] { lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0))); });
+  guarded([&] {
+    // First the note changes still waiting for the notes file: the rows
+    // they write may still have uploads to hand over.
+    WaitingNoteWrites::process().end();
+    lumeno::shelvane::CloseUploads::of().end(std::chrono::milliseconds(std::max(waitMs, 0)));
+  });
 }

@@ -116,7 +116,7 @@ bool Shelvane_impl::syncsWithStore(std::u16string_view bookNum, std::u16string_v
 }
 
 void Shelvane_impl::queueNote(const ReadInfoDTO& row) {
-  if (syncsWithStore(row.getBookNum(), row.getFileType())) sync_->addNoteJob(row.getId(), memberNum_);
+  if (queuesUploads_ && syncsWithStore(row.getBookNum(), row.getFileType())) sync_->addNoteJob(row.getId(), memberNum_);
 }
 
 void Shelvane_impl::queueSync(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType) {

@@ -100,6 +100,8 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // Makes the change (one of the writes above; a place written takes its
   // row's id); false as they answer.
   bool apply(lumeno::shelvane::NoteChange& change);
+  // Changes made from now on are not queued for the store.
+  void leaveUploadsToSync() { queuesUploads_ = false; }
   bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                    const ShelvaneReadInfo& record);
   bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
@@ -146,6 +148,7 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   static std::u16string keyOf(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
 
   std::u16string memberNum_;
+  bool queuesUploads_ = true;
   FW::RefPtr<shelf::VantiroShelf> data_;
   FW::RefPtr<Shelvane> library_;
   NoteList lastList_;

@@ -3,12 +3,16 @@
 // other program, every change answers as kept, the lists and the place show
 // the changes meanwhile, and once the file frees each change is in it once,
 // in the order made.  A place saved while the file is held keeps its one
-// row; a refusal is told as one, never by an earlier failure's cause.
+// row; a refusal is told as one, never by an earlier failure's cause.  A
+// program that ends while the file is still held keeps its waiting changes
+// on disk, and the next library open writes each once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,6 +22,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "shelvane/shelvane.h"
+#include "testing/child_process.h"
 #include "testing/full_disk.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
@@ -56,6 +61,19 @@ ShelvaneReadInfo place(int32_t offset, int64_t time) {
   return record;
 }
 
+// One value read from the notes file past the library module; -1 while
+// it cannot be read.
+int32_t NoteRows(const std::u16string& where) {
+  auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+  if (!file->open()) return -1;
+  SQLiteStatement* statement = file->compileStatement(u"select count(*) from readinfo where " + where);
+  const int32_t count = statement->simpleQueryForLong();
+  const bool read = statement->isPrepared() && statement->getLastCode() == 100;  // SQLITE_ROW
+  statement->close();
+  file->close();
+  return read ? count : -1;
+}
+
 class HeldNotesFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,19 +85,6 @@ class HeldNotesFile : public ::testing::Test {
 
   std::filesystem::path NotesFile() const {
     return lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
-  }
-
-  // One value read from the notes file past the library module; -1 while
-  // it cannot be read.
-  static int32_t Count(const std::u16string& where) {
-    auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
-    if (!file->open()) return -1;
-    SQLiteStatement* statement = file->compileStatement(u"select count(*) from readinfo where " + where);
-    const int32_t count = statement->simpleQueryForLong();
-    const bool read = statement->isPrepared() && statement->getLastCode() == 100;  // SQLITE_ROW
-    statement->close();
-    file->close();
-    return read ? count : -1;
   }
 
   // Runs `call` and keeps the longest time a call took.
@@ -167,22 +172,22 @@ TEST_F(HeldNotesFile, ChangesMadeWhileAnotherProgramHoldsTheFileAreKeptShownAndW
                 listed.end());
       EXPECT_EQ(std::find(listed.begin(), listed.end(), std::make_tuple(2, 500, std::u16string())), listed.end())
           << "the highlight shows with its memo";
-      EXPECT_EQ(Count(u"book_num = '" + bookNum + u"' and info_type = 1"), 0) << "nothing is written while held";
+      EXPECT_EQ(NoteRows(u"book_num = '" + bookNum + u"' and info_type = 1"), 0) << "nothing is written while held";
     }
     ASSERT_TRUE(holder.held());
     holder.release();
 
     const std::u16string ofBook = u"book_num = '" + bookNum + u"' and deleted_yn = 'N'";
-    ASSERT_TRUE(lumeno::testing::waitForState([&] { return Count(ofBook) == 4; },
+    ASSERT_TRUE(lumeno::testing::waitForState([&] { return NoteRows(ofBook) == 4; },
                                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
-        << Count(ofBook) << " rows once the file freed";
+        << NoteRows(ofBook) << " rows once the file freed";
     // A moment later still the same: nothing is written twice.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(Count(ofBook + u" and info_type = 0"), 1);
-    EXPECT_EQ(Count(ofBook + u" and info_type = 0 and mark_position = 4096"), 1);
-    EXPECT_EQ(Count(ofBook + u" and info_type = 1 and mark_position = 2048"), 1);
-    EXPECT_EQ(Count(ofBook + u" and info_type = 2 and mark_position = 900"), 1);
-    EXPECT_EQ(Count(ofBook + u" and mark_position = 500 and memo = '메모'"), 1);
+    EXPECT_EQ(NoteRows(ofBook + u" and info_type = 0"), 1);
+    EXPECT_EQ(NoteRows(ofBook + u" and info_type = 0 and mark_position = 4096"), 1);
+    EXPECT_EQ(NoteRows(ofBook + u" and info_type = 1 and mark_position = 2048"), 1);
+    EXPECT_EQ(NoteRows(ofBook + u" and info_type = 2 and mark_position = 900"), 1);
+    EXPECT_EQ(NoteRows(ofBook + u" and mark_position = 500 and memo = '메모'"), 1);
   }
 }
 
@@ -200,10 +205,10 @@ TEST_F(HeldNotesFile, APlaceSavedUnderAHoldReleasedHalfWayKeepsOneRowAtTheNewPla
     // Half the busy time-out: the write is under way, waiting.
     std::this_thread::sleep_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs / 2));
   }
-  ASSERT_TRUE(lumeno::testing::waitForState([&] { return Count(u"info_type = 0 and mark_position = 4096") == 1; },
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return NoteRows(u"info_type = 0 and mark_position = 4096") == 1; },
                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(Count(u"info_type = 0"), 1) << "one place row";
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
   Shelvane_Tag* reopened = Shelvane_new();
   ShelvaneReadInfo shown{};
   ASSERT_EQ(reopened->getLastPosition(reopened, kBook, kSplit, kType, &shown), 1);
@@ -245,6 +250,158 @@ TEST_F(HeldNotesFile, AChangeOnANoteThatIsGoneIsToldAsARefusalNotByAnEarlierCaus
   ShelvaneReadInfo gone = note(3, 700, 720, u"메모");
   EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &gone), 0);
   EXPECT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_REFUSED);
+}
+
+// The two sides of the test below meet through files in the library's
+// parent folder: the program says it opened the library, the test that the
+// notes file is held.
+std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
+
+bool AwaitSignal(const char* name) {
+  return lumeno::testing::waitForState([&] { return std::filesystem::exists(Signal(name)); },
+                                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+}
+
+// Runs the program below, holds the notes file once it opened the library,
+// and waits for its end; the file is still held.
+std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(const std::filesystem::path& notesFile,
+                                                              HeldSqliteFile::Hold hold) {
+  const pid_t program = lumeno::testing::inChild([] {
+    execl("/proc/self/exe", "held_notes_program",
+          "--gtest_filter=WaitingNotesAtTheEnd.DISABLED_AProgramEndingWhileTheFileIsHeld",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    return 127;
+  });
+  EXPECT_TRUE(AwaitSignal("opened"));
+  auto holder = std::make_unique<HeldSqliteFile>(notesFile, hold);
+  lumeno::testing::writeFile(Signal("held"), "");
+  EXPECT_EQ(lumeno::testing::exitStatus(program), 0);
+  return holder;
+}
+
+// The program of the test below, run as a process of its own: it opens the
+// library, and once the notes file is held saves two places, a bookmark, a
+// highlight and a memo (all waiting for the file), releases its object and
+// ends.
+TEST(WaitingNotesAtTheEnd, DISABLED_AProgramEndingWhileTheFileIsHeld) {
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_NE(table, nullptr);
+  lumeno::testing::writeFile(Signal("opened"), "");
+  ASSERT_TRUE(AwaitSignal("held"));
+  ShelvaneReadInfo first = place(4096, 1700000500);
+  ShelvaneReadInfo second = place(8192, 1700000600);
+  ShelvaneReadInfo bookmark = note(1, 2048, 0);
+  ShelvaneReadInfo highlight = note(2, 900, 940);
+  ShelvaneReadInfo memo = note(3, 500, 520, u"메모");
+  EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &first), 1);
+  EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &second), 1);
+  EXPECT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &bookmark), 1);
+  EXPECT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &highlight), 1);
+  EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+  table->release(table);
+  Shelvane_endCloseUploads(0);  // as the reader ends
+}
+
+// The changes still waiting when a program ends with the file held are
+// kept beside it; once the file frees, the next library open writes each
+// once (one place row, at the later place) and the kept file goes.  A kept
+// file with a damaged line and a cut last line still gives every line that
+// reads.
+TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNextOpen) {
+  struct Case {
+    const char* name;
+    bool damaged;  // the third line (the bookmark) changed, the last (the memo) cut
+  };
+  for (const Case& c : {Case{"kept whole", false}, Case{"a line damaged, the last cut", true}}) {
+    SCOPED_TRACE(c.name);
+    lumeno::testing::TemporaryHome home;
+    VantiroRegistry::create()->setUserInfoSync(false);
+    const std::filesystem::path notesFile =
+        lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+    const std::filesystem::path keptFile =
+        lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
+    Shelvane_Tag* table = Shelvane_new();
+    ShelvaneReadInfo earlier = place(100, 1700000000);
+    ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &earlier), 1);
+    ShelvaneReadInfo highlight = note(2, 500, 520);
+    ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &highlight), 1);
+    table->release(table);
+
+    {
+      const auto holder = EndAProgramWhileTheFileIsHeld(notesFile, HeldSqliteFile::Hold::Exclusive);
+      EXPECT_TRUE(holder->held()) << "the program ended while the file was still held";
+      ASSERT_TRUE(std::filesystem::exists(keptFile));
+      EXPECT_EQ(std::filesystem::status(keptFile).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    if (c.damaged) {
+      std::string kept = lumeno::testing::readFile(keptFile);
+      size_t third = 0;
+      for (int line = 0; line < 2; ++line) third = kept.find('\n', third) + 1;
+      kept[third + 20] = kept[third + 20] == '0' ? '1' : '0';
+      kept.resize(kept.size() - 30);
+      lumeno::testing::writeFile(keptFile, kept);
+    }
+
+    Shelvane_Tag* next = Shelvane_new();
+    ASSERT_NE(next, nullptr);
+    const std::u16string live = u"deleted_yn = 'N' and ";
+    EXPECT_EQ(NoteRows(live + u"info_type = 0"), 1) << "one place row";
+    EXPECT_EQ(NoteRows(live + u"info_type = 0 and mark_position = 8192"), 1);
+    EXPECT_EQ(NoteRows(live + u"info_type = 1 and mark_position = 2048"), c.damaged ? 0 : 1);
+    EXPECT_EQ(NoteRows(live + u"info_type = 2 and mark_position = 900"), 1);
+    EXPECT_EQ(NoteRows(live + u"mark_position = 500 and memo = '메모'"), c.damaged ? 0 : 1);
+    EXPECT_FALSE(std::filesystem::exists(keptFile)) << "every change that read is written";
+    ShelvaneReadInfo shown{};
+    ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
+    EXPECT_EQ(shown.mark_position, 8192);
+    next->release(next);
+
+    // Another open writes nothing again.
+    Shelvane_Tag* again = Shelvane_new();
+    again->release(again);
+    EXPECT_EQ(NoteRows(live + u"info_type = 0"), 1);
+    EXPECT_EQ(NoteRows(live + u"info_type = 2"), 2);
+  }
+}
+
+// A library opened while the file is still held keeps the ended program's
+// changes waiting (its place shows meanwhile), and writes them before its
+// own once the file frees: the newer place saved here stays the place.
+TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOnes) {
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  const std::filesystem::path notesFile =
+      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  const std::filesystem::path keptFile =
+      lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
+  Shelvane_Tag* first = Shelvane_new();
+  ShelvaneReadInfo highlight = note(2, 500, 520);
+  ASSERT_EQ(first->addReadInfo(first, kBook, kSplit, kType, &highlight), 1);
+  first->release(first);
+
+  auto holder = EndAProgramWhileTheFileIsHeld(notesFile, HeldSqliteFile::Hold::Immediate);
+  ASSERT_TRUE(holder->held());
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(keptFile)) << "kept until the file frees";
+  ShelvaneReadInfo shown{};
+  ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);
+  EXPECT_EQ(shown.mark_position, 8192);
+  ShelvaneReadInfo newer = place(12288, 1700000700);
+  EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &newer), 1);
+  holder->release();
+
+  ASSERT_TRUE(lumeno::testing::waitForState(
+      [&] { return !std::filesystem::exists(keptFile) && NoteRows(u"info_type = 0 and mark_position = 12288") == 1; },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
+  EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position = 12288"), 1) << "the newer place stands";
+  EXPECT_EQ(NoteRows(u"info_type = 1 and mark_position = 2048"), 1);
+  EXPECT_EQ(NoteRows(u"info_type = 2 and mark_position = 900"), 1);
+  EXPECT_EQ(NoteRows(u"mark_position = 500 and memo = '메모'"), 1);
+  table->release(table);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace library_files {
 inline constexpr std::u16string_view kBookshelfFile = u"bookshelf.db";
 inline constexpr std::u16string_view kDownloadFile = u"download.db";
 inline constexpr std::u16string_view kReadInfoFile = u"readinfo.db";
+// The reader's note changes still waiting for readinfo.db when a program
+// ended; a name of its own, never a companion the recovery moves with it.
+inline constexpr std::u16string_view kWaitingNotesFile = u"notes-waiting";
 
 // <application data>/Vantiro/VantiroShelf; nothing is created.
 std::filesystem::path libraryFolder();

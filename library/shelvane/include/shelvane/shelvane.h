@@ -91,7 +91,9 @@ enum {
  * refused: it is kept, in the order made, and written as soon as the file
  * frees (answering 1, SHELVANE_WRITE_DONE), and the lists and the place the
  * table reads show it meanwhile.  No entry waits on the held file longer
- * than a short moment, once per action; listBookmarksIn does not wait. */
+ * than a short moment, once per action; listBookmarksIn does not wait.
+ * What still waits when the program ends is kept in a file beside the
+ * notes file and written, once, by the next program to open the library. */
 /* What readLastPosition found. */
 enum {
   SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
@@ -216,10 +218,12 @@ LUMENO_EXPORT int32_t Shelvane_takeDamageNotice(char16_t* out, int32_t width);
  * Until this is called, the next start that opens the library tells it. */
 LUMENO_EXPORT void Shelvane_damageNoticeSeen(void);
 
-/* The program's end, once its windows are gone: waits up to `wait_ms` for
- * the notes released module objects still send (the place saved as a book
- * closed) to a store that answered them this run, then stops what is left,
- * which waits in the library for the next synchronisation. */
+/* The program's end, once its windows are gone: note changes still waiting
+ * for a held notes file are not waited for; they are kept beside the notes
+ * file for the next program that opens the library.  Then waits up
+ * to `wait_ms` for the notes released module objects still send (the place
+ * saved as a book closed) to a store that answered them this run, and stops
+ * what is left, which waits in the library for the next synchronisation. */
 LUMENO_EXPORT void Shelvane_endCloseUploads(int32_t wait_ms);
 
 #ifdef __cplusplus

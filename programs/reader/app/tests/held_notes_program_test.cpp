@@ -1,8 +1,9 @@
 // The real Lumeno program, driven as a person would (ui/automation.h),
 // while another program (a real sqlite3 process) holds the notes file
 // exclusively: the window answers throughout as pages turn and a bookmark,
-// a highlight and a memo are saved, and once the file frees every change is
-// in it once, the place the window closed on among them.
+// a highlight and a memo are saved; the program ends while the file is
+// still held, and once the file frees the next library open writes every
+// change once, the place the window closed on among them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "sample_books/sample_epub.h"
+#include "shelvane/shelvane.h"
 #include "testing/automation_hub.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scoped_environment.h"
@@ -144,14 +146,22 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   EXPECT_TRUE(holder.held());
   EXPECT_EQ(NoteRows(u"info_type = 1"), -1) << "the holder keeps every reader out";
 
-  // The window closes at once; the place it closed on waits for the file.
+  // The window closes at once and the program ends while the file is still
+  // held: what waits for the file is kept beside it.
   Command(*reader, "close reader");
-  holder.release();
   ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(holder.held());
+  EXPECT_TRUE(
+      std::filesystem::exists(lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile))));
+  holder.release();
 
+  // The next program to open the library writes them.
+  Shelvane_Tag* library = Shelvane_new();
+  ASSERT_NE(library, nullptr);
+  library->release(library);
   EXPECT_EQ(NoteRows(u"info_type = 1"), 1) << "one bookmark";
   EXPECT_EQ(NoteRows(u"info_type = 2"), 1) << "one highlight";
   EXPECT_EQ(NoteRows(u"info_type = 3 and memo = '다시 읽을 곳'"), 1) << "one memo";
