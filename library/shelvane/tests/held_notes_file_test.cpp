@@ -404,4 +404,42 @@ TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOne
   table->release(table);
 }
 
+// A library opened while another program holds the notes file, readers
+// kept out too (the reader starting while a backup runs): the open waits
+// the short moment once, not the busy time-out at each of its checks; the
+// place and changes made meanwhile are kept and written once the file
+// frees, and nothing of the file is taken for damage.
+TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWrittenOnceTheFileFrees) {
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  const std::filesystem::path notesFile =
+      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  Shelvane_Tag* first = Shelvane_new();
+  ASSERT_NE(first, nullptr);
+  ShelvaneReadInfo stored = place(4096, 1700000000);
+  ASSERT_EQ(first->saveLastPosition(first, kBook, kSplit, kType, &stored), 1);
+  first->release(first);
+
+  HeldSqliteFile holder(notesFile, HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  const auto start = Clock::now();
+  Shelvane_Tag* table = Shelvane_new();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  ASSERT_NE(table, nullptr);
+  // A wait that ran out the busy time-out even once would take this long.
+  EXPECT_LT(took.count(), SQLiteDatabase::kBusyTimeoutMs) << "the open waited out the other program";
+  ShelvaneReadInfo read{};
+  EXPECT_EQ(table->readLastPosition(table, kBook, kSplit, kType, &read), SHELVANE_PLACE_UNREADABLE);
+  ShelvaneReadInfo newer = place(8192, 1700000100);
+  EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &newer), 1);
+  holder.release();
+
+  ASSERT_TRUE(lumeno::testing::waitForState([&] { return NoteRows(u"info_type = 0 and mark_position = 8192") == 1; },
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
+  table->release(table);
+  EXPECT_TRUE(std::filesystem::exists(notesFile));
+  EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "a held file is no damaged file";
+}
+
 }  // namespace
