@@ -9,6 +9,7 @@
 
 #include "db/library_files.h"
 #include "db/library_recovery.h"
+#include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "storebook/book_file_name.h"
@@ -34,6 +35,9 @@ FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record) {
 
 namespace {
 
+// How long the opening's statements wait for another program's lock.
+constexpr int kOpeningWaitMs = 250;
+
 // The library's files, in the order they are recovered.
 constexpr library_files::LibraryFileSchema kLibraryFiles[] = {
     {library_files::kBookshelfFile, BookshelfDAO::kVersion, &BookshelfDAO::onCreate, &BookshelfDAO::onUpgrade,
@@ -47,6 +51,11 @@ constexpr library_files::LibraryFileSchema kLibraryFiles[] = {
 }  // namespace
 
 Shelvane::Shelvane() {
+  // A library file another program holds (a backup, the sqlite3 tool) is
+  // looked at for a moment only, not for the busy time-out at each of the
+  // opening's checks: a program's window waits on its opening.  What could
+  // not be read then is no damage and is left for a later opening.
+  const BusyWait moment(kOpeningWaitMs);
   // A folder that cannot be made is not reported: the files then fail to
   // open and every operation finds nothing.
   library_files::makeLibraryFolder();

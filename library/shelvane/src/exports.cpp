@@ -420,10 +420,6 @@ Shelvane_Tag* Shelvane_new(void) {
     // released opens the library afresh.
     FW::RefPtr<shelf::VantiroShelf> data;
     if (list.empty()) {
-      // The reader opens the library as a book opens: a file another
-      // program holds costs the open one short wait, not the busy time-out
-      // at each of its checks; what the checks could not read is no damage.
-      BusyWait shortWait(kWindowWaitMs);
       data = shelf::VantiroShelf::create(false);
       // The library's record holds every damage not told yet.
       untoldDamage() = data->getLibrary()->damagedFiles();
