@@ -104,6 +104,15 @@ int tryChange(Shelvane_impl& self, NoteChange& change) {
   return again == SQLiteFailure::None ? SHELVANE_WRITE_REFUSED : writeFailureOf(again);
 }
 
+// The write of a change that waits for the notes file, a moment per try.
+WaitingNoteWrites::Write waitingWrite(FW::RefPtr<Shelvane_impl> writer) {
+  return [writer = std::move(writer)](const NoteChange& waiting) {
+    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
+    NoteChange made = waiting;
+    return tryChange(*writer, made);
+  };
+}
+
 // A note change from the caller: made now when the file takes it within
 // the short wait, kept for the file otherwise (while it is held, or while
 // earlier changes wait), told by its cause when it cannot be made.
@@ -120,11 +129,7 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
     }
     if (outcome == SHELVANE_WRITE_BUSY) {
       // The module object lives until its change is written.
-      waiting.add(change, [kept = FW::RefPtr<Shelvane_impl>(self)](const NoteChange& waited) {
-        BusyWait moment(WaitingNoteWrites::kTryWaitMs);
-        NoteChange made = waited;
-        return tryChange(*kept, made);
-      });
+      waiting.add(change, waitingWrite(FW::RefPtr<Shelvane_impl>(self)));
       outcome = SHELVANE_WRITE_DONE;
     }
     self->setLastWriteFailure(outcome);
@@ -139,11 +144,7 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
 void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
   auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
   writer->leaveUploadsToSync();
-  WaitingNoteWrites::process().takeKeptChanges([writer](const NoteChange& kept) {
-    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
-    NoteChange made = kept;
-    return tryChange(*writer, made);
-  });
+  WaitingNoteWrites::process().takeKeptChanges(waitingWrite(writer));
 }
 
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
