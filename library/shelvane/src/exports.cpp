@@ -82,6 +82,16 @@ int writeFailureOf(SQLiteFailure failure) {
 // a moment, once per action (BusyWait), as the reader's window calls them.
 constexpr int kWindowWaitMs = 250;
 
+// An entry's body run as `guarded` runs it, waiting kWindowWaitMs at most
+// for a held library file.
+template <class Result, class Body>
+Result guardedBriefly(Result failure, Body&& body) noexcept {
+  return guarded(failure, [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    return body();
+  });
+}
+
 // One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
 // write.  A write refused without any failing call was refused by what the
 // file holds (the note is gone), not by the disk.  Only a failure that
@@ -179,18 +189,15 @@ int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
                     ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0;
-  });
+  return guardedBriefly(
+      0, [&] { return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 int readLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                      ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return SHELVANE_PLACE_NONE;
-  return guarded(int(SHELVANE_PLACE_UNREADABLE), [&] {
-    BusyWait shortWait(kWindowWaitMs);
+  return guardedBriefly(int(SHELVANE_PLACE_UNREADABLE), [&] {
     const std::optional<bool> found = self->readLastPosition(view(bookNum), view(splitNum), view(fileType), *out);
     if (!found) return int(SHELVANE_PLACE_UNREADABLE);
     return *found ? int(SHELVANE_PLACE_FOUND) : int(SHELVANE_PLACE_NONE);
@@ -263,19 +270,15 @@ void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum,
 void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->listBookmarks(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guardedBriefly<void*>(nullptr,
+                               [&] { return self->listBookmarks(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->listReadInfo(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guardedBriefly<void*>(nullptr,
+                               [&] { return self->listReadInfo(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
