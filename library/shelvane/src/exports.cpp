@@ -82,6 +82,16 @@ int writeFailureOf(SQLiteFailure failure) {
 // a moment, once per action (BusyWait), as the reader's window calls them.
 constexpr int kWindowWaitMs = 250;
 
+// An entry's body run as `guarded` runs it, waiting kWindowWaitMs at most
+// for a held library file.
+template <class Result, class Body>
+Result guardedBriefly(Result failure, Body&& body) noexcept {
+  return guarded(failure, [&] {
+    BusyWait shortWait(kWindowWaitMs);
+    return body();
+  });
+}
+
 // One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
 // write.  A write refused without any failing call was refused by what the
 // file holds (the note is gone), not by the disk.  Only a failure that
@@ -104,6 +114,15 @@ int tryChange(Shelvane_impl& self, NoteChange& change) {
   return again == SQLiteFailure::None ? SHELVANE_WRITE_REFUSED : writeFailureOf(again);
 }
 
+// The write of a change that waits for the notes file, a moment per try.
+WaitingNoteWrites::Write waitingWrite(FW::RefPtr<Shelvane_impl> writer) {
+  return [writer = std::move(writer)](const NoteChange& waiting) {
+    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
+    NoteChange made = waiting;
+    return tryChange(*writer, made);
+  };
+}
+
 // A note change from the caller: made now when the file takes it within
 // the short wait, kept for the file otherwise (while it is held, or while
 // earlier changes wait), told by its cause when it cannot be made.
@@ -120,11 +139,7 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
     }
     if (outcome == SHELVANE_WRITE_BUSY) {
       // The module object lives until its change is written.
-      waiting.add(change, [kept = FW::RefPtr<Shelvane_impl>(self)](const NoteChange& waited) {
-        BusyWait moment(WaitingNoteWrites::kTryWaitMs);
-        NoteChange made = waited;
-        return tryChange(*kept, made);
-      });
+      waiting.add(change, waitingWrite(FW::RefPtr<Shelvane_impl>(self)));
       outcome = SHELVANE_WRITE_DONE;
     }
     self->setLastWriteFailure(outcome);
@@ -139,11 +154,7 @@ int writeNote(Shelvane_impl* self, NoteChange& change) {
 void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
   auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
   writer->leaveUploadsToSync();
-  WaitingNoteWrites::process().takeKeptChanges([writer](const NoteChange& kept) {
-    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
-    NoteChange made = kept;
-    return tryChange(*writer, made);
-  });
+  WaitingNoteWrites::process().takeKeptChanges(waitingWrite(writer));
 }
 
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -178,18 +189,15 @@ int getLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spli
                     ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0;
-  });
+  return guardedBriefly(
+      0, [&] { return self->getLastPosition(view(bookNum), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 int readLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
                      ShelvaneReadInfo* out) {
   auto* self = object(table);
   if (!self || !out) return SHELVANE_PLACE_NONE;
-  return guarded(int(SHELVANE_PLACE_UNREADABLE), [&] {
-    BusyWait shortWait(kWindowWaitMs);
+  return guardedBriefly(int(SHELVANE_PLACE_UNREADABLE), [&] {
     const std::optional<bool> found = self->readLastPosition(view(bookNum), view(splitNum), view(fileType), *out);
     if (!found) return int(SHELVANE_PLACE_UNREADABLE);
     return *found ? int(SHELVANE_PLACE_FOUND) : int(SHELVANE_PLACE_NONE);
@@ -262,19 +270,15 @@ void queueSync(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum,
 void* listBookmarks(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->listBookmarks(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guardedBriefly<void*>(nullptr,
+                               [&] { return self->listBookmarks(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listReadInfo(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<void*>(nullptr, [&] {
-    BusyWait shortWait(kWindowWaitMs);
-    return self->listReadInfo(view(bookNum), view(splitNum), view(fileType));
-  });
+  return guardedBriefly<void*>(nullptr,
+                               [&] { return self->listReadInfo(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,

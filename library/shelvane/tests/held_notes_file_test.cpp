@@ -20,7 +20,7 @@
 #include "db/shelvane.h"
 #include "db/sqlite.h"
 #include "db/vantiro_registry.h"
-#include "platform/paths.h"
+#include "local_library.h"
 #include "shelvane/shelvane.h"
 #include "testing/child_process.h"
 #include "testing/full_disk.h"
@@ -31,6 +31,8 @@
 namespace {
 
 using lumeno::testing::HeldSqliteFile;
+using shelvane_tests::keptChangesFile;
+using shelvane_tests::notesFile;
 using Clock = std::chrono::steady_clock;
 
 constexpr char16_t kBook[] = u"123456789";
@@ -74,19 +76,8 @@ int32_t NoteRows(const std::u16string& where) {
   return read ? count : -1;
 }
 
-class HeldNotesFile : public ::testing::Test {
+class HeldNotesFile : public shelvane_tests::LocalLibrary {
  protected:
-  void SetUp() override {
-    VantiroRegistry::create()->setUserInfoSync(false);  // the library alone is looked at
-    table = Shelvane_new();
-    ASSERT_NE(table, nullptr);
-  }
-  void TearDown() override { table->release(table); }
-
-  std::filesystem::path NotesFile() const {
-    return lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
-  }
-
   // Runs `call` and keeps the longest time a call took.
   template <class Call>
   auto Timed(Call&& call) {
@@ -110,8 +101,6 @@ class HeldNotesFile : public ::testing::Test {
     return listed;
   }
 
-  lumeno::testing::TemporaryHome home;
-  Shelvane_Tag* table = nullptr;
   std::chrono::milliseconds longest{0};
 };
 
@@ -141,7 +130,7 @@ TEST_F(HeldNotesFile, ChangesMadeWhileAnotherProgramHoldsTheFileAreKeptShownAndW
     ASSERT_EQ(table->addReadInfo(table, bookNum.c_str(), kSplit, kType, &highlight), 1);
     longest = {};
 
-    HeldSqliteFile holder(NotesFile(), c.hold);
+    HeldSqliteFile holder(notesFile(), c.hold);
     ASSERT_TRUE(holder.held());
     const std::u16string_view contents[] = {kChapter};
     const char16_t* files[] = {contents[0].data()};
@@ -198,7 +187,7 @@ TEST_F(HeldNotesFile, APlaceSavedUnderAHoldReleasedHalfWayKeepsOneRowAtTheNewPla
   ShelvaneReadInfo earlier = place(100, 1700000000);
   ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &earlier), 1);
   {
-    HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
     ASSERT_TRUE(holder.held());
     ShelvaneReadInfo newer = place(4096, 1700000500);
     EXPECT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &newer), 1);
@@ -264,8 +253,7 @@ bool AwaitSignal(const char* name) {
 
 // Runs the program below, holds the notes file once it opened the library,
 // and waits for its end; the file is still held.
-std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(const std::filesystem::path& notesFile,
-                                                              HeldSqliteFile::Hold hold) {
+std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Hold hold) {
   const pid_t program = lumeno::testing::inChild([] {
     execl("/proc/self/exe", "held_notes_program",
           "--gtest_filter=WaitingNotesAtTheEnd.DISABLED_AProgramEndingWhileTheFileIsHeld",
@@ -273,7 +261,7 @@ std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(const std::filesys
     return 127;
   });
   EXPECT_TRUE(AwaitSignal("opened"));
-  auto holder = std::make_unique<HeldSqliteFile>(notesFile, hold);
+  auto holder = std::make_unique<HeldSqliteFile>(notesFile(), hold);
   lumeno::testing::writeFile(Signal("held"), "");
   EXPECT_EQ(lumeno::testing::exitStatus(program), 0);
   return holder;
@@ -316,10 +304,6 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
     SCOPED_TRACE(c.name);
     lumeno::testing::TemporaryHome home;
     VantiroRegistry::create()->setUserInfoSync(false);
-    const std::filesystem::path notesFile =
-        lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
-    const std::filesystem::path keptFile =
-        lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
     Shelvane_Tag* table = Shelvane_new();
     ShelvaneReadInfo earlier = place(100, 1700000000);
     ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &earlier), 1);
@@ -328,19 +312,19 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
     table->release(table);
 
     {
-      const auto holder = EndAProgramWhileTheFileIsHeld(notesFile, HeldSqliteFile::Hold::Exclusive);
+      const auto holder = EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Hold::Exclusive);
       EXPECT_TRUE(holder->held()) << "the program ended while the file was still held";
-      ASSERT_TRUE(std::filesystem::exists(keptFile));
-      EXPECT_EQ(std::filesystem::status(keptFile).permissions() & std::filesystem::perms::all,
+      ASSERT_TRUE(std::filesystem::exists(keptChangesFile()));
+      EXPECT_EQ(std::filesystem::status(keptChangesFile()).permissions() & std::filesystem::perms::all,
                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     if (c.damaged) {
-      std::string kept = lumeno::testing::readFile(keptFile);
+      std::string kept = lumeno::testing::readFile(keptChangesFile());
       size_t third = 0;
       for (int line = 0; line < 2; ++line) third = kept.find('\n', third) + 1;
       kept[third + 20] = kept[third + 20] == '0' ? '1' : '0';
       kept.resize(kept.size() - 30);
-      lumeno::testing::writeFile(keptFile, kept);
+      lumeno::testing::writeFile(keptChangesFile(), kept);
     }
 
     Shelvane_Tag* next = Shelvane_new();
@@ -351,7 +335,7 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
     EXPECT_EQ(NoteRows(live + u"info_type = 1 and mark_position = 2048"), c.damaged ? 0 : 1);
     EXPECT_EQ(NoteRows(live + u"info_type = 2 and mark_position = 900"), 1);
     EXPECT_EQ(NoteRows(live + u"mark_position = 500 and memo = '메모'"), c.damaged ? 0 : 1);
-    EXPECT_FALSE(std::filesystem::exists(keptFile)) << "every change that read is written";
+    EXPECT_FALSE(std::filesystem::exists(keptChangesFile())) << "every change that read is written";
     ShelvaneReadInfo shown{};
     ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
     EXPECT_EQ(shown.mark_position, 8192);
@@ -371,20 +355,16 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
 TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOnes) {
   lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->setUserInfoSync(false);
-  const std::filesystem::path notesFile =
-      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
-  const std::filesystem::path keptFile =
-      lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
   Shelvane_Tag* first = Shelvane_new();
   ShelvaneReadInfo highlight = note(2, 500, 520);
   ASSERT_EQ(first->addReadInfo(first, kBook, kSplit, kType, &highlight), 1);
   first->release(first);
 
-  auto holder = EndAProgramWhileTheFileIsHeld(notesFile, HeldSqliteFile::Hold::Immediate);
+  auto holder = EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Hold::Immediate);
   ASSERT_TRUE(holder->held());
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
-  EXPECT_TRUE(std::filesystem::exists(keptFile)) << "kept until the file frees";
+  EXPECT_TRUE(std::filesystem::exists(keptChangesFile())) << "kept until the file frees";
   ShelvaneReadInfo shown{};
   ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);
   EXPECT_EQ(shown.mark_position, 8192);
@@ -393,7 +373,9 @@ TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOne
   holder->release();
 
   ASSERT_TRUE(lumeno::testing::waitForState(
-      [&] { return !std::filesystem::exists(keptFile) && NoteRows(u"info_type = 0 and mark_position = 12288") == 1; },
+      [&] {
+        return !std::filesystem::exists(keptChangesFile()) && NoteRows(u"info_type = 0 and mark_position = 12288") == 1;
+      },
       [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
@@ -412,15 +394,13 @@ TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOne
 TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWrittenOnceTheFileFrees) {
   lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->setUserInfoSync(false);
-  const std::filesystem::path notesFile =
-      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
   Shelvane_Tag* first = Shelvane_new();
   ASSERT_NE(first, nullptr);
   ShelvaneReadInfo stored = place(4096, 1700000000);
   ASSERT_EQ(first->saveLastPosition(first, kBook, kSplit, kType, &stored), 1);
   first->release(first);
 
-  HeldSqliteFile holder(notesFile, HeldSqliteFile::Hold::Exclusive);
+  HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   const auto start = Clock::now();
   Shelvane_Tag* table = Shelvane_new();
@@ -438,7 +418,7 @@ TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWritte
                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }));
   EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
   table->release(table);
-  EXPECT_TRUE(std::filesystem::exists(notesFile));
+  EXPECT_TRUE(std::filesystem::exists(notesFile()));
   EXPECT_EQ(Shelvane_takeDamageNotice(nullptr, 0), 0) << "a held file is no damaged file";
 }
 

@@ -86,11 +86,12 @@ int memosThroughTheTable() {
   return rows;
 }
 
-// A start opening the library in a child process: its exit status, or
-// nothing when it has not ended.
-std::optional<int> startInChild() {
+// A start opening the library in a child process, killed at `killAt` when
+// one is given: its exit status, or nothing when it has not ended.
+std::optional<int> startInChild(std::optional<dbtest::KillPoint> killAt = std::nullopt) {
   return dbtest::runInChild(
-      [] {
+      [killAt] {
+        if (killAt) dbtest::killSqliteAt(*killAt);
         Shelvane::create();
         return 0;
       },
@@ -109,13 +110,7 @@ void killASalvageHalfWay(dbtest::DamageDone& done) {
   makeLibrary(kMemos);
   done = dbtest::damageDatabase(notesFile(), dbtest::Damage::ZeroedTablePage, "readinfo");
   ASSERT_GT(done.rowsLeft, 0);
-  const auto killed = dbtest::runInChild(
-      [] {
-        dbtest::killSqliteAt(dbtest::KillPoint::SalvageRead);
-        Shelvane::create();
-        return 0;
-      },
-      kStartEnds);
+  const auto killed = startInChild(dbtest::KillPoint::SalvageRead);
   ASSERT_EQ(killed, -SIGKILL) << "the start was killed inside the salvage";
 }
 
@@ -263,13 +258,7 @@ TEST(LibraryRecovery, AJournalLeftBehindByAKilledMoveFollowsItsFile) {
   lumeno::testing::writeFile(notesFile(), garbage);
   const std::string journal = "a killed writer's journal";
   lumeno::testing::writeFile(notesFile().string() + "-journal", journal);
-  const auto killed = dbtest::runInChild(
-      [] {
-        dbtest::killSqliteAt(dbtest::KillPoint::JournalSetAside);
-        Shelvane::create();
-        return 0;
-      },
-      kStartEnds);
+  const auto killed = startInChild(dbtest::KillPoint::JournalSetAside);
   ASSERT_EQ(killed, -SIGKILL) << "the start was killed between the moves";
   ASSERT_FALSE(fs::exists(notesFile()));
   ASSERT_EQ(lumeno::testing::readFile(notesFile().string() + "-journal"), journal) << "left under the live name";

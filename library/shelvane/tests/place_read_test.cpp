@@ -8,12 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "db/library_files.h"
-#include "db/vantiro_registry.h"
-#include "platform/paths.h"
+#include "local_library.h"
 #include "shelvane/shelvane.h"
 #include "testing/held_sqlite_file.h"
-#include "testing/scratch.h"
 
 namespace {
 
@@ -22,18 +19,7 @@ using lumeno::testing::HeldSqliteFile;
 constexpr char16_t kSplit[] = u"001";
 constexpr char16_t kType[] = u"A";
 
-class PlaceRead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    VantiroRegistry::create()->setUserInfoSync(false);  // the library alone is looked at
-    table = Shelvane_new();
-    ASSERT_NE(table, nullptr);
-  }
-  void TearDown() override { table->release(table); }
-
-  lumeno::testing::TemporaryHome home;
-  Shelvane_Tag* table = nullptr;
-};
+using PlaceRead = shelvane_tests::LocalLibrary;
 
 TEST_F(PlaceRead, APlaceFoundNoneStoredAndAFileThatCannotBeReadAreThreeAnswers) {
   constexpr char16_t kPlaced[] = u"123456789";
@@ -58,12 +44,11 @@ TEST_F(PlaceRead, APlaceFoundNoneStoredAndAFileThatCannotBeReadAreThreeAnswers) 
       {"a stored place, the file held", kPlaced, true, SHELVANE_PLACE_UNREADABLE, 0},
       {"no place stored, the file held", kUnplaced, true, SHELVANE_PLACE_UNREADABLE, 0},
   };
-  const auto notesFile = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<HeldSqliteFile> holder;
     if (c.held) {
-      holder.emplace(notesFile, HeldSqliteFile::Hold::Exclusive);
+      holder.emplace(shelvane_tests::notesFile(), HeldSqliteFile::Hold::Exclusive);
       ASSERT_TRUE(holder->held());
     }
     ShelvaneReadInfo read{};
