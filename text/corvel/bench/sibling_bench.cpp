@@ -16,11 +16,8 @@
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +30,7 @@
 
 namespace {
 
+using lumeno::testing::ChildRun;
 using lumeno::testing::median;
 
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
@@ -67,61 +65,34 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
   return xhtml + "</body></html>\n";
 }
 
-struct ChildRun {
-  double seconds = -1;  // -1 when the child failed
-  double megabytes = 0;
-};
-
-// Waits for the child started at `start`: its time and peak memory.
-ChildRun measuredChild(pid_t pid, std::chrono::steady_clock::time_point start) {
-  long peak = 0;
-  if (pid < 0 || lumeno::testing::exitStatus(pid, &peak) != 0) return {};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), peak / 1048576.0};
-}
-
-// MuPDF drawing the file's first page in a child process.
-ChildRun mupdfFirstPage(const std::filesystem::path& file) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = lumeno::testing::inChild([&] {
-    // MuPDF reports what its CSS cannot read ("~") on every run.
-    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
-    execlp("mutool", "mutool", "draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png",
-           file.c_str(), "1", static_cast<char*>(nullptr));
-    return 127;
-  });
-  return measuredChild(pid, start);
-}
-
 void measureChapter(benchmark::State& state, const std::string& chapter, const std::string& stem) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".xhtml");
   std::ofstream(file, std::ios::binary) << chapter;
   std::vector<double> ours, oursMb, mupdf, mupdfMb;
   for (auto _ : state) {
     // Ours in a child too, so that its peak memory is this chapter's alone.
-    const auto start = std::chrono::steady_clock::now();
-    const ChildRun run = measuredChild(lumeno::testing::inChild([&] {
-                                         Qorin::TavikGlyphSource installed(nullptr);
-                                         Qorin::LayoutFixture fixture(600, 800);
-                                         fixture.host.glyphs = &installed;
-                                         fixture.package.addFile(u"chapter.xhtml", chapter);
-                                         std::unique_ptr<Qorin::RenderDocument> document =
-                                             fixture.package.loadDocument(u"chapter.xhtml");
-                                         fixture.host.dictionary = &fixture.package.dictionary();
-                                         Qorin::PageLayout layout(600, 800);
-                                         Qorin::layoutDocument(fixture.host, *document, layout);
-                                         return layout.pageCount() > 0 ? 0 : 1;
-                                       }),
-                                       start);
-    const ChildRun theirs = mupdfFirstPage(file);
+    const ChildRun run = lumeno::testing::runMeasuredChild([&] {
+      Qorin::TavikGlyphSource installed(nullptr);
+      Qorin::LayoutFixture fixture(600, 800);
+      fixture.host.glyphs = &installed;
+      fixture.package.addFile(u"chapter.xhtml", chapter);
+      std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"chapter.xhtml");
+      fixture.host.dictionary = &fixture.package.dictionary();
+      Qorin::PageLayout layout(600, 800);
+      Qorin::layoutDocument(fixture.host, *document, layout);
+      return layout.pageCount() > 0 ? 0 : 1;
+    });
+    const ChildRun theirs = lumeno::testing::runMutool(
+        {"draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png", file.c_str(), "1"});
     if (run.seconds < 0 || theirs.seconds < 0) {
       state.SkipWithError(run.seconds < 0 ? "the layout failed" : "mutool failed (is mupdf-tools installed?)");
       break;
     }
     state.SetIterationTime(run.seconds);
     ours.push_back(run.seconds);
-    oursMb.push_back(run.megabytes);
+    oursMb.push_back(run.peakMegabytes);
     mupdf.push_back(theirs.seconds);
-    mupdfMb.push_back(theirs.megabytes);
+    mupdfMb.push_back(theirs.peakMegabytes);
   }
   std::filesystem::remove(file);
   state.counters["lumeno_s"] = median(ours);
