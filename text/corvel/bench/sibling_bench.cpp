@@ -65,8 +65,9 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
   return xhtml + "</body></html>\n";
 }
 
-void measureChapter(benchmark::State& state, const std::string& chapter, const std::string& stem) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".xhtml");
+// Each benchmark's first argument is the size of its chapter.
+void measureChapter(benchmark::State& state, const std::string& chapter) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvel-sibling-bench.xhtml";
   std::ofstream(file, std::ios::binary) << chapter;
   std::vector<double> ours, oursMb, mupdf, mupdfMb;
   for (auto _ : state) {
@@ -102,67 +103,42 @@ void measureChapter(benchmark::State& state, const std::string& chapter, const s
   state.counters["ratio"] = median(mupdf) > 0 ? median(ours) / median(mupdf) : 0;
 }
 
+// Three runs of each side, timed by hand around the child processes.
+void threeChildRuns(benchmark::internal::Benchmark* run) {
+  run->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void FlatParagraphs(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   const char* rule = kRules[state.range(1)];
   state.SetLabel(*rule ? std::string(rule, std::string_view(rule).find(" {")) : "no sibling rule");
-  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-sibling-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), rule));
 }
-BENCHMARK(FlatParagraphs)
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FlatParagraphs)->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3}})->Apply(threeChildRuns);
 
 // 1,000 sibling rules that never match (argument 1), or none (0).
 void NeverMatchingSiblingRules(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "1,000 never-matching ~ rules" : "no sibling rule");
-  measureChapter(state, chapterOfParagraphs(paragraphs, siblingRulesNeverMatching(state.range(1) ? 1000 : 0)),
-                 "corvel-sibling-rules-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), siblingRulesNeverMatching(state.range(1) ? 1000 : 0)));
 }
-BENCHMARK(NeverMatchingSiblingRules)
-    ->ArgsProduct({{20000, 200000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NeverMatchingSiblingRules)->ArgsProduct({{20000, 200000}, {0, 1}})->Apply(threeChildRuns);
 
 // "h1 ~ p" (argument 1), or no sibling rule (0), with a <style> element
 // every 10 paragraphs.
 void StyleElementsInTheBody(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "h1 ~ p, <style> every 10" : "no sibling rule, <style> every 10");
-  measureChapter(state, chapterOfParagraphs(paragraphs, state.range(1) ? "h1 ~ p { color: #333 }" : "", 10),
-                 "corvel-style-elements-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), state.range(1) ? "h1 ~ p { color: #333 }" : "", 10));
 }
-BENCHMARK(StyleElementsInTheBody)
-    ->ArgsProduct({{50000, 500000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StyleElementsInTheBody)->ArgsProduct({{50000, 500000}, {0, 1}})->Apply(threeChildRuns);
 
 // A 100 KB ::after string (argument 1), or none (0), after every paragraph.
 void GeneratedTextAfterParagraphs(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "100 KB p::after" : "no generated text");
   const std::string rule = state.range(1) ? "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }" : "";
-  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-generated-text-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), rule));
 }
-BENCHMARK(GeneratedTextAfterParagraphs)
-    ->ArgsProduct({{2000, 20000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GeneratedTextAfterParagraphs)->ArgsProduct({{2000, 20000}, {0, 1}})->Apply(threeChildRuns);
 
-void UnendedFormulas(benchmark::State& state) {
-  measureChapter(state, chapterOfUnendedFormulas(state.range(0)), "corvel-formula-bench");
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
+BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);
 
 }  // namespace
