@@ -6,8 +6,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "testing/median.h"
 
 namespace lumeno::testing {
@@ -68,23 +67,6 @@ inline std::string hugeGreyPng(uint32_t side) {
   return png;
 }
 
-struct ChildRun {
-  double seconds = -1;  // -1: the child failed
-  double peakMegabytes = 0;
-};
-
-// Runs `child` (answering an exit status, 0 for success) in a forked process.
-template <typename Child>
-ChildRun runMeasuredChild(Child child) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss / 1024.0};
-}
-
 // Each iteration runs `child` and then `mutool draw` of `picture`, each in a
 // fresh process; the counters are the medians: `seconds` and peak_MB for
 // the child, mupdf_s and mupdf_peak_MB for MuPDF.
@@ -94,11 +76,7 @@ void measureAgainstMupdf(benchmark::State& state, const std::filesystem::path& p
   std::vector<double> ours, oursMb, mupdf, mupdfMb;
   for (auto _ : state) {
     const ChildRun run = runMeasuredChild(child);
-    const ChildRun anchor = runMeasuredChild([&] {
-      execlp("mutool", "mutool", "draw", "-q", "-o", "/dev/null", "-F", "png", picture.c_str(),
-             static_cast<char*>(nullptr));
-      return 127;
-    });
+    const ChildRun anchor = runMutool({"draw", "-q", "-o", "/dev/null", "-F", "png", picture.c_str()});
     if (run.seconds < 0 || anchor.seconds < 0) {
       state.SkipWithError("a run failed (is mupdf-tools installed?)");
       return;

@@ -6,8 +6,6 @@
 // fresh engine's load, layout and search, mupdf_s MuPDF's median; every
 // column should grow linearly with the paragraphs.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,17 +32,6 @@ std::string chapterOfSplitWords(int64_t paragraphs) {
 constexpr char kMupdfSearch[] =
     "var doc = new Document(scriptArgs[0]), hits = 0;\n"
     "for (var i = 0; i < doc.countPages(); ++i) hits += doc.loadPage(i).search(scriptArgs[1]).length;\n";
-
-double mupdfSearch(const std::filesystem::path& script, const std::filesystem::path& file) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = lumeno::testing::inChild([&] {
-    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
-    execlp("mutool", "mutool", "run", script.c_str(), file.c_str(), "Enter Lane", static_cast<char*>(nullptr));
-    return 127;
-  });
-  if (pid < 0 || lumeno::testing::exitStatus(pid) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 EpubRender* newEngine() {
   EpubRenderSettings settings{};
@@ -76,7 +63,7 @@ void SplitWordChapter(benchmark::State& state) {
     searches.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     EpubRender_free(&render);
     state.SetIterationTime(totals.back());
-    mupdf.push_back(mupdfSearch(script, file));
+    mupdf.push_back(lumeno::testing::runMutool({"run", script.c_str(), file.c_str(), "Enter Lane"}).seconds);
     if (mupdf.back() < 0) {
       state.SkipWithError("mutool failed (is mupdf-tools installed?)");
       break;

@@ -16,11 +16,8 @@
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +30,7 @@
 
 namespace {
 
+using lumeno::testing::ChildRun;
 using lumeno::testing::median;
 
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
@@ -67,61 +65,35 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
   return xhtml + "</body></html>\n";
 }
 
-struct ChildRun {
-  double seconds = -1;  // -1 when the child failed
-  double megabytes = 0;
-};
-
-// Waits for the child started at `start`: its time and peak memory.
-ChildRun measuredChild(pid_t pid, std::chrono::steady_clock::time_point start) {
-  long peak = 0;
-  if (pid < 0 || lumeno::testing::exitStatus(pid, &peak) != 0) return {};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), peak / 1048576.0};
-}
-
-// MuPDF drawing the file's first page in a child process.
-ChildRun mupdfFirstPage(const std::filesystem::path& file) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = lumeno::testing::inChild([&] {
-    // MuPDF reports what its CSS cannot read ("~") on every run.
-    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
-    execlp("mutool", "mutool", "draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png",
-           file.c_str(), "1", static_cast<char*>(nullptr));
-    return 127;
-  });
-  return measuredChild(pid, start);
-}
-
-void measureChapter(benchmark::State& state, const std::string& chapter, const std::string& stem) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".xhtml");
+// Each benchmark's first argument is the size of its chapter.
+void measureChapter(benchmark::State& state, const std::string& chapter) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvel-sibling-bench.xhtml";
   std::ofstream(file, std::ios::binary) << chapter;
   std::vector<double> ours, oursMb, mupdf, mupdfMb;
   for (auto _ : state) {
     // Ours in a child too, so that its peak memory is this chapter's alone.
-    const auto start = std::chrono::steady_clock::now();
-    const ChildRun run = measuredChild(lumeno::testing::inChild([&] {
-                                         Qorin::TavikGlyphSource installed(nullptr);
-                                         Qorin::LayoutFixture fixture(600, 800);
-                                         fixture.host.glyphs = &installed;
-                                         fixture.package.addFile(u"chapter.xhtml", chapter);
-                                         std::unique_ptr<Qorin::RenderDocument> document =
-                                             fixture.package.loadDocument(u"chapter.xhtml");
-                                         fixture.host.dictionary = &fixture.package.dictionary();
-                                         Qorin::PageLayout layout(600, 800);
-                                         Qorin::layoutDocument(fixture.host, *document, layout);
-                                         return layout.pageCount() > 0 ? 0 : 1;
-                                       }),
-                                       start);
-    const ChildRun theirs = mupdfFirstPage(file);
+    const ChildRun run = lumeno::testing::runMeasuredChild([&] {
+      Qorin::TavikGlyphSource installed(nullptr);
+      Qorin::LayoutFixture fixture(600, 800);
+      fixture.host.glyphs = &installed;
+      fixture.package.addFile(u"chapter.xhtml", chapter);
+      std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"chapter.xhtml");
+      fixture.host.dictionary = &fixture.package.dictionary();
+      Qorin::PageLayout layout(600, 800);
+      Qorin::layoutDocument(fixture.host, *document, layout);
+      return layout.pageCount() > 0 ? 0 : 1;
+    });
+    const ChildRun theirs = lumeno::testing::runMutool(
+        {"draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png", file.c_str(), "1"});
     if (run.seconds < 0 || theirs.seconds < 0) {
       state.SkipWithError(run.seconds < 0 ? "the layout failed" : "mutool failed (is mupdf-tools installed?)");
       break;
     }
     state.SetIterationTime(run.seconds);
     ours.push_back(run.seconds);
-    oursMb.push_back(run.megabytes);
+    oursMb.push_back(run.peakMegabytes);
     mupdf.push_back(theirs.seconds);
-    mupdfMb.push_back(theirs.megabytes);
+    mupdfMb.push_back(theirs.peakMegabytes);
   }
   std::filesystem::remove(file);
   state.counters["lumeno_s"] = median(ours);
@@ -131,67 +103,42 @@ void measureChapter(benchmark::State& state, const std::string& chapter, const s
   state.counters["ratio"] = median(mupdf) > 0 ? median(ours) / median(mupdf) : 0;
 }
 
+// Three runs of each side, timed by hand around the child processes.
+void threeChildRuns(benchmark::internal::Benchmark* run) {
+  run->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void FlatParagraphs(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   const char* rule = kRules[state.range(1)];
   state.SetLabel(*rule ? std::string(rule, std::string_view(rule).find(" {")) : "no sibling rule");
-  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-sibling-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), rule));
 }
-BENCHMARK(FlatParagraphs)
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FlatParagraphs)->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3}})->Apply(threeChildRuns);
 
 // 1,000 sibling rules that never match (argument 1), or none (0).
 void NeverMatchingSiblingRules(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "1,000 never-matching ~ rules" : "no sibling rule");
-  measureChapter(state, chapterOfParagraphs(paragraphs, siblingRulesNeverMatching(state.range(1) ? 1000 : 0)),
-                 "corvel-sibling-rules-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), siblingRulesNeverMatching(state.range(1) ? 1000 : 0)));
 }
-BENCHMARK(NeverMatchingSiblingRules)
-    ->ArgsProduct({{20000, 200000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NeverMatchingSiblingRules)->ArgsProduct({{20000, 200000}, {0, 1}})->Apply(threeChildRuns);
 
 // "h1 ~ p" (argument 1), or no sibling rule (0), with a <style> element
 // every 10 paragraphs.
 void StyleElementsInTheBody(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "h1 ~ p, <style> every 10" : "no sibling rule, <style> every 10");
-  measureChapter(state, chapterOfParagraphs(paragraphs, state.range(1) ? "h1 ~ p { color: #333 }" : "", 10),
-                 "corvel-style-elements-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), state.range(1) ? "h1 ~ p { color: #333 }" : "", 10));
 }
-BENCHMARK(StyleElementsInTheBody)
-    ->ArgsProduct({{50000, 500000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StyleElementsInTheBody)->ArgsProduct({{50000, 500000}, {0, 1}})->Apply(threeChildRuns);
 
 // A 100 KB ::after string (argument 1), or none (0), after every paragraph.
 void GeneratedTextAfterParagraphs(benchmark::State& state) {
-  const int64_t paragraphs = state.range(0);
   state.SetLabel(state.range(1) ? "100 KB p::after" : "no generated text");
   const std::string rule = state.range(1) ? "p::after { content: \"" + std::string(100 * 1024, 'A') + "\" }" : "";
-  measureChapter(state, chapterOfParagraphs(paragraphs, rule), "corvel-generated-text-bench");
-  state.SetComplexityN(paragraphs);
+  measureChapter(state, chapterOfParagraphs(state.range(0), rule));
 }
-BENCHMARK(GeneratedTextAfterParagraphs)
-    ->ArgsProduct({{2000, 20000}, {0, 1}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GeneratedTextAfterParagraphs)->ArgsProduct({{2000, 20000}, {0, 1}})->Apply(threeChildRuns);
 
-void UnendedFormulas(benchmark::State& state) {
-  measureChapter(state, chapterOfUnendedFormulas(state.range(0)), "corvel-formula-bench");
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
+BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and every export's answer for null handles.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "itavik.h"
@@ -18,6 +19,14 @@ std::vector<int32_t> advancesOf(ITavik* tavik, std::u16string_view text) {
   std::vector<int32_t> advances(text.size());
   Tavik_getAdvance(tavik, text.data(), int32_t(text.size()), advances.data(), int32_t(advances.size()));
   return advances;
+}
+
+// The advances of `text` at 18 px in the face of `bytes`, registered in a
+// factory of its own.
+std::vector<int32_t> advancesInFace(const std::string& bytes, std::u16string_view text) {
+  FactoryHolder reference;
+  reference.registerFont(u"Face", bytes);
+  return advancesOf(TavikFactory_getTavik(reference.factory, u"Face", 18, 400, 0), text);
 }
 
 constexpr std::u16string_view kSample = u"Wide glyphs iii 가나다";
@@ -108,9 +117,7 @@ TEST(TavikFactoryTest, RegistersFontBytesOnceAndBeforeUse) {
   const std::string serif = fontBytes("DejaVuSerif.ttf");
   ASSERT_FALSE(sans.empty());
   ASSERT_FALSE(serif.empty());
-  FactoryHolder reference;
-  reference.registerFont(u"Sans", sans);
-  const auto sansAdvances = advancesOf(TavikFactory_getTavik(reference.factory, u"Sans", 18, 400, 0), u"Wide");
+  const auto sansAdvances = advancesInFace(sans, u"Wide");
 
   FactoryHolder holder;
   holder.registerFont(u"Book", sans);
@@ -142,14 +149,11 @@ TEST(TavikFactoryTest, FamiliesSplitByCodePointDrawEachCharacterWithItsFace) {
   const std::string mono = fontBytes("DejaVuSansMono.ttf");
   ASSERT_FALSE(sans.empty());
   ASSERT_FALSE(mono.empty());
-  FactoryHolder reference;
-  reference.registerFont(u"Sans", sans);
-  reference.registerFont(u"Mono", mono);
   const auto advances = [](TavikFactory* factory, const char16_t* family) {
     return advancesOf(TavikFactory_getTavik(factory, family, 18, 400, 0), u"Wide ii");
   };
-  const auto sansAdvances = advances(reference.factory, u"Sans");
-  const auto monoAdvances = advances(reference.factory, u"Mono");
+  const auto sansAdvances = advancesInFace(sans, u"Wide ii");
+  const auto monoAdvances = advancesInFace(mono, u"Wide ii");
   ASSERT_NE(sansAdvances, monoAdvances);
   // "i" and above from the second face; "W", "d", "e" and the space below it.
   const std::vector<int32_t> split{sansAdvances[0], monoAdvances[1], sansAdvances[2], sansAdvances[3],

@@ -31,6 +31,7 @@ struct NameSet {
   // The element's name, id and whole class text.
   void add(const CPellin& element);
   void addPart(const SelectorPart& part);
+  bool empty() const { return bits == std::array<uint64_t, 4>{}; }
   bool holdsAll(const NameSet& needed) const {
     for (size_t i = 0; i < bits.size(); ++i)
       if (needed.bits[i] & ~bits[i]) return false;
@@ -42,6 +43,7 @@ struct NameSet {
 // is tried on: names among its ancestors, names among its earlier siblings.
 struct SelectorNeeds {
   NameSet ancestors, siblings;
+  bool empty() const { return ancestors.empty() && siblings.empty(); }
 };
 SelectorNeeds selectorNeeds(const std::vector<SelectorPart>& parts);
 
@@ -77,6 +79,9 @@ class SelectorMemo {
   // compounds need are found among the element's ancestors and earlier
   // siblings.  False is sure.
   bool mayMatch(const CPellin& element, const SelectorNeeds& needs) {
+    // A selector of one compound, most of a book's, or whose earlier ones
+    // name nothing, needs no names: none are gathered for the element.
+    if (needs.empty()) return true;
     if (named_ != &element) gatherNames(element);
     return ancestorNames_.holdsAll(needs.ancestors) && siblingNames_.holdsAll(needs.siblings);
   }
