@@ -15,14 +15,7 @@ ToastPanel::ToastPanel(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   label_ = new QLabel(this);
   // "돋움" at 14 pixels, heaviest weight; Nanum Gothic stands in for it.
-  QFont font(kInterfaceFontFamily);
-  font.setPixelSize(14);
-  font.setWeight(QFont::Black);
-  label_->setFont(font);
-  label_->setAlignment(Qt::AlignCenter);
-  QPalette palette = label_->palette();
-  palette.setColor(QPalette::WindowText, Qt::white);
-  label_->setPalette(palette);
+  UseHeavyWhiteText(*label_, 14);
 }
 
 void ToastPanel::SetText(const QString& text) { label_->setText(text); }

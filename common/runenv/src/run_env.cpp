@@ -41,8 +41,11 @@ bool CRunEnv::GetValue(std::u16string_view key, std::u16string& value) const {
 
 void CRunEnv::ParseArgument(std::u16string_view element) {
   const size_t colon = element.find(u':');
-  const std::u16string_view key = element.substr(1, colon == std::u16string_view::npos ? colon : colon - 1);
-  if (!element.starts_with(u'/') || key.empty() || key.find_first_of(u"\t\n\f\r \"/") != std::u16string_view::npos) {
+  // An empty element has no key to take.
+  const std::u16string_view key =
+      element.starts_with(u'/') ? element.substr(1, colon == std::u16string_view::npos ? colon : colon - 1)
+                                : std::u16string_view();
+  if (key.empty() || key.find_first_of(u"\t\n\f\r \"/") != std::u16string_view::npos) {
     ParseText(element);
     return;
   }

@@ -98,6 +98,7 @@ TEST(CRunEnv, ReadsEachArgvElementWhole) {
       {{u"/a:", u"/b:\"\""}, {{u"a", u""}, {u"b", u""}}},
       {{u"ignored text /a:1"}, {{u"a", u"1"}}},  // not one token: read as text
       {{u"/a/b:1"}, {{u"a/b", u"1"}}},
+      {{u"", u"/a:1"}, {{u"a", u"1"}}},  // an empty element adds nothing
   };
   for (const auto& c : cases) {
     CRunEnv env(c.elements);

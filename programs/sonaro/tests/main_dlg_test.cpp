@@ -432,7 +432,9 @@ TEST_F(PlayerWindow, ATimingFileOverItsLimitIsToldWithOrWithoutASoundDevice) {
         << recorded.messages[0].second.toStdString();
     EXPECT_EQ(window.playButton()->GetState(), device) << "the sound plays where it can";
     EXPECT_EQ(window.soundNotice()->shownCount(), device ? 0 : 1);
-    if (!device) EXPECT_TRUE(window.soundNotice()->text().contains(QStringLiteral("사운드")));
+    if (!device) {
+      EXPECT_TRUE(window.soundNotice()->text().contains(QStringLiteral("사운드")));
+    }
   }
 }
 

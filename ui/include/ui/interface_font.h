@@ -4,6 +4,7 @@
 #pragma once
 
 class QApplication;
+class QLabel;
 
 namespace lumeno::ui {
 
@@ -11,5 +12,10 @@ inline constexpr const char* kInterfaceFontFamily = "NanumGothic";
 
 // Makes Nanum Gothic (9 points) the application's default font.
 void UseInterfaceFont(QApplication& application);
+
+// White centred text in the interface font's heaviest weight at
+// `pixelSize`, as the reader's title bar and notices draw it over their
+// dark backgrounds.
+void UseHeavyWhiteText(QLabel& label, int pixelSize);
 
 }  // namespace lumeno::ui

@@ -117,21 +117,22 @@ ObjectIndex ShelvaneReadInfoContext::ObjectOfStored(std::u16string_view content,
 }
 
 void ShelvaneReadInfoContext::LoadLastReadRecord() {
-  if (lastReadLoaded_) return;
+  if (lastReadAnswer_ == LastReadAnswer::NoneStored || lastReadAnswer_ == LastReadAnswer::Stored) return;
   ShelvaneReadInfo read{};
   const int answer =
       table_->readLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &read);
   // A place that could not be read is no book without one: the book shows
   // its first page meanwhile, and the next place call asks again.
-  lastReadUnread_ = answer == SHELVANE_PLACE_UNREADABLE;
-  if (lastReadUnread_) return;
+  if (answer == SHELVANE_PLACE_UNREADABLE) {
+    lastReadAnswer_ = LastReadAnswer::Unreadable;
+    return;
+  }
   lastRead_ = read;
-  lastReadStored_ = answer == SHELVANE_PLACE_FOUND;
-  lastReadLoaded_ = true;
+  lastReadAnswer_ = answer == SHELVANE_PLACE_FOUND ? LastReadAnswer::Stored : LastReadAnswer::NoneStored;
 }
 
 bool ShelvaneReadInfoContext::TakePlaceUnreadNotice() {
-  if (!lastReadUnread_ || unreadTold_) return false;
+  if (lastReadAnswer_ != LastReadAnswer::Unreadable || unreadTold_) return false;
   unreadTold_ = true;
   return true;
 }
@@ -139,7 +140,7 @@ bool ShelvaneReadInfoContext::TakePlaceUnreadNotice() {
 std::u16string ShelvaneReadInfoContext::LastReadContentFile() {
   if (!table_) return {};
   LoadLastReadRecord();
-  return lastReadStored_ ? TextOf(lastRead_.content) : std::u16string();
+  return lastReadAnswer_ == LastReadAnswer::Stored ? TextOf(lastRead_.content) : std::u16string();
 }
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
@@ -147,8 +148,8 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   LoadLastReadRecord();
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
-  if (!lastReadStored_) {
-    onUnreadFallback_ = onUnreadFallback_ || lastReadUnread_;
+  if (lastReadAnswer_ != LastReadAnswer::Stored) {
+    onUnreadFallback_ = onUnreadFallback_ || lastReadAnswer_ == LastReadAnswer::Unreadable;
     return engine_.GetMarkablePosition(PageIndex{0});
   }
   return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
@@ -164,7 +165,7 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   // nothing the person did failed; once the place reads, saving goes on.
   // Nor is that first page saved over the place when it reads later, until
   // the person has left it.
-  if (lastReadUnread_ || onUnreadFallback_) return true;
+  if (lastReadAnswer_ == LastReadAnswer::Unreadable || onUnreadFallback_) return true;
   lastRead_.mark_time = int64_t(std::time(nullptr));
   PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
@@ -172,7 +173,7 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   // where the person is, only the next open finds the earlier one.
   const bool written = table_->saveLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(),
                                                 keys_.letter.c_str(), &lastRead_) != 0;
-  lastReadLoaded_ = lastReadStored_ = true;
+  lastReadAnswer_ = LastReadAnswer::Stored;
   return written;
 }
 
@@ -271,8 +272,8 @@ void ShelvaneReadInfoContext::SaveServerReadPage() {
                                &serverRead_) != 0)
     AnswerServerPlace(answered);
   lastRead_ = serverRead_;
-  lastReadLoaded_ = lastReadStored_ = true;
-  lastReadUnread_ = onUnreadFallback_ = false;
+  lastReadAnswer_ = LastReadAnswer::Stored;
+  onUnreadFallback_ = false;
 }
 
 void ShelvaneReadInfoContext::DeclineServerReadPage() {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QWindow>
 #include <filesystem>
 
@@ -16,6 +15,7 @@
 #include "reader/reader_host.h"
 #include "runenv/running_programs.h"
 #include "ui/bitmap_button_trans.h"
+#include "ui/interface_font.h"
 #include "ui/qt_text.h"
 #include "ui/skin_pixmap.h"
 
@@ -45,17 +45,7 @@ CChildDlg::CChildDlg(ToolbarOwner& owner)
   logo_->setPixmap(skin(IDB_TOOLBAR_LOGO));
   logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
   title_ = new QLabel(this);
-  QFont titleFont(QStringLiteral("나눔고딕"));
-  titleFont.setPixelSize(18);
-  titleFont.setWeight(QFont::Black);
-  title_->setFont(titleFont);
-  title_->setAlignment(Qt::AlignCenter);
-  // White on the bar through the palette (a label draws no background of
-  // its own): a style sheet would bring in Qt's whole style-sheet machinery
-  // for one colour.
-  QPalette titleColours = title_->palette();
-  titleColours.setColor(QPalette::WindowText, Qt::white);
-  title_->setPalette(titleColours);
+  lumeno::ui::UseHeavyWhiteText(*title_, 18);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   title_->hide();
   for (int id : kButtons) {

@@ -107,10 +107,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // Asks the library for the last-read place once per open; again at each
   // later place call while the notes file could not be read.
   void LoadLastReadRecord();
-  bool lastReadLoaded_ = false;  // the library answered for lastRead_
-  bool lastReadStored_ = false;  // and had one
-  bool lastReadUnread_ = false;  // the library could not read the notes file at the last ask
-  bool unreadTold_ = false;      // TakePlaceUnreadNotice answered true
+  // What the library answered for lastRead_ when asked last.
+  enum class LastReadAnswer { NotAsked, Unreadable, NoneStored, Stored };
+  LastReadAnswer lastReadAnswer_ = LastReadAnswer::NotAsked;
+  bool unreadTold_ = false;        // TakePlaceUnreadNotice answered true
   bool onUnreadFallback_ = false;  // the first page stands for a place that could not be read
   ShelvaneReadInfo serverRead_{};
   std::shared_ptr<Shelvane_Tag> table_;
