@@ -11,7 +11,9 @@
 // over 50,000 and 500,000 paragraphs with a <style> element every 10, each
 // beside the same chapter without the sibling rules.  And a 100 KB
 // generated string after each of 2,000 and 20,000 paragraphs, beside the
-// chapter without the rule.  The time column is
+// chapter without the rule.  And 100,000 counters reset on the body and
+// incremented on each of 2,000 and 20,000 paragraphs, each numbered by one
+// of them, beside the chapter without counters.  The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
@@ -137,6 +139,21 @@ void GeneratedTextAfterParagraphs(benchmark::State& state) {
   measureChapter(state, chapterOfParagraphs(state.range(0), rule));
 }
 BENCHMARK(GeneratedTextAfterParagraphs)->ArgsProduct({{2000, 20000}, {0, 1}})->Apply(threeChildRuns);
+
+// 100,000 counters reset on the body and incremented on every paragraph
+// (argument 1), or none (0).
+void ManyCountersOnEveryParagraph(benchmark::State& state) {
+  state.SetLabel(state.range(1) ? "100,000 counters" : "no counters");
+  std::string rules;
+  if (state.range(1)) {
+    std::string names;
+    for (int i = 0; i < 100000; ++i) names += " c" + std::to_string(i);
+    rules = "body { counter-reset:" + names + " } p { counter-increment:" + names +
+            " } p::before { content: counter(c0) \". \" }";
+  }
+  measureChapter(state, chapterOfParagraphs(state.range(0), rules));
+}
+BENCHMARK(ManyCountersOnEveryParagraph)->ArgsProduct({{2000, 20000}, {0, 1}})->Apply(threeChildRuns);
 
 void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
 BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);

@@ -68,7 +68,7 @@ std::u16string_view operatorText(int op) {
 // with their namespaces rather than the sheet's prefixes.  All compounds run
 // together are the rule's identity: a later rule with the same text is
 // merged into the first instead of added.
-std::u16string writtenCompound(const ICssSimpleSelector* first, bool withAttributes) {
+std::u16string writtenCompound(const ICssSimpleSelector* first) {
   std::u16string text;
   for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
     switch (s->kind) {
@@ -85,7 +85,6 @@ std::u16string writtenCompound(const ICssSimpleSelector* first, bool withAttribu
         text += u'#' + static_cast<const CCssIdSelector*>(s)->id;
         break;
       case kSelectorAttribute: {
-        if (!withAttributes) break;
         const auto* a = static_cast<const CCssAttributeSelector*>(s);
         text += u'[';
         if (a->namespacePrefix == u"*") text += u"*|";
@@ -128,13 +127,27 @@ std::u16string contentValueText(const ICssLexicalUnit& last) {
 
 }  // namespace
 
-std::u16string compoundText(const ICssSimpleSelector* first) { return writtenCompound(first, true); }
+std::u16string compoundText(const ICssSimpleSelector* first) { return writtenCompound(first); }
 
-// The key a rule is filed under is its last compound's text without the
-// attribute selectors, which are tested once the key found the rule; a
-// compound of attribute selectors alone is filed under "*".
+// The key a rule is filed under is what an element's keys can name of its
+// last compound: the element name, then its first class or else its id,
+// then its pseudo-classes and pseudo-element.  Its further classes, an id
+// beside a class and the attribute selectors are tested once the key found
+// the rule; a "*" beside a class or id adds nothing to them, and a compound
+// of attribute selectors alone is filed under "*".
 std::u16string compoundKey(const ICssSimpleSelector* first) {
-  std::u16string key = writtenCompound(first, false);
+  std::u16string name, firstClass, id, pseudo;
+  for (const ICssSimpleSelector* s = first; s; s = s->next.get()) {
+    if (s->kind == kSelectorType) name = static_cast<const CCssTypeSelector*>(s)->name;
+    if (s->kind == kSelectorUniversal) name.assign(1, u'*');
+    if (s->kind == kSelectorClass && firstClass.empty())
+      firstClass = u'.' + static_cast<const CCssClassSelector*>(s)->name;
+    if (s->kind == kSelectorId) id = u'#' + static_cast<const CCssIdSelector*>(s)->id;
+    if (s->kind == kSelectorPseudoClass) pseudo += static_cast<const CPseudoClassSelector*>(s)->text;
+  }
+  const std::u16string& named = firstClass.empty() ? id : firstClass;
+  std::u16string key = name == u"*" && !named.empty() ? named : name + named;
+  key += pseudo;
   return key.empty() ? u"*" : key;
 }
 
@@ -144,7 +157,7 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
     if (s->kind == kSelectorType) part.tag = static_cast<const CCssTypeSelector*>(s)->name;
     if (s->kind == kSelectorUniversal) part.tag.assign(1, u'*');
     if (s->kind == kSelectorId) part.id = static_cast<const CCssIdSelector*>(s)->id;
-    if (s->kind == kSelectorClass) part.className = static_cast<const CCssClassSelector*>(s)->name;
+    if (s->kind == kSelectorClass) part.classes.push_back(static_cast<const CCssClassSelector*>(s)->name);
     if (s->kind == kSelectorAttribute) {
       const auto* a = static_cast<const CCssAttributeSelector*>(s);
       part.attributes.push_back(

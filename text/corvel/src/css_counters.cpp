@@ -13,9 +13,6 @@
 namespace Qorin {
 namespace {
 
-// Counters live at once, past which a book's further resets are ignored:
-// each look-up walks them, and a hostile book may name a counter per element.
-constexpr size_t kMostCounters = 256;
 // What one counters() writes at most: a long separator between every live
 // counter's number would otherwise multiply a sheet's size.
 constexpr size_t kMostNestedText = 4096;
@@ -38,21 +35,36 @@ bool isInteger(std::u16string_view word) {
 }
 
 // Calls `take(name, value)` for each counter a counter-reset or
-// counter-increment value names, with its integer or `fallback`.
+// counter-increment value names, with its integer or `fallback`.  What is
+// read, blanks included, costs its length from `left`; reading stops before
+// the first word it cannot pay for, so a counter cut off is not touched.
 template <typename Take>
-void forEachCounter(std::u16string_view value, int32_t fallback, Take take) {
+void forEachCounter(std::u16string_view value, int32_t fallback, size_t& left, Take take) {
   size_t at = 0;
-  std::u16string_view name = nextWord(value, at);
+  bool cut = false;
+  const auto read = [&] {
+    const size_t from = at;
+    const std::u16string_view word = nextWord(value, at);
+    if (at - from <= left) {
+      left -= at - from;
+      return word;
+    }
+    cut = true;
+    left = 0;
+    return std::u16string_view();
+  };
+  std::u16string_view name = read();
   if (lumeno::equalsIgnoreCase(name, u"none")) return;
   while (!name.empty()) {
-    std::u16string_view next = nextWord(value, at);
+    std::u16string_view next = read();
+    if (cut) return;
     if (isInteger(name)) {  // an integer without its name
       name = next;
       continue;
     }
     if (isInteger(next)) {
       take(name, leadingInteger(next));
-      name = nextWord(value, at);
+      name = read();
     } else {
       take(name, fallback);
       name = next;
@@ -74,10 +86,22 @@ int32_t listStyleCode(std::u16string_view name) {
 void CounterScopes::clear() {
   path_.clear();
   counters_.clear();
+  innermost_.clear();
+  spent_ = 0;
 }
 
 bool CounterScopes::inScope(const CPellin* scope) const {
   return !scope || (size_t(scope->depth) < path_.size() && path_[size_t(scope->depth)] == scope);
+}
+
+void CounterScopes::popInnermost() {
+  const Counter& counter = counters_.back();
+  auto entry = innermost_.find(*counter.name);
+  if (counter.outer < 0)
+    innermost_.erase(entry);
+  else
+    entry->second = counter.outer;
+  counters_.pop_back();
 }
 
 // Each element joins the path once per walk in document order: an ancestor
@@ -89,36 +113,43 @@ void CounterScopes::enter(const CPellin& element) {
     path_[size_t(node->depth)] = node;
   }
   path_.resize(size_t(element.depth) + 1);
-  while (!counters_.empty() && !inScope(counters_.back().scope)) counters_.pop_back();
+  while (!counters_.empty() && !inScope(counters_.back().scope)) popInnermost();
 }
 
-void CounterScopes::reset(const CPellin* scope, std::u16string_view name, int32_t value) {
+CounterScopes::Counter& CounterScopes::reset(const CPellin* scope, std::u16string_view name, int32_t value) {
+  auto entry = innermost_.find(name);
   // A reset of a sibling before replaces its counter: nothing else could
   // see the old one any more.
-  for (auto it = counters_.rbegin(); it != counters_.rend() && it->scope == scope; ++it)
-    if (it->name == name) {
-      it->value = value;
-      return;
-    }
-  if (counters_.size() < kMostCounters) counters_.push_back(Counter{std::u16string(name), value, scope});
+  if (entry != innermost_.end() && counters_[size_t(entry->second)].scope == scope) {
+    Counter& counter = counters_[size_t(entry->second)];
+    counter.value = value;
+    return counter;
+  }
+  int32_t outer = -1;
+  if (entry == innermost_.end())
+    entry = innermost_.emplace(std::u16string(name), 0).first;
+  else
+    outer = entry->second;
+  entry->second = int32_t(counters_.size());
+  return counters_.emplace_back(Counter{&entry->first, value, scope, outer});
 }
 
-CounterScopes::Counter* CounterScopes::innermost(const CPellin* scope, std::u16string_view name) {
-  for (auto it = counters_.rbegin(); it != counters_.rend(); ++it)
-    if (it->name == name) return &*it;
-  reset(scope, name, 0);
-  return !counters_.empty() && counters_.back().name == name ? &counters_.back() : nullptr;
+CounterScopes::Counter& CounterScopes::innermost(const CPellin* scope, std::u16string_view name) {
+  if (auto entry = innermost_.find(name); entry != innermost_.end()) return counters_[size_t(entry->second)];
+  return reset(scope, name, 0);
 }
 
 void CounterScopes::apply(const CPellin& element, bool pseudo, std::u16string_view resets,
-                          std::u16string_view increments) {
+                          std::u16string_view increments, size_t budget) {
   enter(element);
   const CPellin* scope = pseudo ? &element : element.parent;
-  forEachCounter(resets, 0, [&](std::u16string_view name, int32_t value) { reset(scope, name, value); });
-  forEachCounter(increments, 1, [&](std::u16string_view name, int32_t step) {
-    if (Counter* counter = innermost(scope, name))
-      counter->value = int32_t(std::clamp<int64_t>(int64_t(counter->value) + step, INT32_MIN, INT32_MAX));
+  size_t left = budget;
+  forEachCounter(resets, 0, left, [&](std::u16string_view name, int32_t value) { reset(scope, name, value); });
+  forEachCounter(increments, 1, left, [&](std::u16string_view name, int32_t step) {
+    Counter& counter = innermost(scope, name);
+    counter.value = int32_t(std::clamp<int64_t>(int64_t(counter.value) + step, INT32_MIN, INT32_MAX));
   });
+  spent_ += budget - left;
 }
 
 std::u16string CounterScopes::text(const CPellin& element, std::u16string_view arguments, bool nested) {
@@ -138,15 +169,16 @@ std::u16string CounterScopes::text(const CPellin& element, std::u16string_view a
     rest = styleComma == std::u16string_view::npos ? std::u16string_view() : rest.substr(styleComma + 1);
   }
   const int32_t code = listStyleCode(lumeno::trim(rest));
-  const Counter* counter = innermost(&element, name);
-  if (!nested) {
-    const int32_t value = counter ? counter->value : 0;
-    return counterText(code, value, value);
+  const Counter& counter = innermost(&element, name);
+  if (!nested) return counterText(code, counter.value, counter.value);
+  std::vector<int32_t> values;
+  for (const Counter* each = &counter;; each = &counters_[size_t(each->outer)]) {
+    values.push_back(each->value);
+    if (each->outer < 0) break;
   }
   std::u16string text;
-  for (const Counter& each : counters_) {
-    if (each.name != name) continue;
-    const std::u16string number = counterText(code, each.value, each.value);
+  for (auto value = values.rbegin(); value != values.rend(); ++value) {
+    const std::u16string number = counterText(code, *value, *value);
     const size_t joined = text.empty() ? 0 : separator.size();
     if (text.size() + joined + number.size() > kMostNestedText) break;
     if (joined > 0) text += separator;

@@ -38,7 +38,7 @@ void appendWithin(std::u16string& text, std::u16string_view piece, size_t limit)
 // A pseudo-element that exists (its content is no "none" or "normal")
 // resets and increments the counters its rules name before its content
 // reads them.
-void applyPseudoElementCounters(CounterScopes& counters, const CPellin& element,
+void applyPseudoElementCounters(RenderDocument& document, const CPellin& element,
                                 const std::vector<const RuleRecord*>& rules) {
   std::u16string_view resets, increments;
   for (const RuleRecord* rule : rules) {
@@ -46,13 +46,8 @@ void applyPseudoElementCounters(CounterScopes& counters, const CPellin& element,
     if (!box.counterReset.empty()) resets = box.counterReset;
     if (!box.counterIncrement.empty()) increments = box.counterIncrement;
   }
-  if (!resets.empty() || !increments.empty()) counters.apply(element, true, resets, increments);
-}
-
-// What is left of the document's generated-text budget.
-size_t budgetLeft(const RenderDocument& document) {
-  const size_t budget = generatedTextBudget(document);
-  return budget > document.generatedTextUnits ? budget - document.generatedTextUnits : 0;
+  if (!resets.empty() || !increments.empty())
+    document.counters.apply(element, true, resets, increments, generatedTextLeft(document));
 }
 
 size_t unitsOf(const GeneratedContent& generated) {
@@ -71,8 +66,8 @@ GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16
   for (const RuleRecord* rule : rules)
     if (!rule->content.empty()) content = rule->content;
   if (content.empty()) return {};
-  applyPseudoElementCounters(document.counters, element, rules);
-  std::u16string text = generatedText(content, element, budgetLeft(document), &document.counters);
+  applyPseudoElementCounters(document, element, rules);
+  std::u16string text = generatedText(content, element, generatedTextLeft(document), &document.counters);
   if (text.empty()) return {};
   document.generatedTextUnits += text.size();
   auto style = std::make_unique<StyleRecord>();
@@ -92,6 +87,12 @@ GeneratedText pseudoElement(RenderDocument& document, CPellin& element, std::u16
 }  // namespace
 
 size_t generatedTextBudget(const RenderDocument& document) { return std::max(document.size, kGeneratedTextFloor); }
+
+size_t generatedTextLeft(const RenderDocument& document) {
+  const size_t spent = document.generatedTextUnits + document.counters.spent();
+  const size_t budget = generatedTextBudget(document);
+  return budget > spent ? budget - spent : 0;
+}
 
 std::u16string generatedText(std::u16string_view content, const CPellin& element, size_t limit,
                              CounterScopes* counters) {

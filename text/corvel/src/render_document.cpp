@@ -49,7 +49,7 @@ void resolveElementStyle(RenderDocument& document, IPellin& node) {
   inheritParentStyle(*element);
   const BoxStyle& box = element->style->box;
   if ((!box.counterReset.empty() || !box.counterIncrement.empty()) && box.displayCode != kDisplayNone)
-    document.counters.apply(*element, false, box.counterReset, box.counterIncrement);
+    document.counters.apply(*element, false, box.counterReset, box.counterIncrement, generatedTextLeft(document));
   resolveGeneratedContent(document, *element);
 }
 

@@ -42,8 +42,6 @@ namespace {
 
 constexpr std::u16string_view kPseudoElements[] = {u"::before", u"::after"};
 
-bool isClassSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\n'; }
-
 // The names a key is made of ("p", "#id", "p#id", ".c", "p.c"), in the
 // element-name, id and class kinds; none for "" and "*".
 NameSet namesOfKey(std::u16string_view key) {
@@ -60,13 +58,7 @@ NameSet keyNamesOf(const CPellin& element) {
   NameSet names;
   names.add(NameSet::kTag, element.name);
   if (!element.id.empty()) names.add(NameSet::kId, element.id);
-  const std::u16string_view classes = element.className;
-  for (size_t i = 0; i < classes.size();) {
-    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
-    const size_t start = i;
-    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
-    if (i > start) names.add(NameSet::kClass, classes.substr(start, i - start));
-  }
+  forEachWord(element.className, [&](std::u16string_view name) { names.add(NameSet::kClass, name); });
   return names;
 }
 
@@ -139,9 +131,10 @@ void RuleStore::appendStore(RuleStore&& other) {
 // (universal, type, id, type with id, then for each class in the
 // attribute's order the class and type with class) and each matching rule
 // overwrites what an earlier one set, member by member.  So a class rule
-// wins over an id rule, and rules filed under a key never asked for (two
-// classes, pseudo-classes) never apply; attribute selectors are left out
-// of the key and tested when the rule is applied.  A pseudo-element's
+// wins over an id rule, and rules filed under a key never asked for
+// (pseudo-classes) never apply; a compound's further classes, its id beside
+// a class and its attribute selectors are left out of the key and tested
+// when the rule is applied.  A pseudo-element's
 // rules are filed under the same keys followed by its two-colon name.
 template <typename Take>
 void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view pseudo, Take take) const {
@@ -171,17 +164,10 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     apply(u"#" + element.id);
     apply(element.name + u"#" + element.id);
   }
-  const std::u16string& classes = element.className;
-  size_t i = 0;
-  while (i < classes.size()) {
-    while (i < classes.size() && isClassSeparator(classes[i])) ++i;
-    size_t start = i;
-    while (i < classes.size() && !isClassSeparator(classes[i])) ++i;
-    if (i == start) continue;
-    std::u16string className = classes.substr(start, i - start);
-    apply(u"." + className);
-    apply(element.name + u"." + className);
-  }
+  forEachWord(element.className, [&](std::u16string_view name) {
+    apply(u"." + std::u16string(name));
+    apply(element.name + u"." + std::u16string(name));
+  });
 }
 
 void RuleStore::applyToElement(CPellin& element) const {

@@ -40,15 +40,15 @@ void NameSet::add(Kind kind, std::u16string_view name) {
 void NameSet::add(const CPellin& element) {
   add(kTag, element.name);
   if (!element.id.empty()) add(kId, element.id);
-  if (!element.className.empty()) add(kClass, element.className);
+  forEachWord(element.className, [&](std::u16string_view name) { add(kClass, name); });
 }
 
-// What matchesSelectorPart compares: a name other than "*", the id, the
-// whole class text.
+// What matchesSelectorPart compares: a name other than "*", the id, each
+// class.
 void NameSet::addPart(const SelectorPart& part) {
   if (!part.tag.empty() && part.tag != u"*") add(kTag, part.tag);
   if (!part.id.empty()) add(kId, part.id);
-  if (!part.className.empty()) add(kClass, part.className);
+  for (const std::u16string& name : part.classes) add(kClass, name);
 }
 
 // Leftward from the last compound: a compound joined as an ancestor of the
@@ -147,9 +147,7 @@ class ChainMatch {
   // Whether `element` matches compound `part` and the compounds before it
   // are found from it.
   bool matches(const CPellin& element, uint32_t part) {
-    const SelectorPart& compound = record_.parts[part];
-    const bool own = part + 1 == record_.parts.size() ? matchesAttributeTests(element, compound)
-                                                      : matchesSelectorPart(element, compound);
+    const bool own = matchesSelectorPart(element, record_.parts[part]);
     if (part + 1 < record_.parts.size()) memo_.countTry();
     return own && (part == 0 || joined(element, part));
   }

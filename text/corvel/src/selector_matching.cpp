@@ -1,5 +1,5 @@
 // Whether an element matches one compound of a selector: its name, id and
-// class text, and the attribute selectors with their namespaces.
+// classes, and the attribute selectors with their namespaces.
 #include <algorithm>
 #include <string_view>
 
@@ -14,14 +14,9 @@ bool isWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 // Whether `value` holds `word` as one of its white-space separated words.
 bool holdsWord(std::u16string_view value, std::u16string_view word) {
-  size_t i = 0;
-  while (i < value.size()) {
-    while (i < value.size() && isWhiteSpace(value[i])) ++i;
-    size_t start = i;
-    while (i < value.size() && !isWhiteSpace(value[i])) ++i;
-    if (value.substr(start, i - start) == word) return true;
-  }
-  return false;
+  bool held = false;
+  forEachWord(value, [&](std::u16string_view each) { held = held || each == word; });
+  return held;
 }
 
 bool valueMatches(const AttributeTest& test, std::u16string_view value) {
@@ -104,8 +99,11 @@ bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {
 }
 
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part) {
-  return (part.tag.empty() || element.name == part.tag) && (part.id.empty() || element.id == part.id) &&
-         (part.className.empty() || element.className == part.className) && matchesAttributeTests(element, part);
+  if (!part.tag.empty() && part.tag != u"*" && element.name != part.tag) return false;
+  if (!part.id.empty() && element.id != part.id) return false;
+  for (const std::u16string& name : part.classes)
+    if (!holdsWord(element.className, name)) return false;
+  return matchesAttributeTests(element, part);
 }
 
 }  // namespace Qorin

@@ -644,8 +644,10 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.position, source.position)) setPosition(target, source.position);
   std::u16string BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,         &BoxStyle::right,
                                        &BoxStyle::bottom,        &BoxStyle::width,       &BoxStyle::height,
-                                       &BoxStyle::verticalAlign, &BoxStyle::counterReset, &BoxStyle::counterIncrement};
+                                       &BoxStyle::verticalAlign};
   for (auto member : plain)
+    if (take(target.*member, source.*member)) target.*member = source.*member;
+  for (SharedText BoxStyle::*member : {&BoxStyle::counterReset, &BoxStyle::counterIncrement})
     if (take(target.*member, source.*member)) target.*member = source.*member;
   if (withLimits) {
     std::u16string BoxStyle::*limits[] = {&BoxStyle::maxWidth, &BoxStyle::maxHeight, &BoxStyle::minWidth,
@@ -669,7 +671,7 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
 
 void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
   applyBoxTexts(
-      target, source, [](const std::u16string&, const std::u16string& from) { return !from.empty(); }, true);
+      target, source, [](std::u16string_view, std::u16string_view from) { return !from.empty(); }, true);
 }
 
 void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
@@ -714,7 +716,7 @@ void resolveInheritedFont(FontStyle& element, const FontStyle& parent) {
 void resolveInheritedBox(BoxStyle& element, const BoxStyle& parent) {
   applyBoxTexts(
       element, parent,
-      [](const std::u16string& mine, const std::u16string& from) { return isInherit(mine) && !from.empty(); }, false);
+      [](std::u16string_view mine, std::u16string_view from) { return isInherit(mine) && !from.empty(); }, false);
 }
 
 void resolveInheritedBackground(BackgroundStyle& element, const BackgroundStyle& parent) {

@@ -43,24 +43,83 @@ TEST(RuleStore, RulesWithOneSelectorMergeMemberByMember) {
 }
 
 TEST(RuleStore, DescendantSelectorsSearchTheAncestors) {
-  auto loaded = load("div p { color: red } .a p { color: blue } * p { color: green }",
+  auto loaded = load("* p { color: green } div p { color: red } .a p { color: blue }",
                      "<div><span><p id='deep'>x</p></span></div><p id='top'>y</p>"
                      "<div class='a b'><p id='twoClasses'>z</p></div><div class='a'><p id='oneClass'>w</p></div>");
   EXPECT_EQ(colorOf(*loaded, u"deep"), kRed);
-  EXPECT_EQ(colorOf(*loaded, u"top"), kBlack);
-  EXPECT_EQ(colorOf(*loaded, u"twoClasses"), kRed);  // the ancestor test compares the whole class text
+  EXPECT_EQ(colorOf(*loaded, u"top"), kGreen);  // the body is an ancestor
+  EXPECT_EQ(colorOf(*loaded, u"twoClasses"), kBlue);
   EXPECT_EQ(colorOf(*loaded, u"oneClass"), kBlue);
 }
 
 TEST(RuleStore, KeysAreLookedUpInAFixedOrder) {
   auto loaded = load(
       "p.c { color: green } .c { color: blue } #x { color: red } p#x { font-weight: bold } "
-      ".a.b { color: red } p[title=a] { color: red } P { font-style: italic }",
+      ".a.b { color: red } p[title=a] { color: blue } P { font-style: italic }",
       "<p id='x' class='c'>1</p><p id='y' class='a b'>2</p><p id='z' class='b'>3</p>");
   EXPECT_EQ(colorOf(*loaded, u"x"), kGreen);  // class rules come after id rules
   EXPECT_EQ(loaded->style(u"x").font.weightValue, 700);
-  EXPECT_EQ(colorOf(*loaded, u"y"), kBlack);  // two classes: never looked up; no title attribute
+  EXPECT_EQ(colorOf(*loaded, u"y"), kRed);  // both classes; no title attribute
+  EXPECT_EQ(colorOf(*loaded, u"z"), kBlack);
   EXPECT_EQ(loaded->style(u"z").font.italicCode, 0);
+}
+
+// A class attribute is a set of classes split at ASCII white space, and a
+// compound's classes must all be among them wherever the compound stands
+// in a selector; "*" stands for any element.  The element tried has the id
+// "t"; classes are compared case and all.
+TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
+  struct Case {
+    const char* selector;
+    const char* body;
+    bool matches;
+  };
+  const Case cases[] = {
+      // The element itself.
+      {".m.n", "<p id='t' class='m n'>x</p>", true},
+      {".m.n", "<p id='t' class='n m'>x</p>", true},
+      {".m.n", "<p id='t' class='m'>x</p>", false},
+      {".m.n", "<p id='t' class='m m n'>x</p>", true},
+      {".m.n", "<p id='t' class='\t m\n\r\fn  '>x</p>", true},
+      {".m", "<p id='t' class='x\tm'>x</p>", true},
+      {".m", "<p id='t' class='mn'>x</p>", false},
+      {".m", "<p id='t' class='M'>x</p>", false},
+      {".M.n", "<p id='t' class='m n'>x</p>", false},
+      {"p.m.n", "<p id='t' class='n m'>x</p>", true},
+      {"div.m.n", "<p id='t' class='m n'>x</p>", false},
+      {"*.m", "<p id='t' class='x m'>x</p>", true},
+      {"p#t.m", "<p id='t' class='x m'>x</p>", true},
+      {"#t.m.n", "<p id='t' class='m'>x</p>", false},
+      // An ancestor.
+      {".w p", "<div class='w z'><p id='t'>x</p></div>", true},
+      {".j.k p", "<div class='k'><p id='t'>x</p></div>", false},
+      {".j.k p", "<div class='j'><div class='k'><p id='t'>x</p></div></div>", false},
+      {".j.k p", "<div class='k\nj'><section><p id='t'>x</p></section></div>", true},
+      {"div * p", "<div><span><p id='t'>x</p></span></div>", true},
+      {"div * p", "<div><p id='t'>x</p></div>", false},
+      // The parent.
+      {".a.b > p", "<div class='b a'><p id='t'>x</p></div>", true},
+      {".a.b > p", "<div class='a'><p id='t'>x</p></div>", false},
+      {"* > .c", "<div><p id='t' class='b c'>x</p></div>", true},
+      // The sibling just before.
+      {".m.n + p", "<div><i class='n\tm'>i</i><p id='t'>x</p></div>", true},
+      {".m.n + p", "<div><i class='m'>i</i><p id='t'>x</p></div>", false},
+      {"* + p", "<div><i>i</i><p id='t'>x</p></div>", true},
+      {"* + p", "<div><p id='t'>x</p></div>", false},
+      // An earlier sibling: both classes on one of them.
+      {".m.n ~ p", "<div><i class='m n'>i</i><b>b</b><p id='t'>x</p></div>", true},
+      {".m.n ~ p", "<div><i class='m'>i</i><b class='n'>b</b><p id='t'>x</p></div>", false},
+      {"h2 ~ * ~ p", "<div><h2>h</h2><i>i</i><p id='t'>x</p></div>", true},
+      // Every position of one chain.
+      {".x .m.n ~ .d.e > p", "<div class='y x'><i class='n m'>i</i><b>b</b><div class='e d'><p id='t'>x</p></div></div>",
+       true},
+      {".x .m.n ~ .d.e > p", "<div class='y x'><i class='n m'>i</i><b>b</b><div class='d'><p id='t'>x</p></div></div>",
+       false},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load(std::string(c.selector) + " { color: red }", c.body);
+    EXPECT_EQ(colorOf(*loaded, u"t"), c.matches ? kRed : kBlack) << c.selector << " on " << c.body;
+  }
 }
 
 TEST(RuleStore, AdjacentSiblingSelectorsMatchTheElementJustBefore) {
@@ -296,7 +355,7 @@ TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
   ASSERT_EQ(rules.at(u"p").size(), 1u);
   EXPECT_EQ(rules.at(u"p")[0]->selectorText, u"divp");
   EXPECT_EQ(rules.at(u"p")[0]->parts[0].tag, u"div");
-  EXPECT_EQ(rules.at(u".note")[0]->parts[0].className, u"note");
+  EXPECT_EQ(rules.at(u".note")[0]->parts[0].classes, std::vector<std::u16string>{u"note"});
   EXPECT_EQ(rules.at(u"em")[0]->style().font.colorValue, kGreen);
   EXPECT_EQ(rules.size(), 3u);
 }

@@ -4,9 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "layout_test_support.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
+
+// A document of `body` with `css` in its style element.
+std::string documentOf(const std::string& body, const std::string& css) {
+  return "<html><head><style>" + css + "</style></head><body>" + body + "</body></html>";
+}
+
+std::vector<const CPellin*> elementsNamed(const RenderDocument& document, std::u16string_view name) {
+  std::vector<const CPellin*> found;
+  for (const auto& node : document.nodes)
+    if (const CPellin* element = asElement(node.get()); element && element->name == name) found.push_back(element);
+  return found;
+}
 
 // The lines' texts, joined by "|".
 std::u16string laidOutText(PageLayout& layout) {
@@ -60,6 +73,51 @@ TEST(Counters, NumberWhatTheSheetCounts) {
     EXPECT_EQ(laidOutText(*drawn.layout), c.drawn) << c.css;
     EXPECT_EQ(drawn.layout->totalObjects(), plain.layout->totalObjects()) << c.css;
   }
+}
+
+// Each name counter-reset and counter-increment read costs its length from
+// the document's generated-text budget, which its generated text shares:
+// where the budget runs out the numbers stop, those before stand, and none
+// is wrong.  A hundred thousand counters on every paragraph are one copy of
+// the names, shared by the paragraphs, and as much reading as the document
+// is long.
+TEST(Counters, NamesReadArePaidFromTheGeneratedTextBudget) {
+  const std::string longName(300, 'n');
+  std::string paragraphs;
+  for (int i = 0; i < 500; ++i) paragraphs += "<p>x</p>";
+  LayoutFixture cut(300, 400);
+  const std::string numberedSource = documentOf(
+      paragraphs, "p { counter-increment: " + longName + " } p::before { content: counter(" + longName + ") }");
+  cut.package.addFile(u"doc.xhtml", numberedSource);
+  LaidOutDocument numbered = cut.layOut(u"doc.xhtml");
+  const std::vector<std::u16string> lines = lineTexts(*numbered.layout);
+  ASSERT_EQ(lines.size(), 500u);
+  size_t counted = 0;
+  while (counted < lines.size() && lines[counted] != u"x") {
+    EXPECT_EQ(lines[counted], lumeno::utf8ToUtf16(std::to_string(counted + 1)) + u"x");
+    ++counted;
+  }
+  EXPECT_GT(counted, 0u);
+  EXPECT_LT(counted, lines.size());
+  for (size_t i = counted; i < lines.size(); ++i) EXPECT_EQ(lines[i], u"x") << i;
+  const RenderDocument& document = *numbered.document;
+  EXPECT_LE(document.generatedTextUnits + document.counters.spent(), numberedSource.size());
+
+  std::string names;
+  for (int i = 0; i < 100000; ++i) names += " c" + std::to_string(i);
+  LayoutFixture many(300, 400);
+  const std::string hostileSource =
+      documentOf(paragraphs, "body { counter-reset:" + names + " } p { counter-increment:" + names +
+                                 " } p::before { content: counter(c99999) \" \" }");
+  many.package.addFile(u"doc.xhtml", hostileSource);
+  LaidOutDocument hostile = many.layOut(u"doc.xhtml");
+  const RenderDocument& book = *hostile.document;
+  EXPECT_LE(book.generatedTextUnits + book.counters.spent(), hostileSource.size());
+  EXPECT_EQ(hostile.layout->totalObjects(), 500);
+  const std::vector<const CPellin*> kept = elementsNamed(book, u"p");
+  ASSERT_EQ(kept.size(), 500u);
+  EXPECT_EQ(std::u16string_view(kept.front()->style->box.counterIncrement).data(),
+            std::u16string_view(kept.back()->style->box.counterIncrement).data());
 }
 
 // A sheet linked in the body styles every element again: the counters start

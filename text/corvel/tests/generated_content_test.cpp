@@ -40,6 +40,14 @@ TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
       {"[title]::before { content: '*' } p#k::after { content: '!' } .note::before { content: '>' } "
        "#k::before { content: '#' }",
        "<p id='k' class='x note' title='t'>a</p><p class='x'>b</p>", u">a!b"},
+      // A dictionary's parts of speech: a compound's classes must all be
+      // among the entry's, whichever comes last.
+      {"dfn::after { content: '.' } dt.noun > dfn::after { content: ', n.' } "
+       "dt.adjective > dfn::after { content: ', adj.' } "
+       "dt.adjective.noun > dfn::after { content: ', adj. and n.' }",
+       "<dl><dt class='noun'><dfn>Abacot</dfn></dt><dt class='adjective noun'><dfn>White</dfn></dt>"
+       "<dt class='adjective'><dfn>Able</dfn></dt><dt class='verb'><dfn>Go</dfn></dt></dl>",
+       u"Abacot, n.White, adj. and n.Able, adj.Go."},
       // Both spellings name one pseudo-element: the later rule wins.
       {"p::after { content: '!' } p:after { content: '?' }", "<p>what</p>", u"what?"},
       {".a::before { content: \"say \\\"hi\\\" \" }", "<p class='a'>x</p>", u"say \"hi\" x"},

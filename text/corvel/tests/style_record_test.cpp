@@ -196,7 +196,7 @@ TEST(InheritResolution, TakesTheParentsTextWhereTheElementSaysInherit) {
 
 TEST(StyleRecord, AssignmentKeepsTheSelectorParts) {
   StyleRecord target(u"p");
-  target.parts.push_back({u"p", u"", u""});
+  target.parts.push_back({u"p", u"", {}});
   StyleRecord source = styled({{u"color", u"red"}});
   target = source;
   EXPECT_EQ(target.parts.size(), 1u);

@@ -38,8 +38,12 @@ struct GeneratedContent {
 // pseudo-element that reaches the budget is cut there, and those after it
 // generate nothing.  So a sheet at most doubles the text a document lays
 // out, and a 100 KB string over thousands of elements costs one cut copy.
+// The names counter-reset and counter-increment read are paid from the
+// same budget (CounterScopes).
 inline constexpr size_t kGeneratedTextFloor = 4096;
 size_t generatedTextBudget(const RenderDocument& document);
+// What the document's generated text and counter names have left of it.
+size_t generatedTextLeft(const RenderDocument& document);
 
 // The text a `content` value generates for `element`: its strings, the
 // value of each attribute attr() names, and with `counters` what counter()

@@ -130,9 +130,25 @@ inline const CPellin* asElement(const IPellin* node) {
   return node && node->kind == kPellinElement ? static_cast<const CPellin*>(node) : nullptr;
 }
 
-// Whether the element itself matches a selector's compound: its name, id
-// and whole class text equal the part's (an empty one is not tested;
-// comparisons are exact) and every attribute test holds.  An attribute's
+// Calls `take(word)` for each word of an attribute value, the runs between
+// ASCII white space: the classes of a class attribute, the words ~= looks
+// through.
+template <typename Take>
+void forEachWord(std::u16string_view value, Take take) {
+  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; };
+  for (size_t i = 0; i < value.size();) {
+    while (i < value.size() && isSpace(value[i])) ++i;
+    const size_t start = i;
+    while (i < value.size() && !isSpace(value[i])) ++i;
+    if (i > start) take(value.substr(start, i - start));
+  }
+}
+
+// Whether the element itself matches a selector's compound: its name
+// equals the part's unless that is "*", its id equals the part's, each of
+// the part's classes is one of the words of its class attribute (an empty
+// name or id is not tested; comparisons are exact, case included) and
+// every attribute test holds.  An attribute's
 // prefix names its namespace through the xmlns declarations of the element
 // and its ancestors.
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part);

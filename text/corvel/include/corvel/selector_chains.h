@@ -20,7 +20,7 @@ class CPellin;
 class RuleRecord;
 struct SelectorPart;
 
-// A Bloom set of element names, ids and class texts: "not held" is sure,
+// A Bloom set of element names, ids and classes: "not held" is sure,
 // "held" may be wrong.  A rule's other compounds need some of them among an
 // element's ancestors or earlier siblings; when one is missing the rule
 // cannot match, and is passed over without walking or keeping anything.
@@ -28,7 +28,7 @@ struct NameSet {
   enum Kind : uint64_t { kTag = 1, kId = 2, kClass = 3 };
   std::array<uint64_t, 4> bits{};
   void add(Kind kind, std::u16string_view name);
-  // The element's name, id and whole class text.
+  // The element's name, id and each of its classes.
   void add(const CPellin& element);
   void addPart(const SelectorPart& part);
   bool empty() const { return bits == std::array<uint64_t, 4>{}; }
@@ -137,9 +137,9 @@ class SelectorMemo {
   size_t tried_ = 0;
 };
 
-// Whether `element` matches the record's selector.  The last compound's
-// name, id and class are not tested: the rule store's key lookup stood for
-// them.
+// Whether `element` matches the record's selector, its last compound
+// included: the rule store's key lookup stands for one of its classes or its
+// id, not for the others.
 bool selectorMatches(const CPellin& element, const RuleRecord& record, SelectorMemo& memo);
 
 }  // namespace Qorin

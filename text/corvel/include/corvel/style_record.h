@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,25 @@ enum class SelectorJoint : uint8_t { kDescendant, kAdjacentSibling, kLaterSiblin
 struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
   std::u16string id;         // without "#"
-  std::u16string className;  // without "."; the last one of the compound
+  std::vector<std::u16string> classes;  // without "."; every one the compound names
   std::vector<AttributeTest> attributes{};
   SelectorJoint joint = SelectorJoint::kDescendant;
+};
+
+// A property's text held once however many records take it: a
+// counter-reset or counter-increment may name a hundred thousand counters,
+// and every element its rule reaches takes the value.
+class SharedText {
+ public:
+  SharedText& operator=(std::u16string_view text) {
+    text_ = text.empty() ? nullptr : std::make_shared<const std::u16string>(text);
+    return *this;
+  }
+  operator std::u16string_view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+  bool empty() const { return !text_; }
+
+ private:
+  std::shared_ptr<const std::u16string> text_;
 };
 
 struct BackgroundStyle {
@@ -93,7 +110,7 @@ struct BoxStyle {
   std::array<std::u16string, 4> padding;
   std::u16string verticalAlign;
   // counter-reset and counter-increment as written (not inherited).
-  std::u16string counterReset, counterIncrement;
+  SharedText counterReset, counterIncrement;
 
   int32_t displayCode = 0;
   int32_t floatCode = 0;
