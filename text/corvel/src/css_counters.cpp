@@ -131,7 +131,7 @@ CounterScopes::Counter& CounterScopes::reset(const CPellin* scope, std::u16strin
   else
     outer = entry->second;
   entry->second = int32_t(counters_.size());
-  return counters_.emplace_back(Counter{&entry->first, value, scope, outer});
+  return counters_.emplace_back(Counter{&entry->first, scope, value, outer});
 }
 
 CounterScopes::Counter& CounterScopes::innermost(const CPellin* scope, std::u16string_view name) {

@@ -642,9 +642,8 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,         &BoxStyle::right,
-                                       &BoxStyle::bottom,        &BoxStyle::width,       &BoxStyle::height,
-                                       &BoxStyle::verticalAlign};
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,        &BoxStyle::bottom,
+                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
   for (auto member : plain)
     if (take(target.*member, source.*member)) target.*member = source.*member;
   for (SharedText BoxStyle::*member : {&BoxStyle::counterReset, &BoxStyle::counterIncrement})

@@ -111,8 +111,8 @@ TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
       {".m.n ~ p", "<div><i class='m'>i</i><b class='n'>b</b><p id='t'>x</p></div>", false},
       {"h2 ~ * ~ p", "<div><h2>h</h2><i>i</i><p id='t'>x</p></div>", true},
       // Every position of one chain.
-      {".x .m.n ~ .d.e > p", "<div class='y x'><i class='n m'>i</i><b>b</b><div class='e d'><p id='t'>x</p></div></div>",
-       true},
+      {".x .m.n ~ .d.e > p",
+       "<div class='y x'><i class='n m'>i</i><b>b</b><div class='e d'><p id='t'>x</p></div></div>", true},
       {".x .m.n ~ .d.e > p", "<div class='y x'><i class='n m'>i</i><b>b</b><div class='d'><p id='t'>x</p></div></div>",
        false},
   };

@@ -55,8 +55,7 @@ TEST(GeneratedContent, IsDrawnButCountsAsNoObject) {
       {".h::before { content: \"x\" } span::after { content: \"!\" }",
        "<p>a<span class='h' style='display: none'>b</span><span/></p>", u"a!"},
       // The engine draws a quotation's marks as its text already.
-      {"q::before { content: open-quote } q::after { content: close-quote }", "<p><q>hi</q></p>",
-       u"\u201Chi\u201D"},
+      {"q::before { content: open-quote } q::after { content: close-quote }", "<p><q>hi</q></p>", u"\u201Chi\u201D"},
   };
   for (const Case& c : cases) {
     LayoutFixture withRules(300, 400);

@@ -50,9 +50,9 @@ class CounterScopes {
  private:
   struct Counter {
     const std::u16string* name;  // the key of its entry in innermost_
+    const CPellin* scope;        // the element whose content sees the counter; null for the whole document
     int32_t value;
-    const CPellin* scope;  // the element whose content sees the counter; null for the whole document
-    int32_t outer;         // the counter of the same name it hides; -1 for none
+    int32_t outer;  // the counter of the same name it hides; -1 for none
   };
   struct NameHash {
     using is_transparent = void;
