@@ -606,6 +606,7 @@ void startBlock(LayoutContext& context, CPellin& element) {
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
       POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element,
       context.block->columnFloor));
+  if (!context.block->shrinkToFit) box->takeAutoMargins();
   collapseTopMargin(context, *box, previous, context.penY != unclearedY);
   keepSetHeight(state, *box);
   context.block->appendChild(box);

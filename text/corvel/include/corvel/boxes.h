@@ -133,6 +133,10 @@ class CBlockBox : public IBox {
   void setWidth(int32_t w) override;
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
+  // A block of a set width or max-width whose side margins are "auto" takes
+  // the room its box leaves as those margins: both auto centre it.  Not for
+  // a block whose width its content decides (a float, a block inside one).
+  void takeAutoMargins();
 
   CPellin* element;
   int32_t floatCode = 0;
