@@ -367,18 +367,15 @@ int32_t nextTabStop(const LayoutContext& context, ITavik* font, int32_t x) {
   return int32_t(std::min<int64_t>(left + stops * tab, INT32_MAX / 2));
 }
 
-// White space kept as written (`run`: spaces and tabs) drawn from the pen.
-// `unit`, the text's own unit the run stands on (the space it collapsed
-// into, a tab), holds its object in a run of the white space's width that
-// draws nothing; without one the white space is room of no object.  At
-// the line's end the white space stops, hanging there, unless it `wraps`
-// (break-spaces), when the rest goes on at the start of the next line.
-void layoutKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_view run, std::u16string_view unit,
-                      bool wraps) {
-  const SIZE* spaceSize = Tavik_getWhiteSpaceSize(font);
-  const int32_t space = spaceSize ? spaceSize->cx : 0;
+// Room for white space kept as written (`run`: spaces and tabs) from the
+// pen, less `drawn`: the width of the text's own space that follows it
+// there (the space the run collapsed into).  At the line's end the white
+// space stops, hanging there, unless it `wraps` (break-spaces), when the
+// rest goes on at the start of the next line.
+void advanceOverKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_view run, int32_t drawn, bool wraps) {
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
   size_t at = 0;
-  for (bool first = true;; first = false) {
+  for (;;) {
     const int32_t end = context.penX + std::max(context.availableWidth, 0);
     const size_t lineStart = at;
     int32_t x = context.penX;
@@ -388,17 +385,21 @@ void layoutKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_view 
       x = next;
     }
     const bool goesOn = at < run.size() && wraps && !(at == lineStart && lineIsEmpty(context));
-    const int32_t room = at < run.size() && !goesOn ? end - context.penX : x - context.penX;
-    if (first && !unit.empty()) {
-      appendRun(context, font, std::u16string(unit), 0, SIZE{room, spaceSize ? spaceSize->cy : 0},
-                context.availableWidth, true);
-    } else {
-      context.penX += room;
-      context.availableWidth -= room;
-    }
+    const int32_t room = at < run.size() && !goesOn ? end - context.penX : std::max(x - context.penX - drawn, 0);
+    context.penX += room;
+    context.availableWidth -= room;
     if (!goesOn || context.state->cancelled()) return;
     newLine(false, context, false);
   }
+}
+
+// A tab of `pre` text: its unit, in a run that draws nothing (a font has no
+// glyph for it), reaches the next tab stop, or the line's end.
+void layoutTab(LayoutContext& context, ITavik* font, std::u16string_view tab) {
+  const int32_t room = std::clamp(nextTabStop(context, font, context.penX) - context.penX, 0,
+                                  std::max(context.availableWidth, 0));
+  const SIZE* space = Tavik_getWhiteSpaceSize(font);
+  appendRun(context, font, std::u16string(tab), 0, SIZE{room, space ? space->cy : 0}, context.availableWidth, true);
 }
 
 void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* font, bool lineEnds) {
@@ -438,7 +439,7 @@ void layoutPreLine(LayoutContext& context, std::u16string_view line, ITavik* fon
   for (size_t tab = line.find(u'\t'); tab != std::u16string_view::npos; tab = line.find(u'\t')) {
     if (context.state->cancelled()) return;
     layoutPreRun(context, line.substr(0, tab), font, false);
-    layoutKeptSpaces(context, font, line.substr(tab, 1), line.substr(tab, 1), false);
+    layoutTab(context, font, line.substr(tab, 1));
     line.remove_prefix(tab + 1);
   }
   layoutPreRun(context, line, font, lineEnds);
@@ -707,11 +708,13 @@ void layoutAmongKeptSpaces(LayoutContext& context, const CPellinChunk& node, std
   for (; spaces.runs && spaces.next < spaces.runs->size() && !context.state->cancelled(); ++spaces.next) {
     const KeptSpaces& run = (*spaces.runs)[spaces.next];
     const size_t at = std::clamp(size_t(std::max(run.offset, 0)), start, text.size());
-    const size_t units = run.counted && at < text.size() && text[at] == u' ' ? 1 : 0;
-    if (at + units > to) break;
+    const bool counted = run.counted && at < text.size() && text[at] == u' ';
+    if (at + (counted ? 1 : 0) > to) break;
+    // The space the run became begins the next piece: the line may break
+    // there as at any space, and it holds its object as always.
     layOut(text.substr(start, at - start), 0);
-    layoutKeptSpaces(context, font, run.run, text.substr(at, units), spaces.wraps);
-    start = at + units;
+    advanceOverKeptSpaces(context, font, run.run, counted ? Tavik_getWhiteSpaceWidth(font) : 0, spaces.wraps);
+    start = at;
   }
   layOut(text.substr(start, to - start), keep);
 }
