@@ -62,8 +62,8 @@ std::string siblingRulesNeverMatching(int64_t count) {
 // Paragraphs with runs of spaces and tabs between their words, kept as
 // written (`kept`: white-space pre-wrap) or collapsed as usual.
 std::string chapterOfSpacedParagraphs(int64_t paragraphs, bool kept) {
-  std::string xhtml = std::string("<html><head><style>p { margin: 0 0 .3em") +
-                      (kept ? "; white-space: pre-wrap" : "") + " }</style></head><body>\n";
+  std::string xhtml = std::string("<html><head><style>p { margin: 0 0 .3em") + (kept ? "; white-space: pre-wrap" : "") +
+                      " }</style></head><body>\n";
   for (int64_t i = 0; i < paragraphs; ++i)
     xhtml += "<p>Item\t" + std::to_string(i) + ":   that  is  the  value,\t\tshe    said.</p>\n";
   return xhtml + "</body></html>\n";

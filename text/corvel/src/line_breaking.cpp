@@ -396,8 +396,8 @@ void advanceOverKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_
 // A tab of `pre` text: its unit, in a run that draws nothing (a font has no
 // glyph for it), reaches the next tab stop, or the line's end.
 void layoutTab(LayoutContext& context, ITavik* font, std::u16string_view tab) {
-  const int32_t room = std::clamp(nextTabStop(context, font, context.penX) - context.penX, 0,
-                                  std::max(context.availableWidth, 0));
+  const int32_t room =
+      std::clamp(nextTabStop(context, font, context.penX) - context.penX, 0, std::max(context.availableWidth, 0));
   const SIZE* space = Tavik_getWhiteSpaceSize(font);
   appendRun(context, font, std::u16string(tab), 0, SIZE{room, space ? space->cy : 0}, context.availableWidth, true);
 }
@@ -757,8 +757,7 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     }
     text = lineFeedsAsSpaces(text, changed);
   }
-  KeptSpacesWalk spaces{keptSpacesOf(context, node), 0,
-                        inheritedWhiteSpaceCode(node.parent) == kWhiteSpaceBreakSpaces};
+  KeptSpacesWalk spaces{keptSpacesOf(context, node), 0, inheritedWhiteSpaceCode(node.parent) == kWhiteSpaceBreakSpaces};
   if (!lineStarts) {
     size_t start = 0;
     if (const std::vector<int32_t>* gaps = wordGaps(context, node)) {

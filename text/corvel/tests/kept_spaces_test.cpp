@@ -32,10 +32,11 @@ class KeptSpaces : public ::testing::TestWithParam<SpacesCase> {};
 TEST_P(KeptSpaces, AreDrawnAsWrittenWithoutMovingObjects) {
   const SpacesCase& c = GetParam();
   RenderFixture fixture;
-  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body, "<style>body, p, div, pre { margin: 0 } .pre { white-space: pre } "
-                                               ".wrap { white-space: pre-wrap } .line { white-space: pre-line } "
-                                               ".break { white-space: break-spaces } .nowrap { white-space: nowrap }"
-                                               "</style>")));
+  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body,
+                                       "<style>body, p, div, pre { margin: 0 } .pre { white-space: pre } "
+                                       ".wrap { white-space: pre-wrap } .line { white-space: pre-line } "
+                                       ".break { white-space: break-spaces } .nowrap { white-space: nowrap }"
+                                       "</style>")));
   std::vector<std::string> runs;
   for (const DrawnText& run : drawnTexts(fixture, kDoc)) runs.push_back(std::to_string(run.left) + ":" + run.text);
   EXPECT_EQ(runs, c.runs);
@@ -63,10 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         SpacesCase{"tab_in_pre", "<pre>a\tb\n12345678\tc</pre>", {"0:a", "40:b", "0:12345678", "120:c"}, 13},
         // A run wider than what the line has left hangs at its end, or with
         // break-spaces goes on at the start of the next line.
-        SpacesCase{"hangs_at_the_line_end", "<p class=\"wrap\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</p>",
-                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "0:b"}, 31},
-        SpacesCase{"break_spaces_carry_on", "<div class=\"break\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</div>",
-                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "15: b"}, 31}),
+        SpacesCase{"hangs_at_the_line_end",
+                   "<p class=\"wrap\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</p>",
+                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "0:b"},
+                   31},
+        SpacesCase{"break_spaces_carry_on",
+                   "<div class=\"break\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</div>",
+                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "15: b"},
+                   31}),
     [](const ::testing::TestParamInfo<SpacesCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -332,8 +332,8 @@ TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
 TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   struct Case {
     const char* body;
-    int32_t objects;    // every object of the document
-    int32_t secondX;    // x of the last text box
+    int32_t objects;  // every object of the document
+    int32_t secondX;  // x of the last text box
   };
   const Case cases[] = {
       {"<p><em>one</em>\n<strong>two</strong></p>", 6, 3 * 8 + 4},
@@ -457,7 +457,8 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
           << c.formula;
     EXPECT_EQ(formula.layout->totalObjects(), spans.layout->totalObjects()) << c.formula;
     EXPECT_EQ(drawnText(*formula.layout), drawnText(*spans.layout)) << c.formula;
-    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x, boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
+    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x,
+              boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
         << c.formula;
     EXPECT_EQ(layoutProblems(*formula.document, *formula.layout, fixture.package.dictionary()),
               std::vector<std::string>{});

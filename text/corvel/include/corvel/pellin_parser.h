@@ -202,13 +202,13 @@ class CPellinParser : public IDocumentHandler {
   int32_t keptIndent_ = 0;  // columns of white space since the last of them
   std::vector<KeptLineStart> keptLineStarts_;
   std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
+  int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
+  bool atBoundary_ = true;         // nothing read since a tag that breaks the line
   // In an element keeping its spaces: the runs of white space the pending
   // text collapsed, and whether the last of them (or the last of the text
   // just handed over) still takes the white space read now.
   std::vector<KeptSpaces> keptSpaces_;
   bool spaceRunOpen_ = false;
-  int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
-  bool atBoundary_ = true;         // nothing read since a tag that breaks the line
   // An element not shown takes nothing but itself with it: the word space
   // between the text before it and the text after it is still drawn (as a
   // gap that counts as nothing, since the boundaries around the element
