@@ -123,6 +123,7 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   text_ = std::move(decoded.text);
   mathEndTagKnown_ = false;
   formulaScanned_ = false;
+  whiteSpaceKnown_ = false;
   encodingCode_ = decoded.code;
   tokenize();
   document.rules->stylingEnded();
@@ -196,7 +197,7 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
     lastCharacter_ = 0;
   } else {
     // pre-line collapses white space, pre and pre-wrap keep it.
-    const int32_t whiteSpace = inheritedWhiteSpaceCode(currentElement_);
+    const int32_t whiteSpace = openWhiteSpace();
     if (startsKeptLine()) {
       if (whiteSpace != kWhiteSpacePreLine) keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
     } else if (keepsSpaces(whiteSpace)) {
@@ -299,7 +300,18 @@ void CPellinParser::takeOwedSpace() {
   droppedBreak_ = kGapWordSpace;
 }
 
-bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
+// Looked up once for each element opened, not at every white space: the
+// look-up climbs the open elements, up to a thousand deep.
+int32_t CPellinParser::openWhiteSpace() const {
+  if (!whiteSpaceKnown_ || whiteSpaceElement_ != currentElement_) {
+    whiteSpaceElement_ = currentElement_;
+    whiteSpaceCode_ = inheritedWhiteSpaceCode(currentElement_);
+    whiteSpaceKnown_ = true;
+  }
+  return whiteSpaceCode_;
+}
+
+bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(openWhiteSpace()); }
 
 // White space read now indents a line: one a kept line feed started, or
 // the first line of the block, whose feed right after the tag starts none.
@@ -759,7 +771,10 @@ int CPellinParser::insertElement() {
       // styles them too: every node made so far is resolved again.  A sheet
       // linked again changes no style: nothing to resolve again.
       RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href);
-      if (sheet && document_->rules->importStore(*sheet)) resolveAllStyles(*document_, services_);
+      if (sheet && document_->rules->importStore(*sheet)) {
+        resolveAllStyles(*document_, services_);
+        whiteSpaceKnown_ = false;
+      }
     }
     dropElement();
     return kData;

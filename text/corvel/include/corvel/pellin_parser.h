@@ -128,6 +128,7 @@ class CPellinParser : public IDocumentHandler {
   void beginCharacter();
   void appendReferenceText(std::u16string_view text);
   void markBoundary();
+  int32_t openWhiteSpace() const;
   bool keepsLineBreaks() const;
   bool startsKeptLine() const;
   int32_t takeKeptIndent();
@@ -209,6 +210,10 @@ class CPellinParser : public IDocumentHandler {
   // just handed over) still takes the white space read now.
   std::vector<KeptSpaces> keptSpaces_;
   bool spaceRunOpen_ = false;
+  // The white-space code of the open element, once looked up.
+  mutable const CPellin* whiteSpaceElement_ = nullptr;
+  mutable int32_t whiteSpaceCode_ = kWhiteSpaceNormal;
+  mutable bool whiteSpaceKnown_ = false;
   // An element not shown takes nothing but itself with it: the word space
   // between the text before it and the text after it is still drawn (as a
   // gap that counts as nothing, since the boundaries around the element
