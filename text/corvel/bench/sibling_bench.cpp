@@ -13,7 +13,9 @@
 // generated string after each of 2,000 and 20,000 paragraphs, beside the
 // chapter without the rule.  And 100,000 counters reset on the body and
 // incremented on each of 2,000 and 20,000 paragraphs, each numbered by one
-// of them, beside the chapter without counters.  The time column is
+// of them, beside the chapter without counters.  And paragraphs whose runs
+// of spaces and tabs white-space keeps, 2,000 to 200,000 of them, beside the
+// same paragraphs with their white space collapsed.  The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
@@ -57,6 +59,16 @@ std::string siblingRulesNeverMatching(int64_t count) {
   std::string rules;
   for (int64_t i = 0; i < count; ++i) rules += "h2.c" + std::to_string(i) + " ~ p { color: #333 }\n";
   return rules;
+}
+
+// Paragraphs with runs of spaces and tabs between their words, kept as
+// written (`kept`: white-space pre-wrap) or collapsed as usual.
+std::string chapterOfSpacedParagraphs(int64_t paragraphs, bool kept) {
+  std::string xhtml = std::string("<html><head><style>p { margin: 0 0 .3em") + (kept ? "; white-space: pre-wrap" : "") +
+                      " }</style></head><body>\n";
+  for (int64_t i = 0; i < paragraphs; ++i)
+    xhtml += "<p>Item\t" + std::to_string(i) + ":   that  is  the  value,\t\tshe    said.</p>\n";
+  return xhtml + "</body></html>\n";
 }
 
 std::string chapterOfUnendedFormulas(int64_t formulas) {
@@ -154,6 +166,13 @@ void ManyCountersOnEveryParagraph(benchmark::State& state) {
   measureChapter(state, chapterOfParagraphs(state.range(0), rules));
 }
 BENCHMARK(ManyCountersOnEveryParagraph)->ArgsProduct({{2000, 20000}, {0, 1}})->Apply(threeChildRuns);
+
+// Runs of spaces and tabs kept as written (argument 1), or collapsed (0).
+void KeptSpaces(benchmark::State& state) {
+  state.SetLabel(state.range(1) ? "white-space: pre-wrap" : "white space collapsed");
+  measureChapter(state, chapterOfSpacedParagraphs(state.range(0), state.range(1) != 0));
+}
+BENCHMARK(KeptSpaces)->ArgsProduct({{2000, 20000, 200000}, {0, 1}})->Apply(threeChildRuns);
 
 void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
 BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);

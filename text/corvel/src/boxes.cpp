@@ -123,6 +123,20 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int3
   columnFloor = box.widthPx == kAutoLength && box.maxWidthPx == 0 ? floor : std::min(floor, contentWidth / 2);
 }
 
+void CBlockBox::takeAutoMargins() {
+  if (!element || shrinkToFit || !hasSetWidth()) return;
+  const BoxStyle& box = styleOf(element).box;
+  const bool leftAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideLeft]), u"auto");
+  const bool rightAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideRight]), u"auto");
+  if (!leftAuto) return;
+  const int32_t free = width - (edgeLeft + contentWidth + edgeRight);
+  if (free <= 0) return;
+  const int32_t left = rightAuto ? free / 2 : free;
+  x += left;
+  marginLeft += left;
+  setEdgeSums();
+}
+
 // Side margins, borders and padding that would leave the text column
 // narrower than the floor (a standards document's wide margins, nested boxes
 // each with a thick border, a sidebar's margin on a narrow page) are scaled

@@ -87,6 +87,7 @@ void startFloat(LayoutContext& context, CPellin& element) {
   CBlockBox* floatBox = state.registerBox(
       std::make_unique<CBlockBox>(POINT{block.x + block.paddingLeft + block.borderLeft, context.penY},
                                   SIZE{block.contentWidth, block.contentHeight}, &element, block.columnFloor));
+  keepSetHeight(state, *floatBox);
   // A float at the top level lives in the box list and its float list only.
   if (context.inFloat)
     block.appendChild(floatBox);

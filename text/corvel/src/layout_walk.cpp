@@ -519,6 +519,29 @@ void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containin
   box.minWidthPx = box.minWidth.empty() ? 0 : sizeAgainst(context, box.minWidth, containingWidth, em);
 }
 
+void keepSetHeight(const LayoutState& state, CBlockBox& box) {
+  const StyleRecord& style = styleOf(box.element);
+  if (!style.font.hidesText || style.box.heightPx == kAutoLength) return;
+  box.flags |= kKeepsHeight;
+  box.contentHeight = std::clamp(box.contentHeight, 0, state.pageHeight());
+}
+
+namespace {
+
+// A block that keeps its height ends no higher than that; one that so
+// reaches past the page's bottom starts the next page, unless a page
+// already started inside it.
+void endAtKeptHeight(LayoutContext& context, CBlockBox& block) {
+  if (!(block.flags & kKeepsHeight) || placedAtOffsets(*context.state, block.element)) return;
+  const int32_t bottom = block.y + block.borderTop + block.paddingTop + block.contentHeight;
+  if (bottom <= context.penY) return;
+  context.penY = bottom;
+  LayoutState& state = *context.state;
+  if (!context.inFloat && bottom - state.pageTop() > state.pageHeight()) state.startPage(block, block.y);
+}
+
+}  // namespace
+
 // Placed there at the page's width, it cannot reach the page.
 bool placedLeftOfPage(const LayoutState& state, const BoxStyle& box) {
   return !box.left.empty() && int64_t(box.leftPx) + state.layout->pageWidth <= 0;
@@ -583,7 +606,9 @@ void startBlock(LayoutContext& context, CPellin& element) {
   CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
       POINT{context.penX, context.penY}, SIZE{context.block->contentWidth, context.block->contentHeight}, &element,
       context.block->columnFloor));
+  if (!context.block->shrinkToFit) box->takeAutoMargins();
   collapseTopMargin(context, *box, previous, context.penY != unclearedY);
+  keepSetHeight(state, *box);
   context.block->appendChild(box);
   context.currentLine = nullptr;
   checkNewBlock(context, *box);
@@ -608,6 +633,7 @@ void endBlock(LayoutContext& context) {
   }
   collapseBottomMargin(context);
   CBlockBox& block = *context.block;
+  endAtKeptHeight(context, block);
   context.penY += block.edgeBottom;
   if (placedAtOffsets(state, block.element) && !state.flowPens.empty()) {
     const SIZE page{state.layout->pageWidth, state.pageHeight()};

@@ -133,6 +133,9 @@ void startBlock(LayoutContext& context, CPellin& element);
 void resolveBoxSizes(LayoutContext& context, CPellin& element, int32_t containingWidth, int32_t containingHeight);
 // Whether the element is a block placed at its offsets, out of the flow.
 bool placedAtOffsets(const LayoutState& state, const CPellin* element);
+// Marks a block whose text has no size (font-size: 0, an icon's label) to
+// keep the height it sets, at most a page's, as a browser draws the box.
+void keepSetHeight(const LayoutState& state, CBlockBox& box);
 // Margin collapsing (margin_collapsing.cpp).  `box` was just made at the
 // pen; it moves to where the margins it adjoins put it: those of
 // `previous` (the block before it, or null) or, as the first content of

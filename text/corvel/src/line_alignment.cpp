@@ -73,12 +73,15 @@ void justify(CLineBox& line, int32_t extra, bool add) {
 
 // The right edge a line is centred against: the line's own, except that a
 // line of one box in a block that does not shrink to fit is centred in the
-// block's content, whose right edge is the block's x plus its width (the
-// width alone would ignore an indented block's left edge).  Undoing the
-// centring uses the same edge, so the line returns to where layout put it.
+// block's content box, whose right edge is measured from the block's x (the
+// width alone would ignore an indented block's left edge) over its own
+// content width (a block of a set width or max-width is narrower than the
+// room it was given).  Undoing the centring uses the same edge, so the line
+// returns to where layout put it.
 int32_t centringRight(const CLineBox& line) {
   auto* block = line.parent && line.parent->kind == kBlockBox ? static_cast<CBlockBox*>(line.parent) : nullptr;
-  if (block && !block->shrinkToFit && line.firstChild == line.lastChild) return block->x + block->width;
+  if (block && !block->shrinkToFit && line.firstChild == line.lastChild)
+    return block->x + block->borderLeft + block->paddingLeft + block->contentWidth;
   return line.x + line.contentWidth;
 }
 

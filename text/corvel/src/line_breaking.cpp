@@ -352,6 +352,56 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
   if (skipped > 0) appendSkippedSpaces(context, font, text.substr(end - size_t(skipped)));
 }
 
+// The first tab stop at least half a space past `x`: stops stand every
+// eight spaces from the block's content edge (CSS Text), so a tab always
+// shows as room.
+int32_t nextTabStop(const LayoutContext& context, ITavik* font, int32_t x) {
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
+  const int64_t tab = int64_t(kTabColumns) * space;
+  if (tab <= 0) return x;
+  const CBlockBox& block = *context.block;
+  const int64_t left = int64_t(block.x) + block.paddingLeft + block.borderLeft;
+  // The smallest whole number of tabs from the edge reaching that far.
+  const int64_t reach = int64_t(x) - left + (space + 1) / 2;
+  const int64_t stops = reach > 0 ? (reach + tab - 1) / tab : -((-reach) / tab);
+  return int32_t(std::min<int64_t>(left + stops * tab, INT32_MAX / 2));
+}
+
+// Room for white space kept as written (`run`: spaces and tabs) from the
+// pen, less `drawn`: the width of the text's own space that follows it
+// there (the space the run collapsed into).  At the line's end the white
+// space stops, hanging there, unless it `wraps` (break-spaces), when the
+// rest goes on at the start of the next line.
+void advanceOverKeptSpaces(LayoutContext& context, ITavik* font, std::u16string_view run, int32_t drawn, bool wraps) {
+  const int32_t space = Tavik_getWhiteSpaceWidth(font);
+  size_t at = 0;
+  for (;;) {
+    const int32_t end = context.penX + std::max(context.availableWidth, 0);
+    const size_t lineStart = at;
+    int32_t x = context.penX;
+    for (; at < run.size(); ++at) {
+      const int32_t next = run[at] == u'\t' ? nextTabStop(context, font, x) : x + space;
+      if (next > end) break;
+      x = next;
+    }
+    const bool goesOn = at < run.size() && wraps && !(at == lineStart && lineIsEmpty(context));
+    const int32_t room = at < run.size() && !goesOn ? end - context.penX : std::max(x - context.penX - drawn, 0);
+    context.penX += room;
+    context.availableWidth -= room;
+    if (!goesOn || context.state->cancelled()) return;
+    newLine(false, context, false);
+  }
+}
+
+// A tab of `pre` text: its unit, in a run that draws nothing (a font has no
+// glyph for it), reaches the next tab stop, or the line's end.
+void layoutTab(LayoutContext& context, ITavik* font, std::u16string_view tab) {
+  const int32_t room =
+      std::clamp(nextTabStop(context, font, context.penX) - context.penX, 0, std::max(context.availableWidth, 0));
+  const SIZE* space = Tavik_getWhiteSpaceSize(font);
+  appendRun(context, font, std::u16string(tab), 0, SIZE{room, space ? space->cy : 0}, context.availableWidth, true);
+}
+
 void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* font, bool lineEnds) {
   int32_t skipped = 0;
   bool fresh = false;
@@ -384,6 +434,17 @@ void layoutPreRun(LayoutContext& context, std::u16string_view piece, ITavik* fon
   }
 }
 
+// A line of `pre` text, each tab in it advancing to the next tab stop.
+void layoutPreLine(LayoutContext& context, std::u16string_view line, ITavik* font, bool lineEnds) {
+  for (size_t tab = line.find(u'\t'); tab != std::u16string_view::npos; tab = line.find(u'\t')) {
+    if (context.state->cancelled()) return;
+    layoutPreRun(context, line.substr(0, tab), font, false);
+    layoutTab(context, font, line.substr(tab, 1));
+    line.remove_prefix(tab + 1);
+  }
+  layoutPreRun(context, line, font, lineEnds);
+}
+
 // A line feed `pre` keeps ends its line as a forced break does for the
 // alignment, without the height a forced break gives an empty line.
 void breakAtLineFeed(LayoutContext& context) {
@@ -400,7 +461,7 @@ void layoutPreText(LayoutContext& context, std::u16string_view text, ITavik* fon
   bool lineEnds = text.find(u'\n') != std::u16string_view::npos;
   for (size_t i = 0; i < pieces.size() && !context.state->cancelled(); ++i) {
     const TextPiece& piece = pieces[i];
-    layoutPreRun(context, text.substr(piece.start, piece.length), font, lineEnds);
+    layoutPreLine(context, text.substr(piece.start, piece.length), font, lineEnds);
     size_t searchFrom = piece.start + piece.length;
     while (searchFrom < text.size() && text[searchFrom] == u'\r') ++searchFrom;
     lineEnds = text.find(u'\n', searchFrom + 1) != std::u16string_view::npos;
@@ -615,6 +676,49 @@ void layoutPiece(LayoutContext& context, const CPellinChunk& node, std::u16strin
     layoutNormalText(context, text, font, wordBreak, keep);
 }
 
+// The runs of white space a text keeps as written, when its element still
+// keeps its spaces (a sheet linked later may have changed its white-space).
+const std::vector<KeptSpaces>* keptSpacesOf(const LayoutContext& context, const CPellinChunk& node) {
+  if (!keepsSpaces(inheritedWhiteSpaceCode(node.parent))) return nullptr;
+  const auto& spaces = context.state->document->keptSpaces;
+  const auto found = spaces.find(&node);
+  return found == spaces.end() ? nullptr : &found->second;
+}
+
+// A text's kept runs of white space, taken in order as its pieces are laid out.
+struct KeptSpacesWalk {
+  const std::vector<KeptSpaces>* runs;
+  size_t next;
+  bool wraps;  // break-spaces: white space past the line's end goes on at the next line's start
+};
+
+// Lays out text[from, to) with the kept white space that falls among its
+// units drawn as written between the pieces around it.  `byPiece`: the
+// pieces follow small capitals (a text whose element keeps no line feeds).
+void layoutAmongKeptSpaces(LayoutContext& context, const CPellinChunk& node, std::u16string_view text, size_t from,
+                           size_t to, ITavik* font, int32_t wordBreak, int32_t keep, KeptSpacesWalk& spaces,
+                           bool byPiece) {
+  auto layOut = [&](std::u16string_view piece, int32_t pieceKeep) {
+    if (byPiece)
+      layoutPiece(context, node, piece, font, wordBreak, pieceKeep);
+    else
+      layoutNormalText(context, piece, font, wordBreak, pieceKeep);
+  };
+  size_t start = from;
+  for (; spaces.runs && spaces.next < spaces.runs->size() && !context.state->cancelled(); ++spaces.next) {
+    const KeptSpaces& run = (*spaces.runs)[spaces.next];
+    const size_t at = std::clamp(size_t(std::max(run.offset, 0)), start, text.size());
+    const bool counted = run.counted && at < text.size() && text[at] == u' ';
+    if (at + (counted ? 1 : 0) > to) break;
+    // The space the run became begins the next piece: the line may break
+    // there as at any space, and it holds its object as always.
+    layOut(text.substr(start, at - start), 0);
+    advanceOverKeptSpaces(context, font, run.run, counted ? Tavik_getWhiteSpaceWidth(font) : 0, spaces.wraps);
+    start = at;
+  }
+  layOut(text.substr(start, to - start), keep);
+}
+
 std::vector<KeptLineStart> lineFeedStarts(std::u16string_view text) {
   std::vector<KeptLineStart> starts;
   for (size_t at = text.find(u'\n'); at != std::u16string_view::npos; at = text.find(u'\n', at + 1))
@@ -653,17 +757,18 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
     }
     text = lineFeedsAsSpaces(text, changed);
   }
+  KeptSpacesWalk spaces{keptSpacesOf(context, node), 0, inheritedWhiteSpaceCode(node.parent) == kWhiteSpaceBreakSpaces};
   if (!lineStarts) {
     size_t start = 0;
     if (const std::vector<int32_t>* gaps = wordGaps(context, node)) {
       for (int32_t gap : *gaps) {
         const size_t at = std::clamp(size_t(gap), start, text.size());
-        layoutPiece(context, node, text.substr(start, at - start), font, wordBreak, 0);
+        layoutAmongKeptSpaces(context, node, text, start, at, font, wordBreak, 0, spaces, true);
         drawWordGap(context, font);
         start = at;
       }
     }
-    layoutPiece(context, node, text.substr(start), font, wordBreak, keep);
+    layoutAmongKeptSpaces(context, node, text, start, text.size(), font, wordBreak, keep, spaces, true);
     return;
   }
   // Each source line is laid out on its own; the space a line feed became
@@ -671,12 +776,12 @@ void layoutText(LayoutContext& context, CPellinChunk& node) {
   size_t start = 0;
   for (const KeptLineStart& lineStart : *lineStarts) {
     const size_t at = std::clamp(size_t(lineStart.offset), start, text.size());
-    layoutNormalText(context, text.substr(start, at - start), font, wordBreak, 0);
+    layoutAmongKeptSpaces(context, node, text, start, at, font, wordBreak, 0, spaces, false);
     newLine(true, context, false);
     indentLine(context, font, lineStart.indent);
     start = at;
   }
-  layoutNormalText(context, text.substr(start), font, wordBreak, keep);
+  layoutAmongKeptSpaces(context, node, text, start, text.size(), font, wordBreak, keep, spaces, false);
 }
 
 CLineBox* makeLine(LayoutContext& context) {

@@ -23,7 +23,6 @@ namespace Qorin {
 namespace {
 
 constexpr char16_t kSpace = u' ';
-constexpr int32_t kTabColumns = 8;  // a tab's stops, as white-space: pre draws them
 constexpr size_t kProgressInterval = 8192;
 constexpr size_t kHandedOverText = 4096;
 
@@ -124,6 +123,7 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   text_ = std::move(decoded.text);
   mathEndTagKnown_ = false;
   formulaScanned_ = false;
+  whiteSpaceKnown_ = false;
   encodingCode_ = decoded.code;
   tokenize();
   document.rules->stylingEnded();
@@ -197,14 +197,48 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
     lastCharacter_ = 0;
   } else {
     // pre-line collapses white space, pre and pre-wrap keep it.
-    if (startsKeptLine() && inheritedWhiteSpaceCode(currentElement_) != kWhiteSpacePreLine)
-      keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
+    const int32_t whiteSpace = openWhiteSpace();
+    if (startsKeptLine()) {
+      if (whiteSpace != kWhiteSpacePreLine) keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
+    } else if (keepsSpaces(whiteSpace)) {
+      keepSpace(c, lastCharacter_ != kSpace);
+    }
     if (lastCharacter_ != kSpace) {
       pending_ += kSpace;
       lastCharacter_ = kSpace;
       droppedBreak_ = kGapNone;
     }
   }
+}
+
+// Inside a line, white space the count collapses is kept as written where
+// the element keeps its spaces: the space the run became (`counted`) starts
+// a run; what follows joins it, or, once a tag has cut the text, starts a
+// run of room in the next text.  After a boundary nothing is open: white
+// space there is a line's indentation or was never drawn.
+void CPellinParser::keepSpace(char16_t c, bool counted) {
+  const char16_t kept = c == u'\t' ? u'\t' : kSpace;
+  if (!counted && !spaceRunOpen_) return;
+  // The text handed over took the open run with it: white space after
+  // that is room of the text read now.
+  if (counted || keptSpaces_.empty()) {
+    dropPlainSpaceRun();
+    keptSpaces_.push_back(KeptSpaces{int32_t(pending_.size()), counted, std::u16string(1, kept)});
+    spaceRunOpen_ = true;
+  } else if (keptSpaces_.back().run.size() < KeptSpaces::kLongest) {
+    keptSpaces_.back().run += kept;
+  }
+}
+
+// A run that is one space is drawn as the text's own space already.
+void CPellinParser::dropPlainSpaceRun() {
+  if (spaceRunOpen_ && !keptSpaces_.empty() && keptSpaces_.back().counted && keptSpaces_.back().run == u" ")
+    keptSpaces_.pop_back();
+}
+
+void CPellinParser::closeSpaceRun() {
+  dropPlainSpaceRun();
+  spaceRunOpen_ = false;
 }
 
 // Outside `pre` a line break only marks a boundary: the space it stands for
@@ -214,6 +248,7 @@ void CPellinParser::whiteSpaceRule(char16_t c) {
 // space that counts as nothing.
 void CPellinParser::lineBreakRule(char16_t c) {
   takeOwedSpace();
+  closeSpaceRun();
   if (inPre_) {
     if (lastCharacter_ != kSpace) pending_ += c;
     lastCharacter_ = 0;
@@ -236,6 +271,7 @@ void CPellinParser::markBoundary() {
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = true;
+  closeSpaceRun();
 }
 
 void CPellinParser::enterHidden(const CPellin& element) {
@@ -264,7 +300,18 @@ void CPellinParser::takeOwedSpace() {
   droppedBreak_ = kGapWordSpace;
 }
 
-bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(inheritedWhiteSpaceCode(currentElement_)); }
+// Looked up once for each element opened, not at every white space: the
+// look-up climbs the open elements, up to a thousand deep.
+int32_t CPellinParser::openWhiteSpace() const {
+  if (!whiteSpaceKnown_ || whiteSpaceElement_ != currentElement_) {
+    whiteSpaceElement_ = currentElement_;
+    whiteSpaceCode_ = inheritedWhiteSpaceCode(currentElement_);
+    whiteSpaceKnown_ = true;
+  }
+  return whiteSpaceCode_;
+}
+
+bool CPellinParser::keepsLineBreaks() const { return keepsLineFeeds(openWhiteSpace()); }
 
 // White space read now indents a line: one a kept line feed started, or
 // the first line of the block, whose feed right after the tag starts none.
@@ -311,6 +358,7 @@ void CPellinParser::beginCharacter() {
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = false;
+  closeSpaceRun();
 }
 
 // A reference gets no space for a line break dropped before it, as a
@@ -588,6 +636,7 @@ void CPellinParser::flushText() {
     pending_.clear();
     keptLineStarts_.clear();
     wordGaps_.clear();
+    keptSpaces_.clear();
     return;
   }
   // A long text is handed over rather than copied; a short one is copied so
@@ -599,6 +648,9 @@ void CPellinParser::flushText() {
   keptLineStarts_.clear();
   if (!wordGaps_.empty()) document_->wordGaps.emplace(chunk.get(), std::move(wordGaps_));
   wordGaps_.clear();
+  dropPlainSpaceRun();
+  if (!keptSpaces_.empty()) document_->keptSpaces.emplace(chunk.get(), std::move(keptSpaces_));
+  keptSpaces_.clear();
   if (indent > 0) document_->keptIndents.emplace(chunk.get(), indent);
   if (currentElement_) currentElement_->appendChild(chunk.get());
   document_->appendNode(std::move(chunk));
@@ -719,7 +771,10 @@ int CPellinParser::insertElement() {
       // styles them too: every node made so far is resolved again.  A sheet
       // linked again changes no style: nothing to resolve again.
       RuleStore* sheet = services_.loadStyleSheet(document_->folder, element.href);
-      if (sheet && document_->rules->importStore(*sheet)) resolveAllStyles(*document_, services_);
+      if (sheet && document_->rules->importStore(*sheet)) {
+        resolveAllStyles(*document_, services_);
+        whiteSpaceKnown_ = false;
+      }
     }
     dropElement();
     return kData;

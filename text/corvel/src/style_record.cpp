@@ -57,8 +57,8 @@ constexpr Keyword kWordBreakCodes[] = {{u"normal", 0}, {u"keep-all", 1}, {u"brea
 // inherited or default setting (links without underline, bold undone).
 constexpr Keyword kTransformCodes[] = {{u"capitalize", 1}, {u"uppercase", 2},  {u"lowercase", 3},      {u"none", 0},
                                        {u"normal", 0},     {u"full-width", 4}, {u"-epub-fullwidth", 4}};
-constexpr Keyword kWhiteSpaceCodes[] = {
-    {u"normal", 0}, {u"pre", 1}, {u"nowrap", 2}, {u"pre-wrap", 3}, {u"pre-line", 4}};
+constexpr Keyword kWhiteSpaceCodes[] = {{u"normal", 0},   {u"pre", 1},      {u"nowrap", 2},
+                                        {u"pre-wrap", 3}, {u"pre-line", 4}, {u"break-spaces", 5}};
 constexpr Keyword kWeightCodes[] = {{u"bold", 700}, {u"bolder", 700}, {u"normal", 400}, {u"none", 400}};
 constexpr Keyword kItalicCodes[] = {{u"italic", 1}, {u"oblique", 2}, {u"normal", 0}, {u"none", 0}};
 constexpr Keyword kVariantCodes[] = {{u"small-caps", 1}, {u"normal", 0}};

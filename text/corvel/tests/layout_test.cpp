@@ -175,6 +175,67 @@ TEST(Layout, WideSidesLeaveTheTextColumnHalfThePage) {
   }
 }
 
+// A block whose own text has no size (an icon link whose label is set in a
+// font of no size) keeps the box its width and height give it, as a
+// browser draws it; its label still takes no room and keeps its objects.
+TEST(Layout, ABlockWhoseTextHasNoSizeKeepsItsBox) {
+  struct Case {
+    const char* body;
+    const char* style;
+    int32_t width, height;  // the icon's outer size
+    int32_t nextTop;        // the top of the paragraph after it
+  };
+  const Case cases[] = {
+      {"<a class=\"i\" href=\"#\">Home</a>", ".i { display: block; width: 25px; height: 25px; font-size: 0 }", 25, 25,
+       25},
+      {"<a class=\"i\" href=\"#\">Home</a>", ".i { display: inline-block; width: 25px; height: 25px; font-size: 0 }",
+       25, 25, 25},
+      {"<div class=\"i\">Home</div>",
+       ".i { width: 25px; height: 25px; font-size: 0; padding: 2px; border: 1px solid; margin-bottom: 5px }", 31, 31,
+       36},
+      {"<div class=\"nav\"><a class=\"i\" href=\"#\">Home</a></div>",
+       ".nav { font-size: 0 } .i { display: block; width: 25px; height: 25px }", 25, 25, 25},
+      // No height, no room: a label hidden.
+      {"<div class=\"i\">Home</div>", ".i { width: 25px; font-size: 0 }", 25, 0, 0},
+      // Never taller than a page.
+      {"<div class=\"i\">Home</div>", ".i { width: 25px; height: 5000px; font-size: 0 }", 25, 400, 400},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(300, 400);
+    LaidOutDocument laidOut =
+        fixture.layOutBody(std::string(c.body) + "<p>After</p>", std::string("p { margin: 0 } ") + c.style);
+    CBlockBox* icon = nullptr;
+    for (IBox* box : boxesOfKind(*laidOut.layout, kBlockBox)) {
+      auto* block = static_cast<CBlockBox*>(box);
+      if (block->element && block->element->className == u"i") icon = block;
+    }
+    ASSERT_TRUE(icon) << c.style;
+    EXPECT_EQ(icon->outerWidth(), c.width) << c.style;
+    EXPECT_EQ(icon->outerHeight(), c.height) << c.style;
+    CBlockBox* after = blockNamed(*laidOut.layout, u"p");
+    ASSERT_TRUE(after) << c.style;
+    EXPECT_EQ(after->y, c.nextTop) << c.style;
+    EXPECT_EQ(laidOut.layout->totalObjects(), 4 + 5) << c.style;
+  }
+}
+
+// A floated icon of no font size keeps its box too, and the text beside it
+// starts at its right.
+TEST(Layout, AFloatWhoseTextHasNoSizeKeepsItsBox) {
+  LayoutFixture fixture(300, 400);
+  LaidOutDocument laidOut = fixture.layOutBody(
+      "<p><span class=\"i\">Menu</span>Beside</p>",
+      "p { margin: 0 } .i { float: left; width: 25px; height: 25px; font-size: 0; margin-right: 5px }");
+  CBlockBox* icon = blockNamed(*laidOut.layout, u"span");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->outerWidth(), 25);
+  EXPECT_EQ(icon->outerHeight(), 25);
+  auto runs = boxesOfKind(*laidOut.layout, kAnonymousBox);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(static_cast<CAnonymousBox*>(runs.back())->text()->text, u"Beside");
+  EXPECT_EQ(runs.back()->x, 30);
+}
+
 TEST(Layout, LeadingBreakAddsALineHeightWithoutALine) {
   LayoutFixture fixture(300, 400);
   LaidOutDocument laidOut = fixture.layOutBody("<div><br/>text</div>");
@@ -271,8 +332,8 @@ TEST(Layout, WrappedLineLosesItsTrailingSpaceAndTheNextLineStartsWithTheWord) {
 TEST(Layout, DroppedLineBreaksBetweenInlineRunsDrawAWordSpace) {
   struct Case {
     const char* body;
-    int32_t objects;    // every object of the document
-    int32_t secondX;    // x of the last text box
+    int32_t objects;  // every object of the document
+    int32_t secondX;  // x of the last text box
   };
   const Case cases[] = {
       {"<p><em>one</em>\n<strong>two</strong></p>", 6, 3 * 8 + 4},
@@ -396,7 +457,8 @@ TEST(Layout, FormulasAreLaidOutAsInlineTextWithoutElementsOfTheirOwn) {
           << c.formula;
     EXPECT_EQ(formula.layout->totalObjects(), spans.layout->totalObjects()) << c.formula;
     EXPECT_EQ(drawnText(*formula.layout), drawnText(*spans.layout)) << c.formula;
-    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x, boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
+    EXPECT_EQ(boxesOfKind(*formula.layout, kAnonymousBox).back()->x,
+              boxesOfKind(*spans.layout, kAnonymousBox).back()->x)
         << c.formula;
     EXPECT_EQ(layoutProblems(*formula.document, *formula.layout, fixture.package.dictionary()),
               std::vector<std::string>{});

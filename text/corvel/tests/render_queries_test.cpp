@@ -183,6 +183,47 @@ TEST(RenderQueries, CentringMeasuresFromTheBlockRightEdgeAndUndoesExactly) {
   }
 }
 
+// Centred text stays inside a block that sets its width, a share of it or
+// a maximum, and a block whose side margins are auto stands in the middle
+// of the room it was given.  The page's column runs from x 8 to 292 (284
+// px); "Word" is 40 px wide, "Two words" 85.
+TEST(RenderQueries, CentringKeepsToTheBlocksOwnBox) {
+  struct Case {
+    const char* style;
+    const char* text;
+    int left;  // of the first run drawn
+  };
+  const Case cases[] = {
+      {"width: 200px; text-align: center", "Word", 8 + (200 - 40) / 2},
+      {"width: 50%; text-align: center", "Word", 8 + (142 - 40) / 2},
+      {"max-width: 100px; text-align: center", "Word", 8 + (100 - 40) / 2},
+      {"width: 200px; padding: 0 10px; border-left: 4px solid; text-align: center", "Word", 22 + (200 - 40) / 2},
+      {"margin-left: 100px; text-align: center", "Word", 108 + (184 - 40) / 2},
+      {"width: 200px; text-align: center", "Two <b>words</b>", 8 + (200 - 85) / 2},
+      {"text-align: center", "Word", 8 + (284 - 40) / 2},
+      // Auto side margins.
+      {"width: 200px; margin: 0 auto", "Word", 8 + (284 - 200) / 2},
+      {"width: 200px; margin: 0 auto; text-align: center", "Word", 8 + (284 - 200) / 2 + (200 - 40) / 2},
+      {"max-width: 100px; margin: 0 auto", "Word", 8 + (284 - 100) / 2},
+      {"width: 100px; margin: 0 0 0 auto", "Word", 292 - 100},
+      {"width: 100px; margin: 0 auto 0 0", "Word", 8},
+      {"margin: 0 auto", "Word", 8},
+      {"width: 400px; margin: 0 auto", "Word", 8},
+      {"width: 100px; margin: 0 auto; float: left", "Word", 8},
+  };
+  for (const Case& c : cases) {
+    RenderFixture fixture;
+    ASSERT_TRUE(fixture.load(kDoc, xhtml(std::string("<div style=\"") + c.style + "\">" + c.text + "</div>")));
+    const std::vector<int> lefts = runLefts(fixture.render);
+    ASSERT_FALSE(lefts.empty()) << c.style;
+    EXPECT_EQ(lefts[0], c.left) << c.style << " " << c.text;
+    // Forced left alignment and back: every line returns to where it was.
+    EpubRender_setUseOnlyThisTextAlign(fixture.render, EPUB_TEXT_ALIGN_LEFT, 1);
+    EpubRender_setUseOnlyThisTextAlign(fixture.render, 0, 0);
+    EXPECT_EQ(runLefts(fixture.render), lefts) << c.style;
+  }
+}
+
 struct Part {
   int32_t part, first, end;
 };

@@ -66,7 +66,9 @@ struct BoxSize {
 // Border-and-background flags of blocks and inline boxes.
 constexpr uint8_t kHasBorder = 1;
 constexpr uint8_t kHasBackground = 2;
-constexpr uint8_t kKeepsHeight = 4;  // a placed block as high as its height says, at least
+// A placed block, or one whose text has no size, as high as its height
+// says, at least.
+constexpr uint8_t kKeepsHeight = 4;
 // A block that is no list and no list item; list numbers stay within
 // kMostListNumber either way of 0.
 constexpr int32_t kNoListCounter = INT32_MIN;
@@ -131,6 +133,10 @@ class CBlockBox : public IBox {
   void setWidth(int32_t w) override;
   void setIndex(int32_t index) override { boxIndex = index; }
   int32_t getIndex() const override { return boxIndex; }
+  // A block of a set width or max-width whose side margins are "auto" takes
+  // the room its box leaves as those margins: both auto centre it.  Not for
+  // a block whose width its content decides (a float, a block inside one).
+  void takeAutoMargins();
 
   CPellin* element;
   int32_t floatCode = 0;

@@ -101,6 +101,25 @@ struct KeptLineStart {
   int32_t indent;
 };
 
+// A tab advances to the next stop, one every this many spaces, as
+// white-space pre and the like draw it.
+constexpr int32_t kTabColumns = 8;
+
+// A run of white space that an element keeping its spaces (white-space pre,
+// pre-wrap or break-spaces, outside `pre`) collapsed in its text: drawn as
+// wide as it was written, each tab to the next stop, while the text keeps
+// the objects of its collapsed form.  A `counted` run begins with the space
+// of the text at `offset`, laid out that wide; the rest (white space read
+// after a tag cut the text) is room before `offset` that holds no object.
+struct KeptSpaces {
+  // Spaces and tabs of one run kept as written: more would be wider than
+  // any line, where the run stops anyway.
+  static constexpr size_t kLongest = 1024;
+  int32_t offset;
+  bool counted;
+  std::u16string run;
+};
+
 class CPellinChunk : public IPellin {
  public:
   CPellinChunk(std::u16string name, std::u16string text)

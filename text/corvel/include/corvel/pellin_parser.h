@@ -37,7 +37,10 @@
 //   keptLineStarts with the white space that indents it: layout starts a
 //   line there, indented by that much room, which counts as nothing.  A
 //   node that itself begins such a line (after a dropped break, or first
-//   in its block) has that white space in keptIndents.
+//   in its block) has that white space in keptIndents.  Where it is pre,
+//   pre-wrap or break-spaces, each run of white space inside a line that
+//   collapsed is kept as written in the document's keptSpaces: layout
+//   draws it that wide, the objects staying those of the collapsed text.
 // - A text node ends at every ".", "!" and "?", and at every tag.  The
 //   search looks for a text inside one node, so a phrase across a sentence
 //   mark or a tag is not found.
@@ -117,11 +120,15 @@ class CPellinParser : public IDocumentHandler {
   void tokenize();
   void whiteSpaceRule(char16_t c);
   void lineBreakRule(char16_t c);
+  void keepSpace(char16_t c, bool counted);
+  void dropPlainSpaceRun();
+  void closeSpaceRun();
   size_t appendPlainRun(size_t start, size_t limit);
   void characterRule(char16_t c);
   void beginCharacter();
   void appendReferenceText(std::u16string_view text);
   void markBoundary();
+  int32_t openWhiteSpace() const;
   bool keepsLineBreaks() const;
   bool startsKeptLine() const;
   int32_t takeKeptIndent();
@@ -198,6 +205,15 @@ class CPellinParser : public IDocumentHandler {
   std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
   int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
   bool atBoundary_ = true;         // nothing read since a tag that breaks the line
+  // In an element keeping its spaces: the runs of white space the pending
+  // text collapsed, and whether the last of them (or the last of the text
+  // just handed over) still takes the white space read now.
+  std::vector<KeptSpaces> keptSpaces_;
+  bool spaceRunOpen_ = false;
+  // The white-space code of the open element, once looked up.
+  mutable const CPellin* whiteSpaceElement_ = nullptr;
+  mutable int32_t whiteSpaceCode_ = kWhiteSpaceNormal;
+  mutable bool whiteSpaceKnown_ = false;
   // An element not shown takes nothing but itself with it: the word space
   // between the text before it and the text after it is still drawn (as a
   // gap that counts as nothing, since the boundaries around the element

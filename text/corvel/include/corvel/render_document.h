@@ -45,6 +45,9 @@ class RenderDocument {
   // For a text, inline element or image that begins a line of such an
   // element: the columns of white space before it on that line.
   std::unordered_map<const IPellin*, int32_t> keptIndents;
+  // For a text whose element keeps its spaces: the runs of white space its
+  // count collapsed, in order.
+  std::unordered_map<const CPellinChunk*, std::vector<KeptSpaces>> keptSpaces;
   // For a text with line breaks dropped inside it: the offsets where each
   // is drawn as a word space that counts as no object.
   std::unordered_map<const CPellinChunk*, std::vector<int32_t>> wordGaps;

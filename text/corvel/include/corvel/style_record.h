@@ -181,11 +181,17 @@ enum WhiteSpaceCode : int32_t {
   kWhiteSpaceNowrap = 2,
   kWhiteSpacePreWrap = 3,
   kWhiteSpacePreLine = 4,
+  kWhiteSpaceBreakSpaces = 5,
 };
 // Whether a white-space code starts a new line at each line feed.
 inline bool keepsLineFeeds(int32_t whiteSpaceCode) {
   return whiteSpaceCode == kWhiteSpacePre || whiteSpaceCode == kWhiteSpacePreWrap ||
-         whiteSpaceCode == kWhiteSpacePreLine;
+         whiteSpaceCode == kWhiteSpacePreLine || whiteSpaceCode == kWhiteSpaceBreakSpaces;
+}
+// Whether a white-space code draws runs of spaces and tabs as written.
+inline bool keepsSpaces(int32_t whiteSpaceCode) {
+  return whiteSpaceCode == kWhiteSpacePre || whiteSpaceCode == kWhiteSpacePreWrap ||
+         whiteSpaceCode == kWhiteSpaceBreakSpaces;
 }
 
 class StyleRecord {

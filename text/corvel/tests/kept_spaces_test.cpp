@@ -1,0 +1,78 @@
+// Runs of spaces and tabs inside a line where white-space keeps them (pre,
+// pre-wrap, break-spaces on any element, and tabs in `pre`): drawn as wide
+// as they were written, while the objects stay those of the text as the
+// engine has always counted it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corvel/epub_render.h"
+#include "render_fixture.h"
+
+namespace Qorin {
+namespace {
+
+const char16_t* kDoc = u"OEBPS/text/spaces.xhtml";
+
+struct SpacesCase {
+  const char* name;
+  const char* body;
+  std::vector<std::string> runs;  // "LEFT:TEXT" of each run drawn
+  int32_t objects;
+};
+
+void PrintTo(const SpacesCase& c, std::ostream* out) { *out << c.name; }
+
+class KeptSpaces : public ::testing::TestWithParam<SpacesCase> {};
+
+// Letters are 10 px wide and spaces 5 px in the fixture's font, so a tab
+// stop stands every 40 px from the block's left edge.  The space a run of
+// white space collapsed into is drawn last, at the start of what follows.
+TEST_P(KeptSpaces, AreDrawnAsWrittenWithoutMovingObjects) {
+  const SpacesCase& c = GetParam();
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, xhtml(c.body,
+                                       "<style>body, p, div, pre { margin: 0 } .pre { white-space: pre } "
+                                       ".wrap { white-space: pre-wrap } .line { white-space: pre-line } "
+                                       ".break { white-space: break-spaces } .nowrap { white-space: nowrap }"
+                                       "</style>")));
+  std::vector<std::string> runs;
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) runs.push_back(std::to_string(run.left) + ":" + run.text);
+  EXPECT_EQ(runs, c.runs);
+  EXPECT_EQ(EpubRender_getObjectCount(fixture.render, kDoc, 1000), c.objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KeptSpaces,
+    ::testing::Values(
+        SpacesCase{"pre_on_a_paragraph", "<p class=\"pre\">a   b</p>", {"0:a", "20: b"}, 3},
+        SpacesCase{"pre_wrap", "<p class=\"wrap\">a   b</p>", {"0:a", "20: b"}, 3},
+        SpacesCase{"break_spaces", "<div class=\"break\">a   b</div>", {"0:a", "20: b"}, 3},
+        SpacesCase{"pre_line_collapses", "<p class=\"line\">a   b</p>", {"0:a b"}, 3},
+        SpacesCase{"nowrap_collapses", "<p class=\"nowrap\">a   b</p>", {"0:a b"}, 3},
+        SpacesCase{"normal_collapses", "<p>a   b</p>", {"0:a b"}, 3},
+        SpacesCase{"one_space_stays_in_its_run", "<p class=\"wrap\">a b</p>", {"0:a b"}, 3},
+        SpacesCase{"on_a_span", "<p>x <span class=\"pre\">a   b</span> y</p>", {"0:x ", "15:a", "35: b", "50: y"}, 7},
+        SpacesCase{"tab_to_the_next_stop", "<p class=\"wrap\">a\tb</p>", {"0:a", "35: b"}, 3},
+        SpacesCase{"tab_half_a_space_before_a_stop_skips_it", "<p class=\"wrap\">abcd\tb</p>", {"0:abcd", "75: b"}, 6},
+        SpacesCase{"spaces_then_a_tab", "<p class=\"pre\">abc  \tb</p>", {"0:abc", "75: b"}, 5},
+        SpacesCase{"before_an_inline_element", "<p class=\"pre\">a   <b>b</b></p>", {"0:a", "20: ", "25:b"}, 3},
+        SpacesCase{"after_an_inline_element", "<p class=\"pre\"><b>a</b>   b</p>", {"0:a", "20: b"}, 3},
+        SpacesCase{"on_both_sides_of_a_tag", "<p class=\"pre\">a  <i>  b</i></p>", {"0:a", "15: ", "30:b"}, 3},
+        SpacesCase{"after_a_sentence_end", "<p class=\"pre\">a.   b</p>", {"0:a.", "30: b"}, 4},
+        SpacesCase{"tab_in_pre", "<pre>a\tb\n12345678\tc</pre>", {"0:a", "40:b", "0:12345678", "120:c"}, 13},
+        // A run wider than what the line has left hangs at its end, or with
+        // break-spaces goes on at the start of the next line.
+        SpacesCase{"hangs_at_the_line_end",
+                   "<p class=\"wrap\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</p>",
+                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "0:b"},
+                   31},
+        SpacesCase{"break_spaces_carry_on",
+                   "<div class=\"break\">aaaaaaaaaaaaaaaaaaaaaaaaaaaaa      b</div>",
+                   {"0:aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "15: b"},
+                   31}),
+    [](const ::testing::TestParamInfo<SpacesCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace Qorin
