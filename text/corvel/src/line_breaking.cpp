@@ -190,16 +190,20 @@ bool isOpeningPunctuation(char16_t c) {
 
 // The text that follows `node` on the same line of markup: the next text in
 // document order, looking into and out of inline elements, unless a block,
-// a break or an image comes first.
-const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary) {
+// a break or an image comes first.  `gap`: whether a dropped line break
+// before it or an element it is in is drawn as a word space between them.
+const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary, bool& gap) {
   const IPellin* at = &node;
+  gap = false;
   for (int32_t steps = 0; steps < 32; ++steps) {
     while (!at->nextSibling) {
       at = at->parent;
       if (!at || displayClassOf(*at, dictionary) != kClassInline) return nullptr;
     }
     at = at->nextSibling;
-    while (at->kind != kPellinText) {
+    while (true) {
+      gap = gap || at->gapBefore != kGapNone;
+      if (at->kind == kPellinText) break;
       const CPellin* element = asElement(at);
       if (!element || displayClassOf(*element, dictionary) != kClassInline || element->name == u"br" ||
           element->name == u"img")
@@ -289,12 +293,15 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
   int32_t width = 0;
   const CPellinChunk* at = &node;
   for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && endingUnit(at->text) != u' '; ++joined) {
-    const CPellinChunk* next = followingText(*at, dictionary);
+    bool gap = false;
+    const CPellinChunk* next = followingText(*at, dictionary, gap);
     if (!next) break;
     const char16_t ending = endingUnit(at->text);
-    // A dropped line break is a word space: only opening punctuation holds
-    // the word after it across one.
-    if (next->gapBefore != kGapNone && !isOpeningPunctuation(ending)) break;
+    // A dropped line break is a word space: only punctuation holds across one.
+    const size_t blanks = size_t(spacesAt(next->text, 0));
+    if (gap && !isOpeningPunctuation(ending) &&
+        !(blanks < next->text.size() && isClosingPunctuation(next->text[blanks])))
+      break;
     const size_t count = unitsKept(ending, next->text);
     if (count == 0) break;
     // Blanks that end the kept units need no room: at a line end they are
@@ -302,7 +309,7 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     SIZE size{0, 0};
     Tavik_getSize(font, next->text.data(), int32_t(withoutTrailingBlanks(next->text, count)), &size);
     width += size.cx;
-    if (next->gapBefore != kGapNone) width += Tavik_getWhiteSpaceWidth(font);
+    if (gap) width += Tavik_getWhiteSpaceWidth(font);
     if (count < next->text.size()) break;
     at = next;
   }

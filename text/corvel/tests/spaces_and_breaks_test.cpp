@@ -112,6 +112,10 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
       // line break in the markup.
       {"<p dir=\"rtl\">aaaa (\n<span>bbbb</span>) cc</p>", 60, {u"aaaa", u"(bbbb)", u"cc"}},
       {"<p dir=\"rtl\">aaaa ( <span>bbbb</span>) cc</p>", 60, {u"aaaa", u"( bbbb)", u"cc"}},
+      // The drawn space before the inline element counts in the room the
+      // kept words need ("aaaa (" 44 px, the space 4, "bbbb)" 40).
+      {"<p dir=\"rtl\">aaaa (\n<span>bbbb</span>) cc</p>", 86, {u"aaaa", u"(bbbb) cc"}},
+      {"<p>aaaa bbbb\n<i>, cc</i></p>", 76, {u"aaaa", u"bbbb, cc"}},
   };
   for (const LineCase& c : cases) {
     LayoutFixture fixture(c.pageWidth, 400);
