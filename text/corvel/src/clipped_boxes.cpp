@@ -49,8 +49,8 @@ std::optional<int32_t> edgeOf(std::u16string_view text, int32_t em) {
 bool emptyClipRect(std::u16string_view clip, int32_t em) {
   const std::vector<std::u16string_view> edges = argumentsOf(clip, u"rect");
   if (edges.size() != 4) return false;
-  const std::optional<int32_t> top = edgeOf(edges[0], em), right = edgeOf(edges[1], em),
-                               bottom = edgeOf(edges[2], em), left = edgeOf(edges[3], em);
+  const std::optional<int32_t> top = edgeOf(edges[0], em), right = edgeOf(edges[1], em), bottom = edgeOf(edges[2], em),
+                               left = edgeOf(edges[3], em);
   return (top && bottom && *bottom <= *top) || (left && right && *right <= *left);
 }
 

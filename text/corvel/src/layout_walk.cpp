@@ -7,12 +7,12 @@
 #include <cmath>
 #include <optional>
 
+#include "clipped_boxes.h"
 #include "corvel/engine_support.h"
 #include "corvel/html_dictionary.h"
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
 #include "corvel/text_values.h"
-#include "clipped_boxes.h"
 #include "list_markers.h"
 #include "placed_offsets.h"
 #include "platform/text.h"

@@ -344,8 +344,7 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, wordBreak) : 0;
       // Blanks that end the text belong to its last word ("( " before the
       // word it holds).
-      const size_t lastBlank =
-          text.substr(cur, withoutTrailingBlanks(text.substr(cur), end - cur)).find_last_of(u' ');
+      const size_t lastBlank = text.substr(cur, withoutTrailingBlanks(text.substr(cur), end - cur)).find_last_of(u' ');
       if (const int32_t beforeLastWord = lastBlank == std::u16string_view::npos ? 0 : int32_t(lastBlank + 1);
           beforeLastWord > fewer && size_t(beforeLastWord) < end - cur) {
         fewer = beforeLastWord;

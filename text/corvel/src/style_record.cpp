@@ -652,8 +652,8 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,         &BoxStyle::right,
-                                       &BoxStyle::bottom,        &BoxStyle::width,       &BoxStyle::height,
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,          &BoxStyle::top,          &BoxStyle::right,
+                                       &BoxStyle::bottom,        &BoxStyle::width,        &BoxStyle::height,
                                        &BoxStyle::verticalAlign, &BoxStyle::counterReset, &BoxStyle::counterIncrement,
                                        &BoxStyle::clip,          &BoxStyle::clipPath};
   for (auto member : plain)

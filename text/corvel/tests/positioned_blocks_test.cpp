@@ -68,27 +68,26 @@ TEST_P(PositionedHeading, IsOnThePageOnlyWhereItsOffsetsPutIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, PositionedHeading,
-    ::testing::Values(PositionCase{"in_the_flow", "", true, 26},
-                      PositionCase{"hidden_left_of_the_page", "position: absolute; left: -999em", false, 2},
-                      PositionCase{"fixed_left_of_the_page", "position: fixed; left: -400px", false, 2},
-                      // Reflowable pages keep the other positioned blocks in the flow, as before.
-                      PositionCase{"partly_on_the_page", "position: absolute; left: -20px", true, 26},
-                      PositionCase{"relative", "position: relative; left: -999em", true, 26},
-                      PositionCase{"visually_hidden",
-                                   "position: absolute; width: 1px; height: 1px; overflow: hidden; "
-                                   "clip: rect(0 0 0 0); white-space: nowrap; margin: -1px; padding: 0; border: 0",
-                                   false, 2},
-                      PositionCase{"clipped_by_a_path", "position: absolute; clip-path: inset(50%)", false, 2},
-                      PositionCase{"clipped_to_a_point", "position: absolute; clip: rect(1px, 1px, 1px, 1px)",
-                                   false, 2},
-                      PositionCase{"one_pixel_overflow_hidden",
-                                   "position: fixed; width: 1px; height: 1px; overflow: hidden", false, 2},
-                      // Clipping that leaves something, or clip on a box in the flow
-                      // (where it does not apply), keeps the heading as before.
-                      PositionCase{"clip_in_the_flow", "clip: rect(0 0 0 0)", true, 26},
-                      PositionCase{"clipped_partly", "position: absolute; clip: rect(0 100px 20px 0)", true, 26},
-                      PositionCase{"wide_overflow_hidden", "position: absolute; width: 200px; overflow: hidden",
-                                   true, 26}),
+    ::testing::Values(
+        PositionCase{"in_the_flow", "", true, 26},
+        PositionCase{"hidden_left_of_the_page", "position: absolute; left: -999em", false, 2},
+        PositionCase{"fixed_left_of_the_page", "position: fixed; left: -400px", false, 2},
+        // Reflowable pages keep the other positioned blocks in the flow, as before.
+        PositionCase{"partly_on_the_page", "position: absolute; left: -20px", true, 26},
+        PositionCase{"relative", "position: relative; left: -999em", true, 26},
+        PositionCase{"visually_hidden",
+                     "position: absolute; width: 1px; height: 1px; overflow: hidden; "
+                     "clip: rect(0 0 0 0); white-space: nowrap; margin: -1px; padding: 0; border: 0",
+                     false, 2},
+        PositionCase{"clipped_by_a_path", "position: absolute; clip-path: inset(50%)", false, 2},
+        PositionCase{"clipped_to_a_point", "position: absolute; clip: rect(1px, 1px, 1px, 1px)", false, 2},
+        PositionCase{"one_pixel_overflow_hidden", "position: fixed; width: 1px; height: 1px; overflow: hidden", false,
+                     2},
+        // Clipping that leaves something, or clip on a box in the flow
+        // (where it does not apply), keeps the heading as before.
+        PositionCase{"clip_in_the_flow", "clip: rect(0 0 0 0)", true, 26},
+        PositionCase{"clipped_partly", "position: absolute; clip: rect(0 100px 20px 0)", true, 26},
+        PositionCase{"wide_overflow_hidden", "position: absolute; width: 200px; overflow: hidden", true, 26}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
 
 }  // namespace
