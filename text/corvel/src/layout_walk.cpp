@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "clipped_boxes.h"
 #include "corvel/engine_support.h"
 #include "corvel/html_dictionary.h"
 #include "corvel/pellin.h"
@@ -547,16 +548,28 @@ bool placedLeftOfPage(const LayoutState& state, const BoxStyle& box) {
   return !box.left.empty() && int64_t(box.leftPx) + state.layout->pageWidth <= 0;
 }
 
+bool positionedOutOfFlow(const BoxStyle& box) {
+  return lumeno::equalsIgnoreCase(box.position, u"absolute") || lumeno::equalsIgnoreCase(box.position, u"fixed");
+}
+
+// An absolutely positioned block whose clipping shows nothing of it (a
+// heading kept for screen readers): placed off the page, wherever it is.
+bool clippedAway(const LayoutState& state, const CPellin& element) {
+  return positionedOutOfFlow(styleOf(&element).box) &&
+         clipsAwayItsContent(styleOf(&element).box, styleOf(&element).font.sizePx,
+                             SIZE{state.layout->pageWidth, state.pageHeight()});
+}
+
 // A block positioned absolutely (or fixed) is placed at its offsets from
 // the page's corner and takes no room in the flow: always on a
 // pre-paginated page; on a reflowable one only when it lies wholly left of
-// the page, the way books hide a heading ("left: -999em").
+// the page, the way books hide a heading ("left: -999em"), or its clipping
+// hides it.
 bool placedAtOffsets(const LayoutState& state, const CPellin* element) {
   if (!element) return false;
   const BoxStyle& box = styleOf(element).box;
-  if (!lumeno::equalsIgnoreCase(box.position, u"absolute") && !lumeno::equalsIgnoreCase(box.position, u"fixed"))
-    return false;
-  return state.host->placesPositionedBlocks || placedLeftOfPage(state, box);
+  if (!positionedOutOfFlow(box)) return false;
+  return state.host->placesPositionedBlocks || placedLeftOfPage(state, box) || clippedAway(state, *element);
 }
 
 // A placed block: at its offsets, as wide as the page leaves it, linked to
@@ -570,7 +583,10 @@ CBlockBox* startPlacedBlock(LayoutContext& context, CPellin& element) {
   const int32_t pageWidth = state.layout->pageWidth;
   const bool onPage = state.host->placesPositionedBlocks;
   const PlacedOffsets offsets = placedOffsetsOf(element, SIZE{pageWidth, state.pageHeight()});
-  const int32_t left = onPage ? offsets.left.value_or(0) : std::clamp(style.leftPx, -kFarOff, kFarOff);
+  const bool hidden = clippedAway(state, element);
+  const int32_t left = hidden   ? -kFarOff
+                       : onPage ? offsets.left.value_or(0)
+                                : std::clamp(style.leftPx, -kFarOff, kFarOff);
   // Off a reflowable page it stands beside the flow, so its objects stay on
   // the page they stood on, and no wider than the page, so it stays off it.
   const int32_t top = onPage ? offsets.top.value_or(0) : context.penY;
@@ -592,7 +608,8 @@ void startBlock(LayoutContext& context, CPellin& element) {
     CBlockBox* box = startPlacedBlock(context, element);
     context.currentLine = nullptr;
     state.registerId(element);
-    pushContext(context, *box, *context.floats, context.inFloat);
+    // What a block clipped away holds starts no page, as a float's does not.
+    pushContext(context, *box, *context.floats, context.inFloat || clippedAway(state, element));
     return;
   }
   IBox* previous = nullptr;
@@ -637,7 +654,8 @@ void endBlock(LayoutContext& context) {
   context.penY += block.edgeBottom;
   if (placedAtOffsets(state, block.element) && !state.flowPens.empty()) {
     const SIZE page{state.layout->pageWidth, state.pageHeight()};
-    if (state.host->placesPositionedBlocks) alignToFarOffsets(block, placedOffsetsOf(*block.element, page), page);
+    if (state.host->placesPositionedBlocks && !clippedAway(state, *block.element))
+      alignToFarOffsets(block, placedOffsetsOf(*block.element, page), page);
     context.penY = state.flowPens.back().y;
     state.flowPens.pop_back();
   }

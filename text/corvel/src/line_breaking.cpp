@@ -190,16 +190,20 @@ bool isOpeningPunctuation(char16_t c) {
 
 // The text that follows `node` on the same line of markup: the next text in
 // document order, looking into and out of inline elements, unless a block,
-// a break or an image comes first.
-const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary) {
+// a break or an image comes first.  `gap`: whether a dropped line break
+// before it or an element it is in is drawn as a word space between them.
+const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& dictionary, bool& gap) {
   const IPellin* at = &node;
+  gap = false;
   for (int32_t steps = 0; steps < 32; ++steps) {
     while (!at->nextSibling) {
       at = at->parent;
       if (!at || displayClassOf(*at, dictionary) != kClassInline) return nullptr;
     }
     at = at->nextSibling;
-    while (at->kind != kPellinText) {
+    while (true) {
+      gap = gap || at->gapBefore != kGapNone;
+      if (at->kind == kPellinText) break;
       const CPellin* element = asElement(at);
       if (!element || displayClassOf(*element, dictionary) != kClassInline || element->name == u"br" ||
           element->name == u"img")
@@ -213,18 +217,22 @@ const CPellinChunk* followingText(const IPellin& node, const CHtmlDictionary& di
 }
 
 // Letters and digits after a full stop keep it (UAX #14: no break between
-// an infix separator and a number or a letter): a decimal number, a host
-// name or an abbreviation, which the text nodes split after each full stop.
+// an infix separator and a number or an alphabetic character): a decimal
+// number, a host name or an abbreviation, which the text nodes split after
+// each full stop.  Arrows are alphabetic there too, with the variation
+// selector that may follow them: a note's back-link "↩" after its last
+// sentence.
 bool joinsFullStop(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x24F);
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+         (c >= 0xC0 && c <= 0x24F) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
 // How many units of `text` stay with what ends before it: its leading
-// closing punctuation, its first word when what ends before it is opening
-// punctuation, or after a full stop its letters and digits with the marks
-// that end them (where a line may break again: "net/" of a long address);
-// the blanks after them too, as the line must hold them with the unit
-// before them.
+// closing punctuation (also after blanks: "word ;"), its first word when
+// what ends before it is opening punctuation, or after a full stop its
+// letters and digits with the marks that end them (where a line may break
+// again: "net/" of a long address); the blanks after them too, as the line
+// must hold them with the unit before them.
 size_t unitsKept(char16_t before, std::u16string_view text) {
   size_t count = 0;
   if (isOpeningPunctuation(before)) {
@@ -233,7 +241,10 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
     while (count < text.size() && joinsFullStop(text[count])) ++count;
     while (count < text.size() && text[count] != u' ' && !joinsFullStop(text[count])) ++count;
   } else {
+    const size_t blanks = size_t(spacesAt(text, 0));
+    count = blanks;
     while (count < text.size() && isClosingPunctuation(text[count])) ++count;
+    if (count == blanks) count = 0;
   }
   if (count == 0) return 0;
   while (count < text.size() && text[count] == u' ') ++count;
@@ -245,6 +256,15 @@ size_t withoutTrailingBlanks(std::u16string_view text, size_t count) {
   return count;
 }
 
+// The unit a text ends with, as what follows it sees it: opening
+// punctuation holds the word after it across blanks too (UAX #14: no break
+// after it, even before spaces).
+char16_t endingUnit(std::u16string_view text) {
+  const size_t shown = withoutTrailingBlanks(text, text.size());
+  if (shown > 0 && shown < text.size() && isOpeningPunctuation(text[shown - 1])) return text[shown - 1];
+  return text.empty() ? u'\0' : text.back();
+}
+
 // The units at the start of `text` that no break may part from the text
 // the current line ends with (its closing punctuation, or the rest of a word
 // a full stop split off into this text), when all but their trailing blanks
@@ -254,7 +274,7 @@ int32_t unitsHeldOnLine(const LayoutContext& context, ITavik* font, std::u16stri
   const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
   const CMarothText* run = last ? last->text() : nullptr;
   if (!run || run->text.empty()) return 0;
-  const size_t held = unitsKept(run->text.back(), text);
+  const size_t held = unitsKept(endingUnit(run->text), text);
   const size_t shown = withoutTrailingBlanks(text, held);
   if (shown == 0) return 0;
   SIZE word{0, 0};
@@ -272,16 +292,24 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
   const CHtmlDictionary& dictionary = *context.state->host->dictionary;
   int32_t width = 0;
   const CPellinChunk* at = &node;
-  for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && at->text.back() != u' '; ++joined) {
-    const CPellinChunk* next = followingText(*at, dictionary);
-    if (!next || next->gapBefore != kGapNone) break;
-    const size_t count = unitsKept(at->text.back(), next->text);
+  for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && endingUnit(at->text) != u' '; ++joined) {
+    bool gap = false;
+    const CPellinChunk* next = followingText(*at, dictionary, gap);
+    if (!next) break;
+    const char16_t ending = endingUnit(at->text);
+    // A dropped line break is a word space: only punctuation holds across one.
+    const size_t blanks = size_t(spacesAt(next->text, 0));
+    if (gap && !isOpeningPunctuation(ending) &&
+        !(blanks < next->text.size() && isClosingPunctuation(next->text[blanks])))
+      break;
+    const size_t count = unitsKept(ending, next->text);
     if (count == 0) break;
     // Blanks that end the kept units need no room: at a line end they are
     // not drawn.
     SIZE size{0, 0};
     Tavik_getSize(font, next->text.data(), int32_t(withoutTrailingBlanks(next->text, count)), &size);
     width += size.cx;
+    if (gap) width += Tavik_getWhiteSpaceWidth(font);
     if (count < next->text.size()) break;
     at = next;
   }
@@ -314,7 +342,9 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       const int32_t narrower = context.availableWidth - keep;
       SIZE shorter{0, 0};
       int32_t fewer = narrower > 0 ? fitWords(font, text.substr(cur), narrower, shorter, wordBreak) : 0;
-      const size_t lastBlank = text.substr(cur).find_last_of(u' ');
+      // Blanks that end the text belong to its last word ("( " before the
+      // word it holds).
+      const size_t lastBlank = text.substr(cur, withoutTrailingBlanks(text.substr(cur), end - cur)).find_last_of(u' ');
       if (const int32_t beforeLastWord = lastBlank == std::u16string_view::npos ? 0 : int32_t(lastBlank + 1);
           beforeLastWord > fewer && size_t(beforeLastWord) < end - cur) {
         fewer = beforeLastWord;

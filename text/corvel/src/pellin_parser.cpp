@@ -30,20 +30,24 @@ bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 1
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
 
-// The ">" of the end tag closing an `svg` whose content starts at `from`
-// (nested drawings counted, names in any letter case, as the tokenizer
-// reads them); the text's end when it is never closed.
-size_t svgEndAt(std::u16string_view text, size_t from) {
+// The ">" of the end tag closing an element `name` (an `svg`, an `object`)
+// whose content starts at `from` (nested ones counted, names in any letter
+// case, as the tokenizer reads them); the text's end when it is never closed.
+size_t elementEndAt(std::u16string_view text, size_t from, std::u16string_view name) {
+  const std::u16string opening = u"<" + std::u16string(name), closing = u"</" + std::u16string(name);
   int32_t depth = 1;
   for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (lumeno::startsWithIgnoreCase(text.substr(at), u"</svg")) {
+    if (lumeno::startsWithIgnoreCase(text.substr(at), closing)) {
       if (--depth > 0) continue;
       size_t close = text.find(u'>', at);
       return close == std::u16string_view::npos ? text.size() : close;
     }
-    if (lumeno::startsWithIgnoreCase(text.substr(at), u"<svg")) {
-      size_t close = text.find(u'>', at);
-      if (close != std::u16string_view::npos && text[close - 1] != u'/') ++depth;
+    if (lumeno::startsWithIgnoreCase(text.substr(at), opening)) {
+      // The look goes on past the start tag, so a tag never closed is read once.
+      const size_t close = text.find(u'>', at);
+      if (close == std::u16string_view::npos) break;
+      if (text[close - 1] != u'/') ++depth;
+      at = close;
     }
   }
   return text.size();
@@ -687,7 +691,7 @@ void CPellinParser::applyAttribute() {
     element.nameAttribute = std::move(value);
   else if (name == u"href")
     element.href = decodePercentEscapes(value, encodingCode_);
-  else if (name == u"src")
+  else if (name == u"src" || (name == u"data" && element.name == u"object"))
     // A data: URL is the host's to decode: its "+" and "%" are data.
     element.src = lumeno::isDataUrl(value) ? std::move(value) : decodePercentEscapes(value, encodingCode_);
   else if (name == u"rel")
@@ -816,6 +820,8 @@ int CPellinParser::insertElement() {
   }
   const bool svg = name == u"svg" && !element.empty;
   if (svg) takeSvg(element);
+  const bool picture = name == u"object" && takeObjectPicture(element);
+  const bool skipsFallback = picture && !element.empty;
   if (currentElement_) {
     currentElement_->appendChild(&element);
     element.depth = currentElement_->depth + 1;
@@ -836,8 +842,8 @@ int CPellinParser::insertElement() {
   }
   resolveElementStyle(*document_, element);
   services_.resolveElementSizes(element);
-  // Styled as the drawing it is, laid out as the picture it becomes.
-  if (svg) element.name = u"img";
+  // Styled as the drawing or object it is, laid out as the picture it becomes.
+  if (svg || picture) element.name = u"img";
   // An element at the depth limit is kept but made empty: it never becomes
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
@@ -875,7 +881,8 @@ int CPellinParser::insertElement() {
     // Only an image whose size the host reports is an object; one it cannot
     // measure is laid out as a stand-in that counts as nothing.
     SIZE size{};
-    if (services_.queryImageSize(document_->folder, element.src, size)) setImageSize(element, size.cx, size.cy);
+    if (!element.imageSize && services_.queryImageSize(document_->folder, element.src, size))
+      setImageSize(element, size.cx, size.cy);
     // Beside text inside a span the space after an image is a word space
     // of the count.  Directly inside a block the count has always dropped
     // it, yet it still separates the picture from the words after it (a
@@ -886,7 +893,19 @@ int CPellinParser::insertElement() {
     markBoundary();
   }
   if (element.empty && hidden_ == &element) leaveHidden();
-  return svg ? kSvgContent : kData;
+  return svg || skipsFallback ? kSvgContent : kData;
+}
+
+// An object whose data is a picture the host draws (a path in the book, an
+// SVG drawing or any image format `img` takes) is an `img` of it; what it
+// holds is the fallback for data that cannot be drawn, skipped with its end
+// tag.
+bool CPellinParser::takeObjectPicture(CPellin& element) {
+  SIZE size{};
+  if (element.src.empty() || !services_.queryImageSize(document_->folder, element.src, size)) return false;
+  setImageSize(element, size.cx, size.cy);
+  if (!element.empty) svgEnd_ = elementEndAt(text_, position_ + 1, u"object");
+  return true;
 }
 
 // An SVG page is a document whose top element is the drawing; a drawing
@@ -897,7 +916,7 @@ int CPellinParser::insertElement() {
 // (for the shape of the picture) and the style sheet sizes its box.
 void CPellinParser::takeSvg(CPellin& element) {
   const size_t contentStart = position_ + 1;
-  svgEnd_ = svgEndAt(text_, contentStart);
+  svgEnd_ = elementEndAt(text_, contentStart, u"svg");
   if (!currentElement_) {
     element.src = document_->fileName;
   } else {

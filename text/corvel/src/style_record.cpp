@@ -133,6 +133,8 @@ enum class Property {
   Display,
   Position,
   Overflow,
+  Clip,
+  ClipPath,
   Top,
   Left,
   Bottom,
@@ -215,6 +217,8 @@ const std::unordered_map<std::u16string_view, Property>& propertyNames() {
       {u"display", Property::Display},
       {u"position", Property::Position},
       {u"overflow", Property::Overflow},
+      {u"clip", Property::Clip},
+      {u"clip-path", Property::ClipPath},
       {u"top", Property::Top},
       {u"left", Property::Left},
       {u"bottom", Property::Bottom},
@@ -455,6 +459,12 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
     case Property::Overflow:
       setOverflow(box, value);
       break;
+    case Property::Clip:
+      box.clip = value;
+      break;
+    case Property::ClipPath:
+      box.clipPath = value;
+      break;
     case Property::Top:
       box.top = value;
       break;
@@ -642,8 +652,9 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
   if (take(target.floatText, source.floatText)) setFloat(target, source.floatText);
   if (take(target.clear, source.clear)) setClear(target, source.clear);
   if (take(target.position, source.position)) setPosition(target, source.position);
-  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,        &BoxStyle::bottom,
-                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign};
+  std::u16string BoxStyle::*plain[] = {&BoxStyle::left,  &BoxStyle::top,    &BoxStyle::right,         &BoxStyle::bottom,
+                                       &BoxStyle::width, &BoxStyle::height, &BoxStyle::verticalAlign, &BoxStyle::clip,
+                                       &BoxStyle::clipPath};
   for (auto member : plain)
     if (take(target.*member, source.*member)) target.*member = source.*member;
   for (SharedText BoxStyle::*member : {&BoxStyle::counterReset, &BoxStyle::counterIncrement})

@@ -522,7 +522,8 @@ TEST(Layout, ClosingPunctuationNeverBeginsALineNorOpeningPunctuationEndsOne) {
       {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC<em>\xEB\xA7\x88</em>, \xEB\xB0\x94</p>", 86, u"\uB9C8"},
       {"<p>\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88.\xE2\x80\x9D \xEB\xB0\x94</p>", 94, u"\uB9C8."},
       {"<p>aaaa bbbb<b>cc</b>, dd</p>", 88, u"cc"},
-      {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u" , dd"},
+      // A comma after a space still may not begin a line.
+      {"<p>aaaa bbbb<b>cc</b> , dd</p>", 88, u"cc"},
       {"<p>aaaa bbbb (<b>cc</b>) dd</p>", 90, u"("},
       {"<p>aaaa bbbb \xE2\x80\x9C<b>cc</b>\xE2\x80\x9D dd</p>", 90, u"\u201C"},
       {"<p>aaaa (bbbb <b>cc</b>) dd</p>", 90, u"cc"},

@@ -1,6 +1,7 @@
 // Absolutely positioned blocks of a reflowable page: one placed wholly left
-// of the page (a heading hidden with "left: -999em") is neither drawn on the
-// page nor takes room in the flow; its objects stay on the page it stood on.
+// of the page (a heading hidden with "left: -999em") or clipped to nothing
+// (a "visually hidden" heading of one pixel) is neither drawn on the page
+// nor takes room in the flow; its objects stay on the page it stood on.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -53,7 +54,7 @@ TEST_P(PositionedHeading, IsOnThePageOnlyWhereItsOffsetsPutIt) {
                                        "<style>body, h1, p { margin: 0 } h1 { font-size: 20px }</style>")));
   bool titleOnPage = false, bodyDrawn = false;
   for (const DrawnRun& run : drawnRuns(fixture.render)) {
-    if (run.text == "Title") titleOnPage = titleOnPage || run.right > 0;
+    if (run.text != "Body") titleOnPage = titleOnPage || run.right > 0;
     if (run.text == "Body") {
       bodyDrawn = true;
       EXPECT_EQ(run.top, c.bodyTop);
@@ -67,12 +68,26 @@ TEST_P(PositionedHeading, IsOnThePageOnlyWhereItsOffsetsPutIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, PositionedHeading,
-    ::testing::Values(PositionCase{"in_the_flow", "", true, 26},
-                      PositionCase{"hidden_left_of_the_page", "position: absolute; left: -999em", false, 2},
-                      PositionCase{"fixed_left_of_the_page", "position: fixed; left: -400px", false, 2},
-                      // Reflowable pages keep the other positioned blocks in the flow, as before.
-                      PositionCase{"partly_on_the_page", "position: absolute; left: -20px", true, 26},
-                      PositionCase{"relative", "position: relative; left: -999em", true, 26}),
+    ::testing::Values(
+        PositionCase{"in_the_flow", "", true, 26},
+        PositionCase{"hidden_left_of_the_page", "position: absolute; left: -999em", false, 2},
+        PositionCase{"fixed_left_of_the_page", "position: fixed; left: -400px", false, 2},
+        // Reflowable pages keep the other positioned blocks in the flow, as before.
+        PositionCase{"partly_on_the_page", "position: absolute; left: -20px", true, 26},
+        PositionCase{"relative", "position: relative; left: -999em", true, 26},
+        PositionCase{"visually_hidden",
+                     "position: absolute; width: 1px; height: 1px; overflow: hidden; "
+                     "clip: rect(0 0 0 0); white-space: nowrap; margin: -1px; padding: 0; border: 0",
+                     false, 2},
+        PositionCase{"clipped_by_a_path", "position: absolute; clip-path: inset(50%)", false, 2},
+        PositionCase{"clipped_to_a_point", "position: absolute; clip: rect(1px, 1px, 1px, 1px)", false, 2},
+        PositionCase{"one_pixel_overflow_hidden", "position: fixed; width: 1px; height: 1px; overflow: hidden", false,
+                     2},
+        // Clipping that leaves something, or clip on a box in the flow
+        // (where it does not apply), keeps the heading as before.
+        PositionCase{"clip_in_the_flow", "clip: rect(0 0 0 0)", true, 26},
+        PositionCase{"clipped_partly", "position: absolute; clip: rect(0 100px 20px 0)", true, 26},
+        PositionCase{"wide_overflow_hidden", "position: absolute; width: 200px; overflow: hidden", true, 26}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
 
 }  // namespace

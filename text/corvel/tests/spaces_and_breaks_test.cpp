@@ -61,9 +61,10 @@ struct LineCase {
   std::vector<std::u16string> lines;
 };
 
-// No line begins with closing punctuation after an inline element, nor
-// breaks inside a decimal number or a host name (each split into text
-// nodes at its full stops), nor, where keep-all asks, inside a Korean word.
+// No line begins with closing punctuation (after an inline element or a
+// space) or ends with opening punctuation, nor breaks inside a decimal
+// number or a host name (each split into text nodes at its full stops), nor,
+// where keep-all asks, inside a Korean word; an ideographic space hangs.
 TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
   const LineCase cases[] = {
       // "see version 2." is 104 px; "25 " would need 20 more.
@@ -87,6 +88,34 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
        {u"\uADF8", u"\uD560\uBA38\uB2C8\uB294"}},
       {"<p>\xea\xb7\xb8 \xed\x95\xa0\xeb\xa8\xb8\xeb\x8b\x88\xeb\x8a\x94</p>", 80,
        {u"\uADF8 \uD560\uBA38\uB2C8", u"\uB294"}},
+      // A note's back-link "↩" (17 px) stays with the full stop before it:
+      // "aaaa simpler." is 100 px.
+      {"<p>aaaa simpler.<a href=\"#n\">\xe2\x86\xa9</a></p>", 110, {u"aaaa", u"simpler.\u21A9"}},
+      {"<p>aaaa simpler.<a href=\"#n\">\xe2\x86\xa9\xef\xb8\x8e</a></p>", 130,
+       {u"aaaa", u"simpler.\u21A9\uFE0E"}},
+      {"<p>aaaa simpler.<a href=\"#n\">\xe2\x86\xa9</a></p>", 118, {u"aaaa simpler.\u21A9"}},
+      // Colons and semicolons never begin a line, even after a space, in a
+      // text or after an inline element ("cc aaaa" is 52 px).
+      {"<p>cc aaaa ; bbbb</p>", 60, {u"cc", u"aaaa ;", u"bbbb"}},
+      {"<p>cc aaaa : bbbb</p>", 60, {u"cc", u"aaaa :", u"bbbb"}},
+      {"<p>cc <i>aaaa</i> ; bbbb</p>", 60, {u"cc", u"aaaa ;", u"bbbb"}},
+      // An ideographic space after an ideographic full stop hangs at the end
+      // of the line ("一二。" is 51 px).
+      {"<p>\xe4\xb8\x80\xe4\xba\x8c\xe3\x80\x82\xe3\x80\x80\xe4\xb8\x89\xe5\x9b\x9b</p>", 60,
+       {u"\u4E00\u4E8C\u3002\u3000", u"\u4E09\u56DB"}},
+      // Opening punctuation never ends a line, before an inline element too
+      // ("aaaa (" is 44 px), in a right-to-left block as in any other.
+      {"<p dir=\"rtl\">aaaa (<span>bbbb</span>) cc</p>", 50, {u"aaaa", u"(bbbb)", u"cc"}},
+      {"<p dir=\"rtl\">aaaa (<a href=\"#n\">bbbb</a>) cc</p>", 50, {u"aaaa", u"(bbbb)", u"cc"}},
+      {"<p dir=\"rtl\">aaaa (<span><b>bbbb</b></span>) cc</p>", 50, {u"aaaa", u"(bbbb)", u"cc"}},
+      // Nor before a space ("( bbbb)" is 52 px), also the drawn space of a
+      // line break in the markup.
+      {"<p dir=\"rtl\">aaaa (\n<span>bbbb</span>) cc</p>", 60, {u"aaaa", u"(bbbb)", u"cc"}},
+      {"<p dir=\"rtl\">aaaa ( <span>bbbb</span>) cc</p>", 60, {u"aaaa", u"( bbbb)", u"cc"}},
+      // The drawn space before the inline element counts in the room the
+      // kept words need ("aaaa (" 44 px, the space 4, "bbbb)" 40).
+      {"<p dir=\"rtl\">aaaa (\n<span>bbbb</span>) cc</p>", 86, {u"aaaa", u"(bbbb) cc"}},
+      {"<p>aaaa bbbb\n<i>, cc</i></p>", 76, {u"aaaa", u"bbbb, cc"}},
   };
   for (const LineCase& c : cases) {
     LayoutFixture fixture(c.pageWidth, 400);

@@ -19,6 +19,38 @@ constexpr int32_t kBreakLookahead = 16;
 
 bool isBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
 
+constexpr char16_t kIdeographicSpace = u'\u3000';
+
+// Letters and digits of the common scripts: no line-break rule that reaches
+// across blanks concerns a pair of them, so the library is not asked.
+bool isPlainLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// Whether a line may end at the blanks between units `before` (the last
+// unit ahead of them, -1 for none) and `next`: closing punctuation, full
+// stops, commas, colons and semicolons never begin a line even after a space,
+// and opening punctuation never ends one even before it (UAX #14 LB13, LB14).
+bool breaksAtBlanks(const char16_t* text, int32_t length, int32_t before, int32_t next) {
+  if (before < 0 || (isPlainLetter(text[before]) && isPlainLetter(text[next]))) return true;
+  // A surrogate pair on either side is passed whole.
+  const int32_t first = before > 0 && (text[before] & 0xFC00) == 0xDC00 ? before - 1 : before;
+  const int32_t last = next + 1 < length && (text[next] & 0xFC00) == 0xD800 ? next + 1 : next;
+  const int32_t count = last - first + 1;
+  std::vector<int32_t> marks(static_cast<size_t>(count));
+  findLineBreak(text + first, count, marks.data(), count);
+  const int32_t lastBlank = marks[size_t(next - 1 - first)];
+  return lastBlank == kAllowBreak || lastBlank == kMustBreak;
+}
+
+// Ideographic spaces that end units [start, end) hang past the line's end
+// (CSS Text): they need no room there.
+int32_t endOfVisibleUnits(const char16_t* text, int32_t start, int32_t end) {
+  while (end > start && text[end - 1] == kIdeographicSpace) --end;
+  return end;
+}
+
 }  // namespace
 
 int32_t fitByChar(int32_t length, int32_t maxWidth, const RunMeasurer& measurer, SIZE* out) {
@@ -50,7 +82,21 @@ BreakFit fitAtBreaksWithin(const char16_t* text, int32_t start, int32_t count, i
   for (int32_t i = 0; i < window; ++i) {
     if (breaks[size_t(i)] != kAllowBreak && breaks[size_t(i)] != kMustBreak) continue;
     const int32_t width = measurer.measure(start + taken, start + i + 1, remaining).cx;
-    if (width >= remaining) break;
+    if (width >= remaining) {
+      // A piece that fits but for its ending ideographic spaces still ends
+      // the line: they hang, with any right after them, rather than begin
+      // the next line.
+      const int32_t visibleEnd = endOfVisibleUnits(text, start + taken, start + i + 1);
+      if (visibleEnd < start + i + 1) {
+        const int32_t visible = measurer.measure(start + taken, visibleEnd, remaining).cx;
+        if (visible < remaining) {
+          used += visible;
+          taken = i + 1;
+          while (taken < count && text[start + taken] == kIdeographicSpace) ++taken;
+        }
+      }
+      break;
+    }
     if (text[start + i] == kSoftHyphen && width + measurer.hyphenWidth() >= remaining) break;
     used += width;
     remaining -= width;
@@ -76,30 +122,25 @@ int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const 
   // filled the room: scanning on to the segment's end would make fitting a
   // long run with no blank cost its whole length on every line.
   int32_t used = 0, tallest = 0, remaining = maxWidth, segmentStart = 0, overflowAt = 0;
+  int32_t lastNonBlank = -1;
   int64_t pending = 0;  // width of [segmentStart, i)
   bool afterBlank = false, overflowed = false;
   for (int32_t i = 0; i < length; ++i) {
-    if (isBlank(text[i]) || !afterBlank) {
-      afterBlank = afterBlank || isBlank(text[i]);
-      const SIZE unit = measurer.measure(i, i + 1, INT_MAX);
-      tallest = std::max(tallest, unit.cy);
-      pending += unit.cx;
-      if (pending >= remaining) {
-        overflowed = true;
-        overflowAt = i;
-        break;
-      }
-      continue;
+    // A non-blank after blanks closes the segment where a line may end at
+    // the blanks (else the segment goes on over them); a closed segment
+    // fits: it is narrower than the room, or the walk would have stopped.
+    const bool blank = isBlank(text[i]);
+    if (!blank && afterBlank && breaksAtBlanks(text, length, lastNonBlank, i)) {
+      used += int32_t(pending);
+      remaining -= int32_t(pending);
+      segmentStart = i;
+      pending = 0;
     }
-    // A non-blank after blanks closes the segment, which fits: it is
-    // narrower than the room, or the walk would have stopped.
-    used += int32_t(pending);
-    remaining -= int32_t(pending);
-    segmentStart = i;
-    afterBlank = false;
+    if (!blank) lastNonBlank = i;
+    afterBlank = blank;
     const SIZE unit = measurer.measure(i, i + 1, INT_MAX);
     tallest = std::max(tallest, unit.cy);
-    pending = unit.cx;
+    pending += unit.cx;
     if (pending >= remaining) {
       overflowed = true;
       overflowAt = i;

@@ -30,8 +30,9 @@ class RunMeasurer {
 // including the first one that did not fit).
 int32_t fitByChar(int32_t length, int32_t maxWidth, const RunMeasurer& measurer, SIZE* out);
 
-// Units that fit breaking after blanks (space, tab), then at line-break
-// opportunities; `out` = (width used, tallest segment measured).
+// Units that fit breaking after blanks (space, tab) where a line may end
+// there (not before closing punctuation, not after opening punctuation),
+// then at line-break opportunities; `out` = (width used, tallest segment measured).
 int32_t fitByWord(const char16_t* text, int32_t length, int32_t maxWidth, const RunMeasurer& measurer, SIZE* out);
 
 struct BreakFit {
@@ -40,8 +41,9 @@ struct BreakFit {
 };
 
 // Units [start, start + count) cut after the last line-break opportunity
-// whose run still fits (strictly narrower than `remaining`); 0 units when not
-// even the first one fits.
+// whose run still fits (strictly narrower than `remaining`), ideographic
+// spaces that end it hanging past the room; 0 units when not even the first
+// one fits.
 BreakFit fitAtBreaks(const char16_t* text, int32_t start, int32_t count, int32_t remaining,
                      const RunMeasurer& measurer);
 

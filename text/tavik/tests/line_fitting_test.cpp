@@ -71,6 +71,19 @@ TEST(LineFittingTest, WordFittingTakesSegmentsNarrowerThanTheRoomThenBreaks) {
       // A word breaks at a soft hyphen only where the hyphen shown there fits too.
       {u"ab\u00ADcd", 40, 3, {20, 14}},
       {u"ab\u00ADcd", 30, 0, {0, 14}},
+      // Closing punctuation never begins a line, even after a blank: the
+      // word before it goes down with it.
+      {u"ab ; cd", 30, 0, {0, 14}},
+      {u"ab : cd", 30, 0, {0, 14}},
+      {u"ab ! cd", 30, 0, {0, 14}},
+      {u"ab ; cd", 46, 5, {40, 14}},
+      {u"x ab ; cd", 50, 2, {15, 14}},
+      // Opening punctuation never ends a line, even before a blank.
+      {u"x ( ab cd", 40, 2, {15, 14}},
+      // An ideographic space after a full stop hangs at the end of the line
+      // rather than begin the next.
+      {u"一。\u3000二", 25, 3, {20, 14}},
+      {u"一。\u3000\u3000二", 25, 4, {20, 14}},
   };
   for (const auto& c : cases) {
     const std::u16string_view text(c.text);

@@ -143,6 +143,7 @@ class CPellinParser : public IDocumentHandler {
   void endTag();
   void styleTextComplete(size_t closingTagStart);
   void takeSvg(CPellin& element);
+  bool takeObjectPicture(CPellin& element);
   int skipFormulaElement();
   enum class FormulaSide { kBefore, kAfter, kBoth };
   void drawFormulaText(std::u16string_view text, FormulaSide inside);

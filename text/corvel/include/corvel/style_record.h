@@ -105,6 +105,8 @@ struct BoxStyle {
   std::u16string left, top, right, bottom;
   std::u16string width, height, maxWidth, maxHeight, minWidth, minHeight;
   std::u16string overflow;
+  // clip and clip-path as written: what a box shows of itself.
+  std::u16string clip, clipPath;
   std::array<std::u16string, 4> margin;  // by BoxSide
   std::array<BorderSide, 4> border;      // by BoxSide
   std::array<std::u16string, 4> padding;
