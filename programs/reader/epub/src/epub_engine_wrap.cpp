@@ -35,10 +35,12 @@ void CEpubEngineWrap::freeReader() {
 }
 
 bool CEpubEngineWrap::OpenArchive(const std::filesystem::path& file) {
+  lumeno::EpubEntryStore::OpenError failure;
   entries_ = lumeno::EpubEntryStore::open(file, lumeno::EpubEntryStore::ImageBackdrop::White,
-                                          lumeno::ImageCache::kDefaultBudget, nullptr);
+                                          lumeno::ImageCache::kDefaultBudget, &failure);
   std::error_code error;
-  archiveDamaged_ = !entries_ && std::filesystem::is_regular_file(file, error);
+  archiveTooLarge_ = !entries_ && failure.tooLarge;
+  archiveDamaged_ = !entries_ && !failure.tooLarge && std::filesystem::is_regular_file(file, error);
   return entries_ != nullptr;
 }
 
