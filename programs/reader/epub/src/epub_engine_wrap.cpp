@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "reader_epub/page_geometry.h"
 #include "reader_epub/toc.h"
 
 namespace Qorin {
@@ -79,6 +80,9 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
     return 0;
   }
   FillToc(toc_, api_.getNavMap(reader_));
+  // The contents read in the direction the pages run in.
+  const EpubPublicationMetadata* metadata = api_.getPublicationMetadata(reader_);
+  toc_.SetRightToLeft(PagesRunRightToLeft(api_.getPageProgression(reader_), metadata ? metadata->language : nullptr));
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
   // Laying out a large book takes seconds; the reader sees the first page
   // after one content file, and the rest follows in idle steps.
