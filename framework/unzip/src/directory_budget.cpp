@@ -24,9 +24,13 @@ constexpr uint64_t kSmallestMemberRecord = 46;
 
 // libzip's records of a member (entry, directory entry, name string, name
 // hash entry, with their allocation headers) and a reader's (a map node
-// with its key and entry record), measured on the 64-bit build.
-constexpr uint64_t kMemberRecordBytes = 512;
-constexpr uint64_t kDirectoryCopies = 3;
+// with its key and entry record), and the directory's bytes twice over
+// (libzip's names and the buffer it reads them through; ours in UTF-16
+// come with the records).  Measured on the 64-bit build: an archive of a
+// million members named "OEBPS/chapter123456.xhtml" held 484 MB open, which
+// this counts as 526 MB.
+constexpr uint64_t kMemberRecordBytes = 384;
+constexpr uint64_t kDirectoryCopies = 2;
 
 uint64_t little(std::span<const uint8_t> bytes, size_t at, size_t length) {
   uint64_t value = 0;

@@ -176,7 +176,7 @@ TEST(Unzip, ArchivesAreWeighedByTheMemoryTheirDirectoryCosts) {
       {"a hundred thousand chapters", 100'005, 100'005 * 80, DirectoryVerdict::Fits},
       {"a million small members", 1'000'000, 1'000'000 * 80, DirectoryVerdict::Fits},
       {"names alone over the budget", budget / 100, budget, DirectoryVerdict::TooLarge},
-      {"members alone over the budget", budget / 46, budget / 46 * 46, DirectoryVerdict::TooLarge},
+      {"records alone over the budget", budget / 300, budget / 300 * 46, DirectoryVerdict::TooLarge},
       {"more members than bytes hold", 50'000'000, 1000, DirectoryVerdict::Unreadable},
   };
   for (const auto& c : cases) {

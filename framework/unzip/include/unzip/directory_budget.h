@@ -22,14 +22,15 @@ struct DirectorySize {
   uint64_t bytes = 0;
 };
 
-// The memory a directory costs held open: libzip's records of each member
-// and a reader's own (its name as UTF-16 in a map), and the directory's
-// bytes, names included, about three times over (libzip's copy, ours, the
-// buffer libzip reads them through).  Saturates rather than wraps.
+// The memory a directory costs held open, a little above what it was
+// measured to cost: libzip's records of each member and a reader's own (its
+// name as UTF-16 in a map), and the directory's bytes, names included,
+// twice over (libzip's copy and the buffer it reads them through).
+// Saturates rather than wraps.
 uint64_t directoryMemory(const DirectorySize& directory);
 
 // The most a directory may cost: a book of a million members with names of
-// a few dozen characters stays within it.
+// a few dozen characters (about 500 MB held open) stays within it.
 inline constexpr uint64_t kDirectoryBudget = uint64_t(768) << 20;
 
 enum class DirectoryVerdict {
