@@ -7,8 +7,8 @@
 #include "bookpackage/package_writer.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "testing/zip64_archives.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
 #include "unzip/directory_budget.h"
 
 namespace lumeno::bookpackage {

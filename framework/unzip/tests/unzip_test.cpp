@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/zip64_archives.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
 #include "unzip/directory_budget.h"
 #include "unzip/zip_utils.h"
 

@@ -141,24 +141,27 @@ TEST(Search, ReadsEachBlockAcrossItsInlineElements) {
   }
 }
 
+// The excerpt reads as the block does: a dropped line break is one space,
+// and a soft hyphen is not there.
 TEST(Search, ExcerptOfAHitAcrossElementsIsTheBlockAsItReads) {
-  Search search;
-  search.options.charactersBefore = 6;
-  search.options.charactersAfter = 4;
-  EXPECT_EQ(search.run("<p>Bows. Enter\n  <b>Lane</b> and <i>Algernon</i>.</p>", u"enter lane"), 1);
-  ASSERT_EQ(search.calls.size(), 2u);
-  EXPECT_EQ(search.calls[1].objectIndex, 6);
-  EXPECT_EQ(search.calls[1].excerpt, u"Bows. Enter Lane and");
-}
-
-TEST(Search, ExcerptReadsThroughSoftHyphens) {
-  Search search;
-  search.options.charactersBefore = 4;
-  search.options.charactersAfter = 4;
-  EXPECT_EQ(search.run("<p>The ar&#173;tist can</p>", u"artist"), 1);
-  ASSERT_EQ(search.calls.size(), 2u);
-  EXPECT_EQ(search.calls[1].objectIndex, 4);
-  EXPECT_EQ(search.calls[1].excerpt, u"The artist can");
+  struct Case {
+    const char* body;
+    const char16_t* text;
+    int32_t objectIndex;
+    const char16_t* excerpt;
+  };
+  for (const Case& c : {
+           Case{"<p>Bows. Enter\n  <b>Lane</b> and <i>Algernon</i>.</p>", u"enter lane", 6, u"Bows. Enter Lane and"},
+           Case{"<p>Its ar&#173;tist can.</p>", u"artist", 4, u"Its artist can"},
+       }) {
+    Search search;
+    search.options.charactersBefore = 6;
+    search.options.charactersAfter = 4;
+    EXPECT_EQ(search.run(c.body, c.text), 1) << c.body;
+    ASSERT_EQ(search.calls.size(), 2u) << c.body;
+    EXPECT_EQ(search.calls[1].objectIndex, c.objectIndex) << c.body;
+    EXPECT_EQ(search.calls[1].excerpt, c.excerpt) << c.body;
+  }
 }
 
 TEST(Search, PageIsTheLastPageStartingAtOrBeforeTheHit) {

@@ -275,8 +275,9 @@ std::string DirectedBook(const std::string& progression, const std::string& lang
                           arabic ? "2. \u0627\u0644\u0641\u0635\u0644" : "2. The chapter",
                           arabic ? "2.1 \u0627\u0644\u0628\u062F\u0627\u064A\u0629" : "2.1 Beginning"};
   auto point = [&](int order, const std::string& target, const std::string& inner) {
-    return "<navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) + "\"><navLabel><text>" +
-           labels[order - 1] + "</text></navLabel><content src=\"" + target + "\"/>" + inner + "</navPoint>";
+    return "<navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
+           "\"><navLabel><text>" + labels[order - 1] + "</text></navLabel><content src=\"" + target + "\"/>" + inner +
+           "</navPoint>";
   };
   const std::string chapter =
       "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title></head><body><p id=\"a\">x</p></body></html>";
@@ -290,10 +291,10 @@ std::string DirectedBook(const std::string& progression, const std::string& lang
       "<item id=\"c2\" href=\"c2.xhtml\" media-type=\"application/xhtml+xml\"/></manifest><spine toc=\"ncx\"" +
       (progression.empty() ? "" : " page-progression-direction=\"" + progression + "\"") +
       "><itemref idref=\"c1\"/><itemref idref=\"c2\"/></spine></package>";
-  const std::string ncx = "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">"
-                          "<docTitle><text>t</text></docTitle><navMap>" +
-                          point(1, "c1.xhtml", "") + point(2, "c2.xhtml", point(3, "c2.xhtml#a", "")) +
-                          "</navMap></ncx>";
+  const std::string ncx =
+      "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">"
+      "<docTitle><text>t</text></docTitle><navMap>" +
+      point(1, "c1.xhtml", "") + point(2, "c2.xhtml", point(3, "c2.xhtml#a", "")) + "</navMap></ncx>";
   return lumeno::bookpackage::makeZipArchive(
       {{"mimetype", "application/epub+zip", true},
        {"META-INF/container.xml",
@@ -323,7 +324,8 @@ TEST_F(ContentsDialogs, ARightToLeftBooksEntriesLineUpOnTheRight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.progression) + " " + c.language);
-    std::unique_ptr<CEpubPlayer> player = books.OpenEpub(DirectedBook(c.progression, c.language, c.arabic), "directed.epub");
+    std::unique_ptr<CEpubPlayer> player =
+        books.OpenEpub(DirectedBook(c.progression, c.language, c.arabic), "directed.epub");
     ASSERT_TRUE(player);
     CContentsListDlg dialog(&owner, host);
     dialog.SetEngine(player->Engine());

@@ -48,7 +48,9 @@ bool SampleBooks::Prepare(COstra& player) {
   return player.PrepareBook() && player.ReadBook() && player.BuildBook() && player.Paginate() > 0;
 }
 
-std::unique_ptr<CEpubPlayer> SampleBooks::OpenEpub() { return OpenEpub(lumeno::samples::makeSampleEpub(), "sample.epub"); }
+std::unique_ptr<CEpubPlayer> SampleBooks::OpenEpub() {
+  return OpenEpub(lumeno::samples::makeSampleEpub(), "sample.epub");
+}
 
 std::unique_ptr<CEpubPlayer> SampleBooks::OpenEpub(const std::string& archive, const std::string& name) {
   const std::filesystem::path file = folder_ / name;

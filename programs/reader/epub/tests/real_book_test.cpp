@@ -26,8 +26,8 @@
 #include "reader_epub/kpc_player.h"
 #include "reader_font.h"
 #include "sample_books/sample_epub.h"
-#include "testing/zip64_archives.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
 #include "unzip/directory_budget.h"
 
 namespace Qorin {

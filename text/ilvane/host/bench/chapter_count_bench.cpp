@@ -58,9 +58,16 @@ const BenchFolder& benchFolder() {
   return folder;
 }
 
+// The book is made in a child process: the parent's memory, which every
+// measured child starts with, never holds a book.
 fs::path bookOf(int chapters) {
   const fs::path file = benchFolder().path / ("chapters-" + std::to_string(chapters) + ".epub");
-  if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, kParagraphs);
+  if (!fs::exists(file)) {
+    lumeno::testing::exitStatus(lumeno::testing::inChild([&] {
+      std::ofstream(file, std::ios::binary) << lumeno::samples::makeLargeEpub(chapters, kParagraphs);
+      return 0;
+    }));
+  }
   return file;
 }
 
@@ -133,7 +140,12 @@ bool openAsTheReaderDoes(const fs::path& book) {
 // books it is stopped on.
 void BM_WholeBookOfChapters(benchmark::State& state) { compareWithMupdf(state, layOutWholeBook); }
 BENCHMARK(BM_WholeBookOfChapters)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeBookOfChapters)->Arg(60000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeBookOfChapters)
+    ->Arg(60000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_OpenBookOfChapters(benchmark::State& state) { compareWithMupdf(state, openAsTheReaderDoes); }
 BENCHMARK(BM_OpenBookOfChapters)

@@ -40,14 +40,13 @@ std::unique_ptr<EpubEntryStore> EpubEntryStore::openBytes(std::string bytes, Ima
   store->heldArchive_ = std::move(bytes);
   zip_error_t failure;
   zip_error_init(&failure);
-  zip_source_t* source =
-      zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
+  zip_source_t* source = zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
   zip_error_fini(&failure);
   return openSource(std::move(store), source, error);
 }
 
-std::unique_ptr<EpubEntryStore> EpubEntryStore::openSource(std::unique_ptr<EpubEntryStore> store,
-                                                           zip_source_t* source, OpenError* error) {
+std::unique_ptr<EpubEntryStore> EpubEntryStore::openSource(std::unique_ptr<EpubEntryStore> store, zip_source_t* source,
+                                                           OpenError* error) {
   auto fail = [error](OpenError why) {
     if (error) *error = std::move(why);
     return nullptr;

@@ -15,8 +15,8 @@ std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& fi
 
 std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const Options& options, std::string* error) {
   EpubEntryStore::OpenError failure;
-  auto entries =
-      EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, &failure);
+  auto entries = EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page,
+                                           options.imageCacheBytes, &failure);
   if (!entries && error) *error = failure.text;
   return serve(std::move(entries), options, error);
 }

@@ -9,8 +9,8 @@
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_entry_store.h"
 #include "ilvane_host/epub_file_host.h"
-#include "testing/zip64_archives.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
 #include "unzip/directory_budget.h"
 
 namespace lumeno {
