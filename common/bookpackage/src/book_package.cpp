@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "unzip/checked_reading.h"
+#include "unzip/directory_budget.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ namespace {
 // directory cannot be read.
 bool listEntries(BookPackage& package) {
   zip_int64_t count = zip_get_num_entries(package.archive.get(), 0);
-  if (count < 0 || count > checked::kMaxEntries) return false;
+  if (count < 0) return false;
   for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
     zip_stat_t stat;
     if (zip_stat_index(package.archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
@@ -155,6 +156,11 @@ bool openArchive(BookPackage& package, const std::filesystem::path& file) {
   zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);  // -1: to the end
   if (!source) {
     std::fclose(stream);
+    zip_error_fini(&error);
+    return false;
+  }
+  if (checked::weighDirectory(source) != checked::DirectoryVerdict::Fits) {
+    zip_source_free(source);
     zip_error_fini(&error);
     return false;
   }

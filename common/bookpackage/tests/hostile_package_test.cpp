@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
+#include "unzip/directory_budget.h"
 
 namespace lumeno::bookpackage {
 namespace {
@@ -73,42 +75,29 @@ TEST_F(HostilePackageTest, UnreadableOrMisleadingArchivesDoNotOpen) {
   for (const auto& c : cases) EXPECT_FALSE(openBytes(c.bytes)) << c.what;
 }
 
-// An archive of `count` empty stored entries "e0", "e1", ..., written by
-// hand with a ZIP64 end record (libzip's writer takes far longer for tens of
-// thousands of entries).
-std::string emptyEntries(uint32_t count) {
-  std::string local, central;
-  auto put = [](std::string& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
-  };
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::string name = "e" + std::to_string(i);
-    const uint64_t offset = local.size();
-    put(local, 0x04034b50, 4), put(local, 20, 2), put(local, 0, 2), put(local, 0, 2), put(local, 0, 4);
-    put(local, 0, 4), put(local, 0, 4), put(local, 0, 4), put(local, name.size(), 2), put(local, 0, 2);
-    local += name;
-    put(central, 0x02014b50, 4), put(central, 20, 2), put(central, 20, 2), put(central, 0, 2), put(central, 0, 2);
-    put(central, 0, 4), put(central, 0, 4), put(central, 0, 4), put(central, 0, 4), put(central, name.size(), 2);
-    put(central, 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 4);
-    put(central, offset, 4);
-    central += name;
+// Entries are bounded by the memory their directory costs, not by a count:
+// a ZIP64 directory past 65536 entries opens, one the budget cannot hold or
+// one that declares more entries than its bytes can hold does not.
+TEST_F(HostilePackageTest, EntriesAreBoundedByTheMemoryOfTheirDirectory) {
+  for (const uint32_t count : {3u, 70000u}) {
+    PackageHolder package = openBytes(testing::emptyEntriesArchive(count));
+    ASSERT_TRUE(package) << count;
+    EXPECT_EQ(BookPackage_entryCount(package.get()), int32_t(count));
+    EXPECT_TRUE(readable(package.get(), utf8ToUtf16("e" + std::to_string(count - 1)).c_str()));
   }
-  std::string archive = local + central;
-  const uint64_t end64 = archive.size();
-  put(archive, 0x06064b50, 4), put(archive, 44, 8), put(archive, 45, 2), put(archive, 45, 2);
-  put(archive, 0, 4), put(archive, 0, 4), put(archive, count, 8), put(archive, count, 8);
-  put(archive, central.size(), 8), put(archive, local.size(), 8);
-  put(archive, 0x07064b50, 4), put(archive, 0, 4), put(archive, end64, 8), put(archive, 1, 4);
-  put(archive, 0x06054b50, 4), put(archive, 0, 2), put(archive, 0, 2), put(archive, 0xFFFF, 2);
-  put(archive, 0xFFFF, 2), put(archive, central.size(), 4), put(archive, local.size(), 4), put(archive, 0, 2);
-  return archive;
-}
-
-TEST_F(HostilePackageTest, TooManyEntriesDoNotOpen) {
-  PackageHolder few = openBytes(emptyEntries(3));  // the hand-made form itself is readable
-  ASSERT_TRUE(few);
-  EXPECT_EQ(BookPackage_entryCount(few.get()), 3);
-  EXPECT_FALSE(openBytes(emptyEntries(65537)));
+  // Names of 54 bytes: the directory's bytes alone pass the budget.
+  const uint64_t overBudget = unzip::kDirectoryBudget / 100;
+  const struct {
+    const char* what;
+    uint64_t members, bytes;
+  } refused[] = {
+      {"over the budget", overBudget, overBudget * 100},
+      {"more entries than bytes", 50'000'000, 1000},
+  };
+  for (const auto& c : refused) {
+    testing::writeDeclaredDirectory(folder_.path() / "declared.bpub", c.members, c.bytes);
+    EXPECT_FALSE(PackageHolder(BookPackage_open(fromNativePath(folder_.path() / "declared.bpub").c_str()))) << c.what;
+  }
 }
 
 TEST_F(HostilePackageTest, EntriesPastTheLimitsOrDamagedCannotBeRead) {

@@ -15,6 +15,7 @@
 
 #include "platform/export_boundary.h"
 #include "unzip/checked_reading.h"
+#include "unzip/directory_budget.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ bool unzip(const void* bytes, uint32_t length, NemboList* list) {
   zip_source_t* source = zip_source_buffer_create(bytes, length, 0, &error);
   zip_error_fini(&error);
   if (source == nullptr) return false;
+  if (checked::weighDirectory(source) != checked::DirectoryVerdict::Fits) {
+    zip_source_free(source);
+    return false;
+  }
   zip_error_init(&error);
   std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   zip_error_fini(&error);
@@ -68,7 +73,7 @@ bool unzip(const void* bytes, uint32_t length, NemboList* list) {
     return false;
   }
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0 || count > checked::kMaxEntries) return false;
+  if (count < 0) return false;
 
   std::vector<EntryHolder> entries;
   zip_uint64_t total = 0;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/scratch.h"
+#include "testing/zip64_archives.h"
+#include "unzip/directory_budget.h"
 #include "unzip/zip_utils.h"
 
 namespace {
@@ -157,6 +160,51 @@ TEST(Unzip, DamagedOrLyingArchivesFailAndAddNothing) {
   EXPECT_EQ(ZUH_memory2UnzipMemory(good.data(), static_cast<uint32_t>(good.size()), nullptr, 0), 0);
   nemboList_free(&list, ZUH_zipEntryFree);
   ZUH_zipEntryFree(nullptr);
+}
+
+// The members an archive may list are weighed by the memory of its
+// directory from the end records, before libzip reads a byte of it.
+TEST(Unzip, ArchivesAreWeighedByTheMemoryTheirDirectoryCosts) {
+  using lumeno::unzip::DirectoryVerdict;
+  lumeno::testing::ScratchFolder folder;
+  const uint64_t budget = lumeno::unzip::kDirectoryBudget;
+  const struct {
+    const char* what;
+    uint64_t members, bytes;
+    DirectoryVerdict verdict;
+  } cases[] = {
+      {"a hundred thousand chapters", 100'005, 100'005 * 80, DirectoryVerdict::Fits},
+      {"a million small members", 1'000'000, 1'000'000 * 80, DirectoryVerdict::Fits},
+      {"names alone over the budget", budget / 100, budget, DirectoryVerdict::TooLarge},
+      {"records alone over the budget", budget / 300, budget / 300 * 46, DirectoryVerdict::TooLarge},
+      {"more members than bytes hold", 50'000'000, 1000, DirectoryVerdict::Unreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = folder.path() / "declared.zip";
+    lumeno::testing::writeDeclaredDirectory(file, c.members, c.bytes);
+    zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, nullptr);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(lumeno::unzip::weighDirectory(source), c.verdict);
+    zip_source_free(source);
+  }
+  // An archive of 16-bit counts is not weighed; one libzip wrote is read.
+  const std::string small = makeArchive({{"a.txt", "a"}});
+  zip_source_t* source = zip_source_buffer_create(small.data(), small.size(), 0, nullptr);
+  EXPECT_EQ(lumeno::unzip::weighDirectory(source), DirectoryVerdict::Fits);
+  zip_source_free(source);
+}
+
+// A directory past 65535 members is a ZIP64 one: it unzips whole.
+TEST(Unzip, AZip64DirectoryOfManyMembersUnzips) {
+  const std::string archive = lumeno::testing::emptyEntriesArchive(70'000, "m");
+  NemboList* list = nemboList_new();
+  ASSERT_EQ(unzipInto(archive, list), 1);
+  const std::vector<Seen> seen = walk(list);
+  ASSERT_EQ(seen.size(), 70'000u);
+  EXPECT_EQ(seen.back().name, u"m69999");
+  EXPECT_EQ(seen.back().bytes, "");
+  nemboList_free(&list, ZUH_zipEntryFree);
 }
 
 }  // namespace

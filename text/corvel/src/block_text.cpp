@@ -6,6 +6,7 @@
 #include "corvel/object_counting.h"
 #include "corvel/pellin.h"
 #include "corvel/render_document.h"
+#include "tavik/tavik.h"
 
 namespace Qorin {
 
@@ -43,6 +44,17 @@ void BlockText::startRun(int32_t firstObject) {
 }
 
 void BlockText::appendObjects(std::u16string_view units, int32_t firstObject) {
+  // A soft hyphen is an object no reader sees: it is left out of the text,
+  // and the units after it keep their own object numbers, so a word it
+  // splits reads whole and a hit across it still spans it.
+  for (size_t at = 0; at <= units.size();) {
+    const size_t hyphen = std::min(units.find(kSoftHyphen, at), units.size());
+    appendVisibleObjects(units.substr(at, hyphen - at), firstObject + int32_t(at));
+    at = hyphen + 1;
+  }
+}
+
+void BlockText::appendVisibleObjects(std::u16string_view units, int32_t firstObject) {
   if (units.empty()) return;
   // A word space drawn for a dropped break followed by a space of the book
   // reads as one space: the book's.

@@ -8,6 +8,7 @@
 #include "block_text.h"
 #include "corvel/page_layout.h"
 #include "corvel/render_document.h"
+#include "tavik/tavik.h"
 #include "text_case.h"
 
 namespace Qorin {
@@ -31,7 +32,9 @@ int32_t searchDocument(const RenderDocument& document, PageLayout& pages, const 
                        std::vector<SearchHit>* keptHits) {
   const int32_t pageCount = pages.pageCount();
   if (callback && !callback(document.name, pageCount, -1, pages.totalObjects(), nullptr)) return 0;
-  const std::u16string pattern = lowered(text);
+  // Typed or pasted, a soft hyphen is as invisible as in the book.
+  std::u16string pattern = lowered(text);
+  std::erase(pattern, kSoftHyphen);
   if (pattern.empty()) return 0;
 
   int32_t hits = 0;

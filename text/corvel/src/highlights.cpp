@@ -32,9 +32,10 @@ std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
         text += image->element->src;
       }
       // The last box of a paragraph's last line ends the paragraph, also
-      // for a range that started in the middle of that line.
+      // for a range that started in the middle of that line, when the range
+      // runs to the box's end.
       const CLineBox* line = lineOf(box);
-      if (line && line->naturalEnd && lastObjectBox(*line) == &box) text += u'\n';
+      if (line && line->naturalEnd && lastObjectBox(*line) == &box && end >= f) text += u'\n';
     }
     return f <= end;
   });

@@ -434,11 +434,17 @@ void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback ca
                     RECT rect = offset(drawnBoxRect(box, baseline));
                     if (const CMarothText* text = box.text()) {
                       std::vector<int32_t> advances = drawnAdvances(box);
+                      int32_t lastLetterEnd = rect.left;
                       for (size_t k = 0; k < advances.size(); ++k) {
                         int32_t q = boxStart + text->leadingSpaces + int32_t(k);
                         if (q < range.first) rect.left += advances[k];
                         if (q >= range.end) rect.right -= advances[k];
+                        if (q < range.end) lastLetterEnd += advances[k];
                       }
+                      // A range ending in this box ends at its last letter:
+                      // a line of `pre` that a line feed ends is a box as
+                      // wide as its block.
+                      if (range.end <= boxEnd && !advances.empty()) rect.right = std::min(rect.right, lastLetterEnd);
                     }
                     auto paint = [&](const RECT& part) {
                       if (range.kind == EPUB_SCRAP_UNDERLINE)

@@ -294,6 +294,11 @@ TEST(RenderQueries, KeptHitOfAWordSplitByMarkupIsHighlightedOverTheWord) {
            Case{"<p>Fresh br<span></span>ead <i>roll</i></p>", u"bread", 6, 11, u"bread", 55, 50},
            Case{"<p>Enter <b>Lane</b> bows</p>", u"enter lane", 0, 10, u"Enter Lane", 0, 95},
            Case{"<p>Enter\n    <b>Lane</b> bows</p>", u"enter lane", 0, 9, u"EnterLane", 0, 95},
+           // In `pre` from the first letter to the last, not to the edge.
+           Case{"<pre>int cereal = 1;\nbowl</pre>", u"cereal", 4, 10, u"cereal", 35, 60},
+           Case{"<pre>oat cereal\nbowl</pre>", u"cereal", 4, 10, u"cereal", 35, 60},
+           Case{"<pre>cereal</pre>", u"cereal", 0, 6, u"cereal\n", 0, 60},
+           Case{"<pre>a\n  oat ce<b>rea</b>l;</pre>", u"cereal", 7, 13, u"cereal", 45, 60},
        }) {
     SCOPED_TRACE(c.body);
     RenderFixture fixture;

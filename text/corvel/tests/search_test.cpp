@@ -119,6 +119,17 @@ TEST(Search, ReadsEachBlockAcrossItsInlineElements) {
            Case{"<p>ab<img src=\"images/icon.png\"/>cd</p>", u"abcd", {}},
            Case{"<pre>Enter\nLane</pre>", u"enter lane", {}},
            Case{"<p class=\"x\">Enter</p>", u"enter done", {}},
+           // A soft hyphen (as hyphenating tools write it, or as a
+           // reference) is read as nothing but counted as an object; the
+           // named reference of HTML yields no character at all.
+           Case{"<p>The ar\u00ADtist can express</p>", u"artist can express", {{4, 23}}},
+           Case{"<p>ex&#173;pres&#xAD;sion, expression</p>", u"expression", {{0, 12}, {14, 24}}},
+           Case{"<p>\u00ADart\u00AD</p>", u"art", {{1, 4}}},
+           Case{"<p>ar<b>\u00AD</b>tist</p>", u"artist", {{0, 7}}},
+           Case{"<pre>code\nar\u00ADtist</pre>", u"artist", {{4, 11}}},
+           Case{"<p>artist</p>", u"ar\u00ADtist", {{0, 6}}},
+           Case{"<p>a\u00ADb</p>", u"\u00AD", {}},
+           Case{"<p>ar&shy;tist</p>", u"artist", {{0, 6}}},
        }) {
     Search search;
     search.options.keepHits = true;
@@ -130,14 +141,27 @@ TEST(Search, ReadsEachBlockAcrossItsInlineElements) {
   }
 }
 
+// The excerpt reads as the block does: a dropped line break is one space,
+// and a soft hyphen is not there.
 TEST(Search, ExcerptOfAHitAcrossElementsIsTheBlockAsItReads) {
-  Search search;
-  search.options.charactersBefore = 6;
-  search.options.charactersAfter = 4;
-  EXPECT_EQ(search.run("<p>Bows. Enter\n  <b>Lane</b> and <i>Algernon</i>.</p>", u"enter lane"), 1);
-  ASSERT_EQ(search.calls.size(), 2u);
-  EXPECT_EQ(search.calls[1].objectIndex, 6);
-  EXPECT_EQ(search.calls[1].excerpt, u"Bows. Enter Lane and");
+  struct Case {
+    const char* body;
+    const char16_t* text;
+    int32_t objectIndex;
+    const char16_t* excerpt;
+  };
+  for (const Case& c : {
+           Case{"<p>Bows. Enter\n  <b>Lane</b> and <i>Algernon</i>.</p>", u"enter lane", 6, u"Bows. Enter Lane and"},
+           Case{"<p>Its ar&#173;tist can.</p>", u"artist", 4, u"Its artist can"},
+       }) {
+    Search search;
+    search.options.charactersBefore = 6;
+    search.options.charactersAfter = 4;
+    EXPECT_EQ(search.run(c.body, c.text), 1) << c.body;
+    ASSERT_EQ(search.calls.size(), 2u) << c.body;
+    EXPECT_EQ(search.calls[1].objectIndex, c.objectIndex) << c.body;
+    EXPECT_EQ(search.calls[1].excerpt, c.excerpt) << c.body;
+  }
 }
 
 TEST(Search, PageIsTheLastPageStartingAtOrBeforeTheHit) {

@@ -23,7 +23,8 @@
 // Keys are matched without regard to ASCII case.
 //
 // Packages are untrusted.  A file that is not a readable ZIP archive, lists
-// more than 65536 entries, or names an entry unsafely ("..", ".", an empty
+// more entries than the unzip library's directory budget holds
+// (unzip/directory_budget.h), or names an entry unsafely ("..", ".", an empty
 // segment, a leading "/" or "\", a drive, a control character) or twice
 // does not open.  Entries inflate within the unzip library's limits (256
 // MiB each, 1 GiB per package) and are checked against their CRC and

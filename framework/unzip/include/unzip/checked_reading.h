@@ -16,10 +16,9 @@
 namespace lumeno::unzip {
 
 // One entry may inflate to at most 256 MiB, an archive to at most 1 GiB in
-// all, and an archive may list at most 65536 entries.
+// all.  How many entries it may list, directory_budget.h says.
 constexpr zip_uint64_t kEntryLimit = 256u << 20;
 constexpr zip_uint64_t kTotalLimit = 1u << 30;
-constexpr zip_int64_t kMaxEntries = 65536;
 
 // An entry's name as UTF-16: names valid as UTF-8 are UTF-8; others come
 // from Korean Windows archivers and are CP949.

@@ -5,7 +5,8 @@
 //
 // Archives are untrusted: an archive that cannot be read whole and
 // consistently (bad offsets, a CRC or size that does not match the bytes,
-// an entry over 256 MiB, more than 1 GiB in all, more than 65536 entries)
+// an entry over 256 MiB, more than 1 GiB in all, a directory of more
+// entries than the memory budget of unzip/directory_budget.h holds)
 // gives failure and adds nothing.  Folder entries are not listed, and
 // encrypted entries are left out (no password can be given).
 #pragma once

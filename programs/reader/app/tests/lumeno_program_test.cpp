@@ -36,6 +36,8 @@
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
 #include "testing/store_simulator.h"
+#include "testing/zip64_archives.h"
+#include "unzip/directory_budget.h"
 #include "xmlbook/qzx_package.h"
 
 namespace {
@@ -407,6 +409,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
   for (lumeno::bookpackage::Entry& entry : chapters)
     if (entry.name.ends_with(".xhtml")) entry.content += std::string(kEpubReaderDocumentLimit, ' ');
   lumeno::testing::writeFile(largeEpub, lumeno::bookpackage::makeZipArchive(chapters));
+  // An EPUB book listing more files than its directory may hold in memory.
+  const std::filesystem::path crowdedEpub = home.path() / "crowded.epub";
+  lumeno::testing::writeDeclaredDirectory(crowdedEpub, lumeno::unzip::kDirectoryBudget / 100,
+                                          lumeno::unzip::kDirectoryBudget);
   const std::filesystem::path largeDocument = home.path() / "large.qzx";
   lumeno::testing::writeFile(largeDocument, "<b><p>words</p></b>" + std::string(Qorin::kQzxDocumentLimit, ' '));
   // A plain-text book over the same limit; were it shown, the screenshot
@@ -434,6 +440,10 @@ TEST_F(LumenoProgramTest, FailuresShowTheirMessageAndEndTheReader) {
        2,
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문 파일 하나가 열 수 있는 크기(16MB)를 넘습니다. 다시 "
        u"받아도 열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:76)"},
+      {{"/file:" + crowdedEpub.string()},
+       2,
+       u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책은 파일이 너무 많아 목록을 메모리에 담을 수 없습니다. 다시 "
+       u"받아도 열리지 않으니 고객센터로 문의해 주세요.\r\n오류코드 (MSG:98)"},
       {{"/file:" + largeDocument.string()},
        2,
        u"Message : 책이 너무 커서 열 수 없습니다.\r\n이 책의 본문이 열 수 있는 크기(32MB)를 넘습니다. 다시 받아도 "

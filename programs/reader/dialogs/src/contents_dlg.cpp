@@ -121,6 +121,9 @@ void CContentsListDlg::SetEngine(COstraNav* engine) {
 void CContentsListDlg::Fill() {
   if (!engine_) return;
   BeginFill();
+  // A right-to-left book's entries line up on the right, each read from
+  // the right (its number first there), indented from that side.
+  list_->setLayoutDirection(engine_->GetToc().RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   for (const CTocItem& entry : engine_->GetToc().Items()) {
     QString text;
     for (int32_t level = 1; level < entry.depth; ++level) text += QStringLiteral("    ");

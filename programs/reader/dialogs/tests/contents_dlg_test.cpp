@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <tuple>
 
+#include "bookpackage/package_writer.h"
 #include "dialog_bench.h"
 #include "dialog_books.h"
 #include "pdf_test_books.h"
@@ -263,6 +264,92 @@ TEST_F(ContentsDialogs, TheCardLinesUpRightToLeftTextOnTheRight) {
     const auto [left, right] = inkSides(card.grab().toImage());
     EXPECT_GT(left + right, 0);
     EXPECT_EQ(right > left, onTheRight) << left << " " << right;
+  }
+}
+
+// A book of two chapters whose contents read "1. ...", "2. ..." and a nested
+// "2.1 ...", in Arabic or in English, with the page progression and
+// language given (none when empty).
+std::string DirectedBook(const std::string& progression, const std::string& language, bool arabic) {
+  const char* labels[] = {arabic ? "1. \u0627\u0644\u0645\u0642\u062F\u0645\u0629" : "1. Opening",
+                          arabic ? "2. \u0627\u0644\u0641\u0635\u0644" : "2. The chapter",
+                          arabic ? "2.1 \u0627\u0644\u0628\u062F\u0627\u064A\u0629" : "2.1 Beginning"};
+  auto point = [&](int order, const std::string& target, const std::string& inner) {
+    return "<navPoint id=\"p" + std::to_string(order) + "\" playOrder=\"" + std::to_string(order) +
+           "\"><navLabel><text>" + labels[order - 1] + "</text></navLabel><content src=\"" + target + "\"/>" + inner +
+           "</navPoint>";
+  };
+  const std::string chapter =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>c</title></head><body><p id=\"a\">x</p></body></html>";
+  const std::string opf =
+      "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" "
+      "unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>t</dc:title>"
+      "<dc:identifier id=\"id\">x</dc:identifier>" +
+      (language.empty() ? "" : "<dc:language>" + language + "</dc:language>") +
+      "</metadata><manifest><item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
+      "<item id=\"c1\" href=\"c1.xhtml\" media-type=\"application/xhtml+xml\"/>"
+      "<item id=\"c2\" href=\"c2.xhtml\" media-type=\"application/xhtml+xml\"/></manifest><spine toc=\"ncx\"" +
+      (progression.empty() ? "" : " page-progression-direction=\"" + progression + "\"") +
+      "><itemref idref=\"c1\"/><itemref idref=\"c2\"/></spine></package>";
+  const std::string ncx =
+      "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">"
+      "<docTitle><text>t</text></docTitle><navMap>" +
+      point(1, "c1.xhtml", "") + point(2, "c2.xhtml", point(3, "c2.xhtml#a", "")) + "</navMap></ncx>";
+  return lumeno::bookpackage::makeZipArchive(
+      {{"mimetype", "application/epub+zip", true},
+       {"META-INF/container.xml",
+        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+        "<rootfiles><rootfile full-path=\"content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles>"
+        "</container>"},
+       {"content.opf", opf},
+       {"toc.ncx", ncx},
+       {"c1.xhtml", chapter},
+       {"c2.xhtml", chapter}});
+}
+
+// The entries of a book whose pages run right to left (by its page
+// progression, else by its language) line up on the right and read from
+// there, the number first on the right; a left-to-right book's on the left.
+TEST_F(ContentsDialogs, ARightToLeftBooksEntriesLineUpOnTheRight) {
+  const struct {
+    const char* progression;
+    const char* language;
+    bool arabic, rightToLeft;
+    const char* shot;
+  } cases[] = {
+      {"rtl", "ar", true, true, "contents_list_rtl.png"},
+      {"", "he", true, true, nullptr},
+      {"ltr", "ar", true, false, nullptr},
+      {"", "en", false, false, "contents_list_ltr.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.progression) + " " + c.language);
+    std::unique_ptr<CEpubPlayer> player =
+        books.OpenEpub(DirectedBook(c.progression, c.language, c.arabic), "directed.epub");
+    ASSERT_TRUE(player);
+    CContentsListDlg dialog(&owner, host);
+    dialog.SetEngine(player->Engine());
+    dialog.show();
+    ASSERT_EQ(dialog.List()->topLevelItemCount(), 3);
+    EXPECT_EQ(dialog.List()->layoutDirection(), c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The ink of each row: nearer the side the book reads from, and the
+    // nested entry indented from that side.
+    const QImage shown = dialog.List()->viewport()->grab().toImage();
+    std::vector<std::pair<int, int>> inks;  // leftmost, rightmost inked column
+    for (int row = 0; row < 3; ++row) {
+      const QRect rect = dialog.List()->visualItemRect(dialog.List()->topLevelItem(row));
+      int left = shown.width(), right = -1;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          if (qGray(shown.pixel(x, y)) < 128) left = std::min(left, x), right = std::max(right, x);
+      ASSERT_GE(right, left) << "row " << row;
+      inks.emplace_back(left, shown.width() - 1 - right);
+    }
+    for (const auto& [leftGap, rightGap] : inks) EXPECT_EQ(rightGap < leftGap, c.rightToLeft);
+    const int start = c.rightToLeft ? inks[0].second : inks[0].first;
+    const int nestedStart = c.rightToLeft ? inks[2].second : inks[2].first;
+    EXPECT_GT(nestedStart, start + 10) << "the nested entry is indented from the side it starts on";
+    if (c.shot) testing::SaveShot(dialog, c.shot);
   }
 }
 

@@ -49,9 +49,12 @@ bool SampleBooks::Prepare(COstra& player) {
 }
 
 std::unique_ptr<CEpubPlayer> SampleBooks::OpenEpub() {
-  const std::filesystem::path file = folder_ / "sample.epub";
-  const std::string epub = lumeno::samples::makeSampleEpub();
-  std::ofstream(file, std::ios::binary).write(epub.data(), std::streamsize(epub.size()));
+  return OpenEpub(lumeno::samples::makeSampleEpub(), "sample.epub");
+}
+
+std::unique_ptr<CEpubPlayer> SampleBooks::OpenEpub(const std::string& archive, const std::string& name) {
+  const std::filesystem::path file = folder_ / name;
+  std::ofstream(file, std::ios::binary).write(archive.data(), std::streamsize(archive.size()));
   auto player = std::make_unique<CEpubPlayer>(file.u16string());
   return Prepare(*player) ? std::move(player) : nullptr;
 }

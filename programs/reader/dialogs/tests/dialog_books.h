@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
@@ -20,6 +21,8 @@ class SampleBooks {
 
   // Null when the book could not be opened.
   std::unique_ptr<CEpubPlayer> OpenEpub();
+  // An EPUB book of these archive bytes, written as `name`.
+  std::unique_ptr<CEpubPlayer> OpenEpub(const std::string& archive, const std::string& name);
   std::unique_ptr<CQzxPlayer> OpenQzx();
 
  private:

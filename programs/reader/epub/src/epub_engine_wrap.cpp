@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "reader_epub/page_geometry.h"
 #include "reader_epub/toc.h"
 
 namespace Qorin {
@@ -35,10 +36,12 @@ void CEpubEngineWrap::freeReader() {
 }
 
 bool CEpubEngineWrap::OpenArchive(const std::filesystem::path& file) {
+  lumeno::EpubEntryStore::OpenError failure;
   entries_ = lumeno::EpubEntryStore::open(file, lumeno::EpubEntryStore::ImageBackdrop::White,
-                                          lumeno::ImageCache::kDefaultBudget, nullptr);
+                                          lumeno::ImageCache::kDefaultBudget, &failure);
   std::error_code error;
-  archiveDamaged_ = !entries_ && std::filesystem::is_regular_file(file, error);
+  archiveTooLarge_ = !entries_ && failure.tooLarge;
+  archiveDamaged_ = !entries_ && !failure.tooLarge && std::filesystem::is_regular_file(file, error);
   return entries_ != nullptr;
 }
 
@@ -77,6 +80,9 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
     return 0;
   }
   FillToc(toc_, api_.getNavMap(reader_));
+  // The contents read in the direction the pages run in.
+  const EpubPublicationMetadata* metadata = api_.getPublicationMetadata(reader_);
+  toc_.SetRightToLeft(PagesRunRightToLeft(api_.getPageProgression(reader_), metadata ? metadata->language : nullptr));
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
   // Laying out a large book takes seconds; the reader sees the first page
   // after one content file, and the rest follows in idle steps.

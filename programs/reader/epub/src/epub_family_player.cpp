@@ -153,6 +153,7 @@ bool CEpubFamilyPlayer::BuildBook() {
   if (pageCount_ != 0 && engine_->ContentRefused()) ReportMessage(refusal);
   openFailure_ = 0;
   if (pageCount_ == 0 && engine_->ArchiveDamaged()) openFailure_ = kMessageDamagedBook;
+  if (pageCount_ == 0 && engine_->ArchiveTooLarge()) openFailure_ = kMessageBookHasTooManyFiles;
   if (pageCount_ == 0 && engine_->ContentRefused()) openFailure_ = refusal;
   currentPage_ = 0;
   spreadOrigin_ = 0;

@@ -27,6 +27,8 @@
 #include "reader_font.h"
 #include "sample_books/sample_epub.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
+#include "unzip/directory_budget.h"
 
 namespace Qorin {
 namespace {
@@ -251,6 +253,13 @@ TEST_F(RealBooks, ARefusedChapterIsToldByItsCause) {
       EXPECT_EQ(player.GetStateValue(), c.state) << c.what;
     }
   }
+  // A book listing more files than its directory may hold in memory is too
+  // large, in words of its own: not damage, which a new download could mend.
+  const std::filesystem::path file = scratch.path() / "crowded.epub";
+  lumeno::testing::writeDeclaredDirectory(file, lumeno::unzip::kDirectoryBudget / 100, lumeno::unzip::kDirectoryBudget);
+  CEpubPlayer player(file.u16string());
+  EXPECT_FALSE(open(player));
+  EXPECT_EQ(player.GetStateValue(), kMessageBookHasTooManyFiles);
 }
 
 TEST_F(RealBooks, AResizedBookShowsThePlaceBeingReadAtOnceAndEndsPaginatedAsAFreshLayout) {

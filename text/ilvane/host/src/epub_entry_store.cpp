@@ -10,6 +10,7 @@
 #include "platform/image_codec.h"
 #include "svg_pictures.h"
 #include "unzip/checked_reading.h"
+#include "unzip/directory_budget.h"
 
 namespace lumeno {
 
@@ -18,48 +19,61 @@ void EpubEntryStore::CloseArchive::operator()(zip* archive) const { zip_discard(
 EpubEntryStore::~EpubEntryStore() = default;
 
 std::unique_ptr<EpubEntryStore> EpubEntryStore::open(const std::filesystem::path& file, ImageBackdrop backdrop,
-                                                     size_t imageCacheBytes, std::string* error) {
+                                                     size_t imageCacheBytes, OpenError* error) {
   std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
   std::error_code status;
   // Only a regular file: opening a pipe or a device could block for ever.
   if (!std::filesystem::is_regular_file(file, status)) {
-    if (error) *error = "cannot read " + file.string();
+    if (error) *error = {"cannot read " + file.string()};
     return nullptr;
   }
-  int code = 0;
-  store->archive_.reset(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-  return listEntries(std::move(store), error);
+  zip_error_t failure;
+  zip_error_init(&failure);
+  zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &failure);  // -1: to the end
+  zip_error_fini(&failure);
+  return openSource(std::move(store), source, error);
 }
 
 std::unique_ptr<EpubEntryStore> EpubEntryStore::openBytes(std::string bytes, ImageBackdrop backdrop,
-                                                          size_t imageCacheBytes, std::string* error) {
+                                                          size_t imageCacheBytes, OpenError* error) {
   std::unique_ptr<EpubEntryStore> store(new EpubEntryStore(backdrop, imageCacheBytes));
   store->heldArchive_ = std::move(bytes);
   zip_error_t failure;
   zip_error_init(&failure);
-  zip_source_t* source =
-      zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
-  if (source) {
-    store->archive_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &failure));
-    if (!store->archive_) zip_source_free(source);  // not taken over by a failed open
-  }
+  zip_source_t* source = zip_source_buffer_create(store->heldArchive_.data(), store->heldArchive_.size(), 0, &failure);
   zip_error_fini(&failure);
-  return listEntries(std::move(store), error);
+  return openSource(std::move(store), source, error);
 }
 
-std::unique_ptr<EpubEntryStore> EpubEntryStore::listEntries(std::unique_ptr<EpubEntryStore> store,
-                                                            std::string* error) {
-  auto fail = [error](const char* why) {
-    if (error) *error = why;
+std::unique_ptr<EpubEntryStore> EpubEntryStore::openSource(std::unique_ptr<EpubEntryStore> store, zip_source_t* source,
+                                                           OpenError* error) {
+  auto fail = [error](OpenError why) {
+    if (error) *error = std::move(why);
     return nullptr;
   };
-  if (!store->archive_) return fail("not a readable ZIP archive");
+  const OpenError unreadable{"not a readable ZIP archive"};
+  if (!source) return fail(unreadable);
+  // The directory is weighed before libzip reads it: a ZIP64 archive may
+  // declare members enough to exhaust memory.
+  const unzip::DirectoryVerdict verdict = unzip::weighDirectory(source);
+  if (verdict != unzip::DirectoryVerdict::Fits) {
+    zip_source_free(source);
+    return fail(verdict == unzip::DirectoryVerdict::TooLarge ? OpenError{kTooManyMembers, true} : unreadable);
+  }
+  zip_error_t failure;
+  zip_error_init(&failure);
+  store->archive_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &failure));
+  zip_error_fini(&failure);
+  if (!store->archive_) {
+    zip_source_free(source);  // not taken over by a failed open
+    return fail(unreadable);
+  }
   const zip_int64_t count = zip_get_num_entries(store->archive_.get(), 0);
-  if (count < 0 || count > unzip::kMaxEntries) return fail("not a readable ZIP archive");
+  if (count < 0) return fail(unreadable);
   for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
     zip_stat_t stat;
     if (zip_stat_index(store->archive_.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-      return fail("not a readable ZIP archive");
+      return fail(unreadable);
     if (unzip::isFolderEntry(stat) || unzip::isEncryptedEntry(stat)) continue;
     // The first entry of a name wins.
     auto [entry, added] = store->entries_.try_emplace(unzip::entryName(stat.name));

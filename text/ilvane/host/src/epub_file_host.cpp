@@ -7,14 +7,18 @@ namespace lumeno {
 
 std::unique_ptr<EpubFileHost> EpubFileHost::open(const std::filesystem::path& file, const Options& options,
                                                  std::string* error) {
-  return serve(EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error), options,
-               error);
+  EpubEntryStore::OpenError failure;
+  auto entries = EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, &failure);
+  if (!entries && error) *error = failure.text;
+  return serve(std::move(entries), options, error);
 }
 
 std::unique_ptr<EpubFileHost> EpubFileHost::openBytes(std::string bytes, const Options& options, std::string* error) {
-  return serve(
-      EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page, options.imageCacheBytes, error),
-      options, error);
+  EpubEntryStore::OpenError failure;
+  auto entries = EpubEntryStore::openBytes(std::move(bytes), EpubEntryStore::ImageBackdrop::Page,
+                                           options.imageCacheBytes, &failure);
+  if (!entries && error) *error = failure.text;
+  return serve(std::move(entries), options, error);
 }
 
 std::unique_ptr<EpubFileHost> EpubFileHost::serve(std::unique_ptr<EpubEntryStore> entries, const Options& options,

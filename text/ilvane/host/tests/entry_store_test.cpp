@@ -8,7 +8,10 @@
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_entry_store.h"
+#include "ilvane_host/epub_file_host.h"
 #include "testing/scratch.h"
+#include "testing/zip64_archives.h"
+#include "unzip/directory_budget.h"
 
 namespace lumeno {
 namespace {
@@ -70,13 +73,43 @@ TEST(EpubEntryStore, WhatIsNoArchiveOpensNothing) {
   std::ofstream(scratch.path() / "not.epub", std::ios::binary) << "PK this is no archive";
   std::filesystem::create_directory(scratch.path() / "folder.epub");
   for (const char* name : {"not.epub", "folder.epub", "missing.epub"}) {
-    std::string error;
+    EpubEntryStore::OpenError error;
     EXPECT_FALSE(EpubEntryStore::open(scratch.path() / name, EpubEntryStore::ImageBackdrop::Page, 0, &error)) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    EXPECT_FALSE(error.text.empty()) << name;
+    EXPECT_FALSE(error.tooLarge) << name;
   }
-  std::string error;
+  EpubEntryStore::OpenError error;
   EXPECT_FALSE(EpubEntryStore::openBytes("PK this is no archive", EpubEntryStore::ImageBackdrop::Page, 0, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(error.text.empty());
+}
+
+// A book of more members than 16-bit counts hold has a ZIP64 directory and
+// opens, from a file and from memory; one whose directory the memory budget
+// cannot hold is refused as too large, in words of its own, by the store and
+// by the host the tools open books with.
+TEST(EpubEntryStore, ManyMembersOpenUntilTheirDirectoryPassesTheBudget) {
+  testing::ScratchFolder scratch;
+  const std::string archive = testing::emptyEntriesArchive(70'000, "OEBPS/p");
+  const std::filesystem::path many = scratch.path() / "many.epub";
+  std::ofstream(many, std::ios::binary) << archive;
+  std::unique_ptr<EpubEntryStore> stores[] = {
+      EpubEntryStore::open(many, EpubEntryStore::ImageBackdrop::Page, 0, nullptr),
+      EpubEntryStore::openBytes(archive, EpubEntryStore::ImageBackdrop::Page, 0, nullptr)};
+  for (const auto& store : stores) {
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->entry(u"OEBPS/p69999"));
+    EXPECT_FALSE(store->entry(u"OEBPS/p70000"));
+  }
+
+  const std::filesystem::path crowded = scratch.path() / "crowded.epub";
+  testing::writeDeclaredDirectory(crowded, unzip::kDirectoryBudget / 100, unzip::kDirectoryBudget);
+  EpubEntryStore::OpenError error;
+  EXPECT_FALSE(EpubEntryStore::open(crowded, EpubEntryStore::ImageBackdrop::Page, 0, &error));
+  EXPECT_TRUE(error.tooLarge);
+  EXPECT_EQ(error.text, EpubEntryStore::kTooManyMembers);
+  std::string told;
+  EXPECT_FALSE(EpubFileHost::open(crowded, {}, &told));
+  EXPECT_EQ(told, EpubEntryStore::kTooManyMembers);
 }
 
 }  // namespace

@@ -50,16 +50,24 @@ class CTocItem {
 };
 
 // The table of contents in document order; items are appended at the end.
+// It reads in the book's direction: a right-to-left book's entries line up
+// on the right, their words in that direction.
 class CToc {
  public:
   void Append(CTocItem item) { items_.push_back(std::move(item)); }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    rightToLeft_ = false;
+  }
   int32_t GetCount() const { return int32_t(items_.size()); }
   const CTocItem& GetAt(int32_t index) const { return items_.at(size_t(index)); }
   const std::vector<CTocItem>& Items() const { return items_; }
+  void SetRightToLeft(bool rightToLeft) { rightToLeft_ = rightToLeft; }
+  bool RightToLeft() const { return rightToLeft_; }
 
  private:
   std::vector<CTocItem> items_;
+  bool rightToLeft_ = false;
 };
 
 class COstraNav {

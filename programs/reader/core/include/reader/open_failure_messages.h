@@ -16,6 +16,9 @@ inline constexpr int32_t kMessageUnreadableText = 12;
 // A content file of an EPUB book is larger than the layout engine takes
 // (kEpubReaderDocumentLimit): downloading it again cannot help.
 inline constexpr int32_t kMessageEpubTooLarge = 76;
+// An EPUB book lists more files than the memory its archive's directory may
+// cost holds: downloading it again cannot help.
+inline constexpr int32_t kMessageBookHasTooManyFiles = 98;
 // A page picture of an image book did not come from the store's image
 // server (unreachable, or the transfer broke off): opening the book again
 // asks for the pages that failed.

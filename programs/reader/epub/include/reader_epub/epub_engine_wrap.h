@@ -98,6 +98,9 @@ class CEpubEngineWrap : public IEpubReader {
   // Whether the book file is there but is no readable archive (cut short,
   // damaged); false for a file that is missing.
   bool ArchiveDamaged() const { return archiveDamaged_; }
+  // Whether the book file is a sound archive listing more files than a
+  // book's directory may hold in memory: downloading it again cannot help.
+  bool ArchiveTooLarge() const { return archiveTooLarge_; }
   // Lays out the content files up to the one holding the reading position
   // that are still waiting since the open; the page count now.
   int32_t LoadAround(int32_t position);
@@ -185,6 +188,7 @@ class CEpubEngineWrap : public IEpubReader {
   bool contentRefused_ = false;
   bool contentTooLarge_ = false;
   bool archiveDamaged_ = false;
+  bool archiveTooLarge_ = false;
   int32_t lastDrawnPage_ = 0;
   std::vector<DrawRecord> drawRecords_;
   EpubSearchContext searchContext_{kSearchExcerptBefore, kSearchExcerptAfter, 1, 0x241CEE, 71};

@@ -1,11 +1,14 @@
 // The entries of an EPUB archive served to the package reader: the archive's
 // directory is read when the store opens, and each entry is inflated (within
-// the unzip library's limits on entry size, total size and entry count) only
+// the unzip library's limits on entry size and total size) only
 // when it is first asked for, then kept.  A book's first page therefore waits
 // only for the entries it shows, not for the whole archive.  The reader's
 // read-file, image-size and draw-image callbacks are answered from the store
 // with the store as their user data, so every open book serves only its own
 // entries.
+//
+// An archive may list as many entries as the memory its directory costs
+// allows (unzip/directory_budget.h), a ZIP64 directory included.
 //
 // Entry names are matched exactly, letter case included, as the archive
 // spells them; the first entry of a name wins.  An entry that cannot be read
@@ -30,6 +33,7 @@
 #include "platform/image_cache.h"
 
 struct zip;
+struct zip_source;
 struct zip_stat;
 
 namespace lumeno {
@@ -41,14 +45,26 @@ class EpubEntryStore {
   // included) shows white whatever the page's background.
   enum class ImageBackdrop { Page, White };
 
+  // Why a book file did not open: it cannot be read or is no readable ZIP
+  // archive, or it is a sound archive that lists more members than the
+  // memory a book's directory may cost holds (unzip/directory_budget.h),
+  // which downloading it again cannot change.
+  struct OpenError {
+    std::string text;
+    bool tooLarge = false;
+  };
+  // The words of a book over the directory budget.
+  static constexpr char kTooManyMembers[] =
+      "too large: the book lists more files than its archive's directory may hold in memory";
+
   // Opens the book file `file`, which stays open while the store lives (the
   // entries are read from it on demand).  Null with `error` set when it
-  // cannot be opened or its directory is not that of a readable ZIP archive.
+  // does not open.
   static std::unique_ptr<EpubEntryStore> open(const std::filesystem::path& file, ImageBackdrop backdrop,
-                                              size_t imageCacheBytes, std::string* error);
+                                              size_t imageCacheBytes, OpenError* error);
   // The same for an archive held in memory (kept by the store).
   static std::unique_ptr<EpubEntryStore> openBytes(std::string bytes, ImageBackdrop backdrop, size_t imageCacheBytes,
-                                                   std::string* error);
+                                                   OpenError* error);
   ~EpubEntryStore();
   EpubEntryStore(const EpubEntryStore&) = delete;
   EpubEntryStore& operator=(const EpubEntryStore&) = delete;
@@ -86,7 +102,9 @@ class EpubEntryStore {
 
  private:
   EpubEntryStore(ImageBackdrop backdrop, size_t imageCacheBytes) : backdrop_(backdrop), images_(imageCacheBytes) {}
-  static std::unique_ptr<EpubEntryStore> listEntries(std::unique_ptr<EpubEntryStore> store, std::string* error);
+  // Opens the archive in `source` (taken over) and lists its entries.
+  static std::unique_ptr<EpubEntryStore> openSource(std::unique_ptr<EpubEntryStore> store, struct zip_source* source,
+                                                    OpenError* error);
   // The unzip library's limits, noting the size asked for; mutex_ held.
   bool fitsLimits(const struct zip_stat& stat) const;
 
