@@ -13,6 +13,7 @@ const char16_t* kindOf(const std::filesystem::path& file) {
   const std::u16string name = lumeno::fromNativePath(file.filename());
   if (name == kBookshelfFile) return u"책꽂이";
   if (name == kReadInfoFile) return u"독서 기록";
+  if (name == kWaitingNotesFile) return u"기다리던 독서 기록 변경";
   return u"내서재";
 }
 
@@ -25,6 +26,8 @@ std::u16string whatCameBack(const DamagedFile& damaged) {
   if (name == kReadInfoFile)
     return lumeno::u16format(u"읽을 수 있던 독서 기록(읽던 위치, 책갈피, 형광펜, 메모) %d개를 되살렸습니다.",
                              int(damaged.rowsCarried));
+  if (name == kWaitingNotesFile)
+    return u"그 안의 변경(읽던 위치, 책갈피, 형광펜, 메모)은 독서 기록에 쓰지 못했습니다. 보관한 파일은 지우지 않았습니다.";
   return u"책 폴더의 책 파일로 내서재를 다시 만듭니다.";
 }
 

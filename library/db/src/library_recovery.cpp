@@ -21,6 +21,7 @@
 
 #include "db/download_dao.h"
 #include "db/library_files.h"
+#include "db/library_lock.h"
 #include "db/readinfo.h"
 #include "db/salvage.h"
 #include "db/sqlite.h"
@@ -100,26 +101,6 @@ bool writeRecord(const Record& record) {
   for (const std::string& line : record.unreadable) text += line + '\n';
   return lumeno::writeFileAtomically(recordFile(), text, 0600);
 }
-
-// Two programs starting together recover each file once: the second waits,
-// then finds the files sound.  Always taken in this order.
-class LibraryLock {
- public:
-  LibraryLock() : downloads_(DownloadDAO::kMutexName), notes_(ReadInfoDAO::kMutexName) {
-    downloads_.lock();
-    notes_.lock();
-  }
-  ~LibraryLock() {
-    notes_.unlock();
-    downloads_.unlock();
-  }
-  LibraryLock(const LibraryLock&) = delete;
-  LibraryLock& operator=(const LibraryLock&) = delete;
-
- private:
-  lumeno::NamedMutex downloads_;
-  lumeno::NamedMutex notes_;
-};
 
 fs::path withSuffix(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
 
@@ -254,6 +235,8 @@ DamagedFile toldAs(const Entry& entry) {
 }  // namespace
 
 LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
+  // Two programs starting together recover each file once: the second
+  // waits, then finds the files sound.
   LibraryLock lock;
   LibraryRecovery result;
   std::vector<DamagedFile> unmovable;
@@ -337,6 +320,15 @@ void recordBooksMoved(int32_t count) {
     writeRecord(record);
     return;
   }
+}
+
+void recordSetAside(const DamagedFile& file) {
+  LibraryLock lock;
+  Record record = readRecord();
+  // Nothing of it is carried anywhere: its entry is told as it stands.
+  record.entries.push_back(
+      {file.file.filename().string(), file.keptAs.filename().string(), true, 0, file.cause, 0});
+  writeRecord(record);
 }
 
 void forgetToldDamage(std::span<const DamagedFile> files) {
