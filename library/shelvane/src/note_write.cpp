@@ -95,6 +95,11 @@ int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
 KeptWrite writeFirstKeptChange(KeptCursor& cursor,
                                const std::function<FW::RefPtr<Shelvane_impl>(uint64_t maker)>& writerOf) {
   KeptWrite step;
+  // Nothing under the name: nothing waits, and no lock is taken to see it.
+  if (!keptChangesWait(keptNoteChangesFile())) {
+    cursor.forget();
+    return step;
+  }
   std::optional<library_files::DamagedFile> setAside;
   FW::RefPtr<Shelvane_impl> writer;
   bool damaged = false;

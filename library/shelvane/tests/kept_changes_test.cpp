@@ -240,9 +240,11 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lumeno::testing::TemporaryHome home;
+    // Looked for once per run, as the library is first opened.
+    ASSERT_TRUE(library_files::makeLibraryFolder());
+    writeFile(keptChangesFile().string() + ".Ab12Cd", "a temporary an older program left");
     makeLibrary();
     c.make(keptChangesFile());
-    writeFile(keptChangesFile().string() + ".Ab12Cd", "a temporary an older program left");
 
     Shelvane_Tag* table = Shelvane_new();
     {
@@ -276,25 +278,29 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   }
 }
 
-// Breaks the notes file under a holder: the first byte of the pages of the
-// notes table and of its book-file index, which a note's look-up reads.
-void damageNotesPages() {
+// Where the first byte of the pages of the notes table and of its
+// book-file index lie, which a note's look-up reads.
+std::vector<off_t> notesPages() {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(notesFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::vector<int64_t> pages;
+  std::vector<off_t> pages;
+  if (sqlite3_open_v2(notesFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return pages;
   sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name in ('readinfo', 'ix_readinfo2')", -1, &query,
-                     nullptr);
-  while (sqlite3_step(query) == SQLITE_ROW) pages.push_back(sqlite3_column_int64(query, 0));
-  sqlite3_finalize(query);
   sqlite3_prepare_v2(db, "pragma page_size", -1, &query, nullptr);
   sqlite3_step(query);
-  const int64_t pageSize = sqlite3_column_int64(query, 0);
+  const off_t pageSize = sqlite3_column_int64(query, 0);
+  sqlite3_finalize(query);
+  sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name in ('readinfo', 'ix_readinfo2')", -1, &query,
+                     nullptr);
+  while (sqlite3_step(query) == SQLITE_ROW) pages.push_back((sqlite3_column_int64(query, 0) - 1) * pageSize);
   sqlite3_finalize(query);
   sqlite3_close(db);
-  ASSERT_EQ(pages.size(), 2u);
+  return pages;
+}
+
+// Breaks those pages (under the holder's feet).
+void damageNotesPages(const std::vector<off_t>& pages) {
   const int fd = open(notesFile().c_str(), O_WRONLY);
-  for (const int64_t page : pages) ASSERT_EQ(pwrite(fd, "\xff", 1, (page - 1) * pageSize), 1);
+  for (const off_t page : pages) ASSERT_EQ(pwrite(fd, "\xff", 1, page), 1);
   close(fd);
 }
 
@@ -308,12 +314,14 @@ TEST(KeptChangesProgram, DISABLED_OpensWhileAKeptChangeMeetsDamage) {
     Shelvane_Tag* table = Shelvane_new();
     ShelvaneReadInfo marked = highlight();
     table->addReadInfo(table, kBook, kSplit, kType, &marked);
+    const std::vector<off_t> pages = notesPages();
+    ASSERT_EQ(pages.size(), 2u);
     HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
     ASSERT_TRUE(holder.held());
     ShelvaneReadInfo memo = highlight();
     setText(memo.memo, u"메모");
     ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
-    damageNotesPages();
+    damageNotesPages(pages);
     table->release(table);
     holder.release();
     while (std::filesystem::exists(keptChangesFile())) {
