@@ -278,8 +278,8 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   }
 }
 
-// Where the first byte of the pages of the notes table and of its
-// book-file index lie, which a note's look-up reads.
+// Where the first byte of the notes table's root page lies, which every
+// look-up of a place reads.
 std::vector<off_t> notesPages() {
   sqlite3* db = nullptr;
   std::vector<off_t> pages;
@@ -289,8 +289,7 @@ std::vector<off_t> notesPages() {
   sqlite3_step(query);
   const off_t pageSize = sqlite3_column_int64(query, 0);
   sqlite3_finalize(query);
-  sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name in ('readinfo', 'ix_readinfo2')", -1, &query,
-                     nullptr);
+  sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name = 'readinfo'", -1, &query, nullptr);
   while (sqlite3_step(query) == SQLITE_ROW) pages.push_back((sqlite3_column_int64(query, 0) - 1) * pageSize);
   sqlite3_finalize(query);
   sqlite3_close(db);
@@ -304,31 +303,33 @@ void damageNotesPages(const std::vector<off_t>& pages) {
   close(fd);
 }
 
-// The opener below, a program of its own: round after round, a memo is
-// kept under a hold, the notes file is damaged, and as the hold ends the
-// library is opened again and again while the thread writes the kept memo
-// and meets the damage.  It ends when every round's kept memo was taken.
+// The opener below, a program of its own: 100 places are kept under a
+// hold; once the thread is writing them, the notes file is damaged again
+// and again and the library opened each time, while the thread writes the
+// kept places and meets the damage.  It ends when every kept place was
+// taken.
 TEST(KeptChangesProgram, DISABLED_OpensWhileAKeptChangeMeetsDamage) {
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE(round);
-    Shelvane_Tag* table = Shelvane_new();
-    ShelvaneReadInfo marked = highlight();
-    table->addReadInfo(table, kBook, kSplit, kType, &marked);
-    const std::vector<off_t> pages = notesPages();
-    ASSERT_EQ(pages.size(), 2u);
+  constexpr int kPlaces = 100;
+  Shelvane_Tag* table = Shelvane_new();
+  {
     HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
     ASSERT_TRUE(holder.held());
-    ShelvaneReadInfo memo = highlight();
-    setText(memo.memo, u"메모");
-    ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
-    damageNotesPages(pages);
-    table->release(table);
-    holder.release();
-    while (std::filesystem::exists(keptChangesFile())) {
-      Shelvane_Tag* opened = Shelvane_new();
-      ASSERT_NE(opened, nullptr);
-      opened->release(opened);
+    for (int i = 0; i < kPlaces; ++i) {
+      ShelvaneReadInfo page = place(1000 + i, 1700000000 + i);
+      ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page), 1);
     }
+  }
+  table->release(table);
+  // Once the thread writes them, change after change.
+  ASSERT_TRUE(waitForState([] { return NoteRows(u"info_type = 0 and mark_position >= 1000") > 0; }, [] {}));
+  for (int round = 0; std::filesystem::exists(keptChangesFile()); ++round) {
+    damageNotesPages(notesPages());
+    // The open comes a little later each round, so that it meets the
+    // thread's write of a change before, during and after its failure.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 6 * 4));
+    Shelvane_Tag* opened = Shelvane_new();
+    ASSERT_NE(opened, nullptr);
+    opened->release(opened);
   }
   Shelvane_endCloseUploads(0);
 }
