@@ -150,8 +150,7 @@ library_files::DamagedFile setAsideKept(const std::filesystem::path& file, libra
                                         const char* why) {
   const std::filesystem::path keptAs = lumeno::setAsideDamaged(file);
   if (keptAs.empty())
-    std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s and could not be set aside\n", file.c_str(),
-                 why);
+    std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s and could not be set aside\n", file.c_str(), why);
   else
     std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s; kept as %s\n", file.c_str(), why,
                  keptAs.c_str());
@@ -165,9 +164,9 @@ const char* whyOf(library_files::DamageCause cause) {
 // One line of the file as the stream gives it.
 struct Line {
   off_t at = 0;
-  off_t end = 0;             // where the next line begins
-  std::string_view text;     // without its newline; empty when too long
-  bool ended = false;        // false: cut at the end of the file
+  off_t end = 0;          // where the next line begins
+  std::string_view text;  // without its newline; empty when too long
+  bool ended = false;     // false: cut at the end of the file
   bool tooLong = false;
 };
 
@@ -361,7 +360,8 @@ void KeptCursor::forget() {
 
 KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, KeptChange& kept, KeptLine& found,
                         std::optional<library_files::DamagedFile>& setAside) {
-  struct stat named {}, held {};
+  struct stat named {
+  }, held{};
   // The file the cursor holds open is still the one under the name (held
   // open, its inode cannot be another file's meanwhile): read on from the
   // cursor.  Otherwise from the start of the file there now.

@@ -75,8 +75,9 @@ int keep(Shelvane_impl& self, const NoteChange& change) {
 
 int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
   if (change.madeAt == 0)
-    change.madeAt = change.kind == NoteChange::Kind::Place && change.record.mark_time != 0 ? change.record.mark_time
-                                                                                          : int64_t(std::time(nullptr));
+    change.madeAt = change.kind == NoteChange::Kind::Place && change.record.mark_time != 0
+                        ? change.record.mark_time
+                        : int64_t(std::time(nullptr));
   if (const std::optional<int> blocked = WaitingNoteWrites::process().blockingCause()) return *blocked;
   // Behind changes that wait (this program's or another's), a change waits
   // too: the file takes changes in the order they were made.

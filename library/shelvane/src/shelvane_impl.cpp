@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "close_uploads.h"
+#include "kept_note_changes.h"
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
 #include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
-#include "kept_note_changes.h"
 
 using lumeno::shelvane::BookFile;
 using lumeno::shelvane::NoteChange;
@@ -281,11 +281,12 @@ void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_vi
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(withWaitingChanges(
-      library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
-      waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
-        return added.info_type == 1 && std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
-      }));
+  return keepList(withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+                                     waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
+                                       return added.info_type == 1 &&
+                                              std::find(contents.begin(), contents.end(), textOf(added.content)) !=
+                                                  contents.end();
+                                     }));
 }
 
 std::vector<NoteChange> Shelvane_impl::waitingChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,

@@ -254,17 +254,18 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
       setText(memo.memo, u"메모");
       EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
     }
-    EXPECT_TRUE(
-        waitForState([] { return NoteRows(u"memo = '메모'") == 1 && !std::filesystem::exists(keptChangesFile()); },
-                     pause20ms));
+    EXPECT_TRUE(waitForState(
+        [] { return NoteRows(u"memo = '메모'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms));
     table->release(table);
     ASSERT_EQ(SetAsideKeptFiles(), 1u);
     std::filesystem::path aside;
     size_t temporaries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path())) {
       const std::string name = entry.path().filename().string();
-      if (name.find(".damaged-") != std::string::npos) aside = entry.path();
-      else if (name.starts_with(keptChangesFile().filename().string() + ".")) ++temporaries;
+      if (name.find(".damaged-") != std::string::npos)
+        aside = entry.path();
+      else if (name.starts_with(keptChangesFile().filename().string() + "."))
+        ++temporaries;
     }
     EXPECT_TRUE(c.keptAsItWas(aside)) << aside;
     EXPECT_EQ(temporaries, 0u);

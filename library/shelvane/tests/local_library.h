@@ -86,9 +86,7 @@ inline int32_t NoteRows(const std::u16string& where) {
 inline void pause20ms() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 // A signal file in the library's parent folder, which both sides see.
-inline std::filesystem::path Signal(const char* name) {
-  return library_files::libraryFolder().parent_path() / name;
-}
+inline std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
 
 inline bool AwaitSignal(const char* name) {
   return lumeno::testing::waitForState([&] { return std::filesystem::exists(Signal(name)); },

@@ -115,9 +115,8 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
   ASSERT_TRUE(TickUntil(*reader, [&] { return NoteRows(u"1 = 1") >= 0; }));
 
-  lumeno::testing::HeldSqliteFile holder(
-      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
-      lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   longestGap = {};
   for (int turn = 0; turn < 5; ++turn) {
