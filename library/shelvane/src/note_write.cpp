@@ -126,7 +126,11 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
   }
   tell(setAside);
   // Tried again after the pause for a held file once it is sound again.
-  if (damaged) step.outcome = recovered(*writer) ? SHELVANE_WRITE_BUSY : SHELVANE_WRITE_FAILED;
+  // The recovery holds both locks: it too waits a moment only for a hold.
+  if (damaged) {
+    BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
+    step.outcome = recovered(*writer) ? SHELVANE_WRITE_BUSY : SHELVANE_WRITE_FAILED;
+  }
   return step;
 }
 
