@@ -11,19 +11,27 @@ using Clock = std::chrono::steady_clock;
 // No scope: the connection's full time-out.
 constexpr int kNoScope = -1;
 thread_local int scopedWaitMs = kNoScope;
+thread_local BusyWait::HeldMemory scopedMemory = BusyWait::HeldMemory::Used;
 thread_local Clock::time_point heldSeenAt{};
 
 }  // namespace
 
-BusyWait::BusyWait(int waitMs) : previous_(scopedWaitMs) { scopedWaitMs = waitMs; }
+BusyWait::BusyWait(int waitMs, HeldMemory memory) : previous_(scopedWaitMs), previousMemory_(scopedMemory) {
+  scopedWaitMs = waitMs;
+  scopedMemory = memory;
+}
 
-BusyWait::~BusyWait() { scopedWaitMs = previous_; }
+BusyWait::~BusyWait() {
+  scopedWaitMs = previous_;
+  scopedMemory = previousMemory_;
+}
 
 int BusyWait::current() {
   if (scopedWaitMs == kNoScope) return SQLiteDatabase::kBusyTimeoutMs;
   // The file was found held a moment ago: it still is, most likely, and
   // the person has waited once already.
-  if (Clock::now() - heldSeenAt < std::chrono::milliseconds(kHeldMemoryMs)) return 0;
+  if (scopedMemory == HeldMemory::Used && Clock::now() - heldSeenAt < std::chrono::milliseconds(kHeldMemoryMs))
+    return 0;
   return scopedWaitMs;
 }
 

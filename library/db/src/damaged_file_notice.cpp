@@ -13,6 +13,7 @@ const char16_t* kindOf(const std::filesystem::path& file) {
   const std::u16string name = lumeno::fromNativePath(file.filename());
   if (name == kBookshelfFile) return u"책꽂이";
   if (name == kReadInfoFile) return u"독서 기록";
+  if (name == kWaitingNotesFile) return u"기다리던 독서 기록 변경";
   return u"내서재";
 }
 
@@ -25,6 +26,9 @@ std::u16string whatCameBack(const DamagedFile& damaged) {
   if (name == kReadInfoFile)
     return lumeno::u16format(u"읽을 수 있던 독서 기록(읽던 위치, 책갈피, 형광펜, 메모) %d개를 되살렸습니다.",
                              int(damaged.rowsCarried));
+  if (name == kWaitingNotesFile)
+    return u"그 안의 변경(읽던 위치, 책갈피, 형광펜, 메모)은 독서 기록에 쓰지 못했습니다. 보관한 파일은 지우지 "
+           u"않았습니다.";
   return u"책 폴더의 책 파일로 내서재를 다시 만듭니다.";
 }
 
@@ -68,17 +72,18 @@ std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
   std::filesystem::path keptIn;
   for (const DamagedFile& damaged : files) {
     if (damaged.cause == DamageCause::RecordUnreadable) {
-      notice += u"내서재 복구 기록의 한 줄을 읽지 못했습니다. 그 줄이 가리키던 손상된 파일은 되살리지 못한 채 "
-                u"보관한 폴더에 남아 있을 수 있습니다.\n" +
-                shownLine(damaged.recordLine) + u"\n";
+      notice +=
+          u"내서재 복구 기록의 한 줄을 읽지 못했습니다. 그 줄이 가리키던 손상된 파일은 되살리지 못한 채 "
+          u"보관한 폴더에 남아 있을 수 있습니다.\n" +
+          shownLine(damaged.recordLine) + u"\n";
       keptIn = damaged.file.parent_path();
       continue;
     }
     const char16_t* notRegular = notRegularBecause(damaged.cause);
     if (damaged.keptAs.empty()) {
-      notice += notRegular ? lumeno::u16format(u"%s 파일 자리에 있는 것이 %s 열지 않았지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
-                                               kindOf(damaged.file), notRegular,
-                                               lumeno::fromNativePath(damaged.file).c_str())
+      notice += notRegular ? lumeno::u16format(
+                                 u"%s 파일 자리에 있는 것이 %s 열지 않았지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
+                                 kindOf(damaged.file), notRegular, lumeno::fromNativePath(damaged.file).c_str())
                            : lumeno::u16format(u"%s 파일이 손상되었지만 다른 이름으로 옮기지 못했습니다.\n%s\n",
                                                kindOf(damaged.file), lumeno::fromNativePath(damaged.file).c_str());
       notice +=

@@ -21,6 +21,7 @@
 
 #include "db/download_dao.h"
 #include "db/library_files.h"
+#include "db/library_lock.h"
 #include "db/readinfo.h"
 #include "db/salvage.h"
 #include "db/sqlite.h"
@@ -73,8 +74,8 @@ Record readRecord() {
     Entry entry;
     int salvaged = 0, cause = 0;
     if (std::getline(fields, entry.name, '\t') && std::getline(fields, entry.keptAs, '\t') &&
-        fields >> salvaged >> entry.rows >> cause >> entry.booksMoved && !entry.name.empty() &&
-        !entry.keptAs.empty() && entry.keptAs.find('/') == std::string::npos) {
+        fields >> salvaged >> entry.rows >> cause >> entry.booksMoved && !entry.name.empty() && !entry.keptAs.empty() &&
+        entry.keptAs.find('/') == std::string::npos) {
       entry.salvaged = salvaged != 0;
       entry.cause = DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
       entries.push_back(std::move(entry));
@@ -100,26 +101,6 @@ bool writeRecord(const Record& record) {
   for (const std::string& line : record.unreadable) text += line + '\n';
   return lumeno::writeFileAtomically(recordFile(), text, 0600);
 }
-
-// Two programs starting together recover each file once: the second waits,
-// then finds the files sound.  Always taken in this order.
-class LibraryLock {
- public:
-  LibraryLock() : downloads_(DownloadDAO::kMutexName), notes_(ReadInfoDAO::kMutexName) {
-    downloads_.lock();
-    notes_.lock();
-  }
-  ~LibraryLock() {
-    notes_.unlock();
-    downloads_.unlock();
-  }
-  LibraryLock(const LibraryLock&) = delete;
-  LibraryLock& operator=(const LibraryLock&) = delete;
-
- private:
-  lumeno::NamedMutex downloads_;
-  lumeno::NamedMutex notes_;
-};
 
 fs::path withSuffix(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
 
@@ -217,11 +198,12 @@ bool makeNewFile(const LibraryFileSchema& schema, Entry& entry) {
 // (an empty file, or an empty folder for a folder) and the file in its
 // place: the claim is given up, and the file is judged again.
 bool claimNeverUsed(const Entry& entry) {
-  struct stat file {}, kept {};
+  struct stat file {
+  }, kept{};
   const fs::path keptAs = libraryFolder() / entry.keptAs;
   if (::lstat((libraryFolder() / entry.name).c_str(), &file) != 0 || ::lstat(keptAs.c_str(), &kept) != 0) return false;
-  const bool unused = entry.cause == DamageCause::Folder ? S_ISDIR(file.st_mode)
-                                                          : S_ISREG(kept.st_mode) && kept.st_size == 0;
+  const bool unused =
+      entry.cause == DamageCause::Folder ? S_ISDIR(file.st_mode) : S_ISREG(kept.st_mode) && kept.st_size == 0;
   std::error_code error;
   if (unused) fs::remove(keptAs, error);
   return unused;
@@ -254,6 +236,8 @@ DamagedFile toldAs(const Entry& entry) {
 }  // namespace
 
 LibraryRecovery recoverLibrary(std::span<const LibraryFileSchema> files) {
+  // Two programs starting together recover each file once: the second
+  // waits, then finds the files sound.
   LibraryLock lock;
   LibraryRecovery result;
   std::vector<DamagedFile> unmovable;
@@ -337,6 +321,14 @@ void recordBooksMoved(int32_t count) {
     writeRecord(record);
     return;
   }
+}
+
+void recordSetAside(const DamagedFile& file) {
+  LibraryLock lock;
+  Record record = readRecord();
+  // Nothing of it is carried anywhere: its entry is told as it stands.
+  record.entries.push_back({file.file.filename().string(), file.keptAs.filename().string(), true, 0, file.cause, 0});
+  writeRecord(record);
 }
 
 void forgetToldDamage(std::span<const DamagedFile> files) {

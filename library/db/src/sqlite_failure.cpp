@@ -34,5 +34,6 @@ SQLiteFailure lastSQLiteFailure() {
       systemErrno == EACCES || systemErrno == EPERM)
     return SQLiteFailure::NotWritable;
   if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return SQLiteFailure::Busy;
+  if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB) return SQLiteFailure::Damaged;
   return SQLiteFailure::Other;
 }

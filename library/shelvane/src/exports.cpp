@@ -13,6 +13,7 @@
 #include "db/damaged_file_notice.h"
 #include "db/library_recovery.h"
 #include "db/sqlite.h"
+#include "note_write.h"
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
@@ -59,102 +60,32 @@ void release(Shelvane_Tag* table) {
       if ((*it)->table() == table) {
         dropped = std::move(*it);
         list.erase(it);
+        if (list.empty()) WaitingNoteWrites::process().libraryClosed();
         return;
       }
     }
   });
 }
 
-int writeFailureOf(SQLiteFailure failure) {
-  switch (failure) {
-    case SQLiteFailure::FullDisk:
-      return SHELVANE_WRITE_DISK_FULL;
-    case SQLiteFailure::NotWritable:
-      return SHELVANE_WRITE_NOT_WRITABLE;
-    case SQLiteFailure::Busy:
-      return SHELVANE_WRITE_BUSY;
-    default:  // a write refused without a failing call is no disk's fault either
-      return SHELVANE_WRITE_FAILED;
-  }
-}
-
-// How long an entry waits for another program's hold on the library files:
-// a moment, once per action (BusyWait), as the reader's window calls them.
-constexpr int kWindowWaitMs = 250;
-
-// An entry's body run as `guarded` runs it, waiting kWindowWaitMs at most
-// for a held library file.
+// An entry's body run as `guarded` runs it, waiting a moment at most for a
+// held library file.
 template <class Result, class Body>
 Result guardedBriefly(Result failure, Body&& body) noexcept {
   return guarded(failure, [&] {
-    BusyWait shortWait(kWindowWaitMs);
+    BusyWait shortWait(lumeno::shelvane::kWindowWaitMs);
     return body();
   });
 }
 
-// One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
-// write.  A write refused without any failing call was refused by what the
-// file holds (the note is gone), not by the disk.  Only a failure that
-// could be damage has the file looked at: that check reads the whole file,
-// which a refusal, a full disk, a read-only folder or a held file never
-// call for.  A note write that failed on a notes file damaged under the
-// running program is made again, whole, once the file was recovered as at
-// a start.
-int tryChange(Shelvane_impl& self, NoteChange& change) {
-  forgetSQLiteFailure();
-  if (self.apply(change)) return SHELVANE_WRITE_DONE;
-  // Taken before the recovery, whose own calls would hide it.
-  const SQLiteFailure failure = lastSQLiteFailure();
-  if (failure == SQLiteFailure::None) return SHELVANE_WRITE_REFUSED;
-  if (failure != SQLiteFailure::Other || !self.data()->getLibrary()->recoverDamagedNotes())
-    return writeFailureOf(failure);
-  forgetSQLiteFailure();
-  if (self.apply(change)) return SHELVANE_WRITE_DONE;
-  const SQLiteFailure again = lastSQLiteFailure();
-  return again == SQLiteFailure::None ? SHELVANE_WRITE_REFUSED : writeFailureOf(again);
-}
-
-// The write of a change that waits for the notes file, a moment per try.
-WaitingNoteWrites::Write waitingWrite(FW::RefPtr<Shelvane_impl> writer) {
-  return [writer = std::move(writer)](const NoteChange& waiting) {
-    BusyWait moment(WaitingNoteWrites::kTryWaitMs);
-    NoteChange made = waiting;
-    return tryChange(*writer, made);
-  };
-}
-
-// A note change from the caller: made now when the file takes it within
-// the short wait, kept for the file otherwise (while it is held, or while
-// earlier changes wait), told by its cause when it cannot be made.
+// A note change from the caller (note_write.h), its outcome kept for
+// lastWriteFailure.
 int writeNote(Shelvane_impl* self, NoteChange& change) {
   self->setLastWriteFailure(SHELVANE_WRITE_FAILED);  // what an exception leaves
   return guarded(0, [&] {
-    WaitingNoteWrites& waiting = WaitingNoteWrites::process();
-    int outcome = SHELVANE_WRITE_BUSY;
-    if (const std::optional<int> blocked = waiting.blockingCause()) {
-      outcome = *blocked;
-    } else if (!waiting.holdsChanges()) {
-      BusyWait shortWait(kWindowWaitMs);
-      outcome = tryChange(*self, change);
-    }
-    if (outcome == SHELVANE_WRITE_BUSY) {
-      // The module object lives until its change is written.
-      waiting.add(change, waitingWrite(FW::RefPtr<Shelvane_impl>(self)));
-      outcome = SHELVANE_WRITE_DONE;
-    }
+    const int outcome = lumeno::shelvane::makeNoteChange(*self, change);
     self->setLastWriteFailure(outcome);
     return outcome == SHELVANE_WRITE_DONE ? 1 : 0;
   });
-}
-
-// The changes an ended program kept for the notes file, written before any
-// of this process.  They are written without the store: the member they
-// were made under is not known here, and their rows wait ("N") for the
-// book's next synchronisation.
-void takeKeptChanges(const FW::RefPtr<shelf::VantiroShelf>& data) {
-  auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
-  writer->leaveUploadsToSync();
-  WaitingNoteWrites::process().takeKeptChanges(waitingWrite(writer));
 }
 
 NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType,
@@ -427,7 +358,7 @@ Shelvane_Tag* Shelvane_new(void) {
       data = shelf::VantiroShelf::create(false);
       // The library's record holds every damage not told yet.
       untoldDamage() = data->getLibrary()->damagedFiles();
-      takeKeptChanges(data);
+      WaitingNoteWrites::process().libraryOpened(data);
     } else {
       data = list.front()->data();
       data->getRegistry()->load();

@@ -1,33 +1,48 @@
 // The kept note changes' file; see kept_note_changes.h.
 //
-// A line: "1", then the fields below, each after a tab, then the checksum
-// (FNV-1a, 64 bits, of everything before its tab) in hexadecimal.  Numbers
-// are decimal, written and read without the locale; texts are their UTF-16
-// units, four hexadecimal digits each, so any text (tabs, line breaks,
-// unpaired surrogates) comes back exactly.
+// A line: its version ("2"; "1" for a line of an older program, read
+// without the last two fields), then the fields below, each after a tab,
+// then the checksum (FNV-1a, 64 bits, of everything before its tab) in
+// hexadecimal.  A written line has its first byte replaced by '-'.
+// Numbers are decimal, written and read without the locale; texts are
+// their UTF-16 units, four hexadecimal digits each, so any text (tabs, line
+// breaks, unpaired surrogates) comes back exactly.
 #include "kept_note_changes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
 #include "db/library_files.h"
-#include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 #include "platform/text.h"
 #include "platform/user_files.h"
+#include "shelvane/shelvane.h"
 
 namespace lumeno::shelvane {
 
 namespace {
 
-constexpr std::string_view kVersion = "1";
+constexpr std::string_view kVersion = "2";
+constexpr std::string_view kOlderVersion = "1";
+constexpr char kWritten = '-';
 // version, kind, book, split, type, info type, id, time, content, start,
-// end, progress, mark string, colour, memo, checksum
-constexpr size_t kFields = 16;
+// end, progress, mark string, colour, memo, made at, maker, checksum; an
+// older line lacks "made at" and "maker"
+constexpr size_t kFields = 18;
+constexpr size_t kOlderFields = 16;
 // Far above what a session's changes take; a larger file is not ours.
-constexpr size_t kMaxBytes = size_t(64) << 20;
+constexpr off_t kMaxBytes = off_t(64) << 20;
+// Far above one change's line (three texts of 1,024 units at four digits).
+constexpr size_t kMaxLineBytes = size_t(256) << 10;
+constexpr size_t kChunkBytes = size_t(64) << 10;
 constexpr char kDigits[] = "0123456789abcdef";
 
 uint64_t checksumOf(std::string_view text) {
@@ -58,8 +73,8 @@ void putField(std::string& line, const char16_t (&field)[Width]) {
 }
 
 template <class Number>
-bool readNumber(std::string_view field, Number& value) {
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+bool readNumber(std::string_view field, Number& value, int base = 10) {
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, base);
   return error == std::errc() && end == field.data() + field.size();
 }
 
@@ -68,8 +83,7 @@ bool readText(std::string_view field, std::u16string& text) {
   text.clear();
   for (size_t at = 0; at < field.size(); at += 4) {
     uint16_t unit = 0;
-    const auto [end, error] = std::from_chars(field.data() + at, field.data() + at + 4, unit, 16);
-    if (error != std::errc() || end != field.data() + at + 4) return false;
+    if (!readNumber(field.substr(at, 4), unit, 16)) return false;
     text += char16_t(unit);
   }
   return true;
@@ -83,7 +97,171 @@ bool readField(std::string_view field, char16_t (&out)[Width]) {
   return true;
 }
 
-std::string lineOf(const NoteChange& change) {
+std::string hexOf(std::u16string_view text) {
+  std::string hex;
+  putText(hex, text);
+  return hex.substr(1);
+}
+
+// The fields of a line, split at its tabs.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+int causeOf(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return SHELVANE_WRITE_DISK_FULL;
+  if (error == EROFS || error == EACCES || error == EPERM) return SHELVANE_WRITE_NOT_WRITABLE;
+  return SHELVANE_WRITE_FAILED;
+}
+
+// The kept file's descriptor, open with `flags` (O_RDONLY or O_RDWR) when
+// it is a regular file within its limit; otherwise -1, and `cause` tells
+// why it does not read (nothing while nothing stands under the name).
+int openKept(const std::filesystem::path& file, int flags, struct stat& info,
+             std::optional<library_files::DamageCause>& cause) {
+  cause.reset();
+  if (::lstat(file.c_str(), &info) != 0) {
+    if (errno != ENOENT) cause = library_files::DamageCause::Damaged;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    cause = library_files::causeOfFileKind(info.st_mode);
+    return -1;
+  }
+  const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
+    if (fd >= 0 || errno != ENOENT) cause = library_files::DamageCause::Damaged;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Moves what stands under the name aside, never deleting it; what became
+// of it for the notice.
+library_files::DamagedFile setAsideKept(const std::filesystem::path& file, library_files::DamageCause cause,
+                                        const char* why) {
+  const std::filesystem::path keptAs = lumeno::setAsideDamaged(file);
+  if (keptAs.empty())
+    std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s and could not be set aside\n", file.c_str(), why);
+  else
+    std::fprintf(stderr, "Shelvane: the waiting note changes in %s %s; kept as %s\n", file.c_str(), why,
+                 keptAs.c_str());
+  return {file, keptAs, 0, cause, 0, {}};
+}
+
+const char* whyOf(library_files::DamageCause cause) {
+  return cause == library_files::DamageCause::Damaged ? "did not read" : "are not a regular file";
+}
+
+// One line of the file as the stream gives it.
+struct Line {
+  off_t at = 0;
+  off_t end = 0;          // where the next line begins
+  std::string_view text;  // without its newline; empty when too long
+  bool ended = false;     // false: cut at the end of the file
+  bool tooLong = false;
+};
+
+// The lines of a file from an offset on, read in chunks: what is held is
+// at most one line and one chunk.
+class LineStream {
+ public:
+  LineStream(int fd, off_t from) : fd_(fd), bufferAt_(from) {}
+
+  bool next(Line& line) {
+    bool tooLong = false;
+    const off_t start = bufferAt_ + off_t(pos_);
+    for (size_t scanned = pos_;;) {
+      const size_t newline = buffer_.find('\n', scanned);
+      if (newline != std::string::npos) {
+        line = {start, bufferAt_ + off_t(newline) + 1,
+                tooLong ? std::string_view() : std::string_view(buffer_).substr(pos_, newline - pos_), true, tooLong};
+        pos_ = newline + 1;
+        return true;
+      }
+      if (buffer_.size() - pos_ > kMaxLineBytes) tooLong = true;
+      // Keep only the line under way (nothing of it when it is too long).
+      const size_t dropped = tooLong ? buffer_.size() : pos_;
+      buffer_.erase(0, dropped);
+      bufferAt_ += off_t(dropped);
+      pos_ = 0;
+      scanned = buffer_.size();
+      const size_t had = buffer_.size();
+      buffer_.resize(had + kChunkBytes);
+      ssize_t read = 0;
+      do read = ::pread(fd_, buffer_.data() + had, kChunkBytes, bufferAt_ + off_t(had));
+      while (read < 0 && errno == EINTR);
+      buffer_.resize(had + size_t(std::max<ssize_t>(read, 0)));
+      if (read < 0) {
+        failed_ = true;
+        return false;
+      }
+      if (read == 0) {
+        if (buffer_.empty() && !tooLong) return false;
+        line = {start, bufferAt_ + off_t(buffer_.size()), tooLong ? std::string_view() : std::string_view(buffer_),
+                false, tooLong};
+        pos_ = buffer_.size();
+        return true;
+      }
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::string buffer_;
+  off_t bufferAt_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+// Makes a new name in the library folder last through a power cut.
+void syncFolderOf(const std::filesystem::path& file) {
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  ::fsync(folder);
+  ::close(folder);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(size_t(written));
+  }
+  return true;
+}
+
+// Drops a line cut at the end of the file: its program was killed while
+// appending it, before it answered.
+bool dropCutTail(int fd, off_t size) {
+  if (size == 0) return true;
+  const off_t from = std::max<off_t>(0, size - off_t(kMaxLineBytes) - 1);
+  std::string tail(size_t(size - from), '\0');
+  if (::pread(fd, tail.data(), tail.size(), from) != ssize_t(tail.size())) return false;
+  if (tail.back() == '\n') return true;
+  const size_t newline = tail.rfind('\n');
+  if (newline == std::string::npos && from > 0) return writeAll(fd, "\n");  // not ours to cut
+  return ::ftruncate(fd, newline == std::string::npos ? 0 : from + off_t(newline) + 1) == 0;
+}
+
+}  // namespace
+
+std::filesystem::path keptNoteChangesFile() {
+  return lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
+}
+
+std::string keptLineOf(const KeptChange& kept) {
+  const NoteChange& change = kept.change;
   const ShelvaneReadInfo& record = change.record;
   std::string line(kVersion);
   putNumber(line, int(change.kind));
@@ -100,96 +278,161 @@ std::string lineOf(const NoteChange& change) {
   putField(line, record.mark_string);
   putNumber(line, record.color);
   putField(line, record.memo);
+  putNumber(line, change.madeAt);
+  putNumber(line, kept.maker);
   char sum[17];
   const auto end = std::to_chars(sum, sum + 16, checksumOf(line), 16).ptr;
   line += '\t';
   line.append(sum, end);
+  line += '\n';
   return line;
 }
 
-bool changeOf(std::string_view line, NoteChange& change) {
-  std::vector<std::string_view> fields;
-  for (size_t start = 0;;) {
-    const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  if (fields.size() != kFields || fields[0] != kVersion) return false;
+bool readKeptLine(std::string_view line, KeptChange& kept) {
+  const std::vector<std::string_view> fields = fieldsOf(line);
+  const bool older = fields.size() == kOlderFields && fields[0] == kOlderVersion;
+  if (!older && (fields.size() != kFields || fields[0] != kVersion)) return false;
   const std::string_view summed = line.substr(0, line.size() - fields.back().size() - 1);
   uint64_t sum = 0;
-  const auto [sumEnd, sumError] =
-      std::from_chars(fields.back().data(), fields.back().data() + fields.back().size(), sum, 16);
-  if (sumError != std::errc() || sumEnd != fields.back().data() + fields.back().size() || sum != checksumOf(summed))
-    return false;
+  if (!readNumber(fields.back(), sum, 16) || sum != checksumOf(summed)) return false;
   int kind = 0;
+  NoteChange& change = kept.change;
   ShelvaneReadInfo& record = change.record;
   record = ShelvaneReadInfo{};
   if (!readNumber(fields[1], kind) || kind < int(NoteChange::Kind::Place) || kind > int(NoteChange::Kind::Memo))
     return false;
   change.kind = NoteChange::Kind(kind);
-  return readText(fields[2], change.file.bookNum) && readText(fields[3], change.file.splitNum) &&
-         readText(fields[4], change.file.fileType) && readNumber(fields[5], record.info_type) &&
-         readNumber(fields[6], record.id) && readNumber(fields[7], record.mark_time) &&
-         readField(fields[8], record.content) && readNumber(fields[9], record.mark_position) &&
-         readNumber(fields[10], record.mark_position_end) && readField(fields[11], record.mark_progress) &&
-         readField(fields[12], record.mark_string) && readNumber(fields[13], record.color) &&
-         readField(fields[14], record.memo);
+  const bool read = readText(fields[2], change.file.bookNum) && readText(fields[3], change.file.splitNum) &&
+                    readText(fields[4], change.file.fileType) && readNumber(fields[5], record.info_type) &&
+                    readNumber(fields[6], record.id) && readNumber(fields[7], record.mark_time) &&
+                    readField(fields[8], record.content) && readNumber(fields[9], record.mark_position) &&
+                    readNumber(fields[10], record.mark_position_end) && readField(fields[11], record.mark_progress) &&
+                    readField(fields[12], record.mark_string) && readNumber(fields[13], record.color) &&
+                    readField(fields[14], record.memo);
+  if (!read) return false;
+  // An older line says nothing of when it was made but a place's own time.
+  change.madeAt = change.kind == NoteChange::Kind::Place ? record.mark_time : 0;
+  kept.maker = 0;
+  return older || (readNumber(fields[15], change.madeAt) && readNumber(fields[16], kept.maker));
 }
 
-}  // namespace
-
-std::filesystem::path keptNoteChangesFile() {
-  return lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile));
+bool keptChangesWait(const std::filesystem::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0;
 }
 
-std::string encodeKeptChanges(const std::vector<NoteChange>& changes) {
-  std::string text;
-  for (const NoteChange& change : changes) text += lineOf(change) + '\n';
-  return text;
+int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
+                     std::optional<library_files::DamagedFile>& setAside) {
+  const std::string line = keptLineOf(kept);
+  if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
+  struct stat info {};
+  std::optional<library_files::DamageCause> cause;
+  if (const int fd = openKept(file, O_RDONLY, info, cause); fd >= 0) ::close(fd);
+  if (cause) {
+    setAside = setAsideKept(file, *cause, whyOf(*cause));
+    if (setAside->keptAs.empty()) return SHELVANE_WRITE_FAILED;
+  }
+  const int fd = lumeno::openUserFileForWriting(file, O_RDWR | O_CREAT | O_APPEND, 0600);
+  if (fd < 0) return causeOf(errno);
+  int outcome = SHELVANE_WRITE_DONE;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    outcome = SHELVANE_WRITE_FAILED;
+  } else if (!dropCutTail(fd, info.st_size) || ::fstat(fd, &info) != 0) {
+    outcome = causeOf(errno);
+  } else if (!writeAll(fd, line) || ::fdatasync(fd) != 0) {
+    outcome = causeOf(errno);
+    // Not answered as saved, so not left to be written either.
+    if (::ftruncate(fd, info.st_size) == 0) ::fdatasync(fd);
+  }
+  ::close(fd);
+  if (outcome == SHELVANE_WRITE_DONE && info.st_size == 0) syncFolderOf(file);
+  return outcome;
 }
 
-std::vector<NoteChange> decodeKeptChanges(std::string_view text, size_t& unreadLines) {
-  std::vector<NoteChange> changes;
-  unreadLines = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    NoteChange change;
-    if (end > start) {
-      if (changeOf(text.substr(start, end - start), change))
-        changes.push_back(std::move(change));
-      else
-        ++unreadLines;
+KeptCursor::~KeptCursor() { forget(); }
+
+void KeptCursor::forget() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  offset = 0;
+  unread = 0;
+}
+
+KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, KeptChange& kept, KeptLine& found,
+                        std::optional<library_files::DamagedFile>& setAside) {
+  struct stat named {
+  }, held{};
+  // The file the cursor holds open is still the one under the name (held
+  // open, its inode cannot be another file's meanwhile): read on from the
+  // cursor.  Otherwise from the start of the file there now.
+  if (cursor.fd < 0 || ::lstat(file.c_str(), &named) != 0 || ::fstat(cursor.fd, &held) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    cursor.forget();
+    std::optional<library_files::DamageCause> cause;
+    cursor.fd = openKept(file, O_RDWR, held, cause);
+    if (cursor.fd < 0) {
+      if (cause) setAside = setAsideKept(file, *cause, whyOf(*cause));
+      return KeptRead::None;
     }
-    start = end + 1;
+  } else if (held.st_size > kMaxBytes) {
+    cursor.forget();
+    setAside = setAsideKept(file, library_files::DamageCause::Damaged, whyOf(library_files::DamageCause::Damaged));
+    return KeptRead::None;
   }
-  return changes;
+  LineStream lines(cursor.fd, cursor.offset);
+  for (Line line; lines.next(line);) {
+    if (!line.ended) break;  // an append that never answered; the next append drops it
+    if (!line.tooLong && !line.text.empty() && line.text.front() == kWritten) {
+      cursor.offset = line.end;
+      continue;
+    }
+    if (!line.tooLong && readKeptLine(line.text, kept)) {
+      found = {line.at, line.end};
+      return KeptRead::Found;
+    }
+    if (!line.text.empty() || line.tooLong) {
+      ++cursor.unread;
+      std::fprintf(stderr, "Shelvane: a waiting note change in %s did not read and is passed over\n", file.c_str());
+    }
+    cursor.offset = line.end;
+  }
+  if (lines.failed()) {
+    setAside = setAsideKept(file, library_files::DamageCause::Damaged, "could not be read");
+  } else if (cursor.unread > 0) {
+    setAside = setAsideKept(file, library_files::DamageCause::Damaged, "held lines that did not read");
+  } else {
+    // Every line is written (a cut one never answered): nothing waits.
+    std::error_code error;
+    std::filesystem::remove(file, error);
+  }
+  cursor.forget();
+  return KeptRead::None;
 }
 
-std::vector<NoteChange> readKeptChanges(const std::filesystem::path& file) {
-  const std::optional<std::string> text = lumeno::readUserFile(file, kMaxBytes);
-  if (!text) {
-    std::fprintf(stderr, "Shelvane: the waiting note changes in %s could not be read\n", file.c_str());
-    return {};
-  }
-  size_t unread = 0;
-  std::vector<NoteChange> changes = decodeKeptChanges(*text, unread);
-  if (unread > 0)
-    std::fprintf(stderr, "Shelvane: %zu waiting note changes in %s did not read and are passed over\n", unread,
-                 file.c_str());
-  return changes;
+bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line) {
+  if (cursor.fd < 0 || ::pwrite(cursor.fd, &kWritten, 1, line.at) != 1 || ::fdatasync(cursor.fd) != 0) return false;
+  cursor.offset = line.end;
+  return true;
 }
 
-bool writeKeptChanges(const std::filesystem::path& file, const std::vector<NoteChange>& changes) {
-  std::error_code error;
-  if (changes.empty()) {
-    if (std::filesystem::remove(file, error) || !error) return true;
-  } else if (lumeno::writeFileAtomically(file, encodeKeptChanges(changes), 0600)) {
-    return true;
+std::vector<NoteChange> keptChangesOf(const std::filesystem::path& file, const BookFile& book) {
+  std::vector<NoteChange> changes;
+  struct stat info {};
+  std::optional<library_files::DamageCause> cause;
+  const int fd = openKept(file, O_RDONLY, info, cause);
+  if (fd < 0) return changes;
+  // A line of another book is passed over on its keys as written, unread.
+  const std::string bookNum = hexOf(book.bookNum), splitNum = hexOf(book.splitNum), fileType = hexOf(book.fileType);
+  LineStream lines(fd, 0);
+  for (Line line; lines.next(line);) {
+    if (!line.ended || line.tooLong || line.text.empty() || line.text.front() == kWritten) continue;
+    const std::vector<std::string_view> fields = fieldsOf(line.text);
+    if (fields.size() < 5 || fields[2] != bookNum || fields[3] != splitNum || fields[4] != fileType) continue;
+    KeptChange kept;
+    if (readKeptLine(line.text, kept)) changes.push_back(std::move(kept.change));
   }
-  std::fprintf(stderr, "Shelvane: %zu waiting note changes could not be kept in %s\n", changes.size(), file.c_str());
-  return false;
+  ::close(fd);
+  return changes;
 }
 
 }  // namespace lumeno::shelvane

@@ -1,35 +1,101 @@
-// The note changes still waiting for the notes file when a program ended,
-// kept in a small file of their own beside it (kWaitingNotesFile), so that the
-// next program to open the library writes them.  The file is replaced whole
-// (a temporary file renamed over it, flushed first, mode 0600) and holds one
-// change a line, in the order made; each line carries a checksum of its
-// own, so a damaged line is passed over (and said on stderr) while every
-// other line is still read.  The damaged-file recovery never takes this
-// name for a companion of readinfo.db: it moves only the file's "-journal",
-// "-wal" and "-shm".
+// The note changes kept for the notes file while another program holds it:
+// a small file of their own beside it (kWaitingNotesFile), one change a
+// line in the order made, each line with a checksum of its own.  A change
+// is appended and synced before it is answered as saved, and marked
+// written in place (its first byte) once it is in the notes file, so the
+// file is never rewritten: a kill at any moment leaves every answered
+// change in it and no temporary file.  The file goes once every line in it
+// is written.  Lines are read as a stream, one at a time, so memory is that
+// of one change whatever the file holds.
+//
+// A line cut at the end (a program killed while appending it, before it
+// answered) is dropped by the next append.  A whole line that does not
+// read is passed over (and said on stderr); the file that holds one is
+// set aside once the rest is written, as is a file that does not read at
+// all (not a regular file, over its size limit, a read error): such a file
+// is never written over nor deleted.  The damaged-file recovery never takes
+// this name for a companion of readinfo.db.
+//
+// Appends hold the notes file's lock; the writer reads, writes and marks a
+// change under the library's lock (db/library_lock.h), so a change is taken
+// by one program and written once.  Readers of the lists read without a
+// lock: a line is whole once its newline is there, and its mark is one
+// byte.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/damaged_database.h"
 #include "note_change.h"
 
 namespace lumeno::shelvane {
 
+// One line: the change, and the tag of the module object that made it (0:
+// none known; the tag is this process's own business).
+struct KeptChange {
+  NoteChange change;
+  uint64_t maker = 0;
+};
+
 // The file beside the library's notes file.
 std::filesystem::path keptNoteChangesFile();
 
-std::string encodeKeptChanges(const std::vector<NoteChange>& changes);
-// The changes of every line that reads; `unreadLines` counts the others.
-std::vector<NoteChange> decodeKeptChanges(std::string_view text, size_t& unreadLines);
+// The line of a change, its newline included; and a line (without it) read
+// back, false when it does not read.
+std::string keptLineOf(const KeptChange& kept);
+bool readKeptLine(std::string_view line, KeptChange& kept);
 
-// The changes the file holds (none when it is missing); a line that does
-// not read is said on stderr and passed over.
-std::vector<NoteChange> readKeptChanges(const std::filesystem::path& file);
-// Replaces the file by `changes`, or removes it when there are none; false,
-// said on stderr, when the file could not be written (it is left as it was).
-bool writeKeptChanges(const std::filesystem::path& file, const std::vector<NoteChange>& changes);
+// Whether anything stands under the file's name: then changes wait, and a
+// new one must wait behind them.
+bool keptChangesWait(const std::filesystem::path& file);
+
+// Appends the change, synced, under the notes file's lock (the caller's).
+// SHELVANE_WRITE_DONE, or the cause it could not be kept by.  What stood
+// under the name and did not read was set aside first: `setAside` tells it
+// (record it once the lock is let go).
+int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
+                     std::optional<library_files::DamagedFile>& setAside);
+
+// Where the writer reads on: the file, held open (so its inode cannot
+// become another file's while the writer lets the lock go), and the offset
+// before which every line is written or passed over.
+struct KeptCursor {
+  KeptCursor() = default;
+  ~KeptCursor();
+  KeptCursor(const KeptCursor&) = delete;
+  KeptCursor& operator=(const KeptCursor&) = delete;
+  // Closes the file and starts again from the beginning.
+  void forget();
+
+  int fd = -1;
+  off_t offset = 0;
+  size_t unread = 0;  // lines passed over that did not read
+};
+
+// The first change not written yet, under the library's lock (the
+// caller's).  Found: `kept` and the line's place; None: nothing waits (a
+// file whose lines are all written is removed, one that held a line that
+// did not read is set aside, told by `setAside`).
+enum class KeptRead { Found, None };
+struct KeptLine {
+  off_t at = 0;
+  off_t end = 0;
+};
+KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, KeptChange& kept, KeptLine& line,
+                        std::optional<library_files::DamagedFile>& setAside);
+// Marks that line written, synced; the cursor moves past it.  False when
+// the mark could not be made (the change is then written again later).
+bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
+
+// The changes of one book file still waiting, in the order made; read
+// without a lock, for the lists and the place.
+std::vector<NoteChange> keptChangesOf(const std::filesystem::path& file, const BookFile& book);
 
 }  // namespace lumeno::shelvane

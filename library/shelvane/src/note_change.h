@@ -1,6 +1,7 @@
 // One change of the reader's notes as the entry table received it: which
-// write, the book file and the record.  Kept whole, so a change the notes
-// file could not take when it was made is made exactly as asked later.
+// write, the book file and the record, and when it was made.  Kept whole,
+// so a change the notes file could not take when it was made is made
+// exactly as asked later, and never over a row changed after it.
 #pragma once
 
 #include <string>
@@ -15,6 +16,9 @@ struct NoteChange {
   Kind kind = Kind::Add;
   BookFile file;
   ShelvaneReadInfo record{};
+  // Seconds since 1970 (UTC), as rows' mark_time: a place's own time, any
+  // other change's arrival; 0 when not known (a line of an older program).
+  int64_t madeAt = 0;
 };
 
 // Whether a listed note is the one a change names: a bookmark at the

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "close_uploads.h"
+#include "kept_note_changes.h"
 #include "platform/text.h"
 #include "shelf/book_shelf.h"
 #include "shelf/shelf_time.h"
 #include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
-#include "waiting_note_writes.h"
 
 using lumeno::shelvane::BookFile;
 using lumeno::shelvane::NoteChange;
@@ -161,13 +161,17 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
 }
 
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                     std::u16string_view fileType, ShelvaneReadInfo& record) {
+                                     std::u16string_view fileType, ShelvaneReadInfo& record, int64_t keptAt) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   // A look-up that could not read the file is no answer that the book has
   // no place: inserting then would give it a second one.
   const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& position = *found;
+  if (position && changedAfter(*position, keptAt)) {
+    record.id = position->getId();
+    return true;
+  }
   // A nine-character key is a book number, any other a serial number.
   auto download = bookNum.size() == 9 ? library_->selectDownloadByBookNum(bookNum, splitNum, fileType)
                                       : library_->selectDownloadBySerialNum(bookNum, splitNum, fileType);
@@ -277,17 +281,18 @@ void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_vi
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(withWaitingChanges(
-      library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
-      waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
-        return added.info_type == 1 && std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
-      }));
+  return keepList(withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+                                     waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
+                                       return added.info_type == 1 &&
+                                              std::find(contents.begin(), contents.end(), textOf(added.content)) !=
+                                                  contents.end();
+                                     }));
 }
 
 std::vector<NoteChange> Shelvane_impl::waitingChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
                                                         std::u16string_view fileType) {
-  return lumeno::shelvane::WaitingNoteWrites::process().changesOf(
-      {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)});
+  return lumeno::shelvane::keptChangesOf(lumeno::shelvane::keptNoteChangesFile(),
+                                         {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)});
 }
 
 NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<NoteChange>& waiting,
@@ -369,12 +374,12 @@ bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view
 }
 
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                   std::u16string_view fileType, const ShelvaneReadInfo& record) {
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record, int64_t keptAt) {
   if (!isNoteType(record.info_type)) return true;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (!stored) return true;
+  if (!stored || changedAfter(*stored, keptAt)) return true;
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
@@ -385,29 +390,31 @@ bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
   return library_->deleteReadInfo(stored->getId());
 }
 
-bool Shelvane_impl::apply(NoteChange& change) {
+bool Shelvane_impl::apply(NoteChange& change, bool kept) {
   const BookFile& file = change.file;
+  const int64_t keptAt = kept ? change.madeAt : 0;
   switch (change.kind) {
     case NoteChange::Kind::Place:
-      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record);
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
     case NoteChange::Kind::Add:
       return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
     case NoteChange::Kind::Delete:
-      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
     case NoteChange::Kind::Color:
-      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record);
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
     case NoteChange::Kind::Memo:
-      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record);
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
   }
   return false;
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record) {
+                                const ShelvaneReadInfo& record, int64_t keptAt) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (changedAfter(*stored, keptAt)) return true;
   if (!library_->updateColor(stored->getId(), record.color)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
@@ -417,11 +424,12 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                               const ShelvaneReadInfo& record) {
+                               const ShelvaneReadInfo& record, int64_t keptAt) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (changedAfter(*stored, keptAt)) return true;
   if (!library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());

@@ -1,69 +1,67 @@
-// The note changes waiting for the notes file; see waiting_note_writes.h.
+// The queue of kept note changes and its thread; see waiting_note_writes.h.
 #include "waiting_note_writes.h"
 
-#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "close_uploads.h"
-#include "db/readinfo.h"
 #include "kept_note_changes.h"
-#include "platform/sync.h"
+#include "note_write.h"
+#include "platform/atomic_file.h"
 #include "shelvane/shelvane.h"
+#include "shelvane_impl.h"
 
 namespace lumeno::shelvane {
 
-namespace {
-
-bool sameFile(const BookFile& left, const BookFile& right) {
-  return left.bookNum == right.bookNum && left.splitNum == right.splitNum && left.fileType == right.fileType;
-}
-
-}  // namespace
-
 WaitingNoteWrites& WaitingNoteWrites::process() {
-  // The module objects the waiting writes hold hand their uploads over as
-  // they go, also at the end: the hand-over must outlive this.
+  // The module objects the queue holds hand their uploads over as they
+  // go, also at the end: the hand-over must outlive this.
   CloseUploads::of();
   static WaitingNoteWrites writes;
   return writes;
 }
 
+WaitingNoteWrites::WaitingNoteWrites() : nextTag_(std::random_device()() | uint64_t(std::random_device()()) << 32) {}
+
 WaitingNoteWrites::~WaitingNoteWrites() { end(); }
+
+void WaitingNoteWrites::libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& data) {
+  auto writer = FW::RefPtr<Shelvane_impl>::adopt(new Shelvane_impl(data));
+  writer->leaveUploadsToSync();
+  // Left by an older program killed while it rewrote the kept file.
+  removeStaleTemporaries(keptNoteChangesFile());
+  std::thread finished;
+  {
+    std::lock_guard hold(lock_);
+    std::swap(writer_, writer);  // the earlier one goes outside the lock
+    open_ = true;
+    finished = startLocked();
+  }
+  if (finished.joinable()) finished.join();
+}
+
+void WaitingNoteWrites::libraryClosed() {
+  {
+    std::lock_guard hold(lock_);
+    open_ = false;
+  }
+  changed_.notify_all();
+}
 
 void WaitingNoteWrites::end() {
   std::thread ended;
-  Write keptWrite;  // its changes stay on disk; released outside the lock
+  FW::RefPtr<Shelvane_impl> writer;
+  std::unordered_map<uint64_t, Maker> makers;  // their changes stay on disk
   {
     std::lock_guard hold(lock_);
     ending_ = true;
     ended = std::move(thread_);
-    keptWrite = std::move(keptWrite_);
-    keptWrite_ = nullptr;
-    kept_.clear();
   }
   changed_.notify_all();
   if (ended.joinable()) ended.join();
-  keepUnwritten();
-}
-
-void WaitingNoteWrites::keepUnwritten() {
-  std::deque<Waiting> unwritten;
-  std::filesystem::path file;
-  {
-    std::lock_guard hold(lock_);
-    unwritten.swap(waiting_);
-    file = keptFile_;
-  }
-  if (unwritten.empty()) return;
-  NamedMutex notes(ReadInfoDAO::kMutexName);
-  std::lock_guard hold(notes);
-  std::vector<NoteChange> kept = readKeptChanges(file);
-  for (const Waiting& waiting : unwritten) kept.push_back(waiting.change);
-  writeKeptChanges(file, kept);
-}
-
-bool WaitingNoteWrites::holdsChanges() const {
   std::lock_guard hold(lock_);
-  return !waiting_.empty() || keptWrite_;
+  std::swap(writer, writer_);
+  makers.swap(makers_);
 }
 
 std::optional<int> WaitingNoteWrites::blockingCause() const {
@@ -71,133 +69,91 @@ std::optional<int> WaitingNoteWrites::blockingCause() const {
   return blockingCause_;
 }
 
-void WaitingNoteWrites::add(NoteChange change, Write write) {
-  std::thread finished;
-  {
-    std::lock_guard hold(lock_);
-    waiting_.push_back({std::move(change), std::move(write)});
-    keptFile_ = keptNoteChangesFile();
-    if (running_ || ending_) return;
-    running_ = true;
-    // The thread of an earlier run has ended its work; it is joined here.
-    finished = std::move(thread_);
-    thread_ = std::thread([this] { run(); });
-  }
-  if (finished.joinable()) finished.join();
-}
-
-std::vector<NoteChange> WaitingNoteWrites::changesOf(const BookFile& file) const {
-  std::vector<NoteChange> found;
+uint64_t WaitingNoteWrites::remember(FW::RefPtr<Shelvane_impl> maker) {
   std::lock_guard hold(lock_);
-  for (const NoteChange& kept : kept_)
-    if (sameFile(kept.file, file)) found.push_back(kept);
-  for (const Waiting& waiting : waiting_)
-    if (sameFile(waiting.change.file, file)) found.push_back(waiting.change);
-  return found;
+  const uint64_t tag = nextTag_++;
+  makers_[tag] = {remembered_++, std::move(maker)};
+  return tag;
 }
 
-void WaitingNoteWrites::takeKeptChanges(Write write) {
-  const std::filesystem::path file = keptNoteChangesFile();
-  {
-    std::lock_guard hold(lock_);
-    // Already taken, by an earlier library open of this process.
-    if (keptWrite_ || ending_) return;
+void WaitingNoteWrites::forget(uint64_t tag) {
+  Maker gone;  // released outside the lock
+  std::lock_guard hold(lock_);
+  if (auto found = makers_.find(tag); found != makers_.end()) {
+    gone = std::move(found->second);
+    makers_.erase(found);
   }
-  std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return;
-  std::vector<NoteChange> left;
-  if (writeKept(file, write, left, std::chrono::steady_clock::now() + kOpenWrites) == SHELVANE_WRITE_DONE) return;
+}
+
+void WaitingNoteWrites::wake() {
   std::thread finished;
   {
     std::lock_guard hold(lock_);
-    keptFile_ = file;
-    keptWrite_ = std::move(write);
-    kept_ = std::move(left);
-    if (running_) return;
-    running_ = true;
-    finished = std::move(thread_);
-    thread_ = std::thread([this] { run(); });
+    woken_ = true;
+    finished = startLocked();
   }
+  changed_.notify_all();
   if (finished.joinable()) finished.join();
 }
 
-int WaitingNoteWrites::writeKept(const std::filesystem::path& file, const Write& write, std::vector<NoteChange>& left,
-                                 std::chrono::steady_clock::time_point until) {
-  // Held across the read, the writes and the file's rewrites: another
-  // program taking the same file then finds only what is left.
-  NamedMutex notes(ReadInfoDAO::kMutexName);
-  std::lock_guard hold(notes);
-  left = readKeptChanges(file);
-  int outcome = SHELVANE_WRITE_DONE;
-  size_t written = 0;
-  // The file is rewritten once the changes written since its last rewrite
-  // reach a quarter of those left: a few changes are dropped from it one by
-  // one, and many cost rewrites that shrink geometrically, so the whole
-  // costs in proportion to the file.  A kill at most writes again, in
-  // order, the changes since the last rewrite, which leaves the same notes.
-  size_t sinceRewrite = 0;
-  while (written < left.size()) {
-    if (std::chrono::steady_clock::now() >= until) {
-      outcome = SHELVANE_WRITE_BUSY;  // the rest is for the thread
-      break;
-    }
-    outcome = write(left[written]);
-    if (outcome != SHELVANE_WRITE_DONE && outcome != SHELVANE_WRITE_REFUSED) break;
-    ++written;
-    if (++sinceRewrite * 4 >= left.size() - written) {
-      writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written), left.end()});
-      sinceRewrite = 0;
-    }
-  }
-  if (sinceRewrite > 0) writeKeptChanges(file, {left.begin() + std::ptrdiff_t(written), left.end()});
-  left.erase(left.begin(), left.begin() + std::ptrdiff_t(written));
-  if (left.empty()) {
-    writeKeptChanges(file, left);  // removes what did not read, said already
-    return SHELVANE_WRITE_DONE;
-  }
-  return outcome == SHELVANE_WRITE_REFUSED ? SHELVANE_WRITE_DONE : outcome;
+std::thread WaitingNoteWrites::startLocked() {
+  if (running_ || ending_) return {};
+  running_ = true;
+  std::thread finished = std::move(thread_);
+  thread_ = std::thread([this] { run(); });
+  return finished;
+}
+
+FW::RefPtr<Shelvane_impl> WaitingNoteWrites::writerOf(uint64_t tag) {
+  std::lock_guard hold(lock_);
+  if (auto found = makers_.find(tag); tag != 0 && found != makers_.end()) return found->second.object;
+  return writer_;
 }
 
 void WaitingNoteWrites::run() {
+  KeptCursor cursor;
   std::unique_lock hold(lock_);
-  while ((keptWrite_ || !waiting_.empty()) && !ending_) {
-    int outcome = SHELVANE_WRITE_DONE;
-    if (keptWrite_) {
-      // What an ended program kept goes first: it was made earlier.
-      const Write write = keptWrite_;
-      const std::filesystem::path file = keptFile_;
-      hold.unlock();
-      std::vector<NoteChange> left;
-      outcome = writeKept(file, write, left, std::chrono::steady_clock::time_point::max());
-      hold.lock();
-      kept_ = std::move(left);
-      if (outcome == SHELVANE_WRITE_DONE) {
-        keptWrite_ = nullptr;
-        blockingCause_.reset();
-        changed_.notify_all();
-        continue;
-      }
-    } else {
-      const Waiting first = waiting_.front();
-      hold.unlock();
-      outcome = first.write(first.change);
-      hold.lock();
-    }
-    if (outcome == SHELVANE_WRITE_BUSY) {
-      changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
-      continue;
-    }
-    if (outcome == SHELVANE_WRITE_DONE || outcome == SHELVANE_WRITE_REFUSED) {
-      waiting_.pop_front();
+  while (!ending_) {
+    woken_ = false;
+    const uint64_t rememberedBefore = remembered_;
+    hold.unlock();
+    const KeptWrite step = writeFirstKeptChange(cursor, [this](uint64_t tag) { return writerOf(tag); });
+    std::vector<Maker> done;
+    hold.lock();
+    if (step.step == KeptWrite::Step::Written) {
       blockingCause_.reset();
-      changed_.notify_all();
-      continue;
+      if (auto found = makers_.find(step.maker); step.maker != 0 && found != makers_.end()) {
+        done.push_back(std::move(found->second));
+        makers_.erase(found);
+      }
+    } else if (step.step == KeptWrite::Step::Nothing) {
+      blockingCause_.reset();
+      // What this program kept before the look and is not there any more
+      // was written by another program.
+      std::erase_if(makers_, [&](auto& entry) {
+        if (entry.second.order >= rememberedBefore) return false;
+        done.push_back(std::move(entry.second));
+        return true;
+      });
     }
-    blockingCause_ = outcome;
-    changed_.wait_for(hold, kRetryPause, [&] { return ending_; });
+    if (!done.empty()) {
+      // The objects go outside the lock: their end hands their uploads on.
+      hold.unlock();
+      done.clear();
+      hold.lock();
+    }
+    if (step.step == KeptWrite::Step::Written) continue;
+    if (step.step == KeptWrite::Step::Nothing) {
+      if (!open_ && !woken_) break;
+      changed_.wait_for(hold, kWatchPause, [&] { return ending_ || woken_ || !open_; });
+    } else if (step.outcome == SHELVANE_WRITE_BUSY) {
+      changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
+    } else {
+      blockingCause_ = step.outcome;
+      changed_.wait_for(hold, kRetryPause, [&] { return ending_; });
+    }
   }
   running_ = false;
-  changed_.notify_all();
 }
 
 }  // namespace lumeno::shelvane

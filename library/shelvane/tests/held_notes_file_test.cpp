@@ -31,50 +31,10 @@
 namespace {
 
 using lumeno::testing::HeldSqliteFile;
-using shelvane_tests::keptChangesFile;
-using shelvane_tests::notesFile;
+using namespace shelvane_tests;
 using Clock = std::chrono::steady_clock;
 
 constexpr char16_t kBook[] = u"123456789";
-constexpr char16_t kSplit[] = u"001";
-constexpr char16_t kType[] = u"A";
-constexpr char16_t kChapter[] = u"OEBPS/ch01.xhtml";
-
-template <size_t N>
-void setText(char16_t (&field)[N], std::u16string_view text) {
-  std::fill(field, field + N, u'\0');
-  std::copy(text.begin(), text.begin() + std::min(text.size(), N - 1), field);
-}
-
-ShelvaneReadInfo note(int32_t type, int32_t start, int32_t end, std::u16string_view memo = u"") {
-  ShelvaneReadInfo record{};
-  record.info_type = type;
-  record.mark_time = 1700000000;
-  setText(record.content, kChapter);
-  record.mark_position = start;
-  record.mark_position_end = end;
-  setText(record.memo, memo);
-  return record;
-}
-
-ShelvaneReadInfo place(int32_t offset, int64_t time) {
-  ShelvaneReadInfo record = note(0, offset, 0);
-  record.mark_time = time;
-  return record;
-}
-
-// One value read from the notes file past the library module; -1 while
-// it cannot be read.
-int32_t NoteRows(const std::u16string& where) {
-  auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
-  if (!file->open()) return -1;
-  SQLiteStatement* statement = file->compileStatement(u"select count(*) from readinfo where " + where);
-  const int32_t count = statement->simpleQueryForLong();
-  const bool read = statement->isPrepared() && statement->getLastCode() == 100;  // SQLITE_ROW
-  statement->close();
-  file->close();
-  return read ? count : -1;
-}
 
 class HeldNotesFile : public shelvane_tests::LocalLibrary {
  protected:
@@ -241,25 +201,10 @@ TEST_F(HeldNotesFile, AChangeOnANoteThatIsGoneIsToldAsARefusalNotByAnEarlierCaus
   EXPECT_EQ(table->lastWriteFailure(table), SHELVANE_WRITE_REFUSED);
 }
 
-// The two sides of the test below meet through files in the library's
-// parent folder: the program says it opened the library, the test that the
-// notes file is held.
-std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
-
-bool AwaitSignal(const char* name) {
-  return lumeno::testing::waitForState([&] { return std::filesystem::exists(Signal(name)); },
-                                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
-}
-
 // Runs the program below, holds the notes file once it opened the library,
 // and waits for its end; the file is still held.
 std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Hold hold) {
-  const pid_t program = lumeno::testing::inChild([] {
-    execl("/proc/self/exe", "held_notes_program",
-          "--gtest_filter=WaitingNotesAtTheEnd.DISABLED_AProgramEndingWhileTheFileIsHeld",
-          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-    return 127;
-  });
+  const pid_t program = RunProgram("WaitingNotesAtTheEnd.DISABLED_AProgramEndingWhileTheFileIsHeld");
   EXPECT_TRUE(AwaitSignal("opened"));
   auto holder = std::make_unique<HeldSqliteFile>(notesFile(), hold);
   lumeno::testing::writeFile(Signal("held"), "");
@@ -294,7 +239,8 @@ TEST(WaitingNotesAtTheEnd, DISABLED_AProgramEndingWhileTheFileIsHeld) {
 // kept beside it; once the file frees, the next library open writes each
 // once (one place row, at the later place) and the kept file goes.  A kept
 // file with a damaged line and a cut last line still gives every line that
-// reads.
+// reads, and is then set aside, not deleted (the cut line, never answered,
+// is no damage).
 TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNextOpen) {
   struct Case {
     const char* name;
@@ -329,13 +275,15 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
 
     Shelvane_Tag* next = Shelvane_new();
     ASSERT_NE(next, nullptr);
+    // The library's thread writes them, one at a time, once the open is done.
+    ASSERT_TRUE(lumeno::testing::waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
     const std::u16string live = u"deleted_yn = 'N' and ";
     EXPECT_EQ(NoteRows(live + u"info_type = 0"), 1) << "one place row";
     EXPECT_EQ(NoteRows(live + u"info_type = 0 and mark_position = 8192"), 1);
     EXPECT_EQ(NoteRows(live + u"info_type = 1 and mark_position = 2048"), c.damaged ? 0 : 1);
     EXPECT_EQ(NoteRows(live + u"info_type = 2 and mark_position = 900"), 1);
     EXPECT_EQ(NoteRows(live + u"mark_position = 500 and memo = '메모'"), c.damaged ? 0 : 1);
-    EXPECT_FALSE(std::filesystem::exists(keptChangesFile())) << "every change that read is written";
+    EXPECT_EQ(SetAsideKeptFiles(), c.damaged ? 1u : 0u);
     ShelvaneReadInfo shown{};
     ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
     EXPECT_EQ(shown.mark_position, 8192);

@@ -77,6 +77,12 @@ void recordNotesToRepoint(bool pending);
 // default shelf because their shelf was lost.
 void recordBooksMoved(int32_t count);
 
+// Records a file of the library folder other than the databases (the kept
+// note changes) that was set aside as it stood, so that the notice tells it
+// at the next start until the person has seen it.  Takes the library's
+// locks itself: a caller holds neither.
+void recordSetAside(const DamagedFile& file);
+
 // The person has seen the notice of `files`: their record goes.  A program
 // that ends before (a kill, a log-out while the notice is up) leaves it for
 // the next start to tell again.

@@ -33,8 +33,10 @@ class SQLiteResultSet;
 
 // What stopped a write, as far as the person can act on it: the last open,
 // prepare or step that failed on this thread since `forgetSQLiteFailure`
-// (read it right after the failure, like errno).
-enum class SQLiteFailure { None, FullDisk, NotWritable, Busy, Other };
+// (read it right after the failure, like errno).  Damaged only for what
+// SQLite reads as a damaged file (SQLITE_CORRUPT, SQLITE_NOTADB): a held
+// file, a disk error or a failed open is no damage and never recovered.
+enum class SQLiteFailure { None, FullDisk, NotWritable, Busy, Damaged, Other };
 SQLiteFailure lastSQLiteFailure();
 void forgetSQLiteFailure();
 // Kept by the wrapper: SQLite's code and the system's errno behind it.
@@ -45,11 +47,14 @@ void noteSQLiteFailure(int code, int systemErrno);
 // (a window's thread) waits a short time once, and not at all while the
 // file is still found held by its last wait (within `kHeldMemoryMs`), so
 // one action of the person waits once however many statements it runs.
-// Without one, the connection's full busy time-out.
+// Without one, the connection's full busy time-out.  A thread of its own
+// that tries again and again (the kept note changes' writer) waits its own
+// moment at every try, the memory left out (HeldMemory::Ignored).
 class BusyWait {
  public:
   static constexpr int kHeldMemoryMs = 1000;
-  explicit BusyWait(int waitMs);
+  enum class HeldMemory { Used, Ignored };
+  explicit BusyWait(int waitMs, HeldMemory memory = HeldMemory::Used);
   ~BusyWait();
   BusyWait(const BusyWait&) = delete;
   BusyWait& operator=(const BusyWait&) = delete;
@@ -60,6 +65,7 @@ class BusyWait {
 
  private:
   int previous_;
+  HeldMemory previousMemory_;
 };
 
 class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {

@@ -88,12 +88,12 @@ enum {
   SHELVANE_WRITE_REFUSED = 5       /* the note the change names is gone, or another stands in its place */
 };
 /* A note write that found the notes file held by another program is not
- * refused: it is kept, in the order made, and written as soon as the file
- * frees (answering 1, SHELVANE_WRITE_DONE), and the lists and the place the
+ * refused: it is kept, in the order made, in a file beside the notes file,
+ * synced before it answers 1 (SHELVANE_WRITE_DONE), and written once as
+ * soon as the file frees, by this program or, should it end or die first,
+ * by any program that has the library open; the lists and the place the
  * table reads show it meanwhile.  No entry waits on the held file longer
- * than a short moment, once per action; listBookmarksIn does not wait.
- * What still waits when the program ends is kept in a file beside the
- * notes file and written, once, by the next program to open the library. */
+ * than a short moment, once per action; listBookmarksIn does not wait. */
 /* What readLastPosition found. */
 enum {
   SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
@@ -122,8 +122,8 @@ struct Shelvane_Tag {
   /* The store's reading place of the book, asked on the caller's thread;
    * 0 when it keeps none, cannot be asked or synchronisation is off.
    * Whether it is to be offered is serverPositionStands's to say. */
-  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num,
-                             ShelvaneText file_type, ShelvaneReadInfo* out);
+  int (*fetchServerPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
+                             ShelvaneReadInfo* out);
   void* unused;
   void (*queueSync)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
   void* (*listBookmarks)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type);
@@ -139,8 +139,8 @@ struct Shelvane_Tag {
                      const ShelvaneReadInfo* record);
   int (*updateMemo)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                     const ShelvaneReadInfo* record);
-  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num,
-                            ShelvaneText file_type, int direction, ShelvaneVolumeRef* out);
+  int (*findAdjacentVolume)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
+                            int direction, ShelvaneVolumeRef* out);
   int (*getBookInfo)(Shelvane_Tag* table, ShelvaneText number, ShelvaneText split_num, ShelvaneText file_type,
                      ShelvaneBookInfo* out);
   int (*registerDownload)(Shelvane_Tag* table, const ShelvaneBookInfo* record);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/library_files.h"
@@ -114,9 +115,8 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
   ASSERT_TRUE(TickUntil(*reader, [&] { return NoteRows(u"1 = 1") >= 0; }));
 
-  lumeno::testing::HeldSqliteFile holder(
-      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
-      lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   longestGap = {};
   for (int turn = 0; turn < 5; ++turn) {
@@ -158,9 +158,16 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
       std::filesystem::exists(lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile))));
   holder.release();
 
-  // The next program to open the library writes them.
+  // The next program to open the library writes them, one at a time on its
+  // thread.
   Shelvane_Tag* library = Shelvane_new();
   ASSERT_NE(library, nullptr);
+  EXPECT_TRUE(lumeno::testing::waitForState(
+      [] {
+        return !std::filesystem::exists(
+            lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile)));
+      },
+      [] { std::this_thread::sleep_for(20ms); }));
   library->release(library);
   EXPECT_EQ(NoteRows(u"info_type = 1"), 1) << "one bookmark";
   EXPECT_EQ(NoteRows(u"info_type = 2"), 1) << "one highlight";

@@ -1,0 +1,132 @@
+// The first page turn (a place write) right after the reader opens the
+// library, with 1,500 note changes another program kept for the notes file
+// still waiting, next to the same without any, and their anchor:
+//   FirstPageTurnAfterKeptChanges  the open, then one place saved while the
+//                                  library's thread writes the kept
+//                                  changes; the time is the place's save
+//                                  (the open's is the counter "open_ms")
+//   FirstPageTurnWithNoneKept      the same with no change kept
+//   SqlitePlaceWrite               sqlite3 opens the notes file and updates
+//                                  the place row once: the least a place
+//                                  write must do
+// The turn after kept changes should stay near the one without: the
+// thread holds the notes file's lock for one change at a time.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "db/library_files.h"
+#include "db/vantiro_registry.h"
+#include "platform/paths.h"
+#include "shelvane/shelvane.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char16_t kBook[] = u"123456789";
+constexpr char16_t kSplit[] = u"001";
+constexpr char16_t kType[] = u"A";
+constexpr int kKeptChanges = 1500;
+
+fs::path fileOf(std::u16string_view name) { return lumeno::toNativePath(library_files::libraryFile(name)); }
+
+ShelvaneReadInfo placeAt(int32_t offset) {
+  ShelvaneReadInfo record{};
+  record.mark_time = int64_t(std::time(nullptr));
+  const std::u16string_view chapter = u"OEBPS/ch01.xhtml";
+  std::copy(chapter.begin(), chapter.end(), record.content);
+  record.mark_position = offset;
+  return record;
+}
+
+// A library with the book's place, and a copy of its notes file and of a
+// kept file of 1,500 place changes made while sqlite3 held the file.
+struct Library {
+  Library() {
+    VantiroRegistry::create()->setUserInfoSync(false);
+    Shelvane_Tag* table = Shelvane_new();
+    ShelvaneReadInfo first = placeAt(1);
+    table->saveLastPosition(table, kBook, kSplit, kType, &first);
+    fs::copy_file(fileOf(library_files::kReadInfoFile), notesCopy);
+    {
+      lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      for (int turn = 0; turn < kKeptChanges; ++turn) {
+        ShelvaneReadInfo page = placeAt(100 + turn);
+        table->saveLastPosition(table, kBook, kSplit, kType, &page);
+      }
+      fs::copy_file(fileOf(library_files::kWaitingNotesFile), keptCopy);
+      fs::remove(fileOf(library_files::kWaitingNotesFile));  // each measure brings its own
+    }
+    table->release(table);
+  }
+
+  lumeno::testing::TemporaryHome home;
+  fs::path notesCopy = home.path() / "readinfo.copy";
+  fs::path keptCopy = home.path() / "notes-waiting.copy";
+};
+
+const Library& library() {
+  static const Library made;
+  return made;
+}
+
+void firstPageTurn(benchmark::State& state, bool kept) {
+  const Library& made = library();
+  double openMs = 0;
+  int32_t offset = 5000;
+  for (auto _ : state) {
+    fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    if (kept)
+      fs::copy_file(made.keptCopy, fileOf(library_files::kWaitingNotesFile), fs::copy_options::overwrite_existing);
+    const auto start = Clock::now();
+    Shelvane_Tag* table = Shelvane_new();
+    const auto opened = Clock::now();
+    ShelvaneReadInfo page = placeAt(++offset);
+    benchmark::DoNotOptimize(table->saveLastPosition(table, kBook, kSplit, kType, &page));
+    const auto turned = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(turned - opened).count());
+    openMs += std::chrono::duration<double, std::milli>(opened - start).count();
+    table->release(table);
+    // The rest of the kept changes is not this measure's: they go, and the
+    // thread finds nothing left after the change under way.
+    std::error_code error;
+    fs::remove(fileOf(library_files::kWaitingNotesFile), error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  state.counters["open_ms"] = benchmark::Counter(openMs / double(state.iterations()));
+}
+
+void FirstPageTurnAfterKeptChanges(benchmark::State& state) { firstPageTurn(state, true); }
+void FirstPageTurnWithNoneKept(benchmark::State& state) { firstPageTurn(state, false); }
+
+void SqlitePlaceWrite(benchmark::State& state) {
+  const Library& made = library();
+  fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+  int offset = 9000;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string update =
+        "update readinfo set mark_position = " + std::to_string(++offset) + " where info_type = 0";
+    sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+BENCHMARK(FirstPageTurnAfterKeptChanges)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPageTurnWithNoneKept)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

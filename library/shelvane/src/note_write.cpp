@@ -1,0 +1,137 @@
+// A note change's write, made now, kept or written from what was kept; see
+// note_write.h for the locks it takes and how long it waits.
+#include "note_write.h"
+
+#include <ctime>
+#include <mutex>
+
+#include "db/library_lock.h"
+#include "db/library_recovery.h"
+#include "db/sqlite.h"
+#include "shelvane_impl.h"
+#include "waiting_note_writes.h"
+
+namespace lumeno::shelvane {
+
+namespace {
+
+int writeFailureOf(SQLiteFailure failure) {
+  switch (failure) {
+    case SQLiteFailure::FullDisk:
+      return SHELVANE_WRITE_DISK_FULL;
+    case SQLiteFailure::NotWritable:
+      return SHELVANE_WRITE_NOT_WRITABLE;
+    case SQLiteFailure::Busy:
+      return SHELVANE_WRITE_BUSY;
+    default:  // a write refused without a failing call is no disk's fault either
+      return SHELVANE_WRITE_FAILED;
+  }
+}
+
+// One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
+// write; `damaged` when SQLite found the notes file damaged.  A write
+// refused without any failing call was refused by what the file holds (the
+// note is gone), not by the disk.
+int tryOnce(Shelvane_impl& self, NoteChange& change, bool kept, bool& damaged) {
+  forgetSQLiteFailure();
+  damaged = false;
+  if (self.apply(change, kept)) return SHELVANE_WRITE_DONE;
+  // Taken at once, before any other call could hide it.
+  const SQLiteFailure failure = lastSQLiteFailure();
+  damaged = failure == SQLiteFailure::Damaged;
+  return failure == SQLiteFailure::None ? SHELVANE_WRITE_REFUSED : writeFailureOf(failure);
+}
+
+// The notes file recovered as at a start, with no lock held; whether it is
+// sound now.
+bool recovered(Shelvane_impl& self) { return self.data()->getLibrary()->recoverDamagedNotes(); }
+
+// Tells a kept file that was set aside, once the caller let its locks go.
+void tell(const std::optional<library_files::DamagedFile>& setAside) {
+  if (setAside && !setAside->keptAs.empty()) library_files::recordSetAside(*setAside);
+}
+
+// Keeps the change on disk behind what waits; its maker lives until it is
+// written.
+int keep(Shelvane_impl& self, const NoteChange& change) {
+  WaitingNoteWrites& queue = WaitingNoteWrites::process();
+  const uint64_t maker = queue.remember(FW::RefPtr<Shelvane_impl>(&self));
+  std::optional<library_files::DamagedFile> setAside;
+  int outcome = SHELVANE_WRITE_FAILED;
+  {
+    NamedMutex notes(ReadInfoDAO::kMutexName);
+    std::lock_guard hold(notes);
+    outcome = appendKeptChange(keptNoteChangesFile(), {change, maker}, setAside);
+  }
+  tell(setAside);
+  if (outcome == SHELVANE_WRITE_DONE)
+    queue.wake();
+  else
+    queue.forget(maker);
+  return outcome;
+}
+
+}  // namespace
+
+int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
+  if (change.madeAt == 0)
+    change.madeAt = change.kind == NoteChange::Kind::Place && change.record.mark_time != 0
+                        ? change.record.mark_time
+                        : int64_t(std::time(nullptr));
+  if (const std::optional<int> blocked = WaitingNoteWrites::process().blockingCause()) return *blocked;
+  // Behind changes that wait (this program's or another's), a change waits
+  // too: the file takes changes in the order they were made.
+  if (!keptChangesWait(keptNoteChangesFile())) {
+    BusyWait shortWait(kWindowWaitMs);
+    bool damaged = false;
+    int outcome = tryOnce(self, change, false, damaged);
+    // A notes file damaged under the running program is recovered as at a
+    // start, and the change made again, whole.
+    if (damaged && recovered(self)) outcome = tryOnce(self, change, false, damaged);
+    if (outcome != SHELVANE_WRITE_BUSY) return outcome;
+  }
+  return keep(self, change);
+}
+
+KeptWrite writeFirstKeptChange(KeptCursor& cursor,
+                               const std::function<FW::RefPtr<Shelvane_impl>(uint64_t maker)>& writerOf) {
+  KeptWrite step;
+  // Nothing under the name: nothing waits, and no lock is taken to see it.
+  if (!keptChangesWait(keptNoteChangesFile())) {
+    cursor.forget();
+    return step;
+  }
+  std::optional<library_files::DamagedFile> setAside;
+  FW::RefPtr<Shelvane_impl> writer;
+  bool damaged = false;
+  {
+    library_files::LibraryLock locks;
+    KeptChange kept;
+    KeptLine line;
+    if (nextKeptChange(keptNoteChangesFile(), cursor, kept, line, setAside) == KeptRead::Found) {
+      writer = writerOf(kept.maker);
+      BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
+      step.outcome = writer ? tryOnce(*writer, kept.change, true, damaged) : SHELVANE_WRITE_FAILED;
+      // A change the file refuses (its note is gone) has nothing to write.
+      if (step.outcome == SHELVANE_WRITE_DONE || step.outcome == SHELVANE_WRITE_REFUSED) {
+        // A mark that could not be made leaves the change to be written
+        // again, which writes the same notes.
+        markKeptChangeWritten(cursor, line);
+        step.step = KeptWrite::Step::Written;
+        step.maker = kept.maker;
+      } else {
+        step.step = KeptWrite::Step::Stopped;
+      }
+    }
+  }
+  tell(setAside);
+  // Tried again after the pause for a held file once it is sound again.
+  // The recovery holds both locks: it too waits a moment only for a hold.
+  if (damaged) {
+    BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
+    step.outcome = recovered(*writer) ? SHELVANE_WRITE_BUSY : SHELVANE_WRITE_FAILED;
+  }
+  return step;
+}
+
+}  // namespace lumeno::shelvane

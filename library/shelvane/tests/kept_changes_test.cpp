@@ -1,0 +1,356 @@
+// The note changes kept while another program (a real sqlite3 process)
+// holds the notes file, across programs: a change answered as saved is on
+// disk before the answer and outlives a kill of its program; a kept change
+// never replaces a row changed after it was made, whether the newer change
+// went behind it or past it; a kept file that does not read is set aside
+// and told, never deleted or written over; and a library opened while the
+// thread writes a kept change that meets a damaged file ends (the two
+// locks are taken in one order).  The other side of each test is a
+// program of its own (this test program run again with one disabled test).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "db/shelvane.h"
+#include "local_library.h"
+#include "testing/held_sqlite_file.h"
+
+namespace {
+
+using lumeno::testing::HeldSqliteFile;
+using lumeno::testing::readFile;
+using lumeno::testing::waitForState;
+using lumeno::testing::writeFile;
+using namespace shelvane_tests;
+
+constexpr char16_t kBook[] = u"223456789";
+constexpr char kWindow[] = "KeptChangesProgram.DISABLED_AWindowSavingUnderAHold";
+constexpr char kOpener[] = "KeptChangesProgram.DISABLED_OpensWhileAKeptChangeMeetsDamage";
+
+// The highlight a memo or a colour is saved on.
+ShelvaneReadInfo highlight() { return note(2, 500, 520); }
+
+// A fresh library holding the book's place and the highlight.
+void makeLibrary() {
+  VantiroRegistry::create()->setUserInfoSync(false);
+  Shelvane_Tag* table = Shelvane_new();
+  ShelvaneReadInfo stored = place(100, 1700000000);
+  ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &stored), 1);
+  ShelvaneReadInfo marked = highlight();
+  ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &marked), 1);
+  table->release(table);
+}
+
+// Runs the window below with `what` ("place", "memo" or "colour", then
+// "end" or "kill"), holds the notes file once it opened the library, and
+// waits until it answered its change; the file is still held.  The
+// window's process id, or -1 when it did not answer saved.
+pid_t WindowSavingUnderAHold(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder) {
+  for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
+  writeFile(Signal("change"), what);
+  const pid_t window = RunProgram(kWindow);
+  EXPECT_TRUE(AwaitSignal("opened"));
+  holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+  EXPECT_TRUE(holder->held());
+  writeFile(Signal("held"), "");
+  EXPECT_TRUE(AwaitSignal("saved"));
+  return readFile(Signal("saved")) == "1" ? window : -1;
+}
+
+// The other window of the tests, a program of its own: it opens the
+// library and, once the notes file is held, saves one change (which must
+// be kept), says so, and then ends as a reader does, or waits to be killed.
+TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
+  const std::string what = readFile(Signal("change"));
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_NE(table, nullptr);
+  writeFile(Signal("opened"), "");
+  ASSERT_TRUE(AwaitSignal("held"));
+  int saved = 0;
+  if (what.starts_with("place")) {
+    ShelvaneReadInfo page10 = place(10, int64_t(std::time(nullptr)));
+    saved = table->saveLastPosition(table, kBook, kSplit, kType, &page10);
+  } else {
+    ShelvaneReadInfo changed = highlight();
+    setText(changed.memo, u"먼저");
+    changed.color = 5;
+    saved = what.starts_with("memo") ? table->updateMemo(table, kBook, kSplit, kType, &changed)
+                                     : table->updateColor(table, kBook, kSplit, kType, &changed);
+  }
+  writeFile(Signal("saved"), saved == 1 ? "1" : "0");
+  if (what.ends_with("kill"))
+    for (;;) pause();
+  table->release(table);
+  Shelvane_endCloseUploads(0);  // as the reader ends
+}
+
+// A memo saved while the file is held is in the kept file when it is
+// answered: the program killed at once (SIGKILL, nothing of its end runs),
+// the next open writes it once the file frees.
+TEST(KeptNoteChanges, AMemoSavedUnderAHoldIsOnDiskWhenAnsweredAndOutlivesAKill) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  std::unique_ptr<HeldSqliteFile> holder;
+  const pid_t window = WindowSavingUnderAHold("memo kill", holder);
+  ASSERT_GT(window, 0) << "the memo was not answered saved";
+  EXPECT_TRUE(std::filesystem::exists(keptChangesFile())) << "answered saved, but not on disk";
+  ASSERT_EQ(kill(window, SIGKILL), 0);
+  EXPECT_EQ(lumeno::testing::exitStatus(window), -1) << "killed";
+  holder->release();
+
+  Shelvane_Tag* next = Shelvane_new();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(waitForState(
+      [] { return NoteRows(u"memo = '먼저'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms))
+      << NoteRows(u"memo = '먼저'") << " memo rows";
+  next->release(next);
+}
+
+// Two windows on one book: the one closed during a hold leaves page 10 in
+// the kept file; the other, open all along, reads on to page 28 after the
+// hold and closes.  Page 28 stands, also for the next open.
+TEST(KeptNoteChanges, TwoWindowsOnOneBookThePlaceReachedLastStands) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  Shelvane_Tag* reading = Shelvane_new();
+  std::unique_ptr<HeldSqliteFile> holder;
+  const pid_t closed = WindowSavingUnderAHold("place end", holder);
+  ASSERT_GT(closed, 0);
+  EXPECT_EQ(lumeno::testing::exitStatus(closed), 0);
+  EXPECT_TRUE(std::filesystem::exists(keptChangesFile()));
+  holder->release();
+  ShelvaneReadInfo page28 = place(28, int64_t(std::time(nullptr)));
+  EXPECT_EQ(reading->saveLastPosition(reading, kBook, kSplit, kType, &page28), 1);
+  reading->release(reading);
+
+  Shelvane_Tag* next = Shelvane_new();
+  ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place row";
+  EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position = 28"), 1) << "the place reached last stands";
+  ShelvaneReadInfo shown{};
+  ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
+  EXPECT_EQ(shown.mark_position, 28);
+  next->release(next);
+}
+
+// A kept place, memo or colour and a row changed after it was made past
+// the kept file (an older program, the store's notes merged): the kept
+// change leaves the row as it stands.
+TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
+  struct Case {
+    const char* what;
+    // Changes the row past the library module, later than the kept change.
+    std::function<void(Shelvane&, int64_t later)> changeRow;
+    const char16_t* rowStands;
+  };
+  const auto highlightRow = [](Shelvane& library) {
+    auto rows = library.selectReadInfoByBookFile(kBook, kSplit, kType);
+    for (const auto& row : *rows)
+      if (row->getInfoType() == 2) return row;
+    return FW::RefPtr<ReadInfoDTO>();
+  };
+  const Case cases[] = {
+      {"place",
+       [](Shelvane& library, int64_t later) {
+         auto row = library.selectPositionByBookFile(kBook, kSplit, kType);
+         row->setMarkPosition(28);
+         row->setMarkTime(later);
+         ASSERT_TRUE(library.updatePosition(row.get()));
+       },
+       u"info_type = 0 and mark_position = 28"},
+      {"memo",
+       [&](Shelvane& library, int64_t later) {
+         auto row = highlightRow(library);
+         row->setMemo(u"나중");
+         row->setMarkTime(later);
+         ASSERT_TRUE(library.updateReadInfo(row.get()));
+       },
+       u"info_type = 2 and memo = '나중'"},
+      {"colour",
+       [&](Shelvane& library, int64_t later) {
+         auto row = highlightRow(library);
+         row->setColor(7);
+         row->setMarkTime(later);
+         ASSERT_TRUE(library.updateReadInfo(row.get()));
+       },
+       u"info_type = 2 and color = 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lumeno::testing::TemporaryHome home;
+    makeLibrary();
+    std::unique_ptr<HeldSqliteFile> holder;
+    const pid_t window = WindowSavingUnderAHold(std::string(c.what) + " end", holder);
+    ASSERT_GT(window, 0);
+    EXPECT_EQ(lumeno::testing::exitStatus(window), 0);
+    holder->release();
+    {
+      auto library = Shelvane::create();
+      c.changeRow(*library, int64_t(std::time(nullptr)) + 60);
+    }
+    Shelvane_Tag* next = Shelvane_new();
+    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+    EXPECT_EQ(NoteRows(c.rowStands), 1) << "the newer row stands";
+    EXPECT_EQ(NoteRows(u"memo = '먼저' or color = 5 or (info_type = 0 and mark_position = 10)"), 0);
+    next->release(next);
+  }
+}
+
+// Whatever stands under the kept file's name and does not read is set
+// aside as it stands (never deleted, never written over), the changes made
+// meanwhile are kept in a new file and written, and the next start tells
+// it.  Nothing that looks like a temporary of the file is left behind.
+TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::function<bool(const std::filesystem::path&)> keptAsItWas;
+  };
+  const std::string garbage = "not a change\n";
+  const Case cases[] = {
+      {"a folder", [](const auto& file) { std::filesystem::create_directory(file); },
+       [](const auto& aside) { return std::filesystem::is_directory(aside); }},
+      {"a named pipe", [](const auto& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+       [](const auto& aside) { return std::filesystem::is_fifo(std::filesystem::symlink_status(aside)); }},
+      {"a symbolic link",
+       [](const auto& file) {
+         writeFile(file.parent_path() / "elsewhere", "kept");
+         std::filesystem::create_symlink(file.parent_path() / "elsewhere", file);
+       },
+       [](const auto& aside) {
+         return std::filesystem::is_symlink(aside) && readFile(aside.parent_path() / "elsewhere") == "kept";
+       }},
+      {"over its size limit",
+       [](const auto& file) {
+         writeFile(file, "x");
+         std::filesystem::resize_file(file, uintmax_t(65) << 20);
+       },
+       [](const auto& aside) { return std::filesystem::file_size(aside) == uintmax_t(65) << 20; }},
+      {"a whole line that does not read", [&](const auto& file) { writeFile(file, garbage); },
+       [&](const auto& aside) { return readFile(aside) == garbage; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lumeno::testing::TemporaryHome home;
+    // Looked for once per run, as the library is first opened.
+    ASSERT_TRUE(library_files::makeLibraryFolder());
+    writeFile(keptChangesFile().string() + ".Ab12Cd", "a temporary an older program left");
+    makeLibrary();
+    c.make(keptChangesFile());
+
+    Shelvane_Tag* table = Shelvane_new();
+    {
+      HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      ShelvaneReadInfo memo = highlight();
+      setText(memo.memo, u"메모");
+      EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+    }
+    EXPECT_TRUE(waitForState(
+        [] { return NoteRows(u"memo = '메모'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+    table->release(table);
+    ASSERT_EQ(SetAsideKeptFiles(), 1u);
+    std::filesystem::path aside;
+    size_t temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".damaged-") != std::string::npos)
+        aside = entry.path();
+      else if (name.starts_with(keptChangesFile().filename().string() + "."))
+        ++temporaries;
+    }
+    EXPECT_TRUE(c.keptAsItWas(aside)) << aside;
+    EXPECT_EQ(temporaries, 0u);
+
+    Shelvane_Tag* next = Shelvane_new();
+    char16_t notice[2048] = {};
+    Shelvane_takeDamageNotice(notice, 2048);
+    EXPECT_NE(std::u16string_view(notice).find(u"기다리던 독서 기록 변경"), std::u16string_view::npos);
+    EXPECT_NE(std::u16string_view(notice).find(lumeno::fromNativePath(aside.filename())), std::u16string_view::npos);
+    next->release(next);
+  }
+}
+
+// Where the first byte of the notes table's root page lies, which every
+// look-up of a place reads.
+std::vector<off_t> notesPages() {
+  sqlite3* db = nullptr;
+  std::vector<off_t> pages;
+  if (sqlite3_open_v2(notesFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return pages;
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, "pragma page_size", -1, &query, nullptr);
+  sqlite3_step(query);
+  const off_t pageSize = sqlite3_column_int64(query, 0);
+  sqlite3_finalize(query);
+  sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name = 'readinfo'", -1, &query, nullptr);
+  while (sqlite3_step(query) == SQLITE_ROW) pages.push_back((sqlite3_column_int64(query, 0) - 1) * pageSize);
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return pages;
+}
+
+// Breaks those pages (under the holder's feet).
+void damageNotesPages(const std::vector<off_t>& pages) {
+  const int fd = open(notesFile().c_str(), O_WRONLY);
+  for (const off_t page : pages) ASSERT_EQ(pwrite(fd, "\xff", 1, page), 1);
+  close(fd);
+}
+
+// The opener below, a program of its own: 100 places are kept under a
+// hold; once the thread is writing them, the notes file is damaged again
+// and again and the library opened each time, while the thread writes the
+// kept places and meets the damage.  It ends when every kept place was
+// taken.
+TEST(KeptChangesProgram, DISABLED_OpensWhileAKeptChangeMeetsDamage) {
+  constexpr int kPlaces = 100;
+  Shelvane_Tag* table = Shelvane_new();
+  {
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    for (int i = 0; i < kPlaces; ++i) {
+      ShelvaneReadInfo page = place(1000 + i, 1700000000 + i);
+      ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page), 1);
+    }
+  }
+  table->release(table);
+  // Once the thread writes them, change after change.
+  ASSERT_TRUE(waitForState([] { return NoteRows(u"info_type = 0 and mark_position >= 1000") > 0; }, [] {}));
+  for (int round = 0; std::filesystem::exists(keptChangesFile()); ++round) {
+    damageNotesPages(notesPages());
+    // The open comes a little later each round, so that it meets the
+    // thread's write of a change before, during and after its failure.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 6 * 4));
+    Shelvane_Tag* opened = Shelvane_new();
+    ASSERT_NE(opened, nullptr);
+    opened->release(opened);
+  }
+  Shelvane_endCloseUploads(0);
+}
+
+// The interleaving of a hang for good: the main thread opens the library
+// (the recovery's check takes the download list's lock, then the notes
+// file's) while the thread writes a kept change that fails on a damaged
+// file and asks for the recovery.  The opener ends.
+TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  const pid_t opener = RunProgram(kOpener);
+  int status = 0;
+  const bool ended = waitForState([&] { return waitpid(opener, &status, WNOHANG) == opener; }, pause20ms);
+  if (!ended) {
+    kill(opener, SIGKILL);
+    waitpid(opener, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the opener hung";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
