@@ -13,9 +13,11 @@
 // Each iteration makes the move twice, each time in a fresh window on the
 // book: with slices a frame long (the player's own length) and with the
 // 40 ms slices the window had before (old_*), the anchor.  Counters: the
-// longest hold, the whole move (from the input to the page shown, or to
-// the last idle step) and the whole move over the anchor's; both must land
-// on the same page.  The offscreen platform unless QT_QPA_PLATFORM says
+// longest hold, the hold only one in a hundred passes over (what a loaded
+// machine's preemptions leave), the whole move (from the input to the page
+// shown, or to the last idle step) and the whole move over the anchor's;
+// both must land on the same page (a slider click's page is that of the
+// count estimated at the click, which may differ).  The offscreen platform unless QT_QPA_PLATFORM says
 // otherwise (xcb under Xvfb paints as a desktop does).  Pin the run to
 // cores (taskset) and read the ratios, which the machine's load moves less.
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -93,20 +96,29 @@ class LoopProbe {
     timer_.start();
   }
   void Tick() {
-    longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
-    last_ = clock_.nsecsElapsed();
+    const qint64 now = clock_.nsecsElapsed();
+    gaps_.push_back(double(now - last_) / 1e6);
+    last_ = now;
   }
   // Starts again from now.
   void Restart() {
-    longest_ = 0;
+    gaps_.clear();
     last_ = clock_.nsecsElapsed();
   }
-  double LongestMs() const { return double(longest_) / 1e6; }
+  double LongestMs() const { return gaps_.empty() ? 0 : *std::max_element(gaps_.begin(), gaps_.end()); }
+  // The hold that only one in a hundred passes over: what a loaded
+  // machine's preemptions, which stretch a few holds, leave of them.
+  double NinetyNinthMs() const {
+    std::vector<double> sorted = gaps_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  }
 
  private:
   QElapsedTimer clock_;
   QTimer timer_;
-  qint64 last_ = 0, longest_ = 0;
+  qint64 last_ = 0;
+  std::vector<double> gaps_;
 };
 
 // A window with the book just opened (its idle layout under way).
@@ -140,7 +152,7 @@ struct Reader {
 };
 
 struct Run {
-  double longestMs = 0, wholeMs = 0;
+  double longestMs = 0, ninetyNinthMs = 0, wholeMs = 0;
   int32_t page = -1;
 };
 
@@ -182,21 +194,25 @@ Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice
   const auto done = [&] { return move == Move::kIdleLayout ? !window.LayingOut() : !window.MoveWaiting(); };
   while (!done()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   probe.Tick();
-  return Run{probe.LongestMs(), double(whole.nsecsElapsed()) / 1e6, player.GetCurrentPage()};
+  return Run{probe.LongestMs(), probe.NinetyNinthMs(), double(whole.nsecsElapsed()) / 1e6, player.GetCurrentPage()};
 }
 
 void BM_MoveInAHugeBook(benchmark::State& state) {
   application();
   const std::string book = bookFile(int(state.range(0)));
   const auto move = Move(state.range(1));
-  std::vector<double> longest, whole, oldLongest, oldWhole;
+  std::vector<double> longest, ninetyNinth, whole, oldLongest, oldNinetyNinth, oldWhole;
   int32_t page = 0;
   for (auto _ : state) {
     const Run frame = makeMove(book, move, CEpubFamilyPlayer::kFrameSlice);
     const Run old = makeMove(book, move, kOldSlice);
-    if (frame.page != old.page) return state.SkipWithError("the two moves ended on different pages");
+    // A slider click asks for a page of the count estimated at the click,
+    // which the idle layout before it moves.
+    if (move != Move::kSlider && frame.page != old.page) return state.SkipWithError("the two moves ended on different pages");
     state.SetIterationTime(frame.wholeMs / 1000);
     longest.push_back(frame.longestMs);
+    ninetyNinth.push_back(frame.ninetyNinthMs);
+    oldNinetyNinth.push_back(old.ninetyNinthMs);
     whole.push_back(frame.wholeMs);
     oldLongest.push_back(old.longestMs);
     oldWhole.push_back(old.wholeMs);
@@ -204,8 +220,10 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
   }
   state.counters["page"] = page;
   state.counters["longest_hold_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["p99_hold_ms"] = median(ninetyNinth);
   state.counters["whole_ms"] = median(whole);
   state.counters["old_longest_hold_ms"] = *std::max_element(oldLongest.begin(), oldLongest.end());
+  state.counters["old_p99_hold_ms"] = median(oldNinetyNinth);
   state.counters["old_whole_ms"] = median(oldWhole);
   state.counters["whole_over_old"] = median(oldWhole) > 0 ? median(whole) / median(oldWhole) : 0;
 }

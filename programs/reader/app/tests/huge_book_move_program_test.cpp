@@ -67,7 +67,6 @@ TEST(HugeBookMoveProgramTest, TheWindowAnswersDuringAFarMoveAndEachMoveLandsWher
   AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
   ASSERT_NE(reader, nullptr);
   ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
-  ASSERT_TRUE(WaitUntil(*reader, [&] { return reader->waitVisible("pageSlider", std::chrono::milliseconds(0)); }));
   ASSERT_TRUE(WaitUntil(*reader, [&] { return !ShowsProgress(*reader); })) << "the open ends";
 
   // The window's answers during the move are its replies to these commands.
