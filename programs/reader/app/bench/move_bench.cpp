@@ -81,7 +81,8 @@ const lumeno::testing::TemporaryHome& home() {
 // The generated book of 10,000 chapters of `paragraphs`, written once.
 std::string bookFile(int paragraphs) {
   const auto file = home().path() / ("huge-" + std::to_string(paragraphs) + ".epub");
-  if (!std::filesystem::exists(file)) lumeno::testing::writeFile(file, lumeno::samples::makeLargeEpub(kChapters, paragraphs));
+  if (!std::filesystem::exists(file))
+    lumeno::testing::writeFile(file, lumeno::samples::makeLargeEpub(kChapters, paragraphs));
   return file.string();
 }
 
@@ -185,8 +186,8 @@ Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice
       break;
     }
     case Move::kContentsJump:
-      window.Move(Qorin::Destination::ToLink(
-          lumeno::utf8ToUtf16("chapter" + std::to_string(kJumpChapter) + ".xhtml"), u""));
+      window.Move(
+          Qorin::Destination::ToLink(lumeno::utf8ToUtf16("chapter" + std::to_string(kJumpChapter) + ".xhtml"), u""));
       break;
     case Move::kIdleLayout:
       break;
@@ -208,7 +209,8 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
     const Run old = makeMove(book, move, kOldSlice);
     // A slider click asks for a page of the count estimated at the click,
     // which the idle layout before it moves.
-    if (move != Move::kSlider && frame.page != old.page) return state.SkipWithError("the two moves ended on different pages");
+    if (move != Move::kSlider && frame.page != old.page)
+      return state.SkipWithError("the two moves ended on different pages");
     state.SetIterationTime(frame.wholeMs / 1000);
     longest.push_back(frame.longestMs);
     ninetyNinth.push_back(frame.ninetyNinthMs);
