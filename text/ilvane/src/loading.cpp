@@ -19,6 +19,7 @@
 // over a scrap's range first loads the pending items up to its own, so the
 // places notes and bookmarks keep are never estimates.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -179,6 +180,25 @@ bool underLock(EpubReader* reader, Body&& body) {
   });
 }
 
+// Lays out stale items nearest to the position first until `enough` says
+// so after an item, then recounts the pages; the stale items left.
+template <typename Enough>
+int32_t layOutStaleUntil(EpubReader* reader, int32_t position, Enough&& enough) {
+  if (!reader) return 0;
+  return lumeno::guarded(0, [&] {
+    std::lock_guard guard(reader->lock);
+    if (reader->items.empty()) return 0;
+    const size_t holding = itemHoldingPosition(*reader, position);
+    for (int32_t done = 0; !enough(done); ++done) {
+      EpubSpineItem* item = nearestStale(*reader, holding);
+      if (!item) break;
+      relayoutStale(*reader, *item);
+    }
+    recountPages(*reader);
+    return staleCount(*reader);
+  });
+}
+
 }  // namespace
 
 void recountPages(EpubReader& reader) {
@@ -335,19 +355,13 @@ LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE
 }
 
 LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, int32_t count) {
-  if (!reader) return 0;
-  return lumeno::guarded(0, [&] {
-    std::lock_guard guard(reader->lock);
-    if (reader->items.empty()) return 0;
-    const size_t holding = itemHoldingPosition(*reader, position);
-    for (int32_t done = 0; count <= 0 || done < count; ++done) {
-      EpubSpineItem* item = nearestStale(*reader, holding);
-      if (!item) break;
-      relayoutStale(*reader, *item);
-    }
-    recountPages(*reader);
-    return staleCount(*reader);
-  });
+  return layOutStaleUntil(reader, position, [count](int32_t done) { return count > 0 && done >= count; });
+}
+
+LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::microseconds(std::max(microseconds, 0));
+  return layOutStaleUntil(reader, position, [end](int32_t done) { return done > 0 && Clock::now() >= end; });
 }
 
 LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page) {

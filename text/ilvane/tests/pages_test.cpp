@@ -154,6 +154,21 @@ TEST(StaleItems, ManyItemsAreLaidOutOutwardsFromThePositionTheLaterFirst) {
                                       "relayoutDocument(OEBPS/4.xhtml)", "relayoutDocument(OEBPS/0.xhtml)"}));
 }
 
+// A slice bounded by time lays out at least one item however short the
+// time, nearest to the position first, and all of them when time allows.
+TEST(StaleItems, ASliceBoundedByTimeLaysOutOneItemAtLeastAndAllWithTime) {
+  TestBook book{{{u"0.xhtml", objects(10)}, {u"1.xhtml", objects(10)}, {u"2.xhtml", objects(10)},
+                 {u"3.xhtml", objects(10)}, {u"4.xhtml", objects(10)}}};
+  ASSERT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr));
+  SIZE taller{600, 200};
+  EXPECT_TRUE(EpubReader_changeClientSizeAround(book.reader(), &taller, 25));
+  fake_engine::calls().clear();
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 0), 3);
+  EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"relayoutDocument(OEBPS/3.xhtml)"});
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 60'000'000), 0);
+  EXPECT_FALSE(EpubReader_isPageStale(book.reader(), 0));
+}
+
 // Items of 2, 3, 1, 4 and 5 pages; object 25 lies in the second.
 TEST(PendingItems, AnOpenLoadsUpToThePositionAndTheRestPaginatesAsAFullLoad) {
   const std::vector<SpineEntry> spine{{u"0.xhtml", objects(20)},

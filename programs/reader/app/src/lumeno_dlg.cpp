@@ -236,17 +236,21 @@ void CLumenoDlg::OpenFirstBook(std::optional<bool> started) {
 }
 
 void CLumenoDlg::OnOpenProgress(int32_t percent) {
-  if (percent >= 0) {
-    // QProgressBar repaints at once on every step it shows, as for work that
-    // keeps the window thread busy.  The open runs on a thread of its own,
-    // so the step is left to the window's next update, and the last one,
-    // whose bar is hidden as the page shows, is never painted.
-    progress_->setUpdatesEnabled(false);
-    progress_->setValue(std::min(percent, 100));
-    progress_->setUpdatesEnabled(true);
-  }
+  // The last step, whose bar is hidden as the page shows, is never painted.
+  if (percent >= 0) SetProgress(percent);
   if (percent == 100) SendReaderMessage(this, WM_OPEN_DONE);
   if (percent < 0) SendReaderMessage(this, WM_OPEN_FAILED);
+}
+
+// QProgressBar repaints at once on every step it shows, as for work that
+// keeps the window's thread busy.  An open runs on a thread of its own and a
+// move's slices leave the window's loop a turn between them, so the step is
+// left to the window's next paint, with whatever else changed meanwhile,
+// instead of adding a paint of its own to the slice's hold.
+void CLumenoDlg::SetProgress(int32_t percent) {
+  progress_->setUpdatesEnabled(false);
+  progress_->setValue(std::clamp(percent, 0, 100));
+  progress_->setUpdatesEnabled(true);
 }
 
 void CLumenoDlg::OnOpenFinished(bool succeeded) {
@@ -382,7 +386,7 @@ void CLumenoDlg::NextMoveSlice() {
   }
   if (const std::optional<int32_t> percent = player->PrepareMove(*waitingMove_)) {
     progress_->setRange(0, 100);
-    progress_->setValue(std::clamp(*percent, 0, 100));
+    SetProgress(*percent);
     progress_->show();
     // The slice counted more pages; the page shown stays.
     UpdateSlider();

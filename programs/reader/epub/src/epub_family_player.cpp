@@ -213,27 +213,12 @@ bool CEpubFamilyPlayer::ContinueLayout() {
   return LayOutSlice();
 }
 
-void CEpubFamilyPlayer::LeaveLayoutToSlices() {
-  layoutLeft_ = true;
-  // The first slice of new work lays out one file: its time tells how many
-  // the next may take.
-  sliceFiles_ = 1;
-}
+void CEpubFamilyPlayer::LeaveLayoutToSlices() { layoutLeft_ = true; }
 
 bool CEpubFamilyPlayer::LayOutSlice(std::optional<int32_t> around) {
-  // Long enough that a step's walks over the book's files cost little
-  // beside its layout, short enough that the window answers between steps.
-  constexpr auto kSliceTime = std::chrono::milliseconds(40);
-  constexpr int32_t kMostFiles = 4096;
   const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
-  const auto start = std::chrono::steady_clock::now();
-  staleLeft_ = engine_->LayOutStale(around.value_or(saved.value), sliceFiles_);
+  staleLeft_ = engine_->LayOutStaleWithin(around.value_or(saved.value), sliceTime_);
   layoutLeft_ = staleLeft_ > 0;
-  const auto took = std::chrono::steady_clock::now() - start;
-  if (took < kSliceTime / 2)
-    sliceFiles_ = std::min(sliceFiles_ * 2, kMostFiles);
-  else if (took > kSliceTime)
-    sliceFiles_ = std::max(sliceFiles_ / 2, 1);
   RecountPages();
   KeepSpreadAt(engine_->GetPageMarkPosition(saved));
   LayOutShownPages(saved);

@@ -19,6 +19,7 @@ const EpubReaderApi& ilvaneApi() {
       EpubReader_changeFontAndClientSize,
       EpubReader_changeClientSizeAround,
       EpubReader_layOutStale,
+      EpubReader_layOutStaleWithin,
       EpubReader_isPageStale,
       EpubReader_setSpreads,
       EpubReader_isPageAlone,

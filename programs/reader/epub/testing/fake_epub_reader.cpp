@@ -222,6 +222,8 @@ bool changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t) { ret
 
 int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
+int32_t layOutStaleWithin(EpubReader*, int32_t, int32_t) { return 0; }
+
 bool isPageStale(EpubReader*, int32_t) { return false; }
 
 void setSpreads(EpubReader* reader, uint8_t twoPages, uint8_t, uint8_t portrait) {
@@ -451,6 +453,7 @@ const EpubReaderApi& fakeApi() {
       changeFontAndClientSize,
       changeClientSizeAround,
       layOutStale,
+      layOutStaleWithin,
       isPageStale,
       setSpreads,
       isPageAlone,

@@ -221,6 +221,11 @@ LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE
 // pages; a pending item is loaded.  Answers the stale items left; 0 for a NULL handle.
 LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, int32_t count);
 
+// As EpubReader_layOutStale, but laying out items until `microseconds` have
+// passed (at least one item, however long it takes), so a caller on a
+// window's thread holds it about that long.
+LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds);
+
 // Whether book page lies in a stale item; false for a NULL handle or a page
 // outside the book.
 LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page);

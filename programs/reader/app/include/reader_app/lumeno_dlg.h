@@ -176,6 +176,8 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void OpenFirstBook(std::optional<bool> started);
   // The progress of an open that has started.
   void ShowOpening();
+  // The progress bar's share done (0 to 100), painted with the window.
+  void SetProgress(int32_t percent);
   void OnOpenFinished(bool succeeded);
   // A move a dialog posted.
   void OnPlayerNavigate(const Destination& destination);

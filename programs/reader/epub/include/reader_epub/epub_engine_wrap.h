@@ -11,6 +11,7 @@
 // while no reader is open.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,6 +131,8 @@ class CEpubEngineWrap : public IEpubReader {
   // or the open (all for 0), nearest to the reading position first; the
   // files left.
   int32_t LayOutStale(int32_t position, int32_t count);
+  // The same for content files until `time` has passed (one at least).
+  int32_t LayOutStaleWithin(int32_t position, std::chrono::microseconds time);
   bool IsPageStale(int32_t page);
   // Whether a range starting at the book position lies in a content file
   // still waiting for its first layout (placing it would lay that out now).

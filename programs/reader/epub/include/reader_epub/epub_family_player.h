@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,11 @@ class CEpubFamilyPlayer : public COstra {
   // for their first layout: those files are laid out in slices, from the
   // first that waits; a move by page number: every file left.
   std::optional<int32_t> PrepareMove(const Destination& destination) override;
+  // How long one slice of layout (a move's or an idle step's) may hold the
+  // window's thread: less than a frame, so the window's own painting fits
+  // beside it.  The benchmarks set it to weigh other lengths.
+  static constexpr std::chrono::microseconds kFrameSlice{8000};
+  void SetLayoutSliceTime(std::chrono::microseconds time) { sliceTime_ = time; }
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override;
   bool CanGoBack() override { return engine_ && currentPage_ > 0; }
@@ -204,9 +210,10 @@ class CEpubFamilyPlayer : public COstra {
   // Lays out every content file left, so page numbers are exact again.
   void FinishLayout();
   // One slice of the layout left, nearest to the book position `around`
-  // (the shown place when none) first: as many content files as fit in the
-  // time of a slice, so a huge book's steps do not each pay for a walk of
-  // all its files; the shown place stays.  True while more is left.
+  // (the shown place when none) first: content files until the slice's time
+  // has passed (one at least), so the window answers between slices and a
+  // huge book's steps do not each pay for a walk of all its files; the
+  // shown place stays.  True while more is left.
   bool LayOutSlice(std::optional<int32_t> around = std::nullopt);
   // Marks content files as left for the slices (an open, a resize, a new font).
   void LeaveLayoutToSlices();
@@ -250,9 +257,9 @@ class CEpubFamilyPlayer : public COstra {
   bool relayoutPending_ = false;
   bool resizePending_ = false;
   bool layoutLeft_ = false;  // content files still laid out at an earlier size
-  // Content files a slice lays out, grown or shrunk to the slice's time, and
-  // the files the last slice left.
-  int32_t sliceFiles_ = 1;
+  // The time a slice lays out content files for, and the files the last
+  // slice left.
+  std::chrono::microseconds sliceTime_ = kFrameSlice;
   int32_t staleLeft_ = 0;
   // The move PrepareMove prepares and how much it waited for at first (files,
   // or positions before a place).

@@ -24,6 +24,7 @@ struct EpubReaderApi {
   decltype(&EpubReader_changeFontAndClientSize) changeFontAndClientSize;
   decltype(&EpubReader_changeClientSizeAround) changeClientSizeAround;
   decltype(&EpubReader_layOutStale) layOutStale;
+  decltype(&EpubReader_layOutStaleWithin) layOutStaleWithin;
   decltype(&EpubReader_isPageStale) isPageStale;
   decltype(&EpubReader_setSpreads) setSpreads;
   decltype(&EpubReader_isPageAlone) isPageAlone;
