@@ -55,6 +55,23 @@ TEST(SpacesAndBreaks, TheSpaceAfterAHiddenElementIsDrawnWhereWhiteSpaceIsKept) {
                   ".line { white-space: pre-line }");
 }
 
+// Runs of spaces and tabs that white-space keeps are drawn as written (a
+// tab stop every 32 px), their objects and the layout's invariants those of
+// the collapsed text; tabs inside `pre` stay objects of their own.
+TEST(SpacesAndBreaks, KeptRunsOfWhiteSpaceKeepTheCount) {
+  const GapCase cases[] = {
+      {"<p class=\"pre\">a   b</p>", 3, 8 + 8},
+      {"<p class=\"wrap\">a\tb</p>", 3, 32 - 4},
+      {"<p class=\"break\">a \t b</p>", 3, 32 + 4 - 4},
+      {"<p>x <span class=\"pre\">a   b</span> y</p>", 7, 12 + 8 + 8 + 12},
+      {"<pre>a\tb</pre>", 3, 32},
+      {"<p class=\"pre\">a  <b>b</b>  c</p>", 5, 8 + 4 + 4 + 8 + 4},
+  };
+  for (const GapCase& c : cases)
+    expectGaps(c, "pre { margin: 0 } .pre { white-space: pre } .wrap { white-space: pre-wrap } "
+                  ".break { white-space: break-spaces }");
+}
+
 struct LineCase {
   const char* body;
   int32_t pageWidth;
