@@ -80,6 +80,11 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   setWindowTitle(QStringLiteral("Lumeno"));
   const QRect initial = InitialRect(host_);
   setGeometry(initial);
+  // Before the toolbar is made: it shows the restore button at once.
+  if (host_.WindowMaximised()) {
+    normalRect_ = NormalRect(host_);
+    maximised_ = true;
+  }
 
   slider_ = new PageSlider(this, [this](int x) { OnSliderClicked(x); });
   slider_->setObjectName(QStringLiteral("pageSlider"));
@@ -116,10 +121,25 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
 }
 
 QRect CLumenoDlg::InitialRect(const ReaderHost& host) {
+  const QRect normal = NormalRect(host);
+  return host.WindowMaximised() ? MaximisedRect(WorkAreaAt(normal.center())) : normal;
+}
+
+QRect CLumenoDlg::NormalRect(const ReaderHost& host) {
   QScreen* screen = QGuiApplication::primaryScreen();
   RECT virtualScreen = screen ? toRect(screen->virtualGeometry()) : RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
   // A window not yet placed stands at the screens' origin.
   return toQRect(ComputeInitialRect(host.WindowRect(), virtualScreen, toRect(WorkAreaAt(QPoint(0, 0)))));
+}
+
+QRect CLumenoDlg::MaximisedRect(const QRect& work) {
+  return QRect(work.left(), work.top(), work.width() - 1, work.height() - 1);
+}
+
+QRect CLumenoDlg::NormalGeometry() const {
+  if (maximised_) return normalRect_;
+  if (wideView_) return beforeWideRect_;
+  return geometry();
 }
 
 bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
@@ -579,11 +599,11 @@ void CLumenoDlg::ToggleMaximise() {
   toolTip_->hide();
   const QRect work = ScreenWorkArea();
   if (maximised_) {
-    setGeometry(savedRect_);
+    setGeometry(normalRect_);
     maximised_ = false;
   } else {
-    savedRect_ = geometry();
-    setGeometry(work.left(), work.top(), work.width() - 1, work.height() - 1);
+    normalRect_ = geometry();
+    setGeometry(MaximisedRect(work));
     maximised_ = true;
   }
   toolbar_->SetMaximisedLook(maximised_);
@@ -597,10 +617,10 @@ void CLumenoDlg::ToggleWideView() {
   if (wideView_) {
     wideView_ = false;
     setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
-    setGeometry(savedRect_);
+    setGeometry(beforeWideRect_);
     mark_->setPixmap(ReaderSkin(IDB_BOOKMARK_MARK));
   } else {
-    savedRect_ = geometry();
+    beforeWideRect_ = geometry();
     wideView_ = true;
     // The wide view fills the monitor whatever its size.
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -635,7 +655,7 @@ void CLumenoDlg::OnClosing() {
   dialogs_.CloseMessageBoxes();
   lumeno::ui::CloseOwnedWindows(*this);
   host_.CancelOpen();
-  host_.Config().SaveWindowPosition(toRect(geometry()));
+  host_.Config().SaveWindowPosition(toRect(NormalGeometry()), maximised_);
   SaveReadPosition();
   host_.CloseCurrentBook();
   pressTimer_.stop();

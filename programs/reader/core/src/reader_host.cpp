@@ -115,6 +115,7 @@ ReaderHost::ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow 
       alive_(std::make_shared<ReaderHost*>(this)),
       mailbox_(std::make_shared<Mailbox>(post_)) {
   windowRect_ = config_.windowRect;
+  windowMaximised_ = config_.windowMaximised;
   LoadPendingSettings();
   if (!config_.defaultShelfFolder.empty()) log_.SetPath(config_.bookFolder / "lumeno.log");
 }
@@ -494,8 +495,8 @@ bool ReaderHost::ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) c
   return currentPlayer_->ObjectAtPoint(page, POINT{point.x - pageRect_.left, point.y - pageRect_.top}, out);
 }
 
-void ReaderHost::DrawSelectionBox(int32_t start, int32_t end, bool rightPage) {
-  currentPlayer_->DrawSelectionBox(surfaceDc_.get(), pageRect_, start, end, kSelectionColour, rightPage);
+void ReaderHost::DrawSelectionBox(int32_t start, int32_t end) {
+  currentPlayer_->DrawSelectionBox(surfaceDc_.get(), pageRect_, start, end, kSelectionColour);
 }
 
 std::u16string ReaderHost::GetSelectedText(int32_t start, int32_t end) const {

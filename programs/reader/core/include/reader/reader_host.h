@@ -155,11 +155,14 @@ class ReaderHost {
   int32_t ShownOpen() const { return shownOpen_; }
   int32_t LastOpenState() const { return lastOpenState_; }
   int32_t PageCount() const { return pageCount_; }
+  // The window's normal rectangle as the last session left it, and whether
+  // that session ended maximised.
   const RECT& WindowRect() const { return windowRect_; }
+  bool WindowMaximised() const { return windowMaximised_; }
 
   // Forwarders to the current player (callers make sure one exists).
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) const;
-  void DrawSelectionBox(int32_t start, int32_t end, bool rightPage);
+  void DrawSelectionBox(int32_t start, int32_t end);
   std::u16string GetSelectedText(int32_t start, int32_t end) const;
   void ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo);
   void AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo, bool save);
@@ -197,6 +200,7 @@ class ReaderHost {
   bool layoutChanged_ = false, textOptionsChanged_ = false, imageOptionsChanged_ = false;
   bool fontChanged_ = false, marginsChanged_ = false;
   RECT windowRect_{};
+  bool windowMaximised_ = false;
   int32_t pageWidth_ = 1024, pageHeight_ = 755;
   RECT pageRect_{0, 0, 1024, 755};
   RECT layoutStepDrawn_{};
