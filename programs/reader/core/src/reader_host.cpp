@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/huge_pages.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 
@@ -272,9 +273,9 @@ bool ReaderHost::OpenFirstBook() {
   std::u16string path;
   OpenRequest request = OpenRequest::AtLastRead();
   if (!config.fileArg.empty()) {
-    // Either separator names the same file; the native one is "/".
-    path = config.fileArg;
-    std::replace(path.begin(), path.end(), u'\\', u'/');
+    // The argument is the path whole ("\\" may belong to a name); only a
+    // path naming nothing that way is read in Windows form.
+    path = lumeno::fromNativePath(lumeno::diskPath(config.fileArg));
     // A paper-book page (`pbpage`) opens the book at its last reading
     // position as a plain open does: the store's paper-page numbers name no
     // page of a laid-out book, and no player keeps a table from one to the
