@@ -234,8 +234,9 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
   TransferJob second(apart, std::chrono::milliseconds(0));
   second.startDownload(entries, access, paths);
   second.join();
-  EXPECT_EQ(apart.log, u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 (스토어 서버 오류) 실패.\r\n"
-                       u"소리 이야기-1권 완료.\r\n3권 중 2권 실패 하였습니다. (스토어 거부 1권, 스토어 서버 오류 1권)\r\n");
+  EXPECT_EQ(apart.log,
+            u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 (스토어 서버 오류) 실패.\r\n"
+            u"소리 이야기-1권 완료.\r\n3권 중 2권 실패 하였습니다. (스토어 거부 1권, 스토어 서버 오류 1권)\r\n");
   EXPECT_EQ(apart.overall, std::make_pair(1, 3));
 }
 

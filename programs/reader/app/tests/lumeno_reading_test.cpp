@@ -472,7 +472,8 @@ TEST_F(ReadingTest, ASelectionAndItsHighlightAreDrawnOnEitherPageOfASpread) {
     for (int y = page.top(); y < page.bottom(); ++y) {
       for (int x = page.left(); x < page.right(); ++x) {
         const QColor c = image.pixelColor(x, y);
-        if (blue ? c.blue() - c.red() > 25 : c.red() - c.blue() > 20) ++(x < page.center().x() ? tint.left : tint.right);
+        if (blue ? c.blue() - c.red() > 25 : c.red() - c.blue() > 20)
+          ++(x < page.center().x() ? tint.left : tint.right);
       }
     }
     return tint;

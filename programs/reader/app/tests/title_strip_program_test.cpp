@@ -88,8 +88,7 @@ class TitleStripProgramTest : public ::testing::Test {
     for (const std::string& line : reader.command("tree reader").lines) {
       char name[64] = {}, visible[8] = {};
       if (std::sscanf(line.c_str(), "%*s %*s %63s %7s", name, visible) == 2 &&
-          std::string(name).starts_with("reader") && std::string(name) != "reader" &&
-          std::string(visible) == "1")
+          std::string(name).starts_with("reader") && std::string(name) != "reader" && std::string(visible) == "1")
         names.insert(name);
     }
     return names;
@@ -151,15 +150,15 @@ TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAnd
     if (row.ends) {
       EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
       std::printf("[ figure   ] the close during the open ended the reader in %lld ms\n",
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - pressed)
-                                             .count()));
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                          .count()));
       EXPECT_EQ(ExitCode(pid), 0);
       EXPECT_FALSE(Told(notYet)) << lumeno::utf16ToUtf8(Log());
       continue;
     }
-    EXPECT_TRUE(lumeno::testing::waitForState([&] { return row.answered(*reader); },
-                                              [&] { reader->command("find reader"); }));
+    EXPECT_TRUE(
+        lumeno::testing::waitForState([&] { return row.answered(*reader); }, [&] { reader->command("find reader"); }));
     // The answer came while the book was still opening.
     EXPECT_TRUE(ShowsProgress(*reader));
     EXPECT_TRUE(reader->waitVisible("reader", {}) || reader->command("get reader minimized").status == "true");

@@ -34,12 +34,18 @@ constexpr struct {
   int id;
   const char* name;
 } kButtons[] = {
-    {IDC_TB_MINIMISE, "readerMinimise"}, {IDC_TB_MAXIMISE, "readerMaximise"},
-    {IDC_TB_CLOSE, "readerClose"},       {IDC_TB_LIBRARY, "readerLibrary"},
-    {IDC_TB_CONTENTS, "readerContents"}, {IDC_TB_SEARCH, "readerSearch"},
-    {IDC_TB_SINGLE_PAGE, "readerSinglePage"}, {IDC_TB_WIDE, "readerWide"},
-    {IDC_TB_BOOKMARK, "readerBookmark"}, {IDC_TB_SETTINGS, "readerSettings"},
-    {IDC_TB_SCRAPS, "readerScraps"},     {IDC_TB_DEVICE_COPY, "readerDeviceCopy"},
+    {IDC_TB_MINIMISE, "readerMinimise"},
+    {IDC_TB_MAXIMISE, "readerMaximise"},
+    {IDC_TB_CLOSE, "readerClose"},
+    {IDC_TB_LIBRARY, "readerLibrary"},
+    {IDC_TB_CONTENTS, "readerContents"},
+    {IDC_TB_SEARCH, "readerSearch"},
+    {IDC_TB_SINGLE_PAGE, "readerSinglePage"},
+    {IDC_TB_WIDE, "readerWide"},
+    {IDC_TB_BOOKMARK, "readerBookmark"},
+    {IDC_TB_SETTINGS, "readerSettings"},
+    {IDC_TB_SCRAPS, "readerScraps"},
+    {IDC_TB_DEVICE_COPY, "readerDeviceCopy"},
 };
 
 }  // namespace
@@ -163,7 +169,9 @@ void CChildDlg::OnCommand(int id) {
     case IDC_TB_MAXIMISE: owner_.ToggleMaximise(); break;
     // The close ends the reader whenever it is pressed, a book still
     // opening too (the open stops with it).
-    case IDC_TB_CLOSE: owner_.OnCancel(); break;
+    case IDC_TB_CLOSE:
+      owner_.OnCancel();
+      break;
     case IDC_TB_LIBRARY: OnLibrary(); break;
     case IDC_TB_CONTENTS: owner_.ShowContents(); break;
     case IDC_TB_SEARCH: owner_.ShowSearch(); break;
