@@ -654,7 +654,10 @@ void CLumenoDlg::OnClosing() {
   // owns (a picture viewer, the clip player) close with it.
   dialogs_.CloseMessageBoxes();
   lumeno::ui::CloseOwnedWindows(*this);
-  host_.CancelOpen();
+  // A running open stops at the end of the step it is in (a large book's
+  // package is read in one): the window closes at once, and the host's end
+  // waits for that step.
+  host_.StopOpen();
   host_.Config().SaveWindowPosition(toRect(NormalGeometry()), maximised_);
   SaveReadPosition();
   host_.CloseCurrentBook();

@@ -299,6 +299,10 @@ void ReaderHost::ClearPage() {
   if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
 }
 
+void ReaderHost::StopOpen() {
+  if (openRun_) openRun_->stop = true;
+}
+
 void ReaderHost::CancelOpen() {
   if (!openRun_) return;
   openRun_->stop = true;

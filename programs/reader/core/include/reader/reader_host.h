@@ -138,6 +138,9 @@ class ReaderHost {
   void ClearPage();
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
+  // Asks a running open to stop at its next step without waiting for it;
+  // the next open, or the host's end, waits for its worker.
+  void StopOpen();
   bool IsOpening() const { return openThread_.joinable(); }
   // Closes the current player's book; the host then has no current player.
   // Nothing when there is none, so closing twice is safe.
