@@ -44,6 +44,13 @@ std::filesystem::path toNativePath(std::u16string_view path) {
 
 std::u16string fromNativePath(const std::filesystem::path& path) { return utf8ToUtf16(path.string()); }
 
+std::filesystem::path diskPath(std::u16string_view path) {
+  std::filesystem::path whole(utf16ToUtf8(path));
+  std::error_code error;
+  if (path.find(u'\\') == std::u16string_view::npos || std::filesystem::exists(whole, error)) return whole;
+  return toNativePath(path);
+}
+
 bool isSafeFileName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (char16_t c : name)

@@ -20,6 +20,18 @@ TEST(Paths, JoinAndSplitAcceptBothSeparators) {
   EXPECT_EQ(toNativePath(u"a\\b/책.epub"), std::filesystem::path("a/b/책.epub"));
 }
 
+// A path on this disk is taken whole where that names something ("\" is a
+// character of a name there), else in Windows form.
+TEST(Paths, DiskPathsAreWholeWhereTheyNameSomething) {
+  testing::ScratchFolder folder;
+  const std::filesystem::path whole = folder.path() / "b\\c" / "AC\\DC.epub";
+  testing::writeFile(whole, "book");
+  testing::writeFile(folder.path() / "x" / "y.epub", "book");
+  EXPECT_EQ(diskPath(fromNativePath(whole)), whole);
+  EXPECT_EQ(diskPath(fromNativePath(folder.path()) + u"\\x\\y.epub"), folder.path() / "x" / "y.epub");
+  EXPECT_EQ(diskPath(u"/a/b.epub"), std::filesystem::path("/a/b.epub"));
+}
+
 TEST(Paths, SafeFileNames) {
   struct Case {
     std::u16string name;

@@ -171,7 +171,7 @@ bool openArchive(BookPackage& package, const std::filesystem::path& file) {
 }
 
 std::unique_ptr<BookPackage> open(const char16_t* path) {
-  std::filesystem::path file = lumeno::toNativePath(path);
+  std::filesystem::path file = lumeno::diskPath(path);
   std::error_code error;
   // Only a regular file: opening a pipe or a device could block for ever.
   if (!std::filesystem::is_regular_file(file, error)) return nullptr;

@@ -37,6 +37,7 @@ class QuvoWebbitConnection {
   QuvoWebbitResponseType responseType() const { return responseType_; }
   int32_t responseSize() const { return responseSize_; }
   int32_t contentLength() const { return clamped(contentLength_); }
+  int32_t status() const { return status_; }
   // The decoded body when the response is usable text.
   const std::u16string* responseText() const;
 

@@ -95,6 +95,10 @@ int32_t QuvoWebbit_getContentLength(QuvoWebbitHandle* handle) {
   return guarded(handle, int32_t(0), [](QuvoWebbitConnection& c) { return c.contentLength(); });
 }
 
+int32_t QuvoWebbit_getStatusCode(QuvoWebbitHandle* handle) {
+  return guarded(handle, int32_t(0), [](QuvoWebbitConnection& c) { return c.status(); });
+}
+
 int QuvoWebbit_getResponse(QuvoWebbitHandle* handle, char16_t* buffer, uint32_t capacity) {
   return guarded(handle, 0, [&](QuvoWebbitConnection& c) {
     const std::u16string* text = c.responseText();

@@ -22,9 +22,15 @@ std::u16string_view parentPath(std::u16string_view path);
 // The extension after the last "." of the last segment, without the dot; empty when none.
 std::u16string_view pathExtension(std::u16string_view path);
 
-// UTF-16 path text to a native path ("\" becomes "/") and back.
+// UTF-16 path text in either form (from settings, store replies, books,
+// manifests) to a native path ("\" becomes "/") and back.
 std::filesystem::path toNativePath(std::u16string_view path);
 std::u16string fromNativePath(const std::filesystem::path& path);
+// A path naming a file or folder on this disk, given whole (a program's
+// argument, a file dialog's answer) or in Windows form: the whole text when
+// something of that name exists, as "\" is a character a name may hold
+// here; else the text read with either separator (toNativePath).
+std::filesystem::path diskPath(std::u16string_view path);
 
 // A file name taken from outside input is acceptable when it is not empty,
 // ".", or "..", holds no separator and no control character, and is at most

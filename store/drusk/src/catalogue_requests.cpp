@@ -66,11 +66,12 @@ TextReply textRequest(std::u16string_view url, std::u16string_view method, std::
   const bool answered = QuvoWebbit_connect(client.get()) &&
                         QuvoWebbit_getResponseType(client.get()) == QuvoWebbitResponseText;
   const int32_t size = answered ? QuvoWebbit_getResponseSize(client.get()) : -1;
-  if (size < 0) return {std::nullopt, QuvoWebbit_getErrorCode(client.get())};
+  const int32_t status = QuvoWebbit_getStatusCode(client.get());
+  if (size < 0) return {std::nullopt, QuvoWebbit_getErrorCode(client.get()), status};
   std::u16string text(static_cast<size_t>(size), u'\0');
   if (!QuvoWebbit_getResponse(client.get(), text.data(), static_cast<uint32_t>(size) + 1))
-    return {std::nullopt, QuvoWebbit_getErrorCode(client.get())};
-  return {std::move(text), 0};
+    return {std::nullopt, QuvoWebbit_getErrorCode(client.get()), status};
+  return {std::move(text), 0, status};
 }
 
 void TransferCancel::set(bool cancelled) {
@@ -110,8 +111,9 @@ void TransferCancel::detach() {
 }
 
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  TransferCancel& cancel, uint32_t& error) {
+                  TransferCancel& cancel, uint32_t& error, int32_t& status) {
   error = 0;
+  status = 0;
   WebbitClient client = openClient(fileUrl, u"UTF-8", false);
   if (!client || !cancel.attach(client.get())) return false;
   const DetachOnExit detach{cancel};
@@ -120,6 +122,7 @@ bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskPr
       QuvoWebbit_saveResponseFileCallBack(client.get(), pathText.c_str(), progress) != 0)
     return true;
   error = QuvoWebbit_getErrorCode(client.get());
+  status = QuvoWebbit_getStatusCode(client.get());
   return false;
 }
 

@@ -60,10 +60,12 @@ class TransferCancel {
 };
 
 // What one text request ended with: the reply's text, or nothing and the
-// client's error number (0 when a reply came but was refused or not text).
+// client's error number (0 when a reply came but was refused or not text);
+// and the reply's HTTP status (0 when none came).
 struct TextReply {
   std::optional<std::u16string> text;
   uint32_t error = 0;
+  int32_t status = 0;
 };
 
 // Sends one request (POST unless method is exactly "GET") for the call
@@ -76,8 +78,9 @@ TextReply textRequest(std::u16string_view url, std::u16string_view method, std::
 // when complete, so a failure or a cancel (through `cancel`) leaves no file
 // and an earlier one untouched.  `error` receives the client's error number
 // of a failure (0 when the server answered with something other than the
-// file; a file error such as ERROR_DISK_FULL when it could not be written).
+// file; a file error such as ERROR_DISK_FULL when it could not be written),
+// `status` the HTTP status of the server's answer (0 when none came).
 bool saveBookFile(std::u16string_view fileUrl, std::u16string_view path, DruskProgressCallback progress,
-                  TransferCancel& cancel, uint32_t& error);
+                  TransferCancel& cancel, uint32_t& error, int32_t& status);
 
 }  // namespace lumeno::drusk

@@ -27,8 +27,10 @@ struct DruskHandle {
   // Recursive: a download for another tab reads that tab's products first
   // while holding it.
   std::recursive_mutex lock;
-  // The HTTP client's error number of the last catalogue request.
+  // The HTTP client's error number of the last catalogue request, and the
+  // HTTP status of the store's reply to it.
   uint32_t lastRequestError = 0;
+  int32_t lastRequestStatus = 0;
   // Reached without the lock: Drusk_cancelDownloads and Drusk_cancelRequest
   // run while a download or a request holds it.
   lumeno::drusk::TransferCancel downloadCancel;

@@ -29,6 +29,7 @@ std::optional<std::u16string> catalogueRequest(DruskHandle& handle, uint64_t tic
                                                const RequestParameters& parameters) {
   TextReply reply = textRequest(url, method, charset, parameters, handle.requestCancel, ticket);
   handle.lastRequestError = reply.error;
+  handle.lastRequestStatus = reply.status;
   return std::move(reply.text);
 }
 
@@ -230,7 +231,7 @@ LUMENO_API bool Drusk_download(DruskHandle* handle, int32_t tab, int32_t index, 
     const auto fileName = lumeno::fileNameFromUrl(*fileUrl);
     if (!fileName) return false;
     return saveBookFile(*fileUrl, lumeno::joinPath(folder, *fileName), progress, handle->downloadCancel,
-                        handle->lastRequestError);
+                        handle->lastRequestError, handle->lastRequestStatus);
   });
 }
 
@@ -244,6 +245,14 @@ LUMENO_API uint32_t Drusk_getLastRequestError(DruskHandle* handle) {
   return guarded<uint32_t>(0, [&] {
     Lock lock(handle->lock);
     return handle->lastRequestError;
+  });
+}
+
+LUMENO_API int32_t Drusk_getLastRequestStatus(DruskHandle* handle) {
+  if (!handle) return 0;
+  return guarded<int32_t>(0, [&] {
+    Lock lock(handle->lock);
+    return handle->lastRequestStatus;
   });
 }
 

@@ -250,7 +250,8 @@ TEST(CatalogueClient, CallsOnOneHandleFromSeveralThreadsRunOneAfterAnother) {
 }
 
 // A list that does not come tells why, so the window can say so: a store
-// too slow or too long, or no answer the client could take.
+// too slow or too long, no answer the client could take, or the store's
+// server failing (its status).
 TEST(CatalogueClient, AListThatDidNotComeTellsWhy) {
   const struct {
     const char* fault;
@@ -258,10 +259,13 @@ TEST(CatalogueClient, AListThatDidNotComeTellsWhy) {
     const char* setting;  // the client's limit lowered for the case
     const char* limit;
     uint32_t error;
+    int32_t status;
   } cases[] = {
-      {"endless", 50, "LUMENO_HTTP_DEADLINE_MS", "500", QUVOWEBBIT_ERROR_TIMEOUT},
-      {"many_rows", 1000, "LUMENO_HTTP_TEXT_LIMIT", "20000", QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE},
-      {"error_row", 0, nullptr, nullptr, 0},
+      {"endless", 50, "LUMENO_HTTP_DEADLINE_MS", "500", QUVOWEBBIT_ERROR_TIMEOUT, 200},
+      {"many_rows", 1000, "LUMENO_HTTP_TEXT_LIMIT", "20000", QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE, 200},
+      {"error_row", 0, nullptr, nullptr, 0, 200},
+      {"status_500", 0, nullptr, nullptr, 0, 500},
+      {"status_404", 0, nullptr, nullptr, 0, 404},
   };
   CatalogueStore store;
   Handle handle;
@@ -273,11 +277,14 @@ TEST(CatalogueClient, AListThatDidNotComeTellsWhy) {
     if (c.setting) setenv(c.setting, c.limit, 1);
     EXPECT_EQ(Drusk_getProductCount(handle, 0), 0);
     EXPECT_EQ(Drusk_getLastRequestError(handle), c.error);
+    EXPECT_EQ(Drusk_getLastRequestStatus(handle), c.status);
     if (c.setting) unsetenv(c.setting);
     EXPECT_EQ(Drusk_getProductCount(handle, 0), 2);
     EXPECT_EQ(Drusk_getLastRequestError(handle), 0u);
+    EXPECT_EQ(Drusk_getLastRequestStatus(handle), 200);
   }
   EXPECT_EQ(Drusk_getLastRequestError(nullptr), 0u);
+  EXPECT_EQ(Drusk_getLastRequestStatus(nullptr), 0);
 }
 
 // Another thread ends a list that never ends; the next list comes as usual.

@@ -185,7 +185,7 @@ LUMENO_API bool EpubRender_draw(EpubRender* render, const char16_t* name, int32_
           RECT{fitted.left - area->left, fitted.top - area->top, fitted.right - area->left, fitted.bottom - area->top};
     } else
       drawAt(dc, *area, scrapDraw, userData);
-    loaded->shownPage = page;
+    rememberShownPage(r, *area, documentName, page);
     return true;
   });
 }

@@ -9,6 +9,10 @@ namespace Qorin {
 
 namespace {
 
+bool sameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // The last text or image box of a line, inline boxes descended.
 const IBox* lastObjectBox(const IBox& line) {
   const IBox* box = line.lastChild;
@@ -42,12 +46,26 @@ std::u16string scrapText(PageLayout& layout, int32_t first, int32_t end) {
   return text;
 }
 
+void rememberShownPage(EpubRender& render, const RECT& area, const std::u16string& documentName, int32_t page) {
+  auto& shown = render.shownPages;
+  std::erase_if(shown, [&](const EpubRender::ShownPage& drawn) { return sameRect(drawn.area, area); });
+  if (shown.size() == EpubRender::kShownAreas) shown.erase(shown.begin());
+  shown.push_back({area, documentName, page});
+}
+
 void drawSelection(EpubRender& render, LoadedDocument& loaded, HDC dc, const RECT& area, int32_t first, int32_t end,
                    COLORREF color, int32_t alpha) {
   PageLayout& layout = *loaded.layout;
   if (layout.pageCount() == 0) return;
-  int32_t page =
-      loaded.shownPage >= 0 && loaded.shownPage < layout.pageCount() ? loaded.shownPage : layout.pageOfObject(first);
+  int32_t page = layout.pageOfObject(first);
+  const auto& shown = render.shownPages;
+  const auto drawn = std::find_if(shown.begin(), shown.end(),
+                                  [&](const EpubRender::ShownPage& at) { return sameRect(at.area, area); });
+  if (drawn != shown.end()) {
+    // The other page of a spread may belong to the next document.
+    if (drawn->documentName != loaded.document->name || drawn->page >= layout.pageCount()) return;
+    page = drawn->page;
+  }
   CMarothRender renderer(render, loaded, page, dc, area);
   renderer.drawRange(ScrapRecord{EPUB_SCRAP_FILL, loaded.document->name, first, end, color, alpha}, nullptr, nullptr);
 }

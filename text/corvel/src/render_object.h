@@ -47,8 +47,6 @@ struct LoadedDocument {
   std::u16string pageLabel;
   std::u16string sentenceText;
   std::u16string scrapText;
-  // The page drawn last: the one the selection box paints over.
-  int32_t shownPage = -1;
   // Where a pre-paginated page was last drawn, scaled, in its area.
   RECT fittedPage{};
 };
@@ -120,6 +118,16 @@ struct EpubRender final : public Qorin::IRenderServices {
   std::u16string wordText;
   EpubSearchContext searchOptions{};
   std::unique_ptr<Qorin::ScrapRecord> searchDrawItem;
+  // The pages drawn last and where: a spread draws one page into each of its
+  // two boxes, and the selection box paints over the page drawn where it is
+  // asked to paint (Qorin::drawSelection).  A spread's two boxes at most.
+  struct ShownPage {
+    RECT area;
+    std::u16string documentName;
+    int32_t page;
+  };
+  static constexpr size_t kShownAreas = 2;
+  std::vector<ShownPage> shownPages;
 
  private:
   void layOut(Qorin::LoadedDocument& loaded);

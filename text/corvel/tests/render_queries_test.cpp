@@ -373,6 +373,50 @@ TEST(RenderQueries, SelectionBoxPaintsOnlyThePageShown) {
   EXPECT_EQ(selection(page1 + 3, page1 + 3), 0);
 }
 
+// Two-page view draws a page into each of two areas; the selection box paints
+// over the page drawn in the area it is given, whichever was drawn last, and
+// over nothing where another document's page was drawn.
+TEST(RenderQueries, SelectionBoxPaintsThePageDrawnInItsAreaOfASpread) {
+  RenderFixture fixture;
+  ASSERT_TRUE(fixture.load(kDoc, paragraphs(12)));
+  ASSERT_TRUE(fixture.load(u"b.xhtml", paragraphs(2)));
+  const RECT left{0, 0, 300, 240}, right{300, 0, 600, 240};
+  const int32_t page1 = EpubRender_getObjectIndex(fixture.render, kDoc, 1);
+  const int32_t page2 = EpubRender_getObjectIndex(fixture.render, kDoc, 2);
+  auto draw = [&](const char16_t* name, int32_t page, const RECT& area) {
+    auto dc = lumeno::DeviceContext::createRecording();
+    ASSERT_TRUE(EpubRender_draw(fixture.render, name, page, dc.get(), &area, nullptr, nullptr));
+  };
+  auto fills = [&](const RECT& area, int32_t first, int32_t end) {
+    auto dc = lumeno::DeviceContext::createRecording();
+    EpubRender_drawSelectionBox(fixture.render, kDoc, dc.get(), &area, first, end, 0x808080, 0);
+    return countStarting(dc->recorded(), "fillRect");
+  };
+  draw(kDoc, 1, left);
+  draw(kDoc, 2, right);
+  const struct Case {
+    const char* what;
+    RECT area;
+    int32_t first, end;
+    bool painted;
+  } cases[] = {
+      {"left page's text in the left area", left, page1 + 1, page1 + 4, true},
+      {"left page's text in the right area", right, page1 + 1, page1 + 4, false},
+      {"right page's text in the right area", right, page2 + 1, page2 + 4, true},
+      {"right page's text in the left area", left, page2 + 1, page2 + 4, false},
+      {"across the spread, left part", left, page2 - 3, page2 + 3, true},
+      {"across the spread, right part", right, page2 - 3, page2 + 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fills(c.area, c.first, c.end) > 0, c.painted);
+  }
+  // The next spread begins another document on its right page.
+  draw(u"b.xhtml", 0, right);
+  EXPECT_EQ(fills(right, page2 + 1, page2 + 4), 0);
+  EXPECT_GT(fills(left, page1 + 1, page1 + 4), 0);
+}
+
 TEST(RenderQueries, OpaqueHighlightsCoverAndTranslucentOnesBlend) {
   RenderFixture fixture;
   ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>alpha beta</p>", "<style>body { background-color: #000000 }</style>")));

@@ -46,7 +46,8 @@
 
 struct BookPackage;
 
-// Opens the package at `path` (Windows or native form).  Null when the path
+// Opens the package at `path` (native form, taken whole where it names a
+// file, or Windows form; lumeno::diskPath).  Null when the path
 // is null, the file cannot be read, or it is not an acceptable package.
 BookPackage* BookPackage_open(const char16_t* path);
 

@@ -146,6 +146,10 @@ LUMENO_API int32_t QuvoWebbit_getResponseSize(QuvoWebbitHandle* handle);
 /* The Content-Length of the response (-1 chunked, 0 none); 0 for null. */
 LUMENO_API int32_t QuvoWebbit_getContentLength(QuvoWebbitHandle* handle);
 
+/* The HTTP status of the last response (also of one connect refused, such
+ * as 404 or 500); 0 when no response came, or for null. */
+LUMENO_API int32_t QuvoWebbit_getStatusCode(QuvoWebbitHandle* handle);
+
 /* Copies the decoded text (without a terminator) into buffer.  1 when the
  * whole text fitted in capacity UTF-16 units; 0 for a null handle, a
  * response that is not text, or a capacity below the text length. */

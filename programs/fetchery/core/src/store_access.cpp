@@ -186,8 +186,10 @@ int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity
 
 // The client's file errors are the system's numbers, all below the network
 // client's own (12000 and up).
-DownloadOutcome FailedDownloadOutcome(uint32_t error) {
-  if (error == 0) return DownloadOutcome::StoreRefused;
+DownloadOutcome FailedDownloadOutcome(uint32_t error, int32_t status) {
+  // A server error is the store's own failure, no refusal of the book: it
+  // may well pass.
+  if (error == 0) return status >= 500 ? DownloadOutcome::StoreFailed : DownloadOutcome::StoreRefused;
   if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) return DownloadOutcome::Cancelled;
   if (error < 12000) return DownloadOutcome::NotWritten;
   return DownloadOutcome::StoreUnreached;
@@ -202,14 +204,14 @@ DownloadOutcome StoreAccess::download(const DruskProductRecord& record, const st
   currentTab_ = tab;
   const int count = Drusk_getProductCount(handle, tab);
   listedTab_ = -1;
-  if (count <= 0) return FailedDownloadOutcome(Drusk_getLastRequestError(handle));
+  if (count <= 0) return FailedDownloadOutcome(Drusk_getLastRequestError(handle), Drusk_getLastRequestStatus(handle));
   std::vector<DruskProductRecord> products(static_cast<size_t>(count));
   if (Drusk_getProductList(handle, products.data(), count) != count) return DownloadOutcome::StoreRefused;
   const std::u16string key = downloadKey(record);
   for (int index = 0; index < count; ++index) {
     if (downloadKey(products[static_cast<size_t>(index)]) != key) continue;
     if (Drusk_download(handle, tab, index, folder.c_str(), progress)) return DownloadOutcome::Saved;
-    return FailedDownloadOutcome(Drusk_getLastRequestError(handle));
+    return FailedDownloadOutcome(Drusk_getLastRequestError(handle), Drusk_getLastRequestStatus(handle));
   }
   return DownloadOutcome::StoreRefused;
 }

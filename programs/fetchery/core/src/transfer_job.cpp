@@ -28,6 +28,8 @@ std::u16string_view causeOf(DownloadOutcome outcome) {
       return kStoreUnreachedCause;
     case DownloadOutcome::StoreRefused:
       return kStoreRefusedCause;
+    case DownloadOutcome::StoreFailed:
+      return kStoreFailedCause;
     case DownloadOutcome::NotWritten:
       return kNotWrittenCause;
     case DownloadOutcome::Saved:

@@ -186,6 +186,7 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
   const Case cases[] = {
       {"store unreachable", "cut", "catalogue.product_list", false, kStoreUnreachedCause},
       {"store refused", "error_row", "shelf.certificate", false, kStoreRefusedCause},
+      {"store's server failed", "status_500", "shelf.book_file", false, kStoreFailedCause},
       {"disk full", nullptr, nullptr, true, kNotWrittenCause},
   };
   for (const Case& c : cases) {
@@ -224,6 +225,19 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
   EXPECT_EQ(reports.log, u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 완료.\r\n소리 이야기-1권 완료.\r\n"
                          u"3권 중 1권 실패 하였습니다. (스토어 거부 1권)\r\n");
   EXPECT_EQ(reports.overall, std::make_pair(2, 3));
+  ASSERT_TRUE(store.simulator().clearFaults());
+
+  // A refusal and a failing server are told and counted apart.
+  ASSERT_TRUE(store.simulator().setFault("status_404", "shelf.book_file@10000000101.qzb"));
+  ASSERT_TRUE(store.simulator().setFault("status_500", "shelf.book_file@10000000401.kpub"));
+  RecordingListener apart;
+  TransferJob second(apart, std::chrono::milliseconds(0));
+  second.startDownload(entries, access, paths);
+  second.join();
+  EXPECT_EQ(apart.log,
+            u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 (스토어 서버 오류) 실패.\r\n"
+            u"소리 이야기-1권 완료.\r\n3권 중 2권 실패 하였습니다. (스토어 거부 1권, 스토어 서버 오류 1권)\r\n");
+  EXPECT_EQ(apart.overall, std::make_pair(1, 3));
 }
 
 }  // namespace

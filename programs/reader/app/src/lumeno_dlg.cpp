@@ -80,6 +80,11 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   setWindowTitle(QStringLiteral("Lumeno"));
   const QRect initial = InitialRect(host_);
   setGeometry(initial);
+  // Before the toolbar is made: it shows the restore button at once.
+  if (host_.WindowMaximised()) {
+    normalRect_ = NormalRect(host_);
+    maximised_ = true;
+  }
 
   slider_ = new PageSlider(this, [this](int x) { OnSliderClicked(x); });
   slider_->setObjectName(QStringLiteral("pageSlider"));
@@ -116,10 +121,25 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
 }
 
 QRect CLumenoDlg::InitialRect(const ReaderHost& host) {
+  const QRect normal = NormalRect(host);
+  return host.WindowMaximised() ? MaximisedRect(WorkAreaAt(normal.center())) : normal;
+}
+
+QRect CLumenoDlg::NormalRect(const ReaderHost& host) {
   QScreen* screen = QGuiApplication::primaryScreen();
   RECT virtualScreen = screen ? toRect(screen->virtualGeometry()) : RECT{0, 0, kDefaultWindowWidth, kDefaultWindowHeight};
   // A window not yet placed stands at the screens' origin.
   return toQRect(ComputeInitialRect(host.WindowRect(), virtualScreen, toRect(WorkAreaAt(QPoint(0, 0)))));
+}
+
+QRect CLumenoDlg::MaximisedRect(const QRect& work) {
+  return QRect(work.left(), work.top(), work.width() - 1, work.height() - 1);
+}
+
+QRect CLumenoDlg::NormalGeometry() const {
+  if (maximised_) return normalRect_;
+  if (wideView_) return beforeWideRect_;
+  return geometry();
 }
 
 bool CLumenoDlg::PrepareFirstBook(ReaderHost& host) {
@@ -583,11 +603,11 @@ void CLumenoDlg::ToggleMaximise() {
   toolTip_->hide();
   const QRect work = ScreenWorkArea();
   if (maximised_) {
-    setGeometry(savedRect_);
+    setGeometry(normalRect_);
     maximised_ = false;
   } else {
-    savedRect_ = geometry();
-    setGeometry(work.left(), work.top(), work.width() - 1, work.height() - 1);
+    normalRect_ = geometry();
+    setGeometry(MaximisedRect(work));
     maximised_ = true;
   }
   toolbar_->SetMaximisedLook(maximised_);
@@ -601,10 +621,10 @@ void CLumenoDlg::ToggleWideView() {
   if (wideView_) {
     wideView_ = false;
     setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
-    setGeometry(savedRect_);
+    setGeometry(beforeWideRect_);
     mark_->setPixmap(ReaderSkin(IDB_BOOKMARK_MARK));
   } else {
-    savedRect_ = geometry();
+    beforeWideRect_ = geometry();
     wideView_ = true;
     // The wide view fills the monitor whatever its size.
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -638,8 +658,11 @@ void CLumenoDlg::OnClosing() {
   // owns (a picture viewer, the clip player) close with it.
   dialogs_.CloseMessageBoxes();
   lumeno::ui::CloseOwnedWindows(*this);
-  host_.CancelOpen();
-  host_.Config().SaveWindowPosition(toRect(geometry()));
+  // A running open stops at the end of the step it is in (a large book's
+  // package is read in one): the window closes at once, and the host's end
+  // waits for that step.
+  host_.StopOpen();
+  host_.Config().SaveWindowPosition(toRect(NormalGeometry()), maximised_);
   SaveReadPosition();
   host_.CloseCurrentBook();
   pressTimer_.stop();

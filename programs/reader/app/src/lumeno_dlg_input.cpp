@@ -248,9 +248,6 @@ void CLumenoDlg::OnMouseMove(QPoint point, bool leftHeld) {
 }
 
 void CLumenoDlg::DragSelect(QPoint point) {
-  const RECT& page = host_.PageRect();
-  const int32_t pageWidth = page.right - page.left;
-  rightHalf_ = pageWidth / 2 <= point.x() && point.x() <= pageWidth;
   if (!hasAnchor_) {
     const int32_t kind = host_.HitTestPage(toPoint(point));
     if (kind != kHitText && kind != kHitInternalLink) return;
@@ -268,7 +265,7 @@ void CLumenoDlg::DragSelect(QPoint point) {
     lineHeight_ = std::max<int32_t>(object.bottom - object.top, 1);
   }
   selectionEndPos_ = object.end;
-  host_.DrawSelectionBox(selectionAnchor_, selectionEndPos_, rightHalf_);
+  host_.DrawSelectionBox(selectionAnchor_, selectionEndPos_);
   std::u16string text = host_.GetSelectedText(selectionAnchor_, selectionEndPos_);
   if (!text.empty()) {
     toolTip_->hide();

@@ -24,6 +24,7 @@
 #include "reader_app/tool_tip_dlg.h"
 #include "reader_settings/setting_dlg.h"
 #include "reader_testing/store_question_gate.h"
+#include "reader_toolbar/child_dlg.h"
 #include "ui/bitmap_button_trans.h"
 #include "ui/widget_png.h"
 #include "window_fixture.h"
@@ -655,6 +656,51 @@ TEST_F(MainWindowTest, ClosingSavesOnceAndIsSafeWithoutABook) {
   ReaderConfig reread;
   EXPECT_EQ(reread.windowRect.left, 30);
   EXPECT_EQ(reread.windowRect.top, 40);
+}
+
+// A session that ends maximised keeps the normal rectangle beside the
+// maximised state, as desktop windows do: the next reader opens maximised
+// and its restore button returns to that rectangle, also when the session
+// ended in the wide view over the maximised window.
+TEST_F(MainWindowTest, TheWindowRectangleOutlastsAMaximisedSession) {
+  const QRect normal(30, 40, 700, 400);
+  // A new session reads the configuration anew.
+  auto nextSession = [&] {
+    window.reset();
+    host.reset();
+    config = std::make_unique<ReaderConfig>();
+    host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&poster));
+  };
+  const struct Case {
+    const char* ending;
+    bool maximised, wide;
+  } cases[] = {{"normal", false, false}, {"maximised", true, false}, {"wide over maximised", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    nextSession();
+    StartWindow("rect.epub");
+    ASSERT_FALSE(window->IsMaximised());
+    window->setGeometry(normal);
+    if (c.maximised) window->ToggleMaximise();
+    if (c.wide) window->ToggleWideView();
+    EXPECT_EQ(window->geometry() != normal, c.maximised);
+    window->close();
+
+    nextSession();
+    EXPECT_EQ(config->windowMaximised, c.maximised);
+    StartWindow("rect.epub");
+    EXPECT_EQ(window->IsMaximised(), c.maximised);
+    EXPECT_EQ(window->Toolbar()->Button(IDC_TB_MAXIMISE)->CurrentBitmap(), c.maximised ? 364 : 140);
+    if (c.maximised) {
+      const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+      EXPECT_EQ(window->geometry(), QRect(work.topLeft(), work.size() - QSize(1, 1)));
+      window->ToggleMaximise();
+    }
+    EXPECT_EQ(window->geometry(), normal);
+    window->close();
+    window.reset();
+    EXPECT_FALSE(ReaderConfig().windowMaximised);
+  }
 }
 
 // The notice of a damaged library file comes at the end of an open, here

@@ -135,19 +135,26 @@ TEST_F(LumenoProgramTest, OpensALocalEpubAndDrawsItsFirstPage) {
   EXPECT_TRUE(Contains(log, u"OpenBook S : " + lumeno::utf8ToUtf16(book.string()))) << lumeno::utf16ToUtf8(log);
 }
 
-// A book whose path holds double quotes (and blanks) opens from the argument
-// that names it, bare or in the quotes a command-line text puts around a
+// A book whose path holds double quotes, blanks or backslashes (a name on
+// this disk may hold any of them) opens from the argument that names it,
+// bare or in the quotes a command-line text (the shelf's) puts around a
 // value: the reader reads each argument whole.
-TEST_F(LumenoProgramTest, ABookWhosePathHoldsDoubleQuotesOpens) {
-  const std::filesystem::path book = home.path() / "\"따옴표\" 폴더" / "책 \"상\" /alert:권.epub";
-  std::filesystem::create_directories(book.parent_path());
-  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
-  for (const std::string& argument : {"/file:" + book.string(), "/file:\"" + book.string() + "\""}) {
-    SCOPED_TRACE(argument);
-    const std::filesystem::path shot = home.path() / "quoted.png";
-    std::filesystem::remove(shot);
-    EXPECT_EQ(Run({argument, "/screenshot:" + shot.string()}), 0) << lumeno::utf16ToUtf8(Log());
-    EXPECT_TRUE(HasText(shot));
+TEST_F(LumenoProgramTest, ABookWhosePathHoldsDoubleQuotesOrBackslashesOpens) {
+  const std::filesystem::path books[] = {
+      home.path() / "\"따옴표\" 폴더" / "책 \"상\" /alert:권.epub",
+      home.path() / "AC\\DC.epub",
+      home.path() / "b\\c" / "10000000101.bpub",
+  };
+  for (const std::filesystem::path& book : books) {
+    std::filesystem::create_directories(book.parent_path());
+    lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+    for (const std::string& argument : {"/file:" + book.string(), "/file:\"" + book.string() + "\""}) {
+      SCOPED_TRACE(argument);
+      const std::filesystem::path shot = home.path() / "quoted.png";
+      std::filesystem::remove(shot);
+      EXPECT_EQ(Run({argument, "/screenshot:" + shot.string()}), 0) << lumeno::utf16ToUtf8(Log());
+      EXPECT_TRUE(HasText(shot));
+    }
   }
 }
 

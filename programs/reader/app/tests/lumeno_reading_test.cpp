@@ -16,6 +16,7 @@
 #include "reader/read_info_context.h"
 #include "reader_app/annotate_dlg.h"
 #include "reader_app/main_window_geometry.h"
+#include "reader_app/note_marks.h"
 #include "reader_app/page_slider.h"
 #include "reader_app/reader_events.h"
 #include "reader_app/reading_dialog_window_host.h"
@@ -139,10 +140,12 @@ class ReadingTest : public WindowTest {
     return dynamic_cast<CEpubFamilyPlayer&>(Book());
   }
 
-  // The first point of the shown page whose object is of `kind`.
-  std::optional<QPoint> FindObject(int32_t kind) {
+  // The first point of the shown page whose object is of `kind`, between x
+  // `from` and `to` when given.
+  std::optional<QPoint> FindObject(int32_t kind, int from = 80, int to = -1) {
+    if (to < 0) to = window->width() - 80;
     for (int y = 120; y < window->height() - 100; y += 5)
-      for (int x = 80; x < window->width() - 80; x += 6)
+      for (int x = from; x < to; x += 6)
         if (host->HitTestPage(POINT{x, y}) == kind) return QPoint(x, y);
     return std::nullopt;
   }
@@ -447,6 +450,73 @@ TEST_F(ReadingTest, ScreenshotsOfTheWindowsStates) {
   EXPECT_TRUE(window->IsWideView());
   window->ToggleWideView();
   EXPECT_FALSE(window->IsWideView());
+}
+
+// In two pages a selection dragged on either page is drawn on that page, and
+// so is the highlight made of it; a drag across the spread is drawn on both.
+// Told by the pixels of each page in the window: the selection's blue and
+// the highlight's yellow.
+TEST_F(ReadingTest, ASelectionAndItsHighlightAreDrawnOnEitherPageOfASpread) {
+  lumeno::testing::writeFile(BookPath("novel.epub"), lumeno::samples::makeNovelEpub(3));
+  config->fileArg = lumeno::utf8ToUtf16(BookPath("novel.epub"));
+  config->view.twoPageView = host->pending.twoPageView = true;
+  struct Tint {
+    int left = 0, right = 0;
+  };
+  // The pixels of each page of the spread tinted blue (the selection) or
+  // yellow (a highlight) beyond the page's own greys.
+  auto tinted = [&](bool blue) {
+    const QImage image = window->grab().toImage();
+    const QRect page = window->PageArea();
+    Tint tint;
+    for (int y = page.top(); y < page.bottom(); ++y) {
+      for (int x = page.left(); x < page.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (blue ? c.blue() - c.red() > 25 : c.red() - c.blue() > 20)
+          ++(x < page.center().x() ? tint.left : tint.right);
+      }
+    }
+    return tint;
+  };
+  const struct Case {
+    const char* where;
+    bool onLeft, onRight;  // where the drag begins and ends
+  } cases[] = {{"left page", true, false}, {"right page", false, true}, {"across the spread", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open();
+    // A spread inside a chapter: running text on both pages.
+    host->Show(Destination::AtPage(PageIndex{10}));
+    window->update();
+    const int middle = window->PageArea().center().x();
+    const Tint blueBefore = tinted(true), yellowBefore = tinted(false);
+    const std::optional<QPoint> from =
+        c.onLeft ? FindObject(2, 80, middle - 200) : FindObject(2, middle + 40, window->width() - 240);
+    ASSERT_TRUE(from);
+    const QPoint to = c.onRight && c.onLeft ? QPoint(middle + 160, from->y()) : *from + QPoint(140, 0);
+    Press(*from);
+    HoldLongEnough();
+    Move(*from);
+    Move(to);
+    Release(to);
+    ASSERT_FALSE(window->SelectedText().empty());
+    const Tint blue = tinted(true);
+    EXPECT_EQ(blue.left > blueBefore.left + 50, c.onLeft) << blue.left << " over " << blueBefore.left;
+    EXPECT_EQ(blue.right > blueBefore.right + 50, c.onRight) << blue.right << " over " << blueBefore.right;
+    Shot((std::string("selection-spread-") + (c.onLeft ? "l" : "") + (c.onRight ? "r" : "") + ".png").c_str());
+
+    AddSelectionHighlight(*window, dialogs);
+    Tint yellow;
+    ASSERT_TRUE(WaitUntil([&] {
+      yellow = tinted(false);
+      return yellow.left + yellow.right > yellowBefore.left + yellowBefore.right;
+    }));
+    EXPECT_EQ(yellow.left > yellowBefore.left + 50, c.onLeft) << yellow.left << " over " << yellowBefore.left;
+    EXPECT_EQ(yellow.right > yellowBefore.right + 50, c.onRight) << yellow.right << " over " << yellowBefore.right;
+    Shot((std::string("highlight-spread-") + (c.onLeft ? "l" : "") + (c.onRight ? "r" : "") + ".png").c_str());
+    window->close();
+    window.reset();
+  }
 }
 
 // An annotation whose pages are lines of bars, as the annotation window shows them.

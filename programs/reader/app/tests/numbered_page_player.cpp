@@ -119,7 +119,7 @@ bool NumberedPagePlayer::ObjectAtPoint(int32_t, POINT point, EpubObjectInfo& out
   return true;
 }
 
-void NumberedPagePlayer::DrawSelectionBox(HDC dc, const RECT&, int32_t start, int32_t end, COLORREF colour, bool) {
+void NumberedPagePlayer::DrawSelectionBox(HDC dc, const RECT&, int32_t start, int32_t end, COLORREF colour) {
   actions.push_back("DrawSelectionBox " + std::to_string(start) + "-" + std::to_string(end));
   if (dc) dc->fillRect(RECT{std::min(start, end), 300, std::max(start, end), 330}, colour);
 }

@@ -68,8 +68,7 @@ class NumberedPagePlayer : public FakePlayer {
   const std::vector<CScrap>& GetScrapList() override { return scraps; }
   bool LoadBookRecord() override;
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) override;
-  void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t start, int32_t end, COLORREF colour,
-                        bool rightPage) override;
+  void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t start, int32_t end, COLORREF colour) override;
   std::u16string GetSelectedText(int32_t start, int32_t end) override;
   // Marks: a saved one joins `stored`, which a reload makes the list.
   std::vector<CScrap> stored;

@@ -71,22 +71,29 @@ TEST_F(ToolbarWindowTest, CommandsReachTheWindowAndThePlayer) {
   EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(ToolbarWindowTest, BeforeAnyBookCloseAndViewsOnlyExplain) {
+TEST_F(ToolbarWindowTest, BeforeAnyBookViewsOnlyExplainAndTheCloseCloses) {
   // No book to open: the window is up, its open failed, and it has not yet
   // closed itself.
   window = std::make_unique<CLumenoDlg>(*host, dialogs);
   window->OnInitDialog();
   window->show();
-  messages.clear();
-  toolbar().OnCommand(IDC_TB_CLOSE);
-  EXPECT_EQ(messages, std::vector<std::u16string>{config->messages.FormatMessage(0, 41)});
-  EXPECT_TRUE(window->isVisible());
-  for (int command : {IDC_TB_SINGLE_PAGE, IDC_TB_WIDE}) {
+  const struct Case {
+    int command;
+    int message;
+  } cases[] = {{IDC_TB_MAXIMISE, 41}, {IDC_TB_SINGLE_PAGE, 24}, {IDC_TB_WIDE, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     messages.clear();
-    toolbar().OnCommand(command);
-    EXPECT_EQ(messages, std::vector<std::u16string>{config->messages.FormatMessage(0, 24)});
+    toolbar().OnCommand(c.command);
+    EXPECT_EQ(messages, std::vector<std::u16string>{config->messages.FormatMessage(0, c.message)});
   }
   EXPECT_FALSE(window->IsWideView());
+  EXPECT_FALSE(window->IsMaximised());
+  EXPECT_TRUE(window->isVisible());
+  messages.clear();
+  toolbar().OnCommand(IDC_TB_CLOSE);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ToolbarWindowTest, KeysRunShortcutsOrGoToTheWindow) {

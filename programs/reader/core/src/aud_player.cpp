@@ -75,8 +75,8 @@ class CAudPlayer : public COstra {
   // The book file and its reading-position file, nothing else.
   void DeleteBookFiles() override {
     std::error_code ignored;
-    std::filesystem::remove(lumeno::toNativePath(BookPath()), ignored);
-    std::filesystem::remove(lumeno::toNativePath(BookPath() + u".bri"), ignored);
+    std::filesystem::remove(lumeno::diskPath(BookPath()), ignored);
+    std::filesystem::remove(lumeno::diskPath(BookPath() + u".bri"), ignored);
   }
 
  private:

@@ -15,6 +15,8 @@ namespace Qorin {
 namespace {
 
 constexpr std::u16string_view kWindowPositionKey = u"Software\\Lumeno\\Lumeno\\WindowPosition";
+// Beside the normal rectangle, as a desktop window's placement keeps it.
+constexpr std::u16string_view kWindowMaximisedValue = u"Maximized";
 
 bool ensureFolder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -179,9 +181,10 @@ void ReaderConfig::LoadWindowPosition() {
   read(u"Right", windowRect.right);
   read(u"Bottom", windowRect.bottom);
   if (windowRect.top < 0) windowRect.top = 0;
+  windowMaximised = stored.dword(kWindowMaximisedValue).value_or(0) != 0;
 }
 
-void ReaderConfig::SaveWindowPosition(const RECT& rect) {
+void ReaderConfig::SaveWindowPosition(const RECT& rect, bool maximised) {
   using lumeno::RegistryRoot;
   using lumeno::RegistryValue;
   auto write = [&](std::u16string_view name, int32_t value) {
@@ -191,6 +194,7 @@ void ReaderConfig::SaveWindowPosition(const RECT& rect) {
   write(u"Top", rect.top);
   write(u"Right", rect.right);
   write(u"Bottom", rect.bottom);
+  write(kWindowMaximisedValue, maximised ? 1 : 0);
 }
 
 }  // namespace Qorin

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/huge_pages.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 
@@ -115,6 +116,7 @@ ReaderHost::ReaderHost(ReaderConfig& config, PlayerCache& players, PostToWindow 
       alive_(std::make_shared<ReaderHost*>(this)),
       mailbox_(std::make_shared<Mailbox>(post_)) {
   windowRect_ = config_.windowRect;
+  windowMaximised_ = config_.windowMaximised;
   LoadPendingSettings();
   if (!config_.defaultShelfFolder.empty()) log_.SetPath(config_.bookFolder / "lumeno.log");
 }
@@ -271,9 +273,9 @@ bool ReaderHost::OpenFirstBook() {
   std::u16string path;
   OpenRequest request = OpenRequest::AtLastRead();
   if (!config.fileArg.empty()) {
-    // Either separator names the same file; the native one is "/".
-    path = config.fileArg;
-    std::replace(path.begin(), path.end(), u'\\', u'/');
+    // The argument is the path whole ("\\" may belong to a name); only a
+    // path naming nothing that way is read in Windows form.
+    path = lumeno::fromNativePath(lumeno::diskPath(config.fileArg));
     // A paper-book page (`pbpage`) opens the book at its last reading
     // position as a plain open does: the store's paper-page numbers name no
     // page of a laid-out book, and no player keeps a table from one to the
@@ -295,6 +297,10 @@ bool ReaderHost::OpenFirstBook() {
 
 void ReaderHost::ClearPage() {
   if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
+}
+
+void ReaderHost::StopOpen() {
+  if (openRun_) openRun_->stop = true;
 }
 
 void ReaderHost::CancelOpen() {
@@ -494,8 +500,8 @@ bool ReaderHost::ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) c
   return currentPlayer_->ObjectAtPoint(page, POINT{point.x - pageRect_.left, point.y - pageRect_.top}, out);
 }
 
-void ReaderHost::DrawSelectionBox(int32_t start, int32_t end, bool rightPage) {
-  currentPlayer_->DrawSelectionBox(surfaceDc_.get(), pageRect_, start, end, kSelectionColour, rightPage);
+void ReaderHost::DrawSelectionBox(int32_t start, int32_t end) {
+  currentPlayer_->DrawSelectionBox(surfaceDc_.get(), pageRect_, start, end, kSelectionColour);
 }
 
 std::u16string ReaderHost::GetSelectedText(int32_t start, int32_t end) const {

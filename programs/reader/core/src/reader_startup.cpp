@@ -68,7 +68,7 @@ bool DownloadCommandLineBook(StartupArgs& args, std::u16string_view defaultBookF
 bool CheckCommandLineBookName(const StartupArgs& args, const ShowMessage& showMessage) {
   if (args.file.find(u'\uFFFD') == std::u16string::npos) return true;
   std::error_code error;
-  if (std::filesystem::exists(lumeno::toNativePath(args.file), error)) return true;
+  if (std::filesystem::exists(lumeno::diskPath(args.file), error)) return true;
   showMessage(0, kMessageBookNameNotUtf8);
   return false;
 }

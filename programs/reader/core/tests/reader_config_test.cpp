@@ -94,13 +94,20 @@ TEST(ReaderConfig, WindowPositionRoundTripsAndTopIsNeverNegative) {
   {
     ReaderConfig config;
     EXPECT_EQ(config.windowRect.right, 0);
-    config.SaveWindowPosition(RECT{10, -20, 810, 600});
+    EXPECT_FALSE(config.windowMaximised);
+    config.SaveWindowPosition(RECT{10, -20, 810, 600}, true);
+  }
+  {
+    ReaderConfig config;
+    EXPECT_EQ(config.windowRect.left, 10);
+    EXPECT_EQ(config.windowRect.top, 0);
+    EXPECT_EQ(config.windowRect.right, 810);
+    EXPECT_EQ(config.windowRect.bottom, 600);
+    EXPECT_TRUE(config.windowMaximised);
+    config.SaveWindowPosition(RECT{10, 20, 810, 600}, false);
   }
   ReaderConfig config;
-  EXPECT_EQ(config.windowRect.left, 10);
-  EXPECT_EQ(config.windowRect.top, 0);
-  EXPECT_EQ(config.windowRect.right, 810);
-  EXPECT_EQ(config.windowRect.bottom, 600);
+  EXPECT_FALSE(config.windowMaximised);
 }
 
 TEST(ReaderConfig, UserMessageFileWinsOverTheInstalledOne) {

@@ -794,13 +794,14 @@ void CEpubFamilyPlayer::ModifyScrap(const HighlightRecord& record) {
   if (!saved) ReportMessage(notes_->NotSavedMessage(kMessageMemoNotSaved));
 }
 
-void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
-                                         bool rightPage) {
+// A selection dragged across a spread lies on both its pages: each box
+// gets the part on the page drawn there (the engine paints over the page
+// drawn last into the box it is given).
+void CEpubFamilyPlayer::DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour) {
   selectionRect_ = pageRect;
   if (!engine_) return;
-  const std::vector<RECT> boxes = ShownGeometry().drawBoxes(pageRect);
-  const RECT& box = rightPage && boxes.size() > 1 ? boxes[1] : boxes[0];
-  engine_->DrawSelectionBox(dc, box, first, end, colour, SelectionAlpha());
+  for (const RECT& box : ShownGeometry().drawBoxes(pageRect))
+    engine_->DrawSelectionBox(dc, box, first, end, colour, SelectionAlpha());
 }
 
 std::u16string CEpubFamilyPlayer::GetSelectedText(int32_t first, int32_t end) {

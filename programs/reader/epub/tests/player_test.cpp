@@ -479,9 +479,11 @@ TEST_F(Players, LastReadPositionAndHighlightsGoThroughTheNotes) {
   EXPECT_EQ(notes->calls, (std::vector<std::string>{"save 12", "addScrap 2 10 20 text 10-20 ", "removeScrap 2 10 20",
                                                     "addScrap 3 10 20 text 10-20 memo", "updateMemo 3 10 20"}));
   EXPECT_EQ(player.GetSelectedText(3, 7), u"text 3-7");
-  // Selections are drawn into the page box: the right one on request, with
-  // the KPC player's alpha.
-  player.DrawSelectionBox(&dc, RECT{0, 0, 640, 613}, 1, 2, 0xFF, true);
+  // Selections are drawn into each page box of the spread, with the KPC
+  // player's alpha: the engine paints the part on the page drawn there.
+  const size_t before = fakeLog().calls.size();
+  player.DrawSelectionBox(&dc, RECT{0, 0, 640, 613}, 1, 2, 0xFF);
+  ASSERT_EQ(fakeLog().calls.size(), before + 2);
   EXPECT_EQ(fakeLog().calls.back(), "drawSelectionBox 395,65 1 2 200");
 }
 

@@ -28,9 +28,25 @@ constexpr const char* kSkin = "reader";
 
 const QPixmap& skin(int id) { return lumeno::ui::SkinPixmap(kSkin, id, lumeno::ui::kSkinKeyColour); }
 
-constexpr int kButtons[] = {IDC_TB_MINIMISE, IDC_TB_MAXIMISE, IDC_TB_CLOSE,       IDC_TB_LIBRARY,
-                            IDC_TB_CONTENTS, IDC_TB_SEARCH,   IDC_TB_SINGLE_PAGE, IDC_TB_WIDE,
-                            IDC_TB_BOOKMARK, IDC_TB_SETTINGS, IDC_TB_SCRAPS,      IDC_TB_DEVICE_COPY};
+// Each button is named for the test driver, which clicks it through the
+// window system.
+constexpr struct {
+  int id;
+  const char* name;
+} kButtons[] = {
+    {IDC_TB_MINIMISE, "readerMinimise"},
+    {IDC_TB_MAXIMISE, "readerMaximise"},
+    {IDC_TB_CLOSE, "readerClose"},
+    {IDC_TB_LIBRARY, "readerLibrary"},
+    {IDC_TB_CONTENTS, "readerContents"},
+    {IDC_TB_SEARCH, "readerSearch"},
+    {IDC_TB_SINGLE_PAGE, "readerSinglePage"},
+    {IDC_TB_WIDE, "readerWide"},
+    {IDC_TB_BOOKMARK, "readerBookmark"},
+    {IDC_TB_SETTINGS, "readerSettings"},
+    {IDC_TB_SCRAPS, "readerScraps"},
+    {IDC_TB_DEVICE_COPY, "readerDeviceCopy"},
+};
 
 }  // namespace
 
@@ -48,15 +64,14 @@ CChildDlg::CChildDlg(ToolbarOwner& owner)
   lumeno::ui::UseHeavyWhiteText(*title_, 18);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   title_->hide();
-  for (int id : kButtons) {
+  for (const auto& named : kButtons) {
+    const int id = named.id;
     auto* button = new lumeno::ui::CBitmapButtonTrans(this, kSkin);
+    button->setObjectName(QString::fromLatin1(named.name));
     button->installEventFilter(this);
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     buttons_[id] = button;
   }
-  // Named for the test driver, which clicks it through the window system.
-  buttons_[IDC_TB_CLOSE]->setObjectName(QStringLiteral("readerClose"));
-  buttons_[IDC_TB_BOOKMARK]->setObjectName(QStringLiteral("readerBookmark"));
 }
 
 CChildDlg::~CChildDlg() = default;
@@ -152,11 +167,9 @@ void CChildDlg::OnCommand(int id) {
       owner_.OwnerWindow()->update();
       break;
     case IDC_TB_MAXIMISE: owner_.ToggleMaximise(); break;
+    // The close ends the reader whenever it is pressed, a book still
+    // opening too (the open stops with it).
     case IDC_TB_CLOSE:
-      if (!owner_.BookOpened()) {
-        host.Config().messages.ShowMessage(0, 41);
-        break;
-      }
       owner_.OnCancel();
       break;
     case IDC_TB_LIBRARY: OnLibrary(); break;

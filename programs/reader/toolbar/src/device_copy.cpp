@@ -30,7 +30,7 @@ bool DeviceBookCopier::Copy(const std::u16string& bookPath, const std::u16string
     show_(u"W-618 파일 복사 기능을 사용하실 수 없습니다.");
     return false;
   }
-  const std::filesystem::path book = lumeno::toNativePath(bookPath);
+  const std::filesystem::path book = lumeno::diskPath(bookPath);
   std::error_code error;
   if (bookPath.size() <= 2 || !std::filesystem::is_regular_file(book, error)) return false;
   if (!device_) {

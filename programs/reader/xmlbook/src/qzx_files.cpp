@@ -28,7 +28,7 @@ namespace {
 // A whole file of the book; none when it cannot be read, or when it is over
 // kQzxDocumentLimit (`tooLarge` then says so, when given).
 std::optional<std::string> readWholeFile(const std::u16string& path, bool* tooLarge = nullptr) {
-  std::ifstream file(lumeno::toNativePath(path), std::ios::binary | std::ios::ate);
+  std::ifstream file(lumeno::diskPath(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
   const std::streamoff length = file.tellg();
   if (tooLarge) *tooLarge = length >= 0 && uint64_t(length) > kQzxDocumentLimit;
@@ -59,7 +59,7 @@ std::optional<std::u16string> pathStem(std::u16string_view path) {
 bool QzxBook::SetFile(std::u16string_view path) {
   if (path.size() <= 3) return false;
   std::error_code error;
-  const std::filesystem::path native = lumeno::toNativePath(path);
+  const std::filesystem::path native = lumeno::diskPath(path);
   const std::filesystem::file_status status = std::filesystem::status(native, error);
   if (error || !std::filesystem::is_regular_file(status)) return false;
   const std::u16string_view name = lumeno::lastPathSegment(path);
@@ -83,7 +83,7 @@ bool QzxBook::DetectType() {
     return true;
   }
   type = 0;
-  std::ifstream file(lumeno::toNativePath(path), std::ios::binary);
+  std::ifstream file(lumeno::diskPath(path), std::ios::binary);
   if (file && (IsUtf8File(file) || IsUtf16LeFile(file))) type = 1;
   return true;
 }
@@ -119,7 +119,7 @@ bool QzxBook::ReadQzsFile() {
   std::u16string path = GetStylePath();
   if (path.empty()) return false;
   std::error_code error;
-  if (!std::filesystem::exists(lumeno::toNativePath(path), error)) {
+  if (!std::filesystem::exists(lumeno::diskPath(path), error)) {
     // Style files written on Windows may differ from the book in case only.
     const std::u16string_view name = lumeno::lastPathSegment(path);
     const std::optional<std::filesystem::path> found = lumeno::findFileIgnoringCase(

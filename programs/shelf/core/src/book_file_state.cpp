@@ -25,7 +25,7 @@ bool hasReadableBookFile(const DownloadDTO& entry) {
   const std::u16string& path = entry.getFileName();
   if (path.empty()) return false;
   std::error_code error;
-  const std::filesystem::path file = toNativePath(path);
+  const std::filesystem::path file = diskPath(path);
   if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) == 0 || error)
     return false;
   return GetFileTypeGroup(path) == kImageBookGroup || opensAsArchive(path);

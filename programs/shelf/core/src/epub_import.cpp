@@ -27,7 +27,7 @@ std::u16string text(const char16_t* value) { return value ? std::u16string(value
 
 EpubImport importEpubFile(Shelvane& library, std::u16string_view path, int32_t bookshelfId) {
   if (library.selectDownloadByFileName(path)) return EpubImport::AlreadyInLibrary;
-  const std::filesystem::path file = toNativePath(path);
+  const std::filesystem::path file = diskPath(path);
   const std::unique_ptr<EpubEntryStore> entries =
       EpubEntryStore::open(file, EpubEntryStore::ImageBackdrop::Page, 0, nullptr);
   if (!entries) return EpubImport::NotAnEpub;

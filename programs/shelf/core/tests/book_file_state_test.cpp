@@ -31,11 +31,14 @@ TEST(BookFileState, DownloadedEntriesWhoseFileIsMissingOrDamagedAreFetchedAgain)
       {"text in a package's name", "10000000101.bpdf", "not a package", 1700000000, true},
       {"missing file", nullptr, "", 1700000000, true},
       {"image book description", "10000000201.bbi", "[file]\r\nversion=1\r\n", 1700000000, false},
+      // A name on this disk may hold "\": the path is the file's, whole.
+      {"whole package in a folder named with a backslash", "b\\c/10000000101.bpub", package, 1700000000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path file = folder.path() / (c.file ? c.file : "10000000101.qzb");
     std::filesystem::remove(file);
+    std::filesystem::create_directories(file.parent_path());
     if (c.file) std::ofstream(file, std::ios::binary) << c.content;
     auto entry = DownloadDTO::create();
     entry->setFileName(fromNativePath(file));

@@ -128,6 +128,11 @@ LUMENO_API void Drusk_cancelDownloads(DruskHandle* handle, bool cancel);
  * Drusk_cancelRequest.  0 for a null handle. */
 LUMENO_API uint32_t Drusk_getLastRequestError(DruskHandle* handle);
 
+/* The HTTP status of the store's reply to the handle's last catalogue
+ * request (200, or a refusal such as 404 or a server error such as 500);
+ * 0 when no reply came, and for a null handle. */
+LUMENO_API int32_t Drusk_getLastRequestStatus(DruskHandle* handle);
+
 /* Ends the store requests of every call on handle that began before it
  * (log-in, tab list, product list, a download's list and reply), from any
  * thread and without waiting for the handle's lock: a call running or

@@ -333,8 +333,10 @@ LUMENO_API void EpubRender_clearScrap(EpubRender* render, const char16_t* name);
 LUMENO_API const char16_t* EpubRender_getScrapText(EpubRender* render, const char16_t* name, int32_t first,
                                                    int32_t end);
 
-// Paints the range's part on the page of the document shown (the one drawn
-// last; before any drawing, the page holding first) into area.
+// Paints the range's part into area, over the document's page drawn last
+// into that area (two-page view draws a page into each of two areas); nothing
+// when another document's page was drawn there last; the page holding
+// first when nothing was drawn there yet.
 LUMENO_API void EpubRender_drawSelectionBox(EpubRender* render, const char16_t* name, HDC dc, const RECT* area,
                                             int32_t first, int32_t end, COLORREF color, int32_t alpha);
 

@@ -35,13 +35,15 @@ enum class DownloadOutcome {
   Saved,
   StoreUnreached,  // no answer: the network, the store's address or certificate
   StoreRefused,    // the store answered without the file
+  StoreFailed,     // the store's server failed (an HTTP status of 500 and up)
   NotWritten,      // the file could not be written: a full disk, no folder, no right
   Cancelled,
 };
 
 // The outcome of a failed download by the catalogue client's error number
-// (Drusk_getLastRequestError).
-DownloadOutcome FailedDownloadOutcome(uint32_t error);
+// and the HTTP status of the store's reply (Drusk_getLastRequestError,
+// Drusk_getLastRequestStatus).
+DownloadOutcome FailedDownloadOutcome(uint32_t error, int32_t status);
 
 class StoreAccess {
  public:

@@ -171,8 +171,16 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
  private:
   // Set-up and layout (lumeno_dlg.cpp).
   void PlaceControls(int w, int h);
-  // The window's first place: the one remembered, kept on the screens.
+  // The window's first place: the normal rectangle remembered, or, when the
+  // last session ended maximised, the work area around it.
   static QRect InitialRect(const ReaderHost& host);
+  // The normal rectangle remembered, kept on the screens.
+  static QRect NormalRect(const ReaderHost& host);
+  // The window's rectangle maximised in a work area.
+  static QRect MaximisedRect(const QRect& work);
+  // The rectangle the window has when neither maximised nor in the wide
+  // view: what is remembered at the close, beside whether it is maximised.
+  QRect NormalGeometry() const;
   void OpenFirstBook(std::optional<bool> started);
   // The progress of an open that has started.
   void ShowOpening();
@@ -254,9 +262,10 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
 
   int pressTicks_ = 0;
   bool bookOpened_ = false, everOpened_ = false;
-  bool rightHalf_ = false;
   bool twoPage_ = false, wideView_ = false, maximised_ = false;
-  QRect savedRect_;
+  // Where the restore button returns the maximised window, and where the
+  // end of the wide view returns it.
+  QRect normalRect_, beforeWideRect_;
   int32_t pageCount_ = 0, currentPage_ = 0;
   bool hasAnchor_ = false;
   int32_t selectionAnchor_ = 0, selectionEndPos_ = 0;

@@ -282,7 +282,9 @@ class COstra {
   // The object under a point of a page; `first` and `end` are the text
   // positions of the object.
   virtual bool ObjectAtPoint(int32_t, POINT, EpubObjectInfo&) { return false; }
-  virtual void DrawSelectionBox(HDC, const RECT&, int32_t, int32_t, COLORREF, bool) {}
+  // Paints the selection of a text range over the pages shown, each page
+  // of a spread its own part.
+  virtual void DrawSelectionBox(HDC, const RECT&, int32_t, int32_t, COLORREF) {}
   virtual std::u16string GetSelectedText(int32_t, int32_t) { return emptyText_; }
   virtual void ClearSelection() {}
   virtual void RemoveScrapMark(int32_t, int32_t) {}

@@ -37,7 +37,10 @@ class ReaderConfig {
   void Save();
   void BuildBaseFont();
   void LoadWindowPosition();
-  void SaveWindowPosition(const RECT& rect);
+  // The window's normal rectangle, and whether it was maximised over it: a
+  // maximised window comes back maximised, its restore button returning to
+  // the normal rectangle.
+  void SaveWindowPosition(const RECT& rect, bool maximised);
 
   std::filesystem::path programFolder;
   std::filesystem::path dataFolder;
@@ -48,6 +51,7 @@ class ReaderConfig {
   std::filesystem::path bookFolder;
   std::filesystem::path defaultShelfFolder;
   RECT windowRect{0, 0, 0, 0};
+  bool windowMaximised = false;
   std::u16string fileArg, urlArg, pbpageArg, idArg, bookshelfArg;
   ViewSettings view;
   std::u16string lastReadBookFilePath;

@@ -138,6 +138,9 @@ class ReaderHost {
   void ClearPage();
   // Stops a running open and waits for its worker; nothing when none runs.
   void CancelOpen();
+  // Asks a running open to stop at its next step without waiting for it;
+  // the next open, or the host's end, waits for its worker.
+  void StopOpen();
   bool IsOpening() const { return openThread_.joinable(); }
   // Closes the current player's book; the host then has no current player.
   // Nothing when there is none, so closing twice is safe.
@@ -155,11 +158,14 @@ class ReaderHost {
   int32_t ShownOpen() const { return shownOpen_; }
   int32_t LastOpenState() const { return lastOpenState_; }
   int32_t PageCount() const { return pageCount_; }
+  // The window's normal rectangle as the last session left it, and whether
+  // that session ended maximised.
   const RECT& WindowRect() const { return windowRect_; }
+  bool WindowMaximised() const { return windowMaximised_; }
 
   // Forwarders to the current player (callers make sure one exists).
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& out) const;
-  void DrawSelectionBox(int32_t start, int32_t end, bool rightPage);
+  void DrawSelectionBox(int32_t start, int32_t end);
   std::u16string GetSelectedText(int32_t start, int32_t end) const;
   void ModifyScrap(int32_t kind, int32_t start, int32_t end, std::u16string_view memo);
   void AddScrap(int32_t kind, int32_t start, int32_t end, COLORREF colour, std::u16string_view memo, bool save);
@@ -197,6 +203,7 @@ class ReaderHost {
   bool layoutChanged_ = false, textOptionsChanged_ = false, imageOptionsChanged_ = false;
   bool fontChanged_ = false, marginsChanged_ = false;
   RECT windowRect_{};
+  bool windowMaximised_ = false;
   int32_t pageWidth_ = 1024, pageHeight_ = 755;
   RECT pageRect_{0, 0, 1024, 755};
   RECT layoutStepDrawn_{};

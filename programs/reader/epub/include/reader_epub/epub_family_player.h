@@ -125,8 +125,7 @@ class CEpubFamilyPlayer : public COstra {
   }
   std::function<bool()> StoreNotesArrival() override { return notes_ ? notes_->StoreNotesArrival() : nullptr; }
   bool ObjectAtPoint(int32_t page, POINT point, EpubObjectInfo& info) override;
-  void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour,
-                        bool rightPage) override;
+  void DrawSelectionBox(HDC dc, const RECT& pageRect, int32_t first, int32_t end, COLORREF colour) override;
   std::u16string GetSelectedText(int32_t first, int32_t end) override;
   void ClearSelection() override;
   void RemoveScrapMark(int32_t first, int32_t end) override;

@@ -1,0 +1,171 @@
+// The real Lumeno program, driven as a person would (ui/automation.h), on a
+// book large enough that its open is still running when the title strip's
+// buttons are pressed: each button drawn then does what it does before a
+// book is shown.  The close ends the reader and the open with it; the
+// maximise and the book's views explain that they wait for the book.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/known_folders.h"
+#include "platform/text.h"
+#include "sample_books/sample_epub.h"
+#include "testing/automation_hub.h"
+#include "testing/scoped_environment.h"
+#include "testing/scratch.h"
+#include "testing/state_wait.h"
+
+namespace {
+
+using lumeno::testing::AutomationSession;
+
+// Chapters enough that the open outlasts the button's answer by far.
+constexpr int kChapters = 2000;
+
+class TitleStripProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LUMENO_UNATTENDED", "1", 1);
+    lumeno::testing::writeFile(book, lumeno::samples::makeLargeEpub(kChapters, 3));
+  }
+
+  // Every message the reader showed (its log keeps each one).
+  std::u16string Log() const {
+    return lumeno::cp949ToUtf16(lumeno::testing::readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
+  }
+  bool Told(std::u16string_view text) const { return Log().find(text) != std::u16string::npos; }
+
+  pid_t Start() {
+    const std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
+    const std::string argument = "/file:" + book.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  static int ExitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Whether the window shows its progress bar (the book still opening).
+  static bool ShowsProgress(AutomationSession& reader) {
+    for (const std::string& line : reader.command("tree reader").lines) {
+      // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
+      char lineClass[64] = {}, visible[8] = {};
+      if (std::sscanf(line.c_str(), "%*s %63s %*s %7s", lineClass, visible) == 2 &&
+          std::string(lineClass) == "QProgressBar" && std::string(visible) == "1")
+        return true;
+    }
+    return false;
+  }
+  // Whether a dialog shows over the window (the settings).
+  static bool ShowsADialog(AutomationSession& reader) {
+    for (const std::string& line : reader.command("windows").lines) {
+      // "window CLASS NAME VISIBLE X Y W H CAPTION"
+      char windowClass[64] = {}, visible[8] = {};
+      if (std::sscanf(line.c_str(), "window %63s %*s %7s", windowClass, visible) == 2 &&
+          std::string(windowClass) == "QDialog" && std::string(visible) == "1")
+        return true;
+    }
+    return false;
+  }
+  // The names of the title strip's buttons the window draws now.
+  static std::set<std::string> DrawnButtons(AutomationSession& reader) {
+    std::set<std::string> names;
+    for (const std::string& line : reader.command("tree reader").lines) {
+      char name[64] = {}, visible[8] = {};
+      if (std::sscanf(line.c_str(), "%*s %*s %63s %7s", name, visible) == 2 &&
+          std::string(name).starts_with("reader") && std::string(name) != "reader" && std::string(visible) == "1")
+        names.insert(name);
+    }
+    return names;
+  }
+
+  lumeno::testing::TemporaryHome home;
+  const std::filesystem::path book = home.path() / "큰 책.epub";
+};
+
+TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAndTheCloseEndsTheOpen) {
+  using Reached = std::function<bool(AutomationSession&)>;
+  const auto told = [this](std::u16string text) {
+    return Reached([this, text](AutomationSession&) { return Told(text); });
+  };
+  const std::u16string notYet = u"책을 연 뒤에 전체 화면으로 볼 수 있습니다. (MID:41)";
+  const std::u16string noBook = u"(MID:24)";
+  const struct Row {
+    const char* button;
+    Reached answered;
+    bool ends;  // the reader ends
+  } rows[] = {
+      {"readerClose", nullptr, true},
+      {"readerMaximise", told(notYet), false},
+      {"readerMinimise",
+       [](AutomationSession& reader) { return reader.command("get reader minimized").status == "true"; }, false},
+      {"readerContents", told(noBook), false},
+      {"readerSearch", told(noBook), false},
+      {"readerSinglePage", told(noBook), false},
+      {"readerWide", told(noBook), false},
+      {"readerBookmark", told(noBook), false},
+      {"readerScraps", told(noBook), false},
+      {"readerSettings", ShowsADialog, false},
+      {"readerDeviceCopy", told(u"W-618 파일 복사 기능을 사용하실 수 없습니다."), false},
+  };
+  lumeno::testing::AutomationHub hub;
+  lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
+  std::set<std::string> covered;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    covered.insert(row.button);
+    std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
+    const pid_t pid = Start();
+    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
+    ASSERT_TRUE(ShowsProgress(*reader)) << "the book opened before the button could be pressed";
+    if (&row == &rows[0]) {
+      // Whatever is drawn during the open has its row.
+      const std::set<std::string> drawn = DrawnButtons(*reader);
+      EXPECT_TRUE(drawn.contains("readerClose") && drawn.contains("readerMaximise")) << drawn.size();
+      for (const std::string& button : drawn) {
+        bool listed = false;
+        for (const Row& other : rows) listed = listed || button == other.button;
+        EXPECT_TRUE(listed) << button << " has no row";
+      }
+    }
+    const auto pressed = std::chrono::steady_clock::now();
+    reader->command(std::string("click ") + row.button);
+    if (row.ends) {
+      EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+      std::printf("[ figure   ] the close during the open ended the reader in %lld ms\n",
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                          .count()));
+      EXPECT_EQ(ExitCode(pid), 0);
+      EXPECT_FALSE(Told(notYet)) << lumeno::utf16ToUtf8(Log());
+      continue;
+    }
+    EXPECT_TRUE(
+        lumeno::testing::waitForState([&] { return row.answered(*reader); }, [&] { reader->command("find reader"); }));
+    // The answer came while the book was still opening.
+    EXPECT_TRUE(ShowsProgress(*reader));
+    EXPECT_TRUE(reader->waitVisible("reader", {}) || reader->command("get reader minimized").status == "true");
+    reader->command("close reader");
+    EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_EQ(ExitCode(pid), 0);
+  }
+}
+
+}  // namespace
