@@ -41,11 +41,18 @@ void WaitingNoteWrites::libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& dat
 }
 
 void WaitingNoteWrites::libraryClosed() {
+  std::thread ended;
   {
-    std::lock_guard hold(lock_);
+    std::unique_lock hold(lock_);
     open_ = false;
+    changed_.notify_all();
+    // A thread that only looks for changes ends with the library, before
+    // the caller goes on (its program may end next); one with changes to
+    // write goes on writing them.
+    changed_.wait(hold, [&] { return !running_ || writing_; });
+    if (!running_) ended = std::move(thread_);
   }
-  changed_.notify_all();
+  if (ended.joinable()) ended.join();
 }
 
 void WaitingNoteWrites::end() {
@@ -120,6 +127,8 @@ void WaitingNoteWrites::run() {
     const KeptWrite step = writeFirstKeptChange(cursor, [this](uint64_t tag) { return writerOf(tag); });
     std::vector<Maker> done;
     hold.lock();
+    writing_ = step.step != KeptWrite::Step::Nothing;
+    if (writing_) changed_.notify_all();
     if (step.step == KeptWrite::Step::Written) {
       blockingCause_.reset();
       if (auto found = makers_.find(step.maker); step.maker != 0 && found != makers_.end()) {
@@ -154,6 +163,8 @@ void WaitingNoteWrites::run() {
     }
   }
   running_ = false;
+  writing_ = false;
+  changed_.notify_all();
 }
 
 }  // namespace lumeno::shelvane

@@ -53,8 +53,9 @@ class WaitingNoteWrites {
   // The library was opened over `data`: changes found kept are written
   // with an object of it, and the thread runs while the library is open.
   void libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& data);
-  // Its last module object was released: the thread ends once nothing
-  // waits.
+  // Its last module object was released: a thread that only looks for
+  // changes ends (joined here, after its look under way); one that writes
+  // changes ends once nothing waits.
   void libraryClosed();
   // The program's end: stops the thread (after the try under way, a moment
   // at most); no thread starts afterwards.  A program calls it before its
@@ -96,6 +97,7 @@ class WaitingNoteWrites {
   std::optional<int> blockingCause_;
   bool open_ = false;
   bool woken_ = false;
+  bool writing_ = false;  // the thread's last look found changes to write
   bool ending_ = false;
   bool running_ = false;
   std::thread thread_;
