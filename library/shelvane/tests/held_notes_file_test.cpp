@@ -329,13 +329,17 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
 
     Shelvane_Tag* next = Shelvane_new();
     ASSERT_NE(next, nullptr);
+    // The open writes what it can at once and leaves the rest to its
+    // thread: the kept file goes once the last change read is written.
+    ASSERT_TRUE(lumeno::testing::waitForState([] { return !std::filesystem::exists(keptChangesFile()); },
+                                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
+        << "every change that read is written";
     const std::u16string live = u"deleted_yn = 'N' and ";
     EXPECT_EQ(NoteRows(live + u"info_type = 0"), 1) << "one place row";
     EXPECT_EQ(NoteRows(live + u"info_type = 0 and mark_position = 8192"), 1);
     EXPECT_EQ(NoteRows(live + u"info_type = 1 and mark_position = 2048"), c.damaged ? 0 : 1);
     EXPECT_EQ(NoteRows(live + u"info_type = 2 and mark_position = 900"), 1);
     EXPECT_EQ(NoteRows(live + u"mark_position = 500 and memo = '메모'"), c.damaged ? 0 : 1);
-    EXPECT_FALSE(std::filesystem::exists(keptChangesFile())) << "every change that read is written";
     ShelvaneReadInfo shown{};
     ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
     EXPECT_EQ(shown.mark_position, 8192);
