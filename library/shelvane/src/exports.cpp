@@ -16,6 +16,7 @@
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
+#include "webbit/webbit.h"
 
 namespace {
 
@@ -83,12 +84,20 @@ int writeFailureOf(SQLiteFailure failure) {
 constexpr int kWindowWaitMs = 250;
 
 // An entry's body run as `guarded` runs it, waiting kWindowWaitMs at most
-// for a held library file.
+// for a held library file.  Every entry that reads or writes the library on
+// the caller's thread runs so: the reader calls them from its window's.
 template <class Result, class Body>
 Result guardedBriefly(Result failure, Body&& body) noexcept {
   return guarded(failure, [&] {
     BusyWait shortWait(kWindowWaitMs);
     return body();
+  });
+}
+template <class Body>
+void guardedBriefly(Body&& body) noexcept {
+  guarded([&] {
+    BusyWait shortWait(kWindowWaitMs);
+    body();
   });
 }
 
@@ -166,7 +175,7 @@ NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText sp
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<ShelvaneText>(self->memberNum(),
+  return guardedBriefly<ShelvaneText>(self->memberNum(),
                                [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
 }
 
@@ -198,7 +207,13 @@ int readLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spl
   auto* self = object(table);
   if (!self || !out) return SHELVANE_PLACE_NONE;
   return guardedBriefly(int(SHELVANE_PLACE_UNREADABLE), [&] {
+    forgetSQLiteFailure();
     const std::optional<bool> found = self->readLastPosition(view(bookNum), view(splitNum), view(fileType), *out);
+    // Told by its cause: a held file frees, a damaged one waits for the
+    // recovery of the next start, a disk error may pass or not.
+    if (!found && lastSQLiteFailureIsDamage()) return int(SHELVANE_PLACE_DAMAGED);
+    if (!found && lastSQLiteFailure() != SQLiteFailure::Busy && lastSQLiteFailure() != SQLiteFailure::None)
+      return int(SHELVANE_PLACE_READ_ERROR);
     if (!found) return int(SHELVANE_PLACE_UNREADABLE);
     return *found ? int(SHELVANE_PLACE_FOUND) : int(SHELVANE_PLACE_NONE);
   });
@@ -236,7 +251,7 @@ int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
   });
 }
@@ -245,7 +260,7 @@ int serverPositionStands(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
   });
 }
@@ -254,7 +269,7 @@ void offerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return;
-  guarded([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
+  guardedBriefly([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
 }
 
 int awaitSync(Shelvane_Tag* table) {
@@ -292,6 +307,11 @@ void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText sp
     for (int32_t i = 0; i < count; ++i) files.push_back(view(contents[i]));
     return self->listBookmarksIn(view(bookNum), view(splitNum), view(fileType), files);
   });
+}
+
+int listUnreadable(Shelvane_Tag* table) {
+  auto* self = object(table);
+  return self && self->listUnreadable() ? 1 : 0;
 }
 
 int beginList(Shelvane_Tag* table, void* list) {
@@ -348,7 +368,7 @@ int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText sp
                        int direction, ShelvaneVolumeRef* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->findAdjacentVolume(view(number), view(splitNum), view(fileType), direction, *out) ? 1 : 0;
   });
 }
@@ -357,7 +377,7 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
                 ShelvaneBookInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
+  return guardedBriefly(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
@@ -370,7 +390,7 @@ int recordLastRead(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitN
                    int64_t readTime, ShelvaneText progress) {
   auto* self = object(table);
   if (!self) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->recordLastRead(view(number), view(splitNum), view(fileType), readTime, view(progress)) ? 1 : 0;
   });
 }
@@ -408,11 +428,16 @@ void fillTable(Shelvane_Tag& table) {
   table.serverPositionStands = serverPositionStands;
   table.offerServerPosition = offerServerPosition;
   table.readLastPosition = readLastPosition;
+  table.listUnreadable = listUnreadable;
 }
 
 }  // namespace
 
 Shelvane_Tag* Shelvane_new(void) {
+  // Programs make their library objects on their main thread, before the
+  // note workers they start: the network library is set up here for a
+  // program that has not done so itself.
+  QuvoWebbit_setUp();
   return guarded<Shelvane_Tag*>(nullptr, [] {
     std::lock_guard hold(instancesLock());
     auto& list = instances();
