@@ -16,9 +16,7 @@ thread_local Failure lastFailure;
 
 }  // namespace
 
-void noteSQLiteFailure(int code, int systemErrno) {
-  lastFailure = {code, systemErrno};
-}
+void noteSQLiteFailure(int code, int systemErrno) { lastFailure = {code, systemErrno}; }
 
 void forgetSQLiteFailure() { lastFailure = {}; }
 

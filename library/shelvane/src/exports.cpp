@@ -175,8 +175,8 @@ NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText sp
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guardedBriefly<ShelvaneText>(self->memberNum(),
-                               [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
+  return guardedBriefly<ShelvaneText>(
+      self->memberNum(), [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void setMemberNum(Shelvane_Tag* table, ShelvaneText memberNum) {
@@ -377,7 +377,8 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
                 ShelvaneBookInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guardedBriefly(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
+  return guardedBriefly(0,
+                        [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {

@@ -32,8 +32,7 @@ bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMem
 
 // The library's answers for a place it could not read, whatever the cause.
 bool IsUnreadable(int answer) {
-  return answer == SHELVANE_PLACE_UNREADABLE || answer == SHELVANE_PLACE_READ_ERROR ||
-         answer == SHELVANE_PLACE_DAMAGED;
+  return answer == SHELVANE_PLACE_UNREADABLE || answer == SHELVANE_PLACE_READ_ERROR || answer == SHELVANE_PLACE_DAMAGED;
 }
 
 // The keys the book's notes are kept under.  A book of the library is known
@@ -111,6 +110,11 @@ class ShelvaneReadInfoContext::StoreQuestion {
     std::lock_guard hold(lock_);
     return foundStoredHere_;
   }
+  // Whether the file, read once it freed, holds no place of the book.
+  bool FoundNoneStored() {
+    std::lock_guard hold(lock_);
+    return noneStored_;
+  }
   // Any thread: the wait for the stored place ends at once.
   void Cancel() {
     {
@@ -131,10 +135,14 @@ class ShelvaneReadInfoContext::StoreQuestion {
     Shelvane_Tag* table = table_.get();
     for (;;) {
       ShelvaneReadInfo stored{};
-      const int answer = table->readLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(),
-                                                 keys_.letter.c_str(), &stored);
+      const int answer =
+          table->readLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &stored);
       if (answer == SHELVANE_PLACE_FOUND) return stored;
-      if (!IsUnreadable(answer)) return std::nullopt;
+      if (!IsUnreadable(answer)) {
+        std::lock_guard hold(lock_);
+        noneStored_ = true;
+        return std::nullopt;
+      }
       std::unique_lock hold(lock_);
       if (wake_.wait_for(hold, kStoredPlacePause, [&] { return cancelled_; })) return std::nullopt;
     }
@@ -148,6 +156,7 @@ class ShelvaneReadInfoContext::StoreQuestion {
   bool cancelled_ = false;
   std::optional<ShelvaneReadInfo> found_;
   bool foundStoredHere_ = false;
+  bool noneStored_ = false;
 };
 
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
@@ -275,6 +284,11 @@ bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPerc
   // for a held file): the open's question waits for the place off the
   // window's thread and offers it, and saving goes on once the person
   // answered.
+  if (storedPlaceWaits_ && question_ && question_->FoundNoneStored()) {
+    // Read after all, and without a place: nothing to keep or offer.
+    storedPlaceWaits_ = false;
+    lastReadAnswer_ = LastReadAnswer::NoneStored;
+  }
   if (storedPlaceWaits_) {
     skippedSave_.emplace(shown, shownPercent);
     return true;
@@ -332,7 +346,6 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   const int32_t copy = engine_.GetContentCopyByPage(shown);
   const bool differs = TextOf(serverRead_.content) != content ||
                        ReadCopyOffset(serverRead_.mark_position).copy != copy || PageOfRecord(serverRead_) != shown;
-
   // The window offers it now: until the person answers, the place read here
   // does not go over it, however it is saved meanwhile (a close over the
   // question saves it).
@@ -393,8 +406,7 @@ void ShelvaneReadInfoContext::DeclineServerReadPage() {
   lastRead_ = serverRead_;
   lastReadAnswer_ = LastReadAnswer::Stored;
   storedPlaceWaits_ = false;
-  if (const auto skipped = std::exchange(skippedSave_, std::nullopt))
-    SaveLastReadPage(skipped->first, skipped->second);
+  if (const auto skipped = std::exchange(skippedSave_, std::nullopt)) SaveLastReadPage(skipped->first, skipped->second);
 }
 
 void ShelvaneReadInfoContext::AnswerServerPlace(const ShelvaneReadInfo& answered) {

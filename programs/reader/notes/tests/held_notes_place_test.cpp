@@ -58,8 +58,8 @@ class HeldNotesPlaceTest : public LibraryPlayerTest {
 TEST_F(HeldNotesPlaceTest, APlaceThatCouldNotBeReadAtTheOpenIsToldAndNotReplacedByThePlacesSavedMeanwhile) {
   struct Case {
     const char* name;
-    bool moves;           // the person turns a page while the file is held
-    bool freedFirst;      // the file frees before the close (the place reads then)
+    bool moves;       // the person turns a page while the file is held
+    bool freedFirst;  // the file frees before the close (the place reads then)
   };
   const Case cases[] = {
       {"a turn and the close while the file is held", true, false},
@@ -112,9 +112,10 @@ TEST_F(HeldNotesPlaceTest, APlaceThatCouldNotBeReadAtTheOpenIsToldAndNotReplaced
 // The stored place read once the file frees is offered: taken, the book
 // goes there; declined, the page the person reached is the place.  A close
 // while the question still waits for the file ends the wait at once, and
-// the stored place stays.
+// the stored place stays.  A file that turns out to hold no place of the
+// book asks nothing, and the page reached is saved.
 TEST_F(HeldNotesPlaceTest, TheStoredPlaceIsOfferedOnceTheFileFreesAndKeptUntilTheAnswer) {
-  enum class Answer { Take, Decline, CloseWhileHeld };
+  enum class Answer { Take, Decline, CloseWhileHeld, NoneStored };
   struct Case {
     const char* name;
     Answer answer;
@@ -123,11 +124,13 @@ TEST_F(HeldNotesPlaceTest, TheStoredPlaceIsOfferedOnceTheFileFreesAndKeptUntilTh
       {"taken", Answer::Take},
       {"declined", Answer::Decline},
       {"closed while the file is still held", Answer::CloseWhileHeld},
+      {"no place was stored", Answer::NoneStored},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t stored = 0;
-    {
+    std::filesystem::remove(NotesFile());  // each case starts with a library of its own
+    if (c.answer != Answer::NoneStored) {
       auto player = Open(Book());
       ASSERT_TRUE(player->GoTo(kGoPageIndex, 4, u""));
       stored = player->GetShownPage();
@@ -153,6 +156,11 @@ TEST_F(HeldNotesPlaceTest, TheStoredPlaceIsOfferedOnceTheFileFreesAndKeptUntilTh
         player->CloseBook();
         player.reset();
         EXPECT_FALSE(question.get()) << "the question ends with the book";
+      } else if (c.answer == Answer::NoneStored) {
+        holder.release();
+        EXPECT_FALSE(question.get()) << "nothing to offer";
+        player->SaveReadPosition();
+        player->CloseBook();
       } else {
         holder.release();
         ASSERT_TRUE(question.get());
@@ -174,7 +182,8 @@ TEST_F(HeldNotesPlaceTest, TheStoredPlaceIsOfferedOnceTheFileFreesAndKeptUntilTh
       }
     }
     EXPECT_EQ(PlaceRows(), 1);
-    EXPECT_EQ(ReopenedPage(), c.answer == Answer::Decline ? reached : stored);
+    const bool reachedStands = c.answer == Answer::Decline || c.answer == Answer::NoneStored;
+    EXPECT_EQ(ReopenedPage(), reachedStands ? reached : stored);
   }
 }
 
