@@ -34,7 +34,8 @@ inline constexpr char16_t kCurlLibrary[] = u"libLumenoCurl.so";
 inline constexpr char kCurlEntry[] = "LumenoCurl_functions";
 
 // The table, loaded from the program folder by the first call (libcurl
-// initialised once with it); null without the library.
+// initialised once with it); null without the library.  A program makes
+// that first call on its main thread (QuvoWebbit_setUp in webbit.h).
 const CurlFunctions* curlFunctions();
 
 }  // namespace lumeno::webbit

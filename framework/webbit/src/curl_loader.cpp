@@ -1,6 +1,7 @@
 // Loading libLumenoCurl.so on the first transfer (curl_functions.h).
 #include "curl_functions.h"
 #include "platform/loaded_library.h"
+#include "webbit/http_transfer.h"
 
 namespace lumeno::webbit {
 
@@ -12,5 +13,7 @@ const CurlFunctions* curlFunctions() {
   }();
   return loaded;
 }
+
+void setUpTransfers() { curlFunctions(); }
 
 }  // namespace lumeno::webbit

@@ -6,6 +6,7 @@
 
 #include "connection.h"
 #include "platform/export_boundary.h"
+#include "webbit/http_transfer.h"
 #include "webbit/url_encoding.h"
 #include "webbit/webbit.h"
 
@@ -28,6 +29,10 @@ Result guarded(QuvoWebbitHandle* handle, Result failure, Operation operation) {
 }  // namespace
 
 using lumeno::webbit::QuvoWebbitConnection;
+
+void QuvoWebbit_setUp(void) {
+  lumeno::guarded([] { lumeno::webbit::setUpTransfers(); });
+}
 
 QuvoWebbitHandle* QuvoWebbit_new(const char16_t* url, const char16_t* charset, int isPost) {
   return lumeno::guarded<QuvoWebbitHandle*>(

@@ -42,16 +42,16 @@ bool pagesMalformed(const std::filesystem::path& file) {
   // Read-write without creating, as the library opens it, so that a journal
   // left by a killed writer is rolled back rather than taken for damage.
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, BusyWait::current());
+    sqlite3_busy_timeout(db, BusyWait::current(db));
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, "pragma quick_check(1)", -1, &statement, nullptr);
     if (code == SQLITE_OK) code = sqlite3_step(statement);
+    BusyWait::noteOutcome(db, code);
     if (code == SQLITE_ROW) {
       const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
       malformed = !verdict || std::string_view(verdict) != "ok";
     } else {
       malformed = isDamageCode(sqlite3_extended_errcode(db));
-      if ((code & 0xff) == SQLITE_BUSY) BusyWait::noteHeld();
     }
     sqlite3_finalize(statement);
   }

@@ -120,6 +120,7 @@ NoteList selectNotes(SQLiteDatabase& db, std::u16string_view bookNum, std::u16st
     notes.add({rows.getInt(0), rows.getInt(1), rows.getInt64(2), rows.getText(3), rows.getInt(4), rows.getInt(5),
                rows.getText(6), rows.getText(7), rows.getInt(8), rows.getText(9)});
   }
+  if (rows.getLastCode() != SQLITE_DONE) notes.markStoredUnread();
   rows.close();
   return notes;
 }

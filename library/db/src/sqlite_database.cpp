@@ -87,24 +87,37 @@ bool SQLiteDatabase::open() {
     sqlite3_close(handle);
     return false;
   }
-  busyTimeoutMs_ = BusyWait::current();
+  busyTimeoutMs_ = BusyWait::current(handle);
   sqlite3_busy_timeout(handle, busyTimeoutMs_);
-  // A connection held open for a list view reads the whole library again at
-  // each filter, sort or search: SQLite's default 2 MiB page cache is
-  // smaller than a large library's file, so every such read would fetch the
-  // file's pages again through the kernel.  The cache grows only with the
-  // pages read, and goes with the connection.
-  sqlite3_exec(handle, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
   sqlite3_create_collation16(handle, u"strcmp", SQLITE_UTF16, nullptr, compareStrcmp);
   handle_ = handle;
+  cacheSized_ = false;
+  sizeCache();
   return true;
 }
 
+// A connection held open for a list view reads the whole library again at
+// each filter, sort or search: SQLite's default 2 MiB page cache is smaller
+// than a large library's file, so every such read would fetch the file's
+// pages again through the kernel.  The cache grows only with the pages
+// read, and goes with the connection.  The pragma reads the file's schema,
+// so on a held file it is the open's one wait: the statements after it
+// find the file held and do not wait again.
+void SQLiteDatabase::sizeCache() {
+  if (cacheSized_ || !handle_) return;
+  const int code = sqlite3_exec(handle_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
+  BusyWait::noteOutcome(handle_, code);
+  cacheSized_ = code == SQLITE_OK;
+}
+
 void SQLiteDatabase::applyBusyWait() {
-  const int wait = BusyWait::current();
-  if (!handle_ || wait == busyTimeoutMs_) return;
-  busyTimeoutMs_ = wait;
-  sqlite3_busy_timeout(handle_, wait);
+  if (!handle_) return;
+  const int wait = BusyWait::current(handle_);
+  if (wait != busyTimeoutMs_) {
+    busyTimeoutMs_ = wait;
+    sqlite3_busy_timeout(handle_, wait);
+  }
+  sizeCache();
 }
 
 void SQLiteDatabase::close() {

@@ -18,6 +18,13 @@ sqlite3_stmt* SQLiteResultSet::handle() const { return statement_ ? statement_->
 
 bool SQLiteResultSet::step() {
   const int code = handle() ? sqlite3_step(handle()) : SQLITE_MISUSE;
+  if (handle() && statement_->database_->isOpen()) {
+    sqlite3* db = statement_->database_->handle();
+    BusyWait::noteOutcome(db, code);
+    // A read that failed is a failure of this thread's call, as a step's is
+    // (a statement that did not prepare has told its own).
+    if (code != SQLITE_ROW && code != SQLITE_DONE) noteSQLiteFailure(code, sqlite3_system_errno(db));
+  }
   if (code == SQLITE_ROW) {
     ++position_;
     return true;

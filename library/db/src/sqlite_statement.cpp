@@ -17,6 +17,7 @@ SQLiteStatement::SQLiteStatement(SQLiteDatabase* database, std::u16string_view s
   }
   const int code =
       sqlite3_prepare16_v2(database_->handle(), sql.data(), static_cast<int>(sql.size() * 2), &statement_, nullptr);
+  BusyWait::noteOutcome(database_->handle(), code);
   if (code != SQLITE_OK || !statement_) {
     if (code != SQLITE_OK) noteSQLiteFailure(code, sqlite3_system_errno(database_->handle()));
     sqlite3_finalize(statement_);
@@ -72,6 +73,7 @@ int SQLiteStatement::step() {
     code = SQLITE_ABORT;
   } else if (statement_) {
     code = sqlite3_step(statement_);
+    BusyWait::noteOutcome(database_->handle(), code);
     if (code != SQLITE_ROW && code != SQLITE_DONE) noteSQLiteFailure(code, sqlite3_system_errno(database_->handle()));
   }
   keep(code);

@@ -17,6 +17,7 @@
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
+#include "webbit/webbit.h"
 
 namespace {
 
@@ -68,12 +69,21 @@ void release(Shelvane_Tag* table) {
 }
 
 // An entry's body run as `guarded` runs it, waiting a moment at most for a
-// held library file.
+// held library file (kWindowWaitMs, once per action).  Every entry that
+// reads or writes the library on the caller's thread runs so: the reader
+// calls them from its window's.
 template <class Result, class Body>
 Result guardedBriefly(Result failure, Body&& body) noexcept {
   return guarded(failure, [&] {
     BusyWait shortWait(lumeno::shelvane::kWindowWaitMs);
     return body();
+  });
+}
+template <class Body>
+void guardedBriefly(Body&& body) noexcept {
+  guarded([&] {
+    BusyWait shortWait(lumeno::shelvane::kWindowWaitMs);
+    body();
   });
 }
 
@@ -97,8 +107,8 @@ NoteChange changeOf(NoteChange::Kind kind, ShelvaneText bookNum, ShelvaneText sp
 ShelvaneText findBookUser(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText splitNum, ShelvaneText fileType) {
   auto* self = object(table);
   if (!self) return nullptr;
-  return guarded<ShelvaneText>(self->memberNum(),
-                               [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
+  return guardedBriefly<ShelvaneText>(
+      self->memberNum(), [&] { return self->findBookUser(view(bookNum), view(splitNum), view(fileType)); });
 }
 
 void setMemberNum(Shelvane_Tag* table, ShelvaneText memberNum) {
@@ -129,7 +139,13 @@ int readLastPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText spl
   auto* self = object(table);
   if (!self || !out) return SHELVANE_PLACE_NONE;
   return guardedBriefly(int(SHELVANE_PLACE_UNREADABLE), [&] {
+    forgetSQLiteFailure();
     const std::optional<bool> found = self->readLastPosition(view(bookNum), view(splitNum), view(fileType), *out);
+    // Told by its cause: a held file frees, a damaged one waits for the
+    // recovery of the next start, a disk error may pass or not.
+    if (!found && lastSQLiteFailure() == SQLiteFailure::Damaged) return int(SHELVANE_PLACE_DAMAGED);
+    if (!found && lastSQLiteFailure() != SQLiteFailure::Busy && lastSQLiteFailure() != SQLiteFailure::None)
+      return int(SHELVANE_PLACE_READ_ERROR);
     if (!found) return int(SHELVANE_PLACE_UNREADABLE);
     return *found ? int(SHELVANE_PLACE_FOUND) : int(SHELVANE_PLACE_NONE);
   });
@@ -167,7 +183,7 @@ int answerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->answerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
   });
 }
@@ -176,7 +192,7 @@ int serverPositionStands(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->serverPositionStands(view(bookNum), view(splitNum), view(fileType), *storePlace) ? 1 : 0;
   });
 }
@@ -185,7 +201,7 @@ void offerServerPosition(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText
                          const ShelvaneReadInfo* storePlace) {
   auto* self = object(table);
   if (!self || !storePlace) return;
-  guarded([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
+  guardedBriefly([&] { self->offerServerPosition(view(bookNum), view(splitNum), view(fileType), *storePlace); });
 }
 
 int awaitSync(Shelvane_Tag* table) {
@@ -223,6 +239,11 @@ void* listBookmarksIn(Shelvane_Tag* table, ShelvaneText bookNum, ShelvaneText sp
     for (int32_t i = 0; i < count; ++i) files.push_back(view(contents[i]));
     return self->listBookmarksIn(view(bookNum), view(splitNum), view(fileType), files);
   });
+}
+
+int listUnreadable(Shelvane_Tag* table) {
+  auto* self = object(table);
+  return self && self->listUnreadable() ? 1 : 0;
 }
 
 int beginList(Shelvane_Tag* table, void* list) {
@@ -279,7 +300,7 @@ int findAdjacentVolume(Shelvane_Tag* table, ShelvaneText number, ShelvaneText sp
                        int direction, ShelvaneVolumeRef* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->findAdjacentVolume(view(number), view(splitNum), view(fileType), direction, *out) ? 1 : 0;
   });
 }
@@ -288,7 +309,8 @@ int getBookInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitNum,
                 ShelvaneBookInfo* out) {
   auto* self = object(table);
   if (!self || !out) return 0;
-  return guarded(0, [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
+  return guardedBriefly(0,
+                        [&] { return self->getBookInfo(view(number), view(splitNum), view(fileType), *out) ? 1 : 0; });
 }
 
 int registerDownload(Shelvane_Tag* table, const ShelvaneBookInfo* record) {
@@ -301,7 +323,7 @@ int recordLastRead(Shelvane_Tag* table, ShelvaneText number, ShelvaneText splitN
                    int64_t readTime, ShelvaneText progress) {
   auto* self = object(table);
   if (!self) return 0;
-  return guarded(0, [&] {
+  return guardedBriefly(0, [&] {
     return self->recordLastRead(view(number), view(splitNum), view(fileType), readTime, view(progress)) ? 1 : 0;
   });
 }
@@ -339,11 +361,16 @@ void fillTable(Shelvane_Tag& table) {
   table.serverPositionStands = serverPositionStands;
   table.offerServerPosition = offerServerPosition;
   table.readLastPosition = readLastPosition;
+  table.listUnreadable = listUnreadable;
 }
 
 }  // namespace
 
 Shelvane_Tag* Shelvane_new(void) {
+  // Programs make their library objects on their main thread, before the
+  // note workers they start: the network library is set up here for a
+  // program that has not done so itself.
+  QuvoWebbit_setUp();
   return guarded<Shelvane_Tag*>(nullptr, [] {
     std::lock_guard hold(instancesLock());
     auto& list = instances();

@@ -96,6 +96,13 @@ Parameters buildNoteQuery(const ReadInfoDTO& note, std::u16string_view memberNum
 }
 
 XmlNode StoreExchange::get(std::u16string_view path, const Parameters& parameters) {
+  // A worker asked to stop starts no request: not even the handle, whose
+  // transfer would set the network library up (at a program's end, after
+  // that library's exit handlers ran).
+  {
+    std::lock_guard hold(lock_);
+    if (cancelled_) return {};
+  }
   const std::u16string url = shelf::storeAddress(path);
   QuvoWebbitHandle* handle = QuvoWebbit_new(url.c_str(), u"UTF-8", 0);
   if (!handle) return {};

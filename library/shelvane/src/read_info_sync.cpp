@@ -10,10 +10,14 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "db/sqlite.h"
 #include "store_place_mark.h"
 
 namespace lumeno::shelvane {
 namespace {
+
+// How long a job's statement waits for a library file another program holds.
+constexpr int kLibraryWaitMs = 250;
 
 bool storeHasNote(const ReadInfoDTO& row) { return row.getUploadedYn() == u"Y" || row.getUploadId() != 0; }
 
@@ -230,6 +234,12 @@ bool ReadInfoSync::awaitIdle() {
 }
 
 bool ReadInfoSync::runJob(const Job& job) {
+  // The notes file another program holds is waited for a moment per
+  // statement, not the busy time-out: each statement holds the notes
+  // file's lock, which the reader's window takes for every read of its
+  // notes.  A job that finds the file held fails, and its rows wait in the
+  // library for the next synchronisation.
+  const BusyWait moment(kLibraryWaitMs);
   if (job.noteId == 0) return syncBook(job.file, job.memberNum);
   auto row = library_->selectReadInfo(job.noteId);
   return !row || pushNote(*row, job.memberNum);

@@ -299,6 +299,7 @@ NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<No
                                            const std::function<bool(const ShelvaneReadInfo&)>& listed) {
   if (waiting.empty()) return stored;
   NoteList shown;
+  if (stored.storedUnread()) shown.markStoredUnread();
   for (std::size_t i = 0; i < stored.size(); ++i) {
     NoteFields note = stored[i];
     std::u16string memo(note.memo);

@@ -88,6 +88,9 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   void* listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType);
   void* listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                         std::span<const std::u16string_view> contents);
+  // Whether the stored notes of the list made last could not be read: it
+  // then holds only the changes still waiting for the file.
+  bool listUnreadable() const { return lastList_.storedUnread(); }
   bool beginList();
   bool nextListItem(ShelvaneReadInfo& out);
   bool getListItem(ShelvaneReadInfo& out);

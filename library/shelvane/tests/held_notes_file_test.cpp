@@ -122,6 +122,15 @@ TEST_F(HeldNotesFile, ChangesMadeWhileAnotherProgramHoldsTheFileAreKeptShownAndW
       EXPECT_EQ(std::find(listed.begin(), listed.end(), std::make_tuple(2, 500, std::u16string())), listed.end())
           << "the highlight shows with its memo";
       EXPECT_EQ(NoteRows(u"book_num = '" + bookNum + u"' and info_type = 1"), 0) << "nothing is written while held";
+      EXPECT_EQ(table->listUnreadable(table), 0);
+    } else {
+      // Nobody reads the file: the list shows the changes that wait, and
+      // says the stored notes could not be read rather than that there
+      // are none.
+      auto listed = Listed(bookNum);
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::make_tuple(1, 2048, std::u16string())), listed.end());
+      EXPECT_NE(std::find(listed.begin(), listed.end(), std::make_tuple(2, 900, std::u16string())), listed.end());
+      EXPECT_EQ(table->listUnreadable(table), 1);
     }
     ASSERT_TRUE(holder.held());
     holder.release();

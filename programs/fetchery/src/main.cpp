@@ -7,11 +7,15 @@
 #include "ui/automation.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
+#include "webbit/http_transfer.h"
 
 int main(int argc, char** argv) {
   if (const auto answered = lumeno::ui::AnswerAboutOptions(
           argc, argv, {"Fetchery", "the bulk downloader of the Vantiro store", "Fetchery"}))
     return *answered;
+  // The network library is set up here, before any thread that may make a
+  // request starts (its set-up is not safe beside other threads).
+  lumeno::webbit::setUpTransfers();
   auto instance = lumeno::SingleInstance::acquire(u"Global\\Lumeno Fetchery");
   if (!instance) return 0;
   QApplication application(argc, argv);

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "ui/automation.h"
 #include "ui/program_start.h"
+#include "webbit/http_transfer.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
                                  {"VantiroShelfProtocolHandler", "the handler of the store's vantiroshelf:// links",
                                   "VantiroShelfProtocolHandler 'vantiroshelf://...'"}))
     return *answered;
+  // The network library is set up here, before any thread that may make a
+  // request starts (its set-up is not safe beside other threads).
+  webbit::setUpTransfers();
   // The desktop passes the link as one argument, exactly as the page wrote
   // it; anything else is rebuilt as the command-line text it stands for.
   const std::u16string link = argc == 2 ? utf8ToUtf16(argv[1]) : commandLineFromArgv(argc, argv);

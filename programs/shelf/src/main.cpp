@@ -20,6 +20,7 @@
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
 #include "ui/widget_png.h"
+#include "webbit/http_transfer.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
                                  {"VantiroShelf", "the e-book library shelf of the Vantiro store",
                                   "VantiroShelf [/vantiroshelf] [/url:STORE-LINK]\nVantiroShelf /screenshot:FILE.png"}))
     return *answered;
+  // The network library is set up here, before any thread that may make a
+  // request starts (its set-up is not safe beside other threads).
+  webbit::setUpTransfers();
   const std::u16string commandLine = commandLineFromArgv(argc, argv);
   // The lock is the user's own: another user's shelf never blocks this one.
   auto instance = SingleInstance::acquire(kShelfInstance);

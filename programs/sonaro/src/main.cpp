@@ -15,6 +15,7 @@
 #include "sonaro/player_instance.h"
 #include "ui/automation.h"
 #include "ui/program_start.h"
+#include "webbit/http_transfer.h"
 
 using namespace lumeno;
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   if (const auto answered = ui::AnswerAboutOptions(
           argc, argv, {"Sonaro", "the audio-book player", "Sonaro /file:BOOK.baud\nSonaro /burl:URL"}))
     return *answered;
+  // The network library is set up here, before any thread that may make a
+  // request starts (its set-up is not safe beside other threads).
+  webbit::setUpTransfers();
   std::string desktopFile;
   ui::TakeFileFromDesktop(argc, argv, desktopFile);
   QApplication application(argc, argv);

@@ -34,6 +34,11 @@ struct curl_slist;  // libcurl's header list
 
 namespace lumeno::webbit {
 
+// Sets libcurl up for the process, once, on the calling thread: a program's
+// main calls it (or QuvoWebbit_setUp, webbit.h) before any thread that may
+// make a request starts; later calls do nothing.
+void setUpTransfers();
+
 class HttpTransfer {
  public:
   struct Request {

@@ -82,6 +82,15 @@ enum {
   QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE = 12184
 };
 
+/* Sets the HTTP library up for the whole process (libcurl's global set-up,
+ * which is not safe beside other threads and must come before any exit
+ * handler of the TLS library it starts).  Call it once on the main thread,
+ * before any thread that may make a request starts: each program's main
+ * does, and so does a library that starts request workers, from its entry
+ * that programs call on their main thread.  Later calls do nothing.  A
+ * request made without it sets the library up itself, on its own thread. */
+LUMENO_API void QuvoWebbit_setUp(void);
+
 /* Creates a handle for one request.  url and charset may be null (empty
  * text); a bad URL still gives a handle whose connect fails.  isPost: 0 GET,
  * 1 POST.  The charset ("utf-8", "EUC-KR", ...) chooses how parameters are

@@ -32,6 +32,11 @@ class NoteList {
   NoteFields operator[](std::size_t index) const;
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
+  // The stored notes could not be read (another program holds the file, a
+  // disk error): the list holds none of them, which says nothing of whether
+  // there are any.
+  void markStoredUnread() { storedUnread_ = true; }
+  bool storedUnread() const { return storedUnread_; }
 
  private:
   // A text as its place in the shared buffer, which moves as it grows.
@@ -53,4 +58,5 @@ class NoteList {
 
   std::vector<Row> rows_;
   std::u16string texts_;
+  bool storedUnread_ = false;
 };

@@ -44,9 +44,11 @@ void noteSQLiteFailure(int code, int systemErrno);
 
 // How long statements of this thread wait for another connection's lock,
 // while a `BusyWait` lives on it: a thread that must answer the person
-// (a window's thread) waits a short time once, and not at all while the
-// file is still found held by its last wait (within `kHeldMemoryMs`), so
-// one action of the person waits once however many statements it runs.
+// (a window's thread) waits a short time once, and not at all on a file it
+// found held by its last wait (within `kHeldMemoryMs`), so one action of the
+// person waits once however many statements and checks it runs on that
+// file.  A statement that reads or writes the file ends that memory: the
+// file is free again, and the next time it is found held is worth a wait.
 // Without one, the connection's full busy time-out.  A thread of its own
 // that tries again and again (the kept note changes' writer) waits its own
 // moment at every try, the memory left out (HeldMemory::Ignored).
@@ -58,10 +60,16 @@ class BusyWait {
   ~BusyWait();
   BusyWait(const BusyWait&) = delete;
   BusyWait& operator=(const BusyWait&) = delete;
-  // The wait a statement of this thread may make now, in milliseconds.
-  static int current();
-  // A statement of this thread found the file held (SQLITE_BUSY).
-  static void noteHeld();
+  // The wait a statement of this thread on the connection's file may make
+  // now, in milliseconds.
+  static int current(sqlite3* db);
+  // A statement of this thread found the connection's file held
+  // (SQLITE_BUSY), or got through to it.
+  static void noteHeld(sqlite3* db);
+  static void noteFree(sqlite3* db);
+  // One of the two by SQLite's code for a call on the connection; other
+  // failures say nothing of a hold.
+  static void noteOutcome(sqlite3* db, int code);
 
  private:
   int previous_;
@@ -133,6 +141,10 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   std::u16string path_;
   sqlite3* handle_ = nullptr;
   int busyTimeoutMs_ = kBusyTimeoutMs;
+  // The page cache's size is set with the file's schema read; a file held
+  // as the connection opened has it set by the next operation.
+  bool cacheSized_ = false;
+  void sizeCache();
   // Found by the SQL text as given, without copying it first.
   struct TextHash {
     using is_transparent = void;

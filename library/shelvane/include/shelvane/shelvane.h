@@ -98,10 +98,12 @@ enum {
 enum {
   SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
   SHELVANE_PLACE_FOUND = 1,     /* the place, in `out` */
-  SHELVANE_PLACE_UNREADABLE = 2 /* the notes file could not be read (another program holds it, a disk error) */
+  SHELVANE_PLACE_UNREADABLE = 2, /* the notes file could not be read now: another program holds it */
+  SHELVANE_PLACE_READ_ERROR = 3, /* the notes file could not be read: the disk failed the read */
+  SHELVANE_PLACE_DAMAGED = 4     /* the notes file could not be read: it is damaged (the next start recovers it) */
 };
-/* The entry table: 30 pointer-sized words, word 0 the table's own address,
- * word 9 always null.  Read-only for the caller.  Words 23 to 29 came last
+/* The entry table: 31 pointer-sized words, word 0 the table's own address,
+ * word 9 always null.  Read-only for the caller.  Words 23 to 30 came last
  * so that callers built for the first 23 words find every entry where it
  * was. */
 struct Shelvane_Tag {
@@ -197,9 +199,16 @@ struct Shelvane_Tag {
   /* The book's place as getLastPosition reads it, with the failure to read
    * told apart from a book without a place: one of SHELVANE_PLACE_… (0
    * with a null table or record).  A caller that saves a place over the
-   * one stored keeps from doing so while it is SHELVANE_PLACE_UNREADABLE. */
+   * one stored keeps from doing so while it is SHELVANE_PLACE_UNREADABLE or
+   * one of the causes after it. */
   int (*readLastPosition)(Shelvane_Tag* table, ShelvaneText book_num, ShelvaneText split_num, ShelvaneText file_type,
                           ShelvaneReadInfo* out);
+  /* 1 when the stored notes of the list made last (listBookmarks,
+   * listReadInfo, listBookmarksIn) could not be read (another program
+   * holds the notes file, a disk error): the list then holds only the
+   * changes still waiting for the file, and an empty one says nothing of
+   * whether the book has notes.  0 otherwise. */
+  int (*listUnreadable)(Shelvane_Tag* table);
 };
 
 /* A new module object's table, or null when none can be made. */

@@ -9,6 +9,7 @@
 #include "ui/automation.h"
 #include "ui/program_start.h"
 #include "ui/qt_text.h"
+#include "webbit/http_transfer.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
            "OrvikLoader /vantiroshelf [COMMAND LINE]\nOrvikLoader /fetchery\nOrvikLoader /file:BOOK | /open:URL "
            "/burl:URL"}))
     return *answered;
+  // The network library is set up here, before any thread that may make a
+  // request starts (its set-up is not safe beside other threads).
+  lumeno::webbit::setUpTransfers();
   // The notice page's web engine shares the widgets' graphics context.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   const std::u16string commandLine = lumeno::commandLineFromArgv(argc, argv);

@@ -19,6 +19,14 @@
 // resident sizes, and the reader's over MuPDF's for time and memory.  The
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
 // read the ratios, which move much less.
+//
+// StartUnderAHold/1 opens a book of the library (its notes file made by a
+// first run) while another program (a real sqlite3 process) holds the
+// notes file exclusively; StartUnderAHold/0 the same without the hold.  The
+// anchor is sqlite3 itself: a fresh `sqlite3` process reading the notes
+// file's rows (without the hold), run in turn with the reader.  The hold
+// costs the reader one short wait; what it adds shows as hold_ms less the
+// unheld run's reader_ms.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,12 +36,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "db/library_files.h"
 #include "pdf_test_books.h"
 #include "sample_books/sample_epub.h"
+#include "platform/paths.h"
+#include "storebook/book_folders.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/median.h"
 #include "testing/scratch.h"
 
@@ -167,5 +180,55 @@ void BM_StartToFirstPage(benchmark::State& state) {
   state.counters["memory_ratio"] = median(mupdfMb) > 0 ? median(readerMb) / median(mupdfMb) : 0;
 }
 BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_StartUnderAHold(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LUMENO_UNATTENDED", "1", 1);
+  lumeno::testing::TemporaryHome home;
+  const bool held = state.range(0) != 0;
+  // A book of the library, known by the store number in its name.
+  const fs::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
+  fs::create_directories(folder);
+  const fs::path book = folder / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeSampleEpub());
+  fs::create_directories(library_files::libraryFolder());
+  const fs::path shot = home.path() / "page.png";
+  const std::vector<std::string> reader = {readerProgram().string(), "/file:" + book.string(),
+                                           "/screenshot:" + shot.string()};
+  // The first run makes the library's files.
+  if (!runProgram(reader).ok) {
+    state.SkipWithError("the reader failed");
+    return;
+  }
+  const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  std::vector<double> readerMs, readerCpu, sqliteMs;
+  for (auto _ : state) {
+    const ChildRun anchor = runProgram({"sqlite3", notes.string(), "select count(*) from readinfo;"});
+    ChildRun run;
+    {
+      std::optional<lumeno::testing::HeldSqliteFile> holder;
+      if (held) holder.emplace(notes, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      if (holder && !holder->held()) {
+        state.SkipWithError("the notes file could not be held (is sqlite3 installed?)");
+        return;
+      }
+      run = runProgram(reader);
+    }
+    if (!run.ok || !anchor.ok || !fs::exists(shot)) {
+      state.SkipWithError(run.ok ? "sqlite3 failed (is it installed?)" : "the reader failed");
+      return;
+    }
+    fs::remove(shot);
+    state.SetIterationTime(run.milliseconds / 1000);
+    readerMs.push_back(run.milliseconds);
+    readerCpu.push_back(run.cpuMilliseconds);
+    sqliteMs.push_back(anchor.milliseconds);
+  }
+  state.counters[held ? "hold_ms" : "reader_ms"] = median(readerMs);
+  state.counters["reader_cpu_ms"] = median(readerCpu);
+  state.counters["sqlite3_ms"] = median(sqliteMs);
+  state.counters["time_ratio"] = median(sqliteMs) > 0 ? median(readerMs) / median(sqliteMs) : 0;
+}
+BENCHMARK(BM_StartUnderAHold)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

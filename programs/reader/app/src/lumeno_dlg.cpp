@@ -482,7 +482,11 @@ void CLumenoDlg::OnServerPageFound(int32_t open) {
   // The question only learnt that the store keeps another place; whether
   // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;
-  const ReaderDialogs::Answer answer = dialogs_.AskForAnswer(u"다른 기기에서 읽던 페이지로 이동 하겠습니까?");
+  // The place stored here, read once another program let the notes file
+  // go, is offered the same way.
+  const ReaderDialogs::Answer answer = dialogs_.AskForAnswer(
+      player->OffersStoredPlace() ? u"읽던 위치를 이제 읽었습니다. 읽던 페이지로 이동 하겠습니까?"
+                                  : u"다른 기기에서 읽던 페이지로 이동 하겠습니까?");
   // A box ended by the window's close, or over a book closed meanwhile,
   // was not answered for this book: the next open asks again.
   player = host_.CurrentPlayer();

@@ -104,14 +104,24 @@ void RunMemoDialog(CLumenoDlg& window, ReaderDialogs& dialogs, int32_t start, in
 void RunNoteListDialog(CLumenoDlg& window, ReaderDialogs& dialogs, const NoteListRequest& request) {
   MainWindowNoteHost host(window, dialogs);
   const NoteListSetup setup{request.engine, request.twoPage, request.currentPage, request.notes};
+  // A list whose stored notes could not be read is not the book's list: an
+  // empty one would read as a book without notes.
+  const auto tellUnread = [&] {
+    if (request.notes && request.notes->StoredNotesUnread())
+      host.ShowMessageBox(
+          u"독서 기록 파일을 지금 읽을 수 없어 저장된 책갈피, 형광펜과 메모를 보여 드리지 못합니다.\r\n"
+          u"목록에는 아직 저장을 기다리는 것만 보입니다. 잠시 뒤 목록을 다시 열어 주세요.");
+  };
   if (request.qzxBookmarks) {
     CScrapQzxDlg dialog(&window, host, *request.qzxBookmarks, request.imageCount, request.imageView);
     dialog.exec();
   } else if (request.bookmarksOnly) {
     CScrapPdfDlg dialog(&window, host, setup);
+    tellUnread();
     dialog.exec();
   } else {
     CScrapDlg dialog(&window, host, setup);
+    tellUnread();
     dialog.exec();
   }
 }

@@ -21,7 +21,10 @@
 #include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
+#include "platform/known_folders.h"
+#include "platform/text.h"
 #include "sample_books/sample_epub.h"
+#include "storebook/book_folders.h"
 #include "shelvane/shelvane.h"
 #include "testing/automation_hub.h"
 #include "testing/held_sqlite_file.h"
@@ -174,6 +177,112 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   EXPECT_EQ(NoteRows(u"info_type = 3 and memo = '다시 읽을 곳'"), 1) << "one memo";
   EXPECT_EQ(NoteRows(u"info_type = 0"), 1) << "one place";
   (void)closedAt;
+}
+
+// A library book the reader read to a later page and closed: its place is
+// stored.  Then another program holds the notes file exclusively, and the
+// reader opens the book again: the open waits a moment at most, not for the
+// hold, so the book shows its first page with the message that the place
+// could not be read while the file is still held; a close during an open
+// ends the program at once; and the shelf, started under the hold, opens.
+TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) {
+  lumeno::testing::AutomationHub hub;
+  lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
+  std::filesystem::create_directories(library_files::libraryFolder());
+  const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path book = folder / "10000000101.bpub";
+  lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
+  const auto start = [&](const std::string& name, const std::vector<std::string>& arguments) {
+    std::string program = std::string(LUMENO_BIN_DIR) + "/" + name;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> argv = {program.data()};
+      std::vector<std::string> copies = arguments;
+      for (std::string& argument : copies) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  };
+  const auto ended = [](pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const std::string argument = "/file:" + book.string();
+  {
+    const pid_t pid = start("Lumeno", {argument});
+    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
+    ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+    for (int turn = 0; turn < 3; ++turn) {
+      const int page = Page(*reader);
+      Command(*reader, "key reader PgDown");
+      ASSERT_TRUE(TickUntil(*reader, [&] { return Page(*reader) > page; }));
+    }
+    Command(*reader, "close reader");
+    ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_TRUE(ended(pid));
+  }
+  ASSERT_EQ(NoteRows(u"info_type = 0"), 1) << "the place is stored";
+  const std::filesystem::path log = lumeno::documentsFolder() / "Book" / "lumeno.log";
+  const auto logged = [&](std::u16string_view text) {
+    std::error_code error;
+    if (!std::filesystem::exists(log, error)) return false;
+    return lumeno::cp949ToUtf16(lumeno::testing::readFile(log)).find(text) != std::u16string::npos;
+  };
+
+  lumeno::testing::HeldSqliteFile holder(
+      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+      lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  {
+    const pid_t pid = start("Lumeno", {argument});
+    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
+    // The book shows while the file is still held: its first page, told.
+    ASSERT_TRUE(TickUntil(*reader, [&] { return logged(u"(MID:97)"); })) << "the book did not show under the hold";
+    EXPECT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+    EXPECT_EQ(Page(*reader), 0);
+    longestGap = {};
+    for (int tick = 0; tick < 10; ++tick) Command(*reader, "find reader");
+    std::printf("[ figure   ] longest wait for the window after an open under the hold: %lld ms\n",
+                static_cast<long long>(longestGap.count()));
+    // The close ends the program while the file is still held.
+    Command(*reader, "close reader");
+    ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_TRUE(ended(pid));
+    EXPECT_TRUE(holder.held());
+  }
+  {
+    // A close as the open begins (the window manager's close of a window
+    // that shows its progress) ends the program too.
+    const pid_t pid = start("Lumeno", {argument});
+    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
+    Command(*reader, "close reader");
+    ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_TRUE(ended(pid));
+    EXPECT_TRUE(holder.held());
+  }
+  {
+    const pid_t pid = start("VantiroShelf", {});
+    AutomationSession* shelf = hub.waitForProgram("VantiroShelf", lumeno::testing::kStateWaitLimit);
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_TRUE(shelf->waitVisible("shelf", lumeno::testing::kStateWaitLimit)) << "the shelf did not open under the hold";
+    EXPECT_TRUE(holder.held());
+    Command(*shelf, "close shelf");
+    EXPECT_TRUE(shelf->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_TRUE(ended(pid));
+  }
+  holder.release();
+  // The place stayed as it was.
+  EXPECT_EQ(NoteRows(u"info_type = 0"), 1);
 }
 
 }  // namespace

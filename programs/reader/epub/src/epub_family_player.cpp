@@ -469,7 +469,7 @@ bool CEpubFamilyPlayer::Show(const Destination& destination) {
                  [&](const D::Page&) { showNumberedPage(); },
                  [&](const D::LastRead&) {
                    ShowPosition(notes_ ? notes_->LoadLastReadPage() : MarkablePosition{0});
-                   if (notes_ && notes_->TakePlaceUnreadNotice()) ReportMessage(kMessageLastReadPlaceUnread);
+                   if (const int32_t unread = notes_ ? notes_->TakePlaceUnreadNotice() : 0) ReportMessage(unread);
                  },
                  [&](const D::Position& at) { ShowPosition(at.position); },
                  // The link's page, exact once the files before it are laid

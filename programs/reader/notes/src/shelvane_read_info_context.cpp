@@ -3,6 +3,8 @@
 #include "reader_notes/shelvane_read_info_context.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "db/library_files.h"
 #include "platform/text.h"
+#include "reader/save_failure_messages.h"
 #include "reader/shown_percent.h"
 #include "reader_notes/copy_offset.h"
 #include "runenv/program_folder.h"
@@ -26,6 +29,11 @@ std::u16string TextOf(const char16_t (&field)[N]) {
 }
 
 bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMemo; }
+
+// The library's answers for a place it could not read, whatever the cause.
+bool IsUnreadable(int answer) {
+  return answer == SHELVANE_PLACE_UNREADABLE || answer == SHELVANE_PLACE_READ_ERROR || answer == SHELVANE_PLACE_DAMAGED;
+}
 
 // The keys the book's notes are kept under.  A book of the library is known
 // by the store number its file's name carries.  A book opened from a file
@@ -49,6 +57,108 @@ lumeno::BookFileName NoteKeysOf(std::u16string_view bookFile) {
 
 }  // namespace
 
+// The question shares the table with the context, so a context closed
+// while the store has not answered leaves the table to the question, which
+// releases it when the answer comes (or its time-outs fire).
+//
+// When the open could not read the place stored here (another program held
+// the notes file), the question first waits for that place, off the
+// window's thread, asking the library again every kStoredPlacePause until
+// the file answers or the book closes: a place found stored is offered as
+// the store's would be, and the store is not asked in this open.
+class ShelvaneReadInfoContext::StoreQuestion {
+ public:
+  static constexpr std::chrono::milliseconds kStoredPlacePause{250};
+
+  StoreQuestion(std::shared_ptr<Shelvane_Tag> table, lumeno::BookFileName keys, bool storedPlaceWaits)
+      : table_(std::move(table)), keys_(std::move(keys)), storedPlaceWaits_(storedPlaceWaits) {}
+
+  // Off the window's thread.
+  bool Ask() {
+    if (storedPlaceWaits_) {
+      const std::optional<ShelvaneReadInfo> stored = AwaitStoredPlace();
+      if (stored) {
+        std::lock_guard hold(lock_);
+        found_ = *stored;
+        foundStoredHere_ = true;
+        return true;
+      }
+      if (Cancelled()) return false;
+    }
+    Shelvane_Tag* table = table_.get();
+    if (table->isUserInfoSync(table) != 1) return false;
+    ShelvaneReadInfo server{};
+    if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
+        0)
+      return false;
+    // Whether it stands over the place stored here is the library's to say:
+    // it keeps what the person answered and what was offered.
+    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
+                                                                    keys_.letter.c_str(), &server) == 0)
+      return false;
+    std::lock_guard hold(lock_);
+    found_ = server;
+    return true;
+  }
+  // The place found, when Ask answered true, and whether it is the one
+  // stored here.
+  std::optional<ShelvaneReadInfo> Found() {
+    std::lock_guard hold(lock_);
+    return found_;
+  }
+  bool FoundStoredHere() {
+    std::lock_guard hold(lock_);
+    return foundStoredHere_;
+  }
+  // Whether the file, read once it freed, holds no place of the book.
+  bool FoundNoneStored() {
+    std::lock_guard hold(lock_);
+    return noneStored_;
+  }
+  // Any thread: the wait for the stored place ends at once.
+  void Cancel() {
+    {
+      std::lock_guard hold(lock_);
+      cancelled_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  bool Cancelled() {
+    std::lock_guard hold(lock_);
+    return cancelled_;
+  }
+  // The place stored here once the file reads; nothing when none is stored
+  // or the question was cancelled first.
+  std::optional<ShelvaneReadInfo> AwaitStoredPlace() {
+    Shelvane_Tag* table = table_.get();
+    for (;;) {
+      ShelvaneReadInfo stored{};
+      const int answer =
+          table->readLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &stored);
+      if (answer == SHELVANE_PLACE_FOUND) return stored;
+      if (!IsUnreadable(answer)) {
+        std::lock_guard hold(lock_);
+        noneStored_ = true;
+        return std::nullopt;
+      }
+      std::unique_lock hold(lock_);
+      if (wake_.wait_for(hold, kStoredPlacePause, [&] { return cancelled_; })) return std::nullopt;
+    }
+  }
+
+  const std::shared_ptr<Shelvane_Tag> table_;
+  const lumeno::BookFileName keys_;
+  const bool storedPlaceWaits_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool cancelled_ = false;
+  std::optional<ShelvaneReadInfo> found_;
+  bool foundStoredHere_ = false;
+  bool noneStored_ = false;
+};
+
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
                                                  std::u16string_view memberNumber)
     : engine_(engine),
@@ -66,8 +176,9 @@ ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav&
 
 ShelvaneReadInfoContext::~ShelvaneReadInfoContext() {
   // A question still under way is not waited for: its answer is wanted no
-  // more, and the store's request (or the wait for the store's notes) ends
-  // at once.
+  // more, and the store's request (or the wait for the store's notes, or
+  // for the stored place) ends at once.
+  if (question_) question_->Cancel();
   if ((question_ || notesAsked_) && table_->cancelServerPosition) table_->cancelServerPosition(table_.get());
 }
 
@@ -123,18 +234,26 @@ void ShelvaneReadInfoContext::LoadLastReadRecord() {
       table_->readLastPosition(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &read);
   // A place that could not be read is no book without one: the book shows
   // its first page meanwhile, and the next place call asks again.
-  if (answer == SHELVANE_PLACE_UNREADABLE) {
+  if (IsUnreadable(answer)) {
     lastReadAnswer_ = LastReadAnswer::Unreadable;
+    unreadCause_ = answer;
     return;
   }
   lastRead_ = read;
   lastReadAnswer_ = answer == SHELVANE_PLACE_FOUND ? LastReadAnswer::Stored : LastReadAnswer::NoneStored;
 }
 
-bool ShelvaneReadInfoContext::TakePlaceUnreadNotice() {
-  if (lastReadAnswer_ != LastReadAnswer::Unreadable || unreadTold_) return false;
+int32_t ShelvaneReadInfoContext::TakePlaceUnreadNotice() {
+  if (lastReadAnswer_ != LastReadAnswer::Unreadable || unreadTold_) return 0;
   unreadTold_ = true;
-  return true;
+  switch (unreadCause_) {
+    case SHELVANE_PLACE_READ_ERROR:
+      return kMessageLastReadPlaceReadError;
+    case SHELVANE_PLACE_DAMAGED:
+      return kMessageLastReadPlaceDamaged;
+    default:
+      return kMessageLastReadPlaceUnread;
+  }
 }
 
 std::u16string ShelvaneReadInfoContext::LastReadContentFile() {
@@ -149,7 +268,7 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
   if (lastReadAnswer_ != LastReadAnswer::Stored) {
-    onUnreadFallback_ = onUnreadFallback_ || lastReadAnswer_ == LastReadAnswer::Unreadable;
+    storedPlaceWaits_ = storedPlaceWaits_ || lastReadAnswer_ == LastReadAnswer::Unreadable;
     return engine_.GetMarkablePosition(PageIndex{0});
   }
   return engine_.GetMarkablePosition(std::max(PageIndex{0}, PageOfRecord(lastRead_)));
@@ -157,15 +276,24 @@ MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
 
 bool ShelvaneReadInfoContext::SaveLastReadPage(PageIndex shown, double shownPercent) {
   if (!table_) return true;
-  LoadLastReadRecord();
-  if (shown != PageIndex{0}) onUnreadFallback_ = false;
   // The place stored could not be read (the open showed the first page for
-  // want of it): written now, this page would replace the person's place.
-  // The write is skipped, keeping the stored place, and nothing is told, as
-  // nothing the person did failed; once the place reads, saving goes on.
-  // Nor is that first page saved over the place when it reads later, until
-  // the person has left it.
-  if (lastReadAnswer_ == LastReadAnswer::Unreadable || onUnreadFallback_) return true;
+  // want of it, and said the place stays as it is): written now, the page
+  // reached would replace the person's place.  The write is skipped,
+  // keeping the stored place, and nothing is told, as nothing the person
+  // did failed.  The file is not read again here (a page turn never waits
+  // for a held file): the open's question waits for the place off the
+  // window's thread and offers it, and saving goes on once the person
+  // answered.
+  if (storedPlaceWaits_ && question_ && question_->FoundNoneStored()) {
+    // Read after all, and without a place: nothing to keep or offer.
+    storedPlaceWaits_ = false;
+    lastReadAnswer_ = LastReadAnswer::NoneStored;
+  }
+  if (storedPlaceWaits_) {
+    skippedSave_.emplace(shown, shownPercent);
+    return true;
+  }
+  LoadLastReadRecord();
   lastRead_.mark_time = int64_t(std::time(nullptr));
   PlaceOnPage(lastRead_, shown);
   lumeno::copyTruncated(lastRead_.mark_progress, lumeno::progressText(shownPercent));
@@ -186,54 +314,19 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
   return page.value < 0 ? -1 : engine_.GetMarkablePosition(page).value;
 }
 
-// The question shares the table with the context, so a context closed
-// while the store has not answered leaves the table to the question, which
-// releases it when the answer comes (or its time-outs fire).
-class ShelvaneReadInfoContext::StoreQuestion {
- public:
-  StoreQuestion(std::shared_ptr<Shelvane_Tag> table, lumeno::BookFileName keys)
-      : table_(std::move(table)), keys_(std::move(keys)) {}
-
-  // Off the window's thread.
-  bool Ask() {
-    Shelvane_Tag* table = table_.get();
-    if (table->isUserInfoSync(table) != 1) return false;
-    ShelvaneReadInfo server{};
-    if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
-        0)
-      return false;
-    // Whether it stands over the place stored here is the library's to say:
-    // it keeps what the person answered and what was offered.
-    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
-                                                                    keys_.letter.c_str(), &server) == 0)
-      return false;
-    std::lock_guard hold(lock_);
-    found_ = server;
-    return true;
-  }
-  // The store's place, when Ask answered true.
-  std::optional<ShelvaneReadInfo> Found() {
-    std::lock_guard hold(lock_);
-    return found_;
-  }
-
- private:
-  const std::shared_ptr<Shelvane_Tag> table_;
-  const lumeno::BookFileName keys_;
-  std::mutex lock_;
-  std::optional<ShelvaneReadInfo> found_;
-};
-
 std::function<bool()> ShelvaneReadInfoContext::ServerReadPageQuestion() {
   if (!table_) return {};
-  auto question = std::make_shared<StoreQuestion>(table_, keys_);
+  auto question = std::make_shared<StoreQuestion>(table_, keys_, storedPlaceWaits_);
   question_ = question;
   return [question] { return question->Ask(); };
 }
 
 void ShelvaneReadInfoContext::TakeAnsweredPlace() {
   if (!question_) return;
-  if (const std::optional<ShelvaneReadInfo> found = question_->Found()) serverRead_ = *found;
+  if (const std::optional<ShelvaneReadInfo> found = question_->Found()) {
+    serverRead_ = *found;
+    offeredStoredPlace_ = question_->FoundStoredHere();
+  }
 }
 
 bool ShelvaneReadInfoContext::CanShow(const ShelvaneReadInfo& record) {
@@ -243,6 +336,7 @@ bool ShelvaneReadInfoContext::CanShow(const ShelvaneReadInfo& record) {
 
 bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   TakeAnsweredPlace();
+  if (table_ && offeredStoredPlace_) return StoredPlaceDiffers();
   if (!table_ || !CanShow(serverRead_)) return false;
   // The page of the store's place is found without laying the book out up
   // to it (on a long book that is seconds of the window's thread): a place
@@ -261,9 +355,33 @@ bool ShelvaneReadInfoContext::ServerReadPageDiffers() {
   return differs;
 }
 
+bool ShelvaneReadInfoContext::StoredPlaceDiffers() {
+  // The page shown: the one the window saved last while the place waited,
+  // or the first page the open showed.
+  const PageIndex shown = skippedSave_ ? skippedSave_->first : PageIndex{0};
+  const bool shows = CanShow(serverRead_);
+  if (shows && PageOfRecord(serverRead_) != shown) return true;
+  // Nothing to ask: the stored place is the page shown (it is the place
+  // from now on), or one the book cannot show (the page read now is).
+  if (shows) {
+    SaveServerReadPage();
+  } else {
+    DeclineServerReadPage();
+  }
+  return false;
+}
+
 void ShelvaneReadInfoContext::SaveServerReadPage() {
   TakeAnsweredPlace();
   if (!table_ || !CanShow(serverRead_)) return;
+  if (offeredStoredPlace_) {
+    // The place stored here, taken back: it is in the library already.
+    lastRead_ = serverRead_;
+    lastReadAnswer_ = LastReadAnswer::Stored;
+    storedPlaceWaits_ = false;
+    skippedSave_.reset();
+    return;
+  }
   const ShelvaneReadInfo answered = serverRead_;
   // Taken over now, it is this device's reading from now on, dated by this
   // device's clock: the date of the other device's may lie ahead of it.
@@ -273,12 +391,22 @@ void ShelvaneReadInfoContext::SaveServerReadPage() {
     AnswerServerPlace(answered);
   lastRead_ = serverRead_;
   lastReadAnswer_ = LastReadAnswer::Stored;
-  onUnreadFallback_ = false;
+  storedPlaceWaits_ = false;
 }
 
 void ShelvaneReadInfoContext::DeclineServerReadPage() {
   TakeAnsweredPlace();
-  if (table_) AnswerServerPlace(serverRead_);
+  if (!table_) return;
+  if (!offeredStoredPlace_) {
+    AnswerServerPlace(serverRead_);
+    return;
+  }
+  // The page read now stands over the place stored here: saved as the
+  // window saved it while the question waited.
+  lastRead_ = serverRead_;
+  lastReadAnswer_ = LastReadAnswer::Stored;
+  storedPlaceWaits_ = false;
+  if (const auto skipped = std::exchange(skippedSave_, std::nullopt)) SaveLastReadPage(skipped->first, skipped->second);
 }
 
 void ShelvaneReadInfoContext::AnswerServerPlace(const ShelvaneReadInfo& answered) {
@@ -295,6 +423,7 @@ std::function<bool()> ShelvaneReadInfoContext::StoreNotesArrival() {
 
 template <typename Add>
 void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
+  storedNotesUnread_ = table_->listUnreadable && table_->listUnreadable(table_.get()) == 1;
   if (!list || table_->beginList(table_.get(), list) <= 0) return;
   for (;;) {
     ShelvaneReadInfo record{};

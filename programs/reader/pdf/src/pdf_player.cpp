@@ -219,7 +219,7 @@ bool CPdfPlayer::Show(const Destination& destination) {
                  [&](const D::Position& at) { current = at.position.value; },
                  [&](const D::LastRead&) {
                    current = LastReadPage();
-                   if (readInfo_ && readInfo_->TakePlaceUnreadNotice()) ReportMessage(kMessageLastReadPlaceUnread);
+                   if (const int32_t unread = readInfo_ ? readInfo_->TakePlaceUnreadNotice() : 0) ReportMessage(unread);
                  },
                  // A new font changes nothing a PDF page shows; "no place" is
                  // 0 here too, as the host has always sent it.

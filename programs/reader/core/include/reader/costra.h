@@ -272,6 +272,9 @@ class COstra {
   // On the window's thread, after the question answered true: whether that
   // place is on another page than the last-read one.
   virtual bool ServerReadPageDiffers() { return false; }
+  // Whether that place is the one stored here, read once the file freed
+  // (ReadInfoContext::OffersStoredPlace), not the store's.
+  virtual bool OffersStoredPlace() { return false; }
   // The person's answer to the offer of that place: taken over, or not.
   virtual void SaveServerReadPage() {}
   virtual void DeclineServerReadPage() {}

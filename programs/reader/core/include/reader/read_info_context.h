@@ -48,10 +48,12 @@ class ReadInfoContext {
   // footer showed there (`ShownPercent`), which the shelf shows for it;
   // false when the library could not write it (the earlier place is kept).
   virtual bool SaveLastReadPage(PageIndex page, double shownPercent) = 0;
-  // Whether the last-read place could not be read (another program held
-  // the notes file) when asked last, so the book showed its first page in
-  // its stead: true once per context, for the person to be told.
-  virtual bool TakePlaceUnreadNotice() { return false; }
+  // Whether the last-read place could not be read when asked last (another
+  // program held the notes file, the disk failed the read, the file is
+  // damaged), so the book showed its first page in its stead: the message
+  // that tells it by its cause (kMessageLastReadPlace…), once per context,
+  // else 0.
+  virtual int32_t TakePlaceUnreadNotice() { return 0; }
   // The question to the store for a place read on another device, made on
   // the window's thread and asked over the network off it: a task answering
   // whether the store keeps a place newer than the one stored here and
@@ -66,6 +68,15 @@ class ReadInfoContext {
   // book can show it.  On the window's thread; it lays out no more than the
   // content file of the last-read place.
   virtual bool ServerReadPageDiffers() { return false; }
+  // Whether the place the question found is the one stored here: the open
+  // could not read it (another program held the notes file), and the
+  // question waited for it.  Offered as the store's is, and until the
+  // person answers no place is saved over it.
+  virtual bool OffersStoredPlace() { return false; }
+  // Whether the stored notes could not be read when a list was read last
+  // (another program held the notes file, a disk error): the lists then
+  // show only the notes still waiting for the file, which is not all.
+  virtual bool StoredNotesUnread() { return false; }
   // Makes the store's place the book's last-read place, here and in the
   // library; a place the book cannot show is not taken.  Either answer to
   // the offer (this, or DeclineServerReadPage after the place shown was

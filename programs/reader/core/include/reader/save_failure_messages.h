@@ -37,6 +37,10 @@ inline constexpr int32_t kMessageHighlightNoteChanged = 96;
 // The last-read place could not be read at the open (another program held
 // the notes file): the book shows its first page, the place stays stored.
 inline constexpr int32_t kMessageLastReadPlaceUnread = 97;
+// The same where the disk failed the read, and where the notes file is
+// damaged (the next start sets it aside and carries what still reads).
+inline constexpr int32_t kMessageLastReadPlaceReadError = 99;
+inline constexpr int32_t kMessageLastReadPlaceDamaged = 100;
 
 // What stopped a write, when the writer could tell.
 enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged };

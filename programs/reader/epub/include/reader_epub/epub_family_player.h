@@ -117,6 +117,7 @@ class CEpubFamilyPlayer : public COstra {
     return notes_ ? notes_->ServerReadPageQuestion() : nullptr;
   }
   bool ServerReadPageDiffers() override { return notes_ && notes_->ServerReadPageDiffers(); }
+  bool OffersStoredPlace() override { return notes_ && notes_->OffersStoredPlace(); }
   void SaveServerReadPage() override {
     if (notes_) notes_->SaveServerReadPage();
   }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "reader/read_info_context.h"
 #include "shelvane/shelvane.h"
@@ -39,11 +41,13 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   MarkablePosition LoadLastReadPage() override;
   std::u16string LastReadContentFile() override;
   bool SaveLastReadPage(PageIndex page, double shownPercent) override;
-  bool TakePlaceUnreadNotice() override;
+  int32_t TakePlaceUnreadNotice() override;
   // The store's reading position, or -1 when the store gives none.
   int32_t LoadServerReadPage();
   std::function<bool()> ServerReadPageQuestion() override;
   bool ServerReadPageDiffers() override;
+  bool OffersStoredPlace() override { return offeredStoredPlace_; }
+  bool StoredNotesUnread() override { return storedNotesUnread_; }
   void SaveServerReadPage() override;
   void DeclineServerReadPage() override;
   std::function<bool()> StoreNotesArrival() override;
@@ -69,6 +73,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   class StoreQuestion;
   // The store's place of the question that answered last, taken over.
   void TakeAnsweredPlace();
+  // ServerReadPageDiffers for the place stored here, read once the file
+  // freed: whether it lies on another page than the one shown; otherwise
+  // the person is not asked, and the wait for an answer ends.
+  bool StoredPlaceDiffers();
   // Tells the library the person answered the store's place `answered`, so
   // that the place stored here goes to the store over that one whatever
   // date it carries.
@@ -96,9 +104,11 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   Utf8Offset EndOfContent(std::u16string_view content);
   // The list entry of a stored bookmark.
   BookmarkItem BookmarkOfRecord(const ShelvaneReadInfo& record);
-  // Walks a list handle of the table, handing every record to add.
+  // Walks a list handle of the table, handing every record to add, and
+  // keeps whether the list's stored notes could not be read.
   template <typename Add>
   void WalkList(void* list, Add add);
+  bool storedNotesUnread_ = false;
 
   COstraNav& engine_;
   std::u16string memberNumber_;
@@ -110,8 +120,18 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // What the library answered for lastRead_ when asked last.
   enum class LastReadAnswer { NotAsked, Unreadable, NoneStored, Stored };
   LastReadAnswer lastReadAnswer_ = LastReadAnswer::NotAsked;
-  bool unreadTold_ = false;        // TakePlaceUnreadNotice answered true
-  bool onUnreadFallback_ = false;  // the first page stands for a place that could not be read
+  int unreadCause_ = SHELVANE_PLACE_UNREADABLE;  // the library's answer when Unreadable
+  bool unreadTold_ = false;                      // TakePlaceUnreadNotice answered
+  // The book showed its first page for a stored place that could not be
+  // read: no place is saved over the stored one until it has been read and
+  // offered, and the person answered (or none was stored after all).
+  bool storedPlaceWaits_ = false;
+  // The page shown when a save was skipped for that, with its figure:
+  // saved when the person declines the stored place.
+  std::optional<std::pair<PageIndex, double>> skippedSave_;
+  // The place the question found was the one stored here (read once the
+  // file freed), not the store's.
+  bool offeredStoredPlace_ = false;
   ShelvaneReadInfo serverRead_{};
   std::shared_ptr<Shelvane_Tag> table_;
   std::shared_ptr<StoreQuestion> question_;  // the question made last

@@ -105,6 +105,7 @@ class CPdfPlayer : public COstra {
     return readInfo_ ? readInfo_->ServerReadPageQuestion() : nullptr;
   }
   bool ServerReadPageDiffers() override { return readInfo_ && readInfo_->ServerReadPageDiffers(); }
+  bool OffersStoredPlace() override { return readInfo_ && readInfo_->OffersStoredPlace(); }
   void SaveServerReadPage() override {
     if (readInfo_) readInfo_->SaveServerReadPage();
   }
