@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,9 @@ class RealBooks : public ::testing::Test {
   ReaderServices services;
 
   bool open(COstra& player, int32_t width = kWidth, int32_t height = kHeight) {
+    // One chapter a slice however fast the machine, so the layout steps
+    // these tests make and count are the same everywhere.
+    if (auto* epub = dynamic_cast<CEpubFamilyPlayer*>(&player)) epub->SetLayoutSliceTime(std::chrono::microseconds(0));
     player.UseServices(services);
     player.SetDC(&dc);
     player.SetClientSize(width, height);
