@@ -1,9 +1,12 @@
 // How long this thread's statements wait for another connection's lock
-// (BusyWait in sqlite.h), with the files this thread found held a moment ago.
+// (BusyWait in sqlite.h), with the files this process found held a moment
+// ago.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,25 +21,33 @@ constexpr int kNoScope = -1;
 thread_local int scopedWaitMs = kNoScope;
 thread_local BusyWait::HeldMemory scopedMemory = BusyWait::HeldMemory::Used;
 
-// A thread opens a handful of files (the library has three): the oldest
-// finding goes when a ninth file is found held.
+// Which files were found held is the process's: the window's thread, the
+// open's thread and the note workers each ask the same file, and a hold one
+// of them waited out is the hold the others would wait out too.  A process
+// opens a handful of files (the library has three): the oldest finding goes
+// when a ninth file is found held.
 constexpr size_t kHeldFilesKept = 8;
 struct HeldFile {
   std::string name;
   Clock::time_point seenAt;
 };
-thread_local std::vector<HeldFile> heldFiles;
+std::mutex heldMutex;
+std::vector<HeldFile> heldFiles;
+// Read without the mutex, so statements on free files pay nothing.
+std::atomic<size_t> heldCount{0};
 
 // The file a connection reads, as SQLite names it (the full path), so a
 // file is one entry however its connections were opened.
-std::string fileOf(sqlite3* db) {
+const char* fileOf(sqlite3* db) {
   const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
-  return name ? std::string(name) : std::string();
+  return name ? name : "";
 }
 
-std::vector<HeldFile>::iterator findHeld(const std::string& name) {
+std::vector<HeldFile>::iterator findHeld(const char* name) {
   return std::find_if(heldFiles.begin(), heldFiles.end(), [&](const HeldFile& held) { return held.name == name; });
 }
+
+bool isHeld(int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
 
 }  // namespace
 
@@ -54,7 +65,8 @@ int BusyWait::current(sqlite3* db) {
   if (scopedWaitMs == kNoScope) return SQLiteDatabase::kBusyTimeoutMs;
   // The file was found held a moment ago: it still is, most likely, and
   // the person has waited once already.
-  if (scopedMemory == HeldMemory::Ignored) return scopedWaitMs;
+  if (scopedMemory == HeldMemory::Ignored || heldCount.load(std::memory_order_relaxed) == 0) return scopedWaitMs;
+  std::lock_guard lock(heldMutex);
   const auto held = findHeld(fileOf(db));
   if (held != heldFiles.end() && Clock::now() - held->seenAt < std::chrono::milliseconds(kHeldMemoryMs)) return 0;
   return scopedWaitMs;
@@ -62,24 +74,40 @@ int BusyWait::current(sqlite3* db) {
 
 void BusyWait::noteHeld(sqlite3* db) {
   if (scopedWaitMs == kNoScope) return;
-  std::string name = fileOf(db);
+  std::lock_guard lock(heldMutex);
+  const char* name = fileOf(db);
   if (const auto held = findHeld(name); held != heldFiles.end()) {
     held->seenAt = Clock::now();
     return;
   }
   if (heldFiles.size() == kHeldFilesKept) heldFiles.erase(heldFiles.begin());
-  heldFiles.push_back({std::move(name), Clock::now()});
+  heldFiles.push_back({name, Clock::now()});
+  heldCount.store(heldFiles.size(), std::memory_order_relaxed);
 }
 
 void BusyWait::noteFree(sqlite3* db) {
-  if (heldFiles.empty()) return;
+  if (heldCount.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard lock(heldMutex);
   if (const auto held = findHeld(fileOf(db)); held != heldFiles.end()) heldFiles.erase(held);
+  heldCount.store(heldFiles.size(), std::memory_order_relaxed);
 }
 
 void BusyWait::noteOutcome(sqlite3* db, int code) {
-  if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) {
+  if (isHeld(code)) {
     noteHeld(db);
   } else if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) {
+    noteFree(db);
+  }
+}
+
+void BusyWait::noteIfHeld(sqlite3* db, int code) {
+  if (isHeld(code)) noteHeld(db);
+}
+
+void BusyWait::noteStepOutcome(sqlite3* db, int code) {
+  if (isHeld(code)) {
+    noteHeld(db);
+  } else if ((code == SQLITE_ROW || code == SQLITE_DONE) && sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) {
     noteFree(db);
   }
 }

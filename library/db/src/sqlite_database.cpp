@@ -111,13 +111,17 @@ void SQLiteDatabase::sizeCache() {
 }
 
 void SQLiteDatabase::applyBusyWait() {
+  applyStatementWait();
+  sizeCache();
+}
+
+void SQLiteDatabase::applyStatementWait() {
   if (!handle_) return;
   const int wait = BusyWait::current(handle_);
   if (wait != busyTimeoutMs_) {
     busyTimeoutMs_ = wait;
     sqlite3_busy_timeout(handle_, wait);
   }
-  sizeCache();
 }
 
 void SQLiteDatabase::close() {

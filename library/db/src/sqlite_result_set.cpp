@@ -17,10 +17,12 @@ SQLiteResultSet::SQLiteResultSet(SQLiteStatement* statement) : statement_(statem
 sqlite3_stmt* SQLiteResultSet::handle() const { return statement_ ? statement_->handle() : nullptr; }
 
 bool SQLiteResultSet::step() {
+  // The first step takes the file's read lock; the rows after it wait for nothing.
+  if (position_ == -1 && handle() && statement_->database_->isOpen()) statement_->database_->applyStatementWait();
   const int code = handle() ? sqlite3_step(handle()) : SQLITE_MISUSE;
   if (handle() && statement_->database_->isOpen()) {
     sqlite3* db = statement_->database_->handle();
-    BusyWait::noteOutcome(db, code);
+    BusyWait::noteStepOutcome(db, code);
     // A read that failed is a failure of this thread's call, as a step's is
     // (a statement that did not prepare has told its own).
     if (code != SQLITE_ROW && code != SQLITE_DONE) noteSQLiteFailure(code, sqlite3_system_errno(db));

@@ -15,9 +15,10 @@ SQLiteStatement::SQLiteStatement(SQLiteDatabase* database, std::u16string_view s
     errorText_ = u"database is not open";
     return;
   }
+  database_->applyStatementWait();
   const int code =
       sqlite3_prepare16_v2(database_->handle(), sql.data(), static_cast<int>(sql.size() * 2), &statement_, nullptr);
-  BusyWait::noteOutcome(database_->handle(), code);
+  BusyWait::noteIfHeld(database_->handle(), code);
   if (code != SQLITE_OK || !statement_) {
     if (code != SQLITE_OK) noteSQLiteFailure(code, sqlite3_system_errno(database_->handle()));
     sqlite3_finalize(statement_);
@@ -72,8 +73,9 @@ int SQLiteStatement::step() {
   if (database_->refusesSteps()) {
     code = SQLITE_ABORT;
   } else if (statement_) {
+    database_->applyStatementWait();
     code = sqlite3_step(statement_);
-    BusyWait::noteOutcome(database_->handle(), code);
+    BusyWait::noteStepOutcome(database_->handle(), code);
     if (code != SQLITE_ROW && code != SQLITE_DONE) noteSQLiteFailure(code, sqlite3_system_errno(database_->handle()));
   }
   keep(code);

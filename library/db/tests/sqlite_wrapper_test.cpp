@@ -10,6 +10,8 @@
 
 #include "db/sqlite.h"
 #include "db_test_support.h"
+#include "platform/paths.h"
+#include "testing/held_sqlite_file.h"
 
 namespace {
 
@@ -262,6 +264,41 @@ TEST_F(SQLiteWrapper, AWriteTransactionLeavesOtherConnectionsReading) {
   EXPECT_TRUE(other->endTransaction());
   EXPECT_EQ(count(), 2);
   other->close();
+}
+
+// Another program holds the file: the person waits for it once.  The
+// statement that found it held after its short wait leaves every later
+// statement on that file, on any thread of the process, failing at once,
+// until one reaches the file again; a statement that succeeds without
+// reaching it (a pragma that only sets an option) does not end that.
+TEST_F(SQLiteWrapper, AFileFoundHeldIsWaitedForOnceByEveryThreadUntilAStatementReachesIt) {
+  constexpr int kShortWaitMs = 200;
+  db->close();
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(db->getPath()),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  const BusyWait shortWait(kShortWaitMs);
+  ASSERT_TRUE(db->open());  // its page cache's pragma reads the schema: the one wait
+  EXPECT_FALSE(db->compileStatement(u"select count(*) from t")->isPrepared());
+  EXPECT_EQ(db->busyTimeoutMs(), 0) << "the statement after the finding waited";
+  EXPECT_TRUE(db->execSQL(u"pragma encoding = \"UTF-16le\""));
+  EXPECT_FALSE(db->beginTransaction(SQLiteDatabase::Lock::Exclusive));
+  EXPECT_EQ(db->busyTimeoutMs(), 0) << "a pragma that did not reach the file ended the memory";
+  const int otherThreadWait = std::async(std::launch::async, [path = db->getPath()] {
+                                const BusyWait itsShortWait(kShortWaitMs);
+                                auto other = SQLiteDatabase::create(path);
+                                other->open();
+                                other->compileStatement(u"select count(*) from t");
+                                const int wait = other->busyTimeoutMs();
+                                other->close();
+                                return wait;
+                              }).get();
+  EXPECT_EQ(otherThreadWait, 0) << "another thread of the process waited again";
+
+  holder.release();
+  EXPECT_EQ(count(), 0);
+  db->compileStatement(u"select name from t");
+  EXPECT_EQ(db->busyTimeoutMs(), kShortWaitMs) << "a read that reached the file did not end the memory";
 }
 
 // A writer waits for another writer's transaction rather than failing.

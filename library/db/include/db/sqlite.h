@@ -44,11 +44,12 @@ void noteSQLiteFailure(int code, int systemErrno);
 
 // How long statements of this thread wait for another connection's lock,
 // while a `BusyWait` lives on it: a thread that must answer the person
-// (a window's thread) waits a short time once, and not at all on a file it
-// found held by its last wait (within `kHeldMemoryMs`), so one action of the
-// person waits once however many statements and checks it runs on that
-// file.  A statement that reads or writes the file ends that memory: the
-// file is free again, and the next time it is found held is worth a wait.
+// (a window's thread, a book's open) waits a short time once, and not at
+// all on a file this process found held by its last wait (within
+// `kHeldMemoryMs`, on any thread), so an open waits once however many
+// statements, checks and threads it runs on that file.  A statement that
+// reads or writes the file ends that memory: the file is free again, and
+// the next time it is found held is worth a wait.
 // Without one, the connection's full busy time-out.  A thread of its own
 // that tries again and again (the kept note changes' writer) waits its own
 // moment at every try, the memory left out (HeldMemory::Ignored).
@@ -67,9 +68,18 @@ class BusyWait {
   // (SQLITE_BUSY), or got through to it.
   static void noteHeld(sqlite3* db);
   static void noteFree(sqlite3* db);
-  // One of the two by SQLite's code for a call on the connection; other
-  // failures say nothing of a hold.
+  // One of the two by SQLite's code for a call on the connection whose
+  // success read the file (a query run whole); other failures say nothing
+  // of a hold.
   static void noteOutcome(sqlite3* db, int code);
+  // Only a hold: for a call whose success need not have read the file (a
+  // statement compiled against a schema the connection knows already).
+  static void noteIfHeld(sqlite3* db, int code);
+  // A statement's step: its success tells the file free only when the
+  // connection holds a transaction on it after the step (a row being read,
+  // a transaction begun); a pragma that only sets an option, a savepoint or
+  // an autocommitted statement leaves no proof that it reached the file.
+  static void noteStepOutcome(sqlite3* db, int code);
 
  private:
   int previous_;
@@ -89,8 +99,12 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   // registers the collation "strcmp".  False when the file cannot be opened.
   bool open();
   // Sets the connection's busy time-out to what this thread may wait now
-  // (BusyWait::current); each operation does before its statements.
+  // (BusyWait::current), and sizes its page cache once; each operation does
+  // before its statements, and each statement sets the time-out again (a
+  // statement before it may just have found the file held).
   void applyBusyWait();
+  // The time-out its statements wait now, in milliseconds.
+  int busyTimeoutMs() const { return busyTimeoutMs_; }
   bool isOpen() const { return handle_ != nullptr; }
   // Closes every statement made since `open`, then the connection.
   void close();
@@ -137,6 +151,8 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   // constraint changes nothing and leaves the transaction usable.
   void noteFailedStep(int code);
   bool refusesSteps() const { return transactionBroken_; }
+  // The busy time-out set to BusyWait::current, before each statement.
+  void applyStatementWait();
 
   std::u16string path_;
   sqlite3* handle_ = nullptr;

@@ -264,7 +264,10 @@ std::u16string ShelvaneReadInfoContext::LastReadContentFile() {
 
 MarkablePosition ShelvaneReadInfoContext::LoadLastReadPage() {
   if (!table_) return {};
-  LoadLastReadRecord();
+  // A place this open could not read is not read again here: the window
+  // shows the book's first page, as the open told the person, and the open's
+  // question waits for the place off the window's thread and offers it.
+  if (!storedPlaceWaits_) LoadLastReadRecord();
   // Without a stored position the book opens at its first page; an empty
   // content file could lead the wrapper to a page of its own choosing.
   if (lastReadAnswer_ != LastReadAnswer::Stored) {
