@@ -35,9 +35,6 @@ FW::RefPtr<DownloadDTO> makeBookFileKey(const DownloadDTO& record) {
 
 namespace {
 
-// How long the opening's statements wait for another program's lock.
-constexpr int kOpeningWaitMs = 250;
-
 // The library's files, in the order they are recovered.
 constexpr library_files::LibraryFileSchema kLibraryFiles[] = {
     {library_files::kBookshelfFile, BookshelfDAO::kVersion, &BookshelfDAO::onCreate, &BookshelfDAO::onUpgrade,
@@ -55,7 +52,7 @@ Shelvane::Shelvane() {
   // looked at for a moment only, not for the busy time-out at each of the
   // opening's checks: a program's window waits on its opening.  What could
   // not be read then is no damage and is left for a later opening.
-  const BusyWait moment(kOpeningWaitMs);
+  const BusyWait moment(BusyWait::kWindowWaitMs);
   // A folder that cannot be made is not reported: the files then fail to
   // open and every operation finds nothing.
   library_files::makeLibraryFolder();

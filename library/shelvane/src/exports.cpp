@@ -69,20 +69,20 @@ void release(Shelvane_Tag* table) {
 }
 
 // An entry's body run as `guarded` runs it, waiting a moment at most for a
-// held library file (kWindowWaitMs, once per action).  Every entry that
-// reads or writes the library on the caller's thread runs so: the reader
-// calls them from its window's.
+// held library file (BusyWait::kWindowWaitMs, once per action).  Every
+// entry that reads or writes the library on the caller's thread runs so:
+// the reader calls them from its window's.
 template <class Result, class Body>
 Result guardedBriefly(Result failure, Body&& body) noexcept {
   return guarded(failure, [&] {
-    BusyWait shortWait(lumeno::shelvane::kWindowWaitMs);
+    BusyWait shortWait(BusyWait::kWindowWaitMs);
     return body();
   });
 }
 template <class Body>
 void guardedBriefly(Body&& body) noexcept {
   guarded([&] {
-    BusyWait shortWait(lumeno::shelvane::kWindowWaitMs);
+    BusyWait shortWait(BusyWait::kWindowWaitMs);
     body();
   });
 }

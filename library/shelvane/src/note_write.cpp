@@ -82,7 +82,7 @@ int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
   // Behind changes that wait (this program's or another's), a change waits
   // too: the file takes changes in the order they were made.
   if (!keptChangesWait(keptNoteChangesFile())) {
-    BusyWait shortWait(kWindowWaitMs);
+    BusyWait shortWait(BusyWait::kWindowWaitMs);
     bool damaged = false;
     int outcome = tryOnce(self, change, false, damaged);
     // A notes file damaged under the running program is recovered as at a

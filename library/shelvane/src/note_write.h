@@ -8,9 +8,10 @@
 // in one order: the download list's, then the notes file's
 // (db/library_lock.h).  A change made now takes no lock of its own: each
 // of its statements takes the lock of its file for that statement alone,
-// and waits for another program's hold on the file once, kWindowWaitMs at
-// most for the whole change (the window's thread asks).  Keeping a change
-// takes only the notes file's lock, for one append and its sync.  A kept
+// and waits for another program's hold on the file once,
+// BusyWait::kWindowWaitMs at most for the whole change (the window's thread
+// asks).  Keeping a change takes only the notes file's lock, for one append
+// and its sync.  A kept
 // change is read, written and marked written under both locks, and under
 // no other: one change, kTryWaitMs at most for another program's hold,
 // waited at every try (the thread's own moment, not the window's memory of
@@ -32,9 +33,6 @@ class Shelvane_impl;
 
 namespace lumeno::shelvane {
 
-// How long the window's entries wait for another program's hold on a
-// library file: a moment, once per action.
-inline constexpr int kWindowWaitMs = 250;
 // How long one try of a kept change waits for the hold.
 inline constexpr int kTryWaitMs = 50;
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "afterservice/after_service_thread.h"
+#include "db/sqlite.h"
 #include "main_dlg.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   if (runEnv.GetValue(u"parvo", value) && value == u"needAfterService")
     startAfterServiceThread(joinPath(runEnv.GetLumenoFolder(), u"update"));
 
+  // A library file another program holds (a backup, the sqlite3 tool)
+  // holds the window's thread for a moment once, not for the busy time-out
+  // at each of its reads: what cannot be read then shows as not read.
+  const BusyWait windowWait(BusyWait::kWindowWaitMs);
   shelfapp::CMainDlg window;
   window.setCommandLine(commandLine);
   if (!window.onInitDialog()) return 0;

@@ -56,6 +56,8 @@ void noteSQLiteFailure(int code, int systemErrno);
 class BusyWait {
  public:
   static constexpr int kHeldMemoryMs = 1000;
+  // The wait of a thread that must answer the person: a moment.
+  static constexpr int kWindowWaitMs = 250;
   enum class HeldMemory { Used, Ignored };
   explicit BusyWait(int waitMs, HeldMemory memory = HeldMemory::Used);
   ~BusyWait();
