@@ -42,6 +42,7 @@
 #include "reader_epub/epub_family_player.h"
 #include "reader_epub/register_players.h"
 #include "sample_books/sample_epub.h"
+#include "testing/bench_program_folder.h"
 #include "testing/median.h"
 #include "testing/scratch.h"
 #include "ui/window_tasks.h"
@@ -69,6 +70,7 @@ QApplication& application() {
   static char name[] = "move_bench";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  lumeno::testing::useBuildProgramFolder();  // the skin
   static QApplication* shared = new QApplication(argc, argv);
   return *shared;
 }

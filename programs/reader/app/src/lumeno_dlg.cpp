@@ -93,6 +93,12 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   progress_->setTextVisible(false);
+  // The default style draws the bar's rounded, anti-aliased edges through
+  // Qt's shared painting threads and waits for them: on a busy machine that
+  // wait held the window most of a frame on each step of a far move.  Plain
+  // boxes are filled on the window's own thread.
+  progress_->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+                                          "QProgressBar::chunk { background: palette(highlight); }"));
   progress_->hide();
   mark_ = makePicture(this, IDB_BOOKMARK_MARK);
   mark_->hide();
