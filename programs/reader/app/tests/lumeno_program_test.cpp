@@ -29,8 +29,10 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "storebook/book_folders.h"
+#include "testing/child_process.h"
 #include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -63,8 +65,7 @@ struct StoreOverTls {
 class LumenoProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LUMENO_UNATTENDED", "1", 1);
+    lumeno::testing::runProgramsOffscreenAndUnattended();
   }
 
   // A book of the store (its number and volume in the file name) in the
@@ -81,28 +82,12 @@ class LumenoProgramTest : public ::testing::Test {
   // process id.
   static pid_t Start(const std::vector<std::string>& arguments,
                      const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
-    std::string program = (programFolder / "Lumeno").string();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    return child;
-  }
-  // Its exit code once it ended; -1 when a signal (a sanitizer's abort) ended it.
-  static int ExitCode(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lumeno::testing::startProgram("Lumeno", arguments, programFolder);
   }
   // Runs Lumeno with these arguments and answers its exit code.
   static int Run(const std::vector<std::string>& arguments,
                  const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
-    return ExitCode(Start(arguments, programFolder));
+    return lumeno::testing::exitStatus(Start(arguments, programFolder));
   }
 
   std::u16string Log() const {
@@ -295,7 +280,7 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
       readers.emplace_back(Start(arguments), shot);
     }
     for (const auto& [child, shot] : readers) {
-      EXPECT_EQ(ExitCode(child), 0) << shot;
+      EXPECT_EQ(lumeno::testing::exitStatus(child), 0) << shot;
       EXPECT_TRUE(HasText(shot)) << shot;
     }
   }
@@ -516,7 +501,7 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
     EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), c.told) || Contains(Log(), u"(MSG:"); },
                                               [] { usleep(100 * 1000); }));
     kill(reader, SIGTERM);
-    ExitCode(reader);
+    lumeno::testing::exitStatus(reader);
     const std::u16string log = Log();
     EXPECT_TRUE(Contains(log, c.told)) << lumeno::utf16ToUtf8(log);
     EXPECT_FALSE(Contains(log, c.notTold)) << lumeno::utf16ToUtf8(log);
@@ -575,7 +560,7 @@ TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgram
   ASSERT_TRUE(lumeno::testing::waitForState(synchronised, [] { usleep(10 * 1000); }));
 
   kill(reader, SIGTERM);
-  EXPECT_EQ(ExitCode(reader), 0);
+  EXPECT_EQ(lumeno::testing::exitStatus(reader), 0);
   bool placeSent = false;
   for (const std::string& line : store.requestsOf("notes.upload"))
     placeSent = placeSent || (line.find("\"scrapFlag\":\"0\"") != std::string::npos &&
