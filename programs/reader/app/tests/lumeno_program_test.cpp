@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -191,14 +190,7 @@ TEST_F(LumenoProgramTest, ATerminationWhileTheDamageNoticeIsUpEndsTheReaderAndTh
   }
   ASSERT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), told); }, [] { usleep(100 * 1000); }));
   kill(reader, SIGTERM);
-  int status = 0;
-  const bool ended = lumeno::testing::waitForState([&] { return waitpid(reader, &status, WNOHANG) == reader; },
-                                                   [] { usleep(50 * 1000); });
-  if (!ended) {
-    kill(reader, SIGKILL);
-    waitpid(reader, &status, 0);
-  }
-  EXPECT_TRUE(ended) << "the reader still waited on its notice";
+  EXPECT_TRUE(lumeno::testing::waitForEnd(reader)) << "the reader still waited on its notice";
 
   for (const bool toldAgain : {true, false}) {
     std::filesystem::remove(log);
@@ -511,7 +503,8 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
 
 // A store that takes the question for the place read on another device and
 // never answers it: the reader, asked to end while the question is under
-// way, still ends at once.
+// way, still ends.  The hold lifts the reader's own stall time-out, so a
+// reader whose end waited for the answer would never end.
 TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEnd) {
   StoreOverTls trusted;
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
@@ -526,21 +519,8 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   ASSERT_TRUE(lumeno::testing::waitForState(askedForThePlace, [] { usleep(10 * 1000); }));
 
   // The session's end closes the window as the person would.
-  const auto asked = std::chrono::steady_clock::now();
   kill(reader, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = waitpid(reader, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() - asked < std::chrono::seconds(2))
-    usleep(10 * 1000);
-  const auto took = std::chrono::steady_clock::now() - asked;
-  if (ended == 0) {
-    kill(reader, SIGKILL);
-    waitpid(reader, &status, 0);
-  }
-  EXPECT_EQ(ended, reader) << "the reader still ran after "
-                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lumeno::testing::waitForEnd(reader), 0) << "the reader still ran, or failed";
 }
 
 // The reader ends (the session's end closes its window as the person

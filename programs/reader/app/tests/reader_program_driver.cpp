@@ -2,6 +2,8 @@
 // driver's tree shows it (reader_program_driver.h).
 #include "reader_program_driver.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +48,16 @@ pid_t startProgram(const std::string& name, const std::vector<std::string>& argu
     _exit(127);
   }
   return pid;
+}
+
+std::optional<int> waitForEnd(pid_t pid) {
+  int status = 0;
+  if (!waitForState([&] { return waitpid(pid, &status, WNOHANG) == pid; }, [] { usleep(10 * 1000); })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 AutomationSession* waitForWindow(AutomationHub& hub, std::string_view program, std::string_view window) {

@@ -3,13 +3,15 @@
 // (ui/automation.h): their start and their first window, whether the
 // reader's window shows its progress bar or a dialog, and the wait for a
 // state of the reader that turns the window's event loop with questions it
-// answers.  A started program's end is exitStatus (testing/child_process.h).
+// answers.  A started program's end is exitStatus (testing/child_process.h),
+// or waitForEnd when it may not come.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,11 @@ void runProgramsOffscreenAndUnattended();
 // another is named) with these arguments; its process id.
 pid_t startProgram(const std::string& name, const std::vector<std::string>& arguments,
                    const std::filesystem::path& folder = LUMENO_BIN_DIR);
+
+// Waits, within the tests' wait limit, for a started program to end: its
+// exit status (-1 when it did not exit normally), none when it still ran
+// (it is killed then).
+std::optional<int> waitForEnd(pid_t pid);
 
 // The session of the next `program` to connect once its window `window`
 // shows; null when none connected or its window did not show.
