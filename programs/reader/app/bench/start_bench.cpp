@@ -38,8 +38,8 @@
 
 #include "db/library_files.h"
 #include "pdf_test_books.h"
-#include "sample_books/sample_epub.h"
 #include "platform/paths.h"
+#include "sample_books/sample_epub.h"
 #include "storebook/book_folders.h"
 #include "testing/child_process.h"
 #include "testing/held_sqlite_file.h"

@@ -63,9 +63,7 @@ struct StoreOverTls {
 
 class LumenoProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    lumeno::testing::runProgramsOffscreenAndUnattended();
-  }
+  void SetUp() override { lumeno::testing::runProgramsOffscreenAndUnattended(); }
 
   // A book of the store (its number and volume in the file name) in the
   // library's shelf folder, where a book is known by its number: the reader
