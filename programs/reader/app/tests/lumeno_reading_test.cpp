@@ -221,6 +221,8 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   constexpr int kChapters = 1500;
   constexpr int kTarget = 1400;
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+  // One file a slice however fast the machine, so the files a turn lays
+  // out are the same everywhere.
   player.SetLayoutSliceTime(std::chrono::microseconds(0));
   CEpubEngineWrap& engine = *player.Engine();
   const std::u16string target = lumeno::utf8ToUtf16("chapter" + std::to_string(kTarget) + ".xhtml");
@@ -275,6 +277,8 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
   constexpr int kChapters = 1500;
   const std::u16string lastChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters) + ".xhtml");
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+  // One file a slice however fast the machine, so the files a turn lays
+  // out are the same everywhere.
   player.SetLayoutSliceTime(std::chrono::microseconds(0));
   ASSERT_TRUE(player.Engine()->IsContentPending(lastChapter)) << "the open lays out only the first chapters";
   PageSlider& slider = *window->Slider();
