@@ -118,6 +118,10 @@ class LayoutPerTurn {
 // Files a turn of the window's event loop may lay out: a slice, and the
 // idle step's slice that may come in the same turn.
 constexpr int32_t kFilesATurn = 2;
+// The chapters of the book the far moves are made in: the files a turn
+// lays out are counted, not time, so a few hundred show a move laid out at
+// once, in turns that a loaded machine still makes quickly.
+constexpr int kFarMoveChapters = 300;
 
 class ReadingTest : public WindowTest {
  protected:
@@ -216,10 +220,10 @@ TEST_F(ReadingTest, KeysDragsLinksAndTheSavedPosition) {
 // thread keeps handling its events (each turn of its loop lays out a slice
 // at most, and turns come while the move waits) and shows the progress
 // bar, and the move ends on the entry's first page.  Laid out in one go,
-// the files before the entry would hold the thread for one turn.
+// the files before the entry would all come in one turn.
 TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
-  constexpr int kChapters = 1500;
-  constexpr int kTarget = 1400;
+  constexpr int kChapters = kFarMoveChapters;
+  constexpr int kTarget = 280;
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
   // One file a slice however fast the machine, so the files a turn lays
   // out are the same everywhere.
@@ -274,7 +278,7 @@ std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
 class HugeBookMoveTest : public ReadingTest, public ::testing::WithParamInterface<FirstMove> {};
 
 TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
-  constexpr int kChapters = 1500;
+  constexpr int kChapters = kFarMoveChapters;
   const std::u16string lastChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters) + ".xhtml");
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
   // One file a slice however fast the machine, so the files a turn lays
