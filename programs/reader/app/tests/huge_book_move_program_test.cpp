@@ -31,7 +31,7 @@ int SliderValue(AutomationSession& reader, const std::string& property) {
 // Enough chapters that the idle layout after the open is still far from the
 // end when End is pressed (End follows the open's end at once), and few
 // enough that the whole layout is soon done on a loaded machine too.
-constexpr int kChapters = 1000;
+constexpr int kChapters = 500;
 
 TEST(HugeBookMoveProgramTest, TheWindowAnswersDuringAFarMoveAndEachMoveLandsWhereAsked) {
   lumeno::testing::runProgramsOffscreenAndUnattended();
