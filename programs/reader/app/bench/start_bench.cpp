@@ -28,12 +28,7 @@
 // costs the reader one short wait; what it adds shows as hold_ms less the
 // unheld run's reader_ms.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -43,9 +38,10 @@
 
 #include "db/library_files.h"
 #include "pdf_test_books.h"
-#include "sample_books/sample_epub.h"
 #include "platform/paths.h"
+#include "sample_books/sample_epub.h"
 #include "storebook/book_folders.h"
+#include "testing/child_process.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/median.h"
 #include "testing/scratch.h"
@@ -53,38 +49,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lumeno::testing::ChildRun;
 using lumeno::testing::median;
+using lumeno::testing::runMeasuredProgram;
 
-struct ChildRun {
-  double milliseconds = 0;
-  double cpuMilliseconds = 0;
-  double peakMegabytes = 0;
-  bool ok = false;
-};
-
-// Runs `arguments` as a program and measures its wall time, processor time
-// and peak resident size.
-ChildRun runProgram(std::vector<std::string> arguments) {
-  ChildRun run;
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
-  run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.cpuMilliseconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+bool succeeded(const ChildRun& run) { return run.seconds >= 0; }
 
 // The Korean EPUB of about 10 MB: text chapters and incompressible pictures
 // (stored, as JPEG files are) that later pages would show.
@@ -150,23 +119,23 @@ void BM_StartToFirstPage(benchmark::State& state) {
   const fs::path shot = home.path() / "page.png";
   std::vector<double> readerMs, readerCpu, readerMb, mupdfMs, mupdfCpu, mupdfMb;
   for (auto _ : state) {
-    const ChildRun reader =
-        runProgram({readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
+    const ChildRun reader = runMeasuredProgram(
+        {readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
     std::vector<std::string> mutool = {"mutool", "draw", "-a", "-q", "-o", (home.path() / "mupdf%d.png").string()};
     mutool.insert(mutool.end(), book.mupdfSize.begin(), book.mupdfSize.end());
     mutool.insert(mutool.end(), {book.mupdfFile.string(), book.mupdfPages});
-    const ChildRun mupdf = runProgram(std::move(mutool));
-    if (!reader.ok || !mupdf.ok || !fs::exists(shot)) {
-      state.SkipWithError(reader.ok ? "mutool failed (is mupdf-tools installed?)" : "the reader failed");
+    const ChildRun mupdf = runMeasuredProgram(std::move(mutool));
+    if (!succeeded(reader) || !succeeded(mupdf) || !fs::exists(shot)) {
+      state.SkipWithError(succeeded(reader) ? "mutool failed (is mupdf-tools installed?)" : "the reader failed");
       return;
     }
     fs::remove(shot);
-    state.SetIterationTime(reader.milliseconds / 1000);
-    readerMs.push_back(reader.milliseconds);
-    readerCpu.push_back(reader.cpuMilliseconds);
+    state.SetIterationTime(reader.seconds);
+    readerMs.push_back(reader.seconds * 1000);
+    readerCpu.push_back(reader.cpuSeconds * 1000);
     readerMb.push_back(reader.peakMegabytes);
-    mupdfMs.push_back(mupdf.milliseconds);
-    mupdfCpu.push_back(mupdf.cpuMilliseconds);
+    mupdfMs.push_back(mupdf.seconds * 1000);
+    mupdfCpu.push_back(mupdf.cpuSeconds * 1000);
     mupdfMb.push_back(mupdf.peakMegabytes);
   }
   state.counters["book_MB"] = double(fs::file_size(book.readerFile)) / (1 << 20);
@@ -196,14 +165,14 @@ void BM_StartUnderAHold(benchmark::State& state) {
   const std::vector<std::string> reader = {readerProgram().string(), "/file:" + book.string(),
                                            "/screenshot:" + shot.string()};
   // The first run makes the library's files.
-  if (!runProgram(reader).ok) {
+  if (!succeeded(runMeasuredProgram(reader))) {
     state.SkipWithError("the reader failed");
     return;
   }
   const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
   std::vector<double> readerMs, readerCpu, sqliteMs;
   for (auto _ : state) {
-    const ChildRun anchor = runProgram({"sqlite3", notes.string(), "select count(*) from readinfo;"});
+    const ChildRun anchor = runMeasuredProgram({"sqlite3", notes.string(), "select count(*) from readinfo;"});
     ChildRun run;
     {
       std::optional<lumeno::testing::HeldSqliteFile> holder;
@@ -212,17 +181,17 @@ void BM_StartUnderAHold(benchmark::State& state) {
         state.SkipWithError("the notes file could not be held (is sqlite3 installed?)");
         return;
       }
-      run = runProgram(reader);
+      run = runMeasuredProgram(reader);
     }
-    if (!run.ok || !anchor.ok || !fs::exists(shot)) {
-      state.SkipWithError(run.ok ? "sqlite3 failed (is it installed?)" : "the reader failed");
+    if (!succeeded(run) || !succeeded(anchor) || !fs::exists(shot)) {
+      state.SkipWithError(succeeded(run) ? "sqlite3 failed (is it installed?)" : "the reader failed");
       return;
     }
     fs::remove(shot);
-    state.SetIterationTime(run.milliseconds / 1000);
-    readerMs.push_back(run.milliseconds);
-    readerCpu.push_back(run.cpuMilliseconds);
-    sqliteMs.push_back(anchor.milliseconds);
+    state.SetIterationTime(run.seconds);
+    readerMs.push_back(run.seconds * 1000);
+    readerCpu.push_back(run.cpuSeconds * 1000);
+    sqliteMs.push_back(anchor.seconds * 1000);
   }
   state.counters[held ? "hold_ms" : "reader_ms"] = median(readerMs);
   state.counters["reader_cpu_ms"] = median(readerCpu);

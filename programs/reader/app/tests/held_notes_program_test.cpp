@@ -5,28 +5,26 @@
 // still held, and once the file frees the next library open writes every
 // change once, the place the window closed on among them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "db/library_files.h"
 #include "db/sqlite.h"
 #include "db/vantiro_registry.h"
-#include "platform/paths.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/text.h"
+#include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
-#include "storebook/book_folders.h"
 #include "shelvane/shelvane.h"
+#include "storebook/book_folders.h"
 #include "testing/automation_hub.h"
+#include "testing/child_process.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -37,6 +35,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using lumeno::testing::AutomationSession;
+using lumeno::testing::exitStatus;
+using lumeno::testing::showsProgress;
+using lumeno::testing::startProgram;
+using lumeno::testing::waitUntil;
 
 // One value read from the notes file past the reader; -1 while it cannot
 // be read.
@@ -54,8 +56,7 @@ int32_t NoteRows(const std::u16string& where) {
 class HeldNotesProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LUMENO_UNATTENDED", "1", 1);
+    lumeno::testing::runProgramsOffscreenAndUnattended();
     VantiroRegistry::create()->setUserInfoSync(false);  // the notes file alone is looked at
   }
 
@@ -67,21 +68,6 @@ class HeldNotesProgramTest : public ::testing::Test {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
     longestGap = std::max(longestGap, took);
     return reply;
-  }
-  // Ticks until `reached`, each tick a question the window answers.
-  bool TickUntil(AutomationSession& reader, const std::function<bool()>& reached) {
-    return lumeno::testing::waitForState(reached, [&] { Command(reader, "find reader"); });
-  }
-  // Whether the window shows its progress bar (the book still opening).
-  bool ShowsProgress(AutomationSession& reader) {
-    for (const std::string& line : Command(reader, "tree reader").lines) {
-      // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
-      char lineClass[64] = {}, visible[8] = {};
-      if (std::sscanf(line.c_str(), "%*s %63s %*s %7s", lineClass, visible) == 2 &&
-          std::string(lineClass) == "QProgressBar" && std::string(visible) == "1")
-        return true;
-    }
-    return false;
   }
   int Page(AutomationSession& reader) { return std::atoi(Command(reader, "get pageSlider value").status.c_str()); }
   // A drag over a line of the left page, as fractions of the window.
@@ -105,18 +91,11 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   // are kept under its number.
   const std::filesystem::path book = home.path() / "10000000101.bpub";
   lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
-  std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
-  std::string argument = "/file:" + book.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+  const pid_t pid = startProgram("Lumeno", {"/file:" + book.string()});
+  AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
   ASSERT_NE(reader, nullptr);
-  ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
-  ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
-  ASSERT_TRUE(TickUntil(*reader, [&] { return NoteRows(u"1 = 1") >= 0; }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return NoteRows(u"1 = 1") >= 0; }));
 
   lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
                                          lumeno::testing::HeldSqliteFile::Hold::Exclusive);
@@ -125,20 +104,20 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   for (int turn = 0; turn < 5; ++turn) {
     const int page = Page(*reader);
     Command(*reader, "key reader PgDown");
-    ASSERT_TRUE(TickUntil(*reader, [&] { return Page(*reader) > page; }));
+    ASSERT_TRUE(waitUntil(*reader, [&] { return Page(*reader) > page; }));
   }
   Command(*reader, "click readerBookmark");
   Select(*reader, 0.334);
-  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
   Command(*reader, "click tipHighlight");
-  ASSERT_TRUE(TickUntil(*reader, [&] { return !reader->waitVisible("noteTip", 0ms); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !reader->waitVisible("noteTip", 0ms); }));
   Select(*reader, 0.567);
-  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return reader->waitVisible("noteTip", 0ms); }));
   Command(*reader, "click tipMemo");
-  ASSERT_TRUE(TickUntil(*reader, [&] { return reader->waitVisible("memoDialog", 0ms); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return reader->waitVisible("memoDialog", 0ms); }));
   Command(*reader, "type memoText 다시 읽을 곳");
   Command(*reader, "click memoSave");
-  ASSERT_TRUE(TickUntil(*reader, [&] { return !reader->waitVisible("memoDialog", 0ms); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !reader->waitVisible("memoDialog", 0ms); }));
   for (int tick = 0; tick < 20; ++tick) Command(*reader, "find reader");
   const int closedAt = Page(*reader);
   std::printf("[ figure   ] longest wait for the window while the notes file was held: %lld ms\n",
@@ -153,9 +132,7 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
   // held: what waits for the file is kept beside it.
   Command(*reader, "close reader");
   ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(exitStatus(pid), 0);
   EXPECT_TRUE(holder.held());
   EXPECT_TRUE(
       std::filesystem::exists(lumeno::toNativePath(library_files::libraryFile(library_files::kWaitingNotesFile))));
@@ -193,39 +170,20 @@ TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) 
   std::filesystem::create_directories(folder);
   const std::filesystem::path book = folder / "10000000101.bpub";
   lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
-  const auto start = [&](const std::string& name, const std::vector<std::string>& arguments) {
-    std::string program = std::string(LUMENO_BIN_DIR) + "/" + name;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv = {program.data()};
-      std::vector<std::string> copies = arguments;
-      for (std::string& argument : copies) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    return pid;
-  };
-  const auto ended = [](pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
   const std::string argument = "/file:" + book.string();
   {
-    const pid_t pid = start("Lumeno", {argument});
-    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    const pid_t pid = startProgram("Lumeno", {argument});
+    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
-    ASSERT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+    ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); }));
     for (int turn = 0; turn < 3; ++turn) {
       const int page = Page(*reader);
       Command(*reader, "key reader PgDown");
-      ASSERT_TRUE(TickUntil(*reader, [&] { return Page(*reader) > page; }));
+      ASSERT_TRUE(waitUntil(*reader, [&] { return Page(*reader) > page; }));
     }
     Command(*reader, "close reader");
     ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_TRUE(ended(pid));
+    EXPECT_EQ(exitStatus(pid), 0);
   }
   ASSERT_EQ(NoteRows(u"info_type = 0"), 1) << "the place is stored";
   const std::filesystem::path log = lumeno::documentsFolder() / "Book" / "lumeno.log";
@@ -240,13 +198,12 @@ TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) 
       lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   {
-    const pid_t pid = start("Lumeno", {argument});
-    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    const pid_t pid = startProgram("Lumeno", {argument});
+    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
     // The book shows while the file is still held: its first page, told.
-    ASSERT_TRUE(TickUntil(*reader, [&] { return logged(u"(MID:97)"); })) << "the book did not show under the hold";
-    EXPECT_TRUE(TickUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+    ASSERT_TRUE(waitUntil(*reader, [&] { return logged(u"(MID:97)"); })) << "the book did not show under the hold";
+    EXPECT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); }));
     EXPECT_EQ(Page(*reader), 0);
     longestGap = {};
     for (int tick = 0; tick < 10; ++tick) Command(*reader, "find reader");
@@ -255,30 +212,29 @@ TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) 
     // The close ends the program while the file is still held.
     Command(*reader, "close reader");
     ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_TRUE(ended(pid));
+    EXPECT_EQ(exitStatus(pid), 0);
     EXPECT_TRUE(holder.held());
   }
   {
     // A close as the open begins (the window manager's close of a window
     // that shows its progress) ends the program too.
-    const pid_t pid = start("Lumeno", {argument});
-    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    const pid_t pid = startProgram("Lumeno", {argument});
+    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
     Command(*reader, "close reader");
     ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_TRUE(ended(pid));
+    EXPECT_EQ(exitStatus(pid), 0);
     EXPECT_TRUE(holder.held());
   }
   {
-    const pid_t pid = start("VantiroShelf", {});
+    const pid_t pid = startProgram("VantiroShelf", {});
     AutomationSession* shelf = hub.waitForProgram("VantiroShelf", lumeno::testing::kStateWaitLimit);
     ASSERT_NE(shelf, nullptr);
     EXPECT_TRUE(shelf->waitVisible("shelf", lumeno::testing::kStateWaitLimit)) << "the shelf did not open under the hold";
     EXPECT_TRUE(holder.held());
     Command(*shelf, "close shelf");
     EXPECT_TRUE(shelf->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_TRUE(ended(pid));
+    EXPECT_EQ(exitStatus(pid), 0);
   }
   holder.release();
   // The place stayed as it was.

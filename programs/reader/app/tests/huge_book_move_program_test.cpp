@@ -5,18 +5,15 @@
 // move replaces it and lands on the first page, and End pressed again lands
 // on the last page once the book is laid out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "testing/automation_hub.h"
+#include "testing/child_process.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -24,61 +21,40 @@
 namespace {
 
 using lumeno::testing::AutomationSession;
-
-// Whether the reader shows its progress bar.
-bool ShowsProgress(AutomationSession& reader) {
-  for (const std::string& line : reader.command("tree reader").lines) {
-    // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
-    char lineClass[64] = {}, visible[8] = {};
-    if (std::sscanf(line.c_str(), "%*s %63s %*s %7s", lineClass, visible) == 2 &&
-        std::string(lineClass) == "QProgressBar" && std::string(visible) == "1")
-      return true;
-  }
-  return false;
-}
+using lumeno::testing::showsProgress;
+using lumeno::testing::waitUntil;
 
 int SliderValue(AutomationSession& reader, const std::string& property) {
   return std::atoi(reader.command("get pageSlider " + property).status.c_str());
 }
 
-bool WaitUntil(AutomationSession& reader, const std::function<bool()>& reached) {
-  return lumeno::testing::waitForState(reached, [&] { reader.command("find reader"); });
-}
-
 // Enough chapters that the idle layout after the open is still far from the
-// end when End is pressed, even in the sanitizer build.
-constexpr int kChapters = 6000;
+// end when End is pressed (End follows the open's end at once), and few
+// enough that the whole layout is soon done on a loaded machine too.
+constexpr int kChapters = 500;
 
 TEST(HugeBookMoveProgramTest, TheWindowAnswersDuringAFarMoveAndEachMoveLandsWhereAsked) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("LUMENO_UNATTENDED", "1", 1);
+  lumeno::testing::runProgramsOffscreenAndUnattended();
   lumeno::testing::TemporaryHome home;
   lumeno::testing::AutomationHub hub;
   lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
   const std::filesystem::path book = home.path() / "huge.epub";
   lumeno::testing::writeFile(book, lumeno::samples::makeLargeEpub(kChapters, 2));
-  std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
-  std::string argument = "/file:" + book.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+  const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
+  AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
   ASSERT_NE(reader, nullptr);
-  ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
-  ASSERT_TRUE(WaitUntil(*reader, [&] { return !ShowsProgress(*reader); })) << "the open ends";
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); })) << "the open ends";
 
   // The window's answers during the move are its replies to these commands.
   reader->command("key reader End");
-  ASSERT_TRUE(WaitUntil(*reader, [&] { return ShowsProgress(*reader); })) << "End waits for the layout";
+  ASSERT_TRUE(waitUntil(*reader, [&] { return showsProgress(*reader); })) << "End waits for the layout";
   reader->command("key reader Home");
-  ASSERT_TRUE(WaitUntil(*reader, [&] { return !ShowsProgress(*reader); }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); }));
   for (int tick = 0; tick < 20; ++tick) reader->command("find reader");
   EXPECT_EQ(SliderValue(*reader, "value"), 0) << "Home replaced the End under way";
 
   reader->command("key reader End");
-  ASSERT_TRUE(WaitUntil(*reader, [&] { return !ShowsProgress(*reader) && SliderValue(*reader, "value") > 0; }));
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader) && SliderValue(*reader, "value") > 0; }));
   const int pages = SliderValue(*reader, "maximum");
   // The last page, or the left page of the last spread.
   EXPECT_GE(SliderValue(*reader, "value"), pages - 2);
@@ -86,9 +62,7 @@ TEST(HugeBookMoveProgramTest, TheWindowAnswersDuringAFarMoveAndEachMoveLandsWher
 
   reader->command("close reader");
   ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lumeno::testing::exitStatus(pid), 0);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
-#include <chrono>
 
 #include "program_dialogs.h"
 #include "reader_app/alert_dlg.h"
@@ -585,8 +584,9 @@ TEST_F(MainWindowTest, ServerPlaceOnTheLastReadPageIsNotAsked) {
 }
 
 // A store that takes the question for the place read on another device and
-// never answers: the window's close returns at once, and so does the
-// program's end after it (the window, the host and the players going).
+// never answers: the window's close returns while the question still
+// waits, and so does the program's end after it (the window, the host and
+// the players going).
 TEST_F(MainWindowTest, AStoreThatNeverAnswersHoldsNeitherTheCloseNorTheProgramsEnd) {
   StoreQuestionGate store;
   NextNumberedPlayer().storeQuestion = store.Question();
@@ -594,15 +594,13 @@ TEST_F(MainWindowTest, AStoreThatNeverAnswersHoldsNeitherTheCloseNorTheProgramsE
   NextNumberedPlayer().storeQuestion = nullptr;
   ASSERT_TRUE(store.WaitAsked());
 
-  auto started = std::chrono::steady_clock::now();
   window->close();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_FALSE(store.Returned()) << "the close waited for the question";
   EXPECT_FALSE(window->isVisible());
-  started = std::chrono::steady_clock::now();
   window.reset();
   host.reset();
   players.FreePlayerCache();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_FALSE(store.Returned()) << "the end waited for the question";
 
   // The store answers at last: the question ends and posts nothing.
   store.Answer();

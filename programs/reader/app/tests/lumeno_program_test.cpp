@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +28,10 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "storebook/book_folders.h"
+#include "testing/child_process.h"
 #include "testing/closed_port.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
@@ -62,10 +63,7 @@ struct StoreOverTls {
 
 class LumenoProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LUMENO_UNATTENDED", "1", 1);
-  }
+  void SetUp() override { lumeno::testing::runProgramsOffscreenAndUnattended(); }
 
   // A book of the store (its number and volume in the file name) in the
   // library's shelf folder, where a book is known by its number: the reader
@@ -81,28 +79,12 @@ class LumenoProgramTest : public ::testing::Test {
   // process id.
   static pid_t Start(const std::vector<std::string>& arguments,
                      const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
-    std::string program = (programFolder / "Lumeno").string();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    return child;
-  }
-  // Its exit code once it ended; -1 when a signal (a sanitizer's abort) ended it.
-  static int ExitCode(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lumeno::testing::startProgram("Lumeno", arguments, programFolder);
   }
   // Runs Lumeno with these arguments and answers its exit code.
   static int Run(const std::vector<std::string>& arguments,
                  const std::filesystem::path& programFolder = LUMENO_BIN_DIR) {
-    return ExitCode(Start(arguments, programFolder));
+    return lumeno::testing::exitStatus(Start(arguments, programFolder));
   }
 
   std::u16string Log() const {
@@ -206,14 +188,7 @@ TEST_F(LumenoProgramTest, ATerminationWhileTheDamageNoticeIsUpEndsTheReaderAndTh
   }
   ASSERT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), told); }, [] { usleep(100 * 1000); }));
   kill(reader, SIGTERM);
-  int status = 0;
-  const bool ended = lumeno::testing::waitForState([&] { return waitpid(reader, &status, WNOHANG) == reader; },
-                                                   [] { usleep(50 * 1000); });
-  if (!ended) {
-    kill(reader, SIGKILL);
-    waitpid(reader, &status, 0);
-  }
-  EXPECT_TRUE(ended) << "the reader still waited on its notice";
+  EXPECT_TRUE(lumeno::testing::waitForEnd(reader)) << "the reader still waited on its notice";
 
   for (const bool toldAgain : {true, false}) {
     std::filesystem::remove(log);
@@ -295,7 +270,7 @@ TEST_F(LumenoProgramTest, ReadersStartedTogetherOnOneBookEachDrawIt) {
       readers.emplace_back(Start(arguments), shot);
     }
     for (const auto& [child, shot] : readers) {
-      EXPECT_EQ(ExitCode(child), 0) << shot;
+      EXPECT_EQ(lumeno::testing::exitStatus(child), 0) << shot;
       EXPECT_TRUE(HasText(shot)) << shot;
     }
   }
@@ -516,7 +491,7 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
     EXPECT_TRUE(lumeno::testing::waitForState([&] { return Contains(Log(), c.told) || Contains(Log(), u"(MSG:"); },
                                               [] { usleep(100 * 1000); }));
     kill(reader, SIGTERM);
-    ExitCode(reader);
+    lumeno::testing::exitStatus(reader);
     const std::u16string log = Log();
     EXPECT_TRUE(Contains(log, c.told)) << lumeno::utf16ToUtf8(log);
     EXPECT_FALSE(Contains(log, c.notTold)) << lumeno::utf16ToUtf8(log);
@@ -526,7 +501,8 @@ TEST_F(LumenoProgramTest, AnImageBookWhosePagesTheStoreCannotGiveSaysWhy) {
 
 // A store that takes the question for the place read on another device and
 // never answers it: the reader, asked to end while the question is under
-// way, still ends at once.
+// way, still ends.  The hold lifts the reader's own stall time-out, so a
+// reader whose end waited for the answer would never end.
 TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEnd) {
   StoreOverTls trusted;
   lumeno::testing::StoreSimulatorProcess& store = trusted.process;
@@ -541,21 +517,8 @@ TEST_F(LumenoProgramTest, AStoreThatNeverAnswersThePlaceQuestionDoesNotHoldTheEn
   ASSERT_TRUE(lumeno::testing::waitForState(askedForThePlace, [] { usleep(10 * 1000); }));
 
   // The session's end closes the window as the person would.
-  const auto asked = std::chrono::steady_clock::now();
   kill(reader, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = waitpid(reader, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() - asked < std::chrono::seconds(2))
-    usleep(10 * 1000);
-  const auto took = std::chrono::steady_clock::now() - asked;
-  if (ended == 0) {
-    kill(reader, SIGKILL);
-    waitpid(reader, &status, 0);
-  }
-  EXPECT_EQ(ended, reader) << "the reader still ran after "
-                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lumeno::testing::waitForEnd(reader), 0) << "the reader still ran, or failed";
 }
 
 // The reader ends (the session's end closes its window as the person
@@ -575,7 +538,7 @@ TEST_F(LumenoProgramTest, ThePlaceSavedAtTheCloseReachesTheStoreBeforeTheProgram
   ASSERT_TRUE(lumeno::testing::waitForState(synchronised, [] { usleep(10 * 1000); }));
 
   kill(reader, SIGTERM);
-  EXPECT_EQ(ExitCode(reader), 0);
+  EXPECT_EQ(lumeno::testing::exitStatus(reader), 0);
   bool placeSent = false;
   for (const std::string& line : store.requestsOf("notes.upload"))
     placeSent = placeSent || (line.find("\"scrapFlag\":\"0\"") != std::string::npos &&

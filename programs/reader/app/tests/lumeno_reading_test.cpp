@@ -76,34 +76,52 @@ class MemoryNotes : public ReadInfoContext {
   std::vector<CScrap> scraps_;
 };
 
-// Ticks every 10 ms on the window's thread and keeps the longest gap between
-// two ticks: the longest the thread was held away from its events.
-class LoopTicker {
+// Turns with the window's event loop (a timer without interval fires once
+// a turn) and keeps the most content files of a book laid out for the first
+// time between two turns: how much layout held the window's thread away from
+// its events at once.  With the player laying out one file a slice, a move
+// or an idle step that keeps to its slices lays out a file or two a turn;
+// one that lays out the files before its place in one go, hundreds.
+class LayoutPerTurn {
  public:
-  explicit LoopTicker(std::function<void()> eachTick = {}) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, eachTick = std::move(eachTick)] {
-      longest_ = std::max(longest_, clock_.elapsed() - last_);
-      if (eachTick) eachTick();
-      // What the tick itself did is no hold of the window's.
-      last_ = clock_.elapsed();
+  // `pending`: the files still waiting for their first layout.
+  explicit LayoutPerTurn(std::function<int32_t()> pending, std::function<void()> eachTurn = {})
+      : pending_(std::move(pending)), last_(pending_()) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, eachTurn = std::move(eachTurn)] {
+      Count();
+      if (eachTurn) eachTurn();
     });
-    clock_.start();
     timer_.start();
   }
-  // The longest gap since the last call, the gap still open included.
-  qint64 TakeLongestMs() {
-    const qint64 longest = std::max(longest_, clock_.elapsed() - last_);
-    longest_ = 0;
-    last_ = clock_.elapsed();
-    return longest;
+  // The most files a turn laid out since the last call, the turn under way
+  // included.
+  int32_t TakeMost() {
+    Count();
+    const int32_t most = most_;
+    most_ = 0;
+    return most;
   }
 
  private:
-  QElapsedTimer clock_;
+  void Count() {
+    const int32_t now = pending_();
+    most_ = std::max(most_, last_ - now);
+    last_ = now;
+  }
+
+  std::function<int32_t()> pending_;
+  int32_t last_ = 0, most_ = 0;
   QTimer timer_;
-  qint64 last_ = 0, longest_ = 0;
 };
+
+// Files a turn of the window's event loop may lay out: a slice, and the
+// idle step's slice that may come in the same turn.
+constexpr int32_t kFilesATurn = 2;
+// The chapters of the book the far moves are made in: the files a turn
+// lays out are counted, not time, so a few hundred show a move laid out at
+// once, in turns that a loaded machine still makes quickly.
+constexpr int kFarMoveChapters = 300;
 
 class ReadingTest : public WindowTest {
  protected:
@@ -199,18 +217,20 @@ TEST_F(ReadingTest, KeysDragsLinksAndTheSavedPosition) {
 
 // A contents jump far into a huge book that is still being laid out: the
 // content files before the entry are laid out in slices, so the window's
-// thread keeps handling its events (a timer ticking every 10 ms is never
-// held long) and shows the progress bar, and the move ends on the entry's
-// first page.  The bound is generous, for a loaded machine and the
-// sanitizer build: laid out in one go, the files before the entry hold the
-// thread for several seconds there.
+// thread keeps handling its events (each turn of its loop lays out a slice
+// at most, and turns come while the move waits) and shows the progress
+// bar, and the move ends on the entry's first page.  Laid out in one go,
+// the files before the entry would all come in one turn.
 TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
-  constexpr int kChapters = 1500;
-  constexpr int kTarget = 1400;
-  constexpr qint64 kLongestHoldMs = 750;
+  constexpr int kChapters = kFarMoveChapters;
+  constexpr int kTarget = 280;
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+  // One file a slice however fast the machine, so the files a turn lays
+  // out are the same everywhere.
+  player.SetLayoutSliceTime(std::chrono::microseconds(0));
   CEpubEngineWrap& engine = *player.Engine();
   const std::u16string target = lumeno::utf8ToUtf16("chapter" + std::to_string(kTarget) + ".xhtml");
+  const std::u16string lastChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters) + ".xhtml");
   ASSERT_TRUE(engine.IsContentPending(target)) << "the open lays out only the first chapters";
 
   ReadingDialogWindowHost dialogHost(*window, dialogs);
@@ -219,18 +239,22 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   ASSERT_EQ(contents.List()->topLevelItem(kTarget - 1)->text(0).toStdString(), std::to_string(kTarget) + "장");
 
   bool progressShown = false;
-  LoopTicker ticker([&] {
-    if (!progressShown && window->Progress()->isVisible()) {
-      progressShown = true;
-      Shot("far-jump.png");
-    }
-  });
+  int turnsDuringTheMove = 0;
+  LayoutPerTurn layout([&] { return engine.PendingContentCount(lastChapter); },
+                       [&] {
+                         turnsDuringTheMove += window->MoveWaiting();
+                         if (!progressShown && window->Progress()->isVisible()) {
+                           progressShown = true;
+                           Shot("far-jump.png");
+                         }
+                       });
   const auto arrived = [&] {
     return !window->MoveWaiting() && engine.GetContentByPage(PageIndex{player.GetCurrentPage()}) == target;
   };
   contents.DoubleClickRow(kTarget - 1);
   ASSERT_TRUE(WaitUntil(arrived));
-  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
+  EXPECT_LE(layout.TakeMost(), kFilesATurn);
+  EXPECT_GT(turnsDuringTheMove, 1) << "the window's events came while the move waited";
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(window->Progress()->isVisible());
   EXPECT_EQ(engine.GetLink(target, u""), PageIndex{player.GetCurrentPage()});
@@ -241,11 +265,10 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
 // (taken over by a Yes to the question) far into the book, right after a
 // huge book opened while most of it still waits for its layout, then Home:
 // each is one move, and one that needs the files before its place laid out
-// lays them out in slices, so the window's thread is never held long (a
-// 10 ms ticker measures it) and the progress bar shows meanwhile.  Each
-// lands where it was asked, and the slider then shows the page shown.  The
-// bound is generous, for a loaded machine and the sanitizer build: laid out
-// at once, the book held the thread for seconds there.
+// lays them out in slices, so the window's thread is never held long (each
+// turn of its loop lays out a slice at most, and turns come while the move
+// waits) and the progress bar shows meanwhile.  Each lands where it was
+// asked, and the slider then shows the page shown.
 enum class FirstMove { kEnd, kSlider, kSearchHit, kNote, kStorePlace };
 std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
   static const char* const kNames[] = {"End", "Slider", "SearchHit", "Note", "StorePlace"};
@@ -255,10 +278,12 @@ std::string NameOfMove(const ::testing::TestParamInfo<FirstMove>& move) {
 class HugeBookMoveTest : public ReadingTest, public ::testing::WithParamInterface<FirstMove> {};
 
 TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
-  constexpr int kChapters = 1500;
-  constexpr qint64 kLongestHoldMs = 750;
+  constexpr int kChapters = kFarMoveChapters;
   const std::u16string lastChapter = lumeno::utf8ToUtf16("chapter" + std::to_string(kChapters) + ".xhtml");
   CEpubFamilyPlayer& player = OpenHugeBook(kChapters);
+  // One file a slice however fast the machine, so the files a turn lays
+  // out are the same everywhere.
+  player.SetLayoutSliceTime(std::chrono::microseconds(0));
   ASSERT_TRUE(player.Engine()->IsContentPending(lastChapter)) << "the open lays out only the first chapters";
   PageSlider& slider = *window->Slider();
   slider.show();
@@ -266,10 +291,15 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
     EXPECT_EQ(slider.maximum(), player.GetPageCount());
     EXPECT_EQ(slider.value(), player.GetCurrentPage());
   };
-  bool progressShown = false;
-  LoopTicker ticker([&] { progressShown = progressShown || window->Progress()->isVisible(); });
-
   CEpubEngineWrap& engine = *player.Engine();
+  bool progressShown = false;
+  int turnsDuringTheMove = 0;
+  LayoutPerTurn layout([&] { return engine.PendingContentCount(lastChapter); },
+                       [&] {
+                         progressShown = progressShown || window->Progress()->isVisible();
+                         turnsDuringTheMove += window->MoveWaiting();
+                       });
+
   int32_t asked = 0;
   // Three fifths into the book's positions as the open estimates them.
   const int32_t hit = engine.GetMarkablePosition(PageIndex{player.GetPageCount()}).value * 3 / 5;
@@ -303,7 +333,8 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
       break;
   }
   ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
-  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
+  EXPECT_LE(layout.TakeMost(), kFilesATurn);
+  EXPECT_GT(turnsDuringTheMove, 1) << "the window's events came while the move waited";
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(window->Progress()->isVisible());
   const int32_t page = player.GetCurrentPage();
@@ -332,7 +363,7 @@ TEST_P(HugeBookMoveTest, LeavesTheWindowAnsweringAndTheSliderOnThePageShown) {
 
   QTest::keyClick(window.get(), Qt::Key_Home);
   ASSERT_TRUE(WaitUntil([&] { return !window->MoveWaiting(); }));
-  EXPECT_LT(ticker.TakeLongestMs(), kLongestHoldMs);
+  EXPECT_LE(layout.TakeMost(), kFilesATurn);
   EXPECT_EQ(player.GetCurrentPage(), 0);
   sliderShowsTheShownPage();
 }

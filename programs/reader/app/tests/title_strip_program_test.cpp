@@ -4,8 +4,6 @@
 // book is shown.  The close ends the reader and the open with it; the
 // maximise and the book's views explain that they wait for the book.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,8 +16,10 @@
 
 #include "platform/known_folders.h"
 #include "platform/text.h"
+#include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "testing/automation_hub.h"
+#include "testing/child_process.h"
 #include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -27,6 +27,8 @@
 namespace {
 
 using lumeno::testing::AutomationSession;
+using lumeno::testing::exitStatus;
+using lumeno::testing::showsProgress;
 
 // Chapters enough that the open outlasts the button's answer by far.
 constexpr int kChapters = 2000;
@@ -34,8 +36,7 @@ constexpr int kChapters = 2000;
 class TitleStripProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LUMENO_UNATTENDED", "1", 1);
+    lumeno::testing::runProgramsOffscreenAndUnattended();
     lumeno::testing::writeFile(book, lumeno::samples::makeLargeEpub(kChapters, 3));
   }
 
@@ -45,43 +46,6 @@ class TitleStripProgramTest : public ::testing::Test {
   }
   bool Told(std::u16string_view text) const { return Log().find(text) != std::u16string::npos; }
 
-  pid_t Start() {
-    const std::string program = std::string(LUMENO_BIN_DIR) + "/Lumeno";
-    const std::string argument = "/file:" + book.string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  static int ExitCode(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // Whether the window shows its progress bar (the book still opening).
-  static bool ShowsProgress(AutomationSession& reader) {
-    for (const std::string& line : reader.command("tree reader").lines) {
-      // "DEPTH CLASS NAME VISIBLE X Y W H TEXT"
-      char lineClass[64] = {}, visible[8] = {};
-      if (std::sscanf(line.c_str(), "%*s %63s %*s %7s", lineClass, visible) == 2 &&
-          std::string(lineClass) == "QProgressBar" && std::string(visible) == "1")
-        return true;
-    }
-    return false;
-  }
-  // Whether a dialog shows over the window (the settings).
-  static bool ShowsADialog(AutomationSession& reader) {
-    for (const std::string& line : reader.command("windows").lines) {
-      // "window CLASS NAME VISIBLE X Y W H CAPTION"
-      char windowClass[64] = {}, visible[8] = {};
-      if (std::sscanf(line.c_str(), "window %63s %*s %7s", windowClass, visible) == 2 &&
-          std::string(windowClass) == "QDialog" && std::string(visible) == "1")
-        return true;
-    }
-    return false;
-  }
   // The names of the title strip's buttons the window draws now.
   static std::set<std::string> DrawnButtons(AutomationSession& reader) {
     std::set<std::string> names;
@@ -120,7 +84,7 @@ TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAnd
       {"readerWide", told(noBook), false},
       {"readerBookmark", told(noBook), false},
       {"readerScraps", told(noBook), false},
-      {"readerSettings", ShowsADialog, false},
+      {"readerSettings", lumeno::testing::showsADialog, false},
       {"readerDeviceCopy", told(u"W-618 파일 복사 기능을 사용하실 수 없습니다."), false},
   };
   lumeno::testing::AutomationHub hub;
@@ -130,11 +94,10 @@ TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAnd
     SCOPED_TRACE(row.button);
     covered.insert(row.button);
     std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
-    const pid_t pid = Start();
-    AutomationSession* reader = hub.waitForProgram("Lumeno", lumeno::testing::kStateWaitLimit);
+    const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
+    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(reader->waitVisible("reader", lumeno::testing::kStateWaitLimit));
-    ASSERT_TRUE(ShowsProgress(*reader)) << "the book opened before the button could be pressed";
+    ASSERT_TRUE(showsProgress(*reader)) << "the book opened before the button could be pressed";
     if (&row == &rows[0]) {
       // Whatever is drawn during the open has its row.
       const std::set<std::string> drawn = DrawnButtons(*reader);
@@ -153,18 +116,17 @@ TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAnd
                   static_cast<long long>(
                       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
                           .count()));
-      EXPECT_EQ(ExitCode(pid), 0);
+      EXPECT_EQ(exitStatus(pid), 0);
       EXPECT_FALSE(Told(notYet)) << lumeno::utf16ToUtf8(Log());
       continue;
     }
-    EXPECT_TRUE(
-        lumeno::testing::waitForState([&] { return row.answered(*reader); }, [&] { reader->command("find reader"); }));
+    EXPECT_TRUE(lumeno::testing::waitUntil(*reader, [&] { return row.answered(*reader); }));
     // The answer came while the book was still opening.
-    EXPECT_TRUE(ShowsProgress(*reader));
+    EXPECT_TRUE(showsProgress(*reader));
     EXPECT_TRUE(reader->waitVisible("reader", {}) || reader->command("get reader minimized").status == "true");
     reader->command("close reader");
     EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_EQ(exitStatus(pid), 0);
   }
 }
 

@@ -23,6 +23,7 @@ class StoreQuestionGate {
       state->asked = true;
       state->changed.notify_all();
       state->changed.wait_for(hold, lumeno::testing::kStateWaitLimit, [&] { return state->answered; });
+      state->returned = true;
       return found;
     };
   }
@@ -37,6 +38,12 @@ class StoreQuestionGate {
     std::unique_lock hold(state_->lock);
     return state_->changed.wait_for(hold, lumeno::testing::kStateWaitLimit, [&] { return state_->asked; });
   }
+  // Whether a question has returned (answered, or given up at the limit):
+  // code that waited for an unanswered question returns only after that.
+  bool Returned() {
+    std::lock_guard hold(state_->lock);
+    return state_->returned;
+  }
   // Whether the questions made and not yet destroyed are `count` at most:
   // a question's thread lets go of it only after it posted its answer.
   bool QuestionsAtMost(long count) const { return state_.use_count() - 1 <= count; }
@@ -47,6 +54,7 @@ class StoreQuestionGate {
     std::condition_variable changed;
     bool asked = false;
     bool answered = false;
+    bool returned = false;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
