@@ -41,10 +41,9 @@ class TitleStripProgramTest : public ::testing::Test {
   }
 
   // Every message the reader showed (its log keeps each one).
-  std::u16string Log() const {
+  static std::u16string Log() {
     return lumeno::cp949ToUtf16(lumeno::testing::readFile(lumeno::documentsFolder() / "Book" / "lumeno.log"));
   }
-  bool Told(std::u16string_view text) const { return Log().find(text) != std::u16string::npos; }
 
   // The names of the title strip's buttons the window draws now.
   static std::set<std::string> DrawnButtons(AutomationSession& reader) {
@@ -62,72 +61,79 @@ class TitleStripProgramTest : public ::testing::Test {
   const std::filesystem::path book = home.path() / "큰 책.epub";
 };
 
-TEST_F(TitleStripProgramTest, EachButtonOfTheTitleStripAnswersWhileABookOpensAndTheCloseEndsTheOpen) {
-  using Reached = std::function<bool(AutomationSession&)>;
-  const auto told = [this](std::u16string text) {
-    return Reached([this, text](AutomationSession&) { return Told(text); });
-  };
-  const std::u16string notYet = u"책을 연 뒤에 전체 화면으로 볼 수 있습니다. (MID:41)";
-  const std::u16string noBook = u"(MID:24)";
-  const struct Row {
-    const char* button;
-    Reached answered;
-    bool ends;  // the reader ends
-  } rows[] = {
-      {"readerClose", nullptr, true},
-      {"readerMaximise", told(notYet), false},
-      {"readerMinimise",
-       [](AutomationSession& reader) { return reader.command("get reader minimized").status == "true"; }, false},
-      {"readerContents", told(noBook), false},
-      {"readerSearch", told(noBook), false},
-      {"readerSinglePage", told(noBook), false},
-      {"readerWide", told(noBook), false},
-      {"readerBookmark", told(noBook), false},
-      {"readerScraps", told(noBook), false},
-      {"readerSettings", lumeno::testing::showsADialog, false},
-      {"readerDeviceCopy", told(u"W-618 파일 복사 기능을 사용하실 수 없습니다."), false},
-  };
+using Reached = std::function<bool(AutomationSession&, const std::u16string& log)>;
+const std::u16string kNotYet = u"책을 연 뒤에 전체 화면으로 볼 수 있습니다. (MID:41)";
+
+Reached Told(std::u16string text) {
+  return [text](AutomationSession&, const std::u16string& log) { return log.find(text) != std::u16string::npos; };
+}
+
+// A button of the strip and what it does while the book opens; each row
+// starts its own reader, so a row is a test of its own.
+struct Row {
+  const char* button;
+  Reached answered;
+  bool ends;  // the reader ends
+};
+const Row kRows[] = {
+    {"readerClose", nullptr, true},
+    {"readerMaximise", Told(kNotYet), false},
+    {"readerMinimise",
+     [](AutomationSession& reader, const std::u16string&) {
+       return reader.command("get reader minimized").status == "true";
+     },
+     false},
+    {"readerContents", Told(u"(MID:24)"), false},
+    {"readerSearch", Told(u"(MID:24)"), false},
+    {"readerSinglePage", Told(u"(MID:24)"), false},
+    {"readerWide", Told(u"(MID:24)"), false},
+    {"readerBookmark", Told(u"(MID:24)"), false},
+    {"readerScraps", Told(u"(MID:24)"), false},
+    {"readerSettings",
+     [](AutomationSession& reader, const std::u16string&) { return lumeno::testing::showsADialog(reader); }, false},
+    {"readerDeviceCopy", Told(u"W-618 파일 복사 기능을 사용하실 수 없습니다."), false},
+};
+
+class TitleStripButton : public TitleStripProgramTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(TitleStripButton, AnswersWhileABookOpensAndTheCloseEndsTheOpen) {
+  const Row& row = GetParam();
   lumeno::testing::AutomationHub hub;
   lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
-  std::set<std::string> covered;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.button);
-    covered.insert(row.button);
-    std::filesystem::remove(lumeno::documentsFolder() / "Book" / "lumeno.log");
-    const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
-    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
-    ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(showsProgress(*reader)) << "the book opened before the button could be pressed";
-    if (&row == &rows[0]) {
-      // Whatever is drawn during the open has its row.
-      const std::set<std::string> drawn = DrawnButtons(*reader);
-      EXPECT_TRUE(drawn.contains("readerClose") && drawn.contains("readerMaximise")) << drawn.size();
-      for (const std::string& button : drawn) {
-        bool listed = false;
-        for (const Row& other : rows) listed = listed || button == other.button;
-        EXPECT_TRUE(listed) << button << " has no row";
-      }
-    }
-    const auto pressed = std::chrono::steady_clock::now();
-    reader->command(std::string("click ") + row.button);
-    if (row.ends) {
-      EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-      std::printf("[ figure   ] the close during the open ended the reader in %lld ms\n",
-                  static_cast<long long>(
-                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
-                          .count()));
-      EXPECT_EQ(exitStatus(pid), 0);
-      EXPECT_FALSE(Told(notYet)) << lumeno::utf16ToUtf8(Log());
-      continue;
-    }
-    EXPECT_TRUE(lumeno::testing::waitUntil(*reader, [&] { return row.answered(*reader); }));
-    // The answer came while the book was still opening.
-    EXPECT_TRUE(showsProgress(*reader));
-    EXPECT_TRUE(reader->waitVisible("reader", {}) || reader->command("get reader minimized").status == "true");
-    reader->command("close reader");
-    EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
-    EXPECT_EQ(exitStatus(pid), 0);
+  const pid_t pid = lumeno::testing::startProgram("Lumeno", {"/file:" + book.string()});
+  AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(showsProgress(*reader)) << "the book opened before the button could be pressed";
+  // Whatever is drawn during the open has its row.
+  const std::set<std::string> drawn = DrawnButtons(*reader);
+  EXPECT_TRUE(drawn.contains("readerClose") && drawn.contains("readerMaximise")) << drawn.size();
+  for (const std::string& button : drawn) {
+    bool listed = false;
+    for (const Row& other : kRows) listed = listed || button == other.button;
+    EXPECT_TRUE(listed) << button << " has no row";
   }
+  const auto pressed = std::chrono::steady_clock::now();
+  reader->command(std::string("click ") + row.button);
+  if (row.ends) {
+    EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    std::printf(
+        "[ figure   ] the close during the open ended the reader in %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count()));
+    EXPECT_EQ(exitStatus(pid), 0);
+    EXPECT_FALSE(Told(kNotYet)(*reader, Log())) << lumeno::utf16ToUtf8(Log());
+    return;
+  }
+  EXPECT_TRUE(lumeno::testing::waitUntil(*reader, [&] { return row.answered(*reader, Log()); }));
+  // The answer came while the book was still opening.
+  EXPECT_TRUE(showsProgress(*reader));
+  EXPECT_TRUE(reader->waitVisible("reader", {}) || reader->command("get reader minimized").status == "true");
+  reader->command("close reader");
+  EXPECT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+  EXPECT_EQ(exitStatus(pid), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachButton, TitleStripButton, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.button); });
 
 }  // namespace
