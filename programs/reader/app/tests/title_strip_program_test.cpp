@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ const Row kRows[] = {
      [](AutomationSession& reader, const std::u16string&) { return lumeno::testing::showsADialog(reader); }, false},
     {"readerDeviceCopy", Told(u"W-618 파일 복사 기능을 사용하실 수 없습니다."), false},
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.button; }
 
 class TitleStripButton : public TitleStripProgramTest, public ::testing::WithParamInterface<Row> {};
 
