@@ -381,7 +381,12 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
   }
   LineStream lines(cursor.fd, cursor.offset);
   for (Line line; lines.next(line);) {
-    if (!line.ended) break;  // an append that never answered; the next append drops it
+    if (!line.ended) {
+      // An append that never answered; the next append drops it.  One
+      // longer than any line of ours is no such append: it is kept.
+      if (line.tooLong) ++cursor.unread;
+      break;
+    }
     if (!line.tooLong && !line.text.empty() && line.text.front() == kWritten) {
       cursor.offset = line.end;
       continue;

@@ -9,7 +9,8 @@
 // of one change whatever the file holds.
 //
 // A line cut at the end (a program killed while appending it, before it
-// answered) is dropped by the next append.  A whole line that does not
+// answered) is dropped by the next append; an unended text longer than any
+// line is no such cut and is kept.  A whole line that does not
 // read is passed over (and said on stderr); the file that holds one is
 // set aside once the rest is written, as is a file that does not read at
 // all (not a regular file, over its size limit, a read error): such a file

@@ -354,3 +354,63 @@ TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) 
 }
 
 }  // namespace
+
+namespace {
+
+// A kept file cut at any byte (a program killed while appending, a disk
+// that lost its end): the lines whole before the cut are written, the cut
+// one is not, nothing is left under the name and nothing is set aside.
+// But an unended text longer than any line of ours is not a cut append:
+// it is set aside as it stands.
+TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  const std::filesystem::path notesCopy = home.path() / "readinfo.copy";
+  std::filesystem::copy_file(notesFile(), notesCopy);
+  {
+    Shelvane_Tag* table = Shelvane_new();
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    ShelvaneReadInfo memo = highlight();
+    setText(memo.memo, u"가");
+    ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+    ShelvaneReadInfo colour = highlight();
+    colour.color = 5;
+    ASSERT_EQ(table->updateColor(table, kBook, kSplit, kType, &colour), 1);
+    ShelvaneReadInfo page10 = place(10, 1800000000);
+    ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page10), 1);
+    table->release(table);
+  }
+  const std::string whole = readFile(keptChangesFile());
+  std::vector<size_t> ends;
+  for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
+  ASSERT_EQ(ends.size(), 3u);
+  const std::u16string written[] = {u"memo = '가'", u"color = 5", u"info_type = 0 and mark_position = 10"};
+  const size_t cuts[] = {0,           1,       ends[0] - 1, ends[0],     ends[0] + 1, (ends[0] + ends[1]) / 2,
+                         ends[1] - 1, ends[1], ends[2] - 2, ends[2] - 1, ends[2]};
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    std::filesystem::copy_file(notesCopy, notesFile(), std::filesystem::copy_options::overwrite_existing);
+    writeFile(keptChangesFile(), whole.substr(0, cut));
+    Shelvane_Tag* table = Shelvane_new();
+    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+    table->release(table);
+    for (size_t line = 0; line < ends.size(); ++line)
+      EXPECT_EQ(NoteRows(written[line]), cut >= ends[line] ? 1 : 0) << "line " << line;
+    EXPECT_EQ(SetAsideKeptFiles(), 0u);
+  }
+
+  const std::string unended = whole + std::string(size_t(300) << 10, 'x');
+  writeFile(keptChangesFile(), unended);
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  table->release(table);
+  ASSERT_EQ(SetAsideKeptFiles(), 1u);
+  for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path())) {
+    if (entry.path().filename().string().starts_with(keptChangesFile().filename().string() + ".damaged-")) {
+      EXPECT_EQ(std::filesystem::file_size(entry.path()), unended.size());
+    }
+  }
+}
+
+}  // namespace
