@@ -50,16 +50,18 @@ void makeLibrary() {
 }
 
 // Runs the window below with `what` ("place", "memo" or "colour", then
-// "end" or "kill"), holds the notes file once it opened the library, and
-// waits until it answered its change; the file is still held.  The
-// window's process id, or -1 when it did not answer saved.
-pid_t WindowSavingUnderAHold(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder) {
+// "end" or "kill"), holds the notes file once it opened the library (unless
+// `held` is false), and waits until it answered its change; the file is
+// still held.  The window's process id, or -1 when it did not answer saved.
+pid_t WindowSaving(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder, bool held = true) {
   for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
   writeFile(Signal("change"), what);
   const pid_t window = RunProgram(kWindow);
   EXPECT_TRUE(AwaitSignal("opened"));
-  holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
-  EXPECT_TRUE(holder->held());
+  if (held) {
+    holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    EXPECT_TRUE(holder->held());
+  }
   writeFile(Signal("held"), "");
   EXPECT_TRUE(AwaitSignal("saved"));
   return readFile(Signal("saved")) == "1" ? window : -1;
@@ -94,24 +96,28 @@ TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
 
 // A memo saved while the file is held is in the kept file when it is
 // answered: the program killed at once (SIGKILL, nothing of its end runs),
-// the next open writes it once the file frees.
+// the next open writes it once the file frees.  Saved with the file free,
+// it is in the notes file when answered.
 TEST(KeptNoteChanges, AMemoSavedUnderAHoldIsOnDiskWhenAnsweredAndOutlivesAKill) {
-  lumeno::testing::TemporaryHome home;
-  makeLibrary();
-  std::unique_ptr<HeldSqliteFile> holder;
-  const pid_t window = WindowSavingUnderAHold("memo kill", holder);
-  ASSERT_GT(window, 0) << "the memo was not answered saved";
-  EXPECT_TRUE(std::filesystem::exists(keptChangesFile())) << "answered saved, but not on disk";
-  ASSERT_EQ(kill(window, SIGKILL), 0);
-  EXPECT_EQ(lumeno::testing::exitStatus(window), -1) << "killed";
-  holder->release();
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "free");
+    lumeno::testing::TemporaryHome home;
+    makeLibrary();
+    std::unique_ptr<HeldSqliteFile> holder;
+    const pid_t window = WindowSaving("memo kill", holder, held);
+    ASSERT_GT(window, 0) << "the memo was not answered saved";
+    EXPECT_EQ(std::filesystem::exists(keptChangesFile()), held) << "answered saved, but not on disk";
+    ASSERT_EQ(kill(window, SIGKILL), 0);
+    EXPECT_EQ(lumeno::testing::exitStatus(window), -1) << "killed";
+    if (holder) holder->release();
 
-  Shelvane_Tag* next = Shelvane_new();
-  ASSERT_NE(next, nullptr);
-  EXPECT_TRUE(waitForState(
-      [] { return NoteRows(u"memo = '먼저'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms))
-      << NoteRows(u"memo = '먼저'") << " memo rows";
-  next->release(next);
+    Shelvane_Tag* next = Shelvane_new();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(waitForState(
+        [] { return NoteRows(u"memo = '먼저'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms))
+        << NoteRows(u"memo = '먼저'") << " memo rows";
+    next->release(next);
+  }
 }
 
 // Two windows on one book: the one closed during a hold leaves page 10 in
@@ -122,7 +128,7 @@ TEST(KeptNoteChanges, TwoWindowsOnOneBookThePlaceReachedLastStands) {
   makeLibrary();
   Shelvane_Tag* reading = Shelvane_new();
   std::unique_ptr<HeldSqliteFile> holder;
-  const pid_t closed = WindowSavingUnderAHold("place end", holder);
+  const pid_t closed = WindowSaving("place end", holder);
   ASSERT_GT(closed, 0);
   EXPECT_EQ(lumeno::testing::exitStatus(closed), 0);
   EXPECT_TRUE(std::filesystem::exists(keptChangesFile()));
@@ -188,7 +194,7 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
     lumeno::testing::TemporaryHome home;
     makeLibrary();
     std::unique_ptr<HeldSqliteFile> holder;
-    const pid_t window = WindowSavingUnderAHold(std::string(c.what) + " end", holder);
+    const pid_t window = WindowSaving(std::string(c.what) + " end", holder);
     ASSERT_GT(window, 0);
     EXPECT_EQ(lumeno::testing::exitStatus(window), 0);
     holder->release();
