@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,8 +96,10 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
 // the mark could not be made (the change is then written again later).
 bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
 
-// The changes of one book file still waiting, in the order made; read
-// without a lock, for the lists and the place.
-std::vector<NoteChange> keptChangesOf(const std::filesystem::path& file, const BookFile& book);
+// Calls `take` with each change of one book file still waiting, in the
+// order made, one line read at a time; read without a lock, for the lists
+// and the place.
+void forEachKeptChangeOf(const std::filesystem::path& file, const BookFile& book,
+                         const std::function<void(const NoteChange&)>& take);
 
 }  // namespace lumeno::shelvane
