@@ -373,6 +373,7 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
   makeLibrary();
   const std::filesystem::path notesCopy = home.path() / "readinfo.copy";
   std::filesystem::copy_file(notesFile(), notesCopy);
+  std::string whole;
   {
     Shelvane_Tag* table = Shelvane_new();
     HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
@@ -386,8 +387,11 @@ TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
     ShelvaneReadInfo page10 = place(10, 1800000000);
     ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page10), 1);
     table->release(table);
+    // Taken away while the file is held, so that no thread of the library
+    // writes the changes before each cut brings its own.
+    whole = readFile(keptChangesFile());
+    std::filesystem::remove(keptChangesFile());
   }
-  const std::string whole = readFile(keptChangesFile());
   std::vector<size_t> ends;
   for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
   ASSERT_EQ(ends.size(), 3u);
