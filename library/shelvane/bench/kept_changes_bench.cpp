@@ -6,17 +6,27 @@
 //                                  changes; the time is the place's save
 //                                  (the open's is the counter "open_ms")
 //   FirstPageTurnWithNoneKept      the same with no change kept
+//   PlaceReadAfterKeptChanges/N    the place read as the reader opens a book
+//                                  while another program holds the notes
+//                                  file, with the 1,500 kept changes
+//                                  copied N times (1, 10, 100) in the kept
+//                                  file; "peak_growth_mb" is the growth of
+//                                  the process's peak memory during it
 //   SqlitePlaceWrite               sqlite3 opens the notes file and updates
 //                                  the place row once: the least a place
 //                                  write must do
 // The turn after kept changes should stay near the one without: the
-// thread holds the notes file's lock for one change at a time.
+// thread holds the notes file's lock for one change at a time.  The place
+// read grows with the kept file, its memory does not.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -109,6 +119,43 @@ void firstPageTurn(benchmark::State& state, bool kept) {
 void FirstPageTurnAfterKeptChanges(benchmark::State& state) { firstPageTurn(state, true); }
 void FirstPageTurnWithNoneKept(benchmark::State& state) { firstPageTurn(state, false); }
 
+// The process's peak resident memory so far, in KB.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void PlaceReadAfterKeptChanges(benchmark::State& state) {
+  const Library& made = library();
+  std::ifstream in(made.keptCopy, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  double grownMb = 0;
+  for (auto _ : state) {
+    fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+    {
+      std::ofstream out(fileOf(library_files::kWaitingNotesFile), std::ios::binary | std::ios::trunc);
+      for (int64_t copy = 0; copy < state.range(0); ++copy) out << kept;
+    }
+    // Held, so that the library's thread leaves the kept changes waiting.
+    lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
+                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    Shelvane_Tag* table = Shelvane_new();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = peakKb();
+    const auto start = Clock::now();
+    ShelvaneReadInfo shown{};
+    benchmark::DoNotOptimize(table->getLastPosition(table, kBook, kSplit, kType, &shown));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    grownMb += double(peakKb() - before) / 1024;
+    holder.release();
+    fs::remove(fileOf(library_files::kWaitingNotesFile));
+    table->release(table);
+  }
+  state.counters["peak_growth_mb"] = benchmark::Counter(grownMb / double(state.iterations()));
+}
+
 void SqlitePlaceWrite(benchmark::State& state) {
   const Library& made = library();
   fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
@@ -127,6 +174,13 @@ void SqlitePlaceWrite(benchmark::State& state) {
 
 BENCHMARK(FirstPageTurnAfterKeptChanges)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPageTurnWithNoneKept)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceReadAfterKeptChanges)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -381,7 +381,12 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
   }
   LineStream lines(cursor.fd, cursor.offset);
   for (Line line; lines.next(line);) {
-    if (!line.ended) break;  // an append that never answered; the next append drops it
+    if (!line.ended) {
+      // An append that never answered; the next append drops it.  One
+      // longer than any line of ours is no such append: it is kept.
+      if (line.tooLong) ++cursor.unread;
+      break;
+    }
     if (!line.tooLong && !line.text.empty() && line.text.front() == kWritten) {
       cursor.offset = line.end;
       continue;
@@ -415,24 +420,23 @@ bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line) {
   return true;
 }
 
-std::vector<NoteChange> keptChangesOf(const std::filesystem::path& file, const BookFile& book) {
-  std::vector<NoteChange> changes;
+void forEachKeptChangeOf(const std::filesystem::path& file, const BookFile& book,
+                         const std::function<void(const NoteChange&)>& take) {
   struct stat info {};
   std::optional<library_files::DamageCause> cause;
   const int fd = openKept(file, O_RDONLY, info, cause);
-  if (fd < 0) return changes;
+  if (fd < 0) return;
   // A line of another book is passed over on its keys as written, unread.
   const std::string bookNum = hexOf(book.bookNum), splitNum = hexOf(book.splitNum), fileType = hexOf(book.fileType);
   LineStream lines(fd, 0);
+  KeptChange kept;
   for (Line line; lines.next(line);) {
     if (!line.ended || line.tooLong || line.text.empty() || line.text.front() == kWritten) continue;
     const std::vector<std::string_view> fields = fieldsOf(line.text);
     if (fields.size() < 5 || fields[2] != bookNum || fields[3] != splitNum || fields[4] != fileType) continue;
-    KeptChange kept;
-    if (readKeptLine(line.text, kept)) changes.push_back(std::move(kept.change));
+    if (readKeptLine(line.text, kept)) take(kept.change);
   }
   ::close(fd);
-  return changes;
 }
 
 }  // namespace lumeno::shelvane

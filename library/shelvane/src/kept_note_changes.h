@@ -9,7 +9,8 @@
 // of one change whatever the file holds.
 //
 // A line cut at the end (a program killed while appending it, before it
-// answered) is dropped by the next append.  A whole line that does not
+// answered) is dropped by the next append; an unended text longer than any
+// line is no such cut and is kept.  A whole line that does not
 // read is passed over (and said on stderr); the file that holds one is
 // set aside once the rest is written, as is a file that does not read at
 // all (not a regular file, over its size limit, a read error): such a file
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,8 +96,10 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
 // the mark could not be made (the change is then written again later).
 bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
 
-// The changes of one book file still waiting, in the order made; read
-// without a lock, for the lists and the place.
-std::vector<NoteChange> keptChangesOf(const std::filesystem::path& file, const BookFile& book);
+// Calls `take` with each change of one book file still waiting, in the
+// order made, one line read at a time; read without a lock, for the lists
+// and the place.
+void forEachKeptChangeOf(const std::filesystem::path& file, const BookFile& book,
+                         const std::function<void(const NoteChange&)>& take);
 
 }  // namespace lumeno::shelvane

@@ -144,11 +144,16 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
 
 std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
-  // A place waiting for the file is the newest.
-  const auto waiting = waitingChangesOf(bookNum, splitNum, fileType);
-  for (auto change = waiting.rbegin(); change != waiting.rend(); ++change) {
-    if (change->kind != NoteChange::Kind::Place) continue;
-    out = change->record;
+  // A place waiting for the file is the newest; the last one kept stands.
+  bool waiting = false;
+  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
+                                        {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
+                                        [&](const NoteChange& change) {
+                                          if (change.kind != NoteChange::Kind::Place) return;
+                                          out = change.record;
+                                          waiting = true;
+                                        });
+  if (waiting) {
     out.info_type = ReadInfoDTO::kPosition;
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
     return true;
@@ -268,31 +273,38 @@ void* Shelvane_impl::keepList(NoteList list) {
 void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingChangesOf(bookNum, splitNum, fileType),
+                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
                                      [](const ShelvaneReadInfo& added) { return added.info_type == 1; }));
 }
 
 void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                   std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingChangesOf(bookNum, splitNum, fileType),
+                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
                                      [](const ShelvaneReadInfo&) { return true; }));
 }
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
-                                     waitingChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
-                                       return added.info_type == 1 &&
-                                              std::find(contents.begin(), contents.end(), textOf(added.content)) !=
-                                                  contents.end();
-                                     }));
+  return keepList(
+      withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+                         waitingNoteChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
+                           return added.info_type == 1 &&
+                                  std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
+                         }));
 }
 
-std::vector<NoteChange> Shelvane_impl::waitingChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
-                                                        std::u16string_view fileType) {
-  return lumeno::shelvane::keptChangesOf(lumeno::shelvane::keptNoteChangesFile(),
-                                         {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)});
+std::vector<NoteChange> Shelvane_impl::waitingNoteChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
+                                                            std::u16string_view fileType) {
+  // Places, the most of what waits (a page turned under a long hold), are
+  // left out: each would hold a whole record.
+  std::vector<NoteChange> changes;
+  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
+                                        {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
+                                        [&](const NoteChange& change) {
+                                          if (change.kind != NoteChange::Kind::Place) changes.push_back(change);
+                                        });
+  return changes;
 }
 
 NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<NoteChange>& waiting,

@@ -135,12 +135,12 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // Whether a row was changed after a kept change made at `keptAt` (0: not
   // a kept change, or its time is not known).
   static bool changedAfter(const ReadInfoDTO& row, int64_t keptAt) { return keptAt != 0 && row.getMarkTime() > keptAt; }
-  // The book file's changes still waiting for the notes file, and a list
-  // read from the file as it shows once they are written: waiting adds
-  // that `listed` takes come last.
-  static std::vector<lumeno::shelvane::NoteChange> waitingChangesOf(std::u16string_view bookNum,
-                                                                    std::u16string_view splitNum,
-                                                                    std::u16string_view fileType);
+  // The book file's changes of its notes (its place is in no list) still
+  // waiting for the notes file, and a list read from the file as it shows
+  // once they are written: waiting adds that `listed` takes come last.
+  static std::vector<lumeno::shelvane::NoteChange> waitingNoteChangesOf(std::u16string_view bookNum,
+                                                                        std::u16string_view splitNum,
+                                                                        std::u16string_view fileType);
   static NoteList withWaitingChanges(NoteList stored, const std::vector<lumeno::shelvane::NoteChange>& waiting,
                                      const std::function<bool(const ShelvaneReadInfo&)>& listed);
   // The download row of a book file named by book or serial number.

@@ -50,16 +50,18 @@ void makeLibrary() {
 }
 
 // Runs the window below with `what` ("place", "memo" or "colour", then
-// "end" or "kill"), holds the notes file once it opened the library, and
-// waits until it answered its change; the file is still held.  The
-// window's process id, or -1 when it did not answer saved.
-pid_t WindowSavingUnderAHold(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder) {
+// "end" or "kill"), holds the notes file once it opened the library (unless
+// `held` is false), and waits until it answered its change; the file is
+// still held.  The window's process id, or -1 when it did not answer saved.
+pid_t WindowSaving(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder, bool held = true) {
   for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
   writeFile(Signal("change"), what);
   const pid_t window = RunProgram(kWindow);
   EXPECT_TRUE(AwaitSignal("opened"));
-  holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
-  EXPECT_TRUE(holder->held());
+  if (held) {
+    holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    EXPECT_TRUE(holder->held());
+  }
   writeFile(Signal("held"), "");
   EXPECT_TRUE(AwaitSignal("saved"));
   return readFile(Signal("saved")) == "1" ? window : -1;
@@ -94,24 +96,28 @@ TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
 
 // A memo saved while the file is held is in the kept file when it is
 // answered: the program killed at once (SIGKILL, nothing of its end runs),
-// the next open writes it once the file frees.
+// the next open writes it once the file frees.  Saved with the file free,
+// it is in the notes file when answered.
 TEST(KeptNoteChanges, AMemoSavedUnderAHoldIsOnDiskWhenAnsweredAndOutlivesAKill) {
-  lumeno::testing::TemporaryHome home;
-  makeLibrary();
-  std::unique_ptr<HeldSqliteFile> holder;
-  const pid_t window = WindowSavingUnderAHold("memo kill", holder);
-  ASSERT_GT(window, 0) << "the memo was not answered saved";
-  EXPECT_TRUE(std::filesystem::exists(keptChangesFile())) << "answered saved, but not on disk";
-  ASSERT_EQ(kill(window, SIGKILL), 0);
-  EXPECT_EQ(lumeno::testing::exitStatus(window), -1) << "killed";
-  holder->release();
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "free");
+    lumeno::testing::TemporaryHome home;
+    makeLibrary();
+    std::unique_ptr<HeldSqliteFile> holder;
+    const pid_t window = WindowSaving("memo kill", holder, held);
+    ASSERT_GT(window, 0) << "the memo was not answered saved";
+    EXPECT_EQ(std::filesystem::exists(keptChangesFile()), held) << "answered saved, but not on disk";
+    ASSERT_EQ(kill(window, SIGKILL), 0);
+    EXPECT_EQ(lumeno::testing::exitStatus(window), -1) << "killed";
+    if (holder) holder->release();
 
-  Shelvane_Tag* next = Shelvane_new();
-  ASSERT_NE(next, nullptr);
-  EXPECT_TRUE(waitForState(
-      [] { return NoteRows(u"memo = '먼저'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms))
-      << NoteRows(u"memo = '먼저'") << " memo rows";
-  next->release(next);
+    Shelvane_Tag* next = Shelvane_new();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(waitForState(
+        [] { return NoteRows(u"memo = '먼저'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms))
+        << NoteRows(u"memo = '먼저'") << " memo rows";
+    next->release(next);
+  }
 }
 
 // Two windows on one book: the one closed during a hold leaves page 10 in
@@ -122,7 +128,7 @@ TEST(KeptNoteChanges, TwoWindowsOnOneBookThePlaceReachedLastStands) {
   makeLibrary();
   Shelvane_Tag* reading = Shelvane_new();
   std::unique_ptr<HeldSqliteFile> holder;
-  const pid_t closed = WindowSavingUnderAHold("place end", holder);
+  const pid_t closed = WindowSaving("place end", holder);
   ASSERT_GT(closed, 0);
   EXPECT_EQ(lumeno::testing::exitStatus(closed), 0);
   EXPECT_TRUE(std::filesystem::exists(keptChangesFile()));
@@ -188,7 +194,7 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
     lumeno::testing::TemporaryHome home;
     makeLibrary();
     std::unique_ptr<HeldSqliteFile> holder;
-    const pid_t window = WindowSavingUnderAHold(std::string(c.what) + " end", holder);
+    const pid_t window = WindowSaving(std::string(c.what) + " end", holder);
     ASSERT_GT(window, 0);
     EXPECT_EQ(lumeno::testing::exitStatus(window), 0);
     holder->release();
@@ -351,6 +357,70 @@ TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) 
   }
   ASSERT_TRUE(ended) << "the opener hung";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A kept file cut at any byte (a program killed while appending, a disk
+// that lost its end): the lines whole before the cut are written, the cut
+// one is not, nothing is left under the name and nothing is set aside.
+// But an unended text longer than any line of ours is not a cut append:
+// it is set aside as it stands.
+TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  const std::filesystem::path notesCopy = home.path() / "readinfo.copy";
+  std::filesystem::copy_file(notesFile(), notesCopy);
+  std::string whole;
+  {
+    Shelvane_Tag* table = Shelvane_new();
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    ShelvaneReadInfo memo = highlight();
+    setText(memo.memo, u"가");
+    ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
+    ShelvaneReadInfo colour = highlight();
+    colour.color = 5;
+    ASSERT_EQ(table->updateColor(table, kBook, kSplit, kType, &colour), 1);
+    ShelvaneReadInfo page10 = place(10, 1800000000);
+    ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &page10), 1);
+    table->release(table);
+    // Taken away while the file is held, so that no thread of the library
+    // writes the changes before each cut brings its own.
+    whole = readFile(keptChangesFile());
+    std::filesystem::remove(keptChangesFile());
+  }
+  std::vector<size_t> ends;
+  for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) ends.push_back(at + 1);
+  ASSERT_EQ(ends.size(), 3u);
+  const std::u16string written[] = {u"memo = '가'", u"color = 5", u"info_type = 0 and mark_position = 10"};
+  const size_t cuts[] = {0,           1,       ends[0] - 1, ends[0],     ends[0] + 1, (ends[0] + ends[1]) / 2,
+                         ends[1] - 1, ends[1], ends[2] - 2, ends[2] - 1, ends[2]};
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    std::filesystem::copy_file(notesCopy, notesFile(), std::filesystem::copy_options::overwrite_existing);
+    writeFile(keptChangesFile(), whole.substr(0, cut));
+    Shelvane_Tag* table = Shelvane_new();
+    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+    table->release(table);
+    for (size_t line = 0; line < ends.size(); ++line)
+      EXPECT_EQ(NoteRows(written[line]), cut >= ends[line] ? 1 : 0) << "line " << line;
+    EXPECT_EQ(SetAsideKeptFiles(), 0u);
+  }
+
+  const std::string unended = whole + std::string(size_t(300) << 10, 'x');
+  writeFile(keptChangesFile(), unended);
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  table->release(table);
+  ASSERT_EQ(SetAsideKeptFiles(), 1u);
+  for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path())) {
+    if (entry.path().filename().string().starts_with(keptChangesFile().filename().string() + ".damaged-")) {
+      EXPECT_EQ(std::filesystem::file_size(entry.path()), unended.size());
+    }
+  }
 }
 
 }  // namespace

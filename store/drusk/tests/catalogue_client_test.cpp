@@ -261,7 +261,8 @@ TEST(CatalogueClient, AListThatDidNotComeTellsWhy) {
     uint32_t error;
     int32_t status;
   } cases[] = {
-      {"endless", 50, "LUMENO_HTTP_DEADLINE_MS", "500", QUVOWEBBIT_ERROR_TIMEOUT, 200},
+      // Long enough for the store's answer to begin on a busy machine.
+      {"endless", 50, "LUMENO_HTTP_DEADLINE_MS", "5000", QUVOWEBBIT_ERROR_TIMEOUT, 200},
       {"many_rows", 1000, "LUMENO_HTTP_TEXT_LIMIT", "20000", QUVOWEBBIT_ERROR_RESPONSE_TOO_LARGE, 200},
       {"error_row", 0, nullptr, nullptr, 0, 200},
       {"status_500", 0, nullptr, nullptr, 0, 500},

@@ -15,7 +15,9 @@
 // incremented on each of 2,000 and 20,000 paragraphs, each numbered by one
 // of them, beside the chapter without counters.  And paragraphs whose runs
 // of spaces and tabs white-space keeps, 2,000 to 200,000 of them, beside the
-// same paragraphs with their white space collapsed.  The time column is
+// same paragraphs with their white space collapsed.  And 50 paragraphs
+// each of 1,000 and 10,000 classes under one rule whose compound names them
+// all, beside the same rule naming one.  The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
@@ -173,6 +175,26 @@ void KeptSpaces(benchmark::State& state) {
   measureChapter(state, chapterOfSpacedParagraphs(state.range(0), state.range(1) != 0));
 }
 BENCHMARK(KeptSpaces)->ArgsProduct({{2000, 20000, 200000}, {0, 1}})->Apply(threeChildRuns);
+
+// 50 paragraphs, each of `classes` classes, under a rule whose compound
+// names every one of them (`all`) or only the first.
+std::string chapterOfManyClasses(int64_t classes, bool all) {
+  std::string names, compound;
+  for (int64_t i = 0; i < classes; ++i) {
+    names += " c" + std::to_string(i);
+    if (all || i == 0) compound += ".c" + std::to_string(i);
+  }
+  std::string xhtml = "<html><head><style>" + compound + " { color: #333 }</style></head><body>\n";
+  for (int i = 0; i < 50; ++i) xhtml += "<p class=\"" + names + "\">Paragraph " + std::to_string(i) + ".</p>\n";
+  return xhtml + "</body></html>\n";
+}
+
+// A compound of every class (argument 1), or of the first (0).
+void ManyClasses(benchmark::State& state) {
+  state.SetLabel(state.range(1) ? "a compound of every class" : "a compound of one class");
+  measureChapter(state, chapterOfManyClasses(state.range(0), state.range(1) != 0));
+}
+BENCHMARK(ManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
 
 void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
 BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);

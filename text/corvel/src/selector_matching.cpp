@@ -2,6 +2,7 @@
 // classes, and the attribute selectors with their namespaces.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "corvel/pellin.h"
 
@@ -17,6 +18,21 @@ bool holdsWord(std::u16string_view value, std::u16string_view word) {
   bool held = false;
   forEachWord(value, [&](std::u16string_view each) { held = held || each == word; });
   return held;
+}
+
+// Whether `value` holds every one of `words`.  Past a few words the value's
+// words are sorted once and each looked up, so a compound of many classes
+// against a class attribute of many words costs their sum, not their
+// product.
+bool holdsEveryWord(std::u16string_view value, const std::vector<std::u16string>& words) {
+  constexpr size_t kWordsLookedForOneByOne = 4;
+  if (words.size() <= kWordsLookedForOneByOne)
+    return std::ranges::all_of(words, [&](const std::u16string& word) { return holdsWord(value, word); });
+  std::vector<std::u16string_view> held;
+  forEachWord(value, [&](std::u16string_view each) { held.push_back(each); });
+  std::ranges::sort(held);
+  return std::ranges::all_of(
+      words, [&](const std::u16string& word) { return std::ranges::binary_search(held, std::u16string_view(word)); });
 }
 
 bool valueMatches(const AttributeTest& test, std::u16string_view value) {
@@ -101,8 +117,7 @@ bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part) {
   if (!part.tag.empty() && part.tag != u"*" && element.name != part.tag) return false;
   if (!part.id.empty() && element.id != part.id) return false;
-  for (const std::u16string& name : part.classes)
-    if (!holdsWord(element.className, name)) return false;
+  if (!holdsEveryWord(element.className, part.classes)) return false;
   return matchesAttributeTests(element, part);
 }
 

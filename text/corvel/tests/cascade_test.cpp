@@ -90,6 +90,13 @@ TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
       {"*.m", "<p id='t' class='x m'>x</p>", true},
       {"p#t.m", "<p id='t' class='x m'>x</p>", true},
       {"#t.m.n", "<p id='t' class='m'>x</p>", false},
+      // Many classes in one compound: every one must be there, in any order.
+      {".a.b.c.d.e.f", "<p id='t' class='f x e d\tc b a'>x</p>", true},
+      {".a.b.c.d.e.f", "<p id='t' class='a b c e f'>x</p>", false},
+      {".a.b.c.d.e.f", "<p id='t' class='a b c dd e f'>x</p>", false},
+      {".a.a.a.a.a.b", "<p id='t' class='b a'>x</p>", true},
+      {".a.b.c.d.e.f p", "<div class='f e d c b a'><p id='t'>x</p></div>", true},
+      {".a.b.c.d.e.f p", "<div class='f e d c b'><p id='t'>x</p></div>", false},
       // An ancestor.
       {".w p", "<div class='w z'><p id='t'>x</p></div>", true},
       {".j.k p", "<div class='k'><p id='t'>x</p></div>", false},
