@@ -260,8 +260,15 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
       setText(memo.memo, u"메모");
       EXPECT_EQ(table->updateMemo(table, kBook, kSplit, kType, &memo), 1);
     }
+    // The file set aside is recorded for the next open's notice once its
+    // finder let the library's locks go, after the memo may have been written.
+    const auto recorded = [] {
+      const std::filesystem::path record = library_files::libraryFolder() / "library-recovery";
+      return std::filesystem::exists(record) && readFile(record).find(".damaged-") != std::string::npos;
+    };
     EXPECT_TRUE(waitForState(
-        [] { return NoteRows(u"memo = '메모'") == 1 && !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+        [&] { return NoteRows(u"memo = '메모'") == 1 && !std::filesystem::exists(keptChangesFile()) && recorded(); },
+        pause20ms));
     table->release(table);
     ASSERT_EQ(SetAsideKeptFiles(), 1u);
     std::filesystem::path aside;
