@@ -107,7 +107,10 @@ void BusyWait::noteIfHeld(sqlite3* db, int code) {
 void BusyWait::noteStepOutcome(sqlite3* db, int code) {
   if (isHeld(code)) {
     noteHeld(db);
-  } else if ((code == SQLITE_ROW || code == SQLITE_DONE) && sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) {
+  } else if ((code == SQLITE_ROW || code == SQLITE_DONE) && heldCount.load(std::memory_order_relaxed) != 0 &&
+             sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) {
+    // Asked only while some file is remembered held: a list's every row
+    // steps through here.
     noteFree(db);
   }
 }
