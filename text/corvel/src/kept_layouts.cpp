@@ -8,6 +8,7 @@
 // rebuilt pages are the ones dropped, and the highlights, kept by object
 // range, are drawn on them as before.
 #include <algorithm>
+#include <array>
 
 #include "render_object.h"
 
@@ -43,11 +44,22 @@ void EpubRender::clearLayout(LoadedDocument& loaded) {
 // The documents holding boxes are kept in the order of their last use, so a
 // load drops the oldest at once instead of looking through every document
 // of the book: a book of ten thousand content files would otherwise spend
-// more time in this walk than in its layout.
+// more time in this walk than in its layout.  The documents of the pages
+// shown keep theirs whatever was laid out since: a layout step through far
+// content files would otherwise drop them, and the drawing after each step
+// would lay the shown document out again.
 void EpubRender::keepWithinLimit(LoadedDocument& used) {
   markUsed(used);
   if (keptLayouts_ == 0) return;
-  while (keptByUse_.size() > keptLayouts_) dropLayout(*keptByUse_.begin()->second);
+  std::array<const LoadedDocument*, kShownAreas> shown{};
+  for (size_t area = 0; area < std::min(shownPages.size(), shown.size()); ++area)
+    shown[area] = findLoaded(shownPages[area].documentName);
+  auto oldest = keptByUse_.begin();
+  while (keptByUse_.size() > keptLayouts_ && oldest != keptByUse_.end()) {
+    LoadedDocument& candidate = *oldest->second;
+    ++oldest;  // dropping erases only the candidate's own entry
+    if (&candidate != &used && std::find(shown.begin(), shown.end(), &candidate) == shown.end()) dropLayout(candidate);
+  }
 }
 
 void EpubRender::dropLayout(LoadedDocument& loaded) {

@@ -133,7 +133,8 @@ struct EpubRender final : public Qorin::IRenderServices {
   void layOut(Qorin::LoadedDocument& loaded);
   std::unique_ptr<Qorin::RenderDocument> parse(const std::u16string& name, const uint8_t* data, size_t size);
   // Marks the document used now and drops the nodes and boxes of those used
-  // longest ago beyond keptLayouts_.
+  // longest ago beyond keptLayouts_, but those of the pages shown: at most
+  // keptLayouts_ + kShownAreas documents keep theirs.
   void keepWithinLimit(Qorin::LoadedDocument& used);
   // Marks the document used now, keeping its place in keptByUse_.
   void markUsed(Qorin::LoadedDocument& loaded);

@@ -150,5 +150,33 @@ TEST(KeptLayouts, ADroppedDocumentTheHostNoLongerServesDrawsNothingButKeepsItsPo
   EXPECT_TRUE(EpubRender_draw(light.render, kNames[1].c_str(), 0, dc.get(), &kArea, nullptr, nullptr));
 }
 
+// A spread's two pages keep their boxes while the layout goes on through
+// other documents (as the idle layout does between the reader's paints), so
+// drawing them again reads nothing; the documents laid out since, shown
+// nowhere, are still dropped beyond the kept number.
+TEST(KeptLayouts, TheShownPagesKeepTheirBoxesWhileOtherDocumentsAreLaidOut) {
+  RenderFixture light(300, 240, u"20px", 1);
+  loadBook(light);
+  const RECT right{300, 0, 600, 240};
+  const auto drawSpread = [&] {
+    auto dc = lumeno::DeviceContext::createRecording();
+    EXPECT_TRUE(EpubRender_draw(light.render, kNames[0].c_str(), 0, dc.get(), &kArea, nullptr, nullptr));
+    EXPECT_TRUE(EpubRender_draw(light.render, kNames[1].c_str(), 0, dc.get(), &right, nullptr, nullptr));
+  };
+  drawSpread();
+  light.reads.clear();
+  const std::vector<std::u16string> later = {u"d.xhtml", u"e.xhtml", u"f.xhtml"};
+  for (const std::u16string& name : later) ASSERT_TRUE(light.load(name, paragraphs(20)));
+  drawSpread();
+  EXPECT_TRUE(light.reads.empty()) << "a shown page was laid out again";
+  // The last one laid out is the one kept; the others gave theirs up.
+  auto dc = lumeno::DeviceContext::createRecording();
+  for (auto name = later.rbegin(); name != later.rend(); ++name)
+    EXPECT_TRUE(EpubRender_draw(light.render, name->c_str(), 0, dc.get(), &kArea, nullptr, nullptr));
+  EXPECT_EQ(readsOf(light, later[0]), 1);
+  EXPECT_EQ(readsOf(light, later[1]), 1);
+  EXPECT_EQ(readsOf(light, later[2]), 0);
+}
+
 }  // namespace
 }  // namespace Qorin
