@@ -10,6 +10,9 @@
 //   2 contents jump  a move to chapter 9,000's file, as the contents
 //                    dialog asks it;
 //   3 idle layout    no move: the open's idle steps until all is laid out.
+// A third argument, when not 0, makes the first chapter (the one shown
+// while the rest is laid out) that many paragraphs long: drawing the shown
+// pages after each step must not cost its layout again.
 // Each iteration makes the move twice, each time in a fresh window on the
 // book: with slices a frame long (the player's own length) and with the
 // 40 ms slices the window had before (old_*), the anchor.  Counters: the
@@ -35,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bookpackage/package_writer.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
 #include "reader_app/lumeno_dlg.h"
@@ -80,11 +84,22 @@ const lumeno::testing::TemporaryHome& home() {
   return shared;
 }
 
-// The generated book of 10,000 chapters of `paragraphs`, written once.
-std::string bookFile(int paragraphs) {
-  const auto file = home().path() / ("huge-" + std::to_string(paragraphs) + ".epub");
-  if (!std::filesystem::exists(file))
-    lumeno::testing::writeFile(file, lumeno::samples::makeLargeEpub(kChapters, paragraphs));
+// The generated book of 10,000 chapters of `paragraphs`, the first of
+// `firstChapter` when not 0, written once.
+std::string bookFile(int paragraphs, int firstChapter) {
+  const auto file =
+      home().path() / ("huge-" + std::to_string(paragraphs) + "-" + std::to_string(firstChapter) + ".epub");
+  if (std::filesystem::exists(file)) return file.string();
+  std::vector<lumeno::bookpackage::Entry> members = lumeno::samples::largeEpubMembers(kChapters, paragraphs);
+  if (firstChapter > 0) {
+    const auto isFirst = [](const lumeno::bookpackage::Entry& member) {
+      return member.name.ends_with("/chapter1.xhtml");
+    };
+    const std::vector<lumeno::bookpackage::Entry> longOne = lumeno::samples::largeEpubMembers(1, firstChapter);
+    std::find_if(members.begin(), members.end(), isFirst)->content =
+        std::find_if(longOne.begin(), longOne.end(), isFirst)->content;
+  }
+  lumeno::testing::writeFile(file, lumeno::bookpackage::makeZipArchive(members));
   return file.string();
 }
 
@@ -202,7 +217,7 @@ Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice
 
 void BM_MoveInAHugeBook(benchmark::State& state) {
   application();
-  const std::string book = bookFile(int(state.range(0)));
+  const std::string book = bookFile(int(state.range(0)), int(state.range(2)));
   const auto move = Move(state.range(1));
   std::vector<double> longest, ninetyNinth, whole, oldLongest, oldNinetyNinth, oldWhole;
   int32_t page = 0;
@@ -232,8 +247,11 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
   state.counters["whole_over_old"] = median(oldWhole) > 0 ? median(whole) / median(oldWhole) : 0;
 }
 BENCHMARK(BM_MoveInAHugeBook)
-    ->ArgsProduct({{2, 20}, {int(Move::kEnd), int(Move::kSlider), int(Move::kContentsJump), int(Move::kIdleLayout)}})
-    ->ArgNames({"paragraphs", "move"})
+    ->ArgsProduct({{2, 20},
+                   {int(Move::kEnd), int(Move::kSlider), int(Move::kContentsJump), int(Move::kIdleLayout)},
+                   {0}})
+    ->Args({20, int(Move::kIdleLayout), 500})
+    ->ArgNames({"paragraphs", "move", "first_chapter"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
