@@ -11,11 +11,11 @@
 // and waits for another program's hold on the file once,
 // BusyWait::kWindowWaitMs at most for the whole change (the window's thread
 // asks).  Keeping a change takes only the notes file's lock, for one append
-// and its sync.  A kept
-// change is read, written and marked written under both locks, and under
-// no other: one change, kTryWaitMs at most for another program's hold,
-// waited at every try (the thread's own moment, not the window's memory of
-// a hold), then both locks go before the next change.  No recovery ever
+// and its sync.  A kept change is read, written and marked written under
+// both locks, and under no other: one change, kTryWaitMs at most for
+// another program's hold, waited at every try (the thread's own moment,
+// not the window's memory of a hold), then both locks go before the next
+// change.  No recovery ever
 // starts under a held lock: a write that met a damaged file lets its locks
 // go first; recovery takes both itself.  Only SQLite's word for a damaged
 // file (SQLiteFailure::Damaged) starts one: a held file, a full disk or a

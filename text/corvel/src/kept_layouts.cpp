@@ -8,7 +8,6 @@
 // rebuilt pages are the ones dropped, and the highlights, kept by object
 // range, are drawn on them as before.
 #include <algorithm>
-#include <array>
 
 #include "render_object.h"
 
@@ -51,14 +50,16 @@ void EpubRender::clearLayout(LoadedDocument& loaded) {
 void EpubRender::keepWithinLimit(LoadedDocument& used) {
   markUsed(used);
   if (keptLayouts_ == 0) return;
-  std::array<const LoadedDocument*, kShownAreas> shown{};
-  for (size_t area = 0; area < std::min(shownPages.size(), shown.size()); ++area)
-    shown[area] = findLoaded(shownPages[area].documentName);
+  // A document holding boxes holds its nodes, and with them its name.
+  const auto shown = [this](const LoadedDocument& loaded) {
+    return std::ranges::any_of(shownPages,
+                               [&](const ShownPage& page) { return page.documentName == loaded.document->name; });
+  };
   auto oldest = keptByUse_.begin();
   while (keptByUse_.size() > keptLayouts_ && oldest != keptByUse_.end()) {
     LoadedDocument& candidate = *oldest->second;
     ++oldest;  // dropping erases only the candidate's own entry
-    if (&candidate != &used && std::find(shown.begin(), shown.end(), &candidate) == shown.end()) dropLayout(candidate);
+    if (&candidate != &used && !shown(candidate)) dropLayout(candidate);
   }
 }
 
