@@ -17,7 +17,11 @@
 // of spaces and tabs white-space keeps, 2,000 to 200,000 of them, beside the
 // same paragraphs with their white space collapsed.  And 50 paragraphs
 // each of 1,000 and 10,000 classes under one rule whose compound names them
-// all, beside the same rule naming one.  The time column is
+// all, beside the same rule naming one.  And the class attributes that
+// once cost their length times the rules: 30 paragraphs naming "a" 100,000
+// times under ".a" and ".a" written 1,000 times in one compound, and 18
+// paragraphs of 10,000 distinct classes under 2,000 rules of 5 of them,
+// each beside the same paragraphs without the attribute.  The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
@@ -195,6 +199,51 @@ void ManyClasses(benchmark::State& state) {
   measureChapter(state, chapterOfManyClasses(state.range(0), state.range(1) != 0));
 }
 BENCHMARK(ManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
+
+// 30 paragraphs whose class attribute names "a" `repeats` times, under
+// ".a" and a compound of ".a" written 1,000 times; `withClasses` false
+// leaves the attributes out, the twin the book is measured beside.
+std::string chapterOfRepeatedClass(int64_t repeats, bool withClasses) {
+  std::string attribute, compound;
+  for (int64_t i = 0; i < repeats; ++i) attribute += " a";
+  for (int i = 0; i < 1000; ++i) compound += ".a";
+  std::string xhtml =
+      "<html><head><style>.a { color: #333 } " + compound + " { font-style: italic }</style></head><body>\n";
+  const std::string open = withClasses ? "<p class=\"" + attribute + "\">" : "<p>";
+  for (int i = 0; i < 30; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
+  return xhtml + "</body></html>\n";
+}
+
+// A class attribute naming one class 10,000 and 100,000 times (argument 1),
+// or no attribute (0).
+void RepeatedClass(benchmark::State& state) {
+  state.SetLabel(state.range(1) ? "\"a\" written over and over" : "no class attribute");
+  measureChapter(state, chapterOfRepeatedClass(state.range(0), state.range(1) != 0));
+}
+BENCHMARK(RepeatedClass)->ArgsProduct({{10000, 100000}, {0, 1}})->Apply(threeChildRuns);
+
+// 18 paragraphs whose class attributes hold `words` distinct words, under
+// a rule of 5 of them for every 5 (2,000 rules for 10,000 words, 1.1 MB);
+// `withClasses` false leaves the attributes out.
+std::string chapterOfManyRulesAndWords(int64_t words, bool withClasses) {
+  std::string attribute, rules;
+  for (int64_t i = 0; i < words; ++i) {
+    attribute += " w" + std::to_string(i);
+    rules += ".w" + std::to_string(i) + (i % 5 == 4 ? " { color: #333 }\n" : "");
+  }
+  std::string xhtml = "<html><head><style>" + rules + "</style></head><body>\n";
+  const std::string open = withClasses ? "<p class=\"" + attribute + "\">" : "<p>";
+  for (int i = 0; i < 18; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
+  return xhtml + "</body></html>\n";
+}
+
+// 1,000 and 10,000 distinct classes on each paragraph (argument 1), or no
+// attribute (0), under rules of 5 classes.
+void ManyRulesOfManyClasses(benchmark::State& state) {
+  state.SetLabel(state.range(1) ? "rules of 5 classes, distinct classes" : "no class attribute");
+  measureChapter(state, chapterOfManyRulesAndWords(state.range(0), state.range(1) != 0));
+}
+BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
 
 void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
 BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);

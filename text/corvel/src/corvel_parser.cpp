@@ -164,6 +164,10 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
           {a->op, a->namespacePrefix == u"*", a->namespaceUri, lumeno::asciiLowered(a->name), a->value});
     }
   }
+  // A class written again in one compound asks nothing more: it is looked
+  // up once.
+  std::ranges::sort(part.classes);
+  part.classes.erase(std::ranges::unique(part.classes).begin(), part.classes.end());
   return part;
 }
 

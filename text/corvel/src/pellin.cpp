@@ -43,4 +43,9 @@ DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
 
 void setImageSize(CPellin& element, int32_t width, int32_t height) { element.imageSize = SIZE{width, height}; }
 
+void setClassName(CPellin& element, std::u16string value) {
+  element.className = std::move(value);
+  element.classes.read(element.className);
+}
+
 }  // namespace Qorin

@@ -684,7 +684,7 @@ void CPellinParser::applyAttribute() {
   if (name == u"id")
     element.id = std::move(value);
   else if (name == u"class")
-    element.className = std::move(value);
+    setClassName(element, std::move(value));
   else if (name == u"style")
     element.styleText = std::move(value);
   else if (name == u"name")

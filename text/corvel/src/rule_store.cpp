@@ -58,7 +58,7 @@ NameSet keyNamesOf(const CPellin& element) {
   NameSet names;
   names.add(NameSet::kTag, element.name);
   if (!element.id.empty()) names.add(NameSet::kId, element.id);
-  forEachWord(element.className, [&](std::u16string_view name) { names.add(NameSet::kClass, name); });
+  for (std::u16string_view name : element.classes.inOrder()) names.add(NameSet::kClass, name);
   return names;
 }
 
@@ -129,7 +129,7 @@ void RuleStore::appendStore(RuleStore&& other) {
 
 // There is no specificity: the keys are looked up in a fixed order
 // (universal, type, id, type with id, then for each class in the
-// attribute's order the class and type with class) and each matching rule
+// attribute's order, once however often it is written, the class and type with class) and each matching rule
 // overwrites what an earlier one set, member by member.  So a class rule
 // wins over an id rule, and rules filed under a key never asked for
 // (pseudo-classes) never apply; a compound's further classes, its id beside
@@ -152,6 +152,7 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     // file a thousand sibling rules under one key that no element's
     // neighbours can match, and reading each record costs a cache miss.
     const std::vector<SelectorNeeds>& needs = needs_.find(*key)->second;
+    rulesTried_ += needs.size();
     for (size_t i = 0; i < needs.size(); ++i)
       if (memo_.mayMatch(element, needs[i]) && selectorMatches(element, *found->second[i], memo_))
         take(*found->second[i]);
@@ -164,10 +165,10 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     apply(u"#" + element.id);
     apply(element.name + u"#" + element.id);
   }
-  forEachWord(element.className, [&](std::u16string_view name) {
+  for (std::u16string_view name : element.classes.inOrder()) {
     apply(u"." + std::u16string(name));
     apply(element.name + u"." + std::u16string(name));
-  });
+  }
 }
 
 void RuleStore::applyToElement(CPellin& element) const {

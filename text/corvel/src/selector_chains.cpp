@@ -40,7 +40,7 @@ void NameSet::add(Kind kind, std::u16string_view name) {
 void NameSet::add(const CPellin& element) {
   add(kTag, element.name);
   if (!element.id.empty()) add(kId, element.id);
-  forEachWord(element.className, [&](std::u16string_view name) { add(kClass, name); });
+  for (std::u16string_view name : element.classes.inOrder()) add(kClass, name);
 }
 
 // What matchesSelectorPart compares: a name other than "*", the id, each

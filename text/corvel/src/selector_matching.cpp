@@ -20,22 +20,9 @@ bool holdsWord(std::u16string_view value, std::u16string_view word) {
   return held;
 }
 
-// Whether `value` holds every one of `words`.  Past a few words the value's
-// words are sorted once and each looked up, so a compound of many classes
-// against a class attribute of many words costs their sum, not their
-// product.
-bool holdsEveryWord(std::u16string_view value, const std::vector<std::u16string>& words) {
-  constexpr size_t kWordsLookedForOneByOne = 4;
-  if (words.size() <= kWordsLookedForOneByOne)
-    return std::ranges::all_of(words, [&](const std::u16string& word) { return holdsWord(value, word); });
-  std::vector<std::u16string_view> held;
-  forEachWord(value, [&](std::u16string_view each) { held.push_back(each); });
-  std::ranges::sort(held);
-  return std::ranges::all_of(
-      words, [&](const std::u16string& word) { return std::ranges::binary_search(held, std::u16string_view(word)); });
-}
-
-bool valueMatches(const AttributeTest& test, std::u16string_view value) {
+// `classes`: the element's classes when the value is its class attribute,
+// read once, which ~= looks the word up in.
+bool valueMatches(const AttributeTest& test, std::u16string_view value, const ClassTokens* classes) {
   std::u16string_view wanted = test.value;
   switch (test.op) {
     case 0:
@@ -43,7 +30,8 @@ bool valueMatches(const AttributeTest& test, std::u16string_view value) {
     case 1:
       return value == wanted;
     case 2:
-      return !wanted.empty() && std::ranges::none_of(wanted, isWhiteSpace) && holdsWord(value, wanted);
+      return !wanted.empty() && std::ranges::none_of(wanted, isWhiteSpace) &&
+             (classes ? classes->holds(wanted) : holdsWord(value, wanted));
     case 3:
       return value == wanted ||
              (value.starts_with(wanted) && value.size() > wanted.size() && value[wanted.size()] == u'-');
@@ -72,12 +60,13 @@ std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_vie
 }
 
 bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
+  const ClassTokens* classes = test.name == u"class" ? &element.classes : nullptr;
   if (test.namespaceUri.empty() && !test.anyNamespace) {
     const std::u16string* value = attributeOf(element, test.name);
-    return value && valueMatches(test, *value);
+    return value && valueMatches(test, *value, classes);
   }
   if (test.anyNamespace)
-    if (const std::u16string* value = attributeOf(element, test.name); value && valueMatches(test, *value))
+    if (const std::u16string* value = attributeOf(element, test.name); value && valueMatches(test, *value, classes))
       return true;
   for (const auto& [attribute, value] : element.otherAttributes) {
     const size_t colon = attribute.find(u':');
@@ -85,7 +74,8 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
     const std::u16string_view prefix = std::u16string_view(attribute).substr(0, colon);
     if (prefix == u"xmlns") continue;  // a declaration, in no namespace a selector can name
     const std::u16string_view uri = namespaceOfPrefix(element, prefix);
-    if (!uri.empty() && (test.anyNamespace || uri == test.namespaceUri) && valueMatches(test, value)) return true;
+    if (!uri.empty() && (test.anyNamespace || uri == test.namespaceUri) && valueMatches(test, value, nullptr))
+      return true;
   }
   return false;
 }
@@ -117,7 +107,8 @@ bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part) {
   if (!part.tag.empty() && part.tag != u"*" && element.name != part.tag) return false;
   if (!part.id.empty() && element.id != part.id) return false;
-  if (!holdsEveryWord(element.className, part.classes)) return false;
+  for (const std::u16string& name : part.classes)
+    if (!element.classes.holds(name)) return false;
   return matchesAttributeTests(element, part);
 }
 

@@ -95,6 +95,12 @@ TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
       {".a.b.c.d.e.f", "<p id='t' class='a b c e f'>x</p>", false},
       {".a.b.c.d.e.f", "<p id='t' class='a b c dd e f'>x</p>", false},
       {".a.a.a.a.a.b", "<p id='t' class='b a'>x</p>", true},
+      {".a.a.a.a.a.b", "<p id='t' class='a a a a a'>x</p>", false},
+      // A word of the class attribute by an attribute selector.
+      {"[class~=m]", "<p id='t' class='n m n'>x</p>", true},
+      {"[class~=m]", "<p id='t' class='mn'>x</p>", false},
+      {"p[class~=m].n", "<p id='t' class='n\tm'>x</p>", true},
+      {"[class~='m n']", "<p id='t' class='m n'>x</p>", false},
       {".a.b.c.d.e.f p", "<div class='f e d c b a'><p id='t'>x</p></div>", true},
       {".a.b.c.d.e.f p", "<div class='f e d c b'><p id='t'>x</p></div>", false},
       // An ancestor.
@@ -208,6 +214,25 @@ TEST(RuleStore, MatchingWorkIsLinearAndReleased) {
     EXPECT_LE(loaded->document->rules->compoundsTried(), c.mostTried) << c.css.substr(0, 30);
     EXPECT_EQ(loaded->document->rules->matchingAnswersHeld(), 0u) << c.css.substr(0, 30);
   }
+}
+
+// A class written again and again, in the attribute or in a compound, is
+// read and looked up once: the rules tried stay one per rule and element
+// that names it, however long the attribute.
+TEST(RuleStore, AClassWrittenManyTimesIsLookedUpOnce) {
+  std::string attribute, compound;
+  for (int i = 0; i < 2000; ++i) attribute += " a";
+  for (int i = 0; i < 1000; ++i) compound += ".a";
+  std::string body;
+  for (int i = 0; i < 10; ++i) body += "<p class='" + attribute + " b" + attribute + "'>x</p>";
+  auto loaded = load(".a { color: red } " + compound + " { font-weight: bold } .b.a.b { font-style: italic }",
+                     body + "<p id='t' class='a b" + attribute + "'>y</p>");
+  const RuleStore& rules = *loaded->document->rules;
+  EXPECT_LE(rules.rulesTried(), 11u * 3);
+  EXPECT_EQ(rules.rules().at(u".a")[1]->parts.back().classes, std::vector<std::u16string>{u"a"});
+  EXPECT_EQ(colorOf(*loaded, u"t"), kRed);
+  EXPECT_EQ(loaded->style(u"t").font.weightValue, 700);
+  EXPECT_NE(loaded->style(u"t").font.italicCode, 0);
 }
 
 // A sheet met later (a style element in the body, a link in the body that

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvel/attribute_words.h"
 #include "corvel/style_record.h"
 #include "platform/types.h"
 
@@ -73,6 +74,7 @@ class CPellin : public IPellin {
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
   std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
+  ClassTokens classes;            // of className, read when it is set (setClassName)
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   DrawingFit fit;                 // an svg drawing's: how its picture fits its box
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
@@ -149,20 +151,6 @@ inline const CPellin* asElement(const IPellin* node) {
   return node && node->kind == kPellinElement ? static_cast<const CPellin*>(node) : nullptr;
 }
 
-// Calls `take(word)` for each word of an attribute value, the runs between
-// ASCII white space: the classes of a class attribute, the words ~= looks
-// through.
-template <typename Take>
-void forEachWord(std::u16string_view value, Take take) {
-  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; };
-  for (size_t i = 0; i < value.size();) {
-    while (i < value.size() && isSpace(value[i])) ++i;
-    const size_t start = i;
-    while (i < value.size() && !isSpace(value[i])) ++i;
-    if (i > start) take(value.substr(start, i - start));
-  }
-}
-
 // Whether the element itself matches a selector's compound: its name
 // equals the part's unless that is "*", its id equals the part's, each of
 // the part's classes is one of the words of its class attribute (an empty
@@ -179,5 +167,6 @@ const std::u16string* attributeOf(const CPellin& element, std::u16string_view na
 bool matchesAttributeTests(const CPellin& element, const SelectorPart& part);
 
 void setImageSize(CPellin& element, int32_t width, int32_t height);
+void setClassName(CPellin& element, std::u16string value);
 
 }  // namespace Qorin

@@ -64,6 +64,8 @@ class RuleStore {
   // answers about them held now: the work and memory of matching.
   size_t compoundsTried() const { return memo_.tried(); }
   size_t matchingAnswersHeld() const { return memo_.answersHeld(); }
+  // Rules tried so far, once for each key of an element that files them.
+  size_t rulesTried() const { return rulesTried_; }
 
   // The sheet's source is read only while it is parsed; afterwards these
   // are cleared, since the host frees the bytes after the call that gave them.
@@ -128,6 +130,7 @@ class RuleStore {
   // while a document's elements are styled, in document order, and kept
   // while rules are added (a <style> element in the body).
   mutable SelectorMemo memo_;
+  mutable size_t rulesTried_ = 0;
 };
 
 // Splits a path at its last "/" into folder (with the "/") and file name.

@@ -61,7 +61,7 @@ enum class SelectorJoint : uint8_t { kDescendant, kAdjacentSibling, kLaterSiblin
 struct SelectorPart {
   std::u16string tag;        // element name, "*", or empty
   std::u16string id;         // without "#"
-  std::vector<std::u16string> classes;  // without "."; every one the compound names
+  std::vector<std::u16string> classes;  // without "."; every one the compound names, once each
   std::vector<AttributeTest> attributes{};
   SelectorJoint joint = SelectorJoint::kDescendant;
 };

@@ -1,0 +1,44 @@
+// The words of attribute values, the runs between ASCII white space, and
+// an element's classes read once from its class attribute.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace Qorin {
+
+// Calls `take(word)` for each word of an attribute value, the runs between
+// ASCII white space: the classes of a class attribute, the words ~= looks
+// through.
+template <typename Take>
+void forEachWord(std::u16string_view value, Take take) {
+  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; };
+  for (size_t i = 0; i < value.size();) {
+    while (i < value.size() && isSpace(value[i])) ++i;
+    const size_t start = i;
+    while (i < value.size() && !isSpace(value[i])) ++i;
+    if (i > start) take(value.substr(start, i - start));
+  }
+}
+
+// The classes of a class attribute, read when the attribute is set, each
+// once however often it is written: every rule and every selector test
+// then looks a class up instead of reading the attribute again, so matching
+// costs what the rules and the elements cost, not their product with the
+// attribute's length.  The words are views into the attribute's text,
+// which must stay as it was read.
+class ClassTokens {
+ public:
+  void read(std::u16string_view attribute);
+  // Each class once, in the order first written: the order its rules are
+  // looked up in.
+  std::span<const std::u16string_view> inOrder() const { return {words_.data(), words_.size() / 2}; }
+  bool holds(std::u16string_view name) const;
+
+ private:
+  // The classes in the order first written, then the same sorted.
+  std::vector<std::u16string_view> words_;
+};
+
+}  // namespace Qorin
