@@ -227,8 +227,33 @@ bool joinsFullStop(char16_t c) {
          (c >= 0xC0 && c <= 0x24F) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
+// Quotation marks, which no line breaks before or after unless a space
+// stands there (UAX #14), whichever way they face.
+bool isQuotationMark(char16_t c) {
+  static constexpr std::u16string_view kQuotationMarks = u"'\"\u2018\u2019\u201C\u201D\u00AB\u00BB\u2039\u203A";
+  return kQuotationMarks.find(c) != std::u16string_view::npos;
+}
+
+// Whether the quotation mark at `at` stands before a letter, where it opens
+// the word (an elision: ’em, ’tis) rather than close the one before; a line
+// may break at blanks before it (UAX #14: after a space, none after the
+// quotation mark).
+bool opensWord(std::u16string_view text, size_t at) {
+  return isQuotationMark(text[at]) && at + 1 < text.size() && text[at + 1] != u' ' &&
+         !isClosingPunctuation(text[at + 1]);
+}
+
+// Whether the unit at `at` stays with what ends before the text: closing
+// punctuation, unless after blanks it opens a word, or right after that
+// end any quotation mark.
+bool heldBack(std::u16string_view text, size_t at, size_t blanks) {
+  if (blanks == 0) return isClosingPunctuation(text[at]) || isQuotationMark(text[at]);
+  return isClosingPunctuation(text[at]) && !opensWord(text, at);
+}
+
 // How many units of `text` stay with what ends before it: its leading
-// closing punctuation (also after blanks: "word ;"), its first word when
+// closing punctuation and quotation marks (also after blanks: "word ;",
+// unless it opens a word: heldBack), its first word when
 // what ends before it is opening punctuation, or after a full stop its
 // letters and digits with the marks that end them (where a line may break
 // again: "net/" of a long address); the blanks after them too, as the line
@@ -243,7 +268,7 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
   } else {
     const size_t blanks = size_t(spacesAt(text, 0));
     count = blanks;
-    while (count < text.size() && isClosingPunctuation(text[count])) ++count;
+    while (count < text.size() && heldBack(text, count, blanks)) ++count;
     if (count == blanks) count = 0;
   }
   if (count == 0) return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "layout_test_support.h"
+#include "platform/text.h"
 
 namespace Qorin {
 namespace {
@@ -142,6 +143,47 @@ TEST(SpacesAndBreaks, LinesBreakOnlyWhereTheTextAllows) {
               std::vector<std::string>{})
         << c.body;
   }
+}
+
+// The words of a text as written, split at its spaces.
+std::vector<std::u16string> wordsOf(std::u16string_view text) {
+  std::vector<std::u16string> words;
+  forEachWord(text, [&](std::u16string_view word) { words.emplace_back(word); });
+  return words;
+}
+
+// A quotation mark stays with the word it stands against, before it (an
+// elision: ’em, ’tis) or after it, at a line's start and end, in a text
+// and across inline elements: lines break only at the blanks between the
+// words, at every width, so the words read from the lines are the words
+// written.  `Q` stands for the mark.
+TEST(SpacesAndBreaks, QuotationMarksStayWithTheirWords) {
+  const char* const marks[] = {"\xe2\x80\x99", "\xe2\x80\x98", "\xe2\x80\x9c", "\xe2\x80\x9d", "'", "\""};
+  const std::string shapes[] = {
+      "aaaa bbbb. Qcccc dd eeeeQ, ffff Qgg.",
+      "aaaa <i>bbbb.</i> Qcccc dd <i>eeee</i>Q ffff <i>hh</i> Qgg.",
+      "aaaa bbbb<i>.</i> Qcccc <b>dd</b> QeeeeQ <i>ffff.</i> Qgg Qhh.",
+  };
+  for (const char* mark : marks)
+    for (const std::string& shape : shapes) {
+      std::string body, text;
+      bool inTag = false;
+      for (const char c : shape) {
+        const std::string written = c == 'Q' ? mark : std::string(1, c);
+        body += written;
+        inTag = inTag ? c != '>' : c == '<';
+        if (!inTag && c != '>') text += c == '\n' ? " " : written;
+      }
+      const std::vector<std::u16string> words = wordsOf(lumeno::utf8ToUtf16(text));
+      // 22 widths, from wider than any word to the whole paragraph.
+      for (int32_t width = 80; width < 80 + 22 * 12; width += 12) {
+        LayoutFixture fixture(width, 400);
+        LaidOutDocument laidOut = fixture.layOutBody("<p>" + body + "</p>");
+        std::u16string lines;
+        for (const std::u16string& line : lineTexts(*laidOut.layout)) lines += line + u' ';
+        EXPECT_EQ(wordsOf(lines), words) << body << " at " << width;
+      }
+    }
 }
 
 }  // namespace
