@@ -98,6 +98,10 @@ bool breaksLine(const CPellin* element) {
   return box.displayCode != kDisplayInline || box.floatCode == kFloatLeft || box.floatCode == kFloatRight;
 }
 
+// The columns a space or tab adds to an indentation `columns` wide: a tab
+// reaches the next stop.
+int32_t indentColumns(char16_t c, int32_t columns) { return c == u'\t' ? kTabColumns - columns % kTabColumns : 1; }
+
 // Characters that the data state handles one by one: blanks, line breaks,
 // references, tags, the marks that end a sentence and the end mark.
 bool isPlainCharacter(char16_t c) {
@@ -193,17 +197,24 @@ void CPellinParser::property(const CssPropertyEntry& entry, const ICssLexicalUni
 
 // Outside `pre` a white-space run adds one space; a space may start a text
 // (it separates the text from an inline element before it).  Inside `pre`
-// every white space is kept, except right after a boundary.
+// every white space is kept, except right after a boundary, where it
+// counts as no object but is still drawn: as the indentation of the line
+// (a Makefile's recipe keeps its tab).
 void CPellinParser::whiteSpaceRule(char16_t c) {
   takeOwedSpace();
   if (inPre_) {
-    if (lastCharacter_ != kSpace) pending_ += c;
+    if (lastCharacter_ == kSpace) {
+      keptIndent_ += indentColumns(c, keptIndent_);
+    } else {
+      if (pending_.empty()) textIndent_ = takeKeptIndent();
+      pending_ += c;
+    }
     lastCharacter_ = 0;
   } else {
     // pre-line collapses white space, pre and pre-wrap keep it.
     const int32_t whiteSpace = openWhiteSpace();
     if (startsKeptLine()) {
-      if (whiteSpace != kWhiteSpacePreLine) keptIndent_ += c == u'\t' ? kTabColumns - keptIndent_ % kTabColumns : 1;
+      if (whiteSpace != kWhiteSpacePreLine) keptIndent_ += indentColumns(c, keptIndent_);
     } else if (keepsSpaces(whiteSpace)) {
       keepSpace(c, lastCharacter_ != kSpace);
     }

@@ -62,5 +62,33 @@ INSTANTIATE_TEST_SUITE_P(
         IndentCase{"pre_line_first_line", "pre-line", "\n    a", {"0:a"}}),
     [](const ::testing::TestParamInfo<IndentCase>& info) { return info.param.name; });
 
+// White space that begins a code line right after a tag is no object but
+// is drawn: a Makefile's recipe keeps its tab, which reaches the first stop
+// (eight spaces, 40 px), inside `pre` as in a line a converter wrote as an
+// inline-block span, while the objects stay as they were counted.
+TEST(KeptIndentation, ACodeLineKeepsItsFirstTab) {
+  const std::string line = "<span style=\"display:inline-block\"><a href=\"#c\"></a>";
+  struct CodeCase {
+    std::string code;
+    int32_t objects;
+    std::vector<std::string> runs;
+  };
+  const CodeCase cases[] = {
+      {"<pre>\tcc -o x</pre>", 7, {"40:cc -o x"}},
+      {"<pre><code>\tcc -o x</code></pre>", 7, {"40:cc -o x"}},
+      {"<pre>\t\tcc</pre>", 3, {"80:cc"}},
+      {"<pre> \tcc</pre>", 3, {"40:cc"}},
+      {"<pre>        cc</pre>", 9, {"5:       cc"}},
+      {"<pre>\t<b>cc</b> x</pre>", 4, {"40:cc", "60: x"}},
+      {"<pre>a\tb\n\tc</pre>", 5, {"0:a", "40:b", "40:c"}},
+      {"<pre><code>" + line + "all:</span>\n" + line + "\tcc -o x</span></code></pre>", 11, {"0:all:", "40:cc -o x"}},
+  };
+  for (const CodeCase& c : cases) {
+    int32_t objects = 0;
+    EXPECT_EQ(drawnRuns(c.code, &objects), c.runs) << c.code;
+    EXPECT_EQ(objects, c.objects) << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace Qorin
