@@ -339,6 +339,12 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
   player.SetLogCallback([host](std::u16string_view text) {
     if (auto self = host.lock()) (*self)->log_.Write(text);
   });
+  // A close or the next open stops this one inside its long steps too, so
+  // the window's end waits for no content file to be laid out whole.
+  player.SetStopQuestion([weakRun] {
+    const auto run = weakRun.lock();
+    return run && run->stop;
+  });
   player.SetDC(surfaceDc_.get());
   player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);
   player.SetBookUrl(c.urlArg);

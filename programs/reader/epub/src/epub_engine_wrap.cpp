@@ -25,7 +25,7 @@ bool LoadProgressRelay::relay(void* self, int32_t total, int32_t done) {
     const float share = float(done) / float(total) * 100.0f * relay->scale;
     relay->report(int32_t(std::ceil(share)) + relay->offset);
   }
-  return true;
+  return !relay || !relay->Stopped();
 }
 
 CEpubEngineWrap::~CEpubEngineWrap() { freeReader(); }
@@ -86,8 +86,8 @@ int32_t CEpubEngineWrap::OpenEngine(const LayoutRequest& layout, const LoadProgr
   if (AsksSpineBeforeLoading()) api_.getSpine(reader_);
   // Laying out a large book takes seconds; the reader sees the first page
   // after one content file, and the rest follows in idle steps.
-  // The relay never cancels, so a false answer is a content file refused.
-  contentRefused_ = !api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_);
+  // Unless the open was stopped, a false answer is a content file refused.
+  contentRefused_ = !api_.loadAround(reader_, 0, &LoadProgressRelay::relay, &progress_) && !progress_.Stopped();
   contentTooLarge_ = contentRefused_ && entries_->askedForEntryOver(kEpubReaderDocumentLimit);
   pageCount_ = api_.getPageCount(reader_);
   return pageCount_;

@@ -143,10 +143,12 @@ bool CEpubFamilyPlayer::BuildBook() {
   ReportProgress(20);
   LoadProgressRelay relay;
   relay.report = progressCallback_;
+  relay.stopped = stopQuestion_;
   // Only the first content file is laid out here, so a large book shows at
   // once; the files up to the place read last follow below, the others in
   // ContinueLayout's idle steps (or when a move needs them).
   pageCount_ = LayOutEngine(LayoutFor(TextArea()), relay);
+  if (relay.Stopped()) return false;
   // A book that shows at all shows without what it could not read, and says
   // so; one that shows nothing fails its open, whose box names the cause.
   const int32_t refusal = engine_->ContentTooLarge() ? kMessageEpubTooLarge : kMessageUnreadableText;

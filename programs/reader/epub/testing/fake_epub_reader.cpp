@@ -166,8 +166,9 @@ bool loadAround(EpubReader* reader, int32_t, EpubProgressCallback progress, void
   FakeReader& r = *fake(reader);
   if (!r.opened) return false;
   const int32_t total = int32_t(r.book.items.size());
+  // A false answer cancels the load, with nothing laid out.
   for (int32_t done = 1; done <= total; ++done)
-    if (progress) progress(userData, total, done);
+    if (progress && !progress(userData, total, done)) return false;
   r.loaded = true;
   r.paginate();
   return true;

@@ -3,6 +3,8 @@
 // and links, bookmarks, highlights and what reaches the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book_archives.h"
 #include "fake_epub_reader.h"
 #include "fake_read_info_context.h"
@@ -108,6 +110,20 @@ TEST_F(Players, OpenStepsReportProgressAndNameTheBook) {
   ASSERT_TRUE(open(kpc));
   EXPECT_EQ(progress, (std::vector<int32_t>{5, 10, 20, 44, 67, 90, 90}));
   EXPECT_EQ(logs, (std::vector<std::string>{"MakeBook S"}));
+}
+
+// A stop asked while the engine lays the first content file out ends the
+// open at the engine's next poll: no layout is finished, no page counted,
+// and no content file is told as refused.
+TEST_F(Players, AStopAskedDuringTheLayoutEndsTheOpenAtTheNextPoll) {
+  CEpubPlayer epub(bookFile("book.epub"), fakeApi());
+  int32_t polls = 0;
+  epub.SetStopQuestion([&] { return ++polls > 1; });
+  EXPECT_FALSE(open(epub));
+  EXPECT_EQ(epub.GetPageCount(), 0);
+  EXPECT_EQ(messages, std::vector<int32_t>{});
+  EXPECT_EQ(std::ranges::count(fakeLog().calls, "loadAround"), 1);
+  epub.CloseBook();
 }
 
 TEST_F(Players, KpcReadsItsCompanionWhateverTheExtensionsCase) {

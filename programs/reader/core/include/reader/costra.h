@@ -102,6 +102,9 @@ using LogCallback = std::function<void(std::u16string_view text)>;
 // Asks for the shown page to be drawn again (a page that was drawn as
 // "loading" has arrived); called on any thread.
 using RedrawCallback = std::function<void()>;
+// Asked on the open's thread between the small steps of a long open step
+// (the elements of a content file laid out): true stops the open there.
+using StopQuestion = std::function<bool()>;
 
 // The extension of a path with its leading dot, from its last path part;
 // empty when there is none.
@@ -188,6 +191,8 @@ class COstra {
   void SetLogCallback(LogCallback callback) { logCallback_ = std::move(callback); }
   // Set before the open steps; never changed while the book is open.
   void SetRedrawCallback(RedrawCallback callback) { redrawCallback_ = std::move(callback); }
+  // Set before the open steps, as the redraw callback.
+  void SetStopQuestion(StopQuestion question) { stopQuestion_ = std::move(question); }
   virtual int32_t GetStateValue() { return 0; }
   virtual bool IsOpened() = 0;
   virtual bool IsReady() = 0;
@@ -359,6 +364,7 @@ class COstra {
   MessageCallback messageCallback_;
   LogCallback logCallback_;
   RedrawCallback redrawCallback_;
+  StopQuestion stopQuestion_;
 
  private:
   template <typename Field, typename Value>

@@ -41,8 +41,12 @@ struct LoadProgressRelay {
   std::function<void(int32_t)> report;
   float scale = 0.7f;
   int32_t offset = 20;
-  // The reader's progress callback; user data is the relay.  Never cancels.
+  // Asked at each poll: true cancels the load (the open was stopped).
+  std::function<bool()> stopped;
+  // The reader's progress callback; user data is the relay.  Cancels only
+  // when `stopped` says so.
   static bool relay(void* self, int32_t total, int32_t done);
+  bool Stopped() const { return stopped && stopped(); }
 };
 
 // The layout values a book is opened or laid out again with.
