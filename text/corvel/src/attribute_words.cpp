@@ -2,28 +2,28 @@
 #include "corvel/attribute_words.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Qorin {
 
 void ClassTokens::read(std::u16string_view attribute) {
-  std::vector<std::u16string_view> written;
-  forEachWord(attribute, [&](std::u16string_view word) { written.push_back(word); });
-  std::vector<std::u16string_view> sorted = written;
-  std::ranges::sort(sorted);
-  sorted.erase(std::ranges::unique(sorted).begin(), sorted.end());
   words_.clear();
-  words_.reserve(2 * sorted.size());
-  if (sorted.size() == written.size()) {
-    words_ = std::move(written);
-  } else {
-    std::vector<bool> taken(sorted.size());
-    for (std::u16string_view word : written) {
-      const size_t at = size_t(std::ranges::lower_bound(sorted, word) - sorted.begin());
-      if (!taken[at]) words_.push_back(word);
-      taken[at] = true;
+  // A class written again is told by a look through those taken while
+  // they are few, past that by a set of them.
+  constexpr size_t kLookedThrough = 8;
+  std::unordered_set<std::u16string_view> taken;
+  forEachWord(attribute, [&](std::u16string_view word) {
+    if (words_.size() < kLookedThrough) {
+      if (std::ranges::find(words_, word) == words_.end()) words_.push_back(word);
+      return;
     }
-  }
-  words_.insert(words_.end(), sorted.begin(), sorted.end());
+    if (taken.empty()) taken.insert(words_.begin(), words_.end());
+    if (taken.insert(word).second) words_.push_back(word);
+  });
+  const size_t count = words_.size();
+  words_.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i) words_.push_back(words_[i]);
+  std::sort(words_.begin() + std::ptrdiff_t(count), words_.end());
 }
 
 bool ClassTokens::holds(std::u16string_view name) const {
