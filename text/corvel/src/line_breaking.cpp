@@ -244,10 +244,10 @@ bool opensWord(std::u16string_view text, size_t at) {
 }
 
 // Whether the unit at `at` stays with what ends before the text: closing
-// punctuation, unless after blanks it opens a word, or right after that
-// end any quotation mark.
-bool heldBack(std::u16string_view text, size_t at, size_t blanks) {
-  if (blanks == 0) return isClosingPunctuation(text[at]) || isQuotationMark(text[at]);
+// punctuation, unless after blanks it opens a word, or right after a word
+// any quotation mark.
+bool heldBack(std::u16string_view text, size_t at, bool afterBlank) {
+  if (!afterBlank) return isClosingPunctuation(text[at]) || isQuotationMark(text[at]);
   return isClosingPunctuation(text[at]) && !opensWord(text, at);
 }
 
@@ -268,7 +268,8 @@ size_t unitsKept(char16_t before, std::u16string_view text) {
   } else {
     const size_t blanks = size_t(spacesAt(text, 0));
     count = blanks;
-    while (count < text.size() && heldBack(text, count, blanks)) ++count;
+    const bool afterBlank = blanks > 0 || before == u' ';
+    while (count < text.size() && heldBack(text, count, afterBlank)) ++count;
     if (count == blanks) count = 0;
   }
   if (count == 0) return 0;

@@ -163,6 +163,7 @@ TEST(SpacesAndBreaks, QuotationMarksStayWithTheirWords) {
       "aaaa bbbb. Qcccc dd eeeeQ, ffff Qgg.",
       "aaaa <i>bbbb.</i> Qcccc dd <i>eeee</i>Q ffff <i>hh</i> Qgg.",
       "aaaa bbbb<i>.</i> Qcccc <b>dd</b> QeeeeQ <i>ffff.</i> Qgg Qhh.",
+      "aaaa bb <i>Qcccc</i> dd <i>QeeeeQ</i> ff, <i>Qgg</i>Q hh.",
   };
   for (const char* mark : marks)
     for (const std::string& shape : shapes) {
