@@ -180,6 +180,15 @@ void KeptSpaces(benchmark::State& state) {
 }
 BENCHMARK(KeptSpaces)->ArgsProduct({{2000, 20000, 200000}, {0, 1}})->Apply(threeChildRuns);
 
+// `paragraphs` paragraphs under `rules`, each with the class attribute
+// `classes` (none when empty).
+std::string chapterOfClassedParagraphs(const std::string& rules, const std::string& classes, int paragraphs) {
+  std::string xhtml = "<html><head><style>" + rules + "</style></head><body>\n";
+  const std::string open = classes.empty() ? "<p>" : "<p class=\"" + classes + "\">";
+  for (int i = 0; i < paragraphs; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
+  return xhtml + "</body></html>\n";
+}
+
 // 50 paragraphs, each of `classes` classes, under a rule whose compound
 // names every one of them (`all`) or only the first.
 std::string chapterOfManyClasses(int64_t classes, bool all) {
@@ -188,9 +197,7 @@ std::string chapterOfManyClasses(int64_t classes, bool all) {
     names += " c" + std::to_string(i);
     if (all || i == 0) compound += ".c" + std::to_string(i);
   }
-  std::string xhtml = "<html><head><style>" + compound + " { color: #333 }</style></head><body>\n";
-  for (int i = 0; i < 50; ++i) xhtml += "<p class=\"" + names + "\">Paragraph " + std::to_string(i) + ".</p>\n";
-  return xhtml + "</body></html>\n";
+  return chapterOfClassedParagraphs(compound + " { color: #333 }", names, 50);
 }
 
 // A compound of every class (argument 1), or of the first (0).
@@ -205,13 +212,9 @@ BENCHMARK(ManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRu
 // leaves the attributes out, the twin the book is measured beside.
 std::string chapterOfRepeatedClass(int64_t repeats, bool withClasses) {
   std::string attribute, compound;
-  for (int64_t i = 0; i < repeats; ++i) attribute += " a";
+  for (int64_t i = 0; i < repeats && withClasses; ++i) attribute += " a";
   for (int i = 0; i < 1000; ++i) compound += ".a";
-  std::string xhtml =
-      "<html><head><style>.a { color: #333 } " + compound + " { font-style: italic }</style></head><body>\n";
-  const std::string open = withClasses ? "<p class=\"" + attribute + "\">" : "<p>";
-  for (int i = 0; i < 30; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
-  return xhtml + "</body></html>\n";
+  return chapterOfClassedParagraphs(".a { color: #333 } " + compound + " { font-style: italic }", attribute, 30);
 }
 
 // A class attribute naming one class 10,000 and 100,000 times (argument 1),
@@ -228,13 +231,10 @@ BENCHMARK(RepeatedClass)->ArgsProduct({{10000, 100000}, {0, 1}})->Apply(threeChi
 std::string chapterOfManyRulesAndWords(int64_t words, bool withClasses) {
   std::string attribute, rules;
   for (int64_t i = 0; i < words; ++i) {
-    attribute += " w" + std::to_string(i);
+    if (withClasses) attribute += " w" + std::to_string(i);
     rules += ".w" + std::to_string(i) + (i % 5 == 4 ? " { color: #333 }\n" : "");
   }
-  std::string xhtml = "<html><head><style>" + rules + "</style></head><body>\n";
-  const std::string open = withClasses ? "<p class=\"" + attribute + "\">" : "<p>";
-  for (int i = 0; i < 18; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
-  return xhtml + "</body></html>\n";
+  return chapterOfClassedParagraphs(rules, attribute, 18);
 }
 
 // 1,000 and 10,000 distinct classes on each paragraph (argument 1), or no
