@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image_codec.h"
+#include "platform/picture_budget.h"
 #include "platform/text.h"
 
 namespace lumeno {
@@ -25,7 +26,8 @@ std::u16string heldName(std::u16string_view name, SIZE box) {
 std::optional<SIZE> ImageCache::size(std::u16string_view name, std::span<const uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   if (auto known = sizes_.find(name); known != sizes_.end()) return known->second;
-  const std::optional<SIZE> size = readImageSize(bytes);
+  const std::optional<SIZE> size =
+      fitsPictureBudget(bytes, bytes.size(), budget_) ? readImageSize(bytes) : std::nullopt;
   sizes_.emplace(std::u16string(name), size);
   return size;
 }
@@ -39,8 +41,11 @@ std::shared_ptr<const Bitmap> ImageCache::image(std::u16string_view name, std::s
   }
   if (undecodable_.contains(name)) return nullptr;
   const bool fitted = box.cx > 0 && box.cy > 0;
-  std::shared_ptr<const Bitmap> image = fitted ? decodeImageToFit(bytes, box) : decodeImage(bytes);
-  ++decodeCount_;
+  std::shared_ptr<const Bitmap> image;
+  if (fitsPictureBudget(bytes, bytes.size(), budget_)) {
+    image = fitted ? decodeImageToFit(bytes, box) : decodeImage(bytes);
+    ++decodeCount_;
+  }
   if (!image) {
     undecodable_.emplace(name);
     return nullptr;

@@ -25,8 +25,10 @@ std::unique_ptr<Bitmap> readBmp(std::span<const uint8_t> bytes, int shrink = 1);
 std::optional<SIZE> readGifSize(std::span<const uint8_t> bytes);
 std::optional<SIZE> readBmpSize(std::span<const uint8_t> bytes);
 
-// SVG drawings, rasterised already premultiplied (see svg_webp_readers.cpp),
-// and WebP pictures with straight alpha; their sizes from the bytes.
+// SVG drawings, rasterised already premultiplied (see svg_webp_readers.cpp)
+// with their longer side at most kSvgRasterLongSide pixels, and WebP
+// pictures with straight alpha; their sizes from the bytes.
+inline constexpr double kSvgRasterLongSide = 1600.0;
 bool looksLikeSvg(std::span<const uint8_t> bytes);
 std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes);
 std::optional<SIZE> readSvgSize(std::span<const uint8_t> bytes);

@@ -4,8 +4,9 @@
 // An SVG is drawn from its bytes alone: with no base file, librsvg loads
 // no other file, so a drawing can only show pictures given inside it as
 // data: URLs (the book host puts them there).  Its size is its intrinsic
-// one (width and height, else the viewBox); it is rasterised larger, up to
-// about a page of a large screen, so a cover scaled onto the page stays sharp.
+// one (width and height, else the viewBox); it is rasterised at about a
+// page of a large screen (larger at most eightfold), so a cover scaled onto
+// the page stays sharp and a drawing of any size costs one page's pixels.
 // Without the drawing library no drawing is read.
 #include <webp/decode.h>
 
@@ -21,7 +22,6 @@
 namespace lumeno {
 namespace {
 
-constexpr double kRasterLongSide = 1600.0;
 constexpr double kLargestScale = 8.0;
 
 const SvgFunctions* svgFunctions() {
@@ -48,7 +48,7 @@ std::optional<std::pair<double, double>> svgSize(SvgDrawing* drawing) {
   if (!svgFunctions()->size(drawing, &width, &height)) return std::nullopt;
   if (!(std::isfinite(width) && std::isfinite(height))) return std::nullopt;
   if (!Bitmap::fits(int64_t(std::ceil(std::min(width, 1e9))), int64_t(std::ceil(std::min(height, 1e9))))) {
-    const double shrink = kRasterLongSide / std::max(width, height);
+    const double shrink = kSvgRasterLongSide / std::max(width, height);
     width *= shrink;
     height *= shrink;
   }
@@ -78,17 +78,12 @@ std::unique_ptr<Bitmap> readSvg(std::span<const uint8_t> bytes) {
   if (!drawing) return nullptr;
   auto size = svgSize(drawing.get());
   if (!size) return nullptr;
-  double scale = std::clamp(kRasterLongSide / std::max(size->first, size->second), 1.0, kLargestScale);
-  int width = int(std::lround(size->first * scale)), height = int(std::lround(size->second * scale));
-  while (!Bitmap::fits(width, height) && scale > 1.0) {
-    scale = std::max(1.0, scale / 2);
-    width = int(std::lround(size->first * scale));
-    height = int(std::lround(size->second * scale));
-  }
+  const double scale = std::min(kSvgRasterLongSide / std::max(size->first, size->second), kLargestScale);
+  const int width = int(std::lround(size->first * scale)), height = int(std::lround(size->second * scale));
   auto bitmap = Bitmap::create(std::max(width, 1), std::max(height, 1));
   if (!bitmap) return nullptr;
-  const bool drawn = svgFunctions()->render(drawing.get(), bitmap->bits(),
-                                            bitmap->width(), bitmap->height(), bitmap->stride());
+  const bool drawn =
+      svgFunctions()->render(drawing.get(), bitmap->bits(), bitmap->width(), bitmap->height(), bitmap->stride());
   return drawn ? std::move(bitmap) : nullptr;
 }
 

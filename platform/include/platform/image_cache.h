@@ -10,7 +10,9 @@
 // Names are the caller's (a package path, say); a name must stand for the
 // same bytes for the cache's life.  The bytes stay the caller's and are read
 // only during a call.  An image larger than the whole budget is decoded for
-// its caller and not kept.  One cache may be used from several threads.
+// its caller and not kept; one whose reading would take more than the
+// budget (picture_budget.h) is neither measured nor decoded.  One cache may
+// be used from several threads.
 #pragma once
 
 #include <cstddef>

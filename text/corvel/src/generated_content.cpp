@@ -35,6 +35,14 @@ void appendWithin(std::u16string& text, std::u16string_view piece, size_t limit)
   if (text.size() < limit) text.append(piece.substr(0, limit - text.size()));
 }
 
+// Appends what a counter writes whole, when `text` stays within `limit`
+// units: a number cut short would read as another number.
+bool appendWhole(std::u16string& text, std::u16string_view numbers, size_t limit) {
+  if (text.size() + numbers.size() > limit) return false;
+  text += numbers;
+  return true;
+}
+
 // A pseudo-element that exists (its content is no "none" or "normal")
 // resets and increments the counters its rules name before its content
 // reads them.
@@ -120,10 +128,10 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
       if (lumeno::equalsIgnoreCase(function, u"attr")) {
         const std::u16string name = lumeno::asciiLowered(lumeno::trim(arguments));
         if (const std::u16string* value = attributeOf(element, name)) appendWithin(text, *value, read);
-      } else if (counters && lumeno::equalsIgnoreCase(function, u"counter")) {
-        appendWithin(text, counters->text(element, arguments, false), read);
-      } else if (counters && lumeno::equalsIgnoreCase(function, u"counters")) {
-        appendWithin(text, counters->text(element, arguments, true), read);
+      } else if (const bool nested = lumeno::equalsIgnoreCase(function, u"counters");
+                 counters && (nested || lumeno::equalsIgnoreCase(function, u"counter"))) {
+        // The text is cut before numbers that do not fit: nothing after them.
+        if (!appendWhole(text, counters->text(element, arguments, nested), limit)) break;
       }
       end = close + 1;
     }

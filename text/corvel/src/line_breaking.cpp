@@ -383,6 +383,12 @@ void layoutNormalText(LayoutContext& context, std::u16string_view text, ITavik* 
       }
     }
     if (n == 0) {
+      // Spaces at a line's end hang there (CSS Text), however far they
+      // reach: those that end the text make no line of their own.
+      if (!freshLine && text.find_first_not_of(u' ', cur) == std::u16string_view::npos) {
+        appendSkippedSpaces(context, font, text.substr(cur - size_t(skipped)));
+        return;
+      }
       startFreshLine(context);
       fresh = true;
       int32_t spaces = spacesAt(text, cur);

@@ -30,25 +30,54 @@ bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 1
 
 std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
 
+// The ">" ending the tag whose "<" is at `at`, past attribute values quoted
+// after their "=" as the tokenizer reads them; npos when it never ends.
+size_t tagEndAt(std::u16string_view text, size_t at) {
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == u'>') return i;
+    if (text[i] != u'=') continue;
+    size_t value = i + 1;
+    while (value < text.size() && isTagWhiteSpace(text[value])) ++value;
+    if (value < text.size() && (text[value] == u'"' || text[value] == u'\'')) {
+      i = text.find(text[value], value + 1);
+      if (i == std::u16string_view::npos) return i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
 // The ">" of the end tag closing an element `name` (an `svg`, an `object`)
-// whose content starts at `from` (nested ones counted, names in any letter
-// case, as the tokenizer reads them); the text's end when it is never closed.
+// whose content starts at `from`, its tags read as the tokenizer reads them:
+// names whole and in any letter case, comments and CDATA sections passed
+// over, nested elements of the name counted; the text's end when it is
+// never closed.  Each tag is read once.
 size_t elementEndAt(std::u16string_view text, size_t from, std::u16string_view name) {
-  const std::u16string opening = u"<" + std::u16string(name), closing = u"</" + std::u16string(name);
   int32_t depth = 1;
   for (size_t at = text.find(u'<', from); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (lumeno::startsWithIgnoreCase(text.substr(at), closing)) {
-      if (--depth > 0) continue;
-      size_t close = text.find(u'>', at);
-      return close == std::u16string_view::npos ? text.size() : close;
+    const std::u16string_view rest = text.substr(at);
+    size_t end = std::u16string_view::npos;
+    if (rest.starts_with(u"<!--")) {
+      end = text.find(u"-->", at + 4);
+      if (end != std::u16string_view::npos) end += 2;
+    } else if (rest.starts_with(u"<![CDATA[")) {
+      end = text.find(u"]]>", at + 9);
+      if (end != std::u16string_view::npos) end += 2;
+    } else {
+      const bool closing = rest.size() > 1 && rest[1] == u'/';
+      const size_t nameStart = at + (closing ? 2 : 1);
+      size_t nameEnd = nameStart;
+      while (nameEnd < text.size() && !isTagWhiteSpace(text[nameEnd]) && text[nameEnd] != u'/' && text[nameEnd] != u'>')
+        ++nameEnd;
+      if (nameEnd == nameStart) continue;  // a "<" of the text ("1 < 2")
+      end = closing ? text.find(u'>', nameEnd) : tagEndAt(text, at);
+      if (end != std::u16string_view::npos &&
+          lumeno::equalsIgnoreCase(text.substr(nameStart, nameEnd - nameStart), name)) {
+        if (closing && --depth == 0) return end;
+        if (!closing && text[end - 1] != u'/') ++depth;
+      }
     }
-    if (lumeno::startsWithIgnoreCase(text.substr(at), opening)) {
-      // The look goes on past the start tag, so a tag never closed is read once.
-      const size_t close = text.find(u'>', at);
-      if (close == std::u16string_view::npos) break;
-      if (text[close - 1] != u'/') ++depth;
-      at = close;
-    }
+    if (end == std::u16string_view::npos) break;
+    at = end;
   }
   return text.size();
 }

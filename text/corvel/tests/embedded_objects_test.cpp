@@ -70,7 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "<p><object data=\"../images/drawing.svg\"><OBJECT data=\"../images/photo.png\">Inner"
                    "</OBJECT>Outer</object>Tail</p>",
                    {u"OEBPS/images/drawing.svg"},
-                   {"Tail"}}),
+                   {"Tail"}},
+        // The fallback's end is found as its tags are read: an end tag in a
+        // comment or CDATA section ends nothing, names are read whole, and a
+        // quoted value may hold "/>" or "</object>".
+        ObjectCase{"end_tag_in_a_comment",
+                   "<p><object data=\"../images/photo.png\"><!-- old </object> note -->Fallback</object>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}},
+        ObjectCase{"end_tag_in_cdata",
+                   "<p><object data=\"../images/photo.png\"><![CDATA[ </object> ]]>Fallback</object>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}},
+        ObjectCase{"less_than_sign",
+                   "<p><object data=\"../images/photo.png\">1 < 2</object>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}},
+        ObjectCase{"longer_name_left_open",
+                   "<p><object data=\"../images/photo.png\"><objectx>Fallback</object></p><p>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}},
+        ObjectCase{"longer_end_tag",
+                   "<p><object data=\"../images/photo.png\"><objectx></objectx>Fallback</object>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}},
+        ObjectCase{"quoted_values",
+                   "<p><object data=\"../images/photo.png\"><object title=\"a/>b\" name='</object>'>Inner</object>"
+                   "Fallback</object>After</p>",
+                   {u"OEBPS/images/photo.png"},
+                   {"After"}}),
     [](const ::testing::TestParamInfo<ObjectCase>& info) { return info.param.name; });
 
 }  // namespace

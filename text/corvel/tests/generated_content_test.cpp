@@ -116,7 +116,8 @@ std::vector<std::u16string> generatedTexts(const RenderDocument& document) {
 // A document's generated text together is no longer than its budget (here
 // the floor: the documents are small): the pseudo-element that reaches it
 // is cut there, whatever its strings and attr() values repeat, never inside
-// a surrogate pair, and the ones after it generate nothing.
+// a surrogate pair or a counter's numbers, and the ones after it generate
+// nothing.
 TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
   ASSERT_EQ(kGeneratedTextFloor, 4096u);
   const std::string longTitle(2000, 't');
@@ -137,6 +138,15 @@ TEST(GeneratedContent, IsCutAtTheDocumentsBudget) {
       {"p::before { content: '12' } p::after { content: '" + std::string(5000, 'x') + "' }",
        "<p>a</p><p>b</p>",
        {u"12", std::u16string(4094, u'x')}},
+      // What a counter writes is cut before its numbers, never inside them
+      // (the names read, "n" and " 1069", were paid first).
+      {"p { counter-increment: n 1069 } p::before { content: '" + std::string(4087, 'x') + "' counter(n) }",
+       "<p>a</p>",
+       {std::u16string(4087, u'x')}},
+      {"div { counter-reset: n } p { counter-increment: n } p::before { content: '" + std::string(4091, 'x') +
+           "' counters(n, '.') }",
+       "<div><div><p>a</p></div></div>",
+       {std::u16string(4091, u'x')}},
   };
   for (const Case& c : cases) {
     LayoutFixture fixture(300, 400);

@@ -74,5 +74,40 @@ INSTANTIATE_TEST_SUITE_P(
                    31}),
     [](const ::testing::TestParamInfo<SpacesCase>& info) { return info.param.name; });
 
+// White space at a line's end hangs there, however far past the column's
+// edge it reaches: the line feed after it starts the next line, and no
+// line is empty that the text does not make empty.  Each text is drawn
+// where its twin without that white space draws it.
+TEST(HangingSpaces, MakeNoLineBeforeALineFeed) {
+  const std::string a29(29, 'a'), a30(30, 'a');
+  struct Case {
+    const char* name;
+    std::string text, twin;
+  };
+  const Case cases[] = {
+      {"spaces_past_the_edge", a29 + "      \nb", a29 + "\nb"},
+      {"spaces_to_the_edge", a29 + "  \nb", a29 + "\nb"},
+      {"a_tab_past_the_edge", a29 + "\t\nb", a29 + "\nb"},
+      {"one_space_past_the_edge", a30 + " \nb", a30 + "\nb"},
+      {"spaces_past_the_edge_then_a_tag", a29 + "     <b>\nb</b>", a29 + "<b>\nb</b>"},
+      {"an_empty_line_stays", a29 + "      \n\nb", a29 + "\n\nb"},
+      {"spaces_past_the_edge_before_a_word", a29 + "      b", a29 + " b"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> drawn[2];
+    for (int twin = 0; twin < 2; ++twin) {
+      RenderFixture fixture;
+      ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>" + (twin ? c.twin : c.text) + "</p>",
+                                           "<style>body, p { margin: 0 } p { white-space: pre-wrap }</style>")));
+      for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
+        const size_t first = run.text.find_first_not_of(' '), last = run.text.find_last_not_of(' ');
+        if (first != std::string::npos)
+          drawn[twin].push_back(std::to_string(run.top) + ":" + run.text.substr(first, last + 1 - first));
+      }
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace Qorin

@@ -82,11 +82,11 @@ std::string xhtml(const std::string& body, const std::string& head) {
 std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc) {
   auto dc = lumeno::DeviceContext::createRecording();
   if (!EpubRender_draw(fixture.render, doc.c_str(), 0, dc.get(), &fixture.page, nullptr, nullptr)) return {};
-  static const std::regex kRun(R"re(^\s*text (-?\d+),-?\d+,-?\d+,-?\d+ \S+ size (\d+) "(.*)" format \d+$)re");
+  static const std::regex kRun(R"re(^\s*text (-?\d+),(-?\d+),-?\d+,-?\d+ \S+ size (\d+) "(.*)" format \d+$)re");
   std::vector<DrawnText> runs;
   for (const std::string& line : dc->recorded()) {
     std::smatch m;
-    if (std::regex_match(line, m, kRun)) runs.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+    if (std::regex_match(line, m, kRun)) runs.push_back({std::stoi(m[1]), std::stoi(m[3]), m[4], std::stoi(m[2])});
   }
   return runs;
 }

@@ -34,11 +34,12 @@ struct RenderFixture {
 };
 
 // A run of text the first page of a document draws: where it starts, its
-// font size and its text.
+// font size and its text, and its top.
 struct DrawnText {
   int32_t left = 0;
   int32_t size = 0;
   std::string text;
+  int32_t top = 0;
 };
 // The text runs of the first page of `doc`, drawn into the fixture's page.
 std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc);

@@ -50,8 +50,8 @@ size_t generatedTextLeft(const RenderDocument& document);
 // and counters() write; nothing for none, normal, quotes and pictures.
 // Strings are read as the style-sheet handler writes them (double quotes,
 // "\" before a quote or a backslash).  At most `limit` units, cut before a
-// surrogate pair rather than inside it; the value is read no further than
-// the cut.
+// surrogate pair rather than inside it, and before what a counter writes
+// rather than inside its numbers; the value is read no further than the cut.
 std::u16string generatedText(std::u16string_view content, const CPellin& element, size_t limit,
                              CounterScopes* counters = nullptr);
 

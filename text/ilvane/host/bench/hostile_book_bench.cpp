@@ -4,8 +4,10 @@
 // 3 s, 20 s for the 50 MB word.  Each open runs in a fresh child process, so
 // memory is touched afresh as in a reader that starts; the counters are the
 // medians of the runs' times, to be read against MuPDF's, which the
-// machine's load moves alike.
+// machine's load moves alike, and the largest resident size a run reached
+// (ours includes the benchmark process it was forked from).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +112,18 @@ std::string bigPictures() {
   return book("", kChapterItem + items, kChapterRef, std::move(files));
 }
 
+// A drawing of `megabytes` MB (rectangles over one colour, which compress
+// to almost nothing) shown as an `object` or an `img`.
+std::string bigDrawing(int megabytes, bool asObject) {
+  const std::string rect = "<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"red\"/>\n";
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">" +
+                          repeat(rect, (size_t(megabytes) << 20) / rect.size()) + "</svg>";
+  const std::string picture =
+      asObject ? "<object data=\"d.svg\" type=\"image/svg+xml\">Too large.</object>" : "<img src=\"d.svg\" alt=\"\"/>";
+  return book("", kChapterItem + "<item id=\"d\" href=\"d.svg\" media-type=\"image/svg+xml\"/>", kChapterRef,
+              {{"c.xhtml", xhtml("", "<p>Before.</p><p>" + picture + "</p><p>After.</p>")}, {"d.svg", svg}});
+}
+
 struct HostileBook {
   const char* name;
   double boundSeconds;
@@ -143,21 +157,25 @@ const std::vector<HostileBook>& hostileBooks() {
       {"50,000 <style> elements", 3, [] { return styleBomb(".c# { color: red }", true); }},
       {"50,000 identical selectors", 3, [] { return styleBomb("p { color: red; margin-left: #px }", false); }},
       {"8 pictures of 8192 x 8192", 3, bigPictures},
+      {"100 MB drawing as an object", 3, [] { return bigDrawing(100, true); }},
+      {"100 MB drawing as an img", 3, [] { return bigDrawing(100, false); }},
       {"word of 50 MB", 20, [] { return oneChapter(xhtml("", "<p>" + std::string(50 << 20, 'a') + "</p>")); }},
   };
   return books;
 }
 
 // Runs `child` in a forked process; its wall time in seconds, or -1 when it
-// did not end by exiting.
+// did not end by exiting.  `peakMegabytes` grows to its largest resident size.
 template <typename Child>
-double timeChild(Child child, int* exitCode) {
+double timeChild(Child child, int* exitCode, double* peakMegabytes) {
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) _exit(child());
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
   *exitCode = WEXITSTATUS(status);
+  *peakMegabytes = std::max(*peakMegabytes, double(usage.ru_maxrss) / 1024);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -168,6 +186,7 @@ void HostileBookFirstPage(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << hostile.make();
   std::vector<double> ours, mupdf;
   int opened = 0, mupdfExit = 0;
+  double oursPeak = 0, mupdfPeak = 0;
   for (auto _ : state) {
     // A book that cannot be opened must say so in time; only a crash fails.
     ours.push_back(timeChild(
@@ -176,14 +195,14 @@ void HostileBookFirstPage(benchmark::State& state) {
           auto host = lumeno::EpubFileHost::open(path, {}, &error);  // 600 x 800 pages
           return host && host->loadAll() && host->drawPage(0) ? 0 : 1;
         },
-        &opened));
+        &opened, &oursPeak));
     mupdf.push_back(timeChild(
         [&] {
           execlp("timeout", "timeout", std::to_string(kMupdfSeconds).c_str(), "mutool", "draw", "-q", "-W", "600", "-H",
                  "800", "-o", "/dev/null", "-F", "png", path.c_str(), "1", static_cast<char*>(nullptr));
           return 127;
         },
-        &mupdfExit));
+        &mupdfExit, &mupdfPeak));
     if (ours.back() < 0 || mupdf.back() < 0 || mupdfExit == 127) {
       state.SkipWithError("a child crashed, or mupdf-tools is not installed");
       break;
@@ -195,7 +214,9 @@ void HostileBookFirstPage(benchmark::State& state) {
   state.counters["opened"] = opened == 0;
   state.counters["mupdf_s"] = median(mupdf);
   state.counters["mupdf_stopped"] = mupdfExit == 124;
+  state.counters["lumeno_peak_MB"] = oursPeak;
+  state.counters["mupdf_peak_MB"] = mupdfPeak;
 }
-BENCHMARK(HostileBookFirstPage)->DenseRange(0, 11)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileBookFirstPage)->DenseRange(0, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

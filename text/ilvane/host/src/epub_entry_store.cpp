@@ -4,10 +4,12 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/data_url.h"
 #include "platform/device_context.h"
 #include "platform/image_codec.h"
+#include "platform/picture_budget.h"
 #include "svg_pictures.h"
 #include "unzip/checked_reading.h"
 #include "unzip/directory_budget.h"
@@ -159,9 +161,30 @@ bool EpubEntryStore::fileSize(void* self, const char16_t* path, uint32_t* size) 
   return true;
 }
 
+bool EpubEntryStore::pictureEntryFits(const char16_t* path) const {
+  std::lock_guard lock(mutex_);
+  auto found = entries_.find(std::u16string_view(path));
+  if (found == entries_.end() || found->second.read) return true;
+  Entry& held = found->second;
+  if (held.overPictureBudget) return false;
+  zip_stat_t stat;
+  if (zip_stat_index(archive_.get(), held.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return true;
+  // The format shows in the first bytes: only they are inflated.
+  std::vector<uint8_t> head(size_t(std::min<zip_uint64_t>(stat.size, kPictureHeadBytes)));
+  zip_file_t* file = zip_fopen_index(archive_.get(), held.index, 0);
+  if (!file) return true;
+  const zip_int64_t got = zip_fread(file, head.data(), head.size());
+  zip_fclose(file);
+  if (got < 0) return true;
+  head.resize(size_t(got));
+  held.overPictureBudget = !fitsPictureBudget(head, size_t(stat.size), images_.budget());
+  return !held.overPictureBudget;
+}
+
 std::optional<std::span<const uint8_t>> EpubEntryStore::pictureBytes(const char16_t* path) {
   if (!path) return std::nullopt;
   const bool data = isDataUrl(path);
+  if (!data && !pictureEntryFits(path)) return std::nullopt;
   const auto bytes = data ? std::nullopt : entry(path);
   if (!data && (!bytes || !isSvgImage(*bytes))) return bytes;
   std::lock_guard guard(madeMutex_);

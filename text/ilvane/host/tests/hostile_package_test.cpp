@@ -353,6 +353,72 @@ TEST(HostilePackage, APictureOfAnUnshownTypeIsDrawnFromItsManifestFallback) {
 #if defined(__SANITIZE_ADDRESS__)
 // Live heap bytes and their high-water mark while `counting` is on, kept by
 // the sanitizer's allocation hooks.
+constexpr uint32_t kDrawingColour = 0xFF3070B0u;
+
+// An SVG drawing of the drawing colour over `rects` more elements, then a
+// comment `commentBytes` long: both compress to almost nothing.
+std::string drawing(int rects, size_t commentBytes = 0) {
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
+      "<rect width=\"400\" height=\"300\" fill=\"#3070B0\"/>";
+  for (int i = 0; i < rects; ++i) svg += "<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#3070B0\"/>";
+  return svg + "<!--" + std::string(commentBytes, ' ') + "--></svg>";
+}
+
+// A book of one page holding the drawing `svg` as an `img`, or as an
+// `object` whose fallback is a picture of `fallbackColour`.
+std::vector<Entry> bookOfDrawing(const std::string& svg, bool asObject, uint32_t fallbackColour) {
+  auto fallback = Bitmap::create(40, 40);
+  fallback->fill(fallbackColour);
+  const std::string picture =
+      asObject ? "<object data=\"d.svg\" type=\"image/svg+xml\"><img src=\"f.png\"/></object>" : "<img src=\"d.svg\"/>";
+  const std::string manifest =
+      "<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>"
+      "<item id=\"d\" href=\"d.svg\" media-type=\"image/svg+xml\"/>"
+      "<item id=\"f\" href=\"f.png\" media-type=\"image/png\"/>";
+  return book(package(manifest, "<itemref idref=\"a\"/>"),
+              {{"OEBPS/a.xhtml", chapter(picture)}, {"OEBPS/d.svg", svg}, {"OEBPS/f.png", *encodePng(*fallback)}});
+}
+
+size_t countOf(const Bitmap& page, uint32_t colour) {
+  return size_t(std::count(page.bits(), page.bits() + size_t(page.width()) * size_t(page.height()), colour));
+}
+
+// A drawing is read only when reading it fits the book's picture budget:
+// its file, the tree the drawing library builds of its elements and its
+// raster.  One over it is not read (a long file is not even inflated): an
+// `img` of it stands as a picture that cannot be shown, an `object` of it
+// shows its fallback.
+TEST(HostilePackage, ADrawingIsReadOnlyWithinThePictureBudget) {
+  constexpr uint32_t kFallbackColour = 0xFF20A060u;
+  EpubFileHost::Options options;
+  options.imageCacheBytes = size_t(24) << 20;
+  struct Case {
+    const char* name;
+    std::string svg;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"small", drawing(10), true},
+      {"many_elements", drawing(8000), false},
+      {"long_file", drawing(0, size_t(3) << 20), false},
+  };
+  for (const Case& c : cases) {
+    for (bool asObject : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (asObject ? " object" : " img"));
+      std::string error;
+      auto host = EpubFileHost::openBytes(bookpackage::makeZipArchive(bookOfDrawing(c.svg, asObject, kFallbackColour)),
+                                          options, &error);
+      ASSERT_TRUE(host) << error;
+      ASSERT_TRUE(host->loadAll());
+      const auto page = host->drawPage(0);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(countOf(*page, kDrawingColour) > 1000, c.drawn);
+      EXPECT_EQ(countOf(*page, kFallbackColour) >= 40 * 40, asObject && !c.drawn);
+    }
+  }
+}
+
 std::atomic<bool> counting{false};
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> peakBytes{0};
@@ -396,4 +462,26 @@ TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
 #endif
 
 }  // namespace
+
+// A drawing whose file alone would pass the picture budget once parsed (a
+// book of a few kilobytes may inflate to a hundred megabytes of it) is
+// never inflated: showing its page holds a fraction of the file.
+TEST(HostilePackage, ADrawingOverThePictureBudgetIsNotInflated) {
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
+  ASSERT_TRUE(hooked);
+  constexpr size_t kFileBytes = size_t(24) << 20;
+  std::string archive = bookpackage::makeZipArchive(bookOfDrawing(drawing(0, kFileBytes), true, 0xFF20A060u));
+  ASSERT_LT(archive.size(), kFileBytes / 100);
+  std::string error;
+  auto host = EpubFileHost::openBytes(std::move(archive), EpubFileHost::Options{}, &error);
+  ASSERT_TRUE(host) << error;
+  liveBytes = peakBytes = 0;
+  counting = true;
+  const bool loaded = host->loadAll();
+  const auto page = host->drawPage(0);
+  counting = false;
+  ASSERT_TRUE(loaded && page);
+  EXPECT_EQ(countOf(*page, kDrawingColour), 0u);
+  EXPECT_LT(peakBytes.load(), int64_t(kFileBytes / 4));
+}
 }  // namespace lumeno

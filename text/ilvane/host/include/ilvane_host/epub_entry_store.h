@@ -85,7 +85,9 @@ class EpubEntryStore {
   // The bytes the picture `path` is drawn from: the entry's own, the data
   // of a data: URL (written into a page, or a drawing inside a page), or
   // for an SVG drawing the drawing with the pictures it links to written
-  // into it; valid while the store lives.
+  // into it; valid while the store lives.  An entry whose reading would
+  // pass the image cache's budget (picture_budget.h) is weighed from its
+  // first bytes and its size, and answers nothing without being inflated.
   std::optional<std::span<const uint8_t>> pictureBytes(const char16_t* path);
   // The largest picture a data: URL gives: it is held whole, beside the
   // page text that carries it.
@@ -107,14 +109,18 @@ class EpubEntryStore {
                                                     OpenError* error);
   // The unzip library's limits, noting the size asked for; mutex_ held.
   bool fitsLimits(const struct zip_stat& stat) const;
+  // Whether the picture entry `path`, read or not, stays within the image
+  // cache's budget; true where entry(path) answers by itself.
+  bool pictureEntryFits(const char16_t* path) const;
 
   struct CloseArchive {
     void operator()(zip* archive) const;
   };
 
   struct Entry {
-    uint64_t index = 0;  // in the archive
-    bool read = false;   // tried already (bytes stay null when it failed)
+    uint64_t index = 0;              // in the archive
+    bool read = false;               // tried already (bytes stay null when it failed)
+    bool overPictureBudget = false;  // weighed as a picture and refused, unread
     std::unique_ptr<uint8_t[]> bytes;
     size_t size = 0;
   };
