@@ -47,8 +47,7 @@ struct Shown {
 
 Shown Read(AutomationSession& reader) {
   Shown shown;
-  std::sscanf(reader.command("find reader").status.c_str(), "%*s %*s %*s %*d %*d %d %d", &shown.width,
-              &shown.height);
+  std::sscanf(reader.command("find reader").status.c_str(), "%*s %*s %*s %*d %*d %d %d", &shown.width, &shown.height);
   shown.page = std::atoi(reader.command("get pageSlider value").status.c_str());
   shown.pages = std::atoi(reader.command("get pageSlider maximum").status.c_str());
   shown.opening = reader.command("get reader windowTitle").status == "Lumeno";
