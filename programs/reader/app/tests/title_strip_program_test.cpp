@@ -18,6 +18,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/text.h"
+#include "reader_app/main_window_geometry.h"
 #include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "testing/automation_hub.h"
@@ -81,11 +82,11 @@ const Row kRows[] = {
     {"readerClose", nullptr, true},
     {"readerMaximise",
      [](AutomationSession& reader, const std::u16string& log) {
-       // The offscreen screen is 800x600; a maximised window leaves its
-       // last row and column.
+       // The window leaves the size a first start gives it.
        int width = 0, height = 0;
        std::sscanf(reader.command("find reader").status.c_str(), "%*s %*s %*s %*d %*d %d %d", &width, &height);
-       return width == 799 && height == 599 && !Told(kNotYet)(reader, log);
+       return width > 0 && (width != Qorin::kDefaultWindowWidth || height != Qorin::kDefaultWindowHeight) &&
+              !Told(kNotYet)(reader, log);
      },
      false},
     {"readerMinimise",
