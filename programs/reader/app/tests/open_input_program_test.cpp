@@ -123,8 +123,9 @@ TEST_P(OpenInputProgramTest, WhatIsPressedWhileTheBookOpensIsDone) {
     EXPECT_TRUE(Read(*reader).opening);
     reader->command("grab reader " + shots + "_at_once.png");
   }
-  ASSERT_TRUE(waitUntil(*reader, [&] { return !Read(*reader).opening && !showsProgress(*reader); }))
-      << "the book shows";
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !Read(*reader).opening; })) << "the book opens";
+  // A kept move then waits for the layout's slices.
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); })) << "the book shows";
   const Shown shown = Read(*reader);
   EXPECT_TRUE(row.once(shown)) << shown.page << " of " << shown.pages << ", " << shown.width << "x" << shown.height;
   EXPECT_EQ(Log().find(u"(MID:41)"), std::u16string::npos) << lumeno::utf16ToUtf8(Log());
