@@ -293,6 +293,14 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     host_.Services().LibraryNoticeWasSeen();
   }
   COstra* player = host_.CurrentPlayer();
+  // A page key pressed during the open waits as any move does (a move of
+  // the book shown before went with it), and draws the page it lands on:
+  // the page stays blank under the bar meanwhile.
+  if (succeeded && player) {
+    waitingMove_ = host_.TakeMoveOfOpen();
+    waitingMoveOpen_ = host_.ShownOpen();
+  }
+  const bool moveOfOpen = succeeded && player && waitingMove_;
   // A failed first open has no player to ask.
   if (player) {
     player->LoadBookRecord();
@@ -307,11 +315,11 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     player->SetPageDirection(side);
     player->SetFirstSide(side);
   }
-  progress_->hide();
+  if (!moveOfOpen) progress_->hide();
   if (succeeded && player) {
     everOpened_ = true;
     if (host_.GetViewKind() == kViewEpub) dialogs_.ApplyHighlightMarks(*this);
-    host_.Redraw();
+    if (!moveOfOpen) host_.Redraw();
     if (host_.GetViewKind() == kViewQzxFlash) {
       slider_->hide();
     } else {
@@ -334,6 +342,8 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     // A book is shown before all of it is laid out; the rest follows in
     // idle steps.
     layoutTimer_.start();
+    // Unless a later move (asked during the alert) replaced it already.
+    if (moveOfOpen && waitingMove_ && !moveTimer_.isActive()) NextMoveSlice();
     return;
   }
   // The open's code names the message of its cause, and that message says
@@ -606,7 +616,9 @@ void CLumenoDlg::SetSinglePage(bool onePage) {
 }
 
 void CLumenoDlg::ToggleMaximise() {
-  if (!bookOpened_) {
+  // The window is the person's while a book opens too: the book is laid out
+  // for the size the window has once it opened.
+  if (!bookOpened_ && !host_.IsOpening()) {
     host_.Config().messages.ShowMessage(0, 41);
     return;
   }

@@ -2,7 +2,8 @@
 // the turn zones, links and objects under the pointer, drags that scroll or
 // select text, and the selection tool-tip.  What a key or click does depends
 // on the view kind of the book on screen.  While an open runs, the players
-// belong to the open-book worker, so input waits until it ends.
+// belong to the open-book worker: the page keys are kept for the book that
+// opens, the rest of the input waits until it ends.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QTime>
 #include <QWheelEvent>
 #include <QWindow>
+#include <optional>
 
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/page_slider.h"
@@ -37,6 +39,30 @@ enum HitKind : int32_t {
 POINT toPoint(QPoint p) { return POINT{p.x(), p.y()}; }
 
 bool scrollsByDrag(int32_t kind) { return kind == kViewQzxImage || kind == kViewPdf; }
+
+// The move of a page key, whatever the book.
+std::optional<Destination> PageMoveOfKey(int key) {
+  switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Insert:
+      return Destination::Back();
+    case Qt::Key_Clear:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+      return Destination::Forward();
+    case Qt::Key_Home:
+      return Destination::First();
+    case Qt::Key_End:
+      return Destination::Last();
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -65,18 +91,18 @@ bool CLumenoDlg::HandleReaderKey(QEvent* event) {
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
   const bool keypad = key->modifiers() & Qt::KeypadModifier;
   if (key->key() == Qt::Key_M && !ctrl) return false;
+  if (const std::optional<Destination> move = PageMoveOfKey(key->key())) {
+    // A key pressed as the window appears means the book that opens.
+    if (host_.IsOpening()) {
+      host_.KeepMoveForOpen(*move);
+    } else {
+      Move(*move);
+    }
+    return true;
+  }
   if (host_.IsOpening()) return true;
   const int32_t kind = host_.GetViewKind();
   switch (key->key()) {
-    case Qt::Key_Backspace: case Qt::Key_PageUp: case Qt::Key_Left: case Qt::Key_Insert:
-      PreviousPage();
-      break;
-    case Qt::Key_Clear: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space: case Qt::Key_PageDown:
-    case Qt::Key_Right:
-      NextPage();
-      break;
-    case Qt::Key_Home: FirstPage(); break;
-    case Qt::Key_End: LastPage(); break;
     case Qt::Key_Up:
       if (scrollsByDrag(kind)) ScrollView(0, ctrl ? -10 : -100);
       break;

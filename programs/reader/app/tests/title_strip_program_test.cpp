@@ -2,7 +2,8 @@
 // book large enough that its open is still running when the title strip's
 // buttons are pressed: each button drawn then does what it does before a
 // book is shown.  The close ends the reader and the open with it; the
-// maximise and the book's views explain that they wait for the book.
+// maximise acts on the window at once; the book's views explain that they
+// wait for the book.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/text.h"
+#include "reader_app/main_window_geometry.h"
 #include "reader_program_driver.h"
 #include "sample_books/sample_epub.h"
 #include "testing/automation_hub.h"
@@ -78,7 +80,15 @@ struct Row {
 };
 const Row kRows[] = {
     {"readerClose", nullptr, true},
-    {"readerMaximise", Told(kNotYet), false},
+    {"readerMaximise",
+     [](AutomationSession& reader, const std::u16string& log) {
+       // The window leaves the size a first start gives it.
+       int width = 0, height = 0;
+       std::sscanf(reader.command("find reader").status.c_str(), "%*s %*s %*s %*d %*d %d %d", &width, &height);
+       return width > 0 && (width != Qorin::kDefaultWindowWidth || height != Qorin::kDefaultWindowHeight) &&
+              !Told(kNotYet)(reader, log);
+     },
+     false},
     {"readerMinimise",
      [](AutomationSession& reader, const std::u16string&) {
        return reader.command("get reader minimized").status == "true";

@@ -1,5 +1,8 @@
-// The integer position codes turned into typed destinations.
+// The integer position codes turned into typed destinations, and which
+// destinations name a place of their own.
 #include "reader/destination.h"
+
+#include <variant>
 
 #include "reader/costra.h"
 
@@ -52,6 +55,25 @@ Destination DestinationOf(int32_t code, int32_t position, std::u16string_view an
   }
   // Any other code of an own-format book names its page counted from 1.
   return ownFormat ? Destination::AtPage(PageIndex{code - 1}) : Destination::Here();
+}
+
+bool NamesItsOwnPlace(const Destination& destination) {
+  using D = Destination;
+  return std::visit(ForEachPlace{
+                        [](const D::FirstPage&) { return true; },
+                        [](const D::Turn&) { return false; },
+                        [](const D::LastPage&) { return true; },
+                        [](const D::LastRead&) { return true; },
+                        [](const D::Page&) { return true; },
+                        [](const D::PaperPage&) { return true; },
+                        [](const D::Position&) { return true; },
+                        [](const D::Bookmark&) { return true; },
+                        [](const D::Anchor&) { return true; },
+                        [](const D::Link&) { return true; },
+                        [](const D::Relayout& relayout) { return relayout.place.has_value(); },
+                        [](const D::Stay&) { return false; },
+                    },
+                    destination.where);
 }
 
 }  // namespace Qorin

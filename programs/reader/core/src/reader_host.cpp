@@ -220,11 +220,13 @@ bool ReaderHost::SetClientSize(int32_t width, int32_t height) {
   pageWidth_ = width;
   pageHeight_ = height;
   pageRect_ = RECT{0, 0, width, height};
-  if (surfaceDc_) {
-    layoutChanged_ = textOptionsChanged_ = imageOptionsChanged_ = true;
-    ApplySettings();
-  }
+  if (surfaceDc_) RelayoutForPageSize();
   return true;
+}
+
+void ReaderHost::RelayoutForPageSize() {
+  layoutChanged_ = textOptionsChanged_ = imageOptionsChanged_ = true;
+  ApplySettings();
 }
 
 bool ReaderHost::ContinueLayout() {
@@ -303,7 +305,12 @@ void ReaderHost::StopOpen() {
   if (openRun_) openRun_->stop = true;
 }
 
+void ReaderHost::KeepMoveForOpen(const Destination& destination) {
+  if (IsOpening()) openMove_ = destination;
+}
+
 void ReaderHost::CancelOpen() {
+  openMove_.reset();
   if (!openRun_) return;
   openRun_->stop = true;
   if (openThread_.joinable()) openThread_.join();
@@ -395,6 +402,7 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   if (openThread_.joinable()) openThread_.join();
   openRun_.reset();
   if (!succeeded) {
+    openMove_.reset();
     lastOpenState_ = run->state;
     if (progress_) progress_(-1);
     return;
@@ -405,9 +413,17 @@ void ReaderHost::FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded)
   pageCount_ = run->pageCount;
   config_.lastReadBookFilePath = currentPlayer_->BookPath();
   config_.lastReaderState = 2;
-  if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
-  currentPlayer_->Show(openAnchor_.empty() ? Destination::LastReadPlace() : Destination::AtAnchor(openAnchor_));
+  // A place the person asked for during the open is newer than the one
+  // the book was opened for.
+  if (!openMove_ || !NamesItsOwnPlace(*openMove_))
+    currentPlayer_->Show(openAnchor_.empty() ? Destination::LastReadPlace() : Destination::AtAnchor(openAnchor_));
   openAnchor_.clear();
+  // The window is the person's during an open: one maximised or restored
+  // meanwhile has the book laid out again for its size, around the place
+  // shown, as any resize does.
+  if (currentPlayer_->ClientWidth() != pageWidth_ || currentPlayer_->ClientHeight() != pageHeight_)
+    RelayoutForPageSize();
+  if (surfaceDc_) surfaceDc_->fillRect(pageRect_, RGB(255, 255, 255));
   shownOpen_ = ++openCount_;
   AskStoreForPlace(*currentPlayer_);
   if (progress_) progress_(100);

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 
+#include "platform/text.h"
 #include "reader/book_types.h"
 #include "reader/reader_startup.h"
 #include "reader_testing/fake_player.h"
@@ -149,6 +152,73 @@ TEST_F(ReaderHostTest, SecondOpenDuringAnOpenCancelsAndJoinsTheFirst) {
   EXPECT_FALSE(first->IsOpened());
   EXPECT_EQ(first->Calls().back(), "CloseBook");
   EXPECT_FALSE(Has(first->Calls(), "Show last read"));
+}
+
+// What the person does while a book opens is for that book: a move asked
+// meanwhile (the last one asked) replaces the place the book opens at, or
+// turns from it, and a window resized meanwhile (maximised, restored) has
+// the book laid out for the size it has once the book is shown.
+TEST_F(ReaderHostTest, AMoveAndASizeAskedDuringAnOpenAreTheOpenedBooks) {
+  using D = Destination;
+  struct Case {
+    std::vector<D> asked;
+    bool showsLastRead;
+    std::optional<D> handed;
+  } cases[] = {
+      {{}, true, std::nullopt},
+      {{D::Last()}, false, D::Last()},
+      {{D::Back(), D::First()}, false, D::First()},
+      {{D::Last(), D::Forward()}, true, D::Forward()},
+  };
+  int32_t width = 1100;
+  for (const Case& c : cases) {
+    const std::u16string path = u"/b/" + lumeno::utf8ToUtf16(std::to_string(width)) + u".epub";
+    FakePlayer* player = Fake(path);
+    player->HoldStep("BuildBook");
+    ASSERT_TRUE(host->OpenBook(path, OpenRequest::AtLastRead()));
+    player->WaitAtGate();
+    for (const D& move : c.asked) host->KeepMoveForOpen(move);
+    host->SetClientSize(++width, 900);
+    player->ReleaseStep();
+    progress.clear();
+    ASSERT_TRUE(queue.RunUntil([&] { return OpenEnded(); }));
+    ASSERT_EQ(progress.back(), 100);
+    EXPECT_EQ(Has(player->Calls(), "Show last read"), c.showsLastRead) << width;
+    EXPECT_TRUE(Has(player->Calls(), "SetClientSize " + std::to_string(width) + "x900")) << width;
+    EXPECT_EQ(std::tuple(player->ClientWidth(), player->ClientHeight()), std::tuple(width, 900));
+    EXPECT_EQ(host->TakeMoveOfOpen(), c.handed) << width;
+    EXPECT_EQ(host->TakeMoveOfOpen(), std::nullopt) << "handed once";
+  }
+}
+
+TEST_F(ReaderHostTest, AMoveIsKeptOnlyForAnOpenThatShowsItsBook) {
+  host->KeepMoveForOpen(Destination::Last());
+  ASSERT_EQ(Open(u"/b/shown.epub"), 100);
+  EXPECT_EQ(host->TakeMoveOfOpen(), std::nullopt) << "asked while no open ran";
+  EXPECT_TRUE(Has(Fake(u"/b/shown.epub")->Calls(), "Show last read"));
+
+  FakePlayer* failing = Fake(u"/b/bad.epub");
+  failing->buildAnswer = false;
+  failing->HoldStep("BuildBook");
+  ASSERT_TRUE(host->OpenBook(u"/b/bad.epub", OpenRequest::AtLastRead()));
+  failing->WaitAtGate();
+  host->KeepMoveForOpen(Destination::Last());
+  failing->ReleaseStep();
+  progress.clear();
+  ASSERT_TRUE(queue.RunUntil([&] { return OpenEnded(); }));
+  EXPECT_EQ(progress.back(), -1);
+  EXPECT_EQ(host->TakeMoveOfOpen(), std::nullopt) << "the book shown stays where it is";
+
+  FakePlayer* replaced = Fake(u"/b/replaced.epub");
+  replaced->HoldStep("BuildBook");
+  ASSERT_TRUE(host->OpenBook(u"/b/replaced.epub", OpenRequest::AtLastRead()));
+  replaced->WaitAtGate();
+  host->KeepMoveForOpen(Destination::Last());
+  std::thread releaser([&] { replaced->ReleaseStep(); });
+  ASSERT_EQ(Open(u"/b/next.epub"), 100);
+  releaser.join();
+  EXPECT_EQ(host->TakeMoveOfOpen(), std::nullopt) << "asked of the book whose open was replaced";
+  EXPECT_TRUE(Has(Fake(u"/b/next.epub")->Calls(), "Show last read"));
 }
 
 // A long book reports progress per element: the window is told each

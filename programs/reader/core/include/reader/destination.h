@@ -117,6 +117,11 @@ enum class CodeReading {
 
 Destination DestinationOf(int32_t code, int32_t position, std::u16string_view anchor, CodeReading reading);
 
+// Whether a destination names a place of the book by itself, rather than a
+// place relative to the page shown (a turn, a relayout keeping the place
+// shown, staying where it is).
+bool NamesItsOwnPlace(const Destination& destination);
+
 // The handlers of a visit over `Destination::Where`, one lambda per kind of
 // place: `std::visit(ForEachPlace{[](const Destination::Page&) {…}, …}, where)`.
 // Take each kind by its own type (no `auto`), so a kind left out is a

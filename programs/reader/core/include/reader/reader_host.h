@@ -12,10 +12,12 @@
 // never touches the current player or the surface.  It hands its result to
 // the window thread through the poster the program installs (a posted
 // event there), and the window thread swaps the players, closes the
-// previous one, moves the new one to its reading position and reports
-// progress 100.  Progress, messages and the server-page question from the
-// players reach the window thread the same way; how that question is asked
-// without the window ever waiting for the store is told above
+// previous one, moves the new one to its reading position (unless the
+// person asked for another place meanwhile, KeepMoveForOpen), lays it out
+// again when the window changed size meanwhile and reports progress 100.
+// Progress, messages and the server-page question from the players reach
+// the window thread the same way; how that question is asked without the
+// window ever waiting for the store is told above
 // ReaderHost::AskStoreForPlace.
 //
 // Names used for the same operations in part of the reader's design notes:
@@ -30,14 +32,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "reader/book_types.h"
 #include "reader/costra.h"
+#include "reader/destination.h"
 #include "reader/reader_config.h"
 #include "reader/reader_messages.h"
 
@@ -142,6 +147,16 @@ class ReaderHost {
   // the next open, or the host's end, waits for its worker.
   void StopOpen();
   bool IsOpening() const { return openThread_.joinable(); }
+  // A move the person asked for while an open runs, for the book it opens:
+  // a later one replaces an earlier one, as on a shown book.  One that
+  // names its own place (NamesItsOwnPlace) is shown instead of the open's
+  // first place (the anchor or the last-read place); a turn turns from
+  // that place.  Nothing when no open runs.
+  void KeepMoveForOpen(const Destination& destination);
+  // The move kept for the open that made the current book, once: the window
+  // makes it as any move (it may wait for the layout's slices).  Another
+  // open, a cancelled one and a failed one drop it.
+  std::optional<Destination> TakeMoveOfOpen() { return std::exchange(openMove_, std::nullopt); }
   // Closes the current player's book; the host then has no current player.
   // Nothing when there is none, so closing twice is safe.
   void CloseCurrentBook();
@@ -189,6 +204,9 @@ class ReaderHost {
   void ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>& run);
   static void OpenBookWorker(std::shared_ptr<OpenRun> run);
   void FinishOpen(const std::shared_ptr<OpenRun>& run, bool succeeded);
+  // Lays the current book out again for the page's size and draws it, as
+  // after any change of the window's size.
+  void RelayoutForPageSize();
   static void CloseKeepingPlace(COstra& player);
   void AskStoreForPlace(COstra& player);
   // Runs a store task of the shown open off the window's thread; a true
@@ -200,6 +218,7 @@ class ReaderHost {
   PostToWindow post_;
   std::shared_ptr<ReaderHost*> alive_;  // posted tasks run only while the host lives
   std::u16string openAnchor_;
+  std::optional<Destination> openMove_;
   bool layoutChanged_ = false, textOptionsChanged_ = false, imageOptionsChanged_ = false;
   bool fontChanged_ = false, marginsChanged_ = false;
   RECT windowRect_{};
