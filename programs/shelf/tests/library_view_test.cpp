@@ -582,7 +582,7 @@ TEST_F(LibraryViewTest, ABookDeletedUnderAnotherProgramsHoldGoesWithItsFileOrSta
     ASSERT_TRUE(holder.held());
     deleteWinterForest();
     EXPECT_EQ(toastLines(), splitToastLines(u"책을 삭제하지 못하였습니다.\n"
-                                            u"다른 프로그램이 서재 파일을 쓰고 있습니다. 잠시 뒤 다시 시도해 주세요.\n"
+                                            u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n"
                                             u"삭제하지 못한 책: 겨울 숲"));
     testing::saveScreenshot(*window_, QStringLiteral("library-change-refused"));
   }

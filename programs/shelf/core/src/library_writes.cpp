@@ -33,19 +33,19 @@ std::u16string LibraryWriteFailureText(std::u16string_view failed, SQLiteFailure
   std::u16string text(failed);
   switch (cause) {
     case SQLiteFailure::Busy:
-      text += u"\n다른 프로그램이 서재 파일을 쓰고 있습니다. 잠시 뒤 다시 시도해 주세요.";
+      text += u"\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.";
       break;
     case SQLiteFailure::FullDisk:
       text += u"\n디스크의 남은 공간을 확인해 주세요.";
       break;
     case SQLiteFailure::NotWritable:
-      text += u"\n서재 폴더에 쓸 수 없습니다. 읽기 전용 디스크인지, 폴더에 쓰기 권한이 있는지 확인해 주세요.";
+      text += u"\n서재 폴더에 쓸 수 없습니다.\n읽기 전용 디스크인지, 쓰기 권한을 확인해 주세요.";
       break;
     case SQLiteFailure::Damaged:
-      text += u"\n서재 파일이 손상되었습니다. 프로그램을 다시 시작해 주세요.";
+      text += u"\n서재 파일이 손상되었습니다.\n프로그램을 다시 시작해 주세요.";
       break;
     case SQLiteFailure::Other:
-      text += u"\n디스크에 쓰는 중 오류가 났습니다. 잠시 뒤 다시 시도해 주세요.";
+      text += u"\n디스크에 쓰는 중 오류가 났습니다.\n잠시 뒤 다시 시도해 주세요.";
       break;
     case SQLiteFailure::None:
       break;
