@@ -36,7 +36,9 @@ HeldSqliteFile::HeldSqliteFile(const std::filesystem::path& file, Hold hold) {
   // The marker is printed only once the lock is taken (a BEGIN that failed
   // ends the batch with an error, and no marker comes).
   say(".bail on");
-  say(hold == Hold::Exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN IMMEDIATE;");
+  say(hold == Hold::Exclusive ? "BEGIN EXCLUSIVE;" : hold == Hold::Immediate ? "BEGIN IMMEDIATE;" : "BEGIN;");
+  // A deferred transaction keeps the read lock its first read took.
+  if (hold == Hold::Read) say("SELECT count(*) FROM sqlite_master;");
   say("SELECT 'holding';");
   held_ = readUntil("holding");
 }
@@ -64,7 +66,8 @@ bool HeldSqliteFile::readUntil(const std::string& marker) {
   std::string seen;
   const auto deadline = std::chrono::steady_clock::now() + kStateWaitLimit;
   while (seen.find(marker) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd ready{output_, POLLIN, 0};
     if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;

@@ -73,7 +73,10 @@ int BusyWait::current(sqlite3* db) {
 }
 
 void BusyWait::noteHeld(sqlite3* db) {
-  if (scopedWaitMs == kNoScope) return;
+  // Only a wait meant for the person tells the others a hold is worth no
+  // wait: a thread's own short tries would leave them failing a hold they
+  // would have waited out.
+  if (scopedWaitMs == kNoScope || scopedMemory == HeldMemory::Ignored) return;
   std::lock_guard lock(heldMutex);
   const char* name = fileOf(db);
   if (const auto held = findHeld(name); held != heldFiles.end()) {

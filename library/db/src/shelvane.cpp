@@ -101,8 +101,8 @@ bool Shelvane::pointReadInfoAtTheirBooks() {
   download_->holdConnection();
   for (size_t i = 0; pointed && i < files->size(); ++i) {
     ReadInfoBookFile& file = (*files)[i];
-    const std::optional<int32_t> id = download_->selectDownloadIdOfBookFile(
-        file.bookNum, file.splitNum, file.fileType, lumeno::isSerialNumber(file.bookNum));
+    const std::optional<int32_t> id = download_->selectDownloadIdOfBookFile(file.bookNum, file.splitNum, file.fileType,
+                                                                            lumeno::isSerialNumber(file.bookNum));
     // A list that could not be read is not a list without the book.
     pointed = id.has_value();
     file.downloadId = id.value_or(0);
@@ -150,12 +150,18 @@ bool Shelvane::updateBookshelf(BookshelfDTO* shelf) {
 
 bool Shelvane::deleteBookshelf(BookshelfDTO* shelf) {
   if (!shelf) return false;
-  const int32_t count = download_->getBookCount(shelf->getId(), true);
-  if (count > 0) {
+  FileDeletions files;
+  const bool booksRemoved = download_->runBatch([&] {
+    files.clear();
+    const int32_t count = download_->getBookCount(shelf->getId(), true);
+    if (count <= 0) return true;
     auto books = download_->selectBookList(shelf->getId(), DownloadDAO::kAllBooks, true,
                                            sortOptionTable()[kDefaultSortIndex], sortDirectionTable()[0], 0, count);
-    if (books) deleteBookList(DTOList<DownloadDTO>(books->begin(), books->end()));
-  }
+    if (books) removeRowsOf(DTOList<DownloadDTO>(books->begin(), books->end()), files);
+    return true;
+  });
+  if (!booksRemoved) return false;
+  deleteFiles(files);
   return bookshelf_->deleteBookshelf(shelf->getId());
 }
 
@@ -171,12 +177,13 @@ void Shelvane::deleteOwnFiles(const DownloadDTO& record) {
   deleteFilesOfBook(prefix, record.getSplitNum(), record.getFileType(), record.getFileName(), true);
 }
 
-void Shelvane::deleteGroupEntries(const DownloadDTO& head) {
+void Shelvane::deleteGroupEntries(const DownloadDTO& head, FileDeletions& files) {
   switch (head.getItemClass()) {
     case DownloadDTO::kSerialGroup:
       if (auto entries = download_->selectSerialsBySerialNum(head.getSerialNum())) {
         for (const auto& entry : *entries)
-          if (!entry->getFileName().empty()) deleteBookFiles(entry->getSerialNum(), entry->getFileName(), true);
+          if (!entry->getFileName().empty())
+            files.push_back([entry] { deleteBookFiles(entry->getSerialNum(), entry->getFileName(), true); });
         const auto ids = downloadIdsOf(*entries);
         download_->deleteSerialList(ids);
         download_->deleteDownloadList(ids);
@@ -189,7 +196,8 @@ void Shelvane::deleteGroupEntries(const DownloadDTO& head) {
                          : download_->selectSeriesByBookNum(head.getBookNum());
       if (entries) {
         for (const auto& entry : *entries)
-          if (!entry->getFileName().empty()) deleteBookFiles(entry->getBookNum(), entry->getFileName(), true);
+          if (!entry->getFileName().empty())
+            files.push_back([entry] { deleteBookFiles(entry->getBookNum(), entry->getFileName(), true); });
         const auto ids = downloadIdsOf(*entries);
         download_->deleteSeriesList(ids);
         download_->deleteDownloadList(ids);
@@ -217,17 +225,25 @@ void Shelvane::detachEntry(const DownloadDTO& entry) {
   if (head) updateFileCount(head->getBookId());
 }
 
-void Shelvane::deleteBook(DownloadDTO* record) {
-  if (!record) return;
-  const int32_t kind = record->getKind();
-  if (kind == DownloadDTO::kBook) deleteGroupEntries(*record);
-  if (kind == DownloadDTO::kSerial || kind == DownloadDTO::kSeries) detachEntry(*record);
-  deleteOwnFiles(*record);
-  download_->deleteBookByDownloadId(record->getDownloadId());
-  download_->deleteDownload(record->getDownloadId());
+bool Shelvane::deleteBook(DownloadDTO* record) {
+  if (!record) return false;
+  return deleteBookList(DTOList<DownloadDTO>{FW::RefPtr<DownloadDTO>(record)});
 }
 
-void Shelvane::deleteBookList(const DTOList<DownloadDTO>& records) {
+bool Shelvane::deleteBookList(const DTOList<DownloadDTO>& records) {
+  FileDeletions files;
+  const bool removed = download_->runBatch([&] {
+    files.clear();
+    removeRowsOf(records, files);
+    return true;
+  });
+  // A file goes only once no row names it any more: a failed delete leaves
+  // every book listed with its file.
+  if (removed) deleteFiles(files);
+  return removed;
+}
+
+void Shelvane::removeRowsOf(const DTOList<DownloadDTO>& records, FileDeletions& files) {
   std::vector<int32_t> ids;
   for (const auto& record : records) {
     if (!record) continue;
@@ -236,12 +252,16 @@ void Shelvane::deleteBookList(const DTOList<DownloadDTO>& records) {
     if (kind == DownloadDTO::kSerial || kind == DownloadDTO::kSeries) {
       detachEntry(*record);
     } else {
-      deleteGroupEntries(*record);
+      deleteGroupEntries(*record, files);
     }
-    deleteOwnFiles(*record);
+    files.push_back([record] { deleteOwnFiles(*record); });
   }
   download_->deleteBookByDownloadIdList(ids);
   download_->deleteDownloadList(ids);
+}
+
+void Shelvane::deleteFiles(const FileDeletions& files) {
+  for (const auto& deletion : files) deletion();
 }
 
 void Shelvane::updateFileCount(int32_t bookId) {

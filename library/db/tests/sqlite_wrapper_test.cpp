@@ -301,6 +301,29 @@ TEST_F(SQLiteWrapper, AFileFoundHeldIsWaitedForOnceByEveryThreadUntilAStatementR
   EXPECT_EQ(db->busyTimeoutMs(), kShortWaitMs) << "a read that reached the file did not end the memory";
 }
 
+// A thread of its own that tries again and again (a moment each time)
+// finds the file held without telling the window: the window's statements
+// still wait their moment for the hold.
+TEST_F(SQLiteWrapper, AThreadsOwnShortTriesLeaveTheWindowItsWait) {
+  constexpr int kShortWaitMs = 200;
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(db->getPath()),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  const bool triedHeld = std::async(std::launch::async, [path = db->getPath()] {
+                           const BusyWait itsTry(10, BusyWait::HeldMemory::Ignored);
+                           auto other = SQLiteDatabase::create(path);
+                           other->open();
+                           forgetSQLiteFailure();
+                           const bool prepared = other->compileStatement(u"select count(*) from t")->isPrepared();
+                           const bool held = !prepared && lastSQLiteFailure() == SQLiteFailure::Busy;
+                           other->close();
+                           return held;
+                         }).get();
+  ASSERT_TRUE(triedHeld);
+  const BusyWait shortWait(kShortWaitMs);
+  EXPECT_EQ(BusyWait::current(db->handle()), kShortWaitMs);
+}
+
 // A writer waits for another writer's transaction rather than failing.
 TEST_F(SQLiteWrapper, AnotherWriterWaitsForATransactionInsteadOfFailing) {
   std::promise<void> locked;

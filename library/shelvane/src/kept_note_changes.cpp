@@ -327,13 +327,16 @@ int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
   if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
   struct stat info {};
   std::optional<library_files::DamageCause> cause;
-  if (const int fd = openKept(file, O_RDONLY, info, cause); fd >= 0) ::close(fd);
+  const int readable = openKept(file, O_RDONLY, info, cause);
+  if (readable >= 0) ::close(readable);
   if (cause) {
     setAside = setAsideKept(file, *cause, whyOf(*cause));
-    if (setAside->keptAs.empty()) return SHELVANE_WRITE_FAILED;
+    if (setAside->keptAs.empty()) return SHELVANE_WRITE_KEPT_FILE;
   }
   const int fd = lumeno::openUserFileForWriting(file, O_RDWR | O_CREAT | O_APPEND, 0600);
-  if (fd < 0) return causeOf(errno);
+  // A file that reads but refuses the append refuses it itself: the folder
+  // may well take writes.
+  if (fd < 0) return readable >= 0 && (errno == EPERM || errno == EACCES) ? SHELVANE_WRITE_KEPT_FILE : causeOf(errno);
   int outcome = SHELVANE_WRITE_DONE;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     outcome = SHELVANE_WRITE_FAILED;

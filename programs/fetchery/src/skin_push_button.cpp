@@ -1,8 +1,8 @@
 // The skinned push button; see skin_push_button.h.
 #include "skin_push_button.h"
 
-#include <QPainter>
 #include <qdrawutil.h>
+#include <QPainter>
 
 #include "fetchery_skin.h"
 

@@ -44,7 +44,8 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
     : QWidget(parent),
       owner_(owner),
       shelf_(std::move(shelf)),
-      listLoader_(std::make_unique<LibraryListLoader>(shelf_->getLibraryRef(), ui::WindowPoster(this))) {
+      listLoader_(std::make_unique<LibraryListLoader>(shelf_->getLibraryRef(), ui::WindowPoster(this))),
+      writes_(std::make_unique<LibraryWrites>(ui::WindowPoster(this))) {
   runDialog_ = [](FramedDialog& dialog) { return dialog.exec(); };
   thumbnailMode_ = shelf_->getRegistry()->isThumbnailView();
   adultView_ = shelf_->getRegistry()->isAdultView();
@@ -109,7 +110,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   for (ui::StripButton* button : filterButtons_)
     connect(button, &QAbstractButton::clicked, this, [this] { showMenu(0, QPoint(width() - 227, 50)); });
   connect(sortButton_, &QAbstractButton::clicked, this, [this] {
-    if (busy_) return showBusy();
+    if (busy()) return showBusy();
     showMenu(1, QPoint(width() - 170, 50));
   });
   connect(editButton_, &QAbstractButton::clicked, this, [this] { setBookEditMode(true); });
@@ -117,13 +118,13 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
   connect(thumbButton_, &QAbstractButton::clicked, this, [this] { onViewSwitch(); });
   connect(listButton_, &QAbstractButton::clicked, this, [this] { onViewSwitch(); });
   connect(backButton_, &QAbstractButton::clicked, this, [this] {
-    if (busy_) return showBusy();
+    if (busy()) return showBusy();
     leaveGroup();
   });
   connect(buyButton_, &QAbstractButton::clicked, this, [this] { onDetailPage(); });
   connect(checkAll_, &QAbstractButton::clicked, this, [this](bool checked) { onCheckAll(checked); });
   connect(moveButton_, &QAbstractButton::clicked, this, [this] {
-    if (busy_ || listLoading()) return showBusy();
+    if (busy() || listLoading()) return showBusy();
     showMenu(2, QPoint(288, 50));
   });
   connect(deleteButton_, &QAbstractButton::clicked, this, [this] { onDeleteBooks(); });
@@ -140,7 +141,7 @@ CSub1Dlg::CSub1Dlg(QWidget* parent, CMainDlg* owner, FW::RefPtr<shelf::VantiroSh
       onEntryClicked(hit.index, hit.part == CThumnailListCtrl::CardHit::CheckBox ? QPoint(-1, -1) : QPoint());
   });
   connect(grid_, &RowListArea::rowDoubleClicked, this, [this](int row, QPoint inRow) {
-    if (busy_) return showBusy();
+    if (busy()) return showBusy();
     const CThumnailListCtrl::Hit hit = grid_->hitTest(row, inRow);
     if (hit.index >= 0) onEntryDoubleClicked(hit.index);
   });
@@ -202,7 +203,7 @@ void CSub1Dlg::refreshShelfCounts() {
 }
 
 void CSub1Dlg::refreshReadingState() {
-  if (busy_) return;
+  if (busy()) return;
   Shelvane& library = *shelf_->getLibrary();
   const DTOListPtr<DownloadDTO> recent = library.selectRecentReadList(kRecentReadCount, true);
   if (!recent) return;
@@ -359,7 +360,7 @@ void CSub1Dlg::leaveGroup() {
 }
 
 void CSub1Dlg::onFilterCommand(int command) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   for (const FilterRow& row : filterTable()) {
     if (row.command != command) continue;
     filter_ = row.code;
@@ -375,7 +376,7 @@ std::vector<int> CSub1Dlg::sortMenuCommands() const {
 }
 
 void CSub1Dlg::onSortCommand(int command) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   const bool serial = groupEntry_ && groupEntry_->getItemClass() == DownloadDTO::kSerialGroup;
   const std::optional<int32_t> row = sortRowForCommand(command, groupView_, serial);
   if (!row) return;
@@ -389,7 +390,7 @@ void CSub1Dlg::onSortCommand(int command) {
 }
 
 void CSub1Dlg::onSearch(const QString& text) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   if (text.isEmpty()) return showToast(QStringLiteral("검색어를 입력해 주세요."), 1000);
   searchText_ = text.toStdU16String();
   reloadBooks();
@@ -397,7 +398,7 @@ void CSub1Dlg::onSearch(const QString& text) {
 
 void CSub1Dlg::onShelfRowClicked(int row, QPoint inRow) {
   if (row < 0) return;
-  if (busy_) {
+  if (busy()) {
     shelfList_->setSelectedRow(selectedShelfRow_);
     return showBusy();
   }
@@ -425,7 +426,7 @@ void CSub1Dlg::onShelfRowClicked(int row, QPoint inRow) {
 }
 
 void CSub1Dlg::onViewSwitch() {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   thumbnailMode_ = !thumbnailMode_;
   shelf_->getRegistry()->setThumbnailView(thumbnailMode_);
   updateControls();
@@ -433,7 +434,7 @@ void CSub1Dlg::onViewSwitch() {
 }
 
 void CSub1Dlg::onAdultSwitch() {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   adultView_ = !adultView_;
   shelf_->getRegistry()->setAdultView(adultView_);
   resetView(-1);
@@ -445,7 +446,9 @@ void CSub1Dlg::showToast(const QString& text, int milliseconds) {
 
 void CSub1Dlg::showBusy() {
   if (toast_ && toast_->isVisible()) return;
-  showToast(QStringLiteral("목록 조회중입니다.\n잠시만 기다려 주세요."), 1000);
+  showToast(libraryWriting() ? QString::fromUtf16(kChangeUnderWay)
+                             : QStringLiteral("목록 조회중입니다.\n잠시만 기다려 주세요."),
+            1000);
 }
 
 void CSub1Dlg::showMenu(int kind, QPoint at) {

@@ -18,7 +18,10 @@
 // whole list is there.
 //
 // Deleting a shelf that holds books, or several books at once, asks first:
-// the books' files go with them.
+// the books' files go with them.  The commands that change the library
+// run on a worker (LibraryWrites), which waits out another program's hold;
+// the view is busy meanwhile, shows that the change is under way when it
+// takes long, and tells a change that was not made.
 #pragma once
 
 #include <QWidget>
@@ -32,6 +35,7 @@
 #include "shelf/vantiro_shelf.h"
 #include "shelfapp/book_file_down_queue.h"
 #include "shelfapp/library_list_loader.h"
+#include "shelfapp/library_writes.h"
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +54,9 @@ class CShelfListCtrl;
 class CThumnailListCtrl;
 class CToast;
 class FramedDialog;
+
+// Shown while a change of the library waits for another program.
+inline constexpr char16_t kChangeUnderWay[] = u"변경 사항을 저장하는 중입니다.\n잠시만 기다려 주세요.";
 
 class CSub1Dlg : public QWidget, public BookFileDownOwner {
   Q_OBJECT
@@ -113,6 +120,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   size_t listCount() const { return listCount_; }
   // Whether pages of the shown list are still to come.
   bool listLoading() const { return listLoader_->loading(); }
+  // Whether a change of the library is under way.
+  bool libraryWriting() const { return writes_->running(); }
   bool thumbnailMode() const { return thumbnailMode_; }
   bool adultView() const { return adultView_; }
   bool groupView() const { return groupView_; }
@@ -154,6 +163,13 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void layoutControls();
   void showToast(const QString& text, int milliseconds);
   void showBusy();
+  // A command or a list read is under way, or a change of the library.
+  bool busy() const { return busy_ || libraryWriting(); }
+  // Makes `change` on the worker; then, on this thread, reads the lists
+  // again (`after`) and, when it was not made, tells `failed` with its
+  // cause and `notDone` (the items it names).
+  void changeLibrary(LibraryWrites::Change change, const QString& failed, const QString& notDone,
+                     std::function<void()> after);
   int32_t selectedShelfId() const;
   void showMenu(int kind, QPoint at);
 
@@ -187,6 +203,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   EntryList items_;
   size_t listCount_ = 0;
   std::unique_ptr<LibraryListLoader> listLoader_;
+  std::unique_ptr<LibraryWrites> writes_;
+  // The toast shows that a change is under way.
+  bool changeShown_ = false;
   // Stores a sort choice in the settings once the list it asked for is on
   // screen (or when the view closes first).
   AfterPaint* storeChoices_ = nullptr;

@@ -1,6 +1,8 @@
 // The library view's commands that change books and shelves: book edit
 // mode with check marks, moving and deleting checked books, adding,
 // renaming and deleting shelves, and the group's detail page in the store.
+#include <QTimer>
+
 #include "library_view.h"
 #include "main_dlg.h"
 #include "popup_dlg.h"
@@ -8,6 +10,7 @@
 #include "shelf_name_dlg.h"
 #include "shelfapp/library_rules.h"
 #include "thumbnail_list_ctrl.h"
+#include "toast.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
@@ -17,8 +20,46 @@ namespace {
 constexpr int kMoveCommandBase = 40000;
 const QString kEmptyShelfName = QStringLiteral("책장 이름을 입력해 주시기 바랍니다.");
 const QString kDuplicateShelfName = QStringLiteral("이미 등록된 책장 입니다.");
+// A change answered within this time shows nothing of its wait.
+constexpr int kChangeShownAfterMs = 300;
+// Longer than any change waits (the library's busy time-out): the toast
+// goes when the change is answered.
+constexpr int kChangeShownForMs = 60000;
+// Books named in a message; the rest are counted.
+constexpr int kTitlesNamed = 3;
+
+// "TITLE, TITLE, TITLE 외 N권" of the checked books.
+QString titlesOf(const EntryList& entries) {
+  QStringList titles;
+  int checked = 0;
+  for (const auto& entry : entries) {
+    if (!entry->isSelected()) continue;
+    if (++checked <= kTitlesNamed) titles << QString::fromStdU16String(entry->getTitle());
+  }
+  QString text = titles.join(QStringLiteral(", "));
+  if (checked > kTitlesNamed) text += QStringLiteral(" 외 %1권").arg(checked - kTitlesNamed);
+  return text;
+}
 
 }  // namespace
+
+void CSub1Dlg::changeLibrary(LibraryWrites::Change change, const QString& failed, const QString& notDone,
+                             std::function<void()> after) {
+  writes_->start(std::move(change), [this, failed, notDone, after = std::move(after)](bool made, SQLiteFailure cause) {
+    if (changeShown_ && toast_) toast_->hide();
+    changeShown_ = false;
+    after();
+    if (!made)
+      showToast(
+          QString::fromStdU16String(LibraryWriteFailureText(failed.toStdU16String(), cause, notDone.toStdU16String())),
+          CToast::kRefusalDuration);
+  });
+  QTimer::singleShot(kChangeShownAfterMs, this, [this] {
+    if (!libraryWriting()) return;
+    showToast(QString::fromUtf16(kChangeUnderWay), kChangeShownForMs);
+    changeShown_ = true;
+  });
+}
 
 bool CSub1Dlg::confirm(const QString& message) {
   CPopupDlg popup(this);
@@ -28,7 +69,7 @@ bool CSub1Dlg::confirm(const QString& message) {
 }
 
 void CSub1Dlg::setBookEditMode(bool on) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   if (!on) {
     checkAll_->setChecked(false);
     for (const auto& entry : items_) entry->setSelected(false);
@@ -40,7 +81,7 @@ void CSub1Dlg::setBookEditMode(bool on) {
 }
 
 void CSub1Dlg::onCheckAll(bool checked) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   for (const auto& entry : items_) entry->setSelected(checked);
   bookList_->viewport()->update();
   grid_->viewport()->update();
@@ -48,7 +89,7 @@ void CSub1Dlg::onCheckAll(bool checked) {
 
 void CSub1Dlg::onEntryClicked(int index, QPoint inRow) {
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   lastSelectedItem_ = index;
   if (!thumbnailMode_) {
     bookList_->setSelectedRow(index);
@@ -70,39 +111,42 @@ std::vector<std::pair<int, QString>> CSub1Dlg::moveMenuEntries() const {
 
 void CSub1Dlg::onMoveCommand(int command) {
   // Checked books may still be arriving ("check all"): the whole list first.
-  if (busy_ || listLoading()) return showBusy();
+  if (busy() || listLoading()) return showBusy();
   const auto& rows = shelfList_->rows();
   const int row = command - kMoveCommandBase + 1;
   if (row < 1 || row >= static_cast<int>(rows.size())) return;
-  busy_ = true;
   checkAll_->setChecked(false);
   std::vector<int32_t> ids;
   for (const auto& entry : items_)
     if (entry->isSelected()) ids.push_back(entry->getDownloadId());
-  shelf_->getLibrary()->moveBooksToBookshelf(rows[row]->getId(), ids);
-  busy_ = false;
-  reloadShelves();
-  reloadBooks();
+  changeLibrary([library = shelf_->getLibraryRef(), shelfId = rows[row]->getId(),
+                 ids] { return library->moveBooksToBookshelf(shelfId, ids); },
+                QStringLiteral("책을 옮기지 못하였습니다."), QStringLiteral("옮기지 못한 책: ") + titlesOf(items_),
+                [this] {
+                  reloadShelves();
+                  reloadBooks();
+                });
 }
 
 void CSub1Dlg::onDeleteBooks() {
-  if (busy_ || listLoading()) return showBusy();
+  if (busy() || listLoading()) return showBusy();
   DTOList<DownloadDTO> checked;
   for (const auto& entry : items_)
     if (entry->isSelected()) checked.push_back(FW::RefPtr<DownloadDTO>(entry.get()));
   if (checked.size() > 1 &&
       !confirm(QStringLiteral("선택한 책 %1권과 그 파일을 삭제합니다.\n삭제하시겠습니까?").arg(checked.size())))
     return;
-  busy_ = true;
   checkAll_->setChecked(false);
-  shelf_->getLibrary()->deleteBookList(checked);
-  busy_ = false;
-  reloadShelves();
-  reloadBooks();
+  changeLibrary([library = shelf_->getLibraryRef(), checked] { return library->deleteBookList(checked); },
+                QStringLiteral("책을 삭제하지 못하였습니다."), QStringLiteral("삭제하지 못한 책: ") + titlesOf(items_),
+                [this] {
+                  reloadShelves();
+                  reloadBooks();
+                });
 }
 
 void CSub1Dlg::onAddShelf() {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   CShelfDlg dialog(window());
   dialog.setCaption(QStringLiteral("책장 추가"));
   dialog.setName(QString());
@@ -114,12 +158,13 @@ void CSub1Dlg::onAddShelf() {
   auto shelf = BookshelfDTO::create();
   shelf->setName(name);
   shelf->setSort(library.getBookshelfCount() + 1);
-  library.insertBookshelf(shelf.get());
-  reloadShelves();
+  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->insertBookshelf(shelf.get()); },
+                QStringLiteral("'%1' 책장을 추가하지 못하였습니다.").arg(dialog.getName()), QString(),
+                [this] { reloadShelves(); });
 }
 
 void CSub1Dlg::setShelfEditMode(bool on) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   shelfEditMode_ = on;
   shelfList_->setEditMode(on);
   shelfList_->setSelectedRow(on ? -1 : selectedShelfRow_);
@@ -142,9 +187,14 @@ void CSub1Dlg::onRenameShelf(int row) {
   if (name.empty()) return showToast(kEmptyShelfName, 1000);
   if (name == shelf->getName()) return;
   if (library.selectBookshelfByName(name)) return showToast(kDuplicateShelfName, 1000);
-  shelf->setName(name);
-  library.updateBookshelf(shelf.get());
-  reloadShelves();
+  const QString oldName = QString::fromStdU16String(shelf->getName());
+  auto renamed = BookshelfDTO::create();
+  renamed->setId(shelf->getId());
+  renamed->setName(name);
+  renamed->setSort(shelf->getSort());
+  changeLibrary([library = shelf_->getLibraryRef(), renamed] { return library->updateBookshelf(renamed.get()); },
+                QStringLiteral("'%1' 책장의 이름을 바꾸지 못하였습니다.").arg(oldName), QString(),
+                [this] { reloadShelves(); });
 }
 
 void CSub1Dlg::onDeleteShelf(int row) {
@@ -158,12 +208,14 @@ void CSub1Dlg::onDeleteShelf(int row) {
                                 .arg(QString::fromStdU16String(shelf->getName()))
                                 .arg(books)))
     return;
-  busy_ = true;
   if (row == selectedShelfRow_) selectedShelfRow_ = 1;
-  library.deleteBookshelf(shelf.get());
-  busy_ = false;
-  reloadShelves();
-  refresh();
+  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->deleteBookshelf(shelf.get()); },
+                QStringLiteral("'%1' 책장을 삭제하지 못하였습니다.").arg(QString::fromStdU16String(shelf->getName())),
+                QString(),
+                [this] {
+                  reloadShelves();
+                  refresh();
+                });
 }
 
 void CSub1Dlg::onDetailPage() {

@@ -24,7 +24,7 @@
 namespace lumeno::shelfapp {
 
 void CSub1Dlg::onEntryDoubleClicked(int index) {
-  if (busy_) return showBusy();
+  if (busy()) return showBusy();
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
   lastSelectedItem_ = index;
   if (!thumbnailMode_) bookList_->setSelectedRow(index);
@@ -43,10 +43,14 @@ void CSub1Dlg::onEntryDoubleClicked(int index) {
   }
   if (!isDownloaded(*entry)) return;
   if (hasExpired(*entry, shelf::currentTime64())) {
-    shelf_->getLibrary()->deleteBook(entry.get());
     showToast(QStringLiteral("기간 만료되었습니다."), 1000);
-    reloadShelves();
-    reloadBooks();
+    changeLibrary([library = shelf_->getLibraryRef(), entry] { return library->deleteBook(entry.get()); },
+                  QStringLiteral("기간이 만료된 책을 삭제하지 못하였습니다."),
+                  QStringLiteral("삭제하지 못한 책: ") + QString::fromStdU16String(entry->getTitle()),
+                  [this] {
+                    reloadShelves();
+                    reloadBooks();
+                  });
     return;
   }
   // Queued by an earlier click or the store's hand-over: the damaged file

@@ -10,6 +10,7 @@
 
 #include "afterservice/after_service_thread.h"
 #include "db/sqlite.h"
+#include "kept_note_changes_writer.h"
 #include "main_dlg.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   window.setCommandLine(commandLine);
   if (!window.onInitDialog()) return 0;
   window.show();
+  const shelfapp::KeptNoteChangesWriter keptNoteChanges;
 
   std::u16string screenshot;
   if (runEnv.GetValue(u"screenshot", screenshot)) {

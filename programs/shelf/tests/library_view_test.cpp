@@ -18,6 +18,7 @@
 
 #include "book_file_down_dlg.h"
 #include "bookpackage/book_package.h"
+#include "db/library_files.h"
 #include "db/vantiro_registry.h"
 #include "library_fixture.h"
 #include "library_view.h"
@@ -35,6 +36,7 @@
 #include "shelf_name_dlg.h"
 #include "shelfapp/library_rules.h"
 #include "shelfapp/text_fitting.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
@@ -84,10 +86,11 @@ class LibraryViewTest : public ::testing::Test {
     view().setDialogRunner([this](FramedDialog& dialog) { return answerDialog(dialog); });
   }
 
-  // The view, once the pages of its shown list have all arrived.
+  // The view, once the pages of its shown list have all arrived and the
+  // change of the library it made is answered.
   CSub1Dlg& view() {
     CSub1Dlg& shown = *window_->libraryView();
-    EXPECT_TRUE(testing::waitUntil([&] { return !shown.listLoading(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !shown.listLoading() && !shown.libraryWriting(); }));
     return shown;
   }
   Shelvane& library() { return *window_->getShelf()->getLibrary(); }
@@ -552,6 +555,62 @@ TEST_F(LibraryViewTest, ShelvesAreAddedRenamedMovedAndDeleted) {
   EXPECT_FALSE(bar->isVisible());
 }
 
+// Another program (sqlite3) holds the library's list while a book is
+// deleted.  A hold that outlasts the wait every writer makes leaves the
+// book listed with its file, and the person is told which book was not
+// deleted and why; under a hold that ends meanwhile the window goes on and
+// shows the change under way, and the book goes with its file once the
+// hold ends.
+TEST_F(LibraryViewTest, ABookDeletedUnderAnotherProgramsHoldGoesWithItsFileOrStaysWithIt) {
+  if (!view().adultView()) view().onAdultSwitch();
+  if (view().thumbnailMode()) view().onViewSwitch();  // rows with check boxes
+  FW::RefPtr<BookDTO> entry;
+  ASSERT_NO_FATAL_FAILURE(downloadWinterForest(entry));
+  const std::filesystem::path file = toNativePath(entry->getFileName());
+  const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const auto listed = [&] { return bool(library().selectBookByBookFile(u"100000005", u"01", u"A")); };
+  const auto deleteWinterForest = [&] {
+    CSub1Dlg& shown = view();
+    shown.setBookEditMode(true);
+    shown.onEntryClicked(indexOf(u"겨울 숲"), QPoint(45, 40));
+    shown.onDeleteBooks();
+    EXPECT_TRUE(shown.libraryWriting());
+  };
+
+  {
+    lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    deleteWinterForest();
+    EXPECT_EQ(toastLines(), splitToastLines(u"책을 삭제하지 못하였습니다.\n"
+                                            u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n"
+                                            u"삭제하지 못한 책: 겨울 숲"));
+    testing::saveScreenshot(*window_, QStringLiteral("library-change-refused"));
+  }
+  EXPECT_TRUE(listed());
+  EXPECT_TRUE(std::filesystem::exists(file)) << "the file went, its row stayed";
+  view().setBookEditMode(false);
+  view().resetView(1);  // the list read under the hold showed nothing
+  ASSERT_GE(indexOf(u"겨울 숲"), 0);
+
+  const std::vector<std::u16string> underWay = splitToastLines(kChangeUnderWay);
+  {
+    lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    deleteWinterForest();
+    CSub1Dlg& shown = *window_->libraryView();
+    ASSERT_TRUE(testing::waitUntil([&] { return shown.toast() && shown.toast()->lines() == underWay; }));
+    testing::saveScreenshot(*window_, QStringLiteral("library-change-under-way"));
+    EXPECT_TRUE(shown.libraryWriting());
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file went before its row";
+  }
+  view().setBookEditMode(false);
+  view().resetView(1);
+  EXPECT_FALSE(listed());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(indexOf(u"겨울 숲"), -1);
+  EXPECT_FALSE(view().toast()->isVisible()) << "the change under way is still shown";
+}
+
 // A download the store refuses is reported in the toast, and its entry is
 // left not downloaded, so a later double-click tries again.
 TEST_F(LibraryViewTest, ARefusedDownloadIsReportedAndLeftToTryAgain) {
@@ -661,7 +720,10 @@ TEST_F(LibraryViewTest, AProgramThatCannotBeStartedIsTold) {
   };
   // A header of a 64-bit program with no segment to load, as a cut or
   // stand-in file may be.
-  std::string noSegments("\x7f" "ELF\x02\x01\x01", 7);
+  std::string noSegments(
+      "\x7f"
+      "ELF\x02\x01\x01",
+      7);
   noSegments.resize(64, '\0');
   noSegments[16] = 2;   // an executable
   noSegments[18] = 62;  // x86-64

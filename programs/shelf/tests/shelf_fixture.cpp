@@ -76,12 +76,17 @@ bool waitUntil(const std::function<bool()>& done) {
 void saveScreenshot(QWidget& widget, const QString& name) {
   const std::filesystem::path folder = programFolder().parent_path() / "screens" / "shelf";
   std::filesystem::create_directories(folder);
-  // Toasts are windows of their own over the widget, and may stand past its
-  // edges: the picture covers both.
+  // Toasts are windows of their own over the widget (or over a view inside
+  // it), and may stand past its edges: the picture covers both.
+  const auto over = [&](const QWidget* top) {
+    for (const QWidget* owner = top->parentWidget(); owner; owner = owner->parentWidget())
+      if (owner == &widget) return true;
+    return false;
+  };
   std::vector<QWidget*> toasts;
   QRect area = widget.geometry();
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top == &widget || !top->isVisible() || top->parentWidget() != &widget) continue;
+    if (top == &widget || !top->isVisible() || !over(top)) continue;
     if (!(top->windowFlags() & Qt::Tool)) continue;
     toasts.push_back(top);
     area = area.united(top->geometry());

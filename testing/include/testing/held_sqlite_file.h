@@ -1,7 +1,8 @@
 // A database file held by another program, as a backup, a synchronisation
 // or the sqlite3 tool holds it: a real sqlite3 process that opens the file,
-// begins a transaction (IMMEDIATE: other programs still read it; EXCLUSIVE:
-// nobody reads it either) and keeps it open until `release`.
+// begins a transaction (a read: others read, and wait to write until it
+// ends; IMMEDIATE: other programs still read it; EXCLUSIVE: nobody reads it
+// either) and keeps it open until `release`.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +14,7 @@ namespace lumeno::testing {
 
 class HeldSqliteFile {
  public:
-  enum class Hold { Immediate, Exclusive };
+  enum class Hold { Read, Immediate, Exclusive };
   // Starts the holder and waits until it holds the file; `held()` tells
   // whether it does.
   HeldSqliteFile(const std::filesystem::path& file, Hold hold);

@@ -16,6 +16,8 @@ constexpr NamedFault kNames[] = {
     {Fault::ErrorRow, "error_row"},
     {Fault::NotFound, "status_404"},
     {Fault::ServerError, "status_500"},
+    {Fault::TooManyRequests, "status_429"},
+    {Fault::RequestTimeout, "status_408"},
     {Fault::HtmlPage, "html_page"},
     {Fault::NoContentType, "no_content_type"},
     {Fault::LowerCaseContentType, "lowercase_content_type"},

@@ -22,6 +22,8 @@ enum class Fault {
   ErrorRow,              // "error_row": the store's error reply instead of the answer
   NotFound,              // "status_404"
   ServerError,           // "status_500"
+  TooManyRequests,       // "status_429": the store asks for a later try
+  RequestTimeout,        // "status_408": the store waited too long for the request
   HtmlPage,              // "html_page": 200 with an HTML page instead of XML
   NoContentType,         // "no_content_type": no usable type (an empty header)
   LowerCaseContentType,  // "lowercase_content_type": sent as "content-type"

@@ -168,6 +168,10 @@ void StoreSimulator::serve(const Route& route, const std::string& scheme, const 
     reply = notFoundReply();
   } else if (has(faults, Fault::ServerError)) {
     reply = htmlReply(500, "<html><body><h1>500 Internal Server Error</h1></body></html>");
+  } else if (has(faults, Fault::TooManyRequests)) {
+    reply = htmlReply(429, "<html><body><h1>429 Too Many Requests</h1></body></html>");
+  } else if (has(faults, Fault::RequestTimeout)) {
+    reply = htmlReply(408, "<html><body><h1>408 Request Timeout</h1></body></html>");
   } else if (has(faults, Fault::HtmlPage)) {
     reply = htmlReply(200, "<html><head><title>점검 중</title></head><body><p>서비스 점검 중입니다.</p></body></html>");
   } else if (has(faults, Fault::ErrorRow)) {

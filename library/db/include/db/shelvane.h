@@ -13,7 +13,8 @@
 // digits), so a damaged row can never empty a folder.
 //
 // The facade has no lock of its own: each data-access operation takes its
-// file's lock, and an operation made of several steps is not atomic.
+// file's lock, and an operation made of several steps is not atomic, but
+// for the deletes of items, whose rows go in one transaction.
 #pragma once
 
 #include <cstdint>
@@ -96,7 +97,10 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // takes that shelf's id and false is returned).  A shelf keeps its own
   // name when only its sort changes.
   bool updateBookshelf(BookshelfDTO* shelf);
-  // Deletes the shelf's books with their files and entries, then the shelf.
+  // Deletes the shelf's books with their files and entries, as
+  // deleteBookList does, then the shelf.  False when something was not
+  // removed: the books (then nothing was) or the shelf's own row (then it
+  // stands empty).
   bool deleteBookshelf(BookshelfDTO* shelf);
   bool moveBooksToBookshelf(int32_t shelfId, std::span<const int32_t> downloadIds) {
     return download_->moveBooksToBookshelf(shelfId, downloadIds);
@@ -179,12 +183,16 @@ class Shelvane : public FW::RefCounted<Shelvane> {
     return download_->selectBookBySerialNum(serialNum);
   }
   // Deletes one item with its files, its group's entries (for a group
-  // head) and its rows; an entry's head gets its count updated.
-  void deleteBook(DownloadDTO* record);
+  // head) and its rows; an entry's head gets its count updated.  The rows
+  // go first, in one transaction of download.db, and the files only once
+  // they are gone: false when the rows could not be removed (nothing was
+  // then removed, lastSQLiteFailure() tells why).
+  bool deleteBook(DownloadDTO* record);
   // Removes the shelf entry of a download row, keeping the row, its file
   // and its notes.
   bool deleteBookEntry(int32_t downloadId) { return download_->deleteBookByDownloadId(downloadId); }
-  void deleteBookList(const DTOList<DownloadDTO>& records);
+  // The same for several items, all or none.
+  bool deleteBookList(const DTOList<DownloadDTO>& records);
   // Stores the number of entries of the book's group (0 for a single
   // item); a book that does not exist is left alone.
   void updateFileCount(int32_t bookId);
@@ -364,8 +372,15 @@ class Shelvane : public FW::RefCounted<Shelvane> {
  private:
   Shelvane();
 
-  // Deletes a group head's entries with their files and rows.
-  void deleteGroupEntries(const DownloadDTO& head);
+  // File deletions made once the rows naming the files are gone.
+  using FileDeletions = std::vector<std::function<void()>>;
+  // Removes the items' rows, their group's entries and the heads' counts
+  // as deleteBookList does, and adds their files to `files`; on the
+  // calling batch's connection, whose end tells whether it was all kept.
+  void removeRowsOf(const DTOList<DownloadDTO>& records, FileDeletions& files);
+  static void deleteFiles(const FileDeletions& files);
+  // Deletes a group head's entries' rows; their files go to `files`.
+  void deleteGroupEntries(const DownloadDTO& head, FileDeletions& files);
   // For an entry: removes its entry row and recounts its head.
   void detachEntry(const DownloadDTO& entry);
   // Deletes the record's own book file and its companions.

@@ -52,7 +52,8 @@ void noteSQLiteFailure(int code, int systemErrno);
 // the next time it is found held is worth a wait.
 // Without one, the connection's full busy time-out.  A thread of its own
 // that tries again and again (the kept note changes' writer) waits its own
-// moment at every try, the memory left out (HeldMemory::Ignored).
+// moment at every try, the memory left out (HeldMemory::Ignored): its
+// findings neither spare it a wait nor spare the others theirs.
 class BusyWait {
  public:
   static constexpr int kHeldMemoryMs = 1000;

@@ -85,7 +85,10 @@ enum {
   SHELVANE_WRITE_NOT_WRITABLE = 2, /* a read-only disk, file or folder */
   SHELVANE_WRITE_BUSY = 3,         /* another program holds the notes file */
   SHELVANE_WRITE_FAILED = 4,       /* any other cause */
-  SHELVANE_WRITE_REFUSED = 5       /* the note the change names is gone, or another stands in its place */
+  SHELVANE_WRITE_REFUSED = 5,      /* the note the change names is gone, or another stands in its place */
+  SHELVANE_WRITE_KEPT_FILE = 6     /* the file of changes kept for a held notes file refuses them: it cannot
+                                      be written (made unchangeable, no write right), or it does not read
+                                      and cannot be set aside */
 };
 /* A note write that found the notes file held by another program is not
  * refused: it is kept, in the order made, in a file beside the notes file,
@@ -96,8 +99,8 @@ enum {
  * than a short moment, once per action; listBookmarksIn does not wait. */
 /* What readLastPosition found. */
 enum {
-  SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
-  SHELVANE_PLACE_FOUND = 1,     /* the place, in `out` */
+  SHELVANE_PLACE_NONE = 0,       /* the book has no place stored */
+  SHELVANE_PLACE_FOUND = 1,      /* the place, in `out` */
   SHELVANE_PLACE_UNREADABLE = 2, /* the notes file could not be read now: another program holds it */
   SHELVANE_PLACE_READ_ERROR = 3, /* the notes file could not be read: the disk failed the read */
   SHELVANE_PLACE_DAMAGED = 4     /* the notes file could not be read: it is damaged (the next start recovers it) */

@@ -187,9 +187,14 @@ int StoreAccess::readProducts(int tab, DruskProductRecord* records, int capacity
 // The client's file errors are the system's numbers, all below the network
 // client's own (12000 and up).
 DownloadOutcome FailedDownloadOutcome(uint32_t error, int32_t status) {
-  // A server error is the store's own failure, no refusal of the book: it
-  // may well pass.
-  if (error == 0) return status >= 500 ? DownloadOutcome::StoreFailed : DownloadOutcome::StoreRefused;
+  // A server error is the store's own failure, and a store that asks for a
+  // later try (too many requests, a request it waited too long for) is
+  // busy: neither refused the book, and either may well pass.
+  if (error == 0) {
+    if (status >= 500) return DownloadOutcome::StoreFailed;
+    if (status == 408 || status == 429) return DownloadOutcome::StoreBusy;
+    return DownloadOutcome::StoreRefused;
+  }
   if (error == QUVOWEBBIT_ERROR_OPERATION_CANCELLED) return DownloadOutcome::Cancelled;
   if (error < 12000) return DownloadOutcome::NotWritten;
   return DownloadOutcome::StoreUnreached;

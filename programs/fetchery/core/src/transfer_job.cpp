@@ -30,6 +30,8 @@ std::u16string_view causeOf(DownloadOutcome outcome) {
       return kStoreRefusedCause;
     case DownloadOutcome::StoreFailed:
       return kStoreFailedCause;
+    case DownloadOutcome::StoreBusy:
+      return kStoreBusyCause;
     case DownloadOutcome::NotWritten:
       return kNotWrittenCause;
     case DownloadOutcome::Saved:
@@ -40,9 +42,7 @@ std::u16string_view causeOf(DownloadOutcome outcome) {
 }
 
 // " (CAUSE) 실패.\r\n", a failed book's result.
-std::u16string FailedLine(std::u16string_view cause) {
-  return u" (" + std::u16string(cause) + u") 실패.\r\n";
-}
+std::u16string FailedLine(std::u16string_view cause) { return u" (" + std::u16string(cause) + u") 실패.\r\n"; }
 
 // The last line of a job in which books failed: "N권 중 M권 실패
 // 하였습니다. (CAUSE K권, …)", N the books the job took up, the causes in
@@ -141,8 +141,9 @@ void TransferJob::downloadBooks(const std::vector<ProductEntry>& books, StoreAcc
                                    : IsAudioBookLetter(entry.fileType) ? paths.audioBookFolder()
                                                                        : paths.shelfFolder();
     beginBook(entry);
-    const DownloadOutcome outcome = folder.empty() ? DownloadOutcome::NotWritten
-                                                   : store.download(entry.record, folder, &TransferJob::onDownloadProgress);
+    const DownloadOutcome outcome = folder.empty()
+                                        ? DownloadOutcome::NotWritten
+                                        : store.download(entry.record, folder, &TransferJob::onDownloadProgress);
     std::u16string_view cause = causeOf(outcome);
     // A book cut short by a stop is told by the stop line, not as a fault
     // of its own.
@@ -163,11 +164,13 @@ void TransferJob::copyBooks(const std::vector<ProductEntry>& books, shelf::W618D
     std::error_code error;
     if (!entry.hasLocalCopy() || !std::filesystem::is_regular_file(toNativePath(path), error)) continue;
     beginBook(entry);
-    const int result = device.copyBookToDevice(
-        path, [this](int64_t total, int64_t copied) { listener_.bookProgress(total, copied); });
+    const int result =
+        device.copyBookToDevice(path, [this](int64_t total, int64_t copied) { listener_.bookProgress(total, copied); });
     std::u16string_view cause;
-    if (result == shelf::kDeviceNotConnected) cause = kNoDeviceCause;
-    else if (result == shelf::kDeviceCopyFailed) cause = kCopyFailedCause;
+    if (result == shelf::kDeviceNotConnected)
+      cause = kNoDeviceCause;
+    else if (result == shelf::kDeviceCopyFailed)
+      cause = kCopyFailedCause;
     if (!endBook(cause, result == shelf::kDeviceReady)) break;
   }
 }
@@ -181,15 +184,15 @@ void TransferJob::beginBook(const ProductEntry& entry) {
 }
 
 bool TransferJob::endBook(std::u16string_view cause, bool completed) {
-  appendLog(completed       ? std::u16string(kDoneLine)
-            : cause.empty() ? std::u16string(kFailedLine)
-                            : FailedLine(cause));
+  appendLog(completed ? std::u16string(kDoneLine) : cause.empty() ? std::u16string(kFailedLine) : FailedLine(cause));
   if (completed) ++completed_;
   if (!cause.empty()) {
-    auto counted = std::find_if(failures_.begin(), failures_.end(),
-                                [&](const auto& failure) { return failure.first == cause; });
-    if (counted == failures_.end()) failures_.emplace_back(cause, 1);
-    else ++counted->second;
+    auto counted =
+        std::find_if(failures_.begin(), failures_.end(), [&](const auto& failure) { return failure.first == cause; });
+    if (counted == failures_.end())
+      failures_.emplace_back(cause, 1);
+    else
+      ++counted->second;
   }
   listener_.overallProgress(completed_, bookCount_);
   return !stopEvent_.wait(pause_) || !stopped();

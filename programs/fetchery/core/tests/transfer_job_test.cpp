@@ -25,11 +25,21 @@ using tests::CatalogueStore;
 // Records what the job reports, from its thread.
 class RecordingListener : public JobListener {
  public:
-  void bookStarted(const std::u16string& title) override { record([&] { titles.push_back(title); }); }
-  void bookProgress(int64_t, int64_t done) override { record([&] { bytesSeen = bytesSeen || done > 0; }); }
-  void overallProgress(int done, int count) override { record([&] { overall = {done, count}; }); }
-  void logChanged(const std::u16string& text) override { record([&] { log = text; }); }
-  void jobEnded() override { record([&] { ended = true; }); }
+  void bookStarted(const std::u16string& title) override {
+    record([&] { titles.push_back(title); });
+  }
+  void bookProgress(int64_t, int64_t done) override {
+    record([&] { bytesSeen = bytesSeen || done > 0; });
+  }
+  void overallProgress(int done, int count) override {
+    record([&] { overall = {done, count}; });
+  }
+  void logChanged(const std::u16string& text) override {
+    record([&] { log = text; });
+  }
+  void jobEnded() override {
+    record([&] { ended = true; });
+  }
 
   // Waits until `ready` holds (checked under the lock).
   template <typename Ready>
@@ -187,6 +197,8 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
       {"store unreachable", "cut", "catalogue.product_list", false, kStoreUnreachedCause},
       {"store refused", "error_row", "shelf.certificate", false, kStoreRefusedCause},
       {"store's server failed", "status_500", "shelf.book_file", false, kStoreFailedCause},
+      {"too many requests", "status_429", "shelf.book_file", false, kStoreBusyCause},
+      {"request waited too long", "status_408", "shelf.book_file", false, kStoreBusyCause},
       {"disk full", nullptr, nullptr, true, kNotWrittenCause},
   };
   for (const Case& c : cases) {
@@ -222,8 +234,9 @@ TEST_F(Jobs, AJobWhoseBooksAllFailSaysHowManyFailedAndWhy) {
   TransferJob job(reports, std::chrono::milliseconds(0));
   job.startDownload(entries, access, paths);
   job.join();
-  EXPECT_EQ(reports.log, u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 완료.\r\n소리 이야기-1권 완료.\r\n"
-                         u"3권 중 1권 실패 하였습니다. (스토어 거부 1권)\r\n");
+  EXPECT_EQ(reports.log,
+            u"바람의 노래 (스토어 거부) 실패.\r\n별빛 항해 완료.\r\n소리 이야기-1권 완료.\r\n"
+            u"3권 중 1권 실패 하였습니다. (스토어 거부 1권)\r\n");
   EXPECT_EQ(reports.overall, std::make_pair(2, 3));
   ASSERT_TRUE(store.simulator().clearFaults());
 

@@ -23,6 +23,9 @@ int32_t SaveFailureMessage(int32_t notSaved, const std::filesystem::path& place,
     case SaveFailure::NoteChanged:
       first = kMessagePositionNoteChanged;
       break;
+    case SaveFailure::KeptFileRefused:
+      first = kMessagePositionKeptFileRefused;
+      break;
     case SaveFailure::Unknown:
     case SaveFailure::FullDisk:
       break;

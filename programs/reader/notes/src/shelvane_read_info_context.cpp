@@ -609,6 +609,8 @@ SaveFailure ShelvaneReadInfoContext::LastSaveFailure() const {
       return SaveFailure::Other;
     case SHELVANE_WRITE_REFUSED:
       return SaveFailure::NoteChanged;
+    case SHELVANE_WRITE_KEPT_FILE:
+      return SaveFailure::KeptFileRefused;
     default:
       return SaveFailure::Unknown;
   }

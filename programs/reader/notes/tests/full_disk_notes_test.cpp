@@ -3,7 +3,11 @@
 // engine, its note context over the library module loaded from the program
 // folder.  The person is told through the reader's messages, and what the
 // library held before is still there when the book is opened again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -38,6 +42,18 @@ class FullDiskNotesTest : public LibraryPlayerTest {
     const int32_t rows = file->compileStatement(u"select count(*) from readinfo")->simpleQueryForLong();
     file->close();
     return rows;
+  }
+
+  // Sets or clears the file's unchangeable (immutable) attribute; false
+  // when the file system or the program's rights refuse it.
+  static bool SetUnchangeable(const std::filesystem::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return set;
   }
 
   std::vector<CScrap> Memos(CEpubPlayer& player) {
@@ -121,9 +137,10 @@ TEST_F(FullDiskNotesTest, ANoteTheDiskCannotTakeIsReportedAndTheEarlierNotesKept
 // A full disk and a library folder that cannot be written are told apart:
 // freeing space helps only with the first.  A notes file another program
 // holds is no failure: the change is kept, told nothing, and written when
-// the file frees.
+// the file frees.  A file of kept changes made unchangeable refuses the
+// change itself, and is told as such, not as the folder.
 TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
-  enum class Cause { FullDisk, ReadOnlyLibrary, Busy };
+  enum class Cause { FullDisk, ReadOnlyLibrary, Busy, UnchangeableKeptFile };
   enum class Change { Position, Memo, Bookmark };
   struct Case {
     const char* name;
@@ -141,6 +158,11 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
       {"position, file held by another program", Cause::Busy, Change::Position, 0},
       {"memo, file held by another program", Cause::Busy, Change::Memo, 0},
       {"bookmark, file held by another program", Cause::Busy, Change::Bookmark, 0},
+      {"position, unchangeable kept file", Cause::UnchangeableKeptFile, Change::Position,
+       kMessagePositionKeptFileRefused},
+      {"memo, unchangeable kept file", Cause::UnchangeableKeptFile, Change::Memo, kMessageMemoKeptFileRefused},
+      {"bookmark, unchangeable kept file", Cause::UnchangeableKeptFile, Change::Bookmark,
+       kMessageBookmarksKeptFileRefused},
   };
   int volume = 0;
   for (const Case& c : cases) {
@@ -173,6 +195,14 @@ TEST_F(FullDiskNotesTest, AChangeNotSavedIsToldByWhatStoppedIt) {
       EXPECT_TRUE(lumeno::testing::waitForState([&] { return NoteRows() == before + 1; },
                                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }))
           << "the change kept for the file is written once it frees";
+    } else if (c.cause == Cause::UnchangeableKeptFile) {
+      // Changes wait in the kept file, which nothing may change.
+      const std::filesystem::path kept = library_files::libraryFolder() / library_files::kWaitingNotesFile;
+      std::ofstream{kept};
+      if (!SetUnchangeable(kept, true)) GTEST_SKIP() << "this test needs the right to make a file unchangeable";
+      change();
+      SetUnchangeable(kept, false);
+      std::filesystem::remove(kept);
     } else {
       const lumeno::testing::ReadOnlyFolder readOnly(library_files::libraryFolder());
       if (!readOnly.active()) GTEST_SKIP() << "this test needs the right to mount a folder read-only";

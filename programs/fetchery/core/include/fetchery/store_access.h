@@ -16,8 +16,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +36,7 @@ enum class DownloadOutcome {
   StoreUnreached,  // no answer: the network, the store's address or certificate
   StoreRefused,    // the store answered without the file
   StoreFailed,     // the store's server failed (an HTTP status of 500 and up)
+  StoreBusy,       // the store asked for a later try (408, 429): it may well pass then
   NotWritten,      // the file could not be written: a full disk, no folder, no right
   Cancelled,
 };

@@ -40,6 +40,7 @@ inline constexpr std::u16string_view kFailedLine = u" 실패.\r\n";
 inline constexpr std::u16string_view kStoreUnreachedCause = u"스토어연결 오류";
 inline constexpr std::u16string_view kStoreRefusedCause = u"스토어 거부";
 inline constexpr std::u16string_view kStoreFailedCause = u"스토어 서버 오류";
+inline constexpr std::u16string_view kStoreBusyCause = u"스토어 혼잡";
 inline constexpr std::u16string_view kNotWrittenCause = u"저장 오류";
 inline constexpr std::u16string_view kNoDeviceCause = u"단말기연결 오류";
 inline constexpr std::u16string_view kCopyFailedCause = u"복사 오류";

@@ -41,9 +41,16 @@ inline constexpr int32_t kMessageLastReadPlaceUnread = 97;
 // damaged (the next start sets it aside and carries what still reads).
 inline constexpr int32_t kMessageLastReadPlaceReadError = 99;
 inline constexpr int32_t kMessageLastReadPlaceDamaged = 100;
+// The changes where the file of changes kept for a held notes file
+// refuses them itself (made unchangeable, or damaged where it cannot be
+// set aside): the folder may well take writes.
+inline constexpr int32_t kMessagePositionKeptFileRefused = 101;
+inline constexpr int32_t kMessageMemoKeptFileRefused = 102;
+inline constexpr int32_t kMessageBookmarksKeptFileRefused = 103;
+inline constexpr int32_t kMessageHighlightKeptFileRefused = 104;
 
 // What stopped a write, when the writer could tell.
-enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged };
+enum class SaveFailure { Unknown, FullDisk, NotWritable, Busy, Other, NoteChanged, KeptFileRefused };
 
 // The message for a change (one of the kMessage…NotSaved) that did not reach
 // `place`, the file it is written to: its …NotWritable twin when the place

@@ -1,0 +1,106 @@
+// The shelf program from its start to its first picture of the window
+// ("/screenshot:", drawn offscreen), while another program (a real sqlite3
+// process) holds the notes file, readinfo.db:
+//   ShelfStartUnderAHold/0  no hold
+//   ShelfStartUnderAHold/1  a read transaction (others read, writers wait)
+//   ShelfStartUnderAHold/2  a write transaction (BEGIN IMMEDIATE)
+//   ShelfStartUnderAHold/3  an exclusive one (nobody reads)
+// The anchor is sqlite3 itself: a fresh `sqlite3` process reading the notes
+// file's rows (without the hold), run in turn with the shelf.  A hold should
+// cost the shelf's start one short wait at most; what it adds shows as
+// shelf_ms less the unheld run's.  The screenshot's own pauses (600 ms)
+// are in every run alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/library_files.h"
+#include "platform/paths.h"
+#include "testing/child_process.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/median.h"
+#include "testing/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumeno::testing::ChildRun;
+using lumeno::testing::HeldSqliteFile;
+using lumeno::testing::median;
+using lumeno::testing::runMeasuredProgram;
+
+bool succeeded(const ChildRun& run) { return run.seconds >= 0; }
+
+fs::path shelfProgram() {
+  const char* folder = std::getenv("LUMENO_PROGRAM_FOLDER");
+  return fs::path(folder && *folder ? folder : LUMENO_BIN_DIR) / "VantiroShelf";
+}
+
+std::optional<HeldSqliteFile::Hold> holdOf(int64_t kind) {
+  switch (kind) {
+    case 1:
+      return HeldSqliteFile::Hold::Read;
+    case 2:
+      return HeldSqliteFile::Hold::Immediate;
+    case 3:
+      return HeldSqliteFile::Hold::Exclusive;
+    default:
+      return std::nullopt;
+  }
+}
+
+void BM_ShelfStartUnderAHold(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("LUMENO_UNATTENDED", "1", 1);
+  lumeno::testing::TemporaryHome home;
+  const fs::path shot = home.path() / "shelf.png";
+  const std::vector<std::string> shelf = {shelfProgram().string(), "/screenshot:" + shot.string()};
+  // The first run makes the library's files.
+  if (!succeeded(runMeasuredProgram(shelf))) {
+    state.SkipWithError("the shelf failed");
+    return;
+  }
+  const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  const std::optional<HeldSqliteFile::Hold> hold = holdOf(state.range(0));
+  std::vector<double> shelfMs, shelfCpu, sqliteMs;
+  for (auto _ : state) {
+    const ChildRun anchor = runMeasuredProgram({"sqlite3", notes.string(), "select count(*) from readinfo;"});
+    ChildRun run;
+    {
+      std::optional<HeldSqliteFile> holder;
+      if (hold) holder.emplace(notes, *hold);
+      if (holder && !holder->held()) {
+        state.SkipWithError("the notes file could not be held (is sqlite3 installed?)");
+        return;
+      }
+      run = runMeasuredProgram(shelf);
+    }
+    if (!succeeded(run) || !succeeded(anchor) || !fs::exists(shot)) {
+      state.SkipWithError(succeeded(run) ? "sqlite3 failed (is it installed?)" : "the shelf failed");
+      return;
+    }
+    fs::remove(shot);
+    state.SetIterationTime(run.seconds);
+    shelfMs.push_back(run.seconds * 1000);
+    shelfCpu.push_back(run.cpuSeconds * 1000);
+    sqliteMs.push_back(anchor.seconds * 1000);
+  }
+  state.counters["shelf_ms"] = median(shelfMs);
+  state.counters["shelf_cpu_ms"] = median(shelfCpu);
+  state.counters["sqlite3_ms"] = median(sqliteMs);
+  state.counters["time_ratio"] = median(sqliteMs) > 0 ? median(shelfMs) / median(sqliteMs) : 0;
+}
+BENCHMARK(BM_ShelfStartUnderAHold)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,17 @@
+// The library module held open for the shelf's life; see
+// kept_note_changes_writer.h.
+#include "kept_note_changes_writer.h"
+
+#include "shelvane/shelvane.h"
+
+namespace lumeno::shelfapp {
+
+KeptNoteChangesWriter::KeptNoteChangesWriter() : module_(Shelvane_new()) {}
+
+KeptNoteChangesWriter::~KeptNoteChangesWriter() {
+  if (module_) module_->release(module_);
+  // The shelf sends no notes to the store itself: nothing is waited for.
+  Shelvane_endCloseUploads(0);
+}
+
+}  // namespace lumeno::shelfapp
