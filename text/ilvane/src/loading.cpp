@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/export_boundary.h"
 #include "reader.h"
@@ -49,6 +50,7 @@ void setDocumentState(EpubReader& reader, const std::u16string& path, bool loade
     item.stale = false;
     item.estimatedObjects = 0;
     recordObjectCount(reader, item);
+    recordItem(reader, index);
   }
 }
 
@@ -78,11 +80,13 @@ LoadResult loadItem(EpubReader& reader, EpubSpineItem& item, EpubProgressCallbac
 // After a whole-book relayout every item's pages come from the engine again;
 // pending items keep their estimates, as the engine does not hold them yet.
 void recountLaidOutPages(EpubReader& reader) {
-  for (EpubSpineItem& item : reader.items) {
+  for (size_t index = 0; index < reader.items.size(); ++index) {
+    EpubSpineItem& item = reader.items[index];
     if (isPending(item)) continue;
     item.pageCount = EpubRender_getPageLength(reader.engine, item.path.c_str());
     item.stale = false;
     recordObjectCount(reader, item);
+    recordItem(reader, index);
   }
   recountPages(reader);
 }
@@ -90,12 +94,8 @@ void recountLaidOutPages(EpubReader& reader) {
 // The index of the item holding a book object position; the last item for a
 // position past the end.
 size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
-  uint32_t remaining = uint32_t(std::max(position, 0));
-  for (size_t i = 0; i < reader.items.size(); ++i) {
-    const uint32_t objects = uint32_t(objectCountOf(reader.items[i]));
-    if (remaining < objects) return i;
-    remaining -= objects;
-  }
+  const size_t holding = reader.counts.itemPast(std::max(position, 0));
+  if (holding < reader.items.size()) return holding;
   return reader.items.empty() ? 0 : reader.items.size() - 1;
 }
 
@@ -115,24 +115,8 @@ void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
   for (size_t index : itemsWithPath(reader, path)) {
     reader.items[index].stale = false;
     recordObjectCount(reader, reader.items[index]);
+    recordItem(reader, index);
   }
-}
-
-// The stale item nearest to the item at index, the later one first on a
-// tie (reading goes forwards); null when none is stale.
-EpubSpineItem* nearestStale(EpubReader& reader, size_t index) {
-  const size_t count = reader.items.size();
-  for (size_t distance = 0; distance < count; ++distance) {
-    if (index + distance < count && reader.items[index + distance].stale) return &reader.items[index + distance];
-    if (distance <= index && reader.items[index - distance].stale) return &reader.items[index - distance];
-  }
-  return nullptr;
-}
-
-int32_t staleCount(const EpubReader& reader) {
-  int32_t stale = 0;
-  for (const EpubSpineItem& item : reader.items) stale += item.stale ? 1 : 0;
-  return stale;
 }
 
 // Gives each pending item page and object counts in proportion to its bytes,
@@ -149,13 +133,15 @@ void estimatePending(EpubReader& reader) {
     pages += item.pageCount;
     objects += objectCountOf(item);
   }
-  for (EpubSpineItem& item : reader.items) {
+  for (size_t index = 0; index < reader.items.size(); ++index) {
+    EpubSpineItem& item = reader.items[index];
     if (!isPending(item)) continue;
     uint32_t size = 0;
     if (!hostFileSize(reader, item.path, &size)) size = 0;
     const double itemPages = bytes > 0 ? std::max(1.0, std::round(size * pages / bytes)) : 1.0;
     item.pageCount = int32_t(std::min(itemPages, 1e6));
     item.estimatedObjects = std::max(1, int32_t(pages > 0 ? std::round(item.pageCount * objects / pages) : 1));
+    recordItem(reader, index);
   }
 }
 
@@ -190,12 +176,12 @@ int32_t layOutStaleUntil(EpubReader* reader, int32_t position, Enough&& enough) 
     if (reader->items.empty()) return 0;
     const size_t holding = itemHoldingPosition(*reader, position);
     for (int32_t done = 0; !enough(done); ++done) {
-      EpubSpineItem* item = nearestStale(*reader, holding);
-      if (!item) break;
-      relayoutStale(*reader, *item);
+      const std::optional<size_t> stale = reader->counts.nearestStale(holding);
+      if (!stale) break;
+      relayoutStale(*reader, reader->items[*stale]);
     }
     recountPages(*reader);
-    return staleCount(*reader);
+    return reader->counts.staleCount();
   });
 }
 
@@ -203,16 +189,16 @@ int32_t layOutStaleUntil(EpubReader* reader, int32_t position, Enough&& enough) 
 
 void recountPages(EpubReader& reader) {
   placeSpreads(reader);
-  reader.totalPageCount = 0;
-  for (const EpubSpineItem& item : reader.items) reader.totalPageCount += bookPagesOf(item);
+  reader.totalPageCount = reader.counts.bookPages();
 }
 
+// A load ends an item's wait whatever its outcome, so each loop below ends.
 void loadPendingThroughItem(EpubReader& reader, size_t index) {
   std::lock_guard guard(reader.lock);
   bool loaded = false;
-  for (size_t i = 0; i <= index && i < reader.items.size(); ++i) {
-    if (!isPending(reader.items[i])) continue;
-    loadItem(reader, reader.items[i], nullptr, nullptr);
+  for (std::optional<size_t> first = reader.counts.firstPending(); first && *first <= index;
+       first = reader.counts.firstPending()) {
+    loadItem(reader, reader.items[*first], nullptr, nullptr);
     loaded = true;
   }
   if (loaded) recountPages(reader);
@@ -220,16 +206,14 @@ void loadPendingThroughItem(EpubReader& reader, size_t index) {
 
 void loadPendingThroughPosition(EpubReader& reader, int32_t position) {
   std::lock_guard guard(reader.lock);
-  uint32_t remaining = uint32_t(std::max(position, 0));
+  // The items before the first pending one are counted, not estimated: the
+  // pending item is reached when the position lies at or past its start.
+  const int64_t at = std::max(position, 0);
   bool loaded = false;
-  for (EpubSpineItem& item : reader.items) {
-    if (isPending(item)) {
-      loadItem(reader, item, nullptr, nullptr);
-      loaded = true;
-    }
-    const uint32_t objects = uint32_t(objectCountOf(item));
-    if (remaining < objects) break;
-    remaining -= objects;
+  for (std::optional<size_t> first = reader.counts.firstPending(); first && reader.counts.objectsBefore(*first) <= at;
+       first = reader.counts.firstPending()) {
+    loadItem(reader, reader.items[*first], nullptr, nullptr);
+    loaded = true;
   }
   if (loaded) recountPages(reader);
 }
@@ -271,6 +255,7 @@ LUMENO_API bool EpubReader_loadAround(EpubReader* reader, int32_t position, Epub
           continue;
         }
         item.stale = item.stale || !item.loaded;
+        recordItem(r, i);
       }
       estimatePending(r);
       if (progress) progress(userData, count, count);
@@ -319,7 +304,10 @@ LUMENO_API void EpubReader_deleteContent(EpubReader* reader, const char16_t* hre
       r.items[index].stale = false;   // a later load lays it out at the current size
     }
     EpubRender_deleteXhtml(r.engine, item->path.c_str());
-    for (size_t index : copies) recordObjectCount(r, r.items[index]);
+    for (size_t index : copies) {
+      recordObjectCount(r, r.items[index]);
+      recordItem(r, index);
+    }
     if (r.releaseFile) r.releaseFile(r.userData, item->path.c_str());
     return true;
   });
@@ -347,7 +335,10 @@ LUMENO_API bool EpubReader_changeClientSizeAround(EpubReader* reader, const SIZE
     if (!page || r.items.empty()) return false;
     const size_t holding = itemHoldingPosition(r, position);
     const bool changed = EpubRender_calcPageSize(r.engine, page, false);
-    for (EpubSpineItem& item : r.items) item.stale = item.stale || item.loaded;
+    for (size_t index = 0; index < r.items.size(); ++index) {
+      r.items[index].stale = r.items[index].stale || r.items[index].loaded;
+      recordItem(r, index);
+    }
     if (r.items[holding].stale) relayoutStale(r, r.items[holding]);
     recountPages(r);
     return changed;
@@ -376,19 +367,16 @@ LUMENO_API int32_t EpubReader_getPendingPosition(EpubReader* reader) {
   if (!reader) return kNoneWaits;
   return lumeno::guarded(kNoneWaits, [&] {
     std::lock_guard guard(reader->lock);
-    int64_t position = 0;
-    for (const EpubSpineItem& item : reader->items) {
-      if (isPending(item)) return int32_t(std::min<int64_t>(position, kNoneWaits));
-      position += objectCountOf(item);
-    }
-    return kNoneWaits;
+    const std::optional<size_t> first = reader->counts.firstPending();
+    return first ? int32_t(std::min<int64_t>(reader->counts.objectsBefore(*first), kNoneWaits)) : kNoneWaits;
   });
 }
 
 LUMENO_API bool EpubReader_isContentPending(EpubReader* reader, const char16_t* href) {
   return underLock(reader, [&](EpubReader& r) {
     const EpubSpineItem* item = findItem(r, href);
-    return item && std::any_of(r.items.cbegin(), r.items.cbegin() + (item - r.items.data()) + 1, isPending);
+    const std::optional<size_t> first = r.counts.firstPending();
+    return item && first && *first <= size_t(item - r.items.data());
   });
 }
 
@@ -398,8 +386,7 @@ LUMENO_API int32_t EpubReader_getPendingCount(EpubReader* reader, const char16_t
     std::lock_guard guard(reader->lock);
     const EpubSpineItem* item = findItem(*reader, href);
     if (!item) return 0;
-    return int32_t(
-        std::count_if(reader->items.cbegin(), reader->items.cbegin() + (item - reader->items.data()) + 1, isPending));
+    return reader->counts.pendingThrough(size_t(item - reader->items.data()));
   });
 }
 

@@ -91,6 +91,7 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
   reader.packageFolder = packageFolderOf(reader.packagePath);
   reader.items.clear();
   reader.itemsByPath.clear();
+  reader.placesSpreads = false;
   applySpineFallbacks(*package);
   reader.pictureFallbacks = pictureFallbacks(*package, reader.packageFolder);
   reader.listedFiles.clear();
@@ -106,10 +107,14 @@ const char16_t* openPackage(EpubReader& reader, std::u16string packagePath, std:
     EpubSpineItem added;
     added.path = resolvePackagePath(reader.packageFolder, item->href);
     added.rendition = spineRendition(*package, i);
+    const SpineRendition& shown = added.rendition;
+    reader.placesSpreads = reader.placesSpreads || shown.alone || shown.aloneInPortrait ||
+                           shown.side == SpreadSide::Left || shown.side == SpreadSide::Right;
     EpubRender_setFixedLayout(reader.engine, added.path.c_str(), added.rendition.prePaginated);
     reader.itemsByPath[added.path].push_back(reader.items.size());
     reader.items.push_back(std::move(added));
   }
+  reader.counts.reset(reader.items.size());
   EpubRender_setLanguage(reader.engine, package->metadata.language.c_str());
   reader.package = std::move(package);
   buildMetadataRecord(reader);

@@ -89,13 +89,10 @@ LUMENO_API int32_t EpubReader_getTotalPageBeforeContentCopy(EpubReader* reader, 
   return lumeno::guarded(0, [&] {
     EpubSpineItem* target = findCopy(*reader, href, copy);
     if (!target) target = findItem(*reader, href);
-    if (target) loadPendingThroughItem(*reader, size_t(target - reader->items.data()));
-    int32_t pages = target ? target->blankBefore : 0;
-    for (const EpubSpineItem& item : reader->items) {
-      if (&item == target) break;
-      pages += bookPagesOf(item);
-    }
-    return pages;
+    if (!target) return reader->counts.bookPages();
+    const size_t index = size_t(target - reader->items.data());
+    loadPendingThroughItem(*reader, index);
+    return reader->counts.pagesBefore(index) + target->blankBefore;
   });
 }
 
@@ -140,11 +137,7 @@ LUMENO_API int32_t EpubReader_getLink(EpubReader* reader, const char16_t* href, 
   return lumeno::guarded(-1, [&] {
     EpubSpineItem* target = findCountedItem(*reader, href);
     if (!target) return -1;
-    int32_t pages = target->blankBefore;
-    for (const EpubSpineItem& item : reader->items) {
-      if (&item == target) break;
-      pages += bookPagesOf(item);
-    }
+    const int32_t pages = reader->counts.pagesBefore(size_t(target - reader->items.data())) + target->blankBefore;
     int32_t page = EpubRender_getLink(reader->engine, target->path.c_str(), anchor);
     return page == -1 ? -1 : pages + page;
   });

@@ -18,18 +18,12 @@ using EnginePageQuery = int32_t (*)(EpubRender*, const char16_t*, int32_t);
 int32_t bookPosition(EpubReader* reader, int32_t page, EnginePageQuery query) {
   if (!reader || page < 0 || page > reader->totalPageCount) return 0;
   return lumeno::guarded(0, [&] {
-    int32_t objects = 0;
-    int32_t remaining = page;
-    for (const EpubSpineItem& item : reader->items) {
-      if (remaining < bookPagesOf(item)) {
-        const int32_t own = remaining - item.blankBefore;
-        if (own >= 0 && own < item.pageCount) return objects + query(reader->engine, item.path.c_str(), own);
-        return objects + (own < 0 ? 0 : objectCountOf(item));
-      }
-      objects += objectCountOf(item);
-      remaining -= bookPagesOf(item);
-    }
-    return objects;
+    PageLocation at;
+    if (!locatePage(*reader, page, at)) return int32_t(reader->counts.objects());
+    const EpubSpineItem& item = reader->items[at.item];
+    const int32_t own = at.pageInItem;
+    if (own >= 0 && own < item.pageCount) return at.objectsBefore + query(reader->engine, item.path.c_str(), own);
+    return at.objectsBefore + (own < 0 ? 0 : objectCountOf(item));
   });
 }
 
@@ -84,21 +78,20 @@ LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t ob
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
     loadPendingThroughPosition(*reader, objectIndex);
-    uint32_t remaining = uint32_t(objectIndex);
-    int32_t pages = 0;
-    for (size_t i = 0; i < reader->items.size(); ++i) {
-      const EpubSpineItem& item = reader->items[i];
-      uint32_t objects = uint32_t(objectCountOf(item));
-      if (remaining < objects) {
-        int32_t page = pageHolding(*reader, item, remaining, EpubRender_getObjectIndex);
-        return pages + item.blankBefore + (page < 0 ? 0 : page);
-      }
-      remaining -= objects;
-      pages += bookPagesOf(item);
-      // The end of an item is the next one's first own page, past its blank one.
-      if (remaining == 0) return pages + (i + 1 < reader->items.size() ? reader->items[i + 1].blankBefore : 0);
+    const SpineCounts& counts = reader->counts;
+    // A negative index lies past every item.
+    const int64_t position = uint32_t(objectIndex);
+    // The first item whose objects reach the position: the page holding it,
+    // or at the item's end the next one's first own page, past its blank one.
+    const size_t i = counts.itemPast(position - 1);
+    if (i >= reader->items.size()) return counts.bookPages();
+    const EpubSpineItem& item = reader->items[i];
+    if (counts.objectsBefore(i + 1) > position) {
+      const int32_t page =
+          pageHolding(*reader, item, uint32_t(position - counts.objectsBefore(i)), EpubRender_getObjectIndex);
+      return counts.pagesBefore(i) + item.blankBefore + (page < 0 ? 0 : page);
     }
-    return pages;
+    return counts.pagesBefore(i + 1) + (i + 1 < reader->items.size() ? reader->items[i + 1].blankBefore : 0);
   });
 }
 
@@ -135,13 +128,8 @@ LUMENO_API int32_t EpubReader_convertObjectIndexUTF16(EpubReader* reader, const 
   if (!reader) return -1;
   return lumeno::guarded(-1, [&] {
     EpubSpineItem* target = findCountedItem(*reader, href);
-    int32_t objects = 0;
-    for (const EpubSpineItem& item : reader->items) {
-      if (&item == target) {
-        return objects + EpubRender_convertObjectIndexUTF16(reader->engine, item.path.c_str(), offset);
-      }
-      objects += objectCountOf(item);
-    }
-    return objects;
+    if (!target) return int32_t(reader->counts.objects());
+    return int32_t(reader->counts.objectsBefore(size_t(target - reader->items.data()))) +
+           EpubRender_convertObjectIndexUTF16(reader->engine, target->path.c_str(), offset);
   });
 }

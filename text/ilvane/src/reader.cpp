@@ -6,6 +6,9 @@
 // swaps the host's user data back in, so the host never sees the reader as
 // its own user data.
 #include "reader.h"
+
+#include <algorithm>
+
 #include "platform/data_url.h"
 #include "platform/export_boundary.h"
 
@@ -133,22 +136,24 @@ void recordObjectCount(const EpubReader& reader, EpubSpineItem& item) {
   item.objectCount = EpubRender_getObjectIndex(reader.engine, item.path.c_str(), item.pageCount);
 }
 
+void recordItem(EpubReader& reader, size_t index) {
+  const EpubSpineItem& item = reader.items[index];
+  reader.counts.record(index, ItemCounts{std::max(0, bookPagesOf(item)), std::max(0, objectCountOf(item)),
+                                         item.blankBefore + item.blankAfter, item.stale, isPending(item)});
+}
+
 bool locatePage(const EpubReader& reader, int32_t page, PageLocation& location) {
   location = PageLocation{};
-  int32_t remaining = page;
-  for (size_t i = 0; i < reader.items.size(); ++i) {
-    const EpubSpineItem& item = reader.items[i];
-    if (remaining < bookPagesOf(item)) {
-      location.item = i;
-      location.pageInItem = remaining - item.blankBefore;
-      location.pagesBefore += item.blankBefore;
-      return true;
-    }
-    remaining -= bookPagesOf(item);
-    location.pagesBefore += bookPagesOf(item);
-    location.objectsBefore += objectCountOf(item);
-  }
-  return false;
+  // A negative page lies before the first item's pages.
+  const size_t index = page < 0 ? 0 : reader.counts.itemOfPage(page);
+  if (index >= reader.items.size()) return false;
+  const EpubSpineItem& item = reader.items[index];
+  const int32_t before = reader.counts.pagesBefore(index);
+  location.item = index;
+  location.pageInItem = page - before - item.blankBefore;
+  location.pagesBefore = before + item.blankBefore;
+  location.objectsBefore = int32_t(reader.counts.objectsBefore(index));
+  return true;
 }
 
 }  // namespace ilvane

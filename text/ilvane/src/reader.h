@@ -11,9 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ilvane/epub_reader.h"
 #include "font_obfuscation.h"
+#include "ilvane/epub_reader.h"
 #include "package.h"
+#include "spine_counts.h"
 
 namespace ilvane {
 
@@ -108,6 +109,12 @@ struct EpubReader {
   EpubRender* engine = nullptr;
   int32_t totalPageCount = 0;
   std::vector<ilvane::EpubSpineItem> items;
+  // The items' book-wide counts, each item's part recorded as it changes
+  // (ilvane::recordItem).
+  ilvane::SpineCounts counts;
+  // Whether an item asks for a side of a spread or a spread of its own:
+  // without one, no blank page is ever placed.
+  bool placesSpreads = false;
   // The indexes in `items` of each document's items, in spine order: a load
   // or a drop changes every item of its path, and a book of ten thousand
   // content files cannot afford to look through all of them at each.
@@ -183,6 +190,9 @@ inline int32_t shiftIndex(int32_t index, int32_t count) { return int32_t(uint32_
 // Reads the item's object count from the engine again; after every change
 // of its document's layout in the engine or of its page count.
 void recordObjectCount(const EpubReader& reader, EpubSpineItem& item);
+// Records the item at index in reader.counts; after every change of its
+// pages, objects, blank pages, staleness or load.
+void recordItem(EpubReader& reader, size_t index);
 
 // Whether the item waits for its first load (left by EpubReader_loadAround):
 // its counts are estimates until EpubReader_layOutStale reaches it.
@@ -217,8 +227,9 @@ bool holdsScrapsOf(const EpubReader& reader, size_t index);
 // copy's it held; before a page of the item is drawn.
 void seedCopyScraps(EpubReader& reader, size_t index);
 
-// Places the blank pages of two-page spreads (placeSpreads), then counts
-// the book's pages; after every change of an item's page count.
+// Places the blank pages of two-page spreads (placeSpreads), then takes the
+// book's page count from reader.counts; after every change of an item's
+// page count.
 void placeSpreads(EpubReader& reader);
 void recountPages(EpubReader& reader);
 

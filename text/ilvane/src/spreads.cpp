@@ -19,8 +19,12 @@ bool standsAlone(const EpubReader& reader, const EpubSpineItem& item) {
 }  // namespace
 
 void placeSpreads(EpubReader& reader) {
+  // Blank pages are placed only for pages that ask for a side or a spread
+  // of their own, in two-page view; a book without them is never walked.
+  if (!(reader.twoPageSpreads && reader.placesSpreads) && reader.counts.blankPages() == 0) return;
   int32_t page = 0;
-  for (EpubSpineItem& item : reader.items) {
+  for (size_t index = 0; index < reader.items.size(); ++index) {
+    EpubSpineItem& item = reader.items[index];
     item.blankBefore = 0;
     item.blankAfter = 0;
     if (reader.twoPageSpreads && item.pageCount > 0) {
@@ -37,6 +41,7 @@ void placeSpreads(EpubReader& reader) {
         item.blankBefore = firstOfSpread ? 1 : 0;
       if (alone) item.blankAfter = item.pageCount % 2;
     }
+    recordItem(reader, index);
     page += bookPagesOf(item);
   }
 }
@@ -71,6 +76,7 @@ LUMENO_API int32_t EpubReader_getBlankPagesBefore(EpubReader* reader, int32_t pa
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
     std::lock_guard guard(reader->lock);
+    if (reader->counts.blankPages() == 0) return 0;
     int32_t blanks = 0, start = 0;
     for (const EpubSpineItem& item : reader->items) {
       if (start >= page) break;

@@ -20,7 +20,9 @@
 // machine's preemptions leave), the whole move (from the input to the page
 // shown, or to the last idle step) and the whole move over the anchor's;
 // both must land on the same page (a slider click's page is that of the
-// count estimated at the click, which may differ).  The offscreen platform unless QT_QPA_PLATFORM says
+// count estimated at the click, which may differ).  The window's thread's
+// processor time for the whole move (cpu_ms, over the anchor's) is what the
+// move costs whatever else the machine runs meanwhile.  The offscreen platform unless QT_QPA_PLATFORM says
 // otherwise (xcb under Xvfb paints as a desktop does).  Pin the run to
 // cores (taskset) and read the ratios, which the machine's load moves less.
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,9 +173,16 @@ struct Reader {
 };
 
 struct Run {
-  double longestMs = 0, ninetyNinthMs = 0, wholeMs = 0;
+  double longestMs = 0, ninetyNinthMs = 0, wholeMs = 0, cpuMs = 0;
   int32_t page = -1;
 };
+
+// The processor time the calling thread has used.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Makes `move` in a fresh window on `book` with slices of `slice`.
 Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice) {
@@ -183,6 +193,7 @@ Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice
   LoopProbe probe;
   QElapsedTimer whole;
   whole.start();
+  const double cpuAtStart = threadCpuMs();
   probe.Restart();
   switch (move) {
     case Move::kEnd: {
@@ -212,14 +223,15 @@ Run makeMove(const std::string& book, Move move, std::chrono::microseconds slice
   const auto done = [&] { return move == Move::kIdleLayout ? !window.LayingOut() : !window.MoveWaiting(); };
   while (!done()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   probe.Tick();
-  return Run{probe.LongestMs(), probe.NinetyNinthMs(), double(whole.nsecsElapsed()) / 1e6, player.GetCurrentPage()};
+  return Run{probe.LongestMs(), probe.NinetyNinthMs(), double(whole.nsecsElapsed()) / 1e6, threadCpuMs() - cpuAtStart,
+             player.GetCurrentPage()};
 }
 
 void BM_MoveInAHugeBook(benchmark::State& state) {
   application();
   const std::string book = bookFile(int(state.range(0)), int(state.range(2)));
   const auto move = Move(state.range(1));
-  std::vector<double> longest, ninetyNinth, whole, oldLongest, oldNinetyNinth, oldWhole;
+  std::vector<double> longest, ninetyNinth, whole, oldLongest, oldNinetyNinth, oldWhole, cpu, oldCpu;
   int32_t page = 0;
   for (auto _ : state) {
     const Run frame = makeMove(book, move, CEpubFamilyPlayer::kFrameSlice);
@@ -235,6 +247,8 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
     whole.push_back(frame.wholeMs);
     oldLongest.push_back(old.longestMs);
     oldWhole.push_back(old.wholeMs);
+    cpu.push_back(frame.cpuMs);
+    oldCpu.push_back(old.cpuMs);
     page = frame.page;
   }
   state.counters["page"] = page;
@@ -245,6 +259,9 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
   state.counters["old_p99_hold_ms"] = median(oldNinetyNinth);
   state.counters["old_whole_ms"] = median(oldWhole);
   state.counters["whole_over_old"] = median(oldWhole) > 0 ? median(whole) / median(oldWhole) : 0;
+  state.counters["cpu_ms"] = median(cpu);
+  state.counters["old_cpu_ms"] = median(oldCpu);
+  state.counters["cpu_over_old"] = median(oldCpu) > 0 ? median(cpu) / median(oldCpu) : 0;
 }
 BENCHMARK(BM_MoveInAHugeBook)
     ->ArgsProduct({{2, 20},

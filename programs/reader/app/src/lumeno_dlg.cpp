@@ -17,6 +17,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include "reader_app/alert_dlg.h"
@@ -213,12 +214,23 @@ void CLumenoDlg::ContinueLayout() {
   // once it is made.
   if (closed_ || host_.IsOpening() || waitingMove_) return;
   if (host_.ContinueLayout()) layoutTimer_.start();
-  UpdateSlider();
-  // Only what the step drew again is painted again.
-  const RECT& drawn = host_.LayoutStepDrawn();
+  frames_.Ask();
+}
+
+void CLumenoDlg::DrawSlicesFrame() {
+  // The open's end draws the window whole.
+  if (closed_ || host_.IsOpening()) return;
+  // Only what the steps drew again is painted again.
+  const RECT drawn = host_.DrawLayoutSteps();
   const QRect area = PageArea();
   update(QRect(area.left() + drawn.left, area.top() + drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top) &
          area);
+  UpdateSlider();
+  if (waitingMove_ && moveProgress_) {
+    progress_->setRange(0, 100);
+    SetProgress(*moveProgress_);
+    progress_->show();
+  }
 }
 
 void CLumenoDlg::ApplySliderColours() {
@@ -417,22 +429,22 @@ void CLumenoDlg::NextMoveSlice() {
   if (closed_ || host_.IsOpening() || !player || waitingMoveOpen_ != host_.ShownOpen()) {
     // The book the move was asked of is gone; an open owns the bar now.
     waitingMove_.reset();
+    moveProgress_.reset();
     if (!host_.IsOpening()) progress_->hide();
     return;
   }
   if (const std::optional<int32_t> percent = player->PrepareMove(*waitingMove_)) {
-    progress_->setRange(0, 100);
-    SetProgress(*percent);
-    progress_->show();
-    // The slice counted more pages; the page shown stays.
-    UpdateSlider();
+    // The slice counted more pages (the page shown stays): the next frame
+    // shows them with the progress.
+    moveProgress_ = percent;
+    frames_.Ask();
     moveTimer_.start();
     return;
   }
   const Destination move = std::move(*waitingMove_);
   waitingMove_.reset();
   // A move that waited held the idle layout steps back; they go on now.
-  if (!progress_->isHidden()) {
+  if (std::exchange(moveProgress_, std::nullopt)) {
     progress_->hide();
     layoutTimer_.start();
   }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -230,16 +231,24 @@ void ReaderHost::RelayoutForPageSize() {
 }
 
 bool ReaderHost::ContinueLayout() {
-  layoutStepDrawn_ = RECT{};
   if (!currentPlayer_ || IsOpening()) return false;
   const bool more = currentPlayer_->ContinueLayout();
   pageCount_ = currentPlayer_->GetPageCount();
-  if (surfaceDc_) layoutStepDrawn_ = currentPlayer_->DrawAfterLayoutStep(surfaceDc_.get(), pageRect_);
+  layoutStepsToDraw_ = true;
   return more;
 }
 
+RECT ReaderHost::DrawLayoutSteps() {
+  // The open's end draws the page whole.
+  if (IsOpening()) return RECT{};
+  if (!std::exchange(layoutStepsToDraw_, false) || !currentPlayer_ || !surfaceDc_) return RECT{};
+  return currentPlayer_->DrawAfterLayoutStep(surfaceDc_.get(), pageRect_);
+}
+
 void ReaderHost::Redraw() {
-  if (currentPlayer_ && surfaceDc_) currentPlayer_->DrawPage(surfaceDc_.get(), pageRect_);
+  if (!currentPlayer_ || !surfaceDc_) return;
+  currentPlayer_->DrawPage(surfaceDc_.get(), pageRect_);
+  layoutStepsToDraw_ = false;
 }
 
 // ---- Opening a book ---------------------------------------------------------

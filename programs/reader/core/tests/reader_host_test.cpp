@@ -435,5 +435,36 @@ TEST_F(ReaderHostTest, AnAnswerForABookNoLongerShownIsDropped) {
   EXPECT_EQ(asked, std::vector<int32_t>{host->ShownOpen()});
 }
 
+// The idle layout's steps are drawn when the window asks (once a frame),
+// once for all the steps made since the last drawing: no step draws on its
+// own, a drawing with no step since draws nothing, and a whole drawing
+// leaves no step to draw.
+TEST_F(ReaderHostTest, LayoutStepsAreDrawnOnceForAllTheStepsSinceTheLastDrawing) {
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  FakePlayer* player = Fake(u"/b/a.epub");
+  player->layoutStepsLeft = 5;
+  player->ClearCalls();
+  const auto drawings = [&] {
+    const std::vector<std::string> calls = player->Calls();
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("Draw"); });
+  };
+  for (int step = 0; step < 3; ++step) EXPECT_TRUE(host->ContinueLayout());
+  EXPECT_EQ(drawings(), 0) << "no step drawn on its own";
+  EXPECT_TRUE(host->LayoutStepsWaitForDrawing());
+  const RECT drawn = host->DrawLayoutSteps();
+  const RECT& page = host->PageRect();
+  EXPECT_EQ(std::tuple(drawn.left, drawn.top, drawn.right, drawn.bottom),
+            std::tuple(page.left, page.top, page.right, page.bottom));
+  EXPECT_EQ(drawings(), 1);
+  EXPECT_FALSE(host->LayoutStepsWaitForDrawing());
+  EXPECT_EQ(host->DrawLayoutSteps().right, 0);
+  EXPECT_EQ(drawings(), 1) << "nothing to draw";
+
+  EXPECT_TRUE(host->ContinueLayout());
+  host->Redraw();
+  EXPECT_FALSE(host->LayoutStepsWaitForDrawing()) << "the whole drawing drew the step";
+  EXPECT_FALSE(host->ContinueLayout()) << "the last step";
+}
+
 }  // namespace
 }  // namespace Qorin

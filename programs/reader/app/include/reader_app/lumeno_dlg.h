@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 
+#include "reader_app/frame_pacer.h"
 #include "reader_app/main_window_geometry.h"
 #include "reader/reader_host.h"
 #include "reader_app/reader_dialogs.h"
@@ -82,7 +83,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   void ScrollView(int32_t horizontal, int32_t vertical);
   void UpdatePageControls() override;
   // Whether the resized book is still being laid out in idle steps.
-  bool LayingOut() const { return layoutTimer_.isActive(); }
+  bool LayingOut() const { return layoutTimer_.isActive() || host_.LayoutStepsWaitForDrawing(); }
   // Whether a move waits for the slices of its layout.
   bool MoveWaiting() const { return waitingMove_.has_value(); }
 
@@ -210,6 +211,9 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // at once, the rest of the book in idle steps.
   void ResizePages();
   void ContinueLayout();
+  // What the slices since the last frame changed: the idle steps' footers,
+  // the slider's page count, a waiting move's progress.
+  void DrawSlicesFrame();
   void UpdateSlider();
   QRect ScreenWorkArea() const;
   static QRect WorkAreaAt(QPoint point);
@@ -258,6 +262,10 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // it; the open whose book it was asked of.
   QTimer moveTimer_;
   std::optional<Destination> waitingMove_;
+  // The share of the waiting move done, for the next frame to show; none
+  // while the move has not needed a slice.
+  std::optional<int32_t> moveProgress_;
+  FramePacer frames_{*this, [this] { DrawSlicesFrame(); }};
   int32_t waitingMoveOpen_ = 0;
 
   int pressTicks_ = 0;

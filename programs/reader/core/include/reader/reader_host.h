@@ -123,11 +123,15 @@ class ReaderHost {
   void CreatePageSurface();
   bool SetClientSize(int32_t width, int32_t height);
   void Redraw();
-  // One step of the current player's layout left from a resize (see
-  // COstra::ContinueLayout), redrawn; true while more is left.
+  // One step of the current player's layout left from a resize or an open
+  // (see COstra::ContinueLayout); true while more is left.  The step waits
+  // for DrawLayoutSteps to be drawn.
   bool ContinueLayout();
-  // The part of the surface the last ContinueLayout drew again.
-  const RECT& LayoutStepDrawn() const { return layoutStepDrawn_; }
+  // Draws what the layout steps since the last drawing changed
+  // (COstra::DrawAfterLayoutStep), once however many they were: the part of
+  // the surface drawn again, empty when no step waits.
+  RECT DrawLayoutSteps();
+  bool LayoutStepsWaitForDrawing() const { return layoutStepsToDraw_; }
   lumeno::DeviceContext* Surface() const { return surfaceDc_.get(); }
   const lumeno::Bitmap* SurfaceBitmap() const { return surface_.get(); }
   const RECT& PageRect() const { return pageRect_; }
@@ -225,7 +229,7 @@ class ReaderHost {
   bool windowMaximised_ = false;
   int32_t pageWidth_ = 1024, pageHeight_ = 755;
   RECT pageRect_{0, 0, 1024, 755};
-  RECT layoutStepDrawn_{};
+  bool layoutStepsToDraw_ = false;
   ReaderLog log_;
   COstra* currentPlayer_ = nullptr;
   std::shared_ptr<OpenRun> openRun_;

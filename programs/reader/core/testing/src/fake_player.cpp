@@ -1,6 +1,7 @@
 // The recording fake player of fake_player.h.
 #include "reader_testing/fake_player.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/device_context.h"
@@ -127,6 +128,12 @@ std::string DescribeDestination(const Destination& destination) {
         if constexpr (std::is_same_v<T, D::Stay>) return "here";
       },
       destination.where);
+}
+
+bool FakePlayer::ContinueLayout() {
+  Record("ContinueLayout");
+  layoutStepsLeft = std::max(layoutStepsLeft - 1, 0);
+  return layoutStepsLeft > 0;
 }
 
 bool FakePlayer::Show(const Destination& destination) {

@@ -29,6 +29,8 @@ class FakePlayer : public COstra {
   // The percentages the build step reports, in order.
   std::vector<int32_t> buildProgress;
   int32_t pageCountAnswer = 12;
+  // The idle layout steps left; each ContinueLayout takes one.
+  int32_t layoutStepsLeft = 0;
   int32_t stateValueAnswer = 0;
   int32_t viewKind = kViewEpub;
   bool serverReadPage = false;
@@ -88,6 +90,7 @@ class FakePlayer : public COstra {
   int32_t GetViewKind() override { return Opened() ? viewKind : kViewNone; }
   QzxImageBook* GetImageBook() override { return nullptr; }
   int32_t Paginate() override;
+  bool ContinueLayout() override;
   int32_t GetShownPage() override { return currentPage_; }
   bool CanGoForward() override { return false; }
   bool CanGoBack() override { return false; }
