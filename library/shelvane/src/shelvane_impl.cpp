@@ -144,21 +144,22 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
 
 std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
-  // A place waiting for the file is the newest; the last one kept stands.
-  bool waiting = false;
+  // Of the places waiting for the file the last one kept is the newest; it
+  // stands unless the row was changed after it (the writer's rule), or
+  // while the row cannot be read.
+  std::optional<NoteChange> waiting;
   lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
                                         {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                         [&](const NoteChange& change) {
-                                          if (change.kind != NoteChange::Kind::Place) return;
-                                          out = change.record;
-                                          waiting = true;
+                                          if (change.kind == NoteChange::Kind::Place) waiting = change;
                                         });
-  if (waiting) {
+  const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
+  if (waiting && !(position && *position && changedAfter(**position, waiting->order))) {
+    out = waiting->record;
     out.info_type = ReadInfoDTO::kPosition;
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
     return true;
   }
-  const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!position) return std::nullopt;
   if (!*position) return false;
   toShelvaneReadInfo(**position, out);
@@ -166,14 +167,14 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
 }
 
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                     std::u16string_view fileType, ShelvaneReadInfo& record, int64_t keptAt) {
+                                     std::u16string_view fileType, ShelvaneReadInfo& record, uint64_t keptOrder) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   // A look-up that could not read the file is no answer that the book has
   // no place: inserting then would give it a second one.
   const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& position = *found;
-  if (position && changedAfter(*position, keptAt)) {
+  if (position && changedAfter(*position, keptOrder)) {
     record.id = position->getId();
     return true;
   }
@@ -187,7 +188,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkPosition(row->getMarkPosition());
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
-    if (!library_->updatePosition(position.get())) return false;
+    if (!library_->updatePosition(position.get(), keptOrder)) return false;
     // The store's copy is older now: the row waits for its upload again.
     if (position->getUploadedYn() == u"Y") {
       position->setUploadedYn(u"N");
@@ -210,7 +211,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       if (auto offered = offered_.find(keyOf(bookNum, splitNum, fileType)); offered != offered_.end())
         fresh->setUploadedYn(offered->second);
     }
-    if (!library_->insertReadInfo(fresh.get())) return false;
+    if (!library_->insertReadInfo(fresh.get(), keptOrder)) return false;
     row->setId(fresh->getId());
   }
   if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
@@ -375,28 +376,28 @@ std::optional<FW::RefPtr<ReadInfoDTO>> Shelvane_impl::findStoredNote(const ReadI
 }
 
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record) {
+                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   // Not read is not absent: adding then could store the note twice.
   const auto found = findStoredNote(*row);
   if (!found || *found) return false;
-  if (!library_->insertReadInfo(row.get())) return false;
+  if (!library_->insertReadInfo(row.get(), keptOrder)) return false;
   queueNote(*row);
   return true;
 }
 
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                   std::u16string_view fileType, const ShelvaneReadInfo& record, int64_t keptAt) {
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return true;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (!stored || changedAfter(*stored, keptAt)) return true;
+  if (!stored || changedAfter(*stored, keptOrder)) return true;
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    if (!library_->markReadInfoDeleted(stored.get())) return false;
+    if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
     queueNote(*stored);
     return true;
   }
@@ -405,30 +406,30 @@ bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
 
 bool Shelvane_impl::apply(NoteChange& change, bool kept) {
   const BookFile& file = change.file;
-  const int64_t keptAt = kept ? change.madeAt : 0;
+  const uint64_t keptOrder = kept ? change.order : 0;
   switch (change.kind) {
     case NoteChange::Kind::Place:
-      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Add:
-      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
+      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Delete:
-      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Color:
-      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Memo:
-      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
   }
   return false;
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, int64_t keptAt) {
+                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptAt)) return true;
-  if (!library_->updateColor(stored->getId(), record.color)) return false;
+  if (changedAfter(*stored, keptOrder)) return true;
+  if (!library_->updateColor(stored->getId(), record.color, keptOrder)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
@@ -437,13 +438,13 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                               const ShelvaneReadInfo& record, int64_t keptAt) {
+                               const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptAt)) return true;
-  if (!library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
+  if (changedAfter(*stored, keptOrder)) return true;
+  if (!library_->updateMemo(stored->getId(), textOf(record.memo), keptOrder)) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
   queueNote(*stored);
