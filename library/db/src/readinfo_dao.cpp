@@ -384,13 +384,10 @@ bool ReadInfoDAO::markDeleted(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
     if (!stampOrder(*record, keptOrder)) return false;
-    return executeOne(db, u"update readinfo set deleted_yn = ?, change_order = ? where id = ? ",
-                      [&](SQLiteStatement& statement) {
-                        Binder(statement)
-                            .text(record->getDeletedYn())
-                            .integer(record->getChangeOrder())
-                            .integer(record->getId());
-                      });
+    return executeOne(
+        db, u"update readinfo set deleted_yn = ?, change_order = ? where id = ? ", [&](SQLiteStatement& statement) {
+          Binder(statement).text(record->getDeletedYn()).integer(record->getChangeOrder()).integer(record->getId());
+        });
   });
 }
 

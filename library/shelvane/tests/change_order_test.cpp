@@ -124,8 +124,9 @@ bool savedByAKilledProgram(Kind kind, int64_t noteTime) {
 TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) {
   const int64_t now = int64_t(std::time(nullptr));
   const std::pair<const char*, int64_t> times[] = {{"ahead", now + kYear}, {"behind", now - kYear}, {"now", now}};
-  const std::pair<const char*, File> files[] = {
-      {"free", File::Free}, {"held past the program", File::HeldPastTheProgram}, {"held then freed", File::HeldThenFreed}};
+  const std::pair<const char*, File> files[] = {{"free", File::Free},
+                                                {"held past the program", File::HeldPastTheProgram},
+                                                {"held then freed", File::HeldThenFreed}};
   for (const Case& c : kCases) {
     for (const auto& [timeName, noteTime] : times) {
       for (const auto& [fileName, file] : files) {
@@ -139,7 +140,8 @@ TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) 
         } else {
           table = Shelvane_new();
           std::unique_ptr<HeldSqliteFile> holder;
-          if (file == File::HeldThenFreed) holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+          if (file == File::HeldThenFreed)
+            holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
           ASSERT_EQ(change(table, c.kind, noteTime), 1) << "not answered saved";
         }
         EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
