@@ -15,6 +15,7 @@
 #include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
+#include "waiting_notes_list.h"
 
 using lumeno::shelvane::BookFile;
 using lumeno::shelvane::NoteChange;
@@ -274,80 +275,35 @@ void* Shelvane_impl::keepList(NoteList list) {
 void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                      [](const ShelvaneReadInfo& added) { return added.info_type == 1; }));
 }
 
 void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                   std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                      [](const ShelvaneReadInfo&) { return true; }));
 }
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(
-      withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
-                         waitingNoteChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
-                           return added.info_type == 1 &&
-                                  std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
-                         }));
+  return keepList(withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
+                                     [&](const ShelvaneReadInfo& added) {
+                                       return added.info_type == 1 &&
+                                              std::find(contents.begin(), contents.end(), textOf(added.content)) !=
+                                                  contents.end();
+                                     }));
 }
 
-std::vector<NoteChange> Shelvane_impl::waitingNoteChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
-                                                            std::u16string_view fileType) {
-  // Places, the most of what waits (a page turned under a long hold), are
-  // left out: each would hold a whole record.
-  std::vector<NoteChange> changes;
-  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
-                                        {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
-                                        [&](const NoteChange& change) {
-                                          if (change.kind != NoteChange::Kind::Place) changes.push_back(change);
-                                        });
-  return changes;
-}
-
-NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<NoteChange>& waiting,
-                                           const std::function<bool(const ShelvaneReadInfo&)>& listed) {
-  if (waiting.empty()) return stored;
-  NoteList shown;
-  if (stored.storedUnread()) shown.markStoredUnread();
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    NoteFields note = stored[i];
-    std::u16string memo(note.memo);
-    bool gone = false;
-    for (const NoteChange& change : waiting) {
-      if (!namesNote(change, note.infoType, note.content, note.markPosition, note.markPositionEnd)) continue;
-      if (change.kind == NoteChange::Kind::Delete) gone = true;
-      if (change.kind == NoteChange::Kind::Color) note.color = change.record.color;
-      if (change.kind == NoteChange::Kind::Memo) memo = textOf(change.record.memo);
-    }
-    note.memo = memo;
-    if (!gone) shown.add(note);
-  }
-  for (const NoteChange& change : waiting) {
-    if (change.kind != NoteChange::Kind::Add || !listed(change.record)) continue;
-    // A note added and then deleted or changed while both waited.
-    bool gone = false;
-    std::u16string memo = textOf(change.record.memo);
-    int32_t color = change.record.color;
-    for (auto later = &change + 1; later != waiting.data() + waiting.size(); ++later) {
-      if (!namesNote(*later, change.record.info_type, textOf(change.record.content), change.record.mark_position,
-                     change.record.mark_position_end))
-        continue;
-      if (later->kind == NoteChange::Kind::Delete) gone = true;
-      if (later->kind == NoteChange::Kind::Color) color = later->record.color;
-      if (later->kind == NoteChange::Kind::Memo) memo = textOf(later->record.memo);
-    }
-    if (gone) continue;
-    const ShelvaneReadInfo& added = change.record;
-    const std::u16string content = textOf(added.content), progress = textOf(added.mark_progress),
-                         text = textOf(added.mark_string);
-    shown.add({0, added.info_type, added.mark_time, content, added.mark_position, added.mark_position_end, progress,
-               text, color, memo});
-  }
-  return shown;
+NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const BookFile& book,
+                                           std::function<bool(const ShelvaneReadInfo&)> listed) {
+  lumeno::shelvane::WaitingNotesList notes(std::move(stored), std::move(listed));
+  // The kept file is read once, a line at a time.
+  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(), book,
+                                        [&](const NoteChange& change) { notes.take(change); });
+  return std::move(notes).shown();
 }
 
 bool Shelvane_impl::beginList() {

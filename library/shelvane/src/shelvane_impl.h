@@ -139,14 +139,11 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   static bool changedAfter(const ReadInfoDTO& row, uint64_t keptOrder) {
     return keptOrder != 0 && uint64_t(row.getChangeOrder()) > keptOrder;
   }
-  // The book file's changes of its notes (its place is in no list) still
-  // waiting for the notes file, and a list read from the file as it shows
-  // once they are written: waiting adds that `listed` takes come last.
-  static std::vector<lumeno::shelvane::NoteChange> waitingNoteChangesOf(std::u16string_view bookNum,
-                                                                        std::u16string_view splitNum,
-                                                                        std::u16string_view fileType);
-  static NoteList withWaitingChanges(NoteList stored, const std::vector<lumeno::shelvane::NoteChange>& waiting,
-                                     const std::function<bool(const ShelvaneReadInfo&)>& listed);
+  // A list read from the notes file as it shows once the book file's
+  // changes still waiting for the file are written: waiting adds that
+  // `listed` takes come last.
+  static NoteList withWaitingChanges(NoteList stored, const lumeno::shelvane::BookFile& book,
+                                     std::function<bool(const ShelvaneReadInfo&)> listed);
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);
