@@ -262,30 +262,17 @@ void SqlitePlaceWrite(benchmark::State& state) {
   }
 }
 
+// The kept file copied 1, 10 and 100 times, a few runs each.
+void keptCopies(benchmark::internal::Benchmark* measure) {
+  measure->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(FirstPageTurnAfterKeptChanges)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPageTurnWithNoneKept)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlaceReadAfterKeptChanges)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceReadAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BookmarksOfAPageAfterKeptChanges)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(NotesAfterKeptChanges)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BookmarksOfAPageAfterKeptChanges)->Apply(keptCopies);
+BENCHMARK(NotesAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(SqliteBookmarksOfAPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
