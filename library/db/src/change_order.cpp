@@ -15,13 +15,12 @@ namespace library_files {
 
 namespace {
 
-// Twenty digits hold any 64-bit count: the line is always this long, so a
-// write replaces the whole of it.
+// Twenty digits hold any 64-bit count: the line is always this long.
 constexpr size_t kDigits = 20;
 
-// The count the file holds; 0 for an empty file.  A file that does not
-// read as a count is said on stderr and counted on from 0 (its changes
-// then order among themselves, the rows keep theirs).
+// The count the file holds.  A file that does not read as a count is said
+// on stderr and counted on from 0 (its changes then order among
+// themselves, the rows keep theirs).
 uint64_t countIn(int fd, const std::filesystem::path& file) {
   char text[kDigits + 1] = {};
   const ssize_t read = ::pread(fd, text, sizeof text, 0);
@@ -39,16 +38,34 @@ uint64_t countIn(int fd, const std::filesystem::path& file) {
 
 uint64_t takeChangeOrder(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / lumeno::toNativePath(kChangeOrderFile);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  uint64_t count = 0;
+  if (const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    count = countIn(fd, file);
+    ::close(fd);
+  }
+  // Written whole beside it and put in its place, so the count read is
+  // always one written whole, whatever cut the write.
+  const std::filesystem::path written = file.string() + ".new";
+  const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return 0;
-  const uint64_t next = countIn(fd, file) + 1;
   char line[kDigits + 2];
-  std::snprintf(line, sizeof line, "%020llu\n", static_cast<unsigned long long>(next));
-  const bool written = ::pwrite(fd, line, kDigits + 1, 0) == ssize_t(kDigits + 1) && ::fdatasync(fd) == 0;
+  std::snprintf(line, sizeof line, "%020llu\n", static_cast<unsigned long long>(count + 1));
+  const ssize_t wrote = ::write(fd, line, kDigits + 1);
+  if (wrote >= 0 && wrote < ssize_t(kDigits + 1)) errno = ENOSPC;  // a short write: the disk took no more
+  const bool whole = wrote == ssize_t(kDigits + 1) && ::fdatasync(fd) == 0;
   const int error = errno;
   ::close(fd);
-  errno = error;
-  return written ? next : 0;
+  if (!whole) {
+    errno = error;
+    return 0;
+  }
+  if (::rename(written.c_str(), file.c_str()) != 0) return 0;
+  // The new name lasts through a power cut too.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return count + 1;
 }
 
 }  // namespace library_files

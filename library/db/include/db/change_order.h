@@ -5,8 +5,8 @@
 // programs writing at once still get one order that agrees with what each
 // was told.  Which of two changes is the later is decided by this order,
 // never by a clock another device or a corrected clock set.  The file is
-// read whole and written whole (one fixed-width line), synced before the
-// order is used, so the counter never goes back after a power cut.
+// one line, written beside it, synced and put in its place before the
+// order is used, so neither a cut write nor a power cut takes it back.
 #pragma once
 
 #include <cstdint>
