@@ -3,12 +3,15 @@
 // memos with apostrophes or wildcards are stored and found as typed.
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <unordered_set>
 
 #include "binder.h"
+#include "db/change_order.h"
 #include "db/readinfo.h"
 #include "db/schema.h"
 #include "db/sqlite.h"
+#include "platform/paths.h"
 #include "statements.h"
 
 namespace {
@@ -16,10 +19,11 @@ namespace {
 constexpr char16_t kInsert[] =
     u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, mark_time, content, "
     u"mark_position, mark_progress, mark_string, mark_position_end, color, deleted_yn, uploaded_yn, upload_id, "
-    u"old_type, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?,?, ?, ?, ?, ?,?, ?)";
+    u"old_type, memo, change_order) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?,?, ?, ?, ?, ?,?, ?, ?)";
 constexpr char16_t kUpdate[] =
     u"update readinfo set download_id = ?, info_type = ? , mark_time= ?, content = ?, mark_position = ?, "
-    u"mark_position_end = ?, color = ?, deleted_yn = ?, uploaded_yn = ?, upload_id = ?, memo = ? where id = ? ";
+    u"mark_position_end = ?, color = ?, deleted_yn = ?, uploaded_yn = ?, upload_id = ?, memo = ?, change_order = ? "
+    u"where id = ? ";
 
 // Live rows of one book file; three values to bind.
 const std::u16string kBookFileRows =
@@ -52,6 +56,7 @@ FW::RefPtr<ReadInfoDTO> readRecord(const SQLiteResultSet& row) {
   record->setUploadId(row.getInt64(15));
   record->setOldType(row.getInt(16));
   record->setMemo(row.getString(17));
+  record->setChangeOrder(row.getInt64(18));
   return record;
 }
 
@@ -73,7 +78,8 @@ void bindInsert(SQLiteStatement& statement, const ReadInfoDTO& record) {
       .text(record.getUploadedYn())
       .integerOrNull(record.getUploadId())
       .integerOrNull(record.getOldType())
-      .textOrNull(record.getMemo());
+      .textOrNull(record.getMemo())
+      .integer(record.getChangeOrder());
 }
 
 void bindUpdate(SQLiteStatement& statement, const ReadInfoDTO& record) {
@@ -89,6 +95,7 @@ void bindUpdate(SQLiteStatement& statement, const ReadInfoDTO& record) {
       .text(record.getUploadedYn())
       .integerOrNull(record.getUploadId())
       .textOrNull(record.getMemo())
+      .integer(record.getChangeOrder())
       .integer(record.getId());
 }
 
@@ -141,7 +148,8 @@ using statements::firstOf;
 using statements::inOneTransaction;
 
 FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
-  auto dao = FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path)));
+  std::filesystem::path folder = lumeno::toNativePath(path).parent_path();
+  auto dao = FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path), std::move(folder)));
   dao->addContentIndex();
   return dao;
 }
@@ -163,6 +171,13 @@ bool addMemoColumn(SQLiteDatabase& db) {
   return schema::hasColumn(db, u"readinfo", u"memo") || db.execSQL(u"alter table readinfo add column memo text");
 }
 
+// The order of the row's last change (change_order.h) arrived with version
+// 3; a row of an older file has none (0), older than any change stamped.
+bool addChangeOrderColumn(SQLiteDatabase& db) {
+  return schema::hasColumn(db, u"readinfo", u"change_order") ||
+         db.execSQL(u"alter table readinfo add column change_order integer not null default 0");
+}
+
 }  // namespace
 
 bool ReadInfoDAO::onCreate(SQLiteDatabase& db) {
@@ -174,19 +189,43 @@ bool ReadInfoDAO::onCreate(SQLiteDatabase& db) {
              u"varchar(6),mark_string nvarchar(100),mark_position_end integer,color integer,deleted_yn char(1) not "
              u"null default 'N',uploaded_yn char(1) not null default 'N',upload_id integer,old_type char(1),memo "
              u"text)") &&
-         addMemoColumn(db) &&
+         addMemoColumn(db) && addChangeOrderColumn(db) &&
          schema::createUnlessPresent(db, u"ix_readinfo1", u"create index ix_readinfo1 on readinfo(download_id)") &&
          schema::createUnlessPresent(
              db, u"ix_readinfo2", u"create index ix_readinfo2 on readinfo(book_num, split_num, file_type, info_type)");
 }
 
 bool ReadInfoDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
-  return storedVersion != 1 || addMemoColumn(db);
+  return (storedVersion != 1 || addMemoColumn(db)) && addChangeOrderColumn(db);
 }
 
-bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record) {
+uint64_t ReadInfoDAO::orderOf(uint64_t keptOrder) const {
+  const uint64_t order = keptOrder != 0 ? keptOrder : library_files::takeChangeOrder(folder_);
+  // Told as the disk's failure, as a statement's would be.
+  if (order == 0) noteSQLiteFailure(SQLITE_IOERR, errno);
+  return order;
+}
+
+bool ReadInfoDAO::stampOrder(ReadInfoDTO& record, uint64_t keptOrder) const {
+  const uint64_t order = orderOf(keptOrder);
+  record.setChangeOrder(int64_t(order));
+  return order != 0;
+}
+
+bool ReadInfoDAO::stampOrders(const DTOList<ReadInfoDTO>& records) const {
+  // The rows of one list are one change.
+  const uint64_t order = orderOf(0);
+  for (const auto& record : records) record->setChangeOrder(int64_t(order));
+  return order != 0;
+}
+
+bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
+    if (!stampOrder(*record, keptOrder)) {
+      record->setId(-1);
+      return false;
+    }
     SQLiteStatement* statement = db.compileStatement(kInsert);
     bindInsert(*statement, *record);
     record->setId(statement->executeInsert());
@@ -197,6 +236,10 @@ bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record) {
 bool ReadInfoDAO::insertReadInfoList(const DTOList<ReadInfoDTO>& records) {
   if (records.empty()) return false;
   return run([&](SQLiteDatabase& db) {
+    if (!stampOrders(records)) {
+      for (const auto& unwritten : records) unwritten->setId(-1);
+      return false;
+    }
     return statements::insertAll(
         db, kInsert, records,
         [](SQLiteStatement& statement, const ReadInfoDTO& record) {
@@ -227,6 +270,7 @@ bool ReadInfoDAO::deleteReadInfoList(std::span<const int32_t> ids) {
 bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
+    if (!stampOrder(*record, 0)) return false;
     return executeOne(db, kUpdate, [&](SQLiteStatement& statement) { bindUpdate(statement, *record); });
   });
 }
@@ -234,6 +278,7 @@ bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
 bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
   if (records.empty()) return false;
   return run([&](SQLiteDatabase& db) {
+    if (!stampOrders(records)) return false;
     return inOneTransaction(db, kUpdate, records, [](SQLiteStatement& statement, const auto& record) {
       bindUpdate(statement, *record);
       return statement.execute();
@@ -241,19 +286,25 @@ bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
   });
 }
 
-bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo) {
+bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    return executeOne(db, u"update readinfo set memo = ? where id = ? ",
-                      [&](SQLiteStatement& statement) { Binder(statement).textOrNull(memo).integer(id); });
+    const uint64_t order = orderOf(keptOrder);
+    return order != 0 && executeOne(db, u"update readinfo set memo = ?, change_order = ? where id = ? ",
+                                    [&](SQLiteStatement& statement) {
+                                      Binder(statement).textOrNull(memo).integer(int64_t(order)).integer(id);
+                                    });
   });
 }
 
-bool ReadInfoDAO::updateColor(int32_t id, int32_t color) {
+bool ReadInfoDAO::updateColor(int32_t id, int32_t color, uint64_t keptOrder) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    return executeOne(db, u"update readinfo set color = ? where id = ? ",
-                      [&](SQLiteStatement& statement) { Binder(statement).integer(color).integer(id); });
+    const uint64_t order = orderOf(keptOrder);
+    return order != 0 && executeOne(db, u"update readinfo set color = ?, change_order = ? where id = ? ",
+                                    [&](SQLiteStatement& statement) {
+                                      Binder(statement).integer(color).integer(int64_t(order)).integer(id);
+                                    });
   });
 }
 
@@ -275,10 +326,11 @@ bool ReadInfoDAO::deleteByDownloadIdList(std::span<const int32_t> downloadIds) {
   });
 }
 
-bool ReadInfoDAO::updatePosition(ReadInfoDTO* record) {
+bool ReadInfoDAO::updatePosition(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   std::u16string sql =
-      u"update readinfo set mark_time= ?, content = ?, mark_position = ?, mark_progress = ? ,mark_string=? ";
+      u"update readinfo set mark_time= ?, content = ?, mark_position = ?, mark_progress = ? ,mark_string=?, "
+      u"change_order = ? ";
   if (record->getDownloadId() != 0) {
     sql += u"where download_id = ? ";
   } else if (record->getBookNum().empty()) {
@@ -288,13 +340,15 @@ bool ReadInfoDAO::updatePosition(ReadInfoDTO* record) {
   }
   sql += u" and info_type = ?";
   return run([&](SQLiteDatabase& db) {
+    if (!stampOrder(*record, keptOrder)) return false;
     return executeOne(db, sql, [&](SQLiteStatement& statement) {
       Binder binder(statement);
       binder.integerOrNull(record->getMarkTime())
           .textOrNull(record->getContent())
           .integer(record->getMarkPosition())
           .textOrNull(record->getMarkProgress())
-          .textOrNull(record->getMarkString());
+          .textOrNull(record->getMarkString())
+          .integer(record->getChangeOrder());
       if (record->getDownloadId() != 0) {
         binder.integer(record->getDownloadId());
       } else if (record->getBookNum().empty()) {
@@ -326,12 +380,14 @@ bool ReadInfoDAO::setDownloadIds(std::span<const ReadInfoBookFile> files) {
   });
 }
 
-bool ReadInfoDAO::markDeleted(ReadInfoDTO* record) {
+bool ReadInfoDAO::markDeleted(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    return executeOne(db, u"update readinfo set deleted_yn = ? where id = ? ", [&](SQLiteStatement& statement) {
-      Binder(statement).text(record->getDeletedYn()).integer(record->getId());
-    });
+    if (!stampOrder(*record, keptOrder)) return false;
+    return executeOne(
+        db, u"update readinfo set deleted_yn = ?, change_order = ? where id = ? ", [&](SQLiteStatement& statement) {
+          Binder(statement).text(record->getDeletedYn()).integer(record->getChangeOrder()).integer(record->getId());
+        });
   });
 }
 

@@ -69,46 +69,77 @@ class ReadInfoDAOTest : public ::testing::Test {
   FW::RefPtr<ReadInfoDAO> dao = ReadInfoDAO::create(path);
 };
 
-TEST_F(ReadInfoDAOTest, NewFileHasVersionTwoWithMemoColumnAndIndexes) {
+TEST_F(ReadInfoDAOTest, NewFileHasVersionThreeWithMemoAndChangeOrderColumnsAndIndexes) {
   EXPECT_TRUE(dao->isSchemaReady());
-  EXPECT_EQ(number(u"select version from help_metatable"), 2);
-  EXPECT_EQ(number(u"select count(*) from pragma_table_info('readinfo') where name = 'memo'"), 1);
+  EXPECT_EQ(number(u"select version from help_metatable"), 3);
+  EXPECT_EQ(number(u"select count(*) from pragma_table_info('readinfo') where name in ('memo', 'change_order')"), 2);
   EXPECT_EQ(number(u"select count(*) from sqlite_master where name in ('ix_readinfo1', 'ix_readinfo2')"), 2);
 }
 
-TEST(ReadInfoSchema, VersionOneFileGainsTheMemoColumnAndKeepsItsRows) {
-  lumeno::testing::ScratchFolder scratch;
-  const auto path = dbtest::databasePath(scratch, u"readinfo.db");
-  {
-    auto db = SQLiteDatabase::create(path);
-    ASSERT_TRUE(db->open());
-    for (auto sql : {u"create table help_metatable (version int)", u"insert into help_metatable values (1)",
-                     u"create table readinfo (id integer primary key autoincrement,download_id integer not "
-                     u"null,book_num varchar(9) not null,split_num varchar(3) not null,file_type varchar(1) not "
-                     u"null,info_type char(1) not null,mark_time varchar(19),content varchar(256),mark_position "
-                     u"integer,mark_progress varchar(6),mark_string nvarchar(100),mark_position_end integer,color "
-                     u"integer,deleted_yn char(1) not null default 'N',uploaded_yn char(1) not null default "
-                     u"'N',upload_id integer,old_type char(1))",
-                     u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, content) values "
-                     u"(3, 'B1', '001', '0', 1, 'old note')"}) {
-      ASSERT_TRUE(db->execSQL(sql));
+// A file of an older program, version 1 (no memo) or 2 (no change
+// order), gains what it lacks in the one schema transaction, keeps its rows
+// (unordered, before any change stamped) and orders the changes made now.
+TEST(ReadInfoSchema, OlderFilesGainTheMemoAndChangeOrderColumnsAndKeepTheirRows) {
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    lumeno::testing::ScratchFolder scratch;
+    const auto path = dbtest::databasePath(scratch, u"readinfo.db");
+    {
+      auto db = SQLiteDatabase::create(path);
+      ASSERT_TRUE(db->open());
+      for (auto sql : {u"create table help_metatable (version int)",
+                       u"create table readinfo (id integer primary key autoincrement,download_id integer not "
+                       u"null,book_num varchar(9) not null,split_num varchar(3) not null,file_type varchar(1) not "
+                       u"null,info_type char(1) not null,mark_time varchar(19),content varchar(256),mark_position "
+                       u"integer,mark_progress varchar(6),mark_string nvarchar(100),mark_position_end integer,color "
+                       u"integer,deleted_yn char(1) not null default 'N',uploaded_yn char(1) not null default "
+                       u"'N',upload_id integer,old_type char(1))",
+                       u"insert into readinfo (download_id, book_num, split_num, file_type, info_type, content) "
+                       u"values (3, 'B1', '001', '0', 1, 'old note')"}) {
+        ASSERT_TRUE(db->execSQL(sql));
+      }
+      ASSERT_TRUE(db->execSQL(u"insert into help_metatable values (" + std::u16string(1, u'0' + version) + u")"));
+      if (version == 2) ASSERT_TRUE(db->execSQL(u"alter table readinfo add column memo text"));
+      db->close();
     }
+    int64_t lastOrder = 0;
+    for (int start = 0; start < 2; ++start) {  // the second start finds version 3 and changes nothing
+      auto dao = ReadInfoDAO::create(path);
+      EXPECT_TRUE(dao->isSchemaReady());
+      auto rows = dao->selectByBookFile(u"B1", u"001", u"0");
+      ASSERT_TRUE(rows);
+      ASSERT_EQ(rows->size(), 1u);
+      EXPECT_EQ((*rows)[0]->getContent(), u"old note");
+      EXPECT_EQ((*rows)[0]->getChangeOrder(), lastOrder) << "an older row is before every change stamped";
+      EXPECT_TRUE(dao->updateMemo((*rows)[0]->getId(), u"now with a memo"));
+      auto changed = dao->selectByDownloadId(3)->front();
+      EXPECT_EQ(changed->getMemo(), u"now with a memo");
+      EXPECT_GT(changed->getChangeOrder(), lastOrder) << "a change made now is the latest";
+      lastOrder = changed->getChangeOrder();
+    }
+    auto db = SQLiteDatabase::create(path);
+    db->open();
+    EXPECT_EQ(schema::storedVersion(*db), 3);
     db->close();
   }
-  for (int start = 0; start < 2; ++start) {  // the second start finds version 2 and changes nothing
-    auto dao = ReadInfoDAO::create(path);
-    EXPECT_TRUE(dao->isSchemaReady());
-    auto rows = dao->selectByBookFile(u"B1", u"001", u"0");
-    ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ((*rows)[0]->getContent(), u"old note");
-    EXPECT_TRUE(dao->updateMemo((*rows)[0]->getId(), u"now with a memo"));
-    EXPECT_EQ(dao->selectByDownloadId(3)->front()->getMemo(), u"now with a memo");
-  }
-  auto db = SQLiteDatabase::create(path);
-  db->open();
-  EXPECT_EQ(schema::storedVersion(*db), 2);
-  db->close();
+}
+
+// A change made now takes the next order; one kept while the file was
+// held keeps its own, so a row written late from a kept change stands
+// before a change made after it.
+TEST_F(ReadInfoDAOTest, EveryWriteOfANoteStampsItsChangeOrder) {
+  auto first = stored(note(ReadInfoDTO::kHighlight, 10, 20));
+  auto second = stored(note(ReadInfoDTO::kHighlight, 30, 40));
+  EXPECT_GT(second->getChangeOrder(), first->getChangeOrder());
+  EXPECT_TRUE(dao->updateColor(first->getId(), 5));
+  const int64_t colourOrder = dao->selectReadInfo(first->getId())->getChangeOrder();
+  EXPECT_GT(colourOrder, second->getChangeOrder());
+  EXPECT_TRUE(dao->updateMemo(first->getId(), u"kept", uint64_t(second->getChangeOrder())));
+  EXPECT_EQ(dao->selectReadInfo(first->getId())->getChangeOrder(), second->getChangeOrder());
+  // Another program's writes count on the same file.
+  auto other = ReadInfoDAO::create(path);
+  EXPECT_TRUE(other->updateColor(second->getId(), 6));
+  EXPECT_GT(dao->selectReadInfo(second->getId())->getChangeOrder(), colourOrder);
 }
 
 TEST_F(ReadInfoDAOTest, RecordReadsBackAsStoredWithEmptyValuesAsNull) {

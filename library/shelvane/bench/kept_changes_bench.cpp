@@ -15,9 +15,20 @@
 //   SqlitePlaceWrite               sqlite3 opens the notes file and updates
 //                                  the place row once: the least a place
 //                                  write must do
+//   BookmarksOfAPageAfterKeptChanges/N  a page turn's bookmark list while
+//                                  another program holds the notes file,
+//                                  with 1,500 kept note changes (adds,
+//                                  deletes, colours and memos of bookmarks
+//                                  and highlights) copied N times (1, 10,
+//                                  100) in the kept file
+//   NotesAfterKeptChanges/N        the open's list of every note, the same
+//   SqliteBookmarksOfAPage         sqlite3 opens the notes file and reads
+//                                  the page's bookmarks: the least a list
+//                                  must do
 // The turn after kept changes should stay near the one without: the
 // thread holds the notes file's lock for one change at a time.  The place
-// read grows with the kept file, its memory does not.
+// read and the lists grow with the kept file in proportion, their memory
+// does not.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -46,16 +57,43 @@ constexpr char16_t kBook[] = u"123456789";
 constexpr char16_t kSplit[] = u"001";
 constexpr char16_t kType[] = u"A";
 constexpr int kKeptChanges = 1500;
+constexpr char16_t kChapter[] = u"OEBPS/ch01.xhtml";
 
 fs::path fileOf(std::u16string_view name) { return lumeno::toNativePath(library_files::libraryFile(name)); }
 
 ShelvaneReadInfo placeAt(int32_t offset) {
   ShelvaneReadInfo record{};
   record.mark_time = int64_t(std::time(nullptr));
-  const std::u16string_view chapter = u"OEBPS/ch01.xhtml";
+  const std::u16string_view chapter = kChapter;
   std::copy(chapter.begin(), chapter.end(), record.content);
   record.mark_position = offset;
   return record;
+}
+
+ShelvaneReadInfo noteAt(int32_t type, int32_t start, int32_t end) {
+  ShelvaneReadInfo record = placeAt(start);
+  record.info_type = type;
+  record.mark_position_end = end;
+  return record;
+}
+
+// The note changes of a reader at work: a bookmark and a highlight added,
+// the highlight's colour and memo changed, and every other bookmark
+// deleted again; 1,500 in all.  With the file free they are written, held
+// they are kept.
+void changeNotes(Shelvane_Tag* table, int32_t from) {
+  for (int32_t at = from; at < from + kKeptChanges / 5 * 100; at += 100) {
+    ShelvaneReadInfo bookmark = noteAt(1, at, 0);
+    table->addReadInfo(table, kBook, kSplit, kType, &bookmark);
+    ShelvaneReadInfo highlight = noteAt(2, at + 10, at + 30);
+    table->addReadInfo(table, kBook, kSplit, kType, &highlight);
+    highlight.color = 3;
+    table->updateColor(table, kBook, kSplit, kType, &highlight);
+    std::u16string_view memo = u"기억할 곳";
+    std::copy(memo.begin(), memo.end(), highlight.memo);
+    table->updateMemo(table, kBook, kSplit, kType, &highlight);
+    if (at / 100 % 2 == 0) table->deleteReadInfo(table, kBook, kSplit, kType, &bookmark);
+  }
 }
 
 // A library with the book's place, and a copy of its notes file and of a
@@ -66,6 +104,7 @@ struct Library {
     Shelvane_Tag* table = Shelvane_new();
     ShelvaneReadInfo first = placeAt(1);
     table->saveLastPosition(table, kBook, kSplit, kType, &first);
+    changeNotes(table, 0);  // the stored notes
     fs::copy_file(fileOf(library_files::kReadInfoFile), notesCopy);
     {
       lumeno::testing::HeldSqliteFile holder(fileOf(library_files::kReadInfoFile),
@@ -76,6 +115,9 @@ struct Library {
       }
       fs::copy_file(fileOf(library_files::kWaitingNotesFile), keptCopy);
       fs::remove(fileOf(library_files::kWaitingNotesFile));  // each measure brings its own
+      changeNotes(table, 1000000);
+      fs::copy_file(fileOf(library_files::kWaitingNotesFile), keptNotesCopy);
+      fs::remove(fileOf(library_files::kWaitingNotesFile));
     }
     table->release(table);
   }
@@ -83,6 +125,7 @@ struct Library {
   lumeno::testing::TemporaryHome home;
   fs::path notesCopy = home.path() / "readinfo.copy";
   fs::path keptCopy = home.path() / "notes-waiting.copy";
+  fs::path keptNotesCopy = home.path() / "notes-waiting-notes.copy";
 };
 
 const Library& library() {
@@ -127,9 +170,11 @@ long peakKb() {
   return 0;
 }
 
-void PlaceReadAfterKeptChanges(benchmark::State& state) {
+// Measures `read` with the kept file `keptCopy` copied state.range(0)
+// times standing waiting, while another program holds the notes file.
+void afterKeptChanges(benchmark::State& state, const fs::path& keptCopy, void (*read)(Shelvane_Tag*)) {
   const Library& made = library();
-  std::ifstream in(made.keptCopy, std::ios::binary);
+  std::ifstream in(keptCopy, std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(in)), {});
   double grownMb = 0;
   for (auto _ : state) {
@@ -145,8 +190,7 @@ void PlaceReadAfterKeptChanges(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     const long before = peakKb();
     const auto start = Clock::now();
-    ShelvaneReadInfo shown{};
-    benchmark::DoNotOptimize(table->getLastPosition(table, kBook, kSplit, kType, &shown));
+    read(table);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     grownMb += double(peakKb() - before) / 1024;
     holder.release();
@@ -154,6 +198,52 @@ void PlaceReadAfterKeptChanges(benchmark::State& state) {
     table->release(table);
   }
   state.counters["peak_growth_mb"] = benchmark::Counter(grownMb / double(state.iterations()));
+}
+
+void PlaceReadAfterKeptChanges(benchmark::State& state) {
+  afterKeptChanges(state, library().keptCopy, [](Shelvane_Tag* table) {
+    ShelvaneReadInfo shown{};
+    benchmark::DoNotOptimize(table->getLastPosition(table, kBook, kSplit, kType, &shown));
+  });
+}
+
+// Walks the list as the reader does.
+void walk(Shelvane_Tag* table, void* list) {
+  if (!list || table->beginList(table, list) <= 0) return;
+  ShelvaneReadInfo record{};
+  while (table->nextListItem(table, list, &record) != 0) benchmark::DoNotOptimize(record.mark_position);
+}
+
+void BookmarksOfAPageAfterKeptChanges(benchmark::State& state) {
+  afterKeptChanges(state, library().keptNotesCopy, [](Shelvane_Tag* table) {
+    const ShelvaneText page[] = {kChapter};
+    walk(table, table->listBookmarksIn(table, kBook, kSplit, kType, page, 1));
+  });
+}
+
+void NotesAfterKeptChanges(benchmark::State& state) {
+  afterKeptChanges(state, library().keptNotesCopy,
+                   [](Shelvane_Tag* table) { walk(table, table->listReadInfo(table, kBook, kSplit, kType)); });
+}
+
+void SqliteBookmarksOfAPage(benchmark::State& state) {
+  const Library& made = library();
+  fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select id, mark_time, mark_position, mark_string from readinfo where book_num = '123456789' "
+                       "and split_num = '001' and file_type = 'A' and info_type = 1 and content = 'OEBPS/ch01.xhtml' "
+                       "and deleted_yn = 'N' order by id",
+                       -1, &rows, nullptr);
+    while (sqlite3_step(rows) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(rows, 2));
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
 }
 
 void SqlitePlaceWrite(benchmark::State& state) {
@@ -172,15 +262,17 @@ void SqlitePlaceWrite(benchmark::State& state) {
   }
 }
 
+// The kept file copied 1, 10 and 100 times, a few runs each.
+void keptCopies(benchmark::internal::Benchmark* measure) {
+  measure->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(FirstPageTurnAfterKeptChanges)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPageTurnWithNoneKept)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlaceReadAfterKeptChanges)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceReadAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BookmarksOfAPageAfterKeptChanges)->Apply(keptCopies);
+BENCHMARK(NotesAfterKeptChanges)->Apply(keptCopies);
+BENCHMARK(SqliteBookmarksOfAPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

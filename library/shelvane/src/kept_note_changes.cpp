@@ -1,7 +1,8 @@
 // The kept note changes' file; see kept_note_changes.h.
 //
-// A line: its version ("2"; "1" for a line of an older program, read
-// without the last two fields), then the fields below, each after a tab,
+// A line: its version ("3"; "2" and "1" for a line of an older program:
+// "2" has a made-at time, which is not read, where "3" has the change
+// order, and "1" lacks both it and the maker), then the fields below, each after a tab,
 // then the checksum (FNV-1a, 64 bits, of everything before its tab) in
 // hexadecimal.  A written line has its first byte replaced by '-'.
 // Numbers are decimal, written and read without the locale; texts are
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "db/change_order.h"
 #include "db/library_files.h"
 #include "platform/paths.h"
 #include "platform/set_aside.h"
@@ -30,12 +32,15 @@ namespace lumeno::shelvane {
 
 namespace {
 
-constexpr std::string_view kVersion = "2";
+constexpr std::string_view kVersion = "3";
+constexpr std::string_view kTimedVersion = "2";
 constexpr std::string_view kOlderVersion = "1";
+// The order of a line of an older program: before every change stamped.
+constexpr uint64_t kOlderOrder = 1;
 constexpr char kWritten = '-';
 // version, kind, book, split, type, info type, id, time, content, start,
-// end, progress, mark string, colour, memo, made at, maker, checksum; an
-// older line lacks "made at" and "maker"
+// end, progress, mark string, colour, memo, order, maker, checksum; an
+// older line lacks "order" and "maker"
 constexpr size_t kFields = 18;
 constexpr size_t kOlderFields = 16;
 // Far above what a session's changes take; a larger file is not ours.
@@ -278,7 +283,7 @@ std::string keptLineOf(const KeptChange& kept) {
   putField(line, record.mark_string);
   putNumber(line, record.color);
   putField(line, record.memo);
-  putNumber(line, change.madeAt);
+  putNumber(line, change.order);
   putNumber(line, kept.maker);
   char sum[17];
   const auto end = std::to_chars(sum, sum + 16, checksumOf(line), 16).ptr;
@@ -291,7 +296,8 @@ std::string keptLineOf(const KeptChange& kept) {
 bool readKeptLine(std::string_view line, KeptChange& kept) {
   const std::vector<std::string_view> fields = fieldsOf(line);
   const bool older = fields.size() == kOlderFields && fields[0] == kOlderVersion;
-  if (!older && (fields.size() != kFields || fields[0] != kVersion)) return false;
+  const bool timed = fields.size() == kFields && fields[0] == kTimedVersion;
+  if (!older && !timed && (fields.size() != kFields || fields[0] != kVersion)) return false;
   const std::string_view summed = line.substr(0, line.size() - fields.back().size() - 1);
   uint64_t sum = 0;
   if (!readNumber(fields.back(), sum, 16) || sum != checksumOf(summed)) return false;
@@ -310,10 +316,12 @@ bool readKeptLine(std::string_view line, KeptChange& kept) {
                     readField(fields[12], record.mark_string) && readNumber(fields[13], record.color) &&
                     readField(fields[14], record.memo);
   if (!read) return false;
-  // An older line says nothing of when it was made but a place's own time.
-  change.madeAt = change.kind == NoteChange::Kind::Place ? record.mark_time : 0;
+  change.order = kOlderOrder;
   kept.maker = 0;
-  return older || (readNumber(fields[15], change.madeAt) && readNumber(fields[16], kept.maker));
+  if (older) return true;
+  int64_t madeAt = 0;  // a clock's, which orders nothing
+  return (timed ? readNumber(fields[15], madeAt) : readNumber(fields[15], change.order) && change.order != 0) &&
+         readNumber(fields[16], kept.maker);
 }
 
 bool keptChangesWait(const std::filesystem::path& file) {
@@ -321,10 +329,8 @@ bool keptChangesWait(const std::filesystem::path& file) {
   return ::lstat(file.c_str(), &info) == 0;
 }
 
-int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
+int appendKeptChange(const std::filesystem::path& file, KeptChange& kept,
                      std::optional<library_files::DamagedFile>& setAside) {
-  const std::string line = keptLineOf(kept);
-  if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
   struct stat info {};
   std::optional<library_files::DamageCause> cause;
   const int readable = openKept(file, O_RDONLY, info, cause);
@@ -333,6 +339,12 @@ int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
     setAside = setAsideKept(file, *cause, whyOf(*cause));
     if (setAside->keptAs.empty()) return SHELVANE_WRITE_KEPT_FILE;
   }
+  // Taken under the lock that orders the file: the file's order is the
+  // changes' order.
+  kept.change.order = library_files::takeChangeOrder(file.parent_path());
+  if (kept.change.order == 0) return causeOf(errno);
+  const std::string line = keptLineOf(kept);
+  if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
   const int fd = lumeno::openUserFileForWriting(file, O_RDWR | O_CREAT | O_APPEND, 0600);
   // A file that reads but refuses the append refuses it itself: the folder
   // may well take writes.

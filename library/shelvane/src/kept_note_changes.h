@@ -58,11 +58,12 @@ bool readKeptLine(std::string_view line, KeptChange& kept);
 // new one must wait behind them.
 bool keptChangesWait(const std::filesystem::path& file);
 
-// Appends the change, synced, under the notes file's lock (the caller's).
-// SHELVANE_WRITE_DONE, or the cause it could not be kept by.  What stood
+// Appends the change, synced, under the notes file's lock (the caller's),
+// stamped with the next change order (db/change_order.h), which it then
+// holds.  SHELVANE_WRITE_DONE, or the cause it could not be kept by.  What stood
 // under the name and did not read was set aside first: `setAside` tells it
 // (record it once the lock is let go).
-int appendKeptChange(const std::filesystem::path& file, const KeptChange& kept,
+int appendKeptChange(const std::filesystem::path& file, KeptChange& kept,
                      std::optional<library_files::DamagedFile>& setAside);
 
 // Where the writer reads on: the file, held open (so its inode cannot

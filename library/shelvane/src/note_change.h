@@ -1,7 +1,8 @@
 // One change of the reader's notes as the entry table received it: which
-// write, the book file and the record, and when it was made.  Kept whole,
-// so a change the notes file could not take when it was made is made
-// exactly as asked later, and never over a row changed after it.
+// write, the book file and the record, and where it stands in the order
+// this machine's programs made their changes.  Kept whole, so a change the
+// notes file could not take when it was made is made exactly as asked
+// later, and never over a row changed after it.
 #pragma once
 
 #include <string>
@@ -16,9 +17,9 @@ struct NoteChange {
   Kind kind = Kind::Add;
   BookFile file;
   ShelvaneReadInfo record{};
-  // Seconds since 1970 (UTC), as rows' mark_time: a place's own time, any
-  // other change's arrival; 0 when not known (a line of an older program).
-  int64_t madeAt = 0;
+  // Its change order (db/change_order.h), taken as it was kept; a line of
+  // an older program, which kept none, comes before every change stamped.
+  uint64_t order = 0;
 };
 
 // Whether a listed note is the one a change names: a bookmark at the

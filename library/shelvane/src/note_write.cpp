@@ -2,7 +2,6 @@
 // note_write.h for the locks it takes and how long it waits.
 #include "note_write.h"
 
-#include <ctime>
 #include <mutex>
 
 #include "db/library_lock.h"
@@ -53,7 +52,7 @@ void tell(const std::optional<library_files::DamagedFile>& setAside) {
 
 // Keeps the change on disk behind what waits; its maker lives until it is
 // written.
-int keep(Shelvane_impl& self, const NoteChange& change) {
+int keep(Shelvane_impl& self, NoteChange& change) {
   WaitingNoteWrites& queue = WaitingNoteWrites::process();
   const uint64_t maker = queue.remember(FW::RefPtr<Shelvane_impl>(&self));
   std::optional<library_files::DamagedFile> setAside;
@@ -61,7 +60,8 @@ int keep(Shelvane_impl& self, const NoteChange& change) {
   {
     NamedMutex notes(ReadInfoDAO::kMutexName);
     std::lock_guard hold(notes);
-    outcome = appendKeptChange(keptNoteChangesFile(), {change, maker}, setAside);
+    KeptChange kept{change, maker};
+    outcome = appendKeptChange(keptNoteChangesFile(), kept, setAside);
   }
   tell(setAside);
   if (outcome == SHELVANE_WRITE_DONE)
@@ -74,10 +74,6 @@ int keep(Shelvane_impl& self, const NoteChange& change) {
 }  // namespace
 
 int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
-  if (change.madeAt == 0)
-    change.madeAt = change.kind == NoteChange::Kind::Place && change.record.mark_time != 0
-                        ? change.record.mark_time
-                        : int64_t(std::time(nullptr));
   if (const std::optional<int> blocked = WaitingNoteWrites::process().blockingCause()) return *blocked;
   // Behind changes that wait (this program's or another's), a change waits
   // too: the file takes changes in the order they were made.

@@ -15,6 +15,7 @@
 #include "store_place_mark.h"
 #include "storebook/book_file_name.h"
 #include "storebook/book_kinds.h"
+#include "waiting_notes_list.h"
 
 using lumeno::shelvane::BookFile;
 using lumeno::shelvane::NoteChange;
@@ -144,21 +145,22 @@ bool Shelvane_impl::serverPositionStands(std::u16string_view bookNum, std::u16st
 
 std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                                     std::u16string_view fileType, ShelvaneReadInfo& out) {
-  // A place waiting for the file is the newest; the last one kept stands.
-  bool waiting = false;
+  // Of the places waiting for the file the last one kept is the newest; it
+  // stands unless the row was changed after it (the writer's rule), or
+  // while the row cannot be read.
+  std::optional<NoteChange> waiting;
   lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
                                         {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                         [&](const NoteChange& change) {
-                                          if (change.kind != NoteChange::Kind::Place) return;
-                                          out = change.record;
-                                          waiting = true;
+                                          if (change.kind == NoteChange::Kind::Place) waiting = change;
                                         });
-  if (waiting) {
+  const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
+  if (waiting && !(position && *position && changedAfter(**position, waiting->order))) {
+    out = waiting->record;
     out.info_type = ReadInfoDTO::kPosition;
     lumeno::copyTruncated(out.mark_time_text, shelf::formatLocalTime(out.mark_time));
     return true;
   }
-  const auto position = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!position) return std::nullopt;
   if (!*position) return false;
   toShelvaneReadInfo(**position, out);
@@ -166,14 +168,14 @@ std::optional<bool> Shelvane_impl::readLastPosition(std::u16string_view bookNum,
 }
 
 bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
-                                     std::u16string_view fileType, ShelvaneReadInfo& record, int64_t keptAt) {
+                                     std::u16string_view fileType, ShelvaneReadInfo& record, uint64_t keptOrder) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   // A look-up that could not read the file is no answer that the book has
   // no place: inserting then would give it a second one.
   const auto found = library_->findPositionByBookFile(bookNum, splitNum, fileType);
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& position = *found;
-  if (position && changedAfter(*position, keptAt)) {
+  if (position && changedAfter(*position, keptOrder)) {
     record.id = position->getId();
     return true;
   }
@@ -187,7 +189,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
     position->setMarkPosition(row->getMarkPosition());
     position->setMarkProgress(row->getMarkProgress());
     position->setMarkString(row->getMarkString());
-    if (!library_->updatePosition(position.get())) return false;
+    if (!library_->updatePosition(position.get(), keptOrder)) return false;
     // The store's copy is older now: the row waits for its upload again.
     if (position->getUploadedYn() == u"Y") {
       position->setUploadedYn(u"N");
@@ -210,7 +212,7 @@ bool Shelvane_impl::saveLastPosition(std::u16string_view bookNum, std::u16string
       if (auto offered = offered_.find(keyOf(bookNum, splitNum, fileType)); offered != offered_.end())
         fresh->setUploadedYn(offered->second);
     }
-    if (!library_->insertReadInfo(fresh.get())) return false;
+    if (!library_->insertReadInfo(fresh.get(), keptOrder)) return false;
     row->setId(fresh->getId());
   }
   if (download) library_->markRead(*download, row->getMarkTime(), row->getMarkProgress());
@@ -273,80 +275,35 @@ void* Shelvane_impl::keepList(NoteList list) {
 void* Shelvane_impl::listBookmarks(std::u16string_view bookNum, std::u16string_view splitNum,
                                    std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectBookmarkNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                      [](const ShelvaneReadInfo& added) { return added.info_type == 1; }));
 }
 
 void* Shelvane_impl::listReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
                                   std::u16string_view fileType) {
   return keepList(withWaitingChanges(library_->selectNoteListByBookFile(bookNum, splitNum, fileType),
-                                     waitingNoteChangesOf(bookNum, splitNum, fileType),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
                                      [](const ShelvaneReadInfo&) { return true; }));
 }
 
 void* Shelvane_impl::listBookmarksIn(std::u16string_view bookNum, std::u16string_view splitNum,
                                      std::u16string_view fileType, std::span<const std::u16string_view> contents) {
-  return keepList(
-      withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
-                         waitingNoteChangesOf(bookNum, splitNum, fileType), [&](const ShelvaneReadInfo& added) {
-                           return added.info_type == 1 &&
-                                  std::find(contents.begin(), contents.end(), textOf(added.content)) != contents.end();
-                         }));
+  return keepList(withWaitingChanges(library_->selectBookmarkNoteListInContents(bookNum, splitNum, fileType, contents),
+                                     {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
+                                     [&](const ShelvaneReadInfo& added) {
+                                       return added.info_type == 1 &&
+                                              std::find(contents.begin(), contents.end(), textOf(added.content)) !=
+                                                  contents.end();
+                                     }));
 }
 
-std::vector<NoteChange> Shelvane_impl::waitingNoteChangesOf(std::u16string_view bookNum, std::u16string_view splitNum,
-                                                            std::u16string_view fileType) {
-  // Places, the most of what waits (a page turned under a long hold), are
-  // left out: each would hold a whole record.
-  std::vector<NoteChange> changes;
-  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(),
-                                        {std::u16string(bookNum), std::u16string(splitNum), std::u16string(fileType)},
-                                        [&](const NoteChange& change) {
-                                          if (change.kind != NoteChange::Kind::Place) changes.push_back(change);
-                                        });
-  return changes;
-}
-
-NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const std::vector<NoteChange>& waiting,
-                                           const std::function<bool(const ShelvaneReadInfo&)>& listed) {
-  if (waiting.empty()) return stored;
-  NoteList shown;
-  if (stored.storedUnread()) shown.markStoredUnread();
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    NoteFields note = stored[i];
-    std::u16string memo(note.memo);
-    bool gone = false;
-    for (const NoteChange& change : waiting) {
-      if (!namesNote(change, note.infoType, note.content, note.markPosition, note.markPositionEnd)) continue;
-      if (change.kind == NoteChange::Kind::Delete) gone = true;
-      if (change.kind == NoteChange::Kind::Color) note.color = change.record.color;
-      if (change.kind == NoteChange::Kind::Memo) memo = textOf(change.record.memo);
-    }
-    note.memo = memo;
-    if (!gone) shown.add(note);
-  }
-  for (const NoteChange& change : waiting) {
-    if (change.kind != NoteChange::Kind::Add || !listed(change.record)) continue;
-    // A note added and then deleted or changed while both waited.
-    bool gone = false;
-    std::u16string memo = textOf(change.record.memo);
-    int32_t color = change.record.color;
-    for (auto later = &change + 1; later != waiting.data() + waiting.size(); ++later) {
-      if (!namesNote(*later, change.record.info_type, textOf(change.record.content), change.record.mark_position,
-                     change.record.mark_position_end))
-        continue;
-      if (later->kind == NoteChange::Kind::Delete) gone = true;
-      if (later->kind == NoteChange::Kind::Color) color = later->record.color;
-      if (later->kind == NoteChange::Kind::Memo) memo = textOf(later->record.memo);
-    }
-    if (gone) continue;
-    const ShelvaneReadInfo& added = change.record;
-    const std::u16string content = textOf(added.content), progress = textOf(added.mark_progress),
-                         text = textOf(added.mark_string);
-    shown.add({0, added.info_type, added.mark_time, content, added.mark_position, added.mark_position_end, progress,
-               text, color, memo});
-  }
-  return shown;
+NoteList Shelvane_impl::withWaitingChanges(NoteList stored, const BookFile& book,
+                                           std::function<bool(const ShelvaneReadInfo&)> listed) {
+  lumeno::shelvane::WaitingNotesList notes(std::move(stored), std::move(listed));
+  // The kept file is read once, a line at a time.
+  lumeno::shelvane::forEachKeptChangeOf(lumeno::shelvane::keptNoteChangesFile(), book,
+                                        [&](const NoteChange& change) { notes.take(change); });
+  return std::move(notes).shown();
 }
 
 bool Shelvane_impl::beginList() {
@@ -375,28 +332,28 @@ std::optional<FW::RefPtr<ReadInfoDTO>> Shelvane_impl::findStoredNote(const ReadI
 }
 
 bool Shelvane_impl::addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record) {
+                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
   auto row = fromShelvaneReadInfo(record, bookNum, splitNum, fileType);
   row->setId(0);
   // Not read is not absent: adding then could store the note twice.
   const auto found = findStoredNote(*row);
   if (!found || *found) return false;
-  if (!library_->insertReadInfo(row.get())) return false;
+  if (!library_->insertReadInfo(row.get(), keptOrder)) return false;
   queueNote(*row);
   return true;
 }
 
 bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum,
-                                   std::u16string_view fileType, const ShelvaneReadInfo& record, int64_t keptAt) {
+                                   std::u16string_view fileType, const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return true;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (!stored || changedAfter(*stored, keptAt)) return true;
+  if (!stored || changedAfter(*stored, keptOrder)) return true;
   if (storeHasNote(*stored)) {
     // Kept, marked deleted, until the store has forgotten it too.
     stored->setDeletedYn(u"Y");
-    if (!library_->markReadInfoDeleted(stored.get())) return false;
+    if (!library_->markReadInfoDeleted(stored.get(), keptOrder)) return false;
     queueNote(*stored);
     return true;
   }
@@ -405,30 +362,30 @@ bool Shelvane_impl::deleteReadInfo(std::u16string_view bookNum, std::u16string_v
 
 bool Shelvane_impl::apply(NoteChange& change, bool kept) {
   const BookFile& file = change.file;
-  const int64_t keptAt = kept ? change.madeAt : 0;
+  const uint64_t keptOrder = kept ? change.order : 0;
   switch (change.kind) {
     case NoteChange::Kind::Place:
-      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return saveLastPosition(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Add:
-      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record);
+      return addReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Delete:
-      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return deleteReadInfo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Color:
-      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return updateColor(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
     case NoteChange::Kind::Memo:
-      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptAt);
+      return updateMemo(file.bookNum, file.splitNum, file.fileType, change.record, keptOrder);
   }
   return false;
 }
 
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                                const ShelvaneReadInfo& record, int64_t keptAt) {
+                                const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptAt)) return true;
-  if (!library_->updateColor(stored->getId(), record.color)) return false;
+  if (changedAfter(*stored, keptOrder)) return true;
+  if (!library_->updateColor(stored->getId(), record.color, keptOrder)) return false;
   // The store must learn the change: the note waits for upload again.
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
@@ -437,13 +394,13 @@ bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view
 }
 
 bool Shelvane_impl::updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                               const ShelvaneReadInfo& record, int64_t keptAt) {
+                               const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return false;
   const auto found = findStoredNote(*fromShelvaneReadInfo(record, bookNum, splitNum, fileType));
   if (!found || !*found) return false;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
-  if (changedAfter(*stored, keptAt)) return true;
-  if (!library_->updateMemo(stored->getId(), textOf(record.memo))) return false;
+  if (changedAfter(*stored, keptOrder)) return true;
+  if (!library_->updateMemo(stored->getId(), textOf(record.memo), keptOrder)) return false;
   stored->setUploadedYn(u"N");
   library_->setReadInfoUploadState(stored.get());
   queueNote(*stored);

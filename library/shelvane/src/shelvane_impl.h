@@ -74,10 +74,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // false when the book has no place.
   std::optional<bool> readLastPosition(std::u16string_view bookNum, std::u16string_view splitNum,
                                        std::u16string_view fileType, ShelvaneReadInfo& out);
-  // False when the position row could not be written.  With `keptAt`
-  // (a kept change's time), a place row changed after it stays as it is.
+  // False when the position row could not be written.  With `keptOrder`
+  // (a kept change's order), a place row changed after it stays as it is.
   bool saveLastPosition(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                        ShelvaneReadInfo& record, int64_t keptAt = 0);
+                        ShelvaneReadInfo& record, uint64_t keptOrder = 0);
   // Records when a book file was last read and how far, for books whose
   // place is kept outside the library: no note is made and nothing is
   // queued for the store.  False when the library has no such file.
@@ -96,23 +96,24 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   bool getListItem(ShelvaneReadInfo& out);
 
   bool addReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                   const ShelvaneReadInfo& record);
+                   const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
   // False when the file could not be read or written; a note that is not
   // there is deleted already.
   bool deleteReadInfo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                      const ShelvaneReadInfo& record, int64_t keptAt = 0);
+                      const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
   // Makes the change (one of the writes above; a place written takes its
   // row's id); false as they answer.  A `kept` change (made earlier, and
   // kept while the file was held) never replaces a place, memo or colour,
   // nor deletes a note, whose row was changed after the change was made
-  // (its mark_time is later): that row stands, and the change is done.
+  // (its change order is later, whatever the times say): that row stands,
+  // and the change is done.  A row written takes the change's order.
   bool apply(lumeno::shelvane::NoteChange& change, bool kept = false);
   // Changes made from now on are not queued for the store.
   void leaveUploadsToSync() { queuesUploads_ = false; }
   bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                   const ShelvaneReadInfo& record, int64_t keptAt = 0);
+                   const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
   bool updateMemo(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
-                  const ShelvaneReadInfo& record, int64_t keptAt = 0);
+                  const ShelvaneReadInfo& record, uint64_t keptOrder = 0);
 
   bool findAdjacentVolume(std::u16string_view number, std::u16string_view splitNum, std::u16string_view fileType,
                           int direction, ShelvaneVolumeRef& out);
@@ -132,17 +133,17 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // The stored note equal to (bookmark) or overlapping (highlight, memo) the
   // row; nothing when the file could not be read.
   std::optional<FW::RefPtr<ReadInfoDTO>> findStoredNote(const ReadInfoDTO& row);
-  // Whether a row was changed after a kept change made at `keptAt` (0: not
-  // a kept change, or its time is not known).
-  static bool changedAfter(const ReadInfoDTO& row, int64_t keptAt) { return keptAt != 0 && row.getMarkTime() > keptAt; }
-  // The book file's changes of its notes (its place is in no list) still
-  // waiting for the notes file, and a list read from the file as it shows
-  // once they are written: waiting adds that `listed` takes come last.
-  static std::vector<lumeno::shelvane::NoteChange> waitingNoteChangesOf(std::u16string_view bookNum,
-                                                                        std::u16string_view splitNum,
-                                                                        std::u16string_view fileType);
-  static NoteList withWaitingChanges(NoteList stored, const std::vector<lumeno::shelvane::NoteChange>& waiting,
-                                     const std::function<bool(const ShelvaneReadInfo&)>& listed);
+  // Whether a row was changed after a kept change of order `keptOrder` (0:
+  // not a kept change, made now).  The one rule of the writer and of the
+  // place read at an open.
+  static bool changedAfter(const ReadInfoDTO& row, uint64_t keptOrder) {
+    return keptOrder != 0 && uint64_t(row.getChangeOrder()) > keptOrder;
+  }
+  // A list read from the notes file as it shows once the book file's
+  // changes still waiting for the file are written: waiting adds that
+  // `listed` takes come last.
+  static NoteList withWaitingChanges(NoteList stored, const lumeno::shelvane::BookFile& book,
+                                     std::function<bool(const ShelvaneReadInfo&)> listed);
   // The download row of a book file named by book or serial number.
   FW::RefPtr<DownloadDTO> findDownload(std::u16string_view number, std::u16string_view splitNum,
                                        std::u16string_view fileType);

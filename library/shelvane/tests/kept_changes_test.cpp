@@ -148,8 +148,9 @@ TEST(KeptNoteChanges, TwoWindowsOnOneBookThePlaceReachedLastStands) {
 }
 
 // A kept place, memo or colour and a row changed after it was made past
-// the kept file (an older program, the store's notes merged): the kept
-// change leaves the row as it stands.
+// the kept file (an older program, the store's notes merged), whatever
+// the row's time: the kept change leaves the row as it stands, and the
+// open shows the row's place.
 TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
   struct Case {
     const char* what;
@@ -189,24 +190,34 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
        },
        u"info_type = 2 and color = 7"},
   };
+  // The row's time says nothing of when it was changed here: a clock
+  // corrected back, or a note of a device whose clock runs ahead.
+  const int64_t now = int64_t(std::time(nullptr));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    lumeno::testing::TemporaryHome home;
-    makeLibrary();
-    std::unique_ptr<HeldSqliteFile> holder;
-    const pid_t window = WindowSaving(std::string(c.what) + " end", holder);
-    ASSERT_GT(window, 0);
-    EXPECT_EQ(lumeno::testing::exitStatus(window), 0);
-    holder->release();
-    {
-      auto library = Shelvane::create();
-      c.changeRow(*library, int64_t(std::time(nullptr)) + 60);
+    for (const int64_t rowTime : {now + 60, now - 365 * 24 * 3600}) {
+      SCOPED_TRACE(std::string(c.what) + (rowTime > now ? ", row dated ahead" : ", row dated behind"));
+      lumeno::testing::TemporaryHome home;
+      makeLibrary();
+      std::unique_ptr<HeldSqliteFile> holder;
+      const pid_t window = WindowSaving(std::string(c.what) + " end", holder);
+      ASSERT_GT(window, 0);
+      EXPECT_EQ(lumeno::testing::exitStatus(window), 0);
+      holder->release();
+      {
+        auto library = Shelvane::create();
+        c.changeRow(*library, rowTime);
+      }
+      Shelvane_Tag* next = Shelvane_new();
+      // The open reads the place by the writer's rule, whether the kept
+      // place is still waiting or written already.
+      ShelvaneReadInfo shown{};
+      ASSERT_EQ(next->getLastPosition(next, kBook, kSplit, kType, &shown), 1);
+      EXPECT_EQ(shown.mark_position, std::string(c.what) == "place" ? 28 : 100) << "the place the open shows";
+      ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+      EXPECT_EQ(NoteRows(c.rowStands), 1) << "the newer row stands";
+      EXPECT_EQ(NoteRows(u"memo = '먼저' or color = 5 or (info_type = 0 and mark_position = 10)"), 0);
+      next->release(next);
     }
-    Shelvane_Tag* next = Shelvane_new();
-    ASSERT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
-    EXPECT_EQ(NoteRows(c.rowStands), 1) << "the newer row stands";
-    EXPECT_EQ(NoteRows(u"memo = '먼저' or color = 5 or (info_type = 0 and mark_position = 10)"), 0);
-    next->release(next);
   }
 }
 

@@ -14,6 +14,8 @@ inline constexpr std::u16string_view kReadInfoFile = u"readinfo.db";
 // The reader's note changes still waiting for readinfo.db when a program
 // ended; a name of its own, never a companion the recovery moves with it.
 inline constexpr std::u16string_view kWaitingNotesFile = u"notes-waiting";
+// The count of note changes made on this machine (change_order.h).
+inline constexpr std::u16string_view kChangeOrderFile = u"notes-order";
 
 // <application data>/Vantiro/VantiroShelf; nothing is created.
 std::filesystem::path libraryFolder();

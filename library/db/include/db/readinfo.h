@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,6 +88,10 @@ class ReadInfoDTO : public FW::RefCounted<ReadInfoDTO> {
   void setOldType(int32_t type) { oldType_ = type; }
   const std::u16string& getMemo() const { return memo_; }
   void setMemo(std::u16string text) { memo_ = std::move(text); }
+  // Where the row's last change stands in the order this machine's
+  // programs made their changes (db/change_order.h); 0: before any.
+  int64_t getChangeOrder() const { return changeOrder_; }
+  void setChangeOrder(int64_t order) { changeOrder_ = order; }
 
  private:
   ReadInfoDTO() = default;
@@ -108,6 +113,7 @@ class ReadInfoDTO : public FW::RefCounted<ReadInfoDTO> {
   int32_t uploadId_ = 0;
   int32_t oldType_ = 0;
   std::u16string memo_;
+  int64_t changeOrder_ = 0;
 };
 
 // A book file the rows name, and the download row its rows are to point at.
@@ -120,7 +126,7 @@ struct ReadInfoBookFile {
 
 class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadInfoDAO> {
  public:
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
   static constexpr std::u16string_view kMutexName = u"ReadInfoDAO mutex";
   // What a damaged file's still readable rows are carried into the new one from.
   static constexpr const char* kSalvagedTables[] = {"readinfo"};
@@ -133,9 +139,12 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   // Writing operations.  A null record or an empty list does nothing and
   // answers false; otherwise the answer is whether the statements succeeded.
   // Empty texts and zero times, upload ids and old types are stored as NULL.
+  // Every write of a note's content stamps the row (and the record) with
+  // the next change order, taken under the file's mutex; a change kept
+  // while the file was held passes its own (`keptOrder`) instead.
 
   // Writes the new id, or −1, into the record.
-  bool insertReadInfo(ReadInfoDTO* record);
+  bool insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder = 0);
   // All or nothing in one transaction; on failure every record's id is −1.
   bool insertReadInfoList(const DTOList<ReadInfoDTO>& records);
   bool deleteReadInfo(int32_t id);
@@ -144,19 +153,19 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   bool updateReadInfo(ReadInfoDTO* record);
   // All or nothing in one transaction.
   bool updateReadInfoList(const DTOList<ReadInfoDTO>& records);
-  bool updateMemo(int32_t id, std::u16string_view memo);
-  bool updateColor(int32_t id, int32_t color);
+  bool updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder = 0);
+  bool updateColor(int32_t id, int32_t color, uint64_t keptOrder = 0);
   bool deleteByDownloadId(int32_t downloadId);
   bool deleteByDownloadIdList(std::span<const int32_t> downloadIds);
   // Writes mark_time, content, mark_position, mark_progress and mark_string
   // of the position row, chosen by download id when it is not 0, else by the
   // record's id when its book_num is empty, else by the book file.
-  bool updatePosition(ReadInfoDTO* record);
+  bool updatePosition(ReadInfoDTO* record, uint64_t keptOrder = 0);
   // Every row of each book file points at the file's download id (0: the
   // library has no row of that file).  One transaction.
   bool setDownloadIds(std::span<const ReadInfoBookFile> files);
   // Writes the record's deleted_yn.
-  bool markDeleted(ReadInfoDTO* record);
+  bool markDeleted(ReadInfoDTO* record, uint64_t keptOrder = 0);
   // Writes the record's uploaded_yn, upload_id and old_type.
   bool setUploadState(ReadInfoDTO* record);
   // After the store took `sent` as note `uploadId`: the row of sent's id
@@ -231,7 +240,14 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
                                             std::span<const std::u16string_view> contents);
 
  private:
-  explicit ReadInfoDAO(std::u16string path) : Sqlite3Help(std::move(path), kVersion) {}
+  ReadInfoDAO(std::u16string path, std::filesystem::path folder)
+      : Sqlite3Help(std::move(path), kVersion), folder_(std::move(folder)) {}
+
+  // The order a write stamps: the kept change's own, else the next one; 0
+  // (the failure noted as a statement's) when it could not be taken.
+  uint64_t orderOf(uint64_t keptOrder) const;
+  bool stampOrder(ReadInfoDTO& record, uint64_t keptOrder) const;
+  bool stampOrders(const DTOList<ReadInfoDTO>& records) const;
 
   // Adds the index that finds a book file's notes by content file when the
   // file lacks it.  Older programs keep working on the file; a file that
@@ -246,4 +262,5 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
   }
 
   lumeno::NamedMutex mutex_{kMutexName};
+  std::filesystem::path folder_;  // where the change order is counted
 };
