@@ -987,7 +987,13 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 }
 
 void CPellinParser::closeElement() {
-  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) {
+    markBoundary();
+    // A box standing on the line (an inline block) is set off from the next
+    // word as a picture is: the space the count drops is drawn.
+    const BoxStyle& box = currentElement_->style->box;
+    spaceOwed_ = box.displayCode == kDisplayInlineBlock && box.floatCode == kFloatNone;
+  }
   if (currentElement_ == hidden_) leaveHidden();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;
