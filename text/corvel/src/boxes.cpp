@@ -129,20 +129,21 @@ void CBlockBox::takeAutoMargins() {
 }
 
 void CBlockBox::takeAutoMarginsAround(int32_t drawnWidth) {
-  if (!element || shrinkToFit || hasSetWidth()) return;
+  if (!element || shrinkToFit || hasSetWidth() || !marginIsAuto(kSideLeft)) return;
   contentWidth = std::clamp(drawnWidth, 0, contentWidth);
   dirty = 1;
   moveIntoAutoMargins();
 }
 
+bool CBlockBox::marginIsAuto(int side) const {
+  return lumeno::equalsIgnoreCase(lumeno::trim(styleOf(element).box.margin[size_t(side)]), u"auto");
+}
+
 void CBlockBox::moveIntoAutoMargins() {
-  const BoxStyle& box = styleOf(element).box;
-  const bool leftAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideLeft]), u"auto");
-  const bool rightAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideRight]), u"auto");
-  if (!leftAuto) return;
+  if (!marginIsAuto(kSideLeft)) return;
   const int32_t free = width - (edgeLeft + contentWidth + edgeRight);
   if (free <= 0) return;
-  const int32_t left = rightAuto ? free / 2 : free;
+  const int32_t left = marginIsAuto(kSideRight) ? free / 2 : free;
   moveBy(left, 0);
   marginLeft += left;
   setEdgeSums();

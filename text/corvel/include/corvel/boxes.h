@@ -178,6 +178,7 @@ class CBlockBox : public IBox {
 
  private:
   int32_t withinRoom(int32_t wanted) const;
+  bool marginIsAuto(int side) const;
   void moveIntoAutoMargins();
   // The book gave it a width or a max-width.
   bool hasSetWidth() const;
