@@ -36,14 +36,17 @@ struct Column {
 };
 
 // The widths a cell asks for: a set width (of the table's room) stands for
-// its widest, never below its longest word.
+// its widest.  One narrower than its longest word cannot be kept and says
+// nothing of the cell (lengths in units the engine reads as pixels, such
+// as inches, come out so): the cell is sized as if it set none.
 Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
   const ContentWidths content = contentWidthsOf(context, cell);
   Column column{content.least, content.most};
   const BoxStyle& box = styleOf(&cell).box;
   if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
     const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);
-    column.most = std::max(column.least, std::min(set, kLengthLimit) + horizontalEdgesOf(cell));
+    const int32_t wanted = std::min(set, kLengthLimit) + horizontalEdgesOf(cell);
+    if (wanted >= column.least) column.most = wanted;
   }
   return column;
 }
@@ -136,8 +139,9 @@ void startTable(LayoutContext& context, CPellin& element) {
   const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
   int64_t least = gaps, most = gaps;
   for (const Column& column : columns) least += column.least, most += column.most;
+  // A set width narrower than the longest words says nothing of the table, as a cell's does not.
   const int32_t set = styleOf(&element).box.widthPx;
-  const int64_t wanted = set != kAutoLength ? std::max<int64_t>(set, least) : std::max(most, least);
+  const int64_t wanted = set != kAutoLength && set >= least ? set : most;
   const int32_t width = int32_t(std::min<int64_t>(wanted, room));
   table.contentWidth = width;
   inside.availableWidth = width;
