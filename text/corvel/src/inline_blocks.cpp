@@ -74,10 +74,8 @@ bool startInlineBlock(LayoutContext& context, CPellin& element) {
     trimLineEnd(*context.currentLine);
     newLine(false, context, false);
   }
-  CBlockBox* box =
-      state.registerBox(std::make_unique<CBlockBox>(POINT{context.penX, context.penY},
-                                                    SIZE{block.contentWidth, block.contentHeight}, &element,
-                                                    block.columnFloor));
+  CBlockBox* box = state.registerBox(std::make_unique<CBlockBox>(
+      POINT{context.penX, context.penY}, SIZE{block.contentWidth, block.contentHeight}, &element, block.columnFloor));
   box->role = kAtomicInline;
   box->dirty = 1;  // sized even when it holds nothing
   if (styleOf(&element).box.widthPx == kAutoLength) box->shrinkToFit = 1;
@@ -98,7 +96,8 @@ void endInlineBlock(LayoutContext& context) {
     finishLine(context, *context.currentLine, context.penY + context.currentLine->outerHeight());
     context.currentBox = &box;
   }
-  if (styleOf(box.element).box.widthPx == kAutoLength) box.setWidth(box.marginLeft + box.outerWidth() + box.marginRight);
+  if (styleOf(box.element).box.widthPx == kAutoLength)
+    box.setWidth(box.marginLeft + box.outerWidth() + box.marginRight);
   state.popContext();
   LayoutContext& outer = *state.current;
   const int32_t width = box.marginLeft + box.outerWidth() + box.marginRight;

@@ -91,7 +91,8 @@ std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int3
   for (const Spanning& cell : spanning) {
     const auto first = columns.begin() + ptrdiff_t(cell.first), end = first + ptrdiff_t(cell.span);
     const int32_t gaps = kColumnGap * int32_t(cell.span - 1);
-    const int64_t least = std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.least; });
+    const int64_t least =
+        std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.least; });
     const int64_t most = std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.most; });
     const int32_t moreLeast = int32_t(std::max<int64_t>(cell.widths.least - gaps - least, 0) / int64_t(cell.span));
     const int32_t moreMost = int32_t(std::max<int64_t>(cell.widths.most - gaps - most, 0) / int64_t(cell.span));
@@ -184,8 +185,8 @@ void startCell(LayoutContext& context, CPellin& element) {
   box.widthPx = kAutoLength;  // the column decides
   box.maxWidthPx = 0;
   const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
-  CBlockBox* cell = state.registerBox(std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element,
-                                                                  std::min(row.columnFloor, width / 2)));
+  CBlockBox* cell = state.registerBox(
+      std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
   cell->role = kTableCell;
   row.appendChild(cell);
   state.registerId(element);

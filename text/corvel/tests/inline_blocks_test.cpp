@@ -62,12 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BoxesInARow,
     testing::Values(
         RowCase{"three_icons",
-                "<p><a class=\"i\" href=\"#a\"></a><a class=\"i\" href=\"#b\"></a><a class=\"i\" href=\"#c\"></a></p>", 3,
-                1},
+                "<p><a class=\"i\" href=\"#a\"></a><a class=\"i\" href=\"#b\"></a><a class=\"i\" href=\"#c\"></a></p>",
+                3, 1},
         // 25 px and a 4 px space each: ten to a line of 300 px.
         RowCase{"wrapping_icons", manyIcons(24), 24, 3},
-        RowCase{"boxes_of_text", "<p>Words <span class=\"b\">one box</span> and <span class=\"b\">another box</span></p>",
-                2, 1}),
+        RowCase{"boxes_of_text",
+                "<p>Words <span class=\"b\">one box</span> and <span class=\"b\">another box</span></p>", 2, 1}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST(BoxesInARow, ABoxStandsOnItsLineWithTheWordsBesideIt) {

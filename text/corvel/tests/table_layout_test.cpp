@@ -101,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "table.t { width: 10.3in } td.a { width: 1.5in; border: 1px solid #000 } "
                   "td.b { width: 4.2in; border: 1px solid #000 } td.c { width: 4.6in; border: 1px solid #000 }",
                   true},
-        TableCase{"no_widths", "", true},
-        TableCase{"past_the_column", "td { width: 200px; padding: 2px }", true},
+        TableCase{"no_widths", "", true}, TableCase{"past_the_column", "td { width: 200px; padding: 2px }", true},
         TableCase{"table_wider_than_the_page", "table.t { width: 900px }", true},
         // Longest words wider together than the page: the columns shrink past them and the words wrap.
         TableCase{"words_past_the_page",
