@@ -30,20 +30,13 @@ class Measure {
  public:
   explicit Measure(LayoutContext& context) : context_(context) {}
 
-  void element(const CPellin& element) {
-    const int32_t display = styleOf(&element).box.displayCode;
-    if (display == kDisplayNone) return;
-    if (element.name == u"br") return endLine();
-    if (element.name == u"img") return picture(element);
-    const bool block = display != kDisplayInline;
-    if (block) endLine();
+  void contents(const CPellin& element) {
     for (const IPellin* child = element.firstChild; child; child = child->nextSibling) {
       if (child->kind == kPellinElement)
         this->element(static_cast<const CPellin&>(*child));
       else if (child->kind == kPellinText)
         text(static_cast<const CPellinChunk&>(*child));
     }
-    if (block) endLine();
   }
 
   ContentWidths finish() {
@@ -53,6 +46,33 @@ class Measure {
   }
 
  private:
+  void element(const CPellin& element) {
+    const int32_t display = styleOf(&element).box.displayCode;
+    if (display == kDisplayNone) return;
+    if (element.name == u"br") return endLine();
+    if (element.name == u"img") return picture(element);
+    // Boxes measured on their own once, for the layout asks for them again.
+    if (display == kDisplayInlineBlock) return onLine(contentWidthsOf(context_, element));
+    if (display == kDisplayTableCell) return lineOfItsOwn(contentWidthsOf(context_, element));
+    const bool block = display != kDisplayInline;
+    if (block) endLine();
+    contents(element);
+    if (block) endLine();
+  }
+
+  void onLine(const ContentWidths& box) {
+    widths_.least = std::max(widths_.least, box.least);
+    line_ = std::min(line_ + box.most, kLengthLimit);
+  }
+
+  void lineOfItsOwn(const ContentWidths& box) {
+    endLine();
+    widths_.least = std::max(widths_.least, box.least);
+    widths_.most = std::max(widths_.most, box.most);
+    widths_.lines += box.lines;
+    widths_.total += box.total;
+  }
+
   void text(const CPellinChunk& chunk) {
     ITavik* font = selectRenderer(context_, chunk.parent);
     const std::u16string_view text = chunk.text;
@@ -75,7 +95,7 @@ class Measure {
   }
 
   void endLine() {
-    if (line_ == 0) return;
+    if (line_ <= 0) return;
     widths_.most = std::max(widths_.most, line_);
     widths_.total += line_;
     ++widths_.lines;
@@ -102,12 +122,15 @@ int32_t horizontalEdgesOf(const CPellin& element) {
 }
 
 ContentWidths contentWidthsOf(LayoutContext& context, const CPellin& element) {
+  auto& measured = context.state->measuredWidths;
+  if (const auto found = measured.find(&element); found != measured.end()) return found->second;
   Measure measure(context);
-  measure.element(element);
+  measure.contents(element);
   ContentWidths widths = measure.finish();
   const int32_t edges = horizontalEdgesOf(element);
   widths.least = std::min(widths.least + edges, kLengthLimit);
   widths.most = std::min(std::max(widths.most, widths.least - edges) + edges, kLengthLimit);
+  measured.emplace(&element, widths);
   return widths;
 }
 

@@ -21,8 +21,9 @@ struct ContentWidths {
 };
 
 // The content widths of `element`, its own horizontal margins, borders and
-// padding included.  Text is measured in the fonts layout will use; the
-// cost is one pass over the element's nodes.
+// padding included.  Text is measured in the fonts layout will use.  The
+// inline blocks and table cells met are measured once for the layout and
+// kept, so nested boxes cost one pass over the nodes between them.
 ContentWidths contentWidthsOf(LayoutContext& context, const CPellin& element);
 
 // The horizontal margins, borders and padding `element` asks for, in pixels

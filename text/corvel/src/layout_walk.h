@@ -26,8 +26,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "content_widths.h"
 #include "corvel/boxes.h"
 #include "corvel/object_counting.h"
 #include "corvel/page_layout.h"
@@ -124,6 +126,8 @@ struct LayoutState {
   std::vector<POINT> flowPens;
   // The tables open around the walk, innermost last.
   std::vector<TableGrid> tables;
+  // What inline blocks and table cells asked for, kept as they were measured.
+  std::unordered_map<const CPellin*, ContentWidths> measuredWidths;
   RendererMemo renderers;
 };
 
