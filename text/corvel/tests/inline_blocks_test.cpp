@@ -11,15 +11,6 @@ namespace {
 
 constexpr int32_t kPageWidth = 300;
 
-std::vector<CBlockBox*> blocksNamed(PageLayout& layout, std::u16string_view name) {
-  std::vector<CBlockBox*> found;
-  for (IBox* box : boxesOfKind(layout, kBlockBox)) {
-    auto* block = static_cast<CBlockBox*>(box);
-    if (block->element && block->element->name == name) found.push_back(block);
-  }
-  return found;
-}
-
 struct RowCase {
   const char* name;
   std::string body;
