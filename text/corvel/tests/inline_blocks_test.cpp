@@ -37,6 +37,8 @@ TEST_P(BoxesInARow, StandSideBySideAndWrapAsWordsDo) {
   ASSERT_EQ(boxes.size(), GetParam().boxes);
   size_t lines = 1;
   for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_GT(boxes[i]->outerWidth(), 0) << "box " << i << " has its size";
+    EXPECT_GT(boxes[i]->outerHeight(), 0) << "box " << i << " has its size";
     EXPECT_GE(boxes[i]->x, 0);
     EXPECT_LE(boxes[i]->x + boxes[i]->outerWidth(), kPageWidth) << "box " << i;
     if (i == 0) continue;
