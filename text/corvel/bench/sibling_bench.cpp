@@ -27,21 +27,14 @@
 // MuPDF's medians; all should grow linearly.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "corvel/glyph_source.h"
-#include "layout_test_support.h"
-#include "testing/child_process.h"
-#include "testing/median.h"
+#include "measured_chapter.h"
 
 namespace {
 
-using lumeno::testing::ChildRun;
-using lumeno::testing::median;
+using Qorin::measureChapter;
+using Qorin::threeChildRuns;
 
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
                               "h2 ~ p { color: #333 }"};
@@ -83,49 +76,6 @@ std::string chapterOfUnendedFormulas(int64_t formulas) {
     xhtml += "<p>Let <math alttext=\"x sub " + std::to_string(i) +
              "\"><mtable><mtr><mtd><mi>x</mi></mtd></mtr></mtable></p></p>\n";
   return xhtml + "</body></html>\n";
-}
-
-// Each benchmark's first argument is the size of its chapter.
-void measureChapter(benchmark::State& state, const std::string& chapter) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvel-sibling-bench.xhtml";
-  std::ofstream(file, std::ios::binary) << chapter;
-  std::vector<double> ours, oursMb, mupdf, mupdfMb;
-  for (auto _ : state) {
-    // Ours in a child too, so that its peak memory is this chapter's alone.
-    const ChildRun run = lumeno::testing::runMeasuredChild([&] {
-      Qorin::TavikGlyphSource installed(nullptr);
-      Qorin::LayoutFixture fixture(600, 800);
-      fixture.host.glyphs = &installed;
-      fixture.package.addFile(u"chapter.xhtml", chapter);
-      std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"chapter.xhtml");
-      fixture.host.dictionary = &fixture.package.dictionary();
-      Qorin::PageLayout layout(600, 800);
-      Qorin::layoutDocument(fixture.host, *document, layout);
-      return layout.pageCount() > 0 ? 0 : 1;
-    });
-    const ChildRun theirs = lumeno::testing::runMutool(
-        {"draw", "-a", "-q", "-W", "600", "-H", "800", "-o", "/dev/null", "-F", "png", file.c_str(), "1"});
-    if (run.seconds < 0 || theirs.seconds < 0) {
-      state.SkipWithError(run.seconds < 0 ? "the layout failed" : "mutool failed (is mupdf-tools installed?)");
-      break;
-    }
-    state.SetIterationTime(run.seconds);
-    ours.push_back(run.seconds);
-    oursMb.push_back(run.peakMegabytes);
-    mupdf.push_back(theirs.seconds);
-    mupdfMb.push_back(theirs.peakMegabytes);
-  }
-  std::filesystem::remove(file);
-  state.counters["lumeno_s"] = median(ours);
-  state.counters["lumeno_mb"] = median(oursMb);
-  state.counters["mupdf_s"] = median(mupdf);
-  state.counters["mupdf_mb"] = median(mupdfMb);
-  state.counters["ratio"] = median(mupdf) > 0 ? median(ours) / median(mupdf) : 0;
-}
-
-// Three runs of each side, timed by hand around the child processes.
-void threeChildRuns(benchmark::internal::Benchmark* run) {
-  run->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 void FlatParagraphs(benchmark::State& state) {

@@ -125,14 +125,26 @@ CBlockBox::CBlockBox(POINT position, SIZE available, CPellin* blockElement, int3
 
 void CBlockBox::takeAutoMargins() {
   if (!element || shrinkToFit || !hasSetWidth()) return;
-  const BoxStyle& box = styleOf(element).box;
-  const bool leftAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideLeft]), u"auto");
-  const bool rightAuto = lumeno::equalsIgnoreCase(lumeno::trim(box.margin[kSideRight]), u"auto");
-  if (!leftAuto) return;
+  moveIntoAutoMargins();
+}
+
+void CBlockBox::takeAutoMarginsAround(int32_t drawnWidth) {
+  if (!element || shrinkToFit || hasSetWidth() || !marginIsAuto(kSideLeft)) return;
+  contentWidth = std::clamp(drawnWidth, 0, contentWidth);
+  dirty = 1;
+  moveIntoAutoMargins();
+}
+
+bool CBlockBox::marginIsAuto(int side) const {
+  return lumeno::equalsIgnoreCase(lumeno::trim(styleOf(element).box.margin[size_t(side)]), u"auto");
+}
+
+void CBlockBox::moveIntoAutoMargins() {
+  if (!marginIsAuto(kSideLeft)) return;
   const int32_t free = width - (edgeLeft + contentWidth + edgeRight);
   if (free <= 0) return;
-  const int32_t left = rightAuto ? free / 2 : free;
-  x += left;
+  const int32_t left = marginIsAuto(kSideRight) ? free / 2 : free;
+  moveBy(left, 0);
   marginLeft += left;
   setEdgeSums();
 }
@@ -187,7 +199,7 @@ const BoxSize* CBlockBox::getBoxSize() {
   // A rule and a bordered block of no set width span the whole width they
   // were given, so their lines and borders reach across the column; one with
   // a width or a max-width keeps its border around its own box.
-  if (!shrinkToFit && ((element && element->name == u"hr") || ((flags & kHasBorder) && !hasSetWidth())))
+  if (!shrinkToFit && ((element && element->name == u"hr") || (flags & kHasBorder)) && !hasSetWidth())
     outer.width = width - marginRight - marginLeft;
   return &outer;
 }
@@ -276,6 +288,9 @@ void IBaseLineBox::appendChild(IBox* child) {
       descent = std::max(font.descent, strutDescent);
     } else if (anonymous->image()) {
       ascent = anonymous->outerHeight();
+    } else if (anonymous->inlineBlock) {  // y is its baseline's height above its bottom, negated
+      ascent = -anonymous->y;
+      descent = anonymous->outerHeight() + anonymous->y;
     }
     IBox* line = this;
     while (line && line->kind != kLineBox) line = line->parent;
@@ -466,9 +481,10 @@ const BoxSize* CInlineBox::getBoxSize() {
   return &outer;
 }
 
-void CInlineBox::moveBy(int32_t dx, int32_t) {
+// Its y is its line's baseline's, so only what stands on it takes `dy`.
+void CInlineBox::moveBy(int32_t dx, int32_t dy) {
   x += dx;
-  for (IBox* child = firstChild; child; child = child->nextSibling) child->moveBy(dx, 0);
+  for (IBox* child = firstChild; child; child = child->nextSibling) child->moveBy(dx, dy);
   if (parent) parent->dirty = 1;
 }
 
@@ -514,8 +530,9 @@ CMarothImage* CAnonymousBox::image() const {
   return drawable && drawable->kind == IMarothObject::kImage ? static_cast<CMarothImage*>(drawable.get()) : nullptr;
 }
 
-void CAnonymousBox::moveBy(int32_t dx, int32_t) {
+void CAnonymousBox::moveBy(int32_t dx, int32_t dy) {
   x += dx;
+  if (inlineBlock) inlineBlock->moveBy(dx, dy);
   if (parent) parent->dirty = 1;
 }
 

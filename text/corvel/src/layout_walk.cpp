@@ -208,9 +208,12 @@ void lineBreak(LayoutContext& context, CPellin& element) {
 
 void makeRule(LayoutContext& context, CPellin& element) {
   LayoutState& state = *context.state;
+  resolveBoxSizes(context, element, context.availableWidth, context.availableHeight);
   CBlockBox* rule = state.registerBox(std::make_unique<CBlockBox>(POINT{context.penX, context.penY},
                                                                   SIZE{context.availableWidth, context.availableHeight},
                                                                   &element, context.block->columnFloor));
+  rule->dirty = 1;  // sized, though it holds nothing
+  if (!context.block->shrinkToFit) rule->takeAutoMargins();
   context.currentBox->appendChild(rule);
   checkNewBlock(context, *rule);
   takePendingBreak(context, *rule, false);
@@ -257,8 +260,11 @@ void horizontalRule(LayoutContext& context, CPellin& element) {
 void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) {
   if (!element.imageSize && element.src.empty()) return;
   // A picture placed at offsets is a block, as every absolutely positioned
-  // box is.
-  if (displayClass == kClassInline && !placedAtOffsets(*context.state, &element)) {
+  // box is; an inline-block picture stands on the line as an inline one.
+  const BoxStyle& style = styleOf(&element).box;
+  const bool onLine =
+      displayClass == kClassInline || (style.displayCode == kDisplayInlineBlock && style.floatCode == kFloatNone);
+  if (onLine && !placedAtOffsets(*context.state, &element)) {
     placeImage(context, element);
     return;
   }
@@ -292,6 +298,8 @@ void image(LayoutContext& context, CPellin& element, DisplayClass displayClass) 
   copy->size = element.size;
   CPellin* kept = state.keepNode(std::move(copy));
   placeImage(*state.current, *kept);
+  if (const CAnonymousBox* picture = state.current->currentLine->lastAnonymous; picture && !floated)
+    state.current->block->takeAutoMarginsAround(picture->outer.width);
   if (floated)
     endFloat(*state.current);
   else
@@ -469,14 +477,15 @@ void closeLine(LayoutContext& context) {
   context.penX = block.x + block.paddingLeft + block.borderLeft;
   context.availableWidth = block.contentWidth;
   int32_t newY = context.penY + line.outerHeight();
-  checkAtY(context, line, newY);
+  finishLine(context, line, newY);
   context.penY = newY;
   context.currentBox = context.block;
 }
 
 // ---- page checks ----
 
-void checkAtY(LayoutContext& context, CLineBox& line, int32_t newY) {
+void finishLine(LayoutContext& context, CLineBox& line, int32_t newY) {
+  settleInlineBlocks(line);
   LayoutState& state = *context.state;
   if (context.inFloat || newY - state.pageTop() <= state.pageHeight()) return;
   state.startPage(line, context.penY);
@@ -644,7 +653,7 @@ void endBlock(LayoutContext& context) {
   if (context.currentBox->kind == kLineBox) {
     CLineBox& line = static_cast<CLineBox&>(*context.currentBox);
     int32_t newY = context.penY + line.outerHeight();
-    checkAtY(context, line, newY);
+    finishLine(context, line, newY);
     context.penY = newY;
     context.currentBox = line.parent;
   }
@@ -694,6 +703,31 @@ void layOutGeneratedText(LayoutContext& context, const CPellin& element, bool be
   state.generating = 0;
 }
 
+// A block of the flow: a table part, a box standing on a line, or a block.
+void startFlowBlock(LayoutContext& context, CPellin& element) {
+  if (!isFloat(element) && !placedAtOffsets(*context.state, &element)) {
+    switch (styleOf(&element).box.displayCode) {
+      case kDisplayInlineBlock:
+        if (startInlineBlock(context, element)) return;
+        break;
+      case kDisplayTable:
+        return startTable(context, element);
+      case kDisplayTableRow:
+        return startRow(context, element);
+      case kDisplayTableCell:
+        return startCell(context, element);
+      default:
+        break;
+    }
+  }
+  startBlock(context, element);
+}
+
+void endFlowBlock(LayoutContext& context) {
+  if (context.block->role == kAtomicInline) return endInlineBlock(context);
+  endTableOrBlock(context);
+}
+
 }  // namespace
 
 void layoutNode(LayoutContext& context, IPellin& node) {
@@ -716,14 +750,14 @@ void layoutNode(LayoutContext& context, IPellin& node) {
       if (floated)
         startFloat(context, element);
       else
-        startBlock(context, element);
+        startFlowBlock(context, element);
       layOutGeneratedText(*state.current, element, true);
       if (element.empty) {
         layOutGeneratedText(*state.current, element, false);
         if (floated)
           endFloat(*state.current);
         else
-          endBlock(*state.current);
+          endFlowBlock(*state.current);
       }
     } else if (displayClass == kClassInline) {
       startInline(context, element);
@@ -752,7 +786,7 @@ void layoutNode(LayoutContext& context, IPellin& node) {
     if ((close.floatCode == kFloatLeft || close.floatCode == kFloatRight) && !close.element->floatLaidOutAsBlock)
       endFloat(context);
     else
-      endBlock(context);
+      endFlowBlock(context);
   } else if (displayClass == kClassInline) {
     endInline(context);
   }

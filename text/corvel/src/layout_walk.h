@@ -26,12 +26,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "content_widths.h"
 #include "corvel/boxes.h"
 #include "corvel/object_counting.h"
 #include "corvel/page_layout.h"
 #include "renderer_memo.h"
+#include "table_layout.h"
 
 namespace Qorin {
 
@@ -121,6 +124,10 @@ struct LayoutState {
   uint8_t generating = 0;
   // Where the flow goes on after each open block placed at its own offsets.
   std::vector<POINT> flowPens;
+  // The tables open around the walk, innermost last.
+  std::vector<TableGrid> tables;
+  // What inline blocks and table cells asked for, kept as they were measured.
+  std::unordered_map<const CPellin*, ContentWidths> measuredWidths;
   RendererMemo renderers;
 };
 
@@ -143,8 +150,10 @@ void keepSetHeight(const LayoutState& state, CBlockBox& box);
 void collapseTopMargin(LayoutContext& context, CBlockBox& box, const IBox* previous, bool cleared);
 // Before the context's block ends: its last child's bottom margin joins its own.
 void collapseBottomMargin(LayoutContext& context);
+// A line is done and the pen goes to `newY` below it: the boxes standing
+// on it take their places, and the page is checked.
+void finishLine(LayoutContext& context, CLineBox& line, int32_t newY);
 // Page checks.
-void checkAtY(LayoutContext& context, CLineBox& line, int32_t newY);
 void checkNewBlock(LayoutContext& context, CBlockBox& block);
 void takePendingBreak(LayoutContext& context, IBox& box, bool poll);
 void applyPageBreakBefore(LayoutContext& context, IBox& box, const CPellin* element, bool poll);
@@ -160,6 +169,17 @@ void newLine(bool forced, LayoutContext& context, bool natural);
 void advanceOverDroppedBreak(LayoutContext& context, const IPellin& node, ITavik* font);
 // A line box at the pen for the context's block, registered and appended.
 CLineBox* makeLine(LayoutContext& context);
+
+// ---- boxes standing on a line (inline_blocks.cpp) ----
+// Starts `element` as one box on the line; false, having done nothing, when
+// it is expected to be too tall for that, and is to be laid out as a block.
+bool startInlineBlock(LayoutContext& context, CPellin& element);
+void endInlineBlock(LayoutContext& context);
+// Moves the boxes standing on a finished line to its baseline.
+void settleInlineBlocks(CLineBox& line);
+
+// ---- table parts (table_layout.cpp) ----
+void endTableOrBlock(LayoutContext& context);
 
 // ---- floats ----
 void startFloat(LayoutContext& context, CPellin& element);

@@ -880,7 +880,7 @@ void newLine(bool forced, LayoutContext& context, bool natural) {
   int32_t height = line.outerHeight();
   int32_t newY = context.penY + height;
   if (forced && height == 0) newY = context.penY + line.strutAscent + line.strutDescent;
-  checkAtY(context, line, newY);
+  finishLine(context, line, newY);
   context.penY = newY;
   context.availableWidth = block.contentWidth;
   fitLine(*context.floats, context.penX, context.penY, context.availableWidth);

@@ -131,6 +131,14 @@ bool breaksLine(const CPellin* element) {
 // reaches the next stop.
 int32_t indentColumns(char16_t c, int32_t columns) { return c == u'\t' ? kTabColumns - columns % kTabColumns : 1; }
 
+// An inline block: it breaks the count's text as a block does, yet stands
+// on the line, so the white space the count drops around it is drawn.
+bool standsOnLine(const CPellin* element) {
+  if (!element || !element->style) return false;
+  const BoxStyle& box = element->style->box;
+  return box.displayCode == kDisplayInlineBlock && box.floatCode == kFloatNone;
+}
+
 // Characters that the data state handles one by one: blanks, line breaks,
 // references, tags, the marks that end a sentence and the end mark.
 bool isPlainCharacter(char16_t c) {
@@ -888,7 +896,8 @@ int CPellinParser::insertElement() {
   // the open element, so what it holds goes to its parent instead.
   if (services_.dictionary().isEmptyElement(element.name) || element.depth >= kMaxNestingDepth) element.empty = 1;
   if (!hidden_ && displayClassOf(element, services_.dictionary()) == kClassNone) enterHidden(element);
-  if (!breaksLine(&element) && script == FormulaScript::kNone) element.gapBefore = droppedBreak_;
+  if ((!breaksLine(&element) || standsOnLine(&element)) && script == FormulaScript::kNone)
+    element.gapBefore = droppedBreak_;
   droppedBreak_ = kGapNone;
   if (!breaksLine(&element))
     if (const int32_t indent = takeKeptIndent(); indent > 0) document_->keptIndents.emplace(&element, indent);
@@ -1027,7 +1036,10 @@ void CPellinParser::drawFormulaText(std::u16string_view text, FormulaSide inside
 }
 
 void CPellinParser::closeElement() {
-  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) markBoundary();
+  if (currentElement_->style && currentElement_->style->box.displayCode != kDisplayInline) {
+    markBoundary();
+    spaceOwed_ = standsOnLine(currentElement_);
+  }
   if (currentElement_ == hidden_) leaveHidden();
   document_->appendNode(std::make_unique<CPellinClose>(endTagName_, *currentElement_));
   currentElement_ = currentElement_->parent;

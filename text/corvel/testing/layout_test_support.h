@@ -46,6 +46,16 @@ inline std::vector<IBox*> boxesOfKind(PageLayout& layout, int32_t kind) {
   return found;
 }
 
+// The layout's blocks of elements named `name`, in the order they were made.
+inline std::vector<CBlockBox*> blocksNamed(PageLayout& layout, std::u16string_view name) {
+  std::vector<CBlockBox*> found;
+  for (IBox* box : boxesOfKind(layout, kBlockBox)) {
+    auto* block = static_cast<CBlockBox*>(box);
+    if (block->element && block->element->name == name) found.push_back(block);
+  }
+  return found;
+}
+
 // The text each line shows, its runs joined and its trailing spaces left
 // off; lines that show nothing are left out.
 inline std::vector<std::u16string> lineTexts(PageLayout& layout) {

@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawingCase{"decorations_one_colour", drawOnlyColour, nullptr},
                       DrawingCase{"justified", nullptr, nullptr}, DrawingCase{"images", nullptr, nullptr},
                       DrawingCase{"highlights", highlights, selection}, DrawingCase{"icon_boxes", nullptr, nullptr},
-                      DrawingCase{"centred_boxes", nullptr, nullptr}, DrawingCase{"kept_spaces", nullptr, nullptr}),
+                      DrawingCase{"centred_boxes", nullptr, nullptr}, DrawingCase{"kept_spaces", nullptr, nullptr},
+                      DrawingCase{"boxes_in_a_row", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<DrawingCase>& info) { return info.param.fixture; });
 
 }  // namespace

@@ -137,6 +137,9 @@ class CBlockBox : public IBox {
   // the room its box leaves as those margins: both auto centre it.  Not for
   // a block whose width its content decides (a float, a block inside one).
   void takeAutoMargins();
+  // The same for a block holding a picture of no set width: it is as wide
+  // as the picture is drawn, `drawnWidth`, and moves with what it holds.
+  void takeAutoMarginsAround(int32_t drawnWidth);
 
   CPellin* element;
   int32_t floatCode = 0;
@@ -158,6 +161,9 @@ class CBlockBox : public IBox {
   int32_t markerRoom = -1;
   // Floats and blocks inside floats take the width of their content.
   uint8_t shrinkToFit = 0;
+  // What the layout walk made it for: a block of the flow, a table row or
+  // cell, or a box standing on a line (the walk's BlockRole).
+  uint8_t role = 0;
   // The narrowest column the sides of the blocks inside it may leave them:
   // half the width of the page's column, or of the nearest block around
   // them that sets its own width, whichever is less.
@@ -172,6 +178,8 @@ class CBlockBox : public IBox {
 
  private:
   int32_t withinRoom(int32_t wanted) const;
+  bool marginIsAuto(int side) const;
+  void moveIntoAutoMargins();
   // The book gave it a width or a max-width.
   bool hasSetWidth() const;
   void keepColumn(int32_t floor);
@@ -231,6 +239,8 @@ class CLineBox : public IBaseLineBox {
   // A first line whose negative text-indent takes it off the page: its text
   // is not drawn (the image replacement of a link's label).
   uint8_t offPage = 0;
+  // Some box stands on it (an inline block), to be moved to its baseline.
+  uint8_t holdsInlineBlocks = 0;
   // The latest text or image box anywhere in the line, inline boxes
   // included: the run whose trailing space a wrap drops.
   CAnonymousBox* lastAnonymous = nullptr;
@@ -290,6 +300,9 @@ class CAnonymousBox : public IBox {
   int32_t objectCount = 0;
   int32_t utf8Length = 0;
   int32_t justifyExtra = 0;  // pixels added to the outer width by justification at drawing time
+  // The inline block whose place on the line this box holds: it has no
+  // drawing of its own, and the block moves wherever it moves.
+  CBlockBox* inlineBlock = nullptr;
 };
 
 // Objects of a child of a line or inline box.

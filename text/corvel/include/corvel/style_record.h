@@ -173,6 +173,10 @@ enum DisplayCode : int32_t {
   kDisplayListItem = 2,
   kDisplayInlineBlock = 3,
   kDisplayTable = 4,
+  kDisplayRowGroup = 6,
+  kDisplayFooterGroup = 8,
+  kDisplayTableRow = 9,
+  kDisplayTableCell = 12,
   kDisplayNone = 14,
 };
 enum FloatCode : int32_t { kFloatNone = 0, kFloatLeft = 1, kFloatRight = 2 };

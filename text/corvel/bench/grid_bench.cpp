@@ -1,0 +1,87 @@
+// Tables and boxes standing in a row, each beside MuPDF in the same run
+// (measured_chapter.h): a table of 1,000, 10,000 and 100,000 rows of three
+// cells as a word processor writes it (widths in inches, a paragraph in
+// each cell), and one paragraph of 1,000, 10,000 and 100,000 inline blocks
+// of 25 px; both should grow linearly in their cells.  The table's page
+// count is told beside MuPDF's at 600 x 800 and the same font size
+// (lumeno_pages, mupdf_pages).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "measured_chapter.h"
+
+namespace {
+
+using Qorin::measureChapter;
+using Qorin::threeChildRuns;
+
+std::string exportedTable(int64_t rows) {
+  std::string xhtml =
+      "<html><head><style>table.t { width: 10.3in } td { border: 1px solid #000; padding: 0.05in } "
+      "td.a { width: 1.5in } td.b { width: 4.2in } td.c { width: 4.6in } p.p { margin: 0 }</style></head><body>\n"
+      "<table class=\"t\">\n";
+  for (int64_t i = 0; i < rows; ++i)
+    xhtml += "<tr><td class=\"a\"><p class=\"p\">Item " + std::to_string(i) +
+             "</p></td><td class=\"b\"><p class=\"p\">Boils water for tea and for the washing up after supper.</p>"
+             "</td><td class=\"c\"><p class=\"p\">Keep it descaled every month.</p></td></tr>\n";
+  return xhtml + "</table></body></html>\n";
+}
+
+std::string rowOfBoxes(int64_t boxes) {
+  std::string xhtml =
+      "<html><head><style>a { display: inline-block; width: 25px; height: 25px; background-color: #c33 }"
+      "</style></head><body><p>";
+  for (int64_t i = 0; i < boxes; ++i) xhtml += "<a href=\"#n" + std::to_string(i) + "\"></a> ";
+  return xhtml + "</p></body></html>\n";
+}
+
+int32_t ourPages(const std::string& chapter) {
+  Qorin::TavikGlyphSource installed(nullptr);
+  Qorin::LayoutFixture fixture(600, 800);
+  fixture.host.glyphs = &installed;
+  fixture.package.addFile(u"chapter.xhtml", chapter);
+  std::unique_ptr<Qorin::RenderDocument> document = fixture.package.loadDocument(u"chapter.xhtml");
+  fixture.host.dictionary = &fixture.package.dictionary();
+  Qorin::PageLayout layout(600, 800);
+  Qorin::layoutDocument(fixture.host, *document, layout);
+  return layout.pageCount();
+}
+
+// MuPDF's page count of `chapter` laid out at 600 x 800 with our default
+// font size; -1 when mutool does not answer.
+int32_t mupdfPages(const std::string& chapter) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string tag = std::to_string(getpid());
+  const std::filesystem::path file = folder / ("corvel-grid-bench-" + tag + ".xhtml");
+  const std::filesystem::path script = folder / ("corvel-grid-bench-" + tag + ".js");
+  std::ofstream(file, std::ios::binary) << chapter;
+  std::ofstream(script, std::ios::binary) << "var doc = new Document(scriptArgs[0]);\ndoc.layout(600, 800, " +
+                                                 std::to_string(Qorin::kDefaultFontSize) +
+                                                 ");\nprint(doc.countPages());\n";
+  const std::string command = "mutool run '" + script.string() + "' '" + file.string() + "' 2>/dev/null";
+  int32_t pages = -1;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    if (std::fscanf(out, "%d", &pages) != 1) pages = -1;
+    pclose(out);
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(script);
+  return pages;
+}
+
+void ExportedTable(benchmark::State& state) {
+  const std::string chapter = exportedTable(state.range(0));
+  measureChapter(state, chapter);
+  state.counters["lumeno_pages"] = ourPages(chapter);
+  state.counters["mupdf_pages"] = mupdfPages(chapter);
+}
+BENCHMARK(ExportedTable)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
+
+void RowOfInlineBlocks(benchmark::State& state) { measureChapter(state, rowOfBoxes(state.range(0))); }
+BENCHMARK(RowOfInlineBlocks)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Measuring an element's narrowest and widest content before layout.
+#include "content_widths.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "corvel/pellin.h"
+#include "corvel/style_record.h"
+#include "corvel/text_values.h"
+#include "layout_walk.h"
+
+namespace Qorin {
+
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Ideographs, kana and Hangul break between any two characters, so each
+// stands as a word of its own.
+bool breaksAround(char16_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3); }
+
+int32_t widthOf(ITavik* font, std::u16string_view text) {
+  if (!font || text.empty()) return 0;
+  SIZE size{0, 0};
+  Tavik_getSize(font, text.data(), int32_t(text.size()), &size);
+  return size.cx;
+}
+
+class Measure {
+ public:
+  explicit Measure(LayoutContext& context) : context_(context) {}
+
+  void contents(const CPellin& element) {
+    for (const IPellin* child = element.firstChild; child; child = child->nextSibling) {
+      if (child->kind == kPellinElement)
+        this->element(static_cast<const CPellin&>(*child));
+      else if (child->kind == kPellinText)
+        text(static_cast<const CPellinChunk&>(*child));
+    }
+  }
+
+  ContentWidths finish() {
+    endLine();
+    widths_.lines = std::max(widths_.lines, 1);
+    return widths_;
+  }
+
+ private:
+  void element(const CPellin& element) {
+    const int32_t display = styleOf(&element).box.displayCode;
+    if (display == kDisplayNone) return;
+    if (element.name == u"br") return endLine();
+    if (element.name == u"img") return picture(element);
+    // Boxes measured on their own once, for the layout asks for them again.
+    if (display == kDisplayInlineBlock) return onLine(contentWidthsOf(context_, element));
+    if (display == kDisplayTableCell) return lineOfItsOwn(contentWidthsOf(context_, element));
+    const bool block = display != kDisplayInline;
+    if (block) endLine();
+    contents(element);
+    if (block) endLine();
+  }
+
+  void onLine(const ContentWidths& box) {
+    widths_.least = std::max(widths_.least, box.least);
+    line_ = std::min(line_ + box.most, kLengthLimit);
+  }
+
+  void lineOfItsOwn(const ContentWidths& box) {
+    endLine();
+    widths_.least = std::max(widths_.least, box.least);
+    widths_.most = std::max(widths_.most, box.most);
+    widths_.lines += box.lines;
+    widths_.total += box.total;
+  }
+
+  void text(const CPellinChunk& chunk) {
+    ITavik* font = selectRenderer(context_, chunk.parent);
+    const std::u16string_view text = chunk.text;
+    line_ += widthOf(font, text);
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const bool end = i == text.size();
+      if (!end && !isBlank(text[i]) && !breaksAround(text[i])) continue;
+      widths_.least = std::max(widths_.least, widthOf(font, text.substr(start, i - start)));
+      if (!end && breaksAround(text[i])) widths_.least = std::max(widths_.least, widthOf(font, text.substr(i, 1)));
+      start = i + 1;
+    }
+  }
+
+  void picture(const CPellin& element) {
+    if (!element.imageSize) return;
+    const int32_t width = std::clamp(int32_t(element.imageSize->cx), 0, kLengthLimit);
+    widths_.least = std::max(widths_.least, width);
+    line_ += width;
+  }
+
+  void endLine() {
+    if (line_ <= 0) return;
+    widths_.most = std::max(widths_.most, line_);
+    widths_.total += line_;
+    ++widths_.lines;
+    line_ = 0;
+  }
+
+  LayoutContext& context_;
+  ContentWidths widths_;
+  int32_t line_ = 0;
+};
+
+}  // namespace
+
+int32_t horizontalEdgesOf(const CPellin& element) {
+  const StyleRecord& style = styleOf(&element);
+  const BoxStyle& box = style.box;
+  const int32_t em = style.font.sizePx;
+  int32_t sum = box.paddingPx[kSideLeft] + box.paddingPx[kSideRight];
+  for (const BoxSide side : {kSideLeft, kSideRight}) {
+    sum += std::max(cssLengthOrPercentToPixels(box.margin[side], 0, em), 0);
+    sum += std::max(cssLengthOrPercentToPixels(box.border[side].widthText, 0, em), 0);
+  }
+  return std::clamp(sum, 0, kLengthLimit);
+}
+
+ContentWidths contentWidthsOf(LayoutContext& context, const CPellin& element) {
+  auto& measured = context.state->measuredWidths;
+  if (const auto found = measured.find(&element); found != measured.end()) return found->second;
+  Measure measure(context);
+  measure.contents(element);
+  ContentWidths widths = measure.finish();
+  const int32_t edges = horizontalEdgesOf(element);
+  widths.least = std::min(widths.least + edges, kLengthLimit);
+  widths.most = std::min(std::max(widths.most, widths.least - edges) + edges, kLengthLimit);
+  measured.emplace(&element, widths);
+  return widths;
+}
+
+}  // namespace Qorin

@@ -1,0 +1,230 @@
+// Table grids: column widths from the cells' content, cells placed side by
+// side in their row, rows as high as their highest cell.
+#include "table_layout.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "content_widths.h"
+#include "corvel/pellin.h"
+#include "corvel/style_record.h"
+#include "corvel/text_values.h"
+#include "layout_walk.h"
+
+namespace Qorin {
+
+namespace {
+
+// The room browsers leave between two cells: two pixels of spacing and a
+// pixel of padding on either side.
+constexpr int32_t kColumnGap = 4;
+// More columns than any page shows a letter of: the rest share the last.
+constexpr size_t kMostColumns = 1000;
+
+int32_t displayOf(const IPellin& node) {
+  return node.kind == kPellinElement ? styleOf(static_cast<const CPellin*>(&node)).box.displayCode : kDisplayNone;
+}
+
+size_t columnSpanOf(const CPellin& cell) {
+  const std::u16string* text = attributeOf(cell, u"colspan");
+  return text ? size_t(std::clamp(leadingInteger(*text), 1, int32_t(kMostColumns))) : 1;
+}
+
+struct Column {
+  int32_t least = 0;
+  int32_t most = 0;
+};
+
+// The widths a cell asks for: a set width (of the table's room) stands for
+// its widest.  One narrower than its longest word cannot be kept and says
+// nothing of the cell (lengths in units the engine reads as pixels, such
+// as inches, come out so): the cell is sized as if it set none.
+Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
+  const ContentWidths content = contentWidthsOf(context, cell);
+  Column column{content.least, content.most};
+  const BoxStyle& box = styleOf(&cell).box;
+  if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
+    const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);
+    const int32_t wanted = std::min(set, kLengthLimit) + horizontalEdgesOf(cell);
+    if (wanted >= column.least) column.most = wanted;
+  }
+  return column;
+}
+
+template <typename Visit>
+void forEachRow(const CPellin& table, Visit visit) {
+  for (const IPellin* child = table.firstChild; child; child = child->nextSibling) {
+    const int32_t display = displayOf(*child);
+    if (display == kDisplayTableRow) visit(static_cast<const CPellin&>(*child));
+    if (display < kDisplayRowGroup || display > kDisplayFooterGroup) continue;
+    for (const IPellin* row = child->firstChild; row; row = row->nextSibling)
+      if (displayOf(*row) == kDisplayTableRow) visit(static_cast<const CPellin&>(*row));
+  }
+}
+
+// Each column's narrowest and widest; a cell spanning columns widens them
+// evenly where they are narrower than it together.
+std::vector<Column> columnsOf(LayoutContext& context, const CPellin& table, int32_t room) {
+  std::vector<Column> columns;
+  struct Spanning {
+    size_t first, span;
+    Column widths;
+  };
+  std::vector<Spanning> spanning;
+  forEachRow(table, [&](const CPellin& row) {
+    size_t at = 0;
+    for (const IPellin* child = row.firstChild; child; child = child->nextSibling) {
+      if (displayOf(*child) != kDisplayTableCell || at >= kMostColumns) continue;
+      const auto& cell = static_cast<const CPellin&>(*child);
+      const size_t span = std::min(columnSpanOf(cell), kMostColumns - at);
+      if (columns.size() < at + span) columns.resize(at + span);
+      const Column widths = cellWidths(context, cell, room);
+      if (span == 1) {
+        columns[at].least = std::max(columns[at].least, widths.least);
+        columns[at].most = std::max(columns[at].most, widths.most);
+      } else {
+        spanning.push_back({at, span, widths});
+      }
+      at += span;
+    }
+  });
+  for (const Spanning& cell : spanning) {
+    const auto first = columns.begin() + ptrdiff_t(cell.first), end = first + ptrdiff_t(cell.span);
+    const int32_t gaps = kColumnGap * int32_t(cell.span - 1);
+    const int64_t least =
+        std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.least; });
+    const int64_t most = std::accumulate(first, end, int64_t(0), [](int64_t s, const Column& c) { return s + c.most; });
+    const int32_t moreLeast = int32_t(std::max<int64_t>(cell.widths.least - gaps - least, 0) / int64_t(cell.span));
+    const int32_t moreMost = int32_t(std::max<int64_t>(cell.widths.most - gaps - most, 0) / int64_t(cell.span));
+    for (auto column = first; column != end; ++column) {
+      column->least += moreLeast;
+      column->most = std::max(column->most + moreMost, column->least);
+    }
+  }
+  return columns;
+}
+
+// Shares `width` among the columns: beyond their widest in proportion to
+// it; between their narrowest and widest in proportion to the difference;
+// below their narrowest in proportion to it.
+std::vector<int32_t> columnWidths(const std::vector<Column>& columns, int32_t width) {
+  int64_t least = 0, most = 0;
+  for (const Column& column : columns) least += column.least, most += column.most;
+  std::vector<int32_t> widths;
+  int64_t given = 0;
+  for (const Column& column : columns) {
+    int64_t share;
+    if (most <= width)
+      share = most == 0 ? width / int64_t(columns.size()) : column.most + (width - most) * column.most / most;
+    else if (least <= width)
+      share = column.least + (width - least) * (column.most - column.least) / std::max<int64_t>(most - least, 1);
+    else
+      share = column.least * width / std::max<int64_t>(least, 1);
+    widths.push_back(int32_t(share));
+    given += share;
+  }
+  widths.back() += int32_t(width - given);  // what rounding left
+  return widths;
+}
+
+}  // namespace
+
+void startTable(LayoutContext& context, CPellin& element) {
+  startBlock(context, element);
+  LayoutState& state = *context.state;
+  LayoutContext& inside = *state.current;
+  CBlockBox& table = *inside.block;
+  const int32_t room = std::max(table.width - table.edgeLeft - table.edgeRight, 0);
+  const std::vector<Column> columns = columnsOf(inside, element, room);
+  if (columns.size() < 2) return;
+  const int32_t gaps = kColumnGap * int32_t(columns.size() - 1);
+  int64_t least = gaps, most = gaps;
+  for (const Column& column : columns) least += column.least, most += column.most;
+  // A set width narrower than the longest words says nothing of the table, as a cell's does not.
+  const int32_t set = styleOf(&element).box.widthPx;
+  const int64_t wanted = set != kAutoLength && set >= least ? set : most;
+  const int32_t width = int32_t(std::min<int64_t>(wanted, room));
+  table.contentWidth = width;
+  inside.availableWidth = width;
+  TableGrid grid;
+  grid.table = &element;
+  grid.columnWidth = columnWidths(columns, std::max(width - gaps, 0));
+  int32_t left = 0;
+  for (const int32_t columnWidth : grid.columnWidth) {
+    grid.columnLeft.push_back(left);
+    left += columnWidth + kColumnGap;
+  }
+  state.tables.push_back(std::move(grid));
+}
+
+void startRow(LayoutContext& context, CPellin& element) {
+  startBlock(context, element);
+  LayoutState& state = *context.state;
+  if (state.tables.empty() || state.tables.back().row) return;
+  TableGrid& grid = state.tables.back();
+  grid.row = state.current->block;
+  grid.row->role = kTableRow;
+  grid.rowTop = grid.rowBottom = state.current->penY;
+  grid.nextColumn = 0;
+}
+
+void startCell(LayoutContext& context, CPellin& element) {
+  LayoutState& state = *context.state;
+  if (state.tables.empty() || context.block != state.tables.back().row) return startBlock(context, element);
+  TableGrid& grid = state.tables.back();
+  if (context.currentBox->kind != kBlockBox) closeLine(context);
+  const size_t columns = grid.columnWidth.size();
+  const size_t first = std::min(grid.nextColumn, columns - 1);
+  const size_t last = std::min(first + columnSpanOf(element), columns) - 1;
+  grid.nextColumn = last + 1;
+  const int32_t left = grid.columnLeft[first];
+  const int32_t width = grid.columnLeft[last] + grid.columnWidth[last] - left;
+  CBlockBox& row = *context.block;
+  resolveBoxSizes(context, element, width, row.contentHeight);
+  BoxStyle& box = mutableStyleOf(&element).box;
+  box.widthPx = kAutoLength;  // the column decides
+  box.maxWidthPx = 0;
+  const POINT at{row.x + row.borderLeft + row.paddingLeft + left, grid.rowTop};
+  CBlockBox* cell = state.registerBox(
+      std::make_unique<CBlockBox>(at, SIZE{width, row.contentHeight}, &element, std::min(row.columnFloor, width / 2)));
+  cell->role = kTableCell;
+  row.appendChild(cell);
+  state.registerId(element);
+  // Laid out whole, as a float is: its row is checked against the page.
+  state.pushContext(std::make_unique<LayoutContext>(state, state.newFloatList(), true, *cell));
+}
+
+void endTableOrBlock(LayoutContext& context) {
+  LayoutState& state = *context.state;
+  CBlockBox& block = *context.block;
+  TableGrid* grid = state.tables.empty() ? nullptr : &state.tables.back();
+  if (grid && block.role == kTableCell && block.parent == grid->row) {
+    endBlock(context);
+    LayoutContext& row = *state.current;
+    grid->rowBottom = std::max(grid->rowBottom, row.penY);
+    row.penY = grid->rowTop;
+    return;
+  }
+  if (grid && &block == grid->row) {
+    // Every cell reaches the row's bottom, so their borders and backgrounds line up.
+    for (IBox* child = block.firstChild; child; child = child->nextSibling) {
+      if (child->kind != kBlockBox || static_cast<CBlockBox*>(child)->role != kTableCell) continue;
+      auto& cell = static_cast<CBlockBox&>(*child);
+      cell.flags |= kKeepsHeight;
+      cell.contentHeight = std::max(grid->rowBottom - cell.y - cell.borderTop - cell.paddingTop - cell.paddingBottom -
+                                        cell.borderBottom - cell.marginBottom,
+                                    0);
+      cell.dirty = 1;
+    }
+    // Kept so high, the row moves the pen below its highest cell and starts
+    // the next page when it does not fit on this one.
+    block.flags |= kKeepsHeight;
+    block.contentHeight = std::max(grid->rowBottom - block.y - block.borderTop - block.paddingTop, 0);
+    block.dirty = 1;
+    grid->row = nullptr;
+  }
+  if (grid && block.element == grid->table) state.tables.pop_back();
+  endBlock(context);
+}
+
+}  // namespace Qorin
