@@ -55,16 +55,19 @@ void release(Shelvane_Tag* table) {
   if (!table) return;
   FW::RefPtr<Shelvane_impl> dropped;  // destroyed outside the lock
   guarded([&] {
-    std::lock_guard hold(instancesLock());
-    auto& list = instances();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if ((*it)->table() == table) {
-        dropped = std::move(*it);
-        list.erase(it);
-        if (list.empty()) WaitingNoteWrites::process().libraryClosed();
-        return;
-      }
+    bool closed = false;
+    {
+      std::lock_guard hold(instancesLock());
+      auto& list = instances();
+      auto found = std::find_if(list.begin(), list.end(), [&](const auto& made) { return made->table() == table; });
+      if (found == list.end()) return;
+      dropped = std::move(*found);
+      list.erase(found);
+      closed = list.empty();
     }
+    // Outside the lock: the close waits for the kept changes' thread's look
+    // under way, which no other opening or release has to wait for.
+    if (closed) WaitingNoteWrites::process().libraryClosed();
   });
 }
 
