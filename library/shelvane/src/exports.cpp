@@ -17,7 +17,6 @@
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
-#include "webbit/webbit.h"
 
 namespace {
 
@@ -370,10 +369,6 @@ void fillTable(Shelvane_Tag& table) {
 }  // namespace
 
 Shelvane_Tag* Shelvane_new(void) {
-  // Programs make their library objects on their main thread, before the
-  // note workers they start: the network library is set up here for a
-  // program that has not done so itself.
-  QuvoWebbit_setUp();
   return guarded<Shelvane_Tag*>(nullptr, [] {
     std::lock_guard hold(instancesLock());
     auto& list = instances();

@@ -96,8 +96,8 @@ enum {
  * than a short moment, once per action; listBookmarksIn does not wait. */
 /* What readLastPosition found. */
 enum {
-  SHELVANE_PLACE_NONE = 0,      /* the book has no place stored */
-  SHELVANE_PLACE_FOUND = 1,     /* the place, in `out` */
+  SHELVANE_PLACE_NONE = 0,       /* the book has no place stored */
+  SHELVANE_PLACE_FOUND = 1,      /* the place, in `out` */
   SHELVANE_PLACE_UNREADABLE = 2, /* the notes file could not be read now: another program holds it */
   SHELVANE_PLACE_READ_ERROR = 3, /* the notes file could not be read: the disk failed the read */
   SHELVANE_PLACE_DAMAGED = 4     /* the notes file could not be read: it is damaged (the next start recovers it) */
@@ -211,7 +211,11 @@ struct Shelvane_Tag {
   int (*listUnreadable)(Shelvane_Tag* table);
 };
 
-/* A new module object's table, or null when none can be made. */
+/* A new module object's table, or null when none can be made.  The notes of
+ * a store book (known by its number and type letter) go to the store from
+ * the module's workers: a program sets the network library up
+ * (QuvoWebbit_setUp) on its main thread before it hands the module such a
+ * book; one that only keeps notes of its own files never loads it. */
 LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
 
 /* The notice for the person about library files found damaged (by this
