@@ -36,7 +36,7 @@ std::string ThreadsAtExit(const std::vector<std::string>& arguments, const fs::p
   std::vector<std::string> command = {"gdb",    "-q",
                                       "-nx",    "-batch",
                                       "-ex",    "set breakpoint pending on",
-                                      "-ex",    "break exit",
+                                      "-ex",    "break -qualified exit",
                                       "-ex",    "run",
                                       "-ex",    "thread apply all bt",
                                       "--args", (fs::path(LUMENO_BIN_DIR) / "Lumeno").string()};
@@ -81,7 +81,7 @@ TEST(LumenoEarlyEnd, EndsTheLibrarysWorkersBeforeMainReturns) {
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.back());
     const std::string threads = ThreadsAtExit(arguments, home.path() / "gdb.txt");
-    ASSERT_NE(threads.find("Breakpoint 1, "), std::string::npos) << threads;
+    ASSERT_NE(threads.find("hit Breakpoint 1"), std::string::npos) << threads;
     EXPECT_EQ(threads.find("WaitingNoteWrites"), std::string::npos) << threads;
   }
 }
