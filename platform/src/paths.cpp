@@ -45,10 +45,16 @@ std::filesystem::path toNativePath(std::u16string_view path) {
 std::u16string fromNativePath(const std::filesystem::path& path) { return utf8ToUtf16(path.string()); }
 
 std::filesystem::path diskPath(std::u16string_view path) {
-  std::filesystem::path whole(utf16ToUtf8(path));
+  std::filesystem::path whole = wholePath(path);
   std::error_code error;
   if (path.find(u'\\') == std::u16string_view::npos || std::filesystem::exists(whole, error)) return whole;
   return toNativePath(path);
+}
+
+std::filesystem::path wholePath(std::u16string_view path) { return std::filesystem::path(utf16ToUtf8(path)); }
+
+std::filesystem::path companionPath(const std::filesystem::path& book, std::u16string_view suffix) {
+  return std::filesystem::path(book.native() + utf16ToUtf8(suffix));
 }
 
 bool isSafeFileName(std::u16string_view name) {
@@ -83,7 +89,7 @@ bool isStoreNumber(std::u16string_view number) {
 std::optional<std::filesystem::path> findFileIgnoringCase(const std::filesystem::path& folder,
                                                           std::u16string_view name) {
   std::error_code ec;
-  std::filesystem::path exact = folder / toNativePath(name);
+  std::filesystem::path exact = folder / wholePath(name);
   if (std::filesystem::exists(exact, ec)) return exact;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (equalsIgnoreCase(fromNativePath(entry.path().filename()), name)) return entry.path();

@@ -135,6 +135,13 @@ bool NamedMutex::try_lock_for(std::chrono::milliseconds timeout) {
   return false;
 }
 
+void NamedMutex::waitUntilFreeHere() {
+  Shared& s = *shared_;
+  std::unique_lock guard(s.mutex);
+  const auto self = std::this_thread::get_id();
+  s.released.wait(guard, [&] { return s.depth == 0 || s.owner == self; });
+}
+
 void NamedMutex::unlock() {
   Shared& s = *shared_;
   std::lock_guard guard(s.mutex);

@@ -52,10 +52,13 @@ bool insideRoots(const fs::path& path, bool strictly) {
 }
 
 // Removes the non-directory entries of the folder of `bookPath` whose names
-// `matches` accepts, once the folder is known to be ours.
+// `matches` accepts, once the folder is known to be ours.  The folder is
+// the one holding the book's file as it lies on disk, so a folder whose
+// name holds "\" is never mistaken for the folders the same text would
+// name when taken apart.
 template <class Matches>
 void deleteMatchingFiles(std::u16string_view bookPath, Matches&& matches) {
-  const fs::path folder = lumeno::toNativePath(lumeno::parentPath(bookPath));
+  const fs::path folder = lumeno::diskPath(bookPath).parent_path();
   if (folder.empty() || !insideRoots(folder, false)) return;
   std::error_code error;
   std::vector<fs::path> doomed;

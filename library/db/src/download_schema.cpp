@@ -96,8 +96,9 @@ DownloadDAO::DownloadDAO(std::u16string path)
 }
 
 DownloadDAO::~DownloadDAO() {
-  // An operation still running on another thread finishes first.
-  std::lock_guard lock(mutex_);
+  // An operation still running on another thread finishes first; another
+  // program's hold on the download list is none of this object's business.
+  mutex_.waitUntilFreeHere();
 }
 
 bool DownloadDAO::onCreate(SQLiteDatabase& db) {

@@ -17,6 +17,7 @@
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "testing/backslash_twins.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -452,6 +453,24 @@ TEST_F(Deletion, DeletingABookRemovesExactlyItsFilesAndRows) {
   EXPECT_FALSE(shelvane->selectDownload(book->getDownloadId()));
   EXPECT_EQ(shelvane->getBookCount(shelfId, true), 8);
   EXPECT_TRUE(exists(single[1]->getFileName()));
+}
+
+// A book in a folder whose name holds "\" is deleted there; the folder the
+// same text names when taken apart, and its book, stay.
+TEST_F(Deletion, ABookInABackslashNamedFolderIsDeletedThereOnly) {
+  const struct {
+    const char* name;
+    bool gone;
+  } files[] = {{"b/B00000009001.bpub", true}, {"b/B00000009001.jpg", true}, {"b/B00000008001.bpub", false}};
+  const lumeno::testing::BackslashTwins twins(bookFolder / "shelf");
+  std::set<std::string> left;
+  for (const auto& file : files) {
+    twins.make(file.name);
+    left.insert(std::string("a/") + file.name);
+    if (!file.gone) left.insert(std::string("a\\") + file.name);
+  }
+  Shelvane::deleteFilesOfBook(u"B00000009", u"001", u"", lumeno::fromNativePath(twins.whole(files[0].name)), true);
+  EXPECT_EQ(twins.files(), left);
 }
 
 TEST_F(Deletion, DeletingASerialHeadRemovesEveryEpisode) {

@@ -17,7 +17,6 @@
 #include "platform/export_boundary.h"
 #include "shelvane_impl.h"
 #include "waiting_note_writes.h"
-#include "webbit/webbit.h"
 
 namespace {
 
@@ -55,16 +54,19 @@ void release(Shelvane_Tag* table) {
   if (!table) return;
   FW::RefPtr<Shelvane_impl> dropped;  // destroyed outside the lock
   guarded([&] {
-    std::lock_guard hold(instancesLock());
-    auto& list = instances();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if ((*it)->table() == table) {
-        dropped = std::move(*it);
-        list.erase(it);
-        if (list.empty()) WaitingNoteWrites::process().libraryClosed();
-        return;
-      }
+    bool closed = false;
+    {
+      std::lock_guard hold(instancesLock());
+      auto& list = instances();
+      auto found = std::find_if(list.begin(), list.end(), [&](const auto& made) { return made->table() == table; });
+      if (found == list.end()) return;
+      dropped = std::move(*found);
+      list.erase(found);
+      closed = list.empty();
     }
+    // Outside the lock: the close waits for the kept changes' thread's look
+    // under way, which no other opening or release has to wait for.
+    if (closed) WaitingNoteWrites::process().libraryClosed();
   });
 }
 
@@ -367,10 +369,6 @@ void fillTable(Shelvane_Tag& table) {
 }  // namespace
 
 Shelvane_Tag* Shelvane_new(void) {
-  // Programs make their library objects on their main thread, before the
-  // note workers they start: the network library is set up here for a
-  // program that has not done so itself.
-  QuvoWebbit_setUp();
   return guarded<Shelvane_Tag*>(nullptr, [] {
     std::lock_guard hold(instancesLock());
     auto& list = instances();

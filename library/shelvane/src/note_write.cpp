@@ -90,7 +90,8 @@ int makeNoteChange(Shelvane_impl& self, NoteChange& change) {
 }
 
 KeptWrite writeFirstKeptChange(KeptCursor& cursor,
-                               const std::function<FW::RefPtr<Shelvane_impl>(uint64_t maker)>& writerOf) {
+                               const std::function<FW::RefPtr<Shelvane_impl>(uint64_t maker)>& writerOf,
+                               const std::function<bool()>& stopAsked) {
   KeptWrite step;
   // Nothing under the name: nothing waits, and no lock is taken to see it.
   if (!keptChangesWait(keptNoteChangesFile())) {
@@ -101,7 +102,12 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
   FW::RefPtr<Shelvane_impl> writer;
   bool damaged = false;
   {
-    library_files::LibraryLock locks;
+    library_files::LibraryLock locks(stopAsked);
+    if (!locks.held()) {
+      step.step = KeptWrite::Step::Stopped;
+      step.outcome = SHELVANE_WRITE_BUSY;
+      return step;
+    }
     KeptChange kept;
     KeptLine line;
     if (nextKeptChange(keptNoteChangesFile(), cursor, kept, line, setAside) == KeptRead::Found) {

@@ -34,7 +34,7 @@ void WaitingNoteWrites::libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& dat
   {
     std::lock_guard hold(lock_);
     std::swap(writer_, writer);  // the earlier one goes outside the lock
-    open_ = true;
+    ++openings_;
     finished = startLocked();
   }
   if (finished.joinable()) finished.join();
@@ -44,12 +44,15 @@ void WaitingNoteWrites::libraryClosed() {
   std::thread ended;
   {
     std::unique_lock hold(lock_);
-    open_ = false;
+    --openings_;
+    ++stopsAsked_;
     changed_.notify_all();
     // A thread that only looks for changes ends with the library, before
     // the caller goes on (its program may end next); one with changes to
-    // write goes on writing them.
-    changed_.wait(hold, [&] { return !running_ || writing_; });
+    // write goes on writing them.  The library opened again meanwhile
+    // keeps its thread.
+    changed_.wait(hold, [&] { return !running_ || writing_ || openings_ > 0; });
+    --stopsAsked_;
     if (!running_) ended = std::move(thread_);
   }
   if (ended.joinable()) ended.join();
@@ -62,6 +65,7 @@ void WaitingNoteWrites::end() {
   {
     std::lock_guard hold(lock_);
     ending_ = true;
+    ++stopsAsked_;  // for good
     ended = std::move(thread_);
   }
   changed_.notify_all();
@@ -124,7 +128,8 @@ void WaitingNoteWrites::run() {
     woken_ = false;
     const uint64_t rememberedBefore = remembered_;
     hold.unlock();
-    const KeptWrite step = writeFirstKeptChange(cursor, [this](uint64_t tag) { return writerOf(tag); });
+    const KeptWrite step = writeFirstKeptChange(
+        cursor, [this](uint64_t tag) { return writerOf(tag); }, [this] { return stopsAsked_ > 0; });
     std::vector<Maker> done;
     hold.lock();
     writing_ = step.step != KeptWrite::Step::Nothing;
@@ -153,8 +158,8 @@ void WaitingNoteWrites::run() {
     }
     if (step.step == KeptWrite::Step::Written) continue;
     if (step.step == KeptWrite::Step::Nothing) {
-      if (!open_ && !woken_) break;
-      changed_.wait_for(hold, kWatchPause, [&] { return ending_ || woken_ || !open_; });
+      if (openings_ == 0 && !woken_) break;
+      changed_.wait_for(hold, kWatchPause, [&] { return ending_ || woken_ || openings_ == 0; });
     } else if (step.outcome == SHELVANE_WRITE_BUSY) {
       changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
     } else {

@@ -19,9 +19,12 @@
 // another program kept is written by an object of this library that leaves
 // it to the book's next synchronisation (the member it was made under is
 // not known here).  The process's end stops the thread after the change
-// under way: what still waits is on disk already.
+// under way: what still waits is on disk already.  Neither the end nor a
+// close waits on another program: a look that waits for another program's
+// hold on the library's locks gives the wait up when either asks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,9 +56,10 @@ class WaitingNoteWrites {
   // The library was opened over `data`: changes found kept are written
   // with an object of it, and the thread runs while the library is open.
   void libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& data);
-  // Its last module object was released: a thread that only looks for
-  // changes ends (joined here, after its look under way); one that writes
-  // changes ends once nothing waits.
+  // Its last module object was released (called outside the caller's
+  // locks, and in any order with an opening made after the release): a
+  // thread that only looks for changes ends (joined here, after its look
+  // under way); one that writes changes ends once nothing waits.
   void libraryClosed();
   // The program's end: stops the thread (after the try under way, a moment
   // at most); no thread starts afterwards.  A program calls it before its
@@ -95,7 +99,10 @@ class WaitingNoteWrites {
   uint64_t nextTag_;
   uint64_t remembered_ = 0;
   std::optional<int> blockingCause_;
-  bool open_ = false;
+  int openings_ = 0;  // the library's openings not closed yet
+  // Closes and the end waiting for the look under way: it gives up a wait
+  // for another program's hold.  Read by the look without lock_.
+  std::atomic<int> stopsAsked_ = 0;
   bool woken_ = false;
   bool writing_ = false;  // the thread's last look found changes to write
   bool ending_ = false;

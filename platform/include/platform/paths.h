@@ -31,6 +31,15 @@ std::u16string fromNativePath(const std::filesystem::path& path);
 // something of that name exists, as "\" is a character a name may hold
 // here; else the text read with either separator (toNativePath).
 std::filesystem::path diskPath(std::u16string_view path);
+// A path's text read whole, "\" included: text made from a path already
+// decided on disk (fromNativePath of a diskPath or companionPath), which
+// must never be taken apart again.
+std::filesystem::path wholePath(std::u16string_view path);
+// A companion of a book (its place file, its own-format parts): `book`, the
+// book's file as opened (diskPath, decided once for the book), with
+// `suffix` added to its name, so it lies beside that very file whatever the
+// name holds.
+std::filesystem::path companionPath(const std::filesystem::path& book, std::u16string_view suffix);
 
 // A file name taken from outside input is acceptable when it is not empty,
 // ".", or "..", holds no separator and no control character, and is at most

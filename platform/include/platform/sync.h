@@ -31,6 +31,11 @@ class NamedMutex {
   bool try_lock();
   bool try_lock_for(std::chrono::milliseconds timeout);
   void unlock();
+  // Waits until no other thread of this process holds the mutex; another
+  // process's hold is not waited for.  For an owner going away, which must
+  // outlive its own operations on other threads, but not wait on another
+  // program.
+  void waitUntilFreeHere();
 
  private:
   struct Shared;

@@ -214,7 +214,11 @@ struct Shelvane_Tag {
   int (*listUnreadable)(Shelvane_Tag* table);
 };
 
-/* A new module object's table, or null when none can be made. */
+/* A new module object's table, or null when none can be made.  The notes of
+ * a store book (known by its number and type letter) go to the store from
+ * the module's workers: a program sets the network library up
+ * (QuvoWebbit_setUp) on its main thread before it hands the module such a
+ * book; one that only keeps notes of its own files never loads it. */
 LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
 
 /* The notice for the person about library files found damaged (by this

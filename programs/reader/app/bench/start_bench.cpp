@@ -20,6 +20,13 @@
 // machine's load moves the times; pin the run to cores (taskset -c 2,3) and
 // read the ratios, which move much less.
 //
+// With LUMENO_LAST_RELEASE_FOLDER naming the program folder of the last
+// release, its reader runs the same first page in turn with the other two
+// (last_release_*, and release_ratio: this reader's time over its), and
+// the shared libraries each reader loads on the way are counted once
+// (libraries, last_release_libraries: every library whose initialiser the
+// dynamic linker ran, those loaded on demand included).
+//
 // StartUnderAHold/1 opens a book of the library (its notes file made by a
 // first run) while another program (a real sqlite3 process) holds the
 // notes file exclusively; StartUnderAHold/0 the same without the hold.  The
@@ -31,6 +38,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -44,6 +52,7 @@
 #include "testing/child_process.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/median.h"
+#include "testing/scoped_environment.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -99,7 +108,9 @@ const std::vector<Book>& books() {
     const std::string pdf = Qorin::pdftest::MakeTestPdf(options);
     lumeno::testing::writeFile(folder / "korean-143.pdf", pdf);
     Qorin::pdftest::WritePdfBook(folder / "korean-143.bpdf", pdf, {}, {});
-    list.push_back({folder / "korean-143.bpdf", folder / "korean-143.pdf", "1-2",
+    list.push_back({folder / "korean-143.bpdf",
+                    folder / "korean-143.pdf",
+                    "1-2",
                     {"-w", std::to_string(kPageAreaWidth / 2), "-h", std::to_string(kPageAreaHeight)}});
     return list;
   }();
@@ -111,13 +122,49 @@ fs::path readerProgram() {
   return fs::path(folder && *folder ? folder : LUMENO_BIN_DIR) / "Lumeno";
 }
 
+// The last release's reader; nothing when no folder is named.
+std::optional<fs::path> lastReleaseProgram() {
+  const char* folder = std::getenv("LUMENO_LAST_RELEASE_FOLDER");
+  if (!folder || !*folder) return std::nullopt;
+  return fs::path(folder) / "Lumeno";
+}
+
+// How many shared libraries `program` loads on its way to `book`'s first
+// page: the initialisers the dynamic linker's log tells it ran.  -1 when
+// the run failed.
+double librariesLoaded(const fs::path& program, const fs::path& book, const fs::path& folder) {
+  const fs::path log = folder / "libraries";
+  double count = -1;
+  {
+    lumeno::testing::ScopedEnvironment what("LD_DEBUG", "libs");
+    lumeno::testing::ScopedEnvironment where("LD_DEBUG_OUTPUT", log.string());
+    const ChildRun run = runMeasuredProgram(
+        {program.string(), "/file:" + book.string(), "/screenshot:" + (folder / "libraries.png").string()});
+    if (succeeded(run)) count = 0;
+  }
+  // The log is written per process, as "<log>.<process id>"; the page
+  // drawn goes with it.
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("libraries.")) written.push_back(entry.path());
+  for (const fs::path& file : written) {
+    std::ifstream lines(file);
+    for (std::string line; count >= 0 && std::getline(lines, line);)
+      if (line.find("calling init:") != std::string::npos) ++count;
+    lines.close();
+    fs::remove(file);
+  }
+  return count;
+}
+
 void BM_StartToFirstPage(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LUMENO_UNATTENDED", "1", 1);
   lumeno::testing::TemporaryHome home;
   const Book& book = books().at(size_t(state.range(0)));
   const fs::path shot = home.path() / "page.png";
-  std::vector<double> readerMs, readerCpu, readerMb, mupdfMs, mupdfCpu, mupdfMb;
+  const std::optional<fs::path> lastRelease = lastReleaseProgram();
+  std::vector<double> readerMs, readerCpu, readerMb, mupdfMs, mupdfCpu, mupdfMb, releaseMs, releaseCpu, releaseMb;
   for (auto _ : state) {
     const ChildRun reader = runMeasuredProgram(
         {readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
@@ -130,6 +177,18 @@ void BM_StartToFirstPage(benchmark::State& state) {
       return;
     }
     fs::remove(shot);
+    if (lastRelease) {
+      const ChildRun release = runMeasuredProgram(
+          {lastRelease->string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
+      if (!succeeded(release) || !fs::exists(shot)) {
+        state.SkipWithError("the last release's reader failed");
+        return;
+      }
+      fs::remove(shot);
+      releaseMs.push_back(release.seconds * 1000);
+      releaseCpu.push_back(release.cpuSeconds * 1000);
+      releaseMb.push_back(release.peakMegabytes);
+    }
     state.SetIterationTime(reader.seconds);
     readerMs.push_back(reader.seconds * 1000);
     readerCpu.push_back(reader.cpuSeconds * 1000);
@@ -147,6 +206,14 @@ void BM_StartToFirstPage(benchmark::State& state) {
   state.counters["mupdf_peak_MB"] = median(mupdfMb);
   state.counters["time_ratio"] = median(mupdfMs) > 0 ? median(readerMs) / median(mupdfMs) : 0;
   state.counters["memory_ratio"] = median(mupdfMb) > 0 ? median(readerMb) / median(mupdfMb) : 0;
+  state.counters["libraries"] = librariesLoaded(readerProgram(), book.readerFile, home.path());
+  if (lastRelease) {
+    state.counters["last_release_ms"] = median(releaseMs);
+    state.counters["last_release_cpu_ms"] = median(releaseCpu);
+    state.counters["last_release_peak_MB"] = median(releaseMb);
+    state.counters["release_ratio"] = median(releaseMs) > 0 ? median(readerMs) / median(releaseMs) : 0;
+    state.counters["last_release_libraries"] = librariesLoaded(*lastRelease, book.readerFile, home.path());
+  }
 }
 BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 

@@ -15,40 +15,40 @@
 #include <thread>
 
 #include "afterservice/parvo_after_service.h"
-#include "reader_app/http_download_dlg.h"
 #include "platform/command_line.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "program_dialogs.h"
 #include "reader/aud_player.h"
 #include "reader/book_types.h"
 #include "reader/reader_config.h"
 #include "reader/reader_host.h"
 #include "reader/reader_startup.h"
-#include "reader_epub/register_players.h"
-#include "reader_flash/flash_web_module.h"
-#include "reader_xml/qzx_player.h"
-#include "reader_pdf_module/pdf_player_module.h"
 #include "reader_app/annotate_dlg.h"
+#include "reader_app/http_download_dlg.h"
 #include "reader_app/lumeno_dlg.h"
 #include "reader_app/note_marks.h"
-#include "program_dialogs.h"
 #include "reader_app/purchase_window.h"
 #include "reader_app/reading_dialog_window_host.h"
 #include "reader_app/shown_window_png.h"
-#include "reading_dialogs/reading_dialog_runners.h"
+#include "reader_epub/register_players.h"
+#include "reader_flash/flash_web_module.h"
 #include "reader_notes/shelvane_library.h"
-#include "runenv/app_run_env.h"
+#include "reader_pdf_module/pdf_player_module.h"
 #include "reader_toolbar/child_dlg.h"
+#include "reader_xml/qzx_player.h"
+#include "reading_dialogs/reading_dialog_runners.h"
+#include "runenv/app_run_env.h"
 #include "ui/automation.h"
 #include "ui/bitmap_button_trans.h"
 #include "ui/close_over_dialogs.h"
 #include "ui/interface_font.h"
 #include "ui/program_start.h"
 #include "ui/qt_text.h"
-#include "ui/web_engine_start.h"
 #include "ui/termination_signals.h"
 #include "ui/unattended.h"
+#include "ui/web_engine_start.h"
 #include "ui/window_tasks.h"
 
 namespace Qorin {
@@ -115,6 +115,29 @@ class StartUpLoads {
 // the close to reach the store.
 constexpr std::chrono::milliseconds kCloseUploadsLimit{5000};
 
+// Ends the workers the store questions and the library module keep for the
+// process (the kept note changes' thread, the uploads of closed books) on
+// every way out of Run, before the process's exit destroys what they use;
+// the usual end calls End at its place among the others.
+class ProcessWorkersEnd {
+ public:
+  ProcessWorkersEnd() = default;
+  ProcessWorkersEnd(const ProcessWorkersEnd&) = delete;
+  ProcessWorkersEnd& operator=(const ProcessWorkersEnd&) = delete;
+  ~ProcessWorkersEnd() { End(); }
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    ReaderHost::EndStoreQuestions();
+    // The place saved at the close goes to the store; a store that does not
+    // take it in time finds it at the book's next open.
+    EndShelvaneCloseUploads(lumeno::fromNativePath(lumeno::programFolder()), kCloseUploadsLimit);
+  }
+
+ private:
+  bool ended_ = false;
+};
+
 // Finishes an update that left files to move once the programs had ended.
 void AfterServiceThread(std::u16string programFolder) {
   std::u16string staging = lumeno::joinPath(programFolder, u"update");
@@ -142,6 +165,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   // Without the library module the books open without notes.
   InstallShelvaneNoteContexts(services, lumeno::fromNativePath(lumeno::programFolder()));
   const auto library = OpenShelvaneLibrary(lumeno::fromNativePath(lumeno::programFolder()));
+  ProcessWorkersEnd workersEnd;
   services.RegisterPlayerMaker(PlayerFamily::kAudio, &MakeAudPlayer);
 
   lumeno::AppRunEnv runEnv(lumeno::argumentsFromArgv(argc, argv));
@@ -238,10 +262,7 @@ int CLumenoApp::Run(int argc, char** argv) {
   window.reset();
   host.reset();
   players.FreePlayerCache();
-  ReaderHost::EndStoreQuestions();
-  // The place saved at the close goes to the store; a store that does not
-  // take it in time finds it at the book's next open.
-  EndShelvaneCloseUploads(lumeno::fromNativePath(lumeno::programFolder()), kCloseUploadsLimit);
+  workersEnd.End();
   config.reset();
   joinAfterService();
   return exitCode;

@@ -1,7 +1,6 @@
 // The reader program, Lumeno.
 #include "reader_app/lumeno_app.h"
 #include "ui/program_start.h"
-#include "webbit/http_transfer.h"
 
 int main(int argc, char** argv) {
   if (const auto answered = lumeno::ui::AnswerAboutOptions(
@@ -9,9 +8,6 @@ int main(int argc, char** argv) {
           {"Lumeno", "the e-book reader",
            "Lumeno /file:BOOK\nLumeno /open:URL /burl:URL\nLumeno /file:BOOK /screenshot:FILE.png"}))
     return *answered;
-  // The network library is set up here, before any thread that may make a
-  // request starts (its set-up is not safe beside other threads).
-  lumeno::webbit::setUpTransfers();
   std::string desktopFile;
   lumeno::ui::TakeFileFromDesktop(argc, argv, desktopFile);
   return Qorin::CLumenoApp().Run(argc, argv);

@@ -72,11 +72,13 @@ class CAudPlayer : public COstra {
   void ShowSearch(std::u16string_view) override {}
   void CloseBook() override {}
   void SaveReadPosition() override {}
-  // The book file and its reading-position file, nothing else.
+  // The book file and its reading-position file beside it, nothing else:
+  // the book's place on disk is decided once, before the book is gone.
   void DeleteBookFiles() override {
+    const std::filesystem::path book = lumeno::diskPath(BookPath());
     std::error_code ignored;
-    std::filesystem::remove(lumeno::diskPath(BookPath()), ignored);
-    std::filesystem::remove(lumeno::diskPath(BookPath() + u".bri"), ignored);
+    std::filesystem::remove(book, ignored);
+    std::filesystem::remove(lumeno::companionPath(book, u".bri"), ignored);
   }
 
  private:

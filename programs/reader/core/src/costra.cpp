@@ -3,6 +3,8 @@
 // was given.
 #include "reader/costra.h"
 
+#include <filesystem>
+
 #include "platform/paths.h"
 #include "reader/book_types.h"
 #include "reader/reader_services.h"
@@ -26,11 +28,14 @@ std::u16string GetPathExtension(std::u16string_view path) {
 }
 
 COstra::COstra(std::u16string bookPath) : bookPath_(std::move(bookPath)) {
-  std::u16string_view path = bookPath_;
-  std::u16string_view segment = lumeno::lastPathSegment(path);
-  std::u16string_view folder = path.substr(0, path.size() - segment.size());
-  std::u16string extension = GetPathExtension(path);
-  std::u16string_view name = segment.substr(0, segment.size() - extension.size());
+  // The folder and name of the file as it lies on disk, decided once for
+  // the book, so that its companions are looked for beside that very file.
+  const std::filesystem::path book = lumeno::diskPath(bookPath_);
+  const std::u16string segment = lumeno::fromNativePath(book.filename());
+  std::u16string folder = lumeno::fromNativePath(book.parent_path());
+  if (!folder.empty() && folder.back() != u'/') folder.push_back(u'/');
+  std::u16string extension = GetPathExtension(segment);
+  std::u16string_view name = std::u16string_view(segment).substr(0, segment.size() - extension.size());
   if (folder.size() >= kFolderLimit || name.size() >= kNameLimit || extension.size() >= kExtensionLimit) return;
   bookFolder_ = folder;
   bookName_ = name;

@@ -62,9 +62,8 @@ DownloadResult HttpFileDownload::Run(const std::u16string& url, const std::files
   if (Cancelled()) return {DownloadResult::kCancelled};
 
   webbit::HttpTransfer transfer(cancel_.get());
-  transfer.setRedirectReport([&report](std::string_view location) {
-    report(kTextRedirecting, lumeno::utf8ToUtf16(location));
-  });
+  transfer.setRedirectReport(
+      [&report](std::string_view location) { report(kTextRedirecting, lumeno::utf8ToUtf16(location)); });
   webbit::HttpTransfer::Request request;
   request.url = lumeno::utf16ToUtf8(address);
   request.userAgent = "Lumeno";
@@ -117,7 +116,11 @@ DownloadResult HttpFileDownload::Run(const std::u16string& url, const std::files
   return {DownloadResult::kComplete};
 }
 
-HttpFileDownload::HttpFileDownload() : cancel_(std::make_unique<webbit::CancelSignal>()) {}
+HttpFileDownload::HttpFileDownload() : cancel_(std::make_unique<webbit::CancelSignal>()) {
+  // Made on the window's thread before the transfer's worker starts: the
+  // network library's set-up is not safe beside other threads.
+  webbit::setUpTransfers();
+}
 
 HttpFileDownload::~HttpFileDownload() = default;
 

@@ -15,6 +15,10 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_types.h"
+#include "storebook/book_file_name.h"
+#include "storebook/book_kinds.h"
+#include "webbit/http_transfer.h"
+#include "webbit/webbit.h"
 
 namespace Qorin {
 
@@ -253,6 +257,19 @@ void ReaderHost::Redraw() {
 
 // ---- Opening a book ---------------------------------------------------------
 
+namespace {
+
+// A store book (its file's name tells the store's file type) talks to the
+// store about its notes and its next volume; an image book fetches its
+// pages.
+bool MayReachTheNetwork(std::u16string_view path) {
+  const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
+  return (kind && kind->group == lumeno::kImageBookGroup) ||
+         !lumeno::parseBookFileName(path, lumeno::NameReading::Reader).letter.empty();
+}
+
+}  // namespace
+
 bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) {
   if (currentPlayer_ && lumeno::equalsIgnoreCase(currentPlayer_->BookPath(), path)) return false;
   CancelOpen();
@@ -261,6 +278,15 @@ bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) 
   if (!player) {
     config_.messages.ShowMessage(0, 10);
     return false;
+  }
+  // The network library is set up here, on the window's thread, before the
+  // open's worker and the threads it starts may make a request (its set-up
+  // is not safe beside other threads): once for the library module's
+  // requests and once for this program's own.  A book that never reaches
+  // the network never loads it.
+  if (MayReachTheNetwork(path)) {
+    QuvoWebbit_setUp();
+    lumeno::webbit::setUpTransfers();
   }
   openAnchor_ = request.anchor;
   auto run = std::make_shared<OpenRun>();

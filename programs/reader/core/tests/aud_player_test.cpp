@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "bookpackage/package_writer.h"
+#include "testing/backslash_twins.h"
 #include "testing/scratch.h"
 
 namespace Qorin {
@@ -76,6 +80,20 @@ TEST(CAudPlayer, DeletesOnlyTheBookAndItsPositionFile) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.baud"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.baud.bri"));
   for (const char* name : {"b.hsc", "b.paud", "b.bri"}) EXPECT_TRUE(std::filesystem::exists(folder.path() / name));
+}
+
+// A book whose name holds "\" takes its own place file along, never that
+// of the book the same text names in a subfolder, whether it has one or not.
+TEST(CAudPlayer, ABackslashNamedBookTakesOnlyItsOwnPlaceFile) {
+  for (const bool ownPlaceFile : {true, false}) {
+    SCOPED_TRACE(ownPlaceFile);
+    ScratchFolder folder;
+    const lumeno::testing::BackslashTwins twins(folder.path());
+    twins.make("b.baud");
+    twins.make("b.baud.bri", ownPlaceFile);
+    MakeAudPlayer(path16(twins.whole("b.baud")))->DeleteBookFiles();
+    EXPECT_EQ(twins.files(), (std::set<std::string>{"a/b.baud", "a/b.baud.bri"}));
+  }
 }
 
 }  // namespace

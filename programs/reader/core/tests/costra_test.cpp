@@ -14,7 +14,8 @@ TEST(COstraPath, SplitsIntoFolderNameAndExtension) {
     std::u16string path, folder, name, extension;
   } cases[] = {
       {u"/home/u/Book/기본책꽂이/소설.epub", u"/home/u/Book/기본책꽂이/", u"소설", u".epub"},
-      {u"C:\\Books\\a.b.qzx", u"C:\\Books\\", u"a.b", u".qzx"},
+      // Nothing of the whole name exists: read with either separator.
+      {u"C:\\Books\\a.b.qzx", u"C:/Books/", u"a.b", u".qzx"},
       {u"book.epub", u"", u"book", u".epub"},
       {u"/dir.v2/book", u"/dir.v2/", u"book", u""},
       {u"/b/" + std::u16string(255, u'n') + u".epub", u"/b/", std::u16string(255, u'n'), u".epub"},

@@ -8,6 +8,7 @@
 
 #include "bookpackage/book_package.h"
 #include "platform/device_context.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
@@ -349,8 +350,9 @@ void CEpubFamilyPlayer::DeleteFiles(const std::vector<std::u16string>& extraFile
   CloseBook();
   std::error_code ignored;
   for (const std::u16string& file : extraFiles) std::filesystem::remove(std::filesystem::path(file), ignored);
-  std::filesystem::remove(std::filesystem::path(BookPath()), ignored);
-  std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
+  const std::filesystem::path book = lumeno::diskPath(BookPath());
+  std::filesystem::remove(book, ignored);
+  std::filesystem::remove(lumeno::companionPath(book, u".bri"), ignored);
 }
 
 BookPackage* CEpubFamilyPlayer::ReadSharedMetadata(const std::u16string& path) {

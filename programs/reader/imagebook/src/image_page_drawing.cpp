@@ -430,7 +430,7 @@ void QzxImagePageDrawing::SaveViewState(QzxImageBook& book, double ratio) {
   const std::u16string state = lumeno::u16format(u"%d,%d,", book.cropX, book.cropY) + ratioText + book.ReadInfoPath();
   // Scrolling redraws often; the file is written only when the state changed.
   if (state == savedViewState_) return;
-  const std::filesystem::path file = lumeno::toNativePath(book.ReadInfoPath());
+  const std::filesystem::path file = lumeno::wholePath(book.ReadInfoPath());
   lumeno::writePrivateProfileString(u"iBook", u"SrcCutPtX", lumeno::u16format(u"%d", book.cropX), file);
   lumeno::writePrivateProfileString(u"iBook", u"SrcCutPtY", lumeno::u16format(u"%d", book.cropY), file);
   lumeno::writePrivateProfileString(u"iBook", u"ShowRatio", ratioText, file);

@@ -167,7 +167,7 @@ bool QzxImageBook::OpenDescription(const QzxBook& bookModel) {
 // address remembered from an earlier open.
 std::u16string QzxImageBook::ImageAddressOf(const QzxBook& bookModel) const {
   if (readInfoPath_.empty()) return bookModel.imageBookLocation;
-  const std::filesystem::path file = lumeno::toNativePath(readInfoPath_);
+  const std::filesystem::path file = lumeno::wholePath(readInfoPath_);
   if (!ImageUrlFolder(bookModel.imageBookLocation).empty()) {
     if (lumeno::getPrivateProfileString(kViewSection, kImageAddressKey, u"", file) != bookModel.imageBookLocation)
       lumeno::writePrivateProfileString(kViewSection, kImageAddressKey, bookModel.imageBookLocation, file);
@@ -180,7 +180,7 @@ void QzxImageBook::ReadViewSettings() {
   showRatio = 0.0;
   cropX = cropY = 0;
   if (readInfoPath_.empty()) return;
-  const std::filesystem::path file = lumeno::toNativePath(readInfoPath_);
+  const std::filesystem::path file = lumeno::wholePath(readInfoPath_);
   showRatio = lumeno::getPrivateProfileInt(kViewSection, u"ShowRatio", 0, file) / 100.0;
   cropX = lumeno::getPrivateProfileInt(kViewSection, u"SrcCutPtX", 0, file);
   cropY = lumeno::getPrivateProfileInt(kViewSection, u"SrcCutPtY", 0, file);

@@ -7,6 +7,7 @@
 
 #include "bookpackage/book_package.h"
 #include "platform/device_context.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "reader/book_metadata.h"
 #include "reader/book_types.h"
@@ -176,8 +177,9 @@ void CPdfPlayer::DeleteBookFiles() {
   std::error_code ignored;
   if (bookType_ == kBookBpdf && !companionPath_.empty())
     std::filesystem::remove(std::filesystem::path(companionPath_), ignored);
-  std::filesystem::remove(std::filesystem::path(BookPath()), ignored);
-  std::filesystem::remove(std::filesystem::path(BookPath() + u".bri"), ignored);
+  const std::filesystem::path book = lumeno::diskPath(BookPath());
+  std::filesystem::remove(book, ignored);
+  std::filesystem::remove(lumeno::companionPath(book, u".bri"), ignored);
 }
 
 // ---- Page moves and the view ----
@@ -393,8 +395,8 @@ bool CPdfPlayer::AddBookmark(int32_t value) {
     return false;
   }
   // A spread is marked by its right-hand page, or by its only page.
-  const int32_t page = layout_.twoPageView && layout_.IsPage(layout_.rightPage) ? layout_.rightPage
-                                                                                 : layout_.currentPage;
+  const int32_t page =
+      layout_.twoPageView && layout_.IsPage(layout_.rightPage) ? layout_.rightPage : layout_.currentPage;
   if (!layout_.IsPage(page)) return false;
   BookmarkItem item;
   item.totalPositions = layout_.pageCount;
@@ -433,8 +435,7 @@ void CPdfPlayer::SaveReadPosition() {
   const bool saved = readInfo_->SaveLastReadPage(
       PageIndex{page}, ShownPercent(PageIndex{lastShown}, layout_.pageCount, MarkablePosition{lastShown + 1},
                                     MarkablePosition{layout_.pageCount}));
-  if (!saved)
-    ReportMessage(readInfo_->NotSavedMessage(kMessagePositionNotSaved));
+  if (!saved) ReportMessage(readInfo_->NotSavedMessage(kMessagePositionNotSaved));
 }
 
 // ---- Factory ----

@@ -116,18 +116,22 @@ bool QzxBook::ReadQzxFile() {
 }
 
 bool QzxBook::ReadQzsFile() {
-  std::u16string path = GetStylePath();
-  if (path.empty()) return false;
+  if (GetStylePath().empty()) return false;
+  // Beside the book's file as opened, whatever its name holds.
+  const std::filesystem::path book = lumeno::diskPath(bookPath);
+  std::u16string name = lumeno::fromNativePath(book.filename());
+  if (name.size() <= 3) return false;
+  name.replace(name.size() - 3, 3, u"qzs");
+  std::filesystem::path style = book.parent_path() / lumeno::wholePath(name);
   std::error_code error;
-  if (!std::filesystem::exists(lumeno::diskPath(path), error)) {
+  if (!std::filesystem::exists(style, error)) {
     // Style files written on Windows may differ from the book in case only.
-    const std::u16string_view name = lumeno::lastPathSegment(path);
-    const std::optional<std::filesystem::path> found = lumeno::findFileIgnoringCase(
-        lumeno::toNativePath(path.substr(0, path.size() - name.size())), name);
+    const std::optional<std::filesystem::path> found =
+        lumeno::findFileIgnoringCase(book.has_parent_path() ? book.parent_path() : ".", name);
     if (!found) return false;
-    path = lumeno::fromNativePath(*found);
+    style = *found;
   }
-  const std::optional<std::string> bytes = readWholeFile(path);
+  const std::optional<std::string> bytes = readWholeFile(lumeno::fromNativePath(style));
   if (!bytes) return false;
   styleText = DecodeBookText(*bytes);
   const bool taken = styleSheet.SetText(std::move(styleText));

@@ -8,13 +8,14 @@
 #include <sstream>
 
 #include "bookpackage/package_writer.h"
-#include "xmlbook_testing/book_builder.h"
 #include "memory_package.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "testing/backslash_twins.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book_opener.h"
 #include "xmlbook/qzx_text_encoding.h"
+#include "xmlbook_testing/book_builder.h"
 
 namespace Qorin {
 namespace {
@@ -36,15 +37,31 @@ TEST(QzxFiles, TypesByExtensionAndContent) {
     int32_t type;
   };
   const Case cases[] = {
-      {"a.TXT", "x", 1},   {"a.Qzx", "x", 3},  {"a.qzb", "x", 4}, {"a.QZM", "x", 4}, {"a.qzz", "x", 5},
-      {"a.bpz", "x", 5},   {"a.qzp", "x", 6},  {"a.xml", "x", 2}, {"a.swf", "x", 10}, {"a.bii", "x", 7},
-      {"a.bbi", "x", 8},   {"a.pdi", "x", 8},  {"a.bpi", "x", 9},
+      {"a.TXT", "x", 1},
+      {"a.Qzx", "x", 3},
+      {"a.qzb", "x", 4},
+      {"a.QZM", "x", 4},
+      {"a.qzz", "x", 5},
+      {"a.bpz", "x", 5},
+      {"a.qzp", "x", 6},
+      {"a.xml", "x", 2},
+      {"a.swf", "x", 10},
+      {"a.bii", "x", 7},
+      {"a.bbi", "x", 8},
+      {"a.pdi", "x", 8},
+      {"a.bpi", "x", 9},
       {"a.dat", "plain ascii text", 1},
-      {"b.dat", "\xFF\xFE" "a\0", 1},
+      {"b.dat",
+       "\xFF\xFE"
+       "a\0",
+       1},
       {"c.dat", "\xC3\xC3 text", 0},
-      {"d.dat", "ab", 0},                      // two bytes are never UTF-8
-      {"e.dat", "\xE0" "A\x80\x80", 1},        // ASCII inside a sequence passes
-      {"f.dat", "\xEF\xBB\xBF\xFF", 1},        // the mark decides
+      {"d.dat", "ab", 0},  // two bytes are never UTF-8
+      {"e.dat",
+       "\xE0"
+       "A\x80\x80",
+       1},                               // ASCII inside a sequence passes
+      {"f.dat", "\xEF\xBB\xBF\xFF", 1},  // the mark decides
       {"noext", "\xFE\xFF", 0},
   };
   for (const Case& c : cases) {
@@ -140,21 +157,34 @@ struct OpenRun {
     opener.measureContext = &context;
     opener.logCallback = [this](const std::u16string& text) { events.push_back(u8(text)); };
     opener.progressCallback = [this](int32_t percent) { events.push_back(std::to_string(percent)); };
-    opener.messageCallback = [this](int32_t message, int32_t) { events.push_back("message " + std::to_string(message)); };
+    opener.messageCallback = [this](int32_t message, int32_t) {
+      events.push_back("message " + std::to_string(message));
+    };
   }
   bool openAll() { return opener.PrepareBook() && opener.ReadBook() && opener.BuildBook(); }
 };
 
 TEST(QzxOpen, PlainTextStepsInOrder) {
   ScratchFolder scratch;
-  writeFile(scratch.path() / "book.txt", "\xEF\xBB\xBF" "첫 줄\r\n  둘째\t줄\n");
+  writeFile(scratch.path() / "book.txt",
+            "\xEF\xBB\xBF"
+            "첫 줄\r\n  둘째\t줄\n");
   OpenRun run(scratch.path() / "book.txt");
   run.opener.baseFont.lfHeight = -16;
   run.opener.lineSpace = 40;
   ASSERT_TRUE(run.openAll());
-  const std::vector<std::string> expected = {
-      "MakeBook S", "MakeBook Check File Format S", "MakeBook SetDefault Font S", "MakeBook FileRead and Parse S",
-      "5", "15", "20", "80", "MakeBook CalObjSize S", "80", "95", "MakeBook E S"};
+  const std::vector<std::string> expected = {"MakeBook S",
+                                             "MakeBook Check File Format S",
+                                             "MakeBook SetDefault Font S",
+                                             "MakeBook FileRead and Parse S",
+                                             "5",
+                                             "15",
+                                             "20",
+                                             "80",
+                                             "MakeBook CalObjSize S",
+                                             "80",
+                                             "95",
+                                             "MakeBook E S"};
   EXPECT_EQ(run.events, expected);
   QzxBook& book = *run.opener.book();
   EXPECT_EQ(Shape(book), "첫 줄/>~~둘째^줄/>/");
@@ -204,11 +234,41 @@ TEST(QzxOpen, DocumentFilesWithAndWithoutStyleFiles) {
   }
   OpenRun run(scratch.path() / "one.qzx");
   ASSERT_TRUE(run.openAll());
-  const std::vector<std::string> expected = {
-      "MakeBook S", "MakeBook Check File Format S", "MakeBook SetDefault Font S", "MakeBook FileRead and Parse S",
-      "MakeBook Read QZX", "5", "MakeBook Read QZS", "10", "MakeBook Parse CSS", "15", "MakeBook Parse XML", "80",
-      "MakeBook CalObjSize S", "80", "95", "MakeBook E S"};
+  const std::vector<std::string> expected = {"MakeBook S",
+                                             "MakeBook Check File Format S",
+                                             "MakeBook SetDefault Font S",
+                                             "MakeBook FileRead and Parse S",
+                                             "MakeBook Read QZX",
+                                             "5",
+                                             "MakeBook Read QZS",
+                                             "10",
+                                             "MakeBook Parse CSS",
+                                             "15",
+                                             "MakeBook Parse XML",
+                                             "80",
+                                             "MakeBook CalObjSize S",
+                                             "80",
+                                             "95",
+                                             "MakeBook E S"};
   EXPECT_EQ(run.events, expected);
+}
+
+// A document whose name holds "\" takes its own style file, never the
+// one the same text names in a subfolder.
+TEST(QzxOpen, ABackslashNamedDocumentTakesItsOwnStyleFile) {
+  const std::string document = R"(<b><x role="h">a</x></b>)";
+  for (const bool ownStyle : {true, false}) {
+    SCOPED_TRACE(ownStyle);
+    ScratchFolder scratch;
+    const lumeno::testing::BackslashTwins twins(scratch.path());
+    twins.make("b.qzx");
+    writeFile(twins.whole("b.qzx"), document);
+    if (ownStyle) writeFile(twins.whole("b.qzs"), "h{font-weight:bold;}");
+    writeFile(twins.twin("b.qzs"), "h{font-weight:bold;} x{color:red;} y{color:blue;}");
+    OpenRun run(twins.whole("b.qzx"));
+    ASSERT_TRUE(run.openAll());
+    EXPECT_EQ(run.opener.book()->styles.size(), ownStyle ? 2u : 1u);
+  }
 }
 
 TEST(QzxOpen, DocumentFileFailures) {
@@ -257,8 +317,9 @@ TEST(QzxOpen, PackagesByType) {
       {"a.qzb", "  <b><x role=\"h\">a</x></b>\n trailing bytes", true, "Y", 4, kQzxTextBook, 1},
       {"a.qzz", "<b><x>a</x></b>", true, "Y", 5, kQzxTextBook, 0},  // type 5 reads no adult flag
       {"a.qzp", "<b><x>a</x></b>", false, "n", 6, kQzxTextBook, 0},
-      {"f.qzz", "<b><dc:format>application/x-shockwave-flash</dc:format><fig uri=\"a.swf\" sizex=\"1\" sizey=\"1\"/></b>",
-       true, "", 11, kQzxFlashBook, 0},
+      {"f.qzz",
+       "<b><dc:format>application/x-shockwave-flash</dc:format><fig uri=\"a.swf\" sizex=\"1\" sizey=\"1\"/></b>", true,
+       "", 11, kQzxFlashBook, 0},
   };
   for (const Case& c : cases) {
     writeFile(scratch.path() / c.name, "package");
@@ -280,10 +341,23 @@ TEST(QzxOpen, PackagesByType) {
   OpenRun run(scratch.path() / "a.qzb");
   run.opener.packageOpener = ownPackage("<b><x>a</x></b>").opener();
   ASSERT_TRUE(run.openAll());
-  const std::vector<std::string> expected = {
-      "MakeBook S", "MakeBook Check File Format S", "MakeBook SetDefault Font S", "MakeBook FileRead and Parse S",
-      "MakeBook Read QZB", "5", "10", "MakeBook Parse CSS", "15", "MakeBook Parse XML", "60", "MakeBook Parse XML E",
-      "80", "MakeBook CalObjSize S", "80", "95", "MakeBook E S"};
+  const std::vector<std::string> expected = {"MakeBook S",
+                                             "MakeBook Check File Format S",
+                                             "MakeBook SetDefault Font S",
+                                             "MakeBook FileRead and Parse S",
+                                             "MakeBook Read QZB",
+                                             "5",
+                                             "10",
+                                             "MakeBook Parse CSS",
+                                             "15",
+                                             "MakeBook Parse XML",
+                                             "60",
+                                             "MakeBook Parse XML E",
+                                             "80",
+                                             "MakeBook CalObjSize S",
+                                             "80",
+                                             "95",
+                                             "MakeBook E S"};
   EXPECT_EQ(run.events, expected);
 }
 
@@ -400,7 +474,8 @@ TEST(QzxOpen, ImageBooks) {
     if (c.opens) {
       EXPECT_EQ(run.opener.book()->kind, kQzxImageBookKind);
       EXPECT_EQ(u8(run.opener.book()->imageBookLocation), c.expectedLocation) << c.name;
-      EXPECT_EQ(calls, (std::vector<std::string>{"source " + u8(pathText(scratch.path() / c.name)), "open", "download"}));
+      EXPECT_EQ(calls,
+                (std::vector<std::string>{"source " + u8(pathText(scratch.path() / c.name)), "open", "download"}));
       EXPECT_EQ(run.events[2], "MakeBook IBook S");
     }
   }
@@ -410,7 +485,9 @@ TEST(QzxOpen, ImageBooks) {
   for (bool accept : {true, false}) {
     calls.clear();
     OpenRun run(scratch.path() / "i.qzb");
-    run.opener.packageOpener = ownPackage("<b><dc:format>application/xml+image</dc:format><fig uri=\"p1.jpg\" sizex=\"9\" sizey=\"9\"/></b>").opener();
+    run.opener.packageOpener =
+        ownPackage("<b><dc:format>application/xml+image</dc:format><fig uri=\"p1.jpg\" sizex=\"9\" sizey=\"9\"/></b>")
+            .opener();
     run.opener.imageBookFactory = [&] { return std::make_unique<FakeImageBook>(&calls, accept); };
     EXPECT_EQ(run.openAll(), accept);
     EXPECT_EQ(calls[0], "source IMAGEBOOK");

@@ -20,12 +20,6 @@ namespace {
 
 std::filesystem::path iBookFolder() { return lumeno::appDataFolder() / "Lumeno" / "iBook"; }
 
-void removeFile(std::u16string_view path) {
-  if (path.empty()) return;
-  std::error_code error;
-  std::filesystem::remove(lumeno::toNativePath(path), error);
-}
-
 bool writeAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -94,14 +88,17 @@ void DeleteQzxBookFiles(std::u16string_view bookPath, bool alsoReadInfo) {
   // another kind is never taken for a plain-text book by its content.
   if (GetPlayerFamily(GetBookTypeFromPath(bookPath)) != PlayerFamily::kQzx) return;
   const int32_t type = QzxTypeOfPath(bookPath);
-  removeFile(bookPath);
+  // The book's files are found by the book's place on disk, decided before
+  // the book is gone.
+  const std::u16string readInfo = alsoReadInfo ? ReadInfoPathOf(bookPath) : std::u16string();
+  std::error_code error;
+  std::filesystem::remove(lumeno::diskPath(bookPath), error);
   // An image-book description takes its downloaded pages with it.
   if (type >= 7 && type <= 9) {
     const std::u16string pageCache = PageCacheFolderOf(bookPath);
-    std::error_code error;
     if (!pageCache.empty()) std::filesystem::remove_all(lumeno::toNativePath(pageCache), error);
   }
-  if (alsoReadInfo) removeFile(ReadInfoPathOf(bookPath));
+  if (!readInfo.empty()) std::filesystem::remove(lumeno::wholePath(readInfo), error);
 }
 
 }  // namespace Qorin

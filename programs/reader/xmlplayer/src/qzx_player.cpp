@@ -207,13 +207,12 @@ bool CQzxPlayer::BuildBook() {
   if (book_->kind == kQzxImageBookKind) imageDrawing_ = std::make_unique<QzxImagePageDrawing>();
   const std::u16string path = GetReadInfoPath();
   if (!path.empty()) {
-    readInfo_ = std::make_unique<ReadInfoFile>(lumeno::toNativePath(path));
+    readInfo_ = std::make_unique<ReadInfoFile>(lumeno::wholePath(path));
     // The image page drawing writes its view state there while the book is open.
     readInfo_->KeepSectionOnDisk(u"iBook");
     readInfo_->Load();
     setAsideReadInfo_ = readInfo_->SetAside();
-    if (!setAsideReadInfo_.empty())
-      WriteLog(u"ReadInfo damaged, kept as " + lumeno::fromNativePath(setAsideReadInfo_));
+    if (!setAsideReadInfo_.empty()) WriteLog(u"ReadInfo damaged, kept as " + lumeno::fromNativePath(setAsideReadInfo_));
     bookmarks_.Load(readInfo_.get());
   }
   return true;

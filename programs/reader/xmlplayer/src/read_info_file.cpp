@@ -42,9 +42,7 @@ bool looksDamaged(const std::string& bytes) {
 
 // Never through a symbolic link planted under the file's name: its target's
 // text would be read and then written into the file the next Save makes.
-std::optional<std::string> readWhole(const std::filesystem::path& path) {
-  return lumeno::readUserFile(path, SIZE_MAX);
-}
+std::optional<std::string> readWhole(const std::filesystem::path& path) { return lumeno::readUserFile(path, SIZE_MAX); }
 
 }  // namespace
 
@@ -55,26 +53,32 @@ int32_t QzxTypeOfPath(std::u16string_view bookPath) {
 }
 
 std::u16string ReadInfoPathOf(std::u16string_view bookPath) {
-  const std::u16string path(bookPath);
-  if (path.empty()) return {};
-  switch (QzxTypeOfPath(path)) {
+  if (bookPath.empty()) return {};
+  // Beside the book's file as it lies on disk, decided once: a name that
+  // holds "\" never leads to another book's file through the folders the
+  // same text would name when taken apart.
+  const std::filesystem::path book = lumeno::diskPath(bookPath);
+  const std::u16string besideBook = lumeno::fromNativePath(lumeno::companionPath(book, u".bri"));
+  switch (QzxTypeOfPath(bookPath)) {
     case 3:
       return {};
     case 7:
-    case 8:
+    case 8: {
       // An image-book description shares the file of its package "X.qzb".
-      if (path.size() < 4 || path[path.size() - 4] != u'.') return path + u".bri";
-      return path.substr(0, path.size() - 4) + u".qzb.bri";
+      const std::string name = book.filename().string();
+      if (name.size() < 4 || name[name.size() - 4] != '.') return besideBook;
+      return lumeno::fromNativePath(book.parent_path() / (name.substr(0, name.size() - 4) + ".qzb.bri"));
+    }
     case 5: {
       const std::filesystem::path folder = lumeno::appDataFolder() / "Lumeno" / "bri";
       std::error_code error;
       std::filesystem::create_directories(folder, error);
-      return lumeno::fromNativePath(folder) + u"/" + std::u16string(lumeno::lastPathSegment(path)) + u".bri";
+      return lumeno::fromNativePath(lumeno::companionPath(folder / book.filename(), u".bri"));
     }
     default:
       // Packages included: "X.qzb" keeps "X.qzb.bri", and "X.qzm" its own
       // "X.qzm.bri" rather than the file of a different book "X.qzb".
-      return path + u".bri";
+      return besideBook;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "testing/backslash_twins.h"
 #include "testing/scratch.h"
 #include "xmlbook/qzx_book.h"
 
@@ -25,8 +26,8 @@ std::set<std::string> filesIn(const std::filesystem::path& folder) {
 TEST(QzxCacheFiles, DeletingABookTakesExactlyItsOwnFiles) {
   lumeno::testing::TemporaryHome home;
   const std::filesystem::path folder = home.path() / "books";
-  const std::vector<std::string> all = {"a.txt", "a.txt.bri", "a.qzb", "a.qzb.bri", "a.qzm", "a.qzm.bri",
-                                        "a.bbi", "a.qzx", "a.qzs", "a.qzp", "a.qzp.bri", "a.epub"};
+  const std::vector<std::string> all = {"a.txt", "a.txt.bri", "a.qzb", "a.qzb.bri", "a.qzm",     "a.qzm.bri",
+                                        "a.bbi", "a.qzx",     "a.qzs", "a.qzp",     "a.qzp.bri", "a.epub"};
   struct Case {
     std::string book;
     std::set<std::string> gone;
@@ -49,6 +50,31 @@ TEST(QzxCacheFiles, DeletingABookTakesExactlyItsOwnFiles) {
     std::set<std::string> expected(all.begin(), all.end());
     for (const std::string& name : c.gone) expected.erase(name);
     EXPECT_EQ(filesIn(folder), expected);
+  }
+}
+
+// A book whose name holds "\" is deleted with its own reading-position
+// file, found beside it, and never takes the files the same text names in
+// a subfolder (another book and its position file) along.
+TEST(QzxCacheFiles, ABackslashNamedBookTakesOnlyItsOwnFiles) {
+  struct Case {
+    std::string book, placeFile;
+    bool ownPlaceFile;
+  };
+  const Case cases[] = {
+      {"b.txt", "b.txt.bri", true},
+      {"b.txt", "b.txt.bri", false},
+      {"b.bbi", "b.qzb.bri", true},
+      {"b.qzm", "b.qzm.bri", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.book + (c.ownPlaceFile ? " with" : " without") + " its place file");
+    lumeno::testing::TemporaryHome home;
+    const lumeno::testing::BackslashTwins twins(home.path() / "books");
+    twins.make(c.book);
+    twins.make(c.placeFile, c.ownPlaceFile);
+    DeleteQzxBookFiles(lumeno::fromNativePath(twins.whole(c.book)), true);
+    EXPECT_EQ(twins.files(), (std::set<std::string>{"a/" + c.book, "a/" + c.placeFile}));
   }
 }
 

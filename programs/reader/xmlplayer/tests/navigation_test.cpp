@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "player_fixture.h"
+#include "testing/backslash_twins.h"
 #include "testing/full_disk.h"
 
 namespace Qorin::testing {
@@ -170,6 +171,37 @@ TEST_F(NavigationTest, CloseWritesThePositionAndReopeningReturnsThere) {
   EXPECT_EQ(again->Book()->currentTextPage, 4);
 }
 
+// A book whose name holds "\" keeps its place beside itself: it never
+// opens at, nor writes over, the place of the book the same text names in
+// a subfolder.
+TEST_F(NavigationTest, ABackslashNamedBookKeepsItsOwnPlace) {
+  const lumeno::testing::BackslashTwins twins(folder);
+  std::filesystem::create_directories(folder / "a");
+  const std::u16string whole = Book("a\\b.qzb");
+  const std::u16string twin = Book("a/b.qzb");
+  {
+    std::unique_ptr<CQzxPlayer> player = Open(twin);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 7, u""));
+    player->CloseBook();
+  }
+  const std::string twinPlace = lumeno::testing::readFile(twins.twin("b.qzb.bri"));
+  {
+    std::unique_ptr<CQzxPlayer> player = Open(whole);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->GoTo(kGoLastRead, 0, u""));
+    EXPECT_EQ(player->Book()->currentTextPage, 1);  // where a book without a place opens
+    ASSERT_TRUE(player->GoTo(kGoPageIndexToo, 4, u""));
+    player->CloseBook();
+  }
+  EXPECT_TRUE(std::filesystem::exists(twins.whole("b.qzb.bri")));
+  EXPECT_EQ(lumeno::testing::readFile(twins.twin("b.qzb.bri")), twinPlace);
+  std::unique_ptr<CQzxPlayer> again = Open(whole);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->GoTo(kGoLastRead, 0, u""));
+  EXPECT_EQ(again->Book()->currentTextPage, 4);
+}
+
 // A disk too full for the new position (writes past one byte fail, as on a
 // full disk): the person is told, and the earlier position file stays whole.
 TEST_F(NavigationTest, APositionTheDiskCannotTakeIsReportedAndTheOldOneKept) {
@@ -261,7 +293,8 @@ TEST_F(NavigationTest, DeletingTheBookTakesItsFileAndPositionFileOnly) {
 // package): its title is the one the description names.
 TEST_F(NavigationTest, AnImageBookIsTitledByItsDescription) {
   const std::vector<std::pair<std::u16string, std::u16string>> cases{
-      {u"[file]\r\nversion=1\r\n[ibook]\r\ntitle= 루메노 그림책 \r\nifnstart=0001\r\nifnend=0003\r\n", u"루메노 그림책"},
+      {u"[file]\r\nversion=1\r\n[ibook]\r\ntitle= 루메노 그림책 \r\nifnstart=0001\r\nifnend=0003\r\n",
+       u"루메노 그림책"},
       {u"[file]\r\nversion=1\r\n[ibook]\r\nifnstart=0001\r\nifnend=0003\r\n", u""},
       {u"[file]\r\ntitle=다른 칸\r\n[ibook]\r\nifnstart=0001\r\n", u""},
   };

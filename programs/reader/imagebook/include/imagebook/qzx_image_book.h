@@ -87,8 +87,9 @@ class QzxImageBook final : public QzxImageBookModel {
   using PageCallback = std::function<void(int32_t page, int32_t state)>;
 
   // `bookModel`, when given, must outlive this object's open life.
-  // `readInfoPath` is the book's reading-position file, which keeps the view
-  // state and the image address; empty keeps neither.
+  // `readInfoPath` is the book's reading-position file (ReadInfoPathOf, read
+  // whole), which keeps the view state and the image address; empty keeps
+  // neither.
   explicit QzxImageBook(const QzxBook* bookModel = nullptr, std::u16string readInfoPath = {});
   ~QzxImageBook() override;
   QzxImageBook(const QzxImageBook&) = delete;

@@ -32,6 +32,8 @@ int32_t QzxTypeOfPath(std::u16string_view bookPath);
 // "X.bii", "X.bbi" or "X.pdi" shares "X.qzb.bri" with its package;
 // compressed documents keep theirs in the reader's own "bri" folder (made
 // when missing); every other book keeps "<book file>.bri" beside itself.
+// Decided on disk once (lumeno::diskPath): the answer is read whole
+// (lumeno::wholePath).
 std::u16string ReadInfoPathOf(std::u16string_view bookPath);
 
 class ReadInfoFile {
