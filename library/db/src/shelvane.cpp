@@ -95,6 +95,11 @@ FW::RefPtr<DownloadDTO> Shelvane::selectDownloadOfBookFile(std::u16string_view n
 }
 
 bool Shelvane::pointReadInfoAtTheirBooks() {
+  // Whoever asks (the opening, the first start's import), the shelf's
+  // window waits for it: a notes file another program holds is looked at
+  // for a moment only.  What is not done then is recorded below and done
+  // again by the next opening, so a short wait loses nothing.
+  const BusyWait moment(BusyWait::kWindowWaitMs);
   std::optional<std::vector<ReadInfoBookFile>> files = readInfo_->selectBookFiles();
   bool pointed = files.has_value();
   // One look-up per book file: on one open connection, not one each.

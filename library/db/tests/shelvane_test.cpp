@@ -2,22 +2,27 @@
 // books, a serial whose episodes have files in the book folder, series of
 // one and of two volumes, adult and other books.  Lists (pages, filters,
 // the adult switch, every sort row, search), the recently read list, shelf
-// names, free books and deletions with their files.
+// names, free books and deletions with their files; the notes pointed at
+// their books while another program holds the notes file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/library_files.h"
 #include "db/shelvane.h"
+#include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "testing/backslash_twins.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
 
 namespace {
@@ -562,6 +567,26 @@ TEST_F(Library, FreeBooksAreRegisteredOnce) {
   EXPECT_EQ(free->getServiceType() & DownloadDTO::kServiceKindMask, DownloadDTO::kFreeBookService);
   EXPECT_EQ(free->getBookshelfId(), shelfId);
   EXPECT_EQ(shelvane->getAllBookCount(), 2);
+}
+
+// The first start's import points the notes at the imported books on a
+// worker the shelf's window waits for.  Under another program's exclusive
+// hold it gives up after one short wait, failing (the next opening does it
+// again), while the holder still holds: it does not wait out the busy
+// time-out at its statements.  The holder keeps the file for one whole
+// time-out unless the pointing ends first.
+TEST(NotesPointing, GivesUpUnderAnExclusiveHoldWhileTheHoldLasts) {
+  lumeno::testing::TemporaryHome home;
+  const FW::RefPtr<Shelvane> library = Shelvane::create();
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+  std::future<bool> pointed = std::async(std::launch::async, [&] { return library->pointReadInfoAtTheirBooks(); });
+  const bool endedUnderTheHold =
+      pointed.wait_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs)) == std::future_status::ready;
+  holder.release();
+  EXPECT_TRUE(endedUnderTheHold);
+  EXPECT_FALSE(pointed.get()) << "a notes file that could not be read is no notes to point";
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 //   ShelfStartUnderAHold/1  a read transaction (others read, writers wait)
 //   ShelfStartUnderAHold/2  a write transaction (BEGIN IMMEDIATE)
 //   ShelfStartUnderAHold/3  an exclusive one (nobody reads)
+// each as a later start (/…/0, the library made by an unheld run first) and
+// as the first (/…/1: a fresh home, whose start imports the book folders
+// and points the notes at the imported books while the hold lasts).
 // The anchor is sqlite3 itself: a fresh `sqlite3` process reading the notes
 // file's rows (without the hold), run in turn with the shelf.  A hold should
 // cost the shelf's start one short wait at most; what it adds shows as
@@ -56,19 +59,30 @@ std::optional<HeldSqliteFile::Hold> holdOf(int64_t kind) {
 void BM_ShelfStartUnderAHold(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LUMENO_UNATTENDED", "1", 1);
+  const bool firstStart = state.range(1) != 0;
   lumeno::testing::TemporaryHome home;
-  const fs::path shot = home.path() / "shelf.png";
-  const std::vector<std::string> shelf = {shelfProgram().string(), "/screenshot:" + shot.string()};
-  // The first run makes the library's files.
-  if (!succeeded(runMeasuredProgram(shelf))) {
+  const auto shelfRun = [](const fs::path& shot) {
+    return std::vector<std::string>{shelfProgram().string(), "/screenshot:" + shot.string()};
+  };
+  // The first run makes the library's files, which the anchor reads.
+  if (!succeeded(runMeasuredProgram(shelfRun(home.path() / "shelf.png")))) {
     state.SkipWithError("the shelf failed");
     return;
   }
-  const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  const fs::path anchorNotes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
   const std::optional<HeldSqliteFile::Hold> hold = holdOf(state.range(0));
   std::vector<double> shelfMs, shelfCpu, sqliteMs;
   for (auto _ : state) {
-    const ChildRun anchor = runMeasuredProgram({"sqlite3", notes.string(), "select count(*) from readinfo;"});
+    const ChildRun anchor = runMeasuredProgram({"sqlite3", anchorNotes.string(), "select count(*) from readinfo;"});
+    // A first start has a home of its own each time, its library folder
+    // there already for the holder.
+    std::optional<lumeno::testing::TemporaryHome> freshHome;
+    if (firstStart) {
+      freshHome.emplace();
+      library_files::makeLibraryFolder();
+    }
+    const fs::path shot = (freshHome ? freshHome->path() : home.path()) / "shelf.png";
+    const fs::path notes = lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
     ChildRun run;
     {
       std::optional<HeldSqliteFile> holder;
@@ -77,7 +91,7 @@ void BM_ShelfStartUnderAHold(benchmark::State& state) {
         state.SkipWithError("the notes file could not be held (is sqlite3 installed?)");
         return;
       }
-      run = runMeasuredProgram(shelf);
+      run = runMeasuredProgram(shelfRun(shot));
     }
     if (!succeeded(run) || !succeeded(anchor) || !fs::exists(shot)) {
       state.SkipWithError(succeeded(run) ? "sqlite3 failed (is it installed?)" : "the shelf failed");
@@ -95,10 +109,7 @@ void BM_ShelfStartUnderAHold(benchmark::State& state) {
   state.counters["time_ratio"] = median(sqliteMs) > 0 ? median(shelfMs) / median(sqliteMs) : 0;
 }
 BENCHMARK(BM_ShelfStartUnderAHold)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
