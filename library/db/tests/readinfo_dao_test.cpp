@@ -99,7 +99,9 @@ TEST(ReadInfoSchema, OlderFilesGainTheMemoAndChangeOrderColumnsAndKeepTheirRows)
         ASSERT_TRUE(db->execSQL(sql));
       }
       ASSERT_TRUE(db->execSQL(u"insert into help_metatable values (" + std::u16string(1, u'0' + version) + u")"));
-      if (version == 2) ASSERT_TRUE(db->execSQL(u"alter table readinfo add column memo text"));
+      if (version == 2) {
+        ASSERT_TRUE(db->execSQL(u"alter table readinfo add column memo text"));
+      }
       db->close();
     }
     int64_t lastOrder = 0;

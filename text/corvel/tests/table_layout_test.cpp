@@ -72,7 +72,9 @@ TEST_P(TableGrids, CellsStandSideBySideOnThePageAndKeepTheirWords) {
     for (size_t i = 0; i < cells.size(); ++i) {
       EXPECT_EQ(cells[i]->y, cells[0]->y) << "cell " << i;
       EXPECT_EQ(cells[i]->outerHeight(), cells[0]->outerHeight()) << "cell " << i << " reaches the row's bottom";
-      if (i > 0) EXPECT_GE(cells[i]->x, cells[i - 1]->x + cells[i - 1]->outerWidth()) << "cell " << i;
+      if (i > 0) {
+        EXPECT_GE(cells[i]->x, cells[i - 1]->x + cells[i - 1]->outerWidth()) << "cell " << i;
+      }
     }
     EXPECT_GE(cells.front()->x, 0);
     EXPECT_LE(cells.back()->x + cells.back()->outerWidth(), kPageWidth);
