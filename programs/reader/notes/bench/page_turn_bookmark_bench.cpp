@@ -15,14 +15,12 @@
 //                         every turn read on the window's thread before
 //   SqliteBookmarksOfAPage  sqlite3 opens the notes file and reads the
 //                         page's bookmarks: the least a list must do
-// The turn should stay flat in N and below the anchor; the list grows with
-// the kept changes.
+// The mark should stay flat in N and below the anchor, and the turn flat in
+// N; the list grows with the kept changes.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <csignal>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +35,7 @@
 #include "platform/bitmap.h"
 #include "platform/device_context.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "reader_epub/epub_player.h"
 #include "reader_notes/shelvane_read_info_context.h"
 #include "reader_notes_testing/program_shelvane.h"
@@ -45,6 +44,7 @@
 #include "storebook/book_folders.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
+#include "testing/sqlite_page_bookmarks.h"
 
 namespace {
 
@@ -207,19 +207,13 @@ void PageListWhileHeld(benchmark::State& state) {
 void SqliteBookmarksOfAPage(benchmark::State& state) {
   const HeldBook& made = heldBook();
   fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+  const lumeno::BookFileName keys = lumeno::parseBookFileName(made.book.u16string(), lumeno::NameReading::Reader);
+  const std::string content = lumeno::utf16ToUtf8(kChapter);
   for (auto _ : state) {
     const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select id, mark_time, mark_position, mark_string from readinfo where book_num = '123456789' "
-                       "and split_num = '01' and info_type = 1 and content = 'chapter1.xhtml' and deleted_yn = 'N' "
-                       "order by id",
-                       -1, &rows, nullptr);
-    while (sqlite3_step(rows) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(rows, 2));
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
+    lumeno::testing::readPageBookmarksWithSqlite(fileOf(library_files::kReadInfoFile), lumeno::utf16ToUtf8(keys.number),
+                                                 lumeno::utf16ToUtf8(keys.volume), lumeno::utf16ToUtf8(keys.letter),
+                                                 content);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
