@@ -47,6 +47,7 @@
 #include "shelvane/shelvane.h"
 #include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
+#include "testing/sqlite_page_bookmarks.h"
 
 namespace {
 
@@ -231,17 +232,8 @@ void SqliteBookmarksOfAPage(benchmark::State& state) {
   fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
   for (auto _ : state) {
     const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fileOf(library_files::kReadInfoFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select id, mark_time, mark_position, mark_string from readinfo where book_num = '123456789' "
-                       "and split_num = '001' and file_type = 'A' and info_type = 1 and content = 'OEBPS/ch01.xhtml' "
-                       "and deleted_yn = 'N' order by id",
-                       -1, &rows, nullptr);
-    while (sqlite3_step(rows) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(rows, 2));
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
+    lumeno::testing::readPageBookmarksWithSqlite(fileOf(library_files::kReadInfoFile), "123456789", "001", "A",
+                                                 "OEBPS/ch01.xhtml");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
 }

@@ -447,22 +447,35 @@ BookmarkItem ShelvaneReadInfoContext::BookmarkOfRecord(const ShelvaneReadInfo& r
   return item;
 }
 
-const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
-  if (!table_) return bookmarks_;
-  bookmarks_.clear();
+std::vector<ShelvaneReadInfo> ShelvaneReadInfoContext::ListBookmarkRecords() {
+  std::vector<ShelvaneReadInfo> listed;
   void* list = table_->listBookmarks(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
-  WalkList(list, [&](const ShelvaneReadInfo& record) { bookmarks_.push_back(BookmarkOfRecord(record)); });
+  WalkList(list, [&](const ShelvaneReadInfo& record) { listed.push_back(record); });
+  KeepBookmarks(listed);
+  return listed;
+}
+
+void ShelvaneReadInfoContext::KeepBookmarks(const std::vector<ShelvaneReadInfo>& listed) {
+  // A list that could not read the notes file holds only the changes still
+  // waiting for it: the bookmarks kept stand until a list reads the file.
+  if (storedNotesUnread_ && bookmarkRecords_) return;
+  bookmarkRecords_ = listed;
+}
+
+const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
+  bookmarks_.clear();
+  if (!table_) return bookmarks_;
+  for (const ShelvaneReadInfo& record : ListBookmarkRecords()) bookmarks_.push_back(BookmarkOfRecord(record));
   return bookmarks_;
 }
 
 std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) {
   std::vector<BookmarkItem> found;
   if (!table_) return found;
-  std::vector<const char16_t*> files;
-  for (const std::u16string& file : contentFiles) files.push_back(file.c_str());
-  void* list = table_->listBookmarksIn(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(),
-                                       files.data(), int32_t(files.size()));
-  WalkList(list, [&](const ShelvaneReadInfo& record) { found.push_back(BookmarkOfRecord(record)); });
+  if (!bookmarkRecords_) ListBookmarkRecords();
+  for (const ShelvaneReadInfo& record : *bookmarkRecords_)
+    if (std::find(contentFiles.begin(), contentFiles.end(), TextOf(record.content)) != contentFiles.end())
+      found.push_back(BookmarkOfRecord(record));
   return found;
 }
 
@@ -471,7 +484,9 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
   waiting_.clear();
   if (!table_) return scraps_;
   void* list = table_->listReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+  std::vector<ShelvaneReadInfo> listedBookmarks;
   WalkList(list, [&](const ShelvaneReadInfo& record) {
+    if (record.info_type == kNoteBookmark) listedBookmarks.push_back(record);
     CScrap scrap;
     scrap.kind = IsNoteKind(record.info_type) ? record.info_type : kNotePosition;
     scrap.markTime = record.mark_time;
@@ -484,6 +499,7 @@ const std::vector<CScrap>& ShelvaneReadInfoContext::LoadScraps() {
     waiting_[TextOf(record.content)].push_back({scraps_.size(), record.mark_position, record.mark_position_end});
     scraps_.push_back(std::move(scrap));
   });
+  KeepBookmarks(listedBookmarks);
   PlaceWaitingScraps();
   return scraps_;
 }
@@ -534,14 +550,21 @@ std::u16string ShelvaneReadInfoContext::ProgressOfPage(PageIndex page) {
 bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
   if (!table_) return false;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
-  return table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) !=
-         0;
+  if (table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) == 0)
+    return false;
+  if (bookmarkRecords_) bookmarkRecords_->push_back(record);
+  return true;
 }
 
 void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   if (!table_) return;
   const ShelvaneReadInfo record = MakeBookmarkRecord(item);
   table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
+  // A library without the entry answers nothing of its deletes.
+  if (table_->lastWriteFailure && table_->lastWriteFailure(table_.get()) != SHELVANE_WRITE_DONE) return;
+  if (!bookmarkRecords_) return;
+  const PageIndex page = PageOfRecord(record);
+  std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) { return PageOfRecord(kept) == page; });
 }
 
 std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start, int32_t end) {

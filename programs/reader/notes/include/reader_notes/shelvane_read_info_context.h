@@ -53,9 +53,10 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::function<bool()> StoreNotesArrival() override;
   const std::vector<BookmarkItem>& LoadBookmarks() override;
   const std::vector<CScrap>& LoadScraps() override;
-  // Only the bookmarks stored in the content files are read and turned
-  // into pages: the others would lay out the files up to theirs, and a
-  // page shown should not read every bookmark of the book.
+  // Only the bookmarks kept for the content files are turned into pages:
+  // the others would lay out the files up to theirs.  Answered from the
+  // book's bookmarks as listed last, so a page shown reads no list (see
+  // bookmarkRecords_).
   std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) override;
   std::vector<PlacedScrap> PlaceWaitingScraps() override;
   bool AddBookmark(const BookmarkItem& item) override;
@@ -137,6 +138,16 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   std::shared_ptr<StoreQuestion> question_;  // the question made last
   bool notesAsked_ = false;                  // StoreNotesArrival handed out a wait
   std::vector<BookmarkItem> bookmarks_;
+  // The book's bookmarks as the library listed them last.  A list read may
+  // take long while another program holds the notes file and many changes
+  // wait for it, so the page shown asks these instead: taken from every
+  // full list (the open lists the notes on the open's thread), and changed
+  // by this context's own adds and deletes.  Read on first use only by a
+  // context that listed nothing before.
+  std::optional<std::vector<ShelvaneReadInfo>> bookmarkRecords_;
+  // The book's bookmarks as the library lists them now, kept as above.
+  std::vector<ShelvaneReadInfo> ListBookmarkRecords();
+  void KeepBookmarks(const std::vector<ShelvaneReadInfo>& listed);
   std::vector<CScrap> scraps_;
   // The stored range of a note of scraps_ not placed yet: UTF-8 offsets
   // (with the copy) in its content file.

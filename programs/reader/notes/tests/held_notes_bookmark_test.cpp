@@ -1,0 +1,102 @@
+// The bookmark mark of the page shown while another program (a real sqlite3
+// process) holds the notes file: a list read then waits on the file and on
+// every change kept for it, so a page turn reads no list.  The mark comes
+// from the bookmarks listed when the book opened, and follows the window's
+// own adds and deletes, which are kept for the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db/library_files.h"
+#include "library_player_test.h"
+#include "sample_books/sample_epub.h"
+#include "testing/held_sqlite_file.h"
+
+namespace Qorin {
+namespace {
+
+using lumeno::testing::HeldSqliteFile;
+
+// The library's list entries, counted: every table of the module shares
+// them, so the real ones are kept once.
+int listReads = 0;
+decltype(Shelvane_Tag::listBookmarks) realListBookmarks = nullptr;
+decltype(Shelvane_Tag::listReadInfo) realListReadInfo = nullptr;
+decltype(Shelvane_Tag::listBookmarksIn) realListBookmarksIn = nullptr;
+
+void* CountedListBookmarks(Shelvane_Tag* table, ShelvaneText number, ShelvaneText volume, ShelvaneText letter) {
+  ++listReads;
+  return realListBookmarks(table, number, volume, letter);
+}
+void* CountedListReadInfo(Shelvane_Tag* table, ShelvaneText number, ShelvaneText volume, ShelvaneText letter) {
+  ++listReads;
+  return realListReadInfo(table, number, volume, letter);
+}
+void* CountedListBookmarksIn(Shelvane_Tag* table, ShelvaneText number, ShelvaneText volume, ShelvaneText letter,
+                             const ShelvaneText* contents, int32_t count) {
+  ++listReads;
+  return realListBookmarksIn(table, number, volume, letter, contents, count);
+}
+
+class HeldNotesBookmarkTest : public LibraryPlayerTest {
+ protected:
+  void SetUp() override {
+    LibraryPlayerTest::SetUp();
+    services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
+      Shelvane_Tag* table = newTable();
+      realListBookmarks = table->listBookmarks;
+      realListReadInfo = table->listReadInfo;
+      realListBookmarksIn = table->listBookmarksIn;
+      table->listBookmarks = CountedListBookmarks;
+      table->listReadInfo = CountedListReadInfo;
+      table->listBookmarksIn = CountedListBookmarksIn;
+      return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1");
+    };
+    book = LibraryBookPath("100000001002.bpub");
+    std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(2, 40);
+  }
+
+  // Whether the page shown after a turn to `page` is marked; the turn and
+  // the mark read no list.
+  bool MarkedAfterTurnTo(CEpubPlayer& player, int32_t page) {
+    listReads = 0;
+    EXPECT_TRUE(player.GoTo(kGoPageIndex, page, u""));
+    EXPECT_EQ(player.GetShownPage(), page);
+    const bool marked = player.IsPageBookmarked();
+    EXPECT_EQ(listReads, 0) << "a list was read for the turn to page " << page;
+    return marked;
+  }
+
+  std::filesystem::path book;
+};
+
+TEST_F(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesWithNoListReadOnATurn) {
+  {
+    auto player = Open(book);
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
+    player->CloseBook();
+  }
+  auto player = Open(book);
+  HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                        HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 1));
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 2)) << "the bookmark listed at the open";
+
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 3, u""));
+  ASSERT_TRUE(player->AddBookmark(0)) << "kept for the file and answered saved";
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3)) << "the bookmark added";
+
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+  EXPECT_FALSE(player->AddBookmark(0)) << "the marked page's button deletes its bookmark";
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 2)) << "the bookmark deleted";
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3));
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 4));
+  EXPECT_TRUE(messages.empty());
+  player->CloseBook();
+}
+
+}  // namespace
+}  // namespace Qorin
