@@ -302,7 +302,13 @@ void CPellinParser::lineBreakRule(char16_t c) {
   takeOwedSpace();
   closeSpaceRun();
   if (inPre_) {
-    if (lastCharacter_ != kSpace) pending_ += c;
+    if (lastCharacter_ != kSpace)
+      pending_ += c;
+    else if (droppedBreak_ == kGapWordSpace)
+      // After an inline box that stands on the line (an inline block, a
+      // picture, a hidden element) the line feed still ends the line, drawn
+      // as a break the count leaves out.
+      droppedBreak_ = kGapLineBreak;
     lastCharacter_ = 0;
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
