@@ -14,7 +14,7 @@ void ClassTokens::read(std::u16string_view attribute) {
   std::unordered_set<std::u16string_view> taken;
   forEachWord(attribute, [&](std::u16string_view word) {
     if (words_.size() < kLookedThrough) {
-      if (std::ranges::find(words_, word) == words_.end()) words_.push_back(word);
+      if (std::find(words_.begin(), words_.end(), word) == words_.end()) words_.push_back(word);
       return;
     }
     if (taken.empty()) taken.insert(words_.begin(), words_.end());
@@ -28,7 +28,7 @@ void ClassTokens::read(std::u16string_view attribute) {
 
 bool ClassTokens::holds(std::u16string_view name) const {
   const auto sorted = std::span(words_).subspan(words_.size() / 2);
-  return std::ranges::binary_search(sorted, name);
+  return std::binary_search(sorted.begin(), sorted.end(), name);
 }
 
 }  // namespace Qorin

@@ -166,8 +166,8 @@ SelectorPart compoundPart(const ICssSimpleSelector* first) {
   }
   // A class written again in one compound asks nothing more: it is looked
   // up once.
-  std::ranges::sort(part.classes);
-  part.classes.erase(std::ranges::unique(part.classes).begin(), part.classes.end());
+  std::sort(part.classes.begin(), part.classes.end());
+  part.classes.erase(std::unique(part.classes.begin(), part.classes.end()), part.classes.end());
   return part;
 }
 
