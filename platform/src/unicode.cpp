@@ -2,20 +2,14 @@
 // well-defined answer (U+FFFD) whatever the C library does.
 #include "platform/text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace lumeno {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(char16_t(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(char16_t(0xD800 + (cp >> 10)));
-    out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-  }
-}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -35,19 +29,37 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Where the run of ASCII bytes starting at `from` ends, read eight bytes
+// at a time: a book's markup is mostly ASCII, and its long runs (a class
+// attribute of megabytes) then cost a fraction of a byte-by-byte read.
+size_t asciiRunEnd(std::string_view text, size_t from) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = from;
+  for (uint64_t eight = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&eight, text.data() + i, 8);
+    if (eight & kHighBits) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // No sequence gives more units than it has bytes: the text is written
+  // into room for its length, then cut to what was written.
+  std::u16string out(text.size(), u'\0');
+  size_t written = 0;
+  const auto put = [&](char32_t unit) { out[written++] = char16_t(unit); };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t i = 0;
   while (i < text.size()) {
+    const size_t asciiEnd = asciiRunEnd(text, i);
+    std::copy(bytes + i, bytes + asciiEnd, out.data() + written);
+    written += asciiEnd - i;
+    i = asciiEnd;
+    if (i == text.size()) break;
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
     int extra;
     char32_t cp;
     char32_t minimum;
@@ -58,7 +70,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       extra = 3, cp = lead & 0x07, minimum = 0x10000;
     } else {
-      out.push_back(char16_t(kReplacement));
+      put(kReplacement);
       ++i;
       continue;
     }
@@ -72,13 +84,19 @@ std::u16string utf8ToUtf16(std::string_view text) {
       cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
     }
     if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(char16_t(kReplacement));
+      put(kReplacement);
       i = ok ? j : std::max(j, i + 1);
       continue;
     }
-    appendUtf16(out, cp);
+    if (cp < 0x10000) {
+      put(cp);
+    } else {
+      put(0xD800 + ((cp - 0x10000) >> 10));
+      put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
     i = j;
   }
+  out.resize(written);
   return out;
 }
 
@@ -105,11 +123,9 @@ bool isValidUtf8(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
+    i = asciiRunEnd(text, i);
+    if (i == n) break;
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
     size_t extra;
     char32_t value;
     if (c >= 0xC2 && c <= 0xDF) {

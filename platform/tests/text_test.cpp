@@ -32,6 +32,15 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
   for (const auto& c : cases) {
     EXPECT_EQ(utf8ToUtf16(c.input), c.expected) << c.input;
     EXPECT_FALSE(isValidUtf8(c.input)) << c.input;
+    // Long ASCII runs are read eight bytes at a time: the same answers
+    // wherever the sequence falls against those eight.
+    for (size_t before = 1; before <= 17; ++before) {
+      const std::string ascii(before, 'x');
+      const std::u16string wide(before, u'x');
+      EXPECT_EQ(utf8ToUtf16(ascii + c.input + ascii), wide + c.expected + wide) << before << c.input;
+      EXPECT_FALSE(isValidUtf8(ascii + c.input + ascii)) << before << c.input;
+      EXPECT_TRUE(isValidUtf8(ascii + "\xEC\x95\x88" + ascii)) << before;
+    }
   }
   EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   for (std::string valid : {"", "abc", "\xEC\x95\x88\xEB\x85\x95", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD"})
