@@ -2,33 +2,52 @@
 #include "corvel/attribute_words.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <bit>
+#include <functional>
 
 namespace Qorin {
+namespace {
+
+// Up to this many classes a look through them is as quick as the table.
+constexpr size_t kLookedThrough = 8;
+
+}  // namespace
 
 void ClassTokens::read(std::u16string_view attribute) {
   words_.clear();
-  // A class written again is told by a look through those taken while
-  // they are few, past that by a set of them.
-  constexpr size_t kLookedThrough = 8;
-  std::unordered_set<std::u16string_view> taken;
+  slots_.clear();
   forEachWord(attribute, [&](std::u16string_view word) {
-    if (words_.size() < kLookedThrough) {
-      if (std::find(words_.begin(), words_.end(), word) == words_.end()) words_.push_back(word);
+    if (slots_.empty()) {
+      if (std::find(words_.begin(), words_.end(), word) != words_.end()) return;
+      words_.push_back(word);
+      if (words_.size() > kLookedThrough) indexWords(std::bit_ceil(4 * words_.size()));
       return;
     }
-    if (taken.empty()) taken.insert(words_.begin(), words_.end());
-    if (taken.insert(word).second) words_.push_back(word);
+    const size_t slot = slotOf(word);
+    if (slots_[slot] != 0) return;
+    words_.push_back(word);
+    slots_[slot] = uint32_t(words_.size());
+    if (2 * words_.size() > slots_.size()) indexWords(2 * slots_.size());
   });
-  const size_t count = words_.size();
-  words_.reserve(2 * count);
-  for (size_t i = 0; i < count; ++i) words_.push_back(words_[i]);
-  std::sort(words_.begin() + std::ptrdiff_t(count), words_.end());
+}
+
+// The table made anew with `size` slots, each class filed in it: at most
+// half of them are ever taken, so a look-up ends after a few.
+void ClassTokens::indexWords(size_t size) {
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < words_.size(); ++i) slots_[slotOf(words_[i])] = uint32_t(i + 1);
+}
+
+size_t ClassTokens::slotOf(std::u16string_view name) const {
+  const size_t mask = slots_.size() - 1;
+  size_t at = std::hash<std::u16string_view>()(name) & mask;
+  while (slots_[at] != 0 && words_[slots_[at] - 1] != name) at = (at + 1) & mask;
+  return at;
 }
 
 bool ClassTokens::holds(std::u16string_view name) const {
-  const auto sorted = std::span(words_).subspan(words_.size() / 2);
-  return std::binary_search(sorted.begin(), sorted.end(), name);
+  if (slots_.empty()) return std::find(words_.begin(), words_.end(), name) != words_.end();
+  return slots_[slotOf(name)] != 0;
 }
 
 }  // namespace Qorin

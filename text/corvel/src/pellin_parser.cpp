@@ -28,8 +28,6 @@ constexpr size_t kHandedOverText = 4096;
 
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
-std::u16string trimmed(const std::u16string& text) { return std::u16string(lumeno::trim(text)); }
-
 // The ">" ending the tag whose "<" is at `at`, past attribute values quoted
 // after their "=" as the tokenizer reads them; npos when it never ends.
 size_t tagEndAt(std::u16string_view text, size_t at) {
@@ -542,37 +540,52 @@ void CPellinParser::tokenize() {
       case kValueStart:
         if (isTagWhiteSpace(c)) {
           if (!attributeValue_.empty()) {
-            applyAttribute();
+            applyAttribute(attributeValue_);
             attributeName_.clear();
             state = kInTag;
           }
         } else if (c == u'"' || c == u'\'') {
           quote_ = c;
+          quotedValueStart_ = i + 1;
           state = kQuotedValue;
         } else if (c == u'/') {
           if (!attributeValue_.empty()) {
-            applyAttribute();
+            applyAttribute(attributeValue_);
             attributeName_.clear();
             attributeValue_.clear();
             state = kInTag;
           }
         } else if (c == u'>') {
-          if (!attributeValue_.empty()) applyAttribute();
+          if (!attributeValue_.empty()) applyAttribute(attributeValue_);
           attributeValue_.clear();
           state = insertElement();
         } else {
           attributeValue_ += c;
         }
         break;
-      case kQuotedValue:
-        if (c == quote_) {
-          applyAttribute();
-          attributeName_.clear();
-          state = kInTag;
-        } else {
-          attributeValue_ += c;
+      case kQuotedValue: {
+        // The value is read in one pass up to its quote and taken from the
+        // text where it stands, not gathered a character at a time: a class
+        // attribute may run to megabytes.
+        const size_t end = quotedValueEnd(i, remembered + kProgressInterval);
+        if (end == text_.size() || text_[end] != quote_) {
+          i = end - 1;  // read on after the next poll, or stop at a zero
+          break;
         }
+        const std::u16string_view quoted =
+            std::u16string_view(text_).substr(quotedValueStart_, end - quotedValueStart_);
+        // Written after an unquoted start (a=x"y"), the value is both.
+        if (attributeValue_.empty()) {
+          applyAttribute(quoted);
+        } else {
+          attributeValue_ += quoted;
+          applyAttribute(attributeValue_);
+        }
+        attributeName_.clear();
+        state = kInTag;
+        i = end;
         break;
+      }
       case kAfterSlash:
         if (c == u'>') {
           if (lastElement_) lastElement_->empty = 1;
@@ -730,10 +743,21 @@ void CPellinParser::completeTagName() {
 // character references in values are left as written, while href and src
 // are percent-decoded in the document's own encoding so they name package
 // paths.
-void CPellinParser::applyAttribute() {
+// The quote ending the value read from `from`, or where the read stops
+// before it: at `limit` (the next poll of the host's progress; one
+// character is read past `from` at least), at a zero character or at the
+// text's end.
+size_t CPellinParser::quotedValueEnd(size_t from, size_t limit) const {
+  const size_t end = std::min(std::max(limit, from + 1), text_.size());
+  size_t at = from;
+  while (at < end && text_[at] != quote_ && text_[at] != 0) ++at;
+  return at;
+}
+
+void CPellinParser::applyAttribute(std::u16string_view written) {
   if (!lastElement_) return;
   CPellin& element = *lastElement_;
-  std::u16string value = trimmed(attributeValue_);
+  std::u16string value(lumeno::trim(written));
   const std::u16string& name = attributeName_;
   if (name == u"id")
     element.id = std::move(value);

@@ -165,9 +165,11 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
     apply(u"#" + element.id);
     apply(element.name + u"#" + element.id);
   }
+  // One buffer for every class key: an element may have thousands.
+  std::u16string classKey;
   for (std::u16string_view name : element.classes.inOrder()) {
-    apply(u"." + std::u16string(name));
-    apply(element.name + u"." + std::u16string(name));
+    apply(classKey.assign(u".").append(name));
+    apply(classKey.assign(element.name).append(u".").append(name));
   }
 }
 

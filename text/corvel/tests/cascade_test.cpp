@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "corvel/attribute_words.h"
 #include "memory_package.h"
 #include "platform/text.h"
 
@@ -233,6 +235,40 @@ TEST(RuleStore, AClassWrittenManyTimesIsLookedUpOnce) {
   EXPECT_EQ(colorOf(*loaded, u"t"), kRed);
   EXPECT_EQ(loaded->style(u"t").font.weightValue, 700);
   EXPECT_NE(loaded->style(u"t").font.italicCode, 0);
+}
+
+// An element's classes: each once, in the order first written, and each
+// found by its whole name, whether they are few (looked through) or many
+// (filed in a table that grows as they are read).
+TEST(ClassTokens, HoldEachClassOnceInTheOrderFirstWritten) {
+  std::u16string many;
+  std::vector<std::u16string> manyOnce;
+  for (int i = 0; i < 3000; ++i) {
+    manyOnce.push_back(u"c" + lumeno::utf8ToUtf16(std::to_string(i)));
+    many += manyOnce.back() + u" c" + lumeno::utf8ToUtf16(std::to_string(i / 2)) + u"\t";
+  }
+  struct Case {
+    std::u16string attribute;
+    std::vector<std::u16string> once;
+  };
+  const Case cases[] = {
+      {u"", {}},
+      {u" \t\n", {}},
+      {u"a", {u"a"}},
+      {u"a a b a", {u"a", u"b"}},
+      {u"\fb\ta\r\nb ", {u"b", u"a"}},
+      {u"a b c d e f g h i a j i k", {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k"}},
+      {many, manyOnce},
+  };
+  for (const Case& c : cases) {
+    ClassTokens classes;
+    classes.read(c.attribute);
+    const std::vector<std::u16string> inOrder(classes.inOrder().begin(), classes.inOrder().end());
+    EXPECT_EQ(inOrder, c.once) << lumeno::utf16ToUtf8(c.attribute.substr(0, 20));
+    for (const std::u16string& name : c.once) EXPECT_TRUE(classes.holds(name)) << lumeno::utf16ToUtf8(name);
+    for (std::u16string_view absent : {u"", u"z", u"C0", u"c30000", u"a b"})
+      EXPECT_FALSE(classes.holds(absent)) << lumeno::utf16ToUtf8(std::u16string(absent));
+  }
 }
 
 // A sheet met later (a style element in the body, a link in the body that

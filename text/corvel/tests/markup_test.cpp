@@ -183,6 +183,40 @@ TEST(Tokenizer, AWordLongerThanTheProgressStepIsKeptWholeAndPolledThrough) {
   EXPECT_GE(polls, 20);
 }
 
+// A quoted value is taken whole from the text where it stands, however
+// long, the host still asked as it goes: the other quote and references
+// stay as written, an unquoted start joins the quoted rest, and a value
+// that never ends makes nothing.
+TEST(Tokenizer, AQuotedValueIsReadWholeAndPolledThrough) {
+  std::string longClasses;
+  for (int i = 0; i < 5000; ++i) longClasses += " w" + std::to_string(i);
+  struct Case {
+    std::string xhtml;
+    std::u16string id, className;
+    std::string nodes;
+  };
+  const Case cases[] = {
+      {"<p id='t' class=\"" + longClasses + " \">x</p>", u"t", lumeno::utf8ToUtf16(longClasses.substr(1)),
+       "<p> [x@p] </p>"},
+      {"<p id=t class='a \"b\" &amp; c'>x</p>", u"t", u"a \"b\" &amp; c", "<p> [x@p] </p>"},
+      {"<p id=x\"y z\" class=a>x</p>", u"xy z", u"a", "<p> [x@p] </p>"},
+      {"<p id='t' class='a" + longClasses, u"", u"", ""},
+      {std::string("<p id='t' class='a") + '\0' + "b'>x</p>", u"", u"", ""},
+  };
+  for (const Case& c : cases) {
+    MemoryPackage package;
+    int polls = 0;
+    package.progress = [&] { return ++polls > 0; };
+    auto document = parse(package, c.xhtml);
+    EXPECT_EQ(compact(*document), c.nodes) << c.xhtml.substr(0, 40);
+    if (document->nodes.empty()) continue;
+    const auto& p = static_cast<const CPellin&>(*document->nodes[0]);
+    EXPECT_EQ(p.id, c.id) << c.xhtml.substr(0, 40);
+    EXPECT_EQ(p.className, c.className) << c.xhtml.substr(0, 40);
+    EXPECT_GE(polls, int(c.xhtml.size() / 8192)) << c.xhtml.substr(0, 40);
+  }
+}
+
 // Past the cap no element is made, so a hundred thousand nested elements
 // (a hostile book nests a million) cost what a thousand do; their text and
 // pictures stay, in the element open at the cap.

@@ -2,6 +2,7 @@
 // an element's classes read once from its class attribute.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,21 @@ class ClassTokens {
   void read(std::u16string_view attribute);
   // Each class once, in the order first written: the order its rules are
   // looked up in.
-  std::span<const std::u16string_view> inOrder() const { return {words_.data(), words_.size() / 2}; }
+  std::span<const std::u16string_view> inOrder() const { return words_; }
   bool holds(std::u16string_view name) const;
 
  private:
-  // The classes in the order first written, then the same sorted.
+  // The slot of the table holding `name`'s place, or the empty slot where
+  // it would go.
+  size_t slotOf(std::u16string_view name) const;
+  void indexWords(size_t size);
+
   std::vector<std::u16string_view> words_;
+  // Past a few classes, which a look through words_ finds as soon: a table
+  // of their places in words_ plus one (0 for an empty slot), open
+  // addressed, its size a power of two, from twice to four times theirs.  Bounded by
+  // the attribute, as words_ is; no allocation per class.
+  std::vector<uint32_t> slots_;
 };
 
 }  // namespace Qorin

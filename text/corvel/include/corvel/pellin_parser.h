@@ -135,7 +135,10 @@ class CPellinParser : public IDocumentHandler {
   void noteTextStart();
   void flushText();
   void completeTagName();
-  void applyAttribute();
+  // `written`: the value as the document writes it, character references
+  // and all; a view into the document's text or into attributeValue_.
+  void applyAttribute(std::u16string_view written);
+  size_t quotedValueEnd(size_t from, size_t limit) const;
   static void keepOtherAttribute(CPellin& element, const std::u16string& name, std::u16string value);
   int insertElement();
   void dropElement();
@@ -239,6 +242,7 @@ class CPellinParser : public IDocumentHandler {
   FormulaScan formulaScan_;
   bool formulaScanned_ = false;
   char16_t quote_ = 0;
+  size_t quotedValueStart_ = 0;  // where the quoted value being read starts in text_
   size_t position_ = 0;  // index of the character being read
   // Where the text of the open `style` element starts; its end tag hands
   // everything between to the engine as a style sheet.
