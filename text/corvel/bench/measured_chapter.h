@@ -3,7 +3,8 @@
 // installed fonts at 600 x 800 in a child process, its peak resident memory
 // (lumeno_mb; the fork's shared pages included), and MuPDF drawing the same
 // file's first page (`mutool draw -a`, mupdf_s and mupdf_mb), each the
-// median of its runs.
+// median of its runs; the processor times beside (lumeno_cpu_s,
+// mupdf_cpu_s), which a busy machine sways less.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ inline void measureChapter(benchmark::State& state, const std::string& chapter) 
       std::filesystem::temp_directory_path() / ("corvel-chapter-bench-" + std::to_string(getpid()) + ".xhtml");
   std::ofstream(file, std::ios::binary) << chapter;
   using lumeno::testing::median;
-  std::vector<double> ours, oursMb, mupdf, mupdfMb;
+  std::vector<double> ours, oursCpu, oursMb, mupdf, mupdfCpu, mupdfMb;
   for (auto _ : state) {
     // Ours in a child too, so that its peak memory is this chapter's alone.
     const lumeno::testing::ChildRun run = lumeno::testing::runMeasuredChild([&] {
@@ -50,14 +51,18 @@ inline void measureChapter(benchmark::State& state, const std::string& chapter) 
     }
     state.SetIterationTime(run.seconds);
     ours.push_back(run.seconds);
+    oursCpu.push_back(run.cpuSeconds);
     oursMb.push_back(run.peakMegabytes);
     mupdf.push_back(theirs.seconds);
+    mupdfCpu.push_back(theirs.cpuSeconds);
     mupdfMb.push_back(theirs.peakMegabytes);
   }
   std::filesystem::remove(file);
   state.counters["lumeno_s"] = median(ours);
+  state.counters["lumeno_cpu_s"] = median(oursCpu);
   state.counters["lumeno_mb"] = median(oursMb);
   state.counters["mupdf_s"] = median(mupdf);
+  state.counters["mupdf_cpu_s"] = median(mupdfCpu);
   state.counters["mupdf_mb"] = median(mupdfMb);
   state.counters["ratio"] = median(mupdf) > 0 ? median(ours) / median(mupdf) : 0;
 }

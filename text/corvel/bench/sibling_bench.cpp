@@ -21,19 +21,29 @@
 // once cost their length times the rules: 30 paragraphs naming "a" 100,000
 // times under ".a" and ".a" written 1,000 times in one compound, and 18
 // paragraphs of 10,000 distinct classes under 2,000 rules of 5 of them,
-// each beside the same paragraphs without the attribute.  The time column is
+// each beside the same paragraphs without the attribute, and the floor
+// under those two: their bytes decoded and their attributes read alone.
+// The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
 // MuPDF's medians; all should grow linearly.
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <string>
+#include <vector>
 
+#include "corvel/attribute_words.h"
+#include "encoding/hangul_encoding.h"
 #include "measured_chapter.h"
 
 namespace {
 
+using Qorin::ClassTokens;
+using Qorin::DecodedText;
+using Qorin::decodeToUtf16;
 using Qorin::measureChapter;
+using Qorin::TextKind;
 using Qorin::threeChildRuns;
 
 const char* const kRules[] = {"", "p + p { text-indent: 1.5em; margin-top: 0 }", "p ~ p { margin-top: 0 }",
@@ -194,6 +204,50 @@ void ManyRulesOfManyClasses(benchmark::State& state) {
   measureChapter(state, chapterOfManyRulesAndWords(state.range(0), state.range(1) != 0));
 }
 BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
+
+// The floor under the two rows above: their bytes read as the engine reads
+// them before any element is made or styled (the file copied out of the
+// package, decoded to UTF-16, each class attribute copied once and split
+// into its classes), in a child process as the rows are.  Argument 0 picks
+// the book ("a" written over and over, or distinct classes), argument 1 the
+// book (1) or its twin without the attributes (0).
+void ClassAttributesReadAlone(benchmark::State& state) {
+  const bool withClasses = state.range(1) != 0;
+  const std::string chapter = state.range(0) == 0 ? chapterOfRepeatedClass(100000, withClasses)
+                                                  : chapterOfManyRulesAndWords(10000, withClasses);
+  state.SetLabel(std::string(state.range(0) == 0 ? "\"a\" written over and over" : "distinct classes") +
+                 (withClasses ? "" : ", no class attribute"));
+  std::vector<double> seconds, cpuSeconds;
+  for (auto _ : state) {
+    const lumeno::testing::ChildRun run = lumeno::testing::runMeasuredChild([&] {
+      const std::string bytes = chapter;
+      const DecodedText decoded =
+          decodeToUtf16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), TextKind::Xhtml);
+      const std::u16string_view text = decoded.text;
+      // Each attribute and its classes stay, as an element keeps them.
+      std::deque<std::pair<std::u16string, ClassTokens>> attributes;
+      constexpr std::u16string_view kOpening = u"class=\"";
+      for (size_t at = text.find(kOpening); at != std::u16string_view::npos; at = text.find(kOpening, at)) {
+        at += kOpening.size();
+        const size_t end = text.find(u'"', at);
+        auto& [value, classes] = attributes.emplace_back(text.substr(at, end - at), ClassTokens());
+        classes.read(value);
+        at = end;
+      }
+      return attributes.empty() == withClasses ? 1 : 0;
+    });
+    if (run.seconds < 0) {
+      state.SkipWithError("the read failed");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    seconds.push_back(run.seconds);
+    cpuSeconds.push_back(run.cpuSeconds);
+  }
+  state.counters["lumeno_s"] = lumeno::testing::median(seconds);
+  state.counters["lumeno_cpu_s"] = lumeno::testing::median(cpuSeconds);
+}
+BENCHMARK(ClassAttributesReadAlone)->ArgsProduct({{0, 1}, {0, 1}})->Apply(threeChildRuns);
 
 void UnendedFormulas(benchmark::State& state) { measureChapter(state, chapterOfUnendedFormulas(state.range(0))); }
 BENCHMARK(UnendedFormulas)->Arg(1000)->Arg(5000)->Arg(20000)->Apply(threeChildRuns);
