@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -14,8 +16,12 @@ namespace lumeno::ui {
 namespace {
 
 int signalSocket[2] = {-1, -1};
+// Lock-free, so the handler may set it.
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTerminationSignal(int number) {
+  signalled.store(true, std::memory_order_relaxed);
   const char byte = char(number);
   // A second signal (the window did not close) takes the default action.
   signal(number, SIG_DFL);
@@ -38,5 +44,7 @@ void CloseOnTerminationSignals(QWidget* window) {
   action.sa_flags = SA_RESTART;
   for (int number : {SIGTERM, SIGHUP, SIGINT}) sigaction(number, &action, nullptr);
 }
+
+bool TerminationSignalled() { return signalled.load(std::memory_order_relaxed); }
 
 }  // namespace lumeno::ui

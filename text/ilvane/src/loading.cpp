@@ -99,24 +99,33 @@ size_t itemHoldingPosition(const EpubReader& reader, int32_t position) {
   return reader.items.empty() ? 0 : reader.items.size() - 1;
 }
 
+void estimatePending(EpubReader& reader);
+
 // Lays a stale item's document out again at the current page size, or for
-// the first time when it is pending.  A document the engine no longer holds
-// is left as it is, unmarked.
-void relayoutStale(EpubReader& reader, EpubSpineItem& item) {
+// the first time when it is pending, polling `progress` then; false when
+// that cancelled the load, which leaves the item pending, its counts
+// estimated again.  A document the engine no longer holds is left as it
+// is, unmarked.
+bool relayoutStale(EpubReader& reader, EpubSpineItem& item, EpubProgressCallback progress = nullptr,
+                   void* userData = nullptr) {
   if (isPending(item)) {
-    loadItem(reader, item, nullptr, nullptr);
-    return;
+    const std::u16string path = item.path;  // item may be any of the path's items
+    if (loadItem(reader, item, progress, userData) != LoadResult::Cancelled) return true;
+    for (size_t index : itemsWithPath(reader, path)) reader.items[index].stale = true;
+    estimatePending(reader);
+    return false;
   }
   const std::u16string path = item.path;  // item may be any of the path's items
   if (EpubRender_relayoutDocument(reader.engine, path.c_str())) {
     setDocumentState(reader, path, true, EpubRender_getPageLength(reader.engine, path.c_str()));
-    return;
+    return true;
   }
   for (size_t index : itemsWithPath(reader, path)) {
     reader.items[index].stale = false;
     recordObjectCount(reader, reader.items[index]);
     recordItem(reader, index);
   }
+  return true;
 }
 
 // Gives each pending item page and object counts in proportion to its bytes,
@@ -167,18 +176,22 @@ bool underLock(EpubReader* reader, Body&& body) {
 }
 
 // Lays out stale items nearest to the position first until `enough` says
-// so after an item, then recounts the pages; the stale items left.
+// so after an item, or `progress` (polled between items and while a
+// pending item loads) says to stop, then recounts the pages; the stale
+// items left.
 template <typename Enough>
-int32_t layOutStaleUntil(EpubReader* reader, int32_t position, Enough&& enough) {
+int32_t layOutStaleUntil(EpubReader* reader, int32_t position, Enough&& enough, EpubProgressCallback progress = nullptr,
+                         void* userData = nullptr) {
   if (!reader) return 0;
   return lumeno::guarded(0, [&] {
     std::lock_guard guard(reader->lock);
     if (reader->items.empty()) return 0;
     const size_t holding = itemHoldingPosition(*reader, position);
     for (int32_t done = 0; !enough(done); ++done) {
+      // Asked between items as well: an item laid out again polls nothing.
+      if (done > 0 && progress && !progress(userData, 0, 0)) break;
       const std::optional<size_t> stale = reader->counts.nearestStale(holding);
-      if (!stale) break;
-      relayoutStale(*reader, reader->items[*stale]);
+      if (!stale || !relayoutStale(*reader, reader->items[*stale], progress, userData)) break;
     }
     recountPages(*reader);
     return reader->counts.staleCount();
@@ -349,10 +362,12 @@ LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, 
   return layOutStaleUntil(reader, position, [count](int32_t done) { return count > 0 && done >= count; });
 }
 
-LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds) {
+LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds,
+                                                EpubProgressCallback progress, void* userData) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(std::max(microseconds, 0));
-  return layOutStaleUntil(reader, position, [end](int32_t done) { return done > 0 && Clock::now() >= end; });
+  return layOutStaleUntil(
+      reader, position, [end](int32_t done) { return done > 0 && Clock::now() >= end; }, progress, userData);
 }
 
 LUMENO_API bool EpubReader_isPageStale(EpubReader* reader, int32_t page) {

@@ -163,9 +163,9 @@ TEST(StaleItems, ASliceBoundedByTimeLaysOutOneItemAtLeastAndAllWithTime) {
   SIZE taller{600, 200};
   EXPECT_TRUE(EpubReader_changeClientSizeAround(book.reader(), &taller, 25));
   fake_engine::calls().clear();
-  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 0), 3);
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 0, nullptr, nullptr), 3);
   EXPECT_EQ(fake_engine::calls(), std::vector<std::string>{"relayoutDocument(OEBPS/3.xhtml)"});
-  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 60'000'000), 0);
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 25, 60'000'000, nullptr, nullptr), 0);
   EXPECT_FALSE(EpubReader_isPageStale(book.reader(), 0));
 }
 
@@ -417,6 +417,25 @@ TEST(BookLoading, CancelledLoadReportsFalseAndLeavesCutItemUnloaded) {
 
   EXPECT_TRUE(EpubReader_loadAll(book.reader(), nullptr, nullptr)) << "a later load completes the book";
   EXPECT_EQ(EpubReader_getPageCount(book.reader()), 8);
+}
+
+// A stop polled in a time-bounded slice ends it there: a waiting item cut
+// by the poll stays waiting, none after it is started, and a later slice
+// lays the rest out as a whole load would.
+TEST(PendingItems, AStopPolledInASliceEndsItWithTheCutItemWaiting) {
+  const std::vector<SpineEntry> spine{{u"a.xhtml", objects(25)}, {u"c.xhtml", objects(45)}, {u"d.xhtml", objects(45)}};
+  TestBook book{spine};
+  ASSERT_TRUE(EpubReader_loadAround(book.reader(), 0, nullptr, nullptr));
+  fake_engine::calls().clear();
+  Canceller canceller{2, {}};
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 0, 60'000'000, Canceller::progress, &canceller), 2);
+  EXPECT_EQ(fake_engine::calls(), (std::vector<std::string>{"xhtml(OEBPS/c.xhtml)", "deleteXhtml(OEBPS/c.xhtml)"}));
+  EXPECT_EQ(EpubReader_getPendingPosition(book.reader()), 25) << "the cut item still waits";
+
+  EXPECT_EQ(EpubReader_layOutStaleWithin(book.reader(), 0, 60'000'000, nullptr, nullptr), 0);
+  TestBook whole{spine};
+  ASSERT_TRUE(EpubReader_loadAll(whole.reader(), nullptr, nullptr));
+  EXPECT_EQ(EpubReader_getPageCount(book.reader()), EpubReader_getPageCount(whole.reader()));
 }
 
 TEST(BookLoading, ItemsNamingOneDocumentShareItsLayout) {

@@ -47,7 +47,7 @@ TEST(ReaderHandle, AnswersEveryExportWithItsFailureValueForNullHandle) {
       {"changeClientSizeAround", [&] { return value(EpubReader_changeClientSizeAround(none, &page, 0)); }, 0},
       {"loadAround", [&] { return value(EpubReader_loadAround(none, 0, nullptr, nullptr)); }, 0},
       {"layOutStale", [&] { return value(EpubReader_layOutStale(none, 0, 0)); }, 0},
-      {"layOutStaleWithin", [&] { return value(EpubReader_layOutStaleWithin(none, 0, 0)); }, 0},
+      {"layOutStaleWithin", [&] { return value(EpubReader_layOutStaleWithin(none, 0, 0, nullptr, nullptr)); }, 0},
       {"isPageStale", [&] { return value(EpubReader_isPageStale(none, 0)); }, 0},
       {"isPageAlone", [&] { return value(EpubReader_isPageAlone(none, 0)); }, 0},
       {"changeContentClientSize", [&] { return value(EpubReader_changeContentClientSize(none, u"a", &page)); }, 0},

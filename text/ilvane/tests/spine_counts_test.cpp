@@ -116,7 +116,7 @@ TEST(SpineCounts, EqualAWholeRecountAfterEveryStepOfABook) {
       {"a resize and a whole time-bounded slice",
        [&] {
          EpubReader_changeClientSizeAround(reader, &taller, 0);
-         EpubReader_layOutStaleWithin(reader, 0, 60'000'000);
+         EpubReader_layOutStaleWithin(reader, 0, 60'000'000, nullptr, nullptr);
        }},
   };
   for (const Step& step : steps) {

@@ -13,4 +13,9 @@ namespace lumeno::ui {
 // while the window is closing ends the program at once.
 void CloseOnTerminationSignals(QWidget* window);
 
+// Whether such a signal has arrived: asked from a long step on the window's
+// thread, which keeps the close from being read until it returns, so that
+// the step ends at once and the close comes.  Safe from any thread.
+bool TerminationSignalled();
+
 }  // namespace lumeno::ui

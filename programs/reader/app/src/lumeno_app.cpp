@@ -185,6 +185,10 @@ int CLumenoApp::Run(int argc, char** argv) {
   auto config = std::make_unique<ReaderConfig>();
   PlayerCache players(services);
   auto host = std::make_unique<ReaderHost>(*config, players, lumeno::ui::WindowPoster(&windowThread));
+  // The session's end closes the window (CloseOnTerminationSignals below),
+  // which a layout step on the window's thread keeps from being read until
+  // the step ends: the step ends at once instead.
+  host->SetEndingQuestion(lumeno::ui::TerminationSignalled);
   // Every message shown is also kept in the log.
   auto showAndLog = [&](const std::u16string& text) {
     host->Log().Write(u"Message : " + text);

@@ -382,10 +382,11 @@ void ReaderHost::ConfigurePlayer(COstra& player, const std::shared_ptr<OpenRun>&
     if (auto self = host.lock()) (*self)->log_.Write(text);
   });
   // A close or the next open stops this one inside its long steps too, so
-  // the window's end waits for no content file to be laid out whole.
-  player.SetStopQuestion([weakRun] {
+  // the window's end waits for no content file to be laid out whole; the
+  // program's end also stops the idle layout steps that follow the open.
+  player.SetStopQuestion([weakRun, ending = ending_] {
     const auto run = weakRun.lock();
-    return run && run->stop;
+    return (run && run->stop) || (ending && ending());
   });
   player.SetDC(surfaceDc_.get());
   player.SetClientSize(pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top);

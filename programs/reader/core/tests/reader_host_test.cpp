@@ -246,6 +246,19 @@ TEST_F(ReaderHostTest, EndingTheHostStopsARunningOpen) {
   EXPECT_FALSE(player->IsOpened());
 }
 
+// The program's end (the session's close, which a step on the window's
+// thread keeps from being read) answers the player's stop question after
+// its open too, so an idle layout step ends at its next poll.
+TEST_F(ReaderHostTest, TheProgramsEndStopsThePlayersStepsAfterItsOpen) {
+  bool ending = false;
+  host->SetEndingQuestion([&] { return ending; });
+  ASSERT_EQ(Open(u"/b/a.epub"), 100);
+  const FakePlayer* player = Fake(u"/b/a.epub");
+  EXPECT_FALSE(player->StopAsked());
+  ending = true;
+  EXPECT_TRUE(player->StopAsked());
+}
+
 TEST_F(ReaderHostTest, OpenStopReopenLoop) {
   // Each round opens a book other than the shown one.
   const std::u16string_view books[] = {u"/b/x.epub", u"/b/y.epub", u"/b/z.epub"};

@@ -153,10 +153,10 @@ int32_t CEpubEngineWrap::LayOutStale(int32_t position, int32_t count) {
   return left;
 }
 
-int32_t CEpubEngineWrap::LayOutStaleWithin(int32_t position, std::chrono::microseconds time) {
+int32_t CEpubEngineWrap::LayOutStaleWithin(int32_t position, std::chrono::microseconds time, LoadProgressRelay stop) {
   if (!reader_) return 0;
   const auto micros = std::clamp<std::chrono::microseconds::rep>(time.count(), 0, std::numeric_limits<int32_t>::max());
-  const int32_t left = api_.layOutStaleWithin(reader_, position, int32_t(micros));
+  const int32_t left = api_.layOutStaleWithin(reader_, position, int32_t(micros), &LoadProgressRelay::relay, &stop);
   pageCount_ = api_.getPageCount(reader_);
   return left;
 }

@@ -220,7 +220,11 @@ void CEpubFamilyPlayer::LeaveLayoutToSlices() { layoutLeft_ = true; }
 
 bool CEpubFamilyPlayer::LayOutSlice(std::optional<int32_t> around) {
   const MarkablePosition saved = engine_->GetMarkablePosition(PageIndex{currentPage_});
-  staleLeft_ = engine_->LayOutStaleWithin(around.value_or(saved.value), sliceTime_);
+  // A long content file would hold the window's thread, and with it the
+  // program's end, for the whole of its layout: the stop ends it at a poll.
+  LoadProgressRelay stop;
+  stop.stopped = stopQuestion_;
+  staleLeft_ = engine_->LayOutStaleWithin(around.value_or(saved.value), sliceTime_, std::move(stop));
   layoutLeft_ = staleLeft_ > 0;
   RecountPages();
   KeepSpreadAt(engine_->GetPageMarkPosition(saved));

@@ -223,7 +223,7 @@ bool changeClientSizeAround(EpubReader* reader, const SIZE* page, int32_t) { ret
 
 int32_t layOutStale(EpubReader*, int32_t, int32_t) { return 0; }
 
-int32_t layOutStaleWithin(EpubReader*, int32_t, int32_t) { return 0; }
+int32_t layOutStaleWithin(EpubReader*, int32_t, int32_t, EpubProgressCallback, void*) { return 0; }
 
 bool isPageStale(EpubReader*, int32_t) { return false; }
 

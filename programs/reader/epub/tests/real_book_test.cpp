@@ -336,6 +336,45 @@ TEST_F(RealBooks, AnOpenShowsThePlaceReadAfterItsChaptersAndEndsPaginatedAsAWhol
   EXPECT_EQ(pagePositions(player), expected);
 }
 
+// The program's end asked during an idle layout step ends the step at the
+// engine's next poll: the second chapter (30 paragraphs whose class names
+// "a" 100,000 times) is left waiting rather than laid out whole on the
+// window's thread, and the steps made once the stop is withdrawn lay it out.
+TEST_F(RealBooks, AStopAskedDuringAnIdleStepEndsItAtTheNextPoll) {
+  std::string attribute;
+  for (int i = 0; i < 100000; ++i) attribute += " a";
+  std::string chapter =
+      "<?xml version='1.0' encoding='utf-8'?><html xmlns='http://www.w3.org/1999/xhtml'><head>"
+      "<style>.a { color: #333 }</style></head><body>";
+  for (int i = 0; i < 30; ++i) chapter += "<p class='" + attribute + "'>Paragraph " + std::to_string(i) + ".</p>";
+  chapter += "</body></html>";
+  std::vector<lumeno::bookpackage::Entry> members = lumeno::samples::largeEpubMembers(2, 10);
+  for (lumeno::bookpackage::Entry& entry : members)
+    if (entry.name.ends_with("/chapter2.xhtml")) entry.content = chapter;
+  const std::filesystem::path file = scratch.path() / "classes.epub";
+  lumeno::testing::writeFile(file, lumeno::bookpackage::makeZipArchive(members));
+
+  CEpubPlayer player(file.u16string());
+  bool ending = false;
+  int32_t asked = 0;
+  player.SetStopQuestion([&] {
+    asked += ending ? 1 : 0;
+    return ending;
+  });
+  ASSERT_TRUE(open(player, 600, 500));
+  CEpubEngineWrap& engine = *player.Engine();
+  ASSERT_TRUE(engine.IsPageStale(player.GetPageCount() - 1)) << "the second chapter waits";
+  ending = true;
+  EXPECT_TRUE(player.ContinueLayout());
+  EXPECT_GT(asked, 0);
+  EXPECT_TRUE(engine.IsPageStale(player.GetPageCount() - 1)) << "the second chapter still waits";
+  ending = false;
+  while (player.ContinueLayout()) {
+  }
+  EXPECT_FALSE(engine.IsPageStale(player.GetPageCount() - 1));
+  player.CloseBook();
+}
+
 TEST_F(RealBooks, AMoveByPageNumberRightAfterTheOpenLaysOutTheWholeBookFirst) {
   std::vector<int32_t> expected;
   const auto path = writeChapters(expected);

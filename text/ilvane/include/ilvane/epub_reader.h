@@ -223,8 +223,12 @@ LUMENO_API int32_t EpubReader_layOutStale(EpubReader* reader, int32_t position, 
 
 // As EpubReader_layOutStale, but laying out items until `microseconds` have
 // passed (at least one item, however long it takes), so a caller on a
-// window's thread holds it about that long.
-LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds);
+// window's thread holds it about that long.  `progress` (may be NULL) is
+// polled between items, and as an open's is while a pending item loads: a
+// false answer ends the step there, that item left pending, and no further
+// item is started.
+LUMENO_API int32_t EpubReader_layOutStaleWithin(EpubReader* reader, int32_t position, int32_t microseconds,
+                                                EpubProgressCallback progress, void* userData);
 
 // Whether book page lies in a stale item; false for a NULL handle or a page
 // outside the book.

@@ -104,6 +104,9 @@ using LogCallback = std::function<void(std::u16string_view text)>;
 using RedrawCallback = std::function<void()>;
 // Asked on the open's thread between the small steps of a long open step
 // (the elements of a content file laid out): true stops the open there.
+// Asked on the window's thread within an idle layout step as well
+// (ContinueLayout): true ends the step there, what it did not finish left
+// for a later one.
 using StopQuestion = std::function<bool()>;
 
 // The extension of a path with its leading dot, from its last path part;

@@ -101,6 +101,11 @@ class ReaderHost {
   // Called on the window thread after the current player asked for its
   // page to be drawn again and the surface was redrawn, so the window shows it.
   void SetPageRedrawnFunction(std::function<void()> redrawn) { pageRedrawn_ = std::move(redrawn); }
+  // Whether the program is ending (the session's end asked the window to
+  // close): asked, on any thread, inside the players' long steps (an open's
+  // layout, an idle layout step on the window's thread), which then end at
+  // their next poll.  Set before the first open.
+  void SetEndingQuestion(std::function<bool()> ending) { ending_ = std::move(ending); }
 
   // Settings.  `pending` is a copy of the configuration's view settings that
   // the window and the settings dialogs edit; CommitSettings makes it the
@@ -246,6 +251,7 @@ class ReaderHost {
   std::function<void(int32_t)> serverPageFound_;
   std::function<void(int32_t)> storeNotesArrived_;
   std::function<void()> pageRedrawn_;
+  std::function<bool()> ending_;
 };
 
 }  // namespace Qorin

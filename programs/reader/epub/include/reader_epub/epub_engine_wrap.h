@@ -135,8 +135,9 @@ class CEpubEngineWrap : public IEpubReader {
   // or the open (all for 0), nearest to the reading position first; the
   // files left.
   int32_t LayOutStale(int32_t position, int32_t count);
-  // The same for content files until `time` has passed (one at least).
-  int32_t LayOutStaleWithin(int32_t position, std::chrono::microseconds time);
+  // The same for content files until `time` has passed (one at least), or
+  // until `stop` stops it at one of the engine's polls (its report unused).
+  int32_t LayOutStaleWithin(int32_t position, std::chrono::microseconds time, LoadProgressRelay stop);
   bool IsPageStale(int32_t page);
   // Whether a range starting at the book position lies in a content file
   // still waiting for its first layout (placing it would lay that out now).

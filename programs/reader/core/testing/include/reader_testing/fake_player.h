@@ -48,6 +48,8 @@ class FakePlayer : public COstra {
   void HoldStep(const std::string& step);
   // Asks the window to draw the page again, as a page arriving later does.
   void AskForRedraw() const { RequestRedraw(); }
+  // What the stop question the host gave answers now, as a long step asks it.
+  bool StopAsked() const { return stopQuestion_ && stopQuestion_(); }
   void WaitAtGate();
   void ReleaseStep();
 
