@@ -5,6 +5,7 @@
 
 #include "db/readinfo.h"
 #include "db_test_support.h"
+#include "testing/held_sqlite_file.h"
 
 namespace {
 
@@ -137,6 +138,27 @@ TEST(NoteListSchema, AFileWithoutTheContentIndexGainsItAndKeepsItsRowsAndVersion
   for (bool more = steps->moveToFirst(); more; more = steps->moveToNext()) plan += steps->getString(3);
   steps->close();
   EXPECT_NE(plan.find(u"ix_readinfo3"), std::u16string::npos) << lumeno::utf16ToUtf8(plan);
+}
+
+// A notes file another program held (for writing) when it was opened has
+// its schema made by the first operation that finds it free: the content
+// index comes with it, not only at a later opening.
+TEST(NoteListSchema, AFileHeldAtItsOpeningGainsTheContentIndexWithItsSchema) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::u16string path = dbtest::databasePath(scratch, u"readinfo.db");
+  FW::RefPtr<ReadInfoDAO> dao;
+  {
+    lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(path),
+                                           lumeno::testing::HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+    const BusyWait moment(BusyWait::kWindowWaitMs);
+    dao = ReadInfoDAO::create(path);
+    ASSERT_FALSE(dao->isSchemaReady());
+  }
+  EXPECT_FALSE(dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread());
+  EXPECT_TRUE(dao->isSchemaReady());
+  dbtest::Inspect file(path);
+  EXPECT_EQ(file.number(u"select count(*) from sqlite_master where name = 'ix_readinfo3'"), 1);
 }
 
 }  // namespace
