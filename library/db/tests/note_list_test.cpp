@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/readinfo.h"
 #include "db_test_support.h"
+#include "db_testing/busy_sleeps.h"
 #include "testing/held_sqlite_file.h"
+#include "testing/state_wait.h"
 
 namespace {
 
@@ -140,12 +143,15 @@ TEST(NoteListSchema, AFileWithoutTheContentIndexGainsItAndKeepsItsRowsAndVersion
   EXPECT_NE(plan.find(u"ix_readinfo3"), std::u16string::npos) << lumeno::utf16ToUtf8(plan);
 }
 
-// A notes file another program held (for writing) when it was opened has
-// its schema made by the first operation that finds it free: the content
-// index comes with it, not only at a later opening.
-TEST(NoteListSchema, AFileHeldAtItsOpeningGainsTheContentIndexWithItsSchema) {
+// A notes file another program holds for writing when it is opened: the
+// opening waits its moment for the schema, and an operation right after it
+// (the reads the hold allows succeed meanwhile) does not wait for the same
+// hold again.  Once the file frees, an operation makes the schema, the
+// content index with it, not only at a later opening.
+TEST(NoteListSchema, AFileHeldAtItsOpeningIsWaitedForOnceAndGainsTheContentIndexWithItsSchema) {
   lumeno::testing::ScratchFolder scratch;
   const std::u16string path = dbtest::databasePath(scratch, u"readinfo.db");
+  const dbtest::BusySleeps sleeps;
   FW::RefPtr<ReadInfoDAO> dao;
   {
     lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(path),
@@ -154,8 +160,12 @@ TEST(NoteListSchema, AFileHeldAtItsOpeningGainsTheContentIndexWithItsSchema) {
     const BusyWait moment(BusyWait::kWindowWaitMs);
     dao = ReadInfoDAO::create(path);
     ASSERT_FALSE(dao->isSchemaReady());
+    EXPECT_TRUE(dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread());
+    EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
   }
-  EXPECT_FALSE(dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread());
+  EXPECT_TRUE(
+      lumeno::testing::waitForState([&] { return !dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread(); },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }));
   EXPECT_TRUE(dao->isSchemaReady());
   dbtest::Inspect file(path);
   EXPECT_EQ(file.number(u"select count(*) from sqlite_master where name = 'ix_readinfo3'"), 1);
