@@ -154,13 +154,22 @@ FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
   return dao;
 }
 
-void ReadInfoDAO::addContentIndex() {
+namespace {
+
+bool createContentIndex(SQLiteDatabase& db) {
   // Looked for first: a file that has it is only read.
-  run([](SQLiteDatabase& db) {
-    return schema::createUnlessPresent(
-        db, u"ix_readinfo3",
-        u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, content)");
-  });
+  return schema::createUnlessPresent(
+      db, u"ix_readinfo3",
+      u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, content)");
+}
+
+}  // namespace
+
+void ReadInfoDAO::addContentIndex() {
+  // A file whose schema could not be made (another program held it) gets
+  // the index with its schema, when an operation finds it free: trying
+  // here would only wait for the same hold again.
+  if (isSchemaReady()) run(createContentIndex);
 }
 
 namespace {
@@ -192,7 +201,9 @@ bool ReadInfoDAO::onCreate(SQLiteDatabase& db) {
          addMemoColumn(db) && addChangeOrderColumn(db) &&
          schema::createUnlessPresent(db, u"ix_readinfo1", u"create index ix_readinfo1 on readinfo(download_id)") &&
          schema::createUnlessPresent(
-             db, u"ix_readinfo2", u"create index ix_readinfo2 on readinfo(book_num, split_num, file_type, info_type)");
+             db, u"ix_readinfo2",
+             u"create index ix_readinfo2 on readinfo(book_num, split_num, file_type, info_type)") &&
+         createContentIndex(db);
 }
 
 bool ReadInfoDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {

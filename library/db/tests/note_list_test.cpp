@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/readinfo.h"
 #include "db_test_support.h"
+#include "db_testing/busy_sleeps.h"
+#include "testing/held_sqlite_file.h"
+#include "testing/state_wait.h"
 
 namespace {
 
@@ -137,6 +141,34 @@ TEST(NoteListSchema, AFileWithoutTheContentIndexGainsItAndKeepsItsRowsAndVersion
   for (bool more = steps->moveToFirst(); more; more = steps->moveToNext()) plan += steps->getString(3);
   steps->close();
   EXPECT_NE(plan.find(u"ix_readinfo3"), std::u16string::npos) << lumeno::utf16ToUtf8(plan);
+}
+
+// A notes file another program holds for writing when it is opened: the
+// opening waits its moment for the schema, and an operation right after it
+// (the reads the hold allows succeed meanwhile) does not wait for the same
+// hold again.  Once the file frees, an operation makes the schema, the
+// content index with it, not only at a later opening.
+TEST(NoteListSchema, AFileHeldAtItsOpeningIsWaitedForOnceAndGainsTheContentIndexWithItsSchema) {
+  lumeno::testing::ScratchFolder scratch;
+  const std::u16string path = dbtest::databasePath(scratch, u"readinfo.db");
+  const dbtest::BusySleeps sleeps;
+  FW::RefPtr<ReadInfoDAO> dao;
+  {
+    lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(path),
+                                           lumeno::testing::HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+    const BusyWait moment(BusyWait::kWindowWaitMs);
+    dao = ReadInfoDAO::create(path);
+    ASSERT_FALSE(dao->isSchemaReady());
+    EXPECT_TRUE(dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread());
+    EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+  }
+  EXPECT_TRUE(
+      lumeno::testing::waitForState([&] { return !dao->selectNoteListByBookFile(u"B1", u"001", u"0").storedUnread(); },
+                                    [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }));
+  EXPECT_TRUE(dao->isSchemaReady());
+  dbtest::Inspect file(path);
+  EXPECT_EQ(file.number(u"select count(*) from sqlite_master where name = 'ix_readinfo3'"), 1);
 }
 
 }  // namespace

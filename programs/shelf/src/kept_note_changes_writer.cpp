@@ -6,9 +6,10 @@
 
 namespace lumeno::shelfapp {
 
-KeptNoteChangesWriter::KeptNoteChangesWriter() : module_(Shelvane_new()) {}
+KeptNoteChangesWriter::KeptNoteChangesWriter() : opening_([this] { module_ = Shelvane_new(); }) {}
 
 KeptNoteChangesWriter::~KeptNoteChangesWriter() {
+  opening_.join();
   if (module_) module_->release(module_);
   // The shelf sends no notes to the store itself: nothing is waited for.
   Shelvane_endCloseUploads(0);

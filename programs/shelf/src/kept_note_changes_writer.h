@@ -5,7 +5,13 @@
 // every program that has the library open.  Its end stops the module's
 // writer after the change under way (what still waits stays on disk for
 // the next program), before `main` returns.
+// The module opens on a thread of its own: its opening checks the library
+// files' schemas, and another program's hold of a file would make the
+// window's start wait for it once more, after the window's own opening
+// has waited its moment.
 #pragma once
+
+#include <thread>
 
 struct Shelvane_Tag;
 
@@ -19,7 +25,8 @@ class KeptNoteChangesWriter {
   KeptNoteChangesWriter& operator=(const KeptNoteChangesWriter&) = delete;
 
  private:
-  Shelvane_Tag* module_;
+  Shelvane_Tag* module_ = nullptr;  // written by opening_ alone, read after its join
+  std::thread opening_;
 };
 
 }  // namespace lumeno::shelfapp

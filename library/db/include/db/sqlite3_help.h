@@ -19,7 +19,9 @@
 // place (library_recovery.h).
 #pragma once
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "db/schema.h"
@@ -41,7 +43,7 @@ class Sqlite3Help {
   // Opens the connection when it is closed (finishing a schema check that
   // could not run before) and returns it; owned by this object.
   SQLiteDatabase* getDatabase() {
-    if (!database_->isOpen() && database_->open() && !schemaReady_) checkSchema();
+    if (!database_->isOpen() && database_->open() && !schemaReady_ && !schemaFoundHeldAMomentAgo()) checkSchema();
     database_->applyBusyWait();
     return database_.get();
   }
@@ -111,7 +113,18 @@ class Sqlite3Help {
   }
 
  private:
-  void checkSchema() { schemaReady_ = schema::bringToVersion(*database_, version_, &T::onCreate, &T::onUpgrade); }
+  void checkSchema() {
+    schemaReady_ = schema::bringToVersion(*database_, version_, &T::onCreate, &T::onUpgrade);
+    if (!schemaReady_ && lastSQLiteFailure() == SQLiteFailure::Busy) schemaHeldAt_ = std::chrono::steady_clock::now();
+  }
+  // Another program held the file for the last check a moment ago, and
+  // holds it still most likely: the reads the file allows meanwhile say
+  // nothing of the write the check needs, so trying again now would only
+  // wait for the same hold once more (BusyWait's memory is for statements).
+  bool schemaFoundHeldAMomentAgo() const {
+    return schemaHeldAt_ &&
+           std::chrono::steady_clock::now() - *schemaHeldAt_ < std::chrono::milliseconds(BusyWait::kHeldMemoryMs);
+  }
 
   // Recursive: the operations of a batch take it again on the batch's thread.
   std::recursive_mutex connectionMutex_;
@@ -120,4 +133,5 @@ class Sqlite3Help {
   FW::RefPtr<SQLiteDatabase> database_;
   int version_;
   bool schemaReady_ = false;
+  std::optional<std::chrono::steady_clock::time_point> schemaHeldAt_;
 };

@@ -1,0 +1,25 @@
+// How long SQLite slept on one thread waiting for another connection's
+// lock: while a `BusySleeps` lives, every connection opened afterwards, in
+// this program and in the libraries it loaded, goes through a file layer
+// that adds up the sleeps SQLite's busy wait asks of it, per thread.  What
+// it counts is what was asked, not the clock: a test can compare it with
+// the waits it allows whatever the machine's load.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace dbtest {
+
+class BusySleeps {
+ public:
+  BusySleeps();
+  ~BusySleeps();
+  BusySleeps(const BusySleeps&) = delete;
+  BusySleeps& operator=(const BusySleeps&) = delete;
+
+  // The sleeps asked on that thread since this object was made.
+  std::chrono::milliseconds sleptOn(std::thread::id thread) const;
+};
+
+}  // namespace dbtest
