@@ -73,9 +73,4 @@ EpubImport addLocalEpub(Shelvane& library, const LocalEpub& book, int32_t booksh
   return added ? EpubImport::Added : EpubImport::NotWritten;
 }
 
-EpubImport importEpubFile(Shelvane& library, std::u16string_view path, int32_t bookshelfId) {
-  const std::optional<LocalEpub> book = readLocalEpub(path);
-  return book ? addLocalEpub(library, *book, bookshelfId) : EpubImport::NotAnEpub;
-}
-
 }  // namespace lumeno::shelfapp

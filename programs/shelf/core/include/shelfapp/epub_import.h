@@ -17,7 +17,7 @@ namespace lumeno::shelfapp {
 
 // NotWritten: the library could not be read or written (lastSQLiteFailure
 // tells why); nothing of the book was kept.
-enum class EpubImport { Added, AlreadyInLibrary, NotAnEpub, NotWritten };
+enum class EpubImport { Added, AlreadyInLibrary, NotWritten };
 
 // What the library keeps of an EPUB file of the user's.
 struct LocalEpub {
@@ -33,7 +33,5 @@ std::optional<LocalEpub> readLocalEpub(std::u16string_view path);
 // Adds the book on the shelf `bookshelfId` (the default bookshelf): its
 // file row and its entry in one transaction.
 EpubImport addLocalEpub(Shelvane& library, const LocalEpub& book, int32_t bookshelfId);
-// Both.
-EpubImport importEpubFile(Shelvane& library, std::u16string_view path, int32_t bookshelfId);
 
 }  // namespace lumeno::shelfapp
