@@ -290,17 +290,33 @@ void Shelvane::updateFileCount(int32_t bookId) {
 }
 
 bool Shelvane::markRead(DownloadDTO& download, int64_t time, std::u16string_view progress) {
-  download.setLastReadTime(time);
-  download.setReadProgress(std::u16string(progress));
-  if (!download_->updateLastRead(&download)) return false;
-  if (const auto head = selectGroupHead(download)) {
-    if (auto headRow = download_->selectDownload(head->getDownloadId())) {
-      headRow->setLastReadTime(time);
-      headRow->setReadProgress(std::u16string(progress));
-      download_->updateLastRead(headRow.get());
-    }
-  }
-  return true;
+  return changeWithGroupHead(download, [&](DownloadDTO& row) {
+    row.setLastReadTime(time);
+    row.setReadProgress(std::u16string(progress));
+    return download_->updateLastRead(&row);
+  });
+}
+
+bool Shelvane::recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time) {
+  return download_->runBatch([&] {
+    const FW::RefPtr<DownloadDTO> row = download_->selectDownload(downloadId);
+    if (!row) return false;
+    row->setFileName(std::u16string(fileName));
+    return changeWithGroupHead(*row, [&](DownloadDTO& changed) {
+      changed.setDownloadTime(time);
+      return download_->updateDownloadFile(&changed);
+    });
+  });
+}
+
+bool Shelvane::changeWithGroupHead(DownloadDTO& member, const std::function<bool(DownloadDTO&)>& change) {
+  return download_->runBatch([&] {
+    if (!change(member)) return false;
+    const FW::RefPtr<BookDTO> head = selectGroupHead(member);
+    if (!head) return true;
+    const FW::RefPtr<DownloadDTO> headRow = download_->selectDownload(head->getDownloadId());
+    return !headRow || change(*headRow);
+  });
 }
 
 FW::RefPtr<BookDTO> Shelvane::selectGroupHead(const DownloadDTO& member) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "bookpackage/book_package.h"
+#include "db/sqlite.h"
 #include "platform/file_bytes.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
@@ -148,6 +149,10 @@ BookFolderImport::Result BookFolderImport::run(const Progress& progress) {
 }
 
 int32_t BookFolderImport::repairFileRowsWithoutEntry() {
+  // The shelf's window waits for it at every start: a list another program
+  // holds is looked at for a moment only.  What is not repaired then is
+  // still a file row without its entry, which the next start repairs.
+  const BusyWait moment(BusyWait::kWindowWaitMs);
   Shelvane& library = *shelf_->getLibrary();
   const auto rows = library.selectFileRowsWithoutEntry();
   if (!rows) return 0;
@@ -165,7 +170,12 @@ int32_t BookFolderImport::repairFileRowsWithoutEntry() {
     }
     const auto folderShelf = library.selectBookshelfByName(lumeno::lastPathSegment(lumeno::parentPath(path)));
     const int32_t shelfId = folderShelf ? folderShelf->getId() : 0;
-    if (mergeWhole([&] { repair.addRow({}, *row, shelfId); })) ++repaired;
+    forgetSQLiteFailure();
+    if (mergeWhole([&] { repair.addRow({}, *row, shelfId); })) {
+      ++repaired;
+    } else if (lastSQLiteFailure() == SQLiteFailure::Busy) {
+      break;  // the rest would find the hold too
+    }
   }
   return repaired;
 }

@@ -2,20 +2,27 @@
 // import and kills itself just before its n-th write statement, round after
 // round on the same library, until one round runs to its end; every book file
 // must then have its entry.  And the start-up repair of a library an older
-// import left with file rows but no entries.
+// import left with file rows but no entries, also under another program's
+// hold.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "bookpackage/package_writer.h"
 #include "db/library_files.h"
+#include "db/sqlite.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "shelf/book_folder_import.h"
 #include "shelf_store.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/kill_at_sqlite_write.h"
 
 namespace shelf {
@@ -99,6 +106,18 @@ class ImportKillTest : public ::testing::Test {
     return false;
   }
 
+  // What a kill between an older import's two writes left: the files' rows
+  // without their entries.
+  static void leaveWithoutEntries(Shelvane& library, std::initializer_list<const BookFile*> files) {
+    for (const BookFile* file : files) {
+      auto download = file->serial ? library.selectDownloadBySerialNum(file->number, file->split, u"0")
+                                   : library.selectDownloadByBookNum(file->number, file->split, u"0");
+      ASSERT_TRUE(download) << file->path;
+      deleteEntries(download->getId());
+      ASSERT_FALSE(hasEntry(library, *file));
+    }
+  }
+
   tests::ShelfStore store_;
   std::vector<BookFile> files_;
 };
@@ -127,18 +146,10 @@ TEST_F(ImportKillTest, AStartCompletesFileRowsAnOlderImportLeftWithoutEntries) {
   auto shelf = VantiroShelf::create(false);
   ASSERT_TRUE(BookFolderImport(shelf).run().completed);
   Shelvane& library = *shelf->getLibrary();
-  // What a kill between an older import's two writes left: the file rows of
-  // a single book, a series volume and a serial episode without entries.
   const BookFile& single = files_[0];
   const BookFile& episode = files_[4];
   const BookFile& volume = files_[6];
-  for (const BookFile* file : {&single, &episode, &volume}) {
-    auto download = file->serial ? library.selectDownloadBySerialNum(file->number, file->split, u"0")
-                                 : library.selectDownloadByBookNum(file->number, file->split, u"0");
-    ASSERT_TRUE(download) << file->path;
-    deleteEntries(download->getId());
-    ASSERT_FALSE(hasEntry(library, *file));
-  }
+  ASSERT_NO_FATAL_FAILURE(leaveWithoutEntries(library, {&single, &episode, &volume}));
 
   EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 3);
   for (const BookFile* file : {&single, &episode, &volume}) EXPECT_TRUE(hasEntry(library, *file)) << file->path;
@@ -150,6 +161,36 @@ TEST_F(ImportKillTest, AStartCompletesFileRowsAnOlderImportLeftWithoutEntries) {
   ASSERT_TRUE(series);
   EXPECT_EQ(series->getSeriesNum(), u"200000001");
   EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 0) << "nothing left to complete";
+}
+
+// The repair runs on the shelf's window thread at every start.  Under
+// another program's hold of the list, of any kind, it gives up after one
+// short wait while the holder still holds, not after the busy time-out at
+// each of its books; the books stay as they were and the next start
+// completes them.  The holder keeps the file for one whole time-out unless
+// the repair ends first.
+TEST_F(ImportKillTest, TheRepairGivesUpUnderAnotherProgramsHoldAndTheNextStartCompletesIt) {
+  using Hold = lumeno::testing::HeldSqliteFile::Hold;
+  auto shelf = VantiroShelf::create(false);
+  ASSERT_TRUE(BookFolderImport(shelf).run().completed);
+  Shelvane& library = *shelf->getLibrary();
+  const fs::path list = library_files::libraryFolder() / lumeno::utf16ToUtf8(library_files::kDownloadFile);
+  for (const auto& [hold, name] :
+       {std::pair{Hold::Read, "read"}, {Hold::Immediate, "write"}, {Hold::Exclusive, "exclusive"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(leaveWithoutEntries(library, {&files_[0], &files_[4], &files_[6]}));
+    lumeno::testing::HeldSqliteFile holder(list, hold);
+    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+    std::future<int32_t> repaired =
+        std::async(std::launch::async, [&] { return BookFolderImport(shelf).repairFileRowsWithoutEntry(); });
+    const bool endedUnderTheHold =
+        repaired.wait_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs)) == std::future_status::ready;
+    holder.release();
+    EXPECT_TRUE(endedUnderTheHold);
+    EXPECT_EQ(repaired.get(), 0);
+    for (const BookFile* file : {&files_[0], &files_[4], &files_[6]}) EXPECT_FALSE(hasEntry(library, *file));
+    EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 3) << "the next start";
+  }
 }
 
 }  // namespace

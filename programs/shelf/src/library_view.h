@@ -96,6 +96,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void onRenameShelf(int row);
   void onDeleteShelf(int row);
   void onDetailPage();
+  // Adds an EPUB file of the user's own ("파일 열어보기") to the library.
+  void importLocalEpub(std::u16string_view path);
   void leaveGroup();
   // The move menu's entries: the stored shelves' names, command 40000 + i.
   std::vector<std::pair<int, QString>> moveMenuEntries() const;
@@ -165,6 +167,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   void showBusy();
   // A command or a list read is under way, or a change of the library.
   bool busy() const { return busy_ || libraryWriting(); }
+  // Makes `change` on the worker, showing that it is under way when it
+  // takes long; then `done` on this thread.
+  void startChange(LibraryWrites::Change change, LibraryWrites::Done done);
   // Makes `change` on the worker; then, on this thread, reads the lists
   // again (`after`) and, when it was not made, tells `failed` with its
   // cause and `notDone` (the items it names).
@@ -183,6 +188,12 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // kind, or says the shelf cannot open it.
   void openEntry(const BookDTO& entry);
   void markAudioBookRead(const BookDTO& entry);
+  // Adds a download's result that was not written to the row to the
+  // queue's messages.
+  void addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause);
+  // Once the queue ran empty and its results are written: opens the last
+  // book asked to open and shows the queue's messages.
+  void finishDownloads();
   bool confirm(const QString& message);
 
   CMainDlg* owner_;
@@ -215,6 +226,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   FW::RefPtr<BookDTO> groupEntry_;
   FW::RefPtr<BookDTO> pendingOpen_;
   QString errorText_;
+  // The download queue ran empty while changes of the library were still
+  // under way (its results among them).
+  bool downloadsEnded_ = false;
 
   CShelfListCtrl* shelfList_;
   CBookListCtrl* bookList_;

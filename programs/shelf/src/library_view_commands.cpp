@@ -1,16 +1,20 @@
 // The library view's commands that change books and shelves: book edit
 // mode with check marks, moving and deleting checked books, adding,
-// renaming and deleting shelves, and the group's detail page in the store.
+// renaming and deleting shelves, adding an EPUB file of the user's, and
+// the group's detail page in the store.
 #include <QTimer>
 
 #include "library_view.h"
 #include "main_dlg.h"
+#include "platform/paths.h"
 #include "popup_dlg.h"
 #include "shelf_list_ctrl.h"
 #include "shelf_name_dlg.h"
+#include "shelfapp/epub_import.h"
 #include "shelfapp/library_rules.h"
 #include "thumbnail_list_ctrl.h"
 #include "toast.h"
+#include "ui/qt_text.h"
 #include "ui/strip_button.h"
 
 namespace lumeno::shelfapp {
@@ -43,21 +47,28 @@ QString titlesOf(const EntryList& entries) {
 
 }  // namespace
 
-void CSub1Dlg::changeLibrary(LibraryWrites::Change change, const QString& failed, const QString& notDone,
-                             std::function<void()> after) {
-  writes_->start(std::move(change), [this, failed, notDone, after = std::move(after)](bool made, SQLiteFailure cause) {
+void CSub1Dlg::startChange(LibraryWrites::Change change, LibraryWrites::Done done) {
+  writes_->start(std::move(change), [this, done = std::move(done)](bool made, SQLiteFailure cause) {
     if (changeShown_ && toast_) toast_->hide();
     changeShown_ = false;
-    after();
-    if (!made)
-      showToast(
-          QString::fromStdU16String(LibraryWriteFailureText(failed.toStdU16String(), cause, notDone.toStdU16String())),
-          CToast::kRefusalDuration);
+    done(made, cause);
+    if (downloadsEnded_ && !libraryWriting()) finishDownloads();
   });
   QTimer::singleShot(kChangeShownAfterMs, this, [this] {
     if (!libraryWriting()) return;
     showToast(QString::fromUtf16(kChangeUnderWay), kChangeShownForMs);
     changeShown_ = true;
+  });
+}
+
+void CSub1Dlg::changeLibrary(LibraryWrites::Change change, const QString& failed, const QString& notDone,
+                             std::function<void()> after) {
+  startChange(std::move(change), [this, failed, notDone, after = std::move(after)](bool made, SQLiteFailure cause) {
+    after();
+    if (!made)
+      showToast(
+          QString::fromStdU16String(LibraryWriteFailureText(failed.toStdU16String(), cause, notDone.toStdU16String())),
+          CToast::kRefusalDuration);
   });
 }
 
@@ -216,6 +227,19 @@ void CSub1Dlg::onDeleteShelf(int row) {
                   reloadShelves();
                   refresh();
                 });
+}
+
+void CSub1Dlg::importLocalEpub(std::u16string_view path) {
+  const std::optional<LocalEpub> book = readLocalEpub(path);
+  if (!book) return;
+  changeLibrary(
+      [library = shelf_->getLibraryRef(), book = *book] {
+        return addLocalEpub(*library, book, shelf::VantiroShelf::defaultBookshelfId) != EpubImport::NotWritten;
+      },
+      QStringLiteral("'%1' 파일을 서재에 추가하지 못하였습니다.").arg(ui::ToQString(lastPathSegment(path))), QString(),
+      [this] {
+        if (isVisible()) resetView();
+      });
 }
 
 void CSub1Dlg::onDetailPage() {

@@ -4,8 +4,11 @@
 // is removed, and a downloaded book opens in the reader or the audio-book
 // player.  Download outcomes come back here on the window thread: a
 // completed file is recorded, a failure resets the entry and its message is
-// collected, and when the queue has run empty the last entry that asked to
-// be opened is opened and the collected messages are shown together.
+// collected; both rows are written on the view's worker, which waits out
+// another program's hold, and a row that could not be written is told
+// among the messages.  When the queue has run empty and its rows are
+// written, the last entry that asked to be opened is opened and the
+// collected messages are shown together.
 #include <filesystem>
 
 #include "book_file_down_dlg.h"
@@ -91,11 +94,18 @@ void CSub1Dlg::openEntry(const BookDTO& entry) {
 // a series of one volume is listed through its series' entry, whose own
 // row holds no file, so the row is found by the file.
 void CSub1Dlg::markAudioBookRead(const BookDTO& entry) {
-  Shelvane& library = *shelf_->getLibrary();
-  FW::RefPtr<DownloadDTO> row = library.selectDownloadByFileName(entry.getFileName());
-  if (!row) row = library.selectDownload(entry.getDownloadId());
-  if (row) library.markRead(*row, shelf::currentTime64(), row->getReadProgress());
-  refreshReadingState();
+  changeLibrary(
+      [library = shelf_->getLibraryRef(), file = entry.getFileName(), id = entry.getDownloadId(),
+       time = shelf::currentTime64()] {
+        FW::RefPtr<DownloadDTO> row = library->selectDownloadByFileName(file);
+        if (!row && lastSQLiteFailure() == SQLiteFailure::None) row = library->selectDownload(id);
+        // A list that could not be read is not a book without a row.
+        if (!row) return lastSQLiteFailure() == SQLiteFailure::None;
+        return library->markRead(*row, time, row->getReadProgress());
+      },
+      QStringLiteral("읽은 책으로 표시하지 못하였습니다."),
+      QStringLiteral("표시하지 못한 책: ") + QString::fromStdU16String(entry.getTitle()),
+      [this] { refreshReadingState(); });
 }
 
 bool CSub1Dlg::addDownloadJob(const FW::RefPtr<BookDTO>& entry) {
@@ -161,27 +171,50 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
   entry.setDownloadTime(0);
   entry.setDownloadState(0);
   entry.setFileName({});
-  shelf_->getLibrary()->updateDownloadFile(&entry);
   refreshEntry(entry);
   if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
   errorText_ += QStringLiteral("%1 오류가 발생 하였습니다.\n오류코드:%2 %3")
                     .arg(QString::fromStdU16String(entry.getTitle()))
                     .arg(code)
                     .arg(ui::ToQString(message));
+  startChange(
+      [library = shelf_->getLibraryRef(), id = entry.getDownloadId()] {
+        const FW::RefPtr<DownloadDTO> reset = DownloadDTO::create();
+        reset->setId(id);
+        return library->updateDownloadFile(reset.get());
+      },
+      [this, failed = FW::RefPtr<BookDTO>(&entry)](bool made, SQLiteFailure cause) {
+        if (!made) addUnrecordedDownload(*failed, cause);
+      });
 }
 
+// The book counts as downloaded once its row says so: until then it stays
+// queued, and when the row could not be written it is listed as the row
+// still has it.
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {
-  Shelvane& library = *shelf_->getLibrary();
-  entry.setDownloadState(2);
-  entry.setDownloadTime(shelf::currentTime64());
-  library.updateDownloadFile(&entry);
-  refreshEntry(entry);
-  // The group's own row shows it holds a downloaded volume.
-  if (const FW::RefPtr<BookDTO> head = library.selectGroupHead(entry)) {
-    head->setDownloadTime(entry.getDownloadTime());
-    library.updateDownloadFile(head.get());
-  }
-  if (entry.isViewFlag()) pendingOpen_ = FW::RefPtr<BookDTO>(&entry);
+  const FW::RefPtr<BookDTO> done(&entry);
+  const int64_t time = shelf::currentTime64();
+  // Asked now, so a cancel of the queue still drops it.
+  if (entry.isViewFlag()) pendingOpen_ = done;
+  startChange([library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(),
+               time] { return library->recordDownloadedFile(id, file, time); },
+              [this, done, time](bool made, SQLiteFailure cause) {
+                if (made) {
+                  done->setDownloadState(2);
+                  done->setDownloadTime(time);
+                } else {
+                  done->setDownloadState(0);
+                  if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
+                  addUnrecordedDownload(*done, cause);
+                }
+                refreshEntry(*done);
+              });
+}
+
+void CSub1Dlg::addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause) {
+  if (!errorText_.isEmpty()) errorText_ += QLatin1Char('\n');
+  errorText_ += QString::fromStdU16String(LibraryWriteFailureText(u"다운로드 결과를 서재에 기록하지 못하였습니다.",
+                                                                  cause, u"기록하지 못한 책: " + entry.getTitle()));
 }
 
 void CSub1Dlg::onDownloadStopped() {
@@ -194,6 +227,12 @@ void CSub1Dlg::onDownloadStopped() {
 }
 
 void CSub1Dlg::onQueueFinished() {
+  downloadsEnded_ = true;
+  if (!libraryWriting()) finishDownloads();
+}
+
+void CSub1Dlg::finishDownloads() {
+  downloadsEnded_ = false;
   if (pendingOpen_) {
     const FW::RefPtr<BookDTO> entry = std::move(pendingOpen_);
     openEntry(*entry);

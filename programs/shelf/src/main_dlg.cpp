@@ -24,7 +24,6 @@
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
-#include "shelfapp/epub_import.h"
 #include "storebook/book_kinds.h"
 #include "sub2_dlg.h"
 #include "toast.h"
@@ -486,8 +485,7 @@ void CMainDlg::openLocalFile() {
 void CMainDlg::importLocalFile(std::u16string_view path) {
   const BookKind* kind = bookKindOfPath(path);
   if (!kind || kind->readerBookType != kBookEpub) return;
-  if (importEpubFile(*shelf_->getLibrary(), path, shelf::VantiroShelf::defaultBookshelfId) != EpubImport::Added) return;
-  if (currentView_ == kLibraryView) libraryView_->resetView();
+  libraryView_->importLocalEpub(path);
 }
 
 void CMainDlg::getFreeBooks() {

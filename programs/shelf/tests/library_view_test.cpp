@@ -611,6 +611,91 @@ TEST_F(LibraryViewTest, ABookDeletedUnderAnotherProgramsHoldGoesWithItsFileOrSta
   EXPECT_FALSE(view().toast()->isVisible()) << "the change under way is still shown";
 }
 
+// The lines the person is told of a change of the library that another
+// program's hold kept from being made.
+std::vector<std::u16string> refusedUnderAHold(std::u16string_view failed, std::u16string_view notDone) {
+  return splitToastLines(std::u16string(failed) +
+                         u"\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n" +
+                         std::u16string(notDone));
+}
+
+// Opening an audio book marks it read off the window's thread.  Under
+// another program's hold that outlasts the wait every writer makes, the
+// person is told the book was not marked; under one that ends meanwhile,
+// the window shows the change under way and the mark lands once it ends.
+TEST_F(LibraryViewTest, AnAudioBookOpenedUnderAnotherProgramsHoldIsMarkedOnceItEndsOrTheFailureIsTold) {
+  FW::RefPtr<BookDTO> volume;
+  ASSERT_NO_FATAL_FAILURE(downloadFirstSoundVolume(volume));
+  const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const auto markedRead = [&] { return library().selectDownload(volume->getDownloadId())->getLastReadTime() != 0; };
+  const std::u16string title = view().items()[0]->getTitle();
+  for (const bool outlasting : {true, false}) {
+    SCOPED_TRACE(outlasting ? "a hold outlasting the wait" : "a hold that ends meanwhile");
+    {
+      lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      std::filesystem::remove(argsOf("Sonaro"));
+      CSub1Dlg& shown = view();
+      shown.onEntryDoubleClicked(0);
+      EXPECT_TRUE(shown.libraryWriting()) << "marked on the window's thread";
+      ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(argsOf("Sonaro")); }));
+      if (outlasting) {
+        EXPECT_EQ(toastLines(),
+                  refusedUnderAHold(u"읽은 책으로 표시하지 못하였습니다.", u"표시하지 못한 책: " + title));
+        testing::saveScreenshot(*window_, QStringLiteral("library-read-mark-refused"));
+      } else {
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
+      }
+    }
+    const CSub1Dlg& answered = view();
+    EXPECT_EQ(markedRead(), !outlasting);
+    EXPECT_EQ(answered.items()[0]->getLastReadTime() != 0, !outlasting);
+  }
+}
+
+// A finished download is recorded off the window's thread.  Under another
+// program's hold that outlasts the wait every writer makes, the book stays
+// not downloaded in the list as in its row and the person is told with the
+// queue's other messages; under one that ends meanwhile, the window shows
+// the change under way and the book is recorded once it ends.
+TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceItEndsOrTheFailureIsTold) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const auto recorded = [&] {
+    return library().selectBookByBookFile(u"100000005", u"01", u"A")->getDownloadTime() != 0;
+  };
+  for (const bool outlasting : {true, false}) {
+    SCOPED_TRACE(outlasting ? "a hold outlasting the wait" : "a hold that ends meanwhile");
+    const int book = indexOf(u"겨울 숲");
+    ASSERT_GE(book, 0);
+    const FW::RefPtr<BookDTO> entry = view().items()[book];
+    {
+      lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      CSub1Dlg& shown = view();
+      shown.onEntryDoubleClicked(book);
+      ASSERT_TRUE(testing::waitUntil(
+          [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
+      if (outlasting) {
+        ASSERT_TRUE(testing::waitUntil([&] {
+          return shown.toast() &&
+                 shown.toast()->lines() ==
+                     refusedUnderAHold(u"다운로드 결과를 서재에 기록하지 못하였습니다.", u"기록하지 못한 책: 겨울 숲");
+        }));
+        testing::saveScreenshot(*window_, QStringLiteral("library-download-record-refused"));
+        EXPECT_EQ(entry->getDownloadState(), 0);
+      }
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return !view().libraryWriting(); }));
+    EXPECT_EQ(recorded(), !outlasting);
+    EXPECT_EQ(entry->getDownloadState(), outlasting ? 0 : 2);
+    view().resetView(1);
+    EXPECT_EQ(view().items()[indexOf(u"겨울 숲")]->getDownloadTime() != 0, !outlasting)
+        << "the list and the row differ";
+  }
+}
+
 // A download the store refuses is reported in the toast, and its entry is
 // left not downloaded, so a later double-click tries again.
 TEST_F(LibraryViewTest, ARefusedDownloadIsReportedAndLeftToTryAgain) {

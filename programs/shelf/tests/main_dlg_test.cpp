@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "book_file_down_dlg.h"
+#include "db/library_files.h"
 #include "db/vantiro_registry.h"
 #include "library_view.h"
 #include "login_dlg.h"
@@ -17,6 +18,8 @@
 #include "platform/text.h"
 #include "sample_books/sample_epub.h"
 #include "shelf_fixture.h"
+#include "shelfapp/text_fitting.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scoped_environment.h"
 #include "toast.h"
 #include "ui/strip_button.h"
@@ -229,13 +232,47 @@ TEST_F(MainDlgTest, OpeningALocalEpubAddsItOnce) {
   lumeno::testing::writeFile(book, samples::makeSampleEpub());
   const auto pdf = surroundings_.home() / "문서.pdf";
   lumeno::testing::writeFile(pdf, samples::makeSampleEpub());
-  window_->importLocalFile(fromNativePath(pdf));
+  const auto open = [&](const std::filesystem::path& file) {
+    window_->importLocalFile(fromNativePath(file));
+    EXPECT_TRUE(testing::waitUntil([&] { return !window_->libraryView()->libraryWriting(); }));
+  };
+  open(pdf);
   EXPECT_EQ(window_->libraryView()->items().size(), 0u) << "only EPUB files are added";
-  window_->importLocalFile(fromNativePath(book));
-  window_->importLocalFile(fromNativePath(book));
+  open(book);
+  open(book);
   ASSERT_EQ(window_->libraryView()->items().size(), 1u);
   EXPECT_TRUE(QString::fromStdU16String(window_->libraryView()->items()[0]->getTitle())
                   .startsWith(QStringLiteral("루메노 견본책")));
+}
+
+// An EPUB opened while another program holds the library's list is added
+// off the window's thread: under a hold that outlasts the wait every
+// writer makes the person is told it was not added, and nothing of it is
+// kept; under one that ends meanwhile it is added once it ends.
+TEST_F(MainDlgTest, ALocalEpubOpenedUnderAnotherProgramsHoldIsAddedOnceItEndsOrTheFailureIsTold) {
+  const auto book = surroundings_.home() / "견본.EPUB";
+  lumeno::testing::writeFile(book, samples::makeSampleEpub());
+  const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  CSub1Dlg& view = *window_->libraryView();
+  for (const bool outlasting : {true, false}) {
+    SCOPED_TRACE(outlasting ? "a hold outlasting the wait" : "a hold that ends meanwhile");
+    {
+      lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      window_->importLocalFile(fromNativePath(book));
+      EXPECT_TRUE(view.libraryWriting()) << "added on the window's thread";
+      if (outlasting) {
+        ASSERT_TRUE(testing::waitUntil([&] { return !view.libraryWriting(); }));
+        ASSERT_TRUE(view.toast());
+        EXPECT_EQ(view.toast()->lines(),
+                  splitToastLines(u"'견본.EPUB' 파일을 서재에 추가하지 못하였습니다.\n"
+                                  u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요."));
+        testing::saveScreenshot(*window_, QStringLiteral("main-local-epub-refused"));
+      }
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return !view.libraryWriting() && !view.listLoading(); }));
+    EXPECT_EQ(view.items().size(), outlasting ? 0u : 1u);
+  }
 }
 
 TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {

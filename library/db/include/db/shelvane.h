@@ -130,8 +130,14 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // Records a reading of the row: when and how far (a percent as text).
   // The book entry of the row's serial, series or package takes the same,
   // so the shelf's one row for the whole group shows the volume read last
-  // and how far it was read.  False when the row was not written.
+  // and how far it was read.  One transaction: false when nothing was
+  // written.
   bool markRead(DownloadDTO& download, int64_t time, std::u16string_view progress);
+  // Records the file a download saved for the row `downloadId` and when;
+  // the book entry of its serial, series or package takes the time too, so
+  // the group's one row shows it holds a downloaded volume.  One
+  // transaction: false when nothing was written (the row gone included).
+  bool recordDownloadedFile(int32_t downloadId, std::u16string_view fileName, int64_t time);
   // The book entry that stands for the group of a volume or an episode;
   // empty for a single book.
   FW::RefPtr<BookDTO> selectGroupHead(const DownloadDTO& member);
@@ -389,6 +395,9 @@ class Shelvane : public FW::RefCounted<Shelvane> {
   // calling batch's connection, whose end tells whether it was all kept.
   void removeRowsOf(const DTOList<DownloadDTO>& records, FileDeletions& files);
   static void deleteFiles(const FileDeletions& files);
+  // Makes `change` on the row and on its group entry's download row, in
+  // one transaction: a group's row never shows what its volume did not.
+  bool changeWithGroupHead(DownloadDTO& member, const std::function<bool(DownloadDTO&)>& change);
   // Deletes a group head's entries' rows; their files go to `files`.
   void deleteGroupEntries(const DownloadDTO& head, FileDeletions& files);
   // For an entry: removes its entry row and recounts its head.

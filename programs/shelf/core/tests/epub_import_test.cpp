@@ -16,6 +16,13 @@
 namespace lumeno::shelfapp {
 namespace {
 
+// What opening the file from the shelf does; nothing when it is no EPUB.
+std::optional<EpubImport> importEpub(Shelvane& library, const std::filesystem::path& file, int32_t bookshelf) {
+  const std::optional<LocalEpub> book = readLocalEpub(fromNativePath(file));
+  if (!book) return std::nullopt;
+  return addLocalEpub(library, *book, bookshelf);
+}
+
 TEST(EpubImport, AddsAFileOnceWithItsMetadata) {
   testing::TemporaryHome home;
   shelf::VantiroShelf::defaultBookshelfId = 0;  // this test's own library
@@ -32,14 +39,14 @@ TEST(EpubImport, AddsAFileOnceWithItsMetadata) {
 
   struct Case {
     std::filesystem::path file;
-    EpubImport expected;
+    std::optional<EpubImport> expected;  // nothing: no EPUB
   };
   const Case cases[] = {{book, EpubImport::Added},
                         {book, EpubImport::AlreadyInLibrary},
-                        {notZip, EpubImport::NotAnEpub},
-                        {noContainer, EpubImport::NotAnEpub},
-                        {home.path() / "missing.epub", EpubImport::NotAnEpub}};
-  for (const Case& c : cases) EXPECT_EQ(importEpubFile(library, fromNativePath(c.file), bookshelf), c.expected);
+                        {notZip, std::nullopt},
+                        {noContainer, std::nullopt},
+                        {home.path() / "missing.epub", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(importEpub(library, c.file, bookshelf), c.expected) << c.file;
 
   const auto books = library.selectBookList(bookshelf, DownloadDAO::kAllBooks, true, sortOptionTable()[0],
                                             sortDirectionTable()[0], 0, 100);
