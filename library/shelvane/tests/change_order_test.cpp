@@ -21,7 +21,6 @@ namespace {
 using lumeno::testing::HeldSqliteFile;
 using lumeno::testing::readFile;
 using lumeno::testing::waitForState;
-using lumeno::testing::writeFile;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"323456789";
@@ -96,10 +95,10 @@ TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
   const std::string what = readFile(Signal("change"));
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
-  writeFile(Signal("opened"), "");
+  GiveSignal("opened");
   ASSERT_TRUE(AwaitSignal("held"));
   const int saved = change(table, Kind(std::stoi(what)), std::stoll(what.substr(what.find(' ') + 1)));
-  writeFile(Signal("saved"), saved == 1 ? "1" : "0");
+  GiveSignal("saved", saved == 1 ? "1" : "0");
   for (;;) pause();
 }
 
@@ -107,12 +106,12 @@ TEST(ChangeOrderProgram, DISABLED_ChangesUnderAHoldAndWaitsForItsEnd) {
 // answered, and frees the file; whether it was answered saved.
 bool savedByAKilledProgram(Kind kind, int64_t noteTime) {
   for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
-  writeFile(Signal("change"), std::to_string(int(kind)) + " " + std::to_string(noteTime));
+  GiveSignal("change", std::to_string(int(kind)) + " " + std::to_string(noteTime));
   const pid_t program = RunProgram(kKilled);
   EXPECT_TRUE(AwaitSignal("opened"));
   HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
   EXPECT_TRUE(holder.held());
-  writeFile(Signal("held"), "");
+  GiveSignal("held");
   EXPECT_TRUE(AwaitSignal("saved"));
   const bool saved = readFile(Signal("saved")) == "1";
   kill(program, SIGKILL);

@@ -23,7 +23,6 @@ namespace {
 
 using lumeno::testing::HeldSqliteFile;
 using lumeno::testing::waitForState;
-using lumeno::testing::writeFile;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"223456789";
@@ -33,7 +32,7 @@ constexpr char kLockHolder[] = "LibraryLockHolder.DISABLED_HoldsTheDownloadListL
 TEST(LibraryLockHolder, DISABLED_HoldsTheDownloadListLock) {
   lumeno::NamedMutex downloads(DownloadDAO::kMutexName);
   downloads.lock();
-  writeFile(Signal("locked"), "");
+  GiveSignal("locked");
   for (;;) pause();
 }
 

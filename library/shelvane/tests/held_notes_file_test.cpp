@@ -216,7 +216,7 @@ std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Ho
   const pid_t program = RunProgram("WaitingNotesAtTheEnd.DISABLED_AProgramEndingWhileTheFileIsHeld");
   EXPECT_TRUE(AwaitSignal("opened"));
   auto holder = std::make_unique<HeldSqliteFile>(notesFile(), hold);
-  lumeno::testing::writeFile(Signal("held"), "");
+  GiveSignal("held");
   EXPECT_EQ(lumeno::testing::exitStatus(program), 0);
   return holder;
 }
@@ -228,7 +228,7 @@ std::unique_ptr<HeldSqliteFile> EndAProgramWhileTheFileIsHeld(HeldSqliteFile::Ho
 TEST(WaitingNotesAtTheEnd, DISABLED_AProgramEndingWhileTheFileIsHeld) {
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
-  lumeno::testing::writeFile(Signal("opened"), "");
+  GiveSignal("opened");
   ASSERT_TRUE(AwaitSignal("held"));
   ShelvaneReadInfo first = place(4096, 1700000500);
   ShelvaneReadInfo second = place(8192, 1700000600);

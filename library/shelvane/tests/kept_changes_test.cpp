@@ -55,14 +55,14 @@ void makeLibrary() {
 // still held.  The window's process id, or -1 when it did not answer saved.
 pid_t WindowSaving(const std::string& what, std::unique_ptr<HeldSqliteFile>& holder, bool held = true) {
   for (const char* name : {"opened", "held", "saved"}) std::filesystem::remove(Signal(name));
-  writeFile(Signal("change"), what);
+  GiveSignal("change", what);
   const pid_t window = RunProgram(kWindow);
   EXPECT_TRUE(AwaitSignal("opened"));
   if (held) {
     holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
     EXPECT_TRUE(holder->held());
   }
-  writeFile(Signal("held"), "");
+  GiveSignal("held");
   EXPECT_TRUE(AwaitSignal("saved"));
   return readFile(Signal("saved")) == "1" ? window : -1;
 }
@@ -74,7 +74,7 @@ TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
   const std::string what = readFile(Signal("change"));
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
-  writeFile(Signal("opened"), "");
+  GiveSignal("opened");
   ASSERT_TRUE(AwaitSignal("held"));
   int saved = 0;
   if (what.starts_with("place")) {
@@ -87,7 +87,7 @@ TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
     saved = what.starts_with("memo") ? table->updateMemo(table, kBook, kSplit, kType, &changed)
                                      : table->updateColor(table, kBook, kSplit, kType, &changed);
   }
-  writeFile(Signal("saved"), saved == 1 ? "1" : "0");
+  GiveSignal("saved", saved == 1 ? "1" : "0");
   if (what.ends_with("kill"))
     for (;;) pause();
   table->release(table);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "db/library_files.h"
@@ -87,6 +88,15 @@ inline void pause20ms() { std::this_thread::sleep_for(std::chrono::milliseconds(
 
 // A signal file in the library's parent folder, which both sides see.
 inline std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
+
+// Gives the signal with its text: written beside and renamed into place, so
+// the other side, which waits for the name, never reads it half written.
+inline void GiveSignal(const char* name, std::string_view text = {}) {
+  const std::filesystem::path signal = Signal(name);
+  const std::filesystem::path written = signal.string() + ".new";
+  lumeno::testing::writeFile(written, text);
+  std::filesystem::rename(written, signal);
+}
 
 inline bool AwaitSignal(const char* name) {
   return lumeno::testing::waitForState([&] { return std::filesystem::exists(Signal(name)); },

@@ -17,7 +17,6 @@ namespace {
 using lumeno::testing::HeldSqliteFile;
 using lumeno::testing::readFile;
 using lumeno::testing::waitForState;
-using lumeno::testing::writeFile;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"323456789";
@@ -30,11 +29,11 @@ ShelvaneReadInfo highlight() { return note(2, 500, 520); }
 TEST(ShelfKeptChangesProgram, DISABLED_AReaderKeepingAMemo) {
   Shelvane_Tag* table = Shelvane_new();
   ASSERT_NE(table, nullptr);
-  writeFile(Signal("opened"), "");
+  GiveSignal("opened");
   ASSERT_TRUE(AwaitSignal("held"));
   ShelvaneReadInfo changed = highlight();
   setText(changed.memo, u"책꽂이가 씀");
-  writeFile(Signal("saved"), table->updateMemo(table, kBook, kSplit, kType, &changed) == 1 ? "1" : "0");
+  GiveSignal("saved", table->updateMemo(table, kBook, kSplit, kType, &changed) == 1 ? "1" : "0");
   for (;;) pause();
 }
 
@@ -54,7 +53,7 @@ TEST(ShelfKeptChanges, AMemoAKilledReaderKeptIsWrittenByTheShelfOnceTheFileFrees
   ASSERT_TRUE(AwaitSignal("opened"));
   auto holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder->held());
-  writeFile(Signal("held"), "");
+  GiveSignal("held");
   ASSERT_TRUE(AwaitSignal("saved"));
   ASSERT_EQ(readFile(Signal("saved")), "1") << "the memo was not answered saved";
   ASSERT_EQ(kill(reader, SIGKILL), 0);

@@ -128,11 +128,18 @@ void drag(QWidget* target, QPoint from, QPoint to) {
 
 void wheel(QWidget* target, int delta) {
   const QPoint point = target->rect().center();
-  QWidget* receiver = target->childAt(point) ? target->childAt(point) : target;
   const QPoint global = target->mapToGlobal(point);
-  QWheelEvent event(QPointF(receiver->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(receiver, &event);
+  // Qt hands a wheel event the program sends to its receiver only; a real
+  // one that the widget under the pointer ignores goes on to its parents.
+  for (QPointer<QWidget> receiver = target->childAt(point) ? target->childAt(point) : target; receiver;
+       receiver = receiver->isWindow() || receiver->testAttribute(Qt::WA_NoMousePropagation)
+                      ? nullptr
+                      : receiver->parentWidget()) {
+    QWheelEvent event(QPointF(receiver->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(receiver, &event);
+    if (event.isAccepted()) return;
+  }
 }
 
 void pressKey(QWidget* target, QKeyCombination key, const QString& text) {

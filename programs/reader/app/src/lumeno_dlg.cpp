@@ -327,7 +327,12 @@ void CLumenoDlg::OnOpenFinished(bool succeeded) {
     player->SetPageDirection(side);
     player->SetFirstSide(side);
   }
-  if (!moveOfOpen) progress_->hide();
+  // The bar stays as the move's own until it is made, however soon.
+  if (moveOfOpen) {
+    moveProgress_ = 0;
+  } else {
+    progress_->hide();
+  }
   if (succeeded && player) {
     everOpened_ = true;
     if (host_.GetViewKind() == kViewEpub) dialogs_.ApplyHighlightMarks(*this);

@@ -66,16 +66,32 @@ std::optional<Destination> PageMoveOfKey(int key) {
 
 }  // namespace
 
+void CLumenoDlg::PressMove(const Destination& destination) {
+  // Pressed as the window appears, it means the book that opens.
+  if (host_.IsOpening()) return host_.KeepMoveForOpen(destination);
+  Move(destination);
+}
+
+// A wheel turned while a book opens turns its page once it shows, as a
+// page key does: what else the wheel would do depends on the book.
+void CLumenoDlg::TurnByWheelDuringOpen(int delta) {
+  if (delta > 0) PreviousPage();
+  if (delta < 0) NextPage();
+}
+
 bool CLumenoDlg::CtrlHeld() const { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
 
 // ---- Keys and the wheel -----------------------------------------------------
 
 bool CLumenoDlg::HandleReaderKey(QEvent* event) {
   if (event->type() == QEvent::Wheel) {
-    if (host_.IsOpening()) return true;
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (host_.IsOpening()) {
+      TurnByWheelDuringOpen(delta);
+      return true;
+    }
     COstra* player = host_.CurrentPlayer();
     if (!player) return true;
-    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
     const int32_t kind = player->GetViewKind();
     const int32_t step = CtrlHeld() ? 10 : 100;
     if (kind == kViewQzxImage) {
@@ -92,12 +108,7 @@ bool CLumenoDlg::HandleReaderKey(QEvent* event) {
   const bool keypad = key->modifiers() & Qt::KeypadModifier;
   if (key->key() == Qt::Key_M && !ctrl) return false;
   if (const std::optional<Destination> move = PageMoveOfKey(key->key())) {
-    // A key pressed as the window appears means the book that opens.
-    if (host_.IsOpening()) {
-      host_.KeepMoveForOpen(*move);
-    } else {
-      Move(*move);
-    }
+    PressMove(*move);
     return true;
   }
   if (host_.IsOpening()) return true;
@@ -139,9 +150,10 @@ void CLumenoDlg::wheelEvent(QWheelEvent* event) {
 }
 
 void CLumenoDlg::OnMouseWheel(QWheelEvent* event) {
-  COstra* player = host_.CurrentPlayer();
-  if (!player || host_.IsOpening()) return event->ignore();
   const int delta = event->angleDelta().y();
+  if (host_.IsOpening()) return TurnByWheelDuringOpen(delta);
+  COstra* player = host_.CurrentPlayer();
+  if (!player) return event->ignore();
   const int32_t kind = player->GetViewKind();
   if (kind == kViewQzxImage && player->IsZoomedIn()) {
     const int32_t step = CtrlHeld() ? 10 : 100;
@@ -206,7 +218,8 @@ void CLumenoDlg::OnLButtonDown(QPoint point) {
   pressTimer_.start();
   hasAnchor_ = false;
   lastMousePoint_ = point;
-  if (host_.IsOpening()) return;
+  // Nothing on the page answers before the book shows but the turn arrows.
+  if (host_.IsOpening()) return TurnZonesClicked(point);
   COstra* player = host_.CurrentPlayer();
   if (player && QRect(0, 0, width(), height()).contains(point)) {
     switch (host_.HitTestPage(toPoint(point))) {

@@ -1,7 +1,8 @@
 // The real Lumeno program, driven as a person would (ui/automation.h), on a
 // book large enough that its open still runs when the window appears: what
 // the person presses then is kept.  End lands on the last page once the
-// book can take it, and the maximise and restore buttons act on the window
+// book can take it, a wheel turn or a turn arrow on the next page, and the
+// maximise and restore buttons act on the window
 // at once, the book then shown at the window's new size.
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ bool Normal(const Shown& shown) {
 struct Row {
   const char* name;
   bool startsMaximised;  // the last session ended maximised
-  const char* press;     // a driver command
+  // The driver command, for the window as it is then.
+  std::function<std::string(const Shown&)> press;
   // Holds at once, while the book still opens; none for a press that waits
   // for the book.
   std::function<bool(const Shown&)> atOnce;
@@ -71,12 +73,23 @@ struct Row {
   std::function<bool(const Shown&)> once;
 };
 
+std::function<std::string(const Shown&)> Command(std::string command) {
+  return [command](const Shown&) { return command; };
+}
+
+// The page after the first, or the next spread: the book has no stored place.
+bool TurnedOnce(const Shown& s) { return s.pages > 2 && s.page >= 1 && s.page <= 2; }
+
 const Row kRows[] = {
-    {"End", false, "key reader End", nullptr,
+    {"End", false, Command("key reader End"), nullptr,
      // The last page, or the left page of the last spread.
      [](const Shown& s) { return s.pages > 0 && s.page >= s.pages - 2 && s.page < s.pages; }},
-    {"Maximise", false, "click readerMaximise", Maximised, Maximised},
-    {"Restore", true, "click readerMaximise", Normal, Normal},
+    {"WheelDown", false, Command("wheel reader -120"), nullptr, TurnedOnce},
+    {"RightArrow", false,
+     [](const Shown& s) { return "click reader " + std::to_string(s.width - 20) + " " + std::to_string(s.height / 2); },
+     nullptr, TurnedOnce},
+    {"Maximise", false, Command("click readerMaximise"), Maximised, Maximised},
+    {"Restore", true, Command("click readerMaximise"), Normal, Normal},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -116,7 +129,7 @@ TEST_P(OpenInputProgramTest, WhatIsPressedWhileTheBookOpensIsDone) {
   const std::string shots = std::string(LUMENO_SHOT_DIR) + "/open_input_" + row.name;
   reader->command("grab reader " + shots + "_opening.png");
 
-  reader->command(row.press);
+  reader->command(row.press(Read(*reader)));
   if (row.atOnce) {
     EXPECT_TRUE(waitUntil(*reader, [&] { return row.atOnce(Read(*reader)); })) << Read(*reader).width;
     // The window acted while the book was still opening.

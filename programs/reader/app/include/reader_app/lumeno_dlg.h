@@ -74,10 +74,13 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
   // controls refreshed.  A move asked meanwhile replaces the waiting one,
   // and another book shown drops it.
   void Move(const Destination& destination);
-  void PreviousPage() { Move(Destination::Back()); }
-  void NextPage() { Move(Destination::Forward()); }
-  void FirstPage() { Move(Destination::First()); }
-  void LastPage() { Move(Destination::Last()); }
+  // A page move the person pressed (a key, the wheel, a turn arrow): while
+  // a book opens it is kept for that book, else made at once.
+  void PressMove(const Destination& destination);
+  void PreviousPage() { PressMove(Destination::Back()); }
+  void NextPage() { PressMove(Destination::Forward()); }
+  void FirstPage() { PressMove(Destination::First()); }
+  void LastPage() { PressMove(Destination::Last()); }
   void ZoomIn();
   void ZoomOut();
   void ScrollView(int32_t horizontal, int32_t vertical);
@@ -220,6 +223,7 @@ class CLumenoDlg : public QWidget, public ToolbarOwner {
 
   // Input (lumeno_dlg_input.cpp).
   void OnMouseWheel(QWheelEvent* event);
+  void TurnByWheelDuringOpen(int delta);
   void OnLButtonDown(QPoint point);
   void OnMouseMove(QPoint point, bool leftHeld);
   void OnLButtonUp(QPoint point);
