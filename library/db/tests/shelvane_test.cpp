@@ -7,18 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/library_files.h"
 #include "db/shelvane.h"
 #include "db/sqlite.h"
 #include "db/vantiro_registry.h"
+#include "db_testing/busy_sleeps.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "testing/backslash_twins.h"
@@ -572,21 +572,16 @@ TEST_F(Library, FreeBooksAreRegisteredOnce) {
 // The first start's import points the notes at the imported books on a
 // worker the shelf's window waits for.  Under another program's exclusive
 // hold it gives up after one short wait, failing (the next opening does it
-// again), while the holder still holds: it does not wait out the busy
-// time-out at its statements.  The holder keeps the file for one whole
-// time-out unless the pointing ends first.
-TEST(NotesPointing, GivesUpUnderAnExclusiveHoldWhileTheHoldLasts) {
+// again): it does not wait out the busy time-out at its statements.
+TEST(NotesPointing, GivesUpUnderAnExclusiveHoldAfterOneShortWait) {
   lumeno::testing::TemporaryHome home;
   const FW::RefPtr<Shelvane> library = Shelvane::create();
   lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
                                          lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
-  std::future<bool> pointed = std::async(std::launch::async, [&] { return library->pointReadInfoAtTheirBooks(); });
-  const bool endedUnderTheHold =
-      pointed.wait_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs)) == std::future_status::ready;
-  holder.release();
-  EXPECT_TRUE(endedUnderTheHold);
-  EXPECT_FALSE(pointed.get()) << "a notes file that could not be read is no notes to point";
+  const dbtest::BusySleeps sleeps;
+  EXPECT_FALSE(library->pointReadInfoAtTheirBooks()) << "a notes file that could not be read is no notes to point";
+  EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <future>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "bookpackage/package_writer.h"
 #include "db/library_files.h"
+#include "db_testing/busy_sleeps.h"
 #include "db/sqlite.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
@@ -165,10 +165,8 @@ TEST_F(ImportKillTest, AStartCompletesFileRowsAnOlderImportLeftWithoutEntries) {
 
 // The repair runs on the shelf's window thread at every start.  Under
 // another program's hold of the list, of any kind, it gives up after one
-// short wait while the holder still holds, not after the busy time-out at
-// each of its books; the books stay as they were and the next start
-// completes them.  The holder keeps the file for one whole time-out unless
-// the repair ends first.
+// short wait, not after the busy time-out at each of its books; the books
+// stay as they were and the next start completes them.
 TEST_F(ImportKillTest, TheRepairGivesUpUnderAnotherProgramsHoldAndTheNextStartCompletesIt) {
   using Hold = lumeno::testing::HeldSqliteFile::Hold;
   auto shelf = VantiroShelf::create(false);
@@ -179,15 +177,13 @@ TEST_F(ImportKillTest, TheRepairGivesUpUnderAnotherProgramsHoldAndTheNextStartCo
        {std::pair{Hold::Read, "read"}, {Hold::Immediate, "write"}, {Hold::Exclusive, "exclusive"}}) {
     SCOPED_TRACE(name);
     ASSERT_NO_FATAL_FAILURE(leaveWithoutEntries(library, {&files_[0], &files_[4], &files_[6]}));
-    lumeno::testing::HeldSqliteFile holder(list, hold);
-    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
-    std::future<int32_t> repaired =
-        std::async(std::launch::async, [&] { return BookFolderImport(shelf).repairFileRowsWithoutEntry(); });
-    const bool endedUnderTheHold =
-        repaired.wait_for(std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs)) == std::future_status::ready;
-    holder.release();
-    EXPECT_TRUE(endedUnderTheHold);
-    EXPECT_EQ(repaired.get(), 0);
+    {
+      lumeno::testing::HeldSqliteFile holder(list, hold);
+      ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+      const dbtest::BusySleeps sleeps;
+      EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 0);
+      EXPECT_LE(sleeps.sleptOn(std::this_thread::get_id()).count(), BusyWait::kWindowWaitMs);
+    }
     for (const BookFile* file : {&files_[0], &files_[4], &files_[6]}) EXPECT_FALSE(hasEntry(library, *file));
     EXPECT_EQ(BookFolderImport(shelf).repairFileRowsWithoutEntry(), 3) << "the next start";
   }
