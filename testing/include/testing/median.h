@@ -3,7 +3,10 @@
 // quartiles beside it, which tell how far a loaded machine spread the runs.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace lumeno::testing {
@@ -18,6 +21,15 @@ inline double median(std::vector<double> values) {
 inline double quantile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[size_t(fraction * double(values.size() - 1) + 0.5)];
+}
+
+// Reports the median of `values` as the counter `name`, and its quartiles
+// as `name`_q1 and `name`_q3.
+inline void reportMedianAndQuartiles(benchmark::State& state, const std::string& name,
+                                     const std::vector<double>& values) {
+  state.counters[name] = median(values);
+  state.counters[name + "_q1"] = quantile(values, 0.25);
+  state.counters[name + "_q3"] = quantile(values, 0.75);
 }
 
 }  // namespace lumeno::testing

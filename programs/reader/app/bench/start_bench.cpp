@@ -65,7 +65,6 @@ namespace {
 namespace fs = std::filesystem;
 using lumeno::testing::ChildRun;
 using lumeno::testing::median;
-using lumeno::testing::quantile;
 using lumeno::testing::runMeasuredProgram;
 
 bool succeeded(const ChildRun& run) { return run.seconds >= 0; }
@@ -221,12 +220,8 @@ void BM_StartToFirstPage(benchmark::State& state) {
     state.counters["last_release_cpu_ms"] = median(releaseCpu);
     state.counters["last_release_peak_MB"] = median(releaseMb);
     state.counters["peak_MB_over_release"] = median(readerMb) - median(releaseMb);
-    for (const auto& [name, ratios] :
-         {std::pair{"release_ratio", &overReleaseMs}, {"release_cpu_ratio", &overReleaseCpu}}) {
-      state.counters[name] = median(*ratios);
-      state.counters[std::string(name) + "_q1"] = quantile(*ratios, 0.25);
-      state.counters[std::string(name) + "_q3"] = quantile(*ratios, 0.75);
-    }
+    lumeno::testing::reportMedianAndQuartiles(state, "release_ratio", overReleaseMs);
+    lumeno::testing::reportMedianAndQuartiles(state, "release_cpu_ratio", overReleaseCpu);
     state.counters["last_release_libraries"] = librariesLoaded(*lastRelease, book.readerFile, home.path());
   }
 }
