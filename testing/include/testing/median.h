@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ inline double median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The value a `fraction` (0 to 1) of the sorted values stand below, 0 when
-// there are none: 0.25 and 0.75 give the quartiles.
+// The smallest value that at least a `fraction` (0 to 1) of the sorted
+// values do not pass (the nearest rank), 0 when there are none: 0.25 and
+// 0.75 give the quartiles, the first and last of three values among them.
 inline double quantile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[size_t(fraction * double(values.size() - 1) + 0.5)];
+  const auto rank = size_t(std::ceil(fraction * double(values.size())));
+  return values.empty() ? 0 : values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 // Reports the median of `values` as the counter `name`, and its quartiles
