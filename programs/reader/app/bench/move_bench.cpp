@@ -15,16 +15,21 @@
 // pages after each step must not cost its layout again.
 // Each iteration makes the move twice, each time in a fresh window on the
 // book: with slices a frame long (the player's own length) and with the
-// 40 ms slices the window had before (old_*), the anchor.  Counters: the
-// longest hold, the hold only one in a hundred passes over (what a loaded
-// machine's preemptions leave), the whole move (from the input to the page
-// shown, or to the last idle step) and the whole move over the anchor's;
+// 40 ms slices the window had before (old_*), the anchor; every other
+// iteration the anchor goes first, so neither side always finds the caches
+// the other left.  Counters: the longest hold, the hold only one in a
+// hundred passes over (what a loaded machine's preemptions leave), the
+// whole move (from the input to the page shown, or to the last idle step);
 // both must land on the same page (a slider click's page is that of the
 // count estimated at the click, which may differ).  The window's thread's
-// processor time for the whole move (cpu_ms, over the anchor's) is what the
-// move costs whatever else the machine runs meanwhile.  The offscreen platform unless QT_QPA_PLATFORM says
-// otherwise (xcb under Xvfb paints as a desktop does).  Pin the run to
-// cores (taskset) and read the ratios, which the machine's load moves less.
+// processor time for the whole move (cpu_ms) is what the move costs
+// whatever else the machine runs meanwhile.  The two moves of an iteration
+// ran one right after the other, under the same load: whole_over_old and
+// cpu_over_old are the medians of the iterations' own ratios, with their
+// quartiles (_q1, _q3) for the spread.  The offscreen platform unless
+// QT_QPA_PLATFORM says otherwise (xcb under Xvfb paints as a desktop does).
+// Pin the run to cores (taskset) and read the ratios, which the machine's
+// load moves less.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -232,10 +237,15 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
   const std::string book = bookFile(int(state.range(0)), int(state.range(2)));
   const auto move = Move(state.range(1));
   std::vector<double> longest, ninetyNinth, whole, oldLongest, oldNinetyNinth, oldWhole, cpu, oldCpu;
+  std::vector<double> wholeOverOld, cpuOverOld;
   int32_t page = 0;
+  bool anchorFirst = false;
   for (auto _ : state) {
-    const Run frame = makeMove(book, move, CEpubFamilyPlayer::kFrameSlice);
-    const Run old = makeMove(book, move, kOldSlice);
+    Run frame, old;
+    if (anchorFirst) old = makeMove(book, move, kOldSlice);
+    frame = makeMove(book, move, CEpubFamilyPlayer::kFrameSlice);
+    if (!anchorFirst) old = makeMove(book, move, kOldSlice);
+    anchorFirst = !anchorFirst;
     // A slider click asks for a page of the count estimated at the click,
     // which the idle layout before it moves.
     if (move != Move::kSlider && frame.page != old.page)
@@ -249,6 +259,8 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
     oldWhole.push_back(old.wholeMs);
     cpu.push_back(frame.cpuMs);
     oldCpu.push_back(old.cpuMs);
+    wholeOverOld.push_back(frame.wholeMs / old.wholeMs);
+    cpuOverOld.push_back(frame.cpuMs / old.cpuMs);
     page = frame.page;
   }
   state.counters["page"] = page;
@@ -258,10 +270,10 @@ void BM_MoveInAHugeBook(benchmark::State& state) {
   state.counters["old_longest_hold_ms"] = *std::max_element(oldLongest.begin(), oldLongest.end());
   state.counters["old_p99_hold_ms"] = median(oldNinetyNinth);
   state.counters["old_whole_ms"] = median(oldWhole);
-  state.counters["whole_over_old"] = median(oldWhole) > 0 ? median(whole) / median(oldWhole) : 0;
   state.counters["cpu_ms"] = median(cpu);
   state.counters["old_cpu_ms"] = median(oldCpu);
-  state.counters["cpu_over_old"] = median(oldCpu) > 0 ? median(cpu) / median(oldCpu) : 0;
+  lumeno::testing::reportMedianAndQuartiles(state, "whole_over_old", wholeOverOld);
+  lumeno::testing::reportMedianAndQuartiles(state, "cpu_over_old", cpuOverOld);
 }
 BENCHMARK(BM_MoveInAHugeBook)
     ->ArgsProduct({{2, 20},

@@ -22,10 +22,15 @@
 //
 // With LUMENO_LAST_RELEASE_FOLDER naming the program folder of the last
 // release, its reader runs the same first page in turn with the other two
-// (last_release_*, and release_ratio: this reader's time over its), and
-// the shared libraries each reader loads on the way are counted once
-// (libraries, last_release_libraries: every library whose initialiser the
-// dynamic linker ran, those loaded on demand included).
+// (last_release_*), and the shared libraries each reader loads on the way
+// are counted once (libraries, last_release_libraries: every library whose
+// initialiser the dynamic linker ran, those loaded on demand included).
+// Each iteration's two readers ran one right after the other, so the load
+// weighed on both alike: release_ratio and release_cpu_ratio are the
+// medians of the iterations' own ratios of this reader's wall and
+// processor time over the last release's, with their quartiles (_q1, _q3)
+// for the spread; peak_MB_over_release is the difference of the medians'
+// peak resident sizes.
 //
 // StartUnderAHold/1 opens a book of the library (its notes file made by a
 // first run) while another program (a real sqlite3 process) holds the
@@ -165,6 +170,7 @@ void BM_StartToFirstPage(benchmark::State& state) {
   const fs::path shot = home.path() / "page.png";
   const std::optional<fs::path> lastRelease = lastReleaseProgram();
   std::vector<double> readerMs, readerCpu, readerMb, mupdfMs, mupdfCpu, mupdfMb, releaseMs, releaseCpu, releaseMb;
+  std::vector<double> overReleaseMs, overReleaseCpu;
   for (auto _ : state) {
     const ChildRun reader = runMeasuredProgram(
         {readerProgram().string(), "/file:" + book.readerFile.string(), "/screenshot:" + shot.string()});
@@ -188,6 +194,8 @@ void BM_StartToFirstPage(benchmark::State& state) {
       releaseMs.push_back(release.seconds * 1000);
       releaseCpu.push_back(release.cpuSeconds * 1000);
       releaseMb.push_back(release.peakMegabytes);
+      overReleaseMs.push_back(reader.seconds / release.seconds);
+      overReleaseCpu.push_back(reader.cpuSeconds / release.cpuSeconds);
     }
     state.SetIterationTime(reader.seconds);
     readerMs.push_back(reader.seconds * 1000);
@@ -211,11 +219,13 @@ void BM_StartToFirstPage(benchmark::State& state) {
     state.counters["last_release_ms"] = median(releaseMs);
     state.counters["last_release_cpu_ms"] = median(releaseCpu);
     state.counters["last_release_peak_MB"] = median(releaseMb);
-    state.counters["release_ratio"] = median(releaseMs) > 0 ? median(readerMs) / median(releaseMs) : 0;
+    state.counters["peak_MB_over_release"] = median(readerMb) - median(releaseMb);
+    lumeno::testing::reportMedianAndQuartiles(state, "release_ratio", overReleaseMs);
+    lumeno::testing::reportMedianAndQuartiles(state, "release_cpu_ratio", overReleaseCpu);
     state.counters["last_release_libraries"] = librariesLoaded(*lastRelease, book.readerFile, home.path());
   }
 }
-BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_StartUnderAHold(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -257,18 +257,16 @@ void ReaderHost::Redraw() {
 
 // ---- Opening a book ---------------------------------------------------------
 
-namespace {
-
-// A store book (its file's name tells the store's file type) talks to the
-// store about its notes and its next volume; an image book fetches its
-// pages.
+// A store book (its file's name tells the store's number and file type)
+// talks to the store about its notes and its next volume; an image book
+// fetches its pages.  A file of a store's type under a name of its own
+// (a copy, a sample) has no keys to ask the store about, and opens as a
+// local book.
 bool MayReachTheNetwork(std::u16string_view path) {
   const lumeno::BookKind* kind = lumeno::bookKindOfPath(path);
-  return (kind && kind->group == lumeno::kImageBookGroup) ||
-         !lumeno::parseBookFileName(path, lumeno::NameReading::Reader).letter.empty();
+  const lumeno::BookFileName keys = lumeno::parseBookFileName(path, lumeno::NameReading::Reader);
+  return (kind && kind->group == lumeno::kImageBookGroup) || (!keys.letter.empty() && !keys.number.empty());
 }
-
-}  // namespace
 
 bool ReaderHost::OpenBook(std::u16string_view path, const OpenRequest& request) {
   if (currentPlayer_ && lumeno::equalsIgnoreCase(currentPlayer_->BookPath(), path)) return false;

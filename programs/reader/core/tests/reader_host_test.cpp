@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "platform/text.h"
 #include "reader/book_types.h"
@@ -119,6 +120,18 @@ TEST_F(ReaderHostTest, AnchorIsUsedOnceThenTheLastReadPosition) {
   EXPECT_EQ(Fake(u"/b/b.epub")->Calls().back(), "Show last read");
   EXPECT_FALSE(Fake(u"/b/a.epub")->IsOpened());  // the previous book was closed
   EXPECT_EQ(Fake(u"/b/a.epub")->Calls().back(), "CloseBook");
+}
+
+// The network library and the two dozen libraries it brings are set up for
+// a book that may reach the store, and never for a local book, whatever
+// its file type.
+TEST(NetworkBooks, OnlyABookTheStoreNamedOrAnImageBookMayReachTheNetwork) {
+  const std::pair<const char16_t*, bool> cases[] = {
+      {u"/b/12345678901.bpdf", true}, {u"/b/12345678901.bpub", true},  {u"/b/se1234001.BAUD", true},
+      {u"/b/12345678901.bbi", true},  {u"/b/a.epub", false},           {u"/b/korean-143.bpdf", false},
+      {u"/b/sample.bpub", false},     {u"/b/12345678901.epub", false}, {u"/b/12345678901.pdf", false},
+  };
+  for (const auto& [path, reaches] : cases) EXPECT_EQ(MayReachTheNetwork(path), reaches) << lumeno::utf16ToUtf8(path);
 }
 
 TEST_F(ReaderHostTest, RefusesTheShownBookAndUnknownTypes) {

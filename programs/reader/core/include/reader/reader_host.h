@@ -57,6 +57,11 @@ struct OpenRequest {
   static OpenRequest AtAnchor(std::u16string_view anchor) { return {std::u16string(anchor)}; }
 };
 
+// Whether opening the book at `path` may reach the network (a store book,
+// an image book): OpenBook sets the network library up for it on the
+// window's thread first; a local book never loads it.
+bool MayReachTheNetwork(std::u16string_view path);
+
 // The colours the host adds to selection and memo marks, and the colour of
 // highlight marks.
 inline constexpr COLORREF kSelectionColour = 0xEAAF7E;
