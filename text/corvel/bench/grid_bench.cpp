@@ -81,20 +81,17 @@ int32_t mupdfPages(const std::string& chapter) {
   return pages;
 }
 
-void ExportedTable(benchmark::State& state) {
-  const std::string chapter = exportedTable(state.range(0));
+// The chapter's layout and both page counts beside MuPDF's.
+void measureTable(benchmark::State& state, const std::string& chapter) {
   measureChapter(state, chapter);
   state.counters["lumeno_pages"] = ourPages(chapter);
   state.counters["mupdf_pages"] = mupdfPages(chapter);
 }
+
+void ExportedTable(benchmark::State& state) { measureTable(state, exportedTable(state.range(0))); }
 BENCHMARK(ExportedTable)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
 
-void TallRow(benchmark::State& state) {
-  const std::string chapter = tallRow(state.range(0));
-  measureChapter(state, chapter);
-  state.counters["lumeno_pages"] = ourPages(chapter);
-  state.counters["mupdf_pages"] = mupdfPages(chapter);
-}
+void TallRow(benchmark::State& state) { measureTable(state, tallRow(state.range(0))); }
 BENCHMARK(TallRow)->Arg(200)->Arg(2000)->Arg(20000)->Apply(threeChildRuns);
 
 void RowOfInlineBlocks(benchmark::State& state) { measureChapter(state, rowOfBoxes(state.range(0))); }
