@@ -2,9 +2,10 @@
 // (measured_chapter.h): a table of 1,000, 10,000 and 100,000 rows of three
 // cells as a word processor writes it (widths in inches, a paragraph in
 // each cell), and one paragraph of 1,000, 10,000 and 100,000 inline blocks
-// of 25 px; both should grow linearly in their cells.  The table's page
-// count is told beside MuPDF's at 600 x 800 and the same font size
-// (lumeno_pages, mupdf_pages).
+// of 25 px, and a row whose first cell holds 200, 2,000 and 20,000
+// paragraphs, which goes on over the pages after it; all should grow
+// linearly in their cells.  The tables' page counts are told beside
+// MuPDF's at 600 x 800 and the same font size (lumeno_pages, mupdf_pages).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,6 +30,13 @@ std::string exportedTable(int64_t rows) {
              "</p></td><td class=\"b\"><p class=\"p\">Boils water for tea and for the washing up after supper.</p>"
              "</td><td class=\"c\"><p class=\"p\">Keep it descaled every month.</p></td></tr>\n";
   return xhtml + "</table></body></html>\n";
+}
+
+std::string tallRow(int64_t paragraphs) {
+  std::string xhtml = "<html><body><table><tr><td>";
+  for (int64_t i = 0; i < paragraphs; ++i)
+    xhtml += "<p>Paragraph " + std::to_string(i) + " of the long cell, with a few more words to wrap.</p>\n";
+  return xhtml + "</td><td><p>A short cell beside it.</p></td></tr></table></body></html>\n";
 }
 
 std::string rowOfBoxes(int64_t boxes) {
@@ -73,13 +81,18 @@ int32_t mupdfPages(const std::string& chapter) {
   return pages;
 }
 
-void ExportedTable(benchmark::State& state) {
-  const std::string chapter = exportedTable(state.range(0));
+// The chapter's layout and both page counts beside MuPDF's.
+void measureTable(benchmark::State& state, const std::string& chapter) {
   measureChapter(state, chapter);
   state.counters["lumeno_pages"] = ourPages(chapter);
   state.counters["mupdf_pages"] = mupdfPages(chapter);
 }
+
+void ExportedTable(benchmark::State& state) { measureTable(state, exportedTable(state.range(0))); }
 BENCHMARK(ExportedTable)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);
+
+void TallRow(benchmark::State& state) { measureTable(state, tallRow(state.range(0))); }
+BENCHMARK(TallRow)->Arg(200)->Arg(2000)->Arg(20000)->Apply(threeChildRuns);
 
 void RowOfInlineBlocks(benchmark::State& state) { measureChapter(state, rowOfBoxes(state.range(0))); }
 BENCHMARK(RowOfInlineBlocks)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(threeChildRuns);

@@ -291,6 +291,29 @@ char16_t endingUnit(std::u16string_view text) {
   return text.empty() ? u'\0' : text.back();
 }
 
+// Stands for a quotation mark that opens the word after it: as opening
+// punctuation does, it holds that word.
+constexpr char16_t kWordOpening = u'\u201C';
+
+// Whether `text` ends with a quotation mark that opens the word the next
+// text begins (’<i>Vantage</i>): one after a blank, or the whole text where
+// a blank or the line's start comes before it (`afterBlank`).
+bool opensTheNextWord(std::u16string_view text, bool afterBlank) {
+  const size_t size = text.size();
+  return size > 0 && isQuotationMark(text[size - 1]) && (size > 1 ? text[size - 2] == u' ' : afterBlank);
+}
+
+// Whether a blank comes right before `node` on the line being filled: the
+// line is empty or ends with one, or a dropped white space drawn as a word
+// space stands before the node or an element it begins.
+bool blankBefore(const LayoutContext& context, const IPellin& node) {
+  for (const IPellin* at = &node; at; at = at->previousSibling ? nullptr : at->parent)
+    if (at->gapBefore != kGapNone) return true;
+  const CAnonymousBox* last = context.currentLine ? context.currentLine->lastAnonymous : nullptr;
+  const CMarothText* run = last ? last->text() : nullptr;
+  return !run || run->text.empty() || run->text.back() == u' ';
+}
+
 // The units at the start of `text` that no break may part from the text
 // the current line ends with (its closing punctuation, or the rest of a word
 // a full stop split off into this text), when all but their trailing blanks
@@ -318,11 +341,12 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
   const CHtmlDictionary& dictionary = *context.state->host->dictionary;
   int32_t width = 0;
   const CPellinChunk* at = &node;
+  bool afterBlank = blankBefore(context, node);
   for (int32_t joined = 0; joined < kJoinedTexts && !at->text.empty() && endingUnit(at->text) != u' '; ++joined) {
     bool gap = false;
     const CPellinChunk* next = followingText(*at, dictionary, gap);
     if (!next) break;
-    const char16_t ending = endingUnit(at->text);
+    const char16_t ending = !gap && opensTheNextWord(at->text, afterBlank) ? kWordOpening : endingUnit(at->text);
     // A dropped line break is a word space: only punctuation holds across one.
     const size_t blanks = size_t(spacesAt(next->text, 0));
     if (gap && !isOpeningPunctuation(ending) &&
@@ -333,10 +357,14 @@ int32_t punctuationToKeep(const LayoutContext& context, const CPellinChunk& node
     // Blanks that end the kept units need no room: at a line end they are
     // not drawn.
     SIZE size{0, 0};
-    Tavik_getSize(font, next->text.data(), int32_t(withoutTrailingBlanks(next->text, count)), &size);
+    // A word a quotation mark opens is fitted with the blank after it, as
+    // the line fitting of its own text measures it.
+    const size_t measured = ending == kWordOpening ? count : withoutTrailingBlanks(next->text, count);
+    Tavik_getSize(font, next->text.data(), int32_t(measured), &size);
     width += size.cx;
     if (gap) width += Tavik_getWhiteSpaceWidth(font);
     if (count < next->text.size()) break;
+    afterBlank = next->text.back() == u' ';
     at = next;
   }
   return width;

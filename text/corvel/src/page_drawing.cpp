@@ -67,6 +67,7 @@ CMarothRender::CMarothRender(EpubRender& render, LoadedDocument& loaded, int32_t
       loaded_(loaded),
       layout_(*loaded.layout),
       page_(*layout_.pages[size_t(page)]),
+      top_(page_.top),
       dc_(dc),
       area_(area) {}
 
@@ -82,13 +83,16 @@ COLORREF CMarothRender::textColor(const CPellin* element) const {
 
 void CMarothRender::drawPage() {
   for (const std::unique_ptr<CBlockBox>& clone : page_.clones) drawBlock(*clone);
-  const int32_t end = layout_.pageEndBox(page_.pageIndex);
-  for (int32_t i = page_.firstBox; i < end; ++i) {
-    IBox& box = *layout_.boxes[size_t(i)];
-    if (box.kind == kBlockBox)
-      drawBlock(static_cast<CBlockBox&>(box));
-    else if (box.kind == kLineBox)
-      drawLine(static_cast<CLineBox&>(box));
+  for (const DrawnStrip& strip : layout_.drawnStrips(page_.pageIndex)) {
+    top_ = strip.top;
+    bottom_ = strip.bottom;
+    for (int32_t i = strip.firstBox; i < strip.endBox; ++i) {
+      IBox& box = *layout_.boxes[size_t(i)];
+      if (box.kind == kBlockBox)
+        drawBlock(static_cast<CBlockBox&>(box));
+      else if (box.kind == kLineBox)
+        drawLine(static_cast<CLineBox&>(box));
+    }
   }
 }
 
@@ -116,7 +120,7 @@ void CMarothRender::drawBlock(CBlockBox& block) {
     block.cloneFlag = 2;
   }
   penX_ = block.x;
-  penY_ = block.y - page_.top;
+  penY_ = block.y - top_;
   // A box starts on the page of its first line: on the page before, whose
   // bottom edge it merely touched, it would be an empty sliver, and on its
   // first line's page its top edge is drawn at the page's top.
@@ -143,6 +147,9 @@ void CMarothRender::drawBlock(CBlockBox& block) {
 CMarothRender::Where CMarothRender::pageOfBox(const IBox* box) const {
   if (!box) return Elsewhere;
   int32_t index = box->getIndex();
+  // The lines and blocks of a tall row lie on the page whose strip holds their top.
+  if (index >= page_.rowFirstBox && index < page_.rowEndBox)
+    return box->y < top_ ? Before : box->y < bottom_ ? Here : Elsewhere;
   if (index < page_.firstBox) return Before;
   return index < layout_.pageEndBox(page_.pageIndex) ? Here : Elsewhere;
 }
@@ -261,7 +268,7 @@ void CMarothRender::drawListMarker(CBlockBox& item) {
     if (child) child = child->nextSibling;
   }
   if (!first || !dc_) return;
-  int32_t y = firstLine.y + firstLine.largestAscent - page_.top + first->y;
+  int32_t y = firstLine.y + firstLine.largestAscent - top_ + first->y;
   // The marker ends a space's width before the item's text, as browsers
   // draw it; layout left it that much room on the page.
   int32_t space = 0;
@@ -284,7 +291,7 @@ void CMarothRender::alignAndDraw(CLineBox& line) {
     line.aligned = 1;
   }
   penX_ = line.x;
-  penY_ = line.y - page_.top + line.largestAscent;
+  penY_ = line.y - top_ + line.largestAscent;
   drawChildren(line, penY_);
 }
 

@@ -55,6 +55,8 @@ class CMarothRender {
   PageLayout& layout_;
   PageRecord& page_;
   int32_t penX_ = 0, penY_ = 0;
+  // The strip of the column being drawn: the page's, or a tall row cell's.
+  int32_t top_, bottom_ = INT32_MAX;
   HDC dc_;
   RECT area_;
   std::unique_ptr<lumeno::Bitmap> fillBitmap_;

@@ -30,6 +30,17 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
   return end == 0 ? boxCount() : end;
 }
 
+std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) const {
+  const PageRecord& page = *pages[size_t(n)];
+  const int32_t end = pageEndBox(n);
+  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX}};
+  std::vector<DrawnStrip> strips{
+      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX}};
+  strips.insert(strips.end(), page.rowStrips.begin(), page.rowStrips.end());
+  strips.push_back({std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX});
+  return strips;
+}
+
 // Hostile sizes (huge margins, negative offsets) can ask for a page at a
 // box before the current page's first, or above its top; such a request
 // is ignored or raised, so page ranges stay ordered and object indexes map

@@ -222,6 +222,9 @@ void endTableOrBlock(LayoutContext& context) {
     block.contentHeight = std::max(grid->rowBottom - block.y - block.borderTop - block.paddingTop, 0);
     block.dirty = 1;
     grid->row = nullptr;
+    endBlock(context);
+    goOnWithTallRow(state, block);
+    return;
   }
   if (grid && block.element == grid->table) state.tables.pop_back();
   endBlock(context);

@@ -5,8 +5,9 @@
 // shrunk toward those widths first, and past them together, so the table
 // stays on the page and its text wraps within its cells.  A cell is laid
 // out whole, as a float is, and its row starts the next page when it does
-// not fit below the rows before it; the boxes stay blocks of the element
-// tree, so objects are counted as for any block.  Only the layout files
+// not fit below the rows before it, going on over the pages after when it
+// is taller than a page; the boxes stay blocks of the element tree, so
+// objects are counted as for any block.  Only the layout files
 // include this.
 #pragma once
 
@@ -19,6 +20,7 @@ namespace Qorin {
 class CBlockBox;
 class CPellin;
 struct LayoutContext;
+struct LayoutState;
 
 // The columns of one table being laid out and the row it is in.
 struct TableGrid {
@@ -38,5 +40,8 @@ enum BlockRole : uint8_t { kFlowBlock = 0, kTableRow = 1, kTableCell = 2, kAtomi
 void startTable(LayoutContext& context, CPellin& element);
 void startRow(LayoutContext& context, CPellin& element);
 void startCell(LayoutContext& context, CPellin& element);
+// After a row ends: one taller than a page goes on over the pages after
+// the one it starts, each cell in its own column (tall_rows.cpp).
+void goOnWithTallRow(LayoutState& state, CBlockBox& row);
 
 }  // namespace Qorin

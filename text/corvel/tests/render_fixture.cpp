@@ -79,9 +79,9 @@ std::string xhtml(const std::string& body, const std::string& head) {
          "</head><body>" + body + "</body></html>";
 }
 
-std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc) {
+std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc, int32_t page) {
   auto dc = lumeno::DeviceContext::createRecording();
-  if (!EpubRender_draw(fixture.render, doc.c_str(), 0, dc.get(), &fixture.page, nullptr, nullptr)) return {};
+  if (!EpubRender_draw(fixture.render, doc.c_str(), page, dc.get(), &fixture.page, nullptr, nullptr)) return {};
   static const std::regex kRun(R"re(^\s*text (-?\d+),(-?\d+),-?\d+,-?\d+ \S+ size (\d+) "(.*)" format \d+$)re");
   std::vector<DrawnText> runs;
   for (const std::string& line : dc->recorded()) {

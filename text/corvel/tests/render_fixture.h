@@ -41,8 +41,8 @@ struct DrawnText {
   std::string text;
   int32_t top = 0;
 };
-// The text runs of the first page of `doc`, drawn into the fixture's page.
-std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc);
+// The text runs of page `page` of `doc`, drawn into the fixture's page.
+std::vector<DrawnText> drawnTexts(RenderFixture& fixture, const std::u16string& doc, int32_t page = 0);
 
 // A body of `count` paragraphs "Paragraph n has some words in it." (n from 1).
 std::string paragraphs(int count, const std::string& head = "");

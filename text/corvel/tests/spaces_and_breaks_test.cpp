@@ -164,6 +164,12 @@ TEST(SpacesAndBreaks, QuotationMarksStayWithTheirWords) {
       "aaaa <i>bbbb.</i> Qcccc dd <i>eeee</i>Q ffff <i>hh</i> Qgg.",
       "aaaa bbbb<i>.</i> Qcccc <b>dd</b> QeeeeQ <i>ffff.</i> Qgg Qhh.",
       "aaaa bb <i>Qcccc</i> dd <i>QeeeeQ</i> ff, <i>Qgg</i>Q hh.",
+      // The mark ends one element's text and the word begins the next
+      // element, or the mark stands alone in one.
+      "aaaa bbbb Q<i>cccc</i> dd eeee Q<b>ff</b>Q gg Q<i>hh.</i>",
+      "aaaa <i>bbbb Q</i>cccc dd <b>eeee</b> <i>Q</i>ffff <i>gg</i> Q<i>hh</i>.",
+      // A closing mark right after an element's word, before a blank.
+      "aaaa <i>bbbb</i>Q cccc <b>dd</b>Q<i> eeee</i> <i>ff</i>Q, gg.",
   };
   for (const char* mark : marks)
     for (const std::string& shape : shapes) {

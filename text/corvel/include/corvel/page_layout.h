@@ -70,6 +70,13 @@ struct LayoutHost {
   std::map<std::u16string, AnchorRecord> anchors;
 };
 
+// Boxes a page draws: [firstBox, endBox) of the box list, those whose top
+// lies in [top, bottom) of the column, shown from `top` at the page's top.
+struct DrawnStrip {
+  int32_t firstBox = 0, endBox = 0;
+  int32_t top = 0, bottom = 0;
+};
+
 // One page: a range of the box list and the strip of the column it shows.
 struct PageRecord {
   int32_t pageIndex = 0;
@@ -82,6 +89,12 @@ struct PageRecord {
   // the page before still shows its background and side borders.
   std::vector<std::unique_ptr<CBlockBox>> clones;
   uint8_t hasContent = 0;
+  // A table row taller than a page goes on over several pages, each cell in
+  // its own column: the row's boxes [rowFirstBox, rowEndBox) are drawn from
+  // `rowStrips`, instead of from the page's own range, whose boxes stay the
+  // page's objects.
+  int32_t rowFirstBox = 0, rowEndBox = 0;
+  std::vector<DrawnStrip> rowStrips;
 };
 
 class PageLayout {
@@ -97,6 +110,9 @@ class PageLayout {
   // [first, end) box indexes of page n.
   int32_t pageFirstBox(int32_t n) const { return pages[size_t(n)]->firstBox; }
   int32_t pageEndBox(int32_t n) const;
+  // What page n draws, in order: its own range, with the boxes of a tall
+  // row there replaced by the row's strips on the page.
+  std::vector<DrawnStrip> drawnStrips(int32_t n) const;
 
   // Objects before page n: 0 for n < 0 or n past the page count; the total
   // for n equal to the page count.
