@@ -2,13 +2,17 @@
 // process) holds the notes file: a list read then waits on the file and on
 // every change kept for it, so a page turn reads no list.  The mark comes
 // from the bookmarks listed when the book opened, and follows the window's
-// own adds and deletes, which are kept for the file.
+// own adds and deletes, which are kept for the file.  Every player whose
+// notes the library keeps: an EPUB book and a PDF book.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 
 #include "db/library_files.h"
 #include "library_player_test.h"
+#include "pdf_test_books.h"
+#include "reader_pdf/pdf_player.h"
 #include "sample_books/sample_epub.h"
 #include "testing/held_sqlite_file.h"
 
@@ -38,7 +42,12 @@ void* CountedListBookmarksIn(Shelvane_Tag* table, ShelvaneText number, ShelvaneT
   return realListBookmarksIn(table, number, volume, letter, contents, count);
 }
 
-class HeldNotesBookmarkTest : public LibraryPlayerTest {
+enum class Format { Epub, Pdf };
+
+const char* NameOf(Format format) { return format == Format::Epub ? "Epub" : "Pdf"; }
+void PrintTo(Format format, std::ostream* out) { *out << NameOf(format); }
+
+class HeldNotesBookmarkTest : public LibraryPlayerTest, public ::testing::WithParamInterface<Format> {
  protected:
   void SetUp() override {
     LibraryPlayerTest::SetUp();
@@ -52,13 +61,33 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest {
       table->listBookmarksIn = CountedListBookmarksIn;
       return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1");
     };
-    book = LibraryBookPath("100000001002.bpub");
-    std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(2, 40);
+    if (GetParam() == Format::Epub) {
+      book = LibraryBookPath("100000001002.bpub");
+      std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(2, 40);
+    } else {
+      book = LibraryBookPath("100000001003.bpdf");
+      const std::string pdf = pdftest::MakeTestPdf({});
+      ASSERT_FALSE(pdf.empty());
+      ASSERT_TRUE(pdftest::WritePdfBook(book, pdf, {}, {{"title", "PDF 책"}}));
+    }
+  }
+
+  // The book opened as the reading host opens it.
+  std::unique_ptr<COstra> OpenBook() {
+    if (GetParam() == Format::Epub) return Open(book);
+    auto player = std::make_unique<CPdfPlayer>(book.u16string());
+    player->UseServices(services);
+    player->SetDC(&dc);
+    player->SetClientSize(1024, 755);
+    EXPECT_TRUE(player->IsReady() && player->PrepareBook() && player->ReadBook() && player->BuildBook() &&
+                player->Paginate() > 0);
+    player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
+    return player;
   }
 
   // Whether the page shown after a turn to `page` is marked; the turn and
   // the mark read no list.
-  bool MarkedAfterTurnTo(CEpubPlayer& player, int32_t page) {
+  bool MarkedAfterTurnTo(COstra& player, int32_t page) {
     listReads = 0;
     EXPECT_TRUE(player.GoTo(kGoPageIndex, page, u""));
     EXPECT_EQ(player.GetShownPage(), page);
@@ -70,14 +99,14 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest {
   std::filesystem::path book;
 };
 
-TEST_F(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesWithNoListReadOnATurn) {
+TEST_P(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesWithNoListReadOnATurn) {
   {
-    auto player = Open(book);
+    auto player = OpenBook();
     ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
     ASSERT_TRUE(player->AddBookmark(0));
     player->CloseBook();
   }
-  auto player = Open(book);
+  auto player = OpenBook();
   HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
                         HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
@@ -97,6 +126,9 @@ TEST_F(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesW
   EXPECT_TRUE(messages.empty());
   player->CloseBook();
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeldNotesBookmarkTest, ::testing::Values(Format::Epub, Format::Pdf),
+                         [](const ::testing::TestParamInfo<Format>& format) { return NameOf(format.param); });
 
 }  // namespace
 }  // namespace Qorin

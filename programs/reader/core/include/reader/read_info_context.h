@@ -94,8 +94,9 @@ class ReadInfoContext {
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;
   // The bookmarks of LoadBookmarks that can lie on pages of the content
-  // files, read again from the library; every bookmark where a context
-  // cannot tell (callers still compare the positions).
+  // files, as a page turn asks them: a context that keeps the book's
+  // bookmarks answers from those and reads no list; every bookmark where a
+  // context cannot tell (callers still compare the positions).
   virtual std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>&) { return LoadBookmarks(); }
   // Places the notes of the list LoadScraps answered that were left
   // unplaced while their content file waited for its first layout, for the
