@@ -10,9 +10,9 @@
 #include <ostream>
 
 #include "db/library_files.h"
+#include "laid_out_pdf_player.h"
 #include "library_player_test.h"
 #include "pdf_test_books.h"
-#include "reader_pdf/pdf_player.h"
 #include "sample_books/sample_epub.h"
 #include "testing/held_sqlite_file.h"
 
@@ -76,11 +76,7 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest, public ::testing::WithPa
   std::unique_ptr<COstra> OpenBook() {
     if (GetParam() == Format::Epub) return Open(book);
     auto player = std::make_unique<CPdfPlayer>(book.u16string());
-    player->UseServices(services);
-    player->SetDC(&dc);
-    player->SetClientSize(1024, 755);
-    EXPECT_TRUE(player->IsReady() && player->PrepareBook() && player->ReadBook() && player->BuildBook() &&
-                player->Paginate() > 0);
+    EXPECT_TRUE(pdftest::OpenPdfBook(*player, services, dc));
     player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
     return player;
   }
