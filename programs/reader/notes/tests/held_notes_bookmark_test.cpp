@@ -2,14 +2,20 @@
 // process) holds the notes file: a list read then waits on the file and on
 // every change kept for it, so a page turn reads no list.  The mark comes
 // from the bookmarks listed when the book opened, and follows the window's
-// own adds and deletes, which are kept for the file.  Every player whose
-// notes the library keeps: an EPUB book and a PDF book.
+// own adds and deletes, which are kept for the file.  A book opened while
+// the file is held lists only the changes kept for it; its stored bookmarks
+// come once the file frees.  Every player whose notes the library keeps: an
+// EPUB book and a PDF book.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <ostream>
+#include <thread>
 
 #include "db/library_files.h"
+#include "db/sqlite.h"
 #include "laid_out_pdf_player.h"
 #include "library_player_test.h"
 #include "pdf_test_books.h"
@@ -59,7 +65,7 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest, public ::testing::WithPa
       table->listBookmarks = CountedListBookmarks;
       table->listReadInfo = CountedListReadInfo;
       table->listBookmarksIn = CountedListBookmarksIn;
-      return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1");
+      return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1", newTable);
     };
     if (GetParam() == Format::Epub) {
       book = LibraryBookPath("100000001002.bpub");
@@ -92,6 +98,26 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest, public ::testing::WithPa
     return marked;
   }
 
+  static std::filesystem::path NotesFile() {
+    return lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  }
+
+  // The bookmark rows of the notes file, read past the library module, once
+  // they are `expected` or a generous while has passed.
+  static int32_t BookmarkRowsOnceThey(int32_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      int32_t rows = -1;
+      auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+      if (file->open()) {
+        rows = file->compileStatement(u"select count(*) from readinfo where info_type = 1")->simpleQueryForLong();
+        file->close();
+      }
+      if (rows == expected || std::chrono::steady_clock::now() > deadline) return rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   std::filesystem::path book;
 };
 
@@ -121,6 +147,38 @@ TEST_P(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesW
   EXPECT_FALSE(MarkedAfterTurnTo(*player, 4));
   EXPECT_TRUE(messages.empty());
   player->CloseBook();
+}
+
+// The open's question, asked off the window's thread as the reader's host
+// asks it, lists the bookmarks once the file frees and hands them to the
+// window: the stored bookmark's page is marked, and its button deletes it
+// instead of adding a second.
+TEST_P(HeldNotesBookmarkTest, TheStoredBookmarksAreMarkedOnceTheFileFreesAfterAnOpenUnderAHold) {
+  {
+    auto player = OpenBook();
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
+    player->CloseBook();
+  }
+  HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  auto player = OpenBook();
+  std::future<bool> question = std::async(std::launch::async, player->ServerReadPageQuestion());
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 3, u""));
+  ASSERT_TRUE(player->AddBookmark(0)) << "kept for the file and answered saved";
+  holder.release();
+  EXPECT_TRUE(question.get()) << "the window is told to show the bookmarks";
+
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 2)) << "the stored bookmark";
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3)) << "the bookmark added under the hold";
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 1));
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+  EXPECT_FALSE(player->AddBookmark(0)) << "the marked page's button deletes its bookmark";
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 2));
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3));
+  player->CloseBook();
+  player.reset();
+  EXPECT_EQ(BookmarkRowsOnceThey(1), 1) << "page 3's bookmark only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HeldNotesBookmarkTest, ::testing::Values(Format::Epub, Format::Pdf),
