@@ -80,6 +80,16 @@ class HeldNotesProgramTest : public ::testing::Test {
                         std::to_string(int(width * 0.29)) + " " + std::to_string(int(height * y)));
   }
 
+  // A book of the library's shelf, kept under its store number.
+  static std::filesystem::path LibraryBook() {
+    std::filesystem::create_directories(library_files::libraryFolder());
+    const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path book = folder / "10000000101.bpub";
+    lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
+    return book;
+  }
+
   lumeno::testing::TemporaryHome home;
   std::chrono::milliseconds longestGap{0};
 };
@@ -165,12 +175,7 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
 TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) {
   lumeno::testing::AutomationHub hub;
   lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
-  std::filesystem::create_directories(library_files::libraryFolder());
-  const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path book = folder / "10000000101.bpub";
-  lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
-  const std::string argument = "/file:" + book.string();
+  const std::string argument = "/file:" + LibraryBook().string();
   {
     const pid_t pid = startProgram("Lumeno", {argument});
     AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
@@ -248,12 +253,7 @@ TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) 
 TEST_F(HeldNotesProgramTest, AStoredBookmarkIsMarkedOnceTheFileFreesAfterAnOpenUnderAHold) {
   lumeno::testing::AutomationHub hub;
   lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
-  std::filesystem::create_directories(library_files::libraryFolder());
-  const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path book = folder / "10000000101.bpub";
-  lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
-  const std::string argument = "/file:" + book.string();
+  const std::string argument = "/file:" + LibraryBook().string();
   const auto turnTo = [&](AutomationSession& reader, int page) {
     while (Page(reader) < page) {
       const int shown = Page(reader);
@@ -278,9 +278,8 @@ TEST_F(HeldNotesProgramTest, AStoredBookmarkIsMarkedOnceTheFileFreesAfterAnOpenU
   }
   ASSERT_EQ(NoteRows(u"info_type = 1"), 1);
 
-  lumeno::testing::HeldSqliteFile holder(
-      lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
-      lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
   const pid_t pid = startProgram("Lumeno", {argument});
   AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
