@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace lumeno::shelvane {
 
@@ -58,12 +59,16 @@ void WaitingNotesList::forEachNamed(const NoteChange& change, const std::functio
   // Where the notes it may name start: a bookmark at the change's place or
   // in its range; a highlight overlapping it starts at most the longest
   // span before it.
+  // A note a change deleted leaves the index: no later change can make it
+  // show again, and the place's next changes (a bookmark added and deleted
+  // there over and over) then look at the notes still shown only.
   const auto look = [&](Family& family, int64_t from, int64_t to) {
     for (auto at = family.byStart.lower_bound(int32_t(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)));
-         at != family.byStart.end() && at->first <= to; ++at) {
+         at != family.byStart.end() && at->first <= to;) {
       Entry& entry = entries_[at->second];
       const NoteFields note = fieldsOf(entry);
       if (namesNote(change, note.infoType, note.content, note.markPosition, note.markPositionEnd)) apply(entry);
+      at = entry.gone ? family.byStart.erase(at) : std::next(at);
     }
   };
   if (isBookmark(record.info_type)) {

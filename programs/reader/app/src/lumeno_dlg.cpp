@@ -102,6 +102,7 @@ void CLumenoDlg::OnInitDialog(std::optional<bool> firstBookStarted) {
                                           "QProgressBar::chunk { background: palette(highlight); }"));
   progress_->hide();
   mark_ = makePicture(this, IDB_BOOKMARK_MARK);
+  mark_->setObjectName(QStringLiteral("readerMark"));
   mark_->hide();
   leftArrow_ = makePicture(this, IDB_LEFT_ARROW);
   rightArrow_ = makePicture(this, IDB_RIGHT_ARROW);
@@ -512,6 +513,8 @@ bool CLumenoDlg::WaitsForTheShownOpen(int32_t open, void (CLumenoDlg::*again)(in
 void CLumenoDlg::OnServerPageFound(int32_t open) {
   if (WaitsForTheShownOpen(open, &CLumenoDlg::OnServerPageFound)) return;
   COstra* player = host_.CurrentPlayer();
+  // The answer may bring the bookmarks the open could not read.
+  ShowMarkForPage();
   // The question only learnt that the store keeps another place; whether
   // it lies on another page is told here, where the book is laid out.
   if (!player || !player->ServerReadPageDiffers()) return;

@@ -80,6 +80,16 @@ class HeldNotesProgramTest : public ::testing::Test {
                         std::to_string(int(width * 0.29)) + " " + std::to_string(int(height * y)));
   }
 
+  // A book of the library's shelf, kept under its store number.
+  static std::filesystem::path LibraryBook() {
+    std::filesystem::create_directories(library_files::libraryFolder());
+    const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path book = folder / "10000000101.bpub";
+    lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
+    return book;
+  }
+
   lumeno::testing::TemporaryHome home;
   std::chrono::milliseconds longestGap{0};
 };
@@ -165,12 +175,7 @@ TEST_F(HeldNotesProgramTest, TheWindowAnswersWhileTheNotesFileIsHeldAndEveryChan
 TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) {
   lumeno::testing::AutomationHub hub;
   lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
-  std::filesystem::create_directories(library_files::libraryFolder());
-  const std::filesystem::path folder = lumeno::toNativePath(lumeno::bookFolders().defaultShelf);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path book = folder / "10000000101.bpub";
-  lumeno::testing::writeFile(book, lumeno::samples::makeNovelEpub(3));
-  const std::string argument = "/file:" + book.string();
+  const std::string argument = "/file:" + LibraryBook().string();
   {
     const pid_t pid = startProgram("Lumeno", {argument});
     AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
@@ -239,6 +244,60 @@ TEST_F(HeldNotesProgramTest, AnOpenUnderAHoldShowsTheBookAndTheCloseEndsAtOnce) 
   holder.release();
   // The place stayed as it was.
   EXPECT_EQ(NoteRows(u"info_type = 0"), 1);
+}
+
+// A library book with a bookmark, opened while another program holds the
+// notes file: its bookmarks cannot be listed then.  Once the file frees the
+// bookmarked page shows its mark without a turn, and the bookmark button
+// there deletes the bookmark rather than adding a second.
+TEST_F(HeldNotesProgramTest, AStoredBookmarkIsMarkedOnceTheFileFreesAfterAnOpenUnderAHold) {
+  lumeno::testing::AutomationHub hub;
+  lumeno::testing::ScopedEnvironment automation("LUMENO_AUTOMATION", hub.socketPath().string());
+  const std::string argument = "/file:" + LibraryBook().string();
+  const auto turnTo = [&](AutomationSession& reader, int page) {
+    while (Page(reader) < page) {
+      const int shown = Page(reader);
+      Command(reader, "key reader PgDown");
+      if (!waitUntil(reader, [&] { return Page(reader) > shown; })) return false;
+    }
+    return Page(reader) == page;
+  };
+  int marked = 0;
+  {
+    const pid_t pid = startProgram("Lumeno", {argument});
+    AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader); }));
+    ASSERT_TRUE(turnTo(*reader, 2));
+    marked = Page(*reader);
+    Command(*reader, "click readerBookmark");
+    ASSERT_TRUE(reader->waitVisible("readerMark", lumeno::testing::kStateWaitLimit));
+    Command(*reader, "close reader");
+    ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+    EXPECT_EQ(exitStatus(pid), 0);
+  }
+  ASSERT_EQ(NoteRows(u"info_type = 1"), 1);
+
+  lumeno::testing::HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
+                                         lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  const pid_t pid = startProgram("Lumeno", {argument});
+  AutomationSession* reader = lumeno::testing::waitForWindow(hub, "Lumeno", "reader");
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(waitUntil(*reader, [&] { return !showsProgress(*reader) && Page(*reader) == 0; }));
+  ASSERT_TRUE(turnTo(*reader, marked));
+  const std::string shots = std::string(LUMENO_SHOT_DIR) + "/held_notes_bookmark_";
+  Command(*reader, "grab reader " + shots + "held.png");
+  holder.release();
+  EXPECT_TRUE(reader->waitVisible("readerMark", lumeno::testing::kStateWaitLimit)) << "the page shows its mark";
+  Command(*reader, "grab reader " + shots + "freed.png");
+  Command(*reader, "click readerBookmark");
+  EXPECT_TRUE(waitUntil(*reader, [&] { return !reader->waitVisible("readerMark", 0ms); }));
+  Command(*reader, "grab reader " + shots + "deleted.png");
+  Command(*reader, "close reader");
+  ASSERT_TRUE(reader->waitClosed(lumeno::testing::kStateWaitLimit));
+  EXPECT_EQ(exitStatus(pid), 0);
+  EXPECT_EQ(NoteRows(u"info_type = 1"), 0) << "the button deleted the bookmark, and added none";
 }
 
 }  // namespace

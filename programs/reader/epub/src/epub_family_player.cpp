@@ -17,6 +17,7 @@
 #include "reader/reader_host.h"
 #include "reader/reader_services.h"
 #include "reader/save_failure_messages.h"
+#include "reader/shown_bookmarks.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "tavik/tavik.h"
@@ -678,15 +679,6 @@ bool CEpubFamilyPlayer::ClickLink(POINT point, LinkTarget& link) {
 
 // ---- Bookmarks and notes ----
 
-std::pair<int32_t, int32_t> CEpubFamilyPlayer::ShownRange() {
-  const int32_t step = View().twoPageView ? 2 : 1;
-  // The page after the shown ones, never past the end: the last spread of
-  // an odd page count still holds its bookmarks.
-  const int32_t after = std::min(currentPage_ + step, pageCount_);
-  return {engine_->GetMarkablePosition(PageIndex{currentPage_}).value,
-          engine_->GetMarkablePosition(PageIndex{after}).value};
-}
-
 double CEpubFamilyPlayer::ShownPercentNow() {
   const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
   return ShownPercent(PageIndex{after - 1}, pageCount_, engine_->GetMarkablePosition(PageIndex{after}),
@@ -698,17 +690,13 @@ const std::vector<BookmarkItem>& CEpubFamilyPlayer::GetBookmarkList() {
 }
 
 std::vector<BookmarkItem> CEpubFamilyPlayer::ShownBookmarks() {
-  std::vector<BookmarkItem> shown;
-  if (!engine_ || !notes_) return shown;
-  // A bookmark is stored in the content file of its page.
-  std::vector<std::u16string> contents;
+  if (!engine_ || !notes_) return {};
+  // The page or the spread, never past the end: the last spread of an odd
+  // page count still holds its bookmarks.
+  std::vector<PageIndex> pages;
   const int32_t after = std::min(currentPage_ + (View().twoPageView ? 2 : 1), pageCount_);
-  for (int32_t page = currentPage_; page < after; ++page)
-    contents.push_back(engine_->GetContentByPage(PageIndex{page}));
-  const auto [from, to] = ShownRange();
-  for (BookmarkItem& bookmark : notes_->LoadBookmarksIn(contents))
-    if (bookmark.position >= from && bookmark.position < to) shown.push_back(std::move(bookmark));
-  return shown;
+  for (int32_t page = currentPage_; page < after; ++page) pages.push_back(PageIndex{page});
+  return BookmarksOnPages(*notes_, *engine_, pages);
 }
 
 bool CEpubFamilyPlayer::IsPageBookmarked() { return !ShownBookmarks().empty(); }

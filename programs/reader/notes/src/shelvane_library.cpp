@@ -19,7 +19,8 @@ namespace Qorin {
 
 ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable) {
   return [newTable](COstraNav& engine, std::u16string_view bookFile, std::u16string_view memberNumber) {
-    return std::make_unique<ShelvaneReadInfoContext>(newTable ? newTable() : nullptr, engine, bookFile, memberNumber);
+    return std::make_unique<ShelvaneReadInfoContext>(newTable ? newTable() : nullptr, engine, bookFile, memberNumber,
+                                                     newTable);
   };
 }
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "db/library_files.h"
 #include "platform/text.h"
@@ -26,6 +28,18 @@ namespace {
 template <size_t N>
 std::u16string TextOf(const char16_t (&field)[N]) {
   return std::u16string(field, std::find(field, field + N, u'\0'));
+}
+
+// Hands every record of a list handle of the table to `add`.
+template <typename Add>
+void ForEachListed(Shelvane_Tag* table, void* list, Add add) {
+  if (!list || table->beginList(table, list) <= 0) return;
+  for (;;) {
+    ShelvaneReadInfo record{};
+    const int more = table->nextListItem(table, list, &record);
+    add(record);
+    if (more == 0) break;
+  }
 }
 
 bool IsNoteKind(int32_t kind) { return kind >= kNotePosition && kind <= kNoteMemo; }
@@ -66,14 +80,30 @@ lumeno::BookFileName NoteKeysOf(std::u16string_view bookFile) {
 // window's thread, asking the library again every kStoredPlacePause until
 // the file answers or the book closes: a place found stored is offered as
 // the store's would be, and the store is not asked in this open.
+//
+// When the open's bookmark list could not read the file either (it held
+// only the changes kept for it), the question lists the bookmarks once the
+// file reads, through a table of its own (a table's list is not to be read
+// from two threads), for the context to take on the window's thread.
 class ShelvaneReadInfoContext::StoreQuestion {
  public:
   static constexpr std::chrono::milliseconds kStoredPlacePause{250};
 
-  StoreQuestion(std::shared_ptr<Shelvane_Tag> table, lumeno::BookFileName keys, bool storedPlaceWaits)
-      : table_(std::move(table)), keys_(std::move(keys)), storedPlaceWaits_(storedPlaceWaits) {}
+  // The bookmarks listed once the file read, and how many of the context's
+  // own bookmark changes had been made (CountOwnChange) when the list began.
+  struct ListedBookmarks {
+    std::vector<ShelvaneReadInfo> records;
+    size_t ownChangesBefore = 0;
+  };
 
-  // Off the window's thread.
+  // `newTable` makes the table the bookmarks are listed with; null when
+  // they do not wait for the file.
+  StoreQuestion(std::shared_ptr<Shelvane_Tag> table, lumeno::BookFileName keys, bool storedPlaceWaits,
+                ShelvaneNewFunction newTable)
+      : table_(std::move(table)), keys_(std::move(keys)), storedPlaceWaits_(storedPlaceWaits), newTable_(newTable) {}
+
+  // Off the window's thread.  True when the window has something to show:
+  // the place to offer, or stored bookmarks listed once the file read.
   bool Ask() {
     if (storedPlaceWaits_) {
       const std::optional<ShelvaneReadInfo> stored = AwaitStoredPlace();
@@ -81,24 +111,14 @@ class ShelvaneReadInfoContext::StoreQuestion {
         std::lock_guard hold(lock_);
         found_ = *stored;
         foundStoredHere_ = true;
-        return true;
+      } else if (Cancelled()) {
+        return false;
       }
-      if (Cancelled()) return false;
     }
-    Shelvane_Tag* table = table_.get();
-    if (table->isUserInfoSync(table) != 1) return false;
-    ShelvaneReadInfo server{};
-    if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
-        0)
-      return false;
-    // Whether it stands over the place stored here is the library's to say:
-    // it keeps what the person answered and what was offered.
-    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
-                                                                    keys_.letter.c_str(), &server) == 0)
-      return false;
-    std::lock_guard hold(lock_);
-    found_ = server;
-    return true;
+    const bool bookmarksListed = newTable_ && AwaitBookmarks();
+    if (FoundStoredHere()) return true;
+    if (Cancelled()) return false;
+    return AskStore() || bookmarksListed;
   }
   // The place found, when Ask answered true, and whether it is the one
   // stored here.
@@ -115,6 +135,17 @@ class ShelvaneReadInfoContext::StoreQuestion {
     std::lock_guard hold(lock_);
     return noneStored_;
   }
+  // The window's thread: the bookmarks listed once the file read, handed
+  // over once.
+  std::optional<ListedBookmarks> TakeListedBookmarks() {
+    std::lock_guard hold(lock_);
+    return std::exchange(listed_, std::nullopt);
+  }
+  // The window's thread: the context changed a bookmark.
+  void CountOwnChange() {
+    std::lock_guard hold(lock_);
+    ++ownChanges_;
+  }
   // Any thread: the wait for the stored place ends at once.
   void Cancel() {
     {
@@ -129,44 +160,109 @@ class ShelvaneReadInfoContext::StoreQuestion {
     std::lock_guard hold(lock_);
     return cancelled_;
   }
+  // Whether the store keeps another place of the book that stands over the
+  // one stored here (then in found_).
+  bool AskStore() {
+    Shelvane_Tag* table = table_.get();
+    if (table->isUserInfoSync(table) != 1) return false;
+    ShelvaneReadInfo server{};
+    if (table->fetchServerPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &server) ==
+        0)
+      return false;
+    // Whether it stands over the place stored here is the library's to say:
+    // it keeps what the person answered and what was offered.
+    if (!table->serverPositionStands || table->serverPositionStands(table, keys_.number.c_str(), keys_.volume.c_str(),
+                                                                    keys_.letter.c_str(), &server) == 0)
+      return false;
+    std::lock_guard hold(lock_);
+    found_ = server;
+    return true;
+  }
+  // Calls `read` every kStoredPlacePause until it answers that the file
+  // read; false when the question was cancelled first.
+  template <typename Read>
+  bool UntilTheFileReads(Read read) {
+    for (;;) {
+      if (read()) return true;
+      std::unique_lock hold(lock_);
+      if (wake_.wait_for(hold, kStoredPlacePause, [&] { return cancelled_; })) return false;
+    }
+  }
   // The place stored here once the file reads; nothing when none is stored
   // or the question was cancelled first.
   std::optional<ShelvaneReadInfo> AwaitStoredPlace() {
     Shelvane_Tag* table = table_.get();
-    for (;;) {
-      ShelvaneReadInfo stored{};
-      const int answer =
+    ShelvaneReadInfo stored{};
+    int answer = SHELVANE_PLACE_UNREADABLE;
+    const bool read = UntilTheFileReads([&] {
+      stored = ShelvaneReadInfo{};
+      answer =
           table->readLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &stored);
-      if (answer == SHELVANE_PLACE_FOUND) return stored;
-      if (!IsUnreadable(answer)) {
-        std::lock_guard hold(lock_);
-        noneStored_ = true;
-        return std::nullopt;
-      }
-      std::unique_lock hold(lock_);
-      if (wake_.wait_for(hold, kStoredPlacePause, [&] { return cancelled_; })) return std::nullopt;
+      return !IsUnreadable(answer);
+    });
+    if (read && answer == SHELVANE_PLACE_FOUND) return stored;
+    if (read) {
+      std::lock_guard hold(lock_);
+      noneStored_ = true;
     }
+    return std::nullopt;
+  }
+  // Lists the book's bookmarks once the file reads; whether the file holds
+  // any (a list of none changes nothing the window shows).
+  bool AwaitBookmarks() {
+    const std::unique_ptr<Shelvane_Tag, void (*)(Shelvane_Tag*)> own(newTable_(), [](Shelvane_Tag* made) {
+      if (made) made->release(made);
+    });
+    Shelvane_Tag* table = own.get();
+    if (!table) return false;
+    ListedBookmarks listed;
+    const bool read = UntilTheFileReads([&] {
+      // The place, read first, asks the file for a moment only: a list
+      // under a hold reads every change kept for the file.
+      ShelvaneReadInfo place{};
+      if (IsUnreadable(
+              table->readLastPosition(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &place)))
+        return false;
+      {
+        std::lock_guard hold(lock_);
+        listed.ownChangesBefore = ownChanges_;
+      }
+      listed.records.clear();
+      void* list = table->listBookmarks(table, keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
+      if (table->listUnreadable(table) == 1) return false;
+      ForEachListed(table, list, [&](const ShelvaneReadInfo& record) { listed.records.push_back(record); });
+      return true;
+    });
+    if (!read || listed.records.empty()) return false;
+    std::lock_guard hold(lock_);
+    listed_ = std::move(listed);
+    return true;
   }
 
   const std::shared_ptr<Shelvane_Tag> table_;
   const lumeno::BookFileName keys_;
   const bool storedPlaceWaits_;
+  const ShelvaneNewFunction newTable_;
   std::mutex lock_;
   std::condition_variable wake_;
   bool cancelled_ = false;
   std::optional<ShelvaneReadInfo> found_;
   bool foundStoredHere_ = false;
   bool noneStored_ = false;
+  size_t ownChanges_ = 0;
+  std::optional<ListedBookmarks> listed_;
 };
 
 ShelvaneReadInfoContext::ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
-                                                 std::u16string_view memberNumber)
+                                                 std::u16string_view memberNumber, ShelvaneNewFunction newTable)
     : engine_(engine),
       memberNumber_(memberNumber),
       keys_(NoteKeysOf(bookFile)),
-      table_(table, [](Shelvane_Tag* shared) {
-        if (shared) shared->release(shared);
-      }) {
+      table_(table,
+             [](Shelvane_Tag* shared) {
+               if (shared) shared->release(shared);
+             }),
+      newTable_(newTable) {
   if (!table_) return;
   const char16_t* owner =
       table_->findBookUser(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str());
@@ -319,8 +415,10 @@ int32_t ShelvaneReadInfoContext::LoadServerReadPage() {
 
 std::function<bool()> ShelvaneReadInfoContext::ServerReadPageQuestion() {
   if (!table_) return {};
-  auto question = std::make_shared<StoreQuestion>(table_, keys_, storedPlaceWaits_);
+  auto question =
+      std::make_shared<StoreQuestion>(table_, keys_, storedPlaceWaits_, bookmarksUnread_ ? newTable_ : nullptr);
   question_ = question;
+  ownBookmarkChanges_.clear();
   return [question] { return question->Ask(); };
 }
 
@@ -427,13 +525,7 @@ std::function<bool()> ShelvaneReadInfoContext::StoreNotesArrival() {
 template <typename Add>
 void ShelvaneReadInfoContext::WalkList(void* list, Add add) {
   storedNotesUnread_ = table_->listUnreadable && table_->listUnreadable(table_.get()) == 1;
-  if (!list || table_->beginList(table_.get(), list) <= 0) return;
-  for (;;) {
-    ShelvaneReadInfo record{};
-    const int more = table_->nextListItem(table_.get(), list, &record);
-    add(record);
-    if (more == 0) break;
-  }
+  ForEachListed(table_.get(), list, add);
 }
 
 BookmarkItem ShelvaneReadInfoContext::BookmarkOfRecord(const ShelvaneReadInfo& record) {
@@ -460,6 +552,42 @@ void ShelvaneReadInfoContext::KeepBookmarks(const std::vector<ShelvaneReadInfo>&
   // waiting for it: the bookmarks kept stand until a list reads the file.
   if (storedNotesUnread_ && bookmarkRecords_) return;
   bookmarkRecords_ = listed;
+  // A list read here is newer than whatever the question listed.
+  bookmarksUnread_ = storedNotesUnread_;
+}
+
+void ShelvaneReadInfoContext::KeepOwnChange(bool added, const ShelvaneReadInfo& record) {
+  if (!bookmarksUnread_ || !question_) return;
+  ownBookmarkChanges_.push_back({added, record});
+  question_->CountOwnChange();
+}
+
+void ShelvaneReadInfoContext::ApplyOwnChange(const OwnBookmarkChange& change) {
+  if (change.added) {
+    bookmarkRecords_->push_back(change.record);
+  } else {
+    const PageIndex page = PageOfRecord(change.record);
+    std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) { return PageOfRecord(kept) == page; });
+  }
+}
+
+void ShelvaneReadInfoContext::TakeQuestionsBookmarks() {
+  if (!bookmarksUnread_ || !question_) return;
+  std::optional<StoreQuestion::ListedBookmarks> listed = question_->TakeListedBookmarks();
+  if (!listed) return;
+  bookmarkRecords_ = std::move(listed->records);
+  // A change made while the list was read may be in it already: an add
+  // stands once, and a delete takes the page's bookmarks whoever listed them.
+  for (size_t change = listed->ownChangesBefore; change < ownBookmarkChanges_.size(); ++change) {
+    const OwnBookmarkChange& own = ownBookmarkChanges_[change];
+    const bool listedAlready =
+        own.added && std::any_of(bookmarkRecords_->begin(), bookmarkRecords_->end(), [&](const ShelvaneReadInfo& kept) {
+          return TextOf(kept.content) == TextOf(own.record.content) && kept.mark_position == own.record.mark_position;
+        });
+    if (!listedAlready) ApplyOwnChange(own);
+  }
+  ownBookmarkChanges_.clear();
+  bookmarksUnread_ = false;
 }
 
 const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
@@ -472,6 +600,7 @@ const std::vector<BookmarkItem>& ShelvaneReadInfoContext::LoadBookmarks() {
 std::vector<BookmarkItem> ShelvaneReadInfoContext::LoadBookmarksIn(const std::vector<std::u16string>& contentFiles) {
   std::vector<BookmarkItem> found;
   if (!table_) return found;
+  TakeQuestionsBookmarks();
   if (!bookmarkRecords_) ListBookmarkRecords();
   for (const ShelvaneReadInfo& record : *bookmarkRecords_)
     if (std::find(contentFiles.begin(), contentFiles.end(), TextOf(record.content)) != contentFiles.end())
@@ -553,6 +682,7 @@ bool ShelvaneReadInfoContext::AddBookmark(const BookmarkItem& item) {
   if (table_->addReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record) == 0)
     return false;
   if (bookmarkRecords_) bookmarkRecords_->push_back(record);
+  KeepOwnChange(true, record);
   return true;
 }
 
@@ -562,9 +692,8 @@ void ShelvaneReadInfoContext::DeleteBookmark(const BookmarkItem& item) {
   table_->deleteReadInfo(table_.get(), keys_.number.c_str(), keys_.volume.c_str(), keys_.letter.c_str(), &record);
   // A library without the entry answers nothing of its deletes.
   if (table_->lastWriteFailure && table_->lastWriteFailure(table_.get()) != SHELVANE_WRITE_DONE) return;
-  if (!bookmarkRecords_) return;
-  const PageIndex page = PageOfRecord(record);
-  std::erase_if(*bookmarkRecords_, [&](const ShelvaneReadInfo& kept) { return PageOfRecord(kept) == page; });
+  KeepOwnChange(false, record);
+  if (bookmarkRecords_) ApplyOwnChange({false, record});
 }
 
 std::unique_ptr<ShelvaneReadInfo> ShelvaneReadInfoContext::MakeRangeRecord(int32_t kind, int32_t start, int32_t end) {

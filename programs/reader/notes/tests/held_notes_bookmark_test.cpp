@@ -2,13 +2,23 @@
 // process) holds the notes file: a list read then waits on the file and on
 // every change kept for it, so a page turn reads no list.  The mark comes
 // from the bookmarks listed when the book opened, and follows the window's
-// own adds and deletes, which are kept for the file.
+// own adds and deletes, which are kept for the file.  A book opened while
+// the file is held lists only the changes kept for it; its stored bookmarks
+// come once the file frees.  Every player whose notes the library keeps: an
+// EPUB book and a PDF book.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <ostream>
+#include <thread>
 
 #include "db/library_files.h"
+#include "db/sqlite.h"
+#include "laid_out_pdf_player.h"
 #include "library_player_test.h"
+#include "pdf_test_books.h"
 #include "sample_books/sample_epub.h"
 #include "testing/held_sqlite_file.h"
 
@@ -38,7 +48,12 @@ void* CountedListBookmarksIn(Shelvane_Tag* table, ShelvaneText number, ShelvaneT
   return realListBookmarksIn(table, number, volume, letter, contents, count);
 }
 
-class HeldNotesBookmarkTest : public LibraryPlayerTest {
+enum class Format { Epub, Pdf };
+
+const char* NameOf(Format format) { return format == Format::Epub ? "Epub" : "Pdf"; }
+void PrintTo(Format format, std::ostream* out) { *out << NameOf(format); }
+
+class HeldNotesBookmarkTest : public LibraryPlayerTest, public ::testing::WithParamInterface<Format> {
  protected:
   void SetUp() override {
     LibraryPlayerTest::SetUp();
@@ -50,15 +65,31 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest {
       table->listBookmarks = CountedListBookmarks;
       table->listReadInfo = CountedListReadInfo;
       table->listBookmarksIn = CountedListBookmarksIn;
-      return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1");
+      return std::make_unique<ShelvaneReadInfoContext>(table, engine, path, u"M1", newTable);
     };
-    book = LibraryBookPath("100000001002.bpub");
-    std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(2, 40);
+    if (GetParam() == Format::Epub) {
+      book = LibraryBookPath("100000001002.bpub");
+      std::ofstream(book, std::ios::binary) << lumeno::samples::makeLargeEpub(2, 40);
+    } else {
+      book = LibraryBookPath("100000001003.bpdf");
+      const std::string pdf = pdftest::MakeTestPdf({});
+      ASSERT_FALSE(pdf.empty());
+      ASSERT_TRUE(pdftest::WritePdfBook(book, pdf, {}, {{"title", "PDF 책"}}));
+    }
+  }
+
+  // The book opened as the reading host opens it.
+  std::unique_ptr<COstra> OpenBook() {
+    if (GetParam() == Format::Epub) return Open(book);
+    auto player = std::make_unique<CPdfPlayer>(book.u16string());
+    EXPECT_TRUE(pdftest::OpenPdfBook(*player, services, dc));
+    player->SetMessageCallback([this](int32_t id, int32_t) { messages.push_back(id); });
+    return player;
   }
 
   // Whether the page shown after a turn to `page` is marked; the turn and
   // the mark read no list.
-  bool MarkedAfterTurnTo(CEpubPlayer& player, int32_t page) {
+  bool MarkedAfterTurnTo(COstra& player, int32_t page) {
     listReads = 0;
     EXPECT_TRUE(player.GoTo(kGoPageIndex, page, u""));
     EXPECT_EQ(player.GetShownPage(), page);
@@ -67,17 +98,37 @@ class HeldNotesBookmarkTest : public LibraryPlayerTest {
     return marked;
   }
 
+  static std::filesystem::path NotesFile() {
+    return lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile));
+  }
+
+  // The bookmark rows of the notes file, read past the library module, once
+  // they are `expected` or a generous while has passed.
+  static int32_t BookmarkRowsOnceThey(int32_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      int32_t rows = -1;
+      auto file = SQLiteDatabase::create(library_files::libraryFile(library_files::kReadInfoFile));
+      if (file->open()) {
+        rows = file->compileStatement(u"select count(*) from readinfo where info_type = 1")->simpleQueryForLong();
+        file->close();
+      }
+      if (rows == expected || std::chrono::steady_clock::now() > deadline) return rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   std::filesystem::path book;
 };
 
-TEST_F(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesWithNoListReadOnATurn) {
+TEST_P(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesWithNoListReadOnATurn) {
   {
-    auto player = Open(book);
+    auto player = OpenBook();
     ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
     ASSERT_TRUE(player->AddBookmark(0));
     player->CloseBook();
   }
-  auto player = Open(book);
+  auto player = OpenBook();
   HeldSqliteFile holder(lumeno::toNativePath(library_files::libraryFile(library_files::kReadInfoFile)),
                         HeldSqliteFile::Hold::Exclusive);
   ASSERT_TRUE(holder.held());
@@ -97,6 +148,41 @@ TEST_F(HeldNotesBookmarkTest, TheMarkFollowsTheOpensListAndTheWindowsOwnChangesW
   EXPECT_TRUE(messages.empty());
   player->CloseBook();
 }
+
+// The open's question, asked off the window's thread as the reader's host
+// asks it, lists the bookmarks once the file frees and hands them to the
+// window: the stored bookmark's page is marked, and its button deletes it
+// instead of adding a second.
+TEST_P(HeldNotesBookmarkTest, TheStoredBookmarksAreMarkedOnceTheFileFreesAfterAnOpenUnderAHold) {
+  {
+    auto player = OpenBook();
+    ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+    ASSERT_TRUE(player->AddBookmark(0));
+    player->CloseBook();
+  }
+  HeldSqliteFile holder(NotesFile(), HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+  auto player = OpenBook();
+  std::future<bool> question = std::async(std::launch::async, player->ServerReadPageQuestion());
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 3, u""));
+  ASSERT_TRUE(player->AddBookmark(0)) << "kept for the file and answered saved";
+  holder.release();
+  EXPECT_TRUE(question.get()) << "the window is told to show the bookmarks";
+
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 2)) << "the stored bookmark";
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3)) << "the bookmark added under the hold";
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 1));
+  ASSERT_TRUE(player->GoTo(kGoPageIndex, 2, u""));
+  EXPECT_FALSE(player->AddBookmark(0)) << "the marked page's button deletes its bookmark";
+  EXPECT_FALSE(MarkedAfterTurnTo(*player, 2));
+  EXPECT_TRUE(MarkedAfterTurnTo(*player, 3));
+  player->CloseBook();
+  player.reset();
+  EXPECT_EQ(BookmarkRowsOnceThey(1), 1) << "page 3's bookmark only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeldNotesBookmarkTest, ::testing::Values(Format::Epub, Format::Pdf),
+                         [](const ::testing::TestParamInfo<Format>& format) { return NameOf(format.param); });
 
 }  // namespace
 }  // namespace Qorin

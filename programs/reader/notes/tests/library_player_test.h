@@ -39,7 +39,7 @@ class LibraryPlayerTest : public ::testing::Test {
     newTable = fakes::ProgramFolderShelvane();
     ASSERT_NE(newTable, nullptr);
     services.readInfo = [this](COstraNav& engine, std::u16string_view path, std::u16string_view) {
-      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, u"M1");
+      return std::make_unique<ShelvaneReadInfoContext>(newTable(), engine, path, u"M1", newTable);
     };
     surface = lumeno::Bitmap::create(1024, 755);
     dc.selectBitmap(surface.get());

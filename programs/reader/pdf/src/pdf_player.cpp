@@ -14,6 +14,7 @@
 #include "reader/page_turn.h"
 #include "reader/reader_services.h"
 #include "reader/save_failure_messages.h"
+#include "reader/shown_bookmarks.h"
 #include "reader/shown_percent.h"
 #include "reader_epub/page_marks.h"
 #include "storebook/book_kinds.h"
@@ -129,6 +130,10 @@ bool CPdfPlayer::BuildBook() {
   bookDetails_[6] = metadata_.isbn;
   bookDetails_[7] = metadata_.fixedPrice;
   readInfo_ = Services().MakeReadInfoContext(*wrap_, BookPath(), userKey_);
+  // The bookmarks are listed here, on the open's thread, so that a page
+  // turn finds its pages' among them and reads no list: a list may take
+  // long while another program holds the notes file.
+  if (readInfo_) readInfo_->LoadBookmarks();
   // A player given a page surface opens the book at its last-read page:
   // those pages unpack their fonts and pictures while the rest of the open
   // and the window's first steps go on, and the overlays' font is looked up
@@ -364,9 +369,12 @@ void CPdfPlayer::DrawOverlays(HDC dc, const RECT& pageRect) {
 
 // ---- Reading notes ----
 
-bool CPdfPlayer::IsShown(int32_t page) const {
-  if (!layout_.IsPage(page)) return false;
-  return page == layout_.currentPage || (layout_.twoPageView && page == layout_.rightPage);
+std::vector<BookmarkItem> CPdfPlayer::ShownBookmarks() {
+  if (!wrap_ || !readInfo_) return {};
+  std::vector<PageIndex> pages;
+  if (layout_.IsPage(layout_.currentPage)) pages.push_back(PageIndex{layout_.currentPage});
+  if (layout_.twoPageView && layout_.IsPage(layout_.rightPage)) pages.push_back(PageIndex{layout_.rightPage});
+  return BookmarksOnPages(*readInfo_, *wrap_, pages);
 }
 
 const std::vector<BookmarkItem>& CPdfPlayer::GetBookmarkList() {
@@ -375,12 +383,7 @@ const std::vector<BookmarkItem>& CPdfPlayer::GetBookmarkList() {
 
 const std::vector<CScrap>& CPdfPlayer::GetScrapList() { return readInfo_ ? readInfo_->LoadScraps() : noScraps_; }
 
-bool CPdfPlayer::IsPageBookmarked() {
-  if (!readInfo_) return false;
-  for (const BookmarkItem& bookmark : readInfo_->LoadBookmarks())
-    if (IsShown(bookmark.position)) return true;
-  return false;
-}
+bool CPdfPlayer::IsPageBookmarked() { return !ShownBookmarks().empty(); }
 
 bool CPdfPlayer::AddBookmark(int32_t value) {
   if (!wrap_ || !readInfo_ || !readInfo_->HasLibraryTable()) {
@@ -408,10 +411,7 @@ bool CPdfPlayer::AddBookmark(int32_t value) {
 }
 
 void CPdfPlayer::RemoveBookmarks(int32_t) {
-  if (!readInfo_) return;
-  const std::vector<BookmarkItem> bookmarks = readInfo_->LoadBookmarks();
-  for (const BookmarkItem& bookmark : bookmarks)
-    if (IsShown(bookmark.position)) readInfo_->DeleteBookmark(bookmark);
+  for (const BookmarkItem& bookmark : ShownBookmarks()) readInfo_->DeleteBookmark(bookmark);
 }
 
 void CPdfPlayer::ShowContents() {

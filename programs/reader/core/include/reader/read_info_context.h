@@ -60,8 +60,11 @@ class ReadInfoContext {
   // other than it.  The task shares what it uses with the context and may
   // outlive it (nobody waits for the store); it looks at stored places
   // only, never at the layout.  The place of a question that answered true
-  // is the one ServerReadPageDiffers and SaveServerReadPage look at.  Empty
-  // when there is no store to ask.
+  // is the one ServerReadPageDiffers and SaveServerReadPage look at.  A task
+  // whose open could not list the bookmarks (another program held the notes
+  // file) lists them once the file reads, and answers true when it found
+  // some: the page shown asks for its mark again.  Empty when there is no
+  // store to ask.
   virtual std::function<bool()> ServerReadPageQuestion() { return {}; }
   // Whether the store's place lies on another page than the last-read
   // place (two places on one page are one page to the reader), and the
@@ -94,8 +97,9 @@ class ReadInfoContext {
   virtual const std::vector<BookmarkItem>& LoadBookmarks() = 0;
   virtual const std::vector<CScrap>& LoadScraps() = 0;
   // The bookmarks of LoadBookmarks that can lie on pages of the content
-  // files, read again from the library; every bookmark where a context
-  // cannot tell (callers still compare the positions).
+  // files, as a page turn asks them: a context that keeps the book's
+  // bookmarks answers from those and reads no list; every bookmark where a
+  // context cannot tell (callers still compare the positions).
   virtual std::vector<BookmarkItem> LoadBookmarksIn(const std::vector<std::u16string>&) { return LoadBookmarks(); }
   // Places the notes of the list LoadScraps answered that were left
   // unplaced while their content file waited for its first layout, for the

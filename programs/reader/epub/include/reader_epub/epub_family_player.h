@@ -224,9 +224,6 @@ class CEpubFamilyPlayer : public COstra {
   // The hit box holding a client point (0 left or only, 1 right), with the
   // point made relative to it; -1 outside every box.
   int32_t HitBox(POINT point, POINT& local) const;
-  // The reading positions shown: from the current page's to the one after
-  // the shown page or spread.
-  std::pair<int32_t, int32_t> ShownRange();
   // The stored bookmarks of the shown pages.
   std::vector<BookmarkItem> ShownBookmarks();
   // How far into the book the shown page or spread reaches, as the footer

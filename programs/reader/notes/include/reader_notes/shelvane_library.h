@@ -12,11 +12,10 @@
 
 #include "reader/read_info_context.h"
 #include "reader/reader_services.h"
+#include "reader_notes/shelvane_read_info_context.h"
 #include "shelvane/shelvane.h"
 
 namespace Qorin {
-
-using ShelvaneNewFunction = Shelvane_Tag* (*)();
 
 // The maker of note contexts whose tables come from newTable.
 ReadInfoContextMaker MakeShelvaneContextMaker(ShelvaneNewFunction newTable);

@@ -24,12 +24,17 @@
 
 namespace Qorin {
 
+// Makes a table of the library module (Shelvane_new).
+using ShelvaneNewFunction = Shelvane_Tag* (*)();
+
 class ShelvaneReadInfoContext : public ReadInfoContext {
  public:
   // Takes the table (may be null); asks the library who owns the book and
-  // starts the book's background synchronisation.
+  // starts the book's background synchronisation.  `newTable` makes the
+  // table the open's question lists the bookmarks with when the open could
+  // not read them; without it they are read again by the next full list.
   ShelvaneReadInfoContext(Shelvane_Tag* table, COstraNav& engine, std::u16string_view bookFile,
-                          std::u16string_view memberNumber);
+                          std::u16string_view memberNumber, ShelvaneNewFunction newTable = nullptr);
   ~ShelvaneReadInfoContext() override;
   ShelvaneReadInfoContext(const ShelvaneReadInfoContext&) = delete;
   ShelvaneReadInfoContext& operator=(const ShelvaneReadInfoContext&) = delete;
@@ -148,6 +153,21 @@ class ShelvaneReadInfoContext : public ReadInfoContext {
   // The book's bookmarks as the library lists them now, kept as above.
   std::vector<ShelvaneReadInfo> ListBookmarkRecords();
   void KeepBookmarks(const std::vector<ShelvaneReadInfo>& listed);
+  // The kept bookmarks came from a list that could not read the file (the
+  // changes kept for it only): the open's question lists them once the
+  // file reads, and the window's thread takes that list (TakeQuestionsBookmarks).
+  bool bookmarksUnread_ = false;
+  const ShelvaneNewFunction newTable_;
+  // This context's bookmark changes since the question was made, in order:
+  // made again over the question's list, which may have been read before them.
+  struct OwnBookmarkChange {
+    bool added;
+    ShelvaneReadInfo record;
+  };
+  std::vector<OwnBookmarkChange> ownBookmarkChanges_;
+  void KeepOwnChange(bool added, const ShelvaneReadInfo& record);
+  void ApplyOwnChange(const OwnBookmarkChange& change);
+  void TakeQuestionsBookmarks();
   std::vector<CScrap> scraps_;
   // The stored range of a note of scraps_ not placed yet: UTF-8 offsets
   // (with the copy) in its content file.

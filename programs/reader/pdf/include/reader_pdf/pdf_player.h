@@ -136,8 +136,9 @@ class CPdfPlayer : public COstra {
   // The page the page number names: the left page of a spread unless that
   // half is empty.
   int32_t LabelPage() const;
-  // The book's pages shown now: the page, or both pages of the spread.
-  bool IsShown(int32_t page) const;
+  // The stored bookmarks of the pages shown now: the page, or both pages
+  // of the spread.
+  std::vector<BookmarkItem> ShownBookmarks();
 
   int32_t bookType_ = 0;
   std::u16string companionPath_;
