@@ -249,8 +249,13 @@ void PageTurnWithTheFileFree(benchmark::State& state) {
   for (auto _ : state) {
     ShelvaneReadInfo page = placeAt(++offset);
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(table->saveLastPosition(table, kBook, kSplit, kType, &page));
+    const int saved = table->saveLastPosition(table, kBook, kSplit, kType, &page);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (saved != 1) {
+      const std::string why = "a place was not saved: " + std::to_string(table->lastWriteFailure(table));
+      state.SkipWithError(why.c_str());
+      break;
+    }
   }
   table->release(table);
 }
