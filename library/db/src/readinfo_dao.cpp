@@ -141,6 +141,18 @@ std::optional<FW::RefPtr<ReadInfoDTO>> lookUp(auto&& select) {
   return statements::firstOf(std::move(rows));
 }
 
+// The highest change order of the rows; 0 when the file could not be read
+// (an order then only needs to pass the ceiling, see change_order.h).
+uint64_t highestOrder(SQLiteDatabase& db) {
+  SQLiteResultSet& rows = *db.compileStatement(u"select ifnull(max(change_order), 0) from readinfo")->query();
+  const int64_t highest = rows.moveToFirst() ? rows.getInt64(0) : 0;
+  // Its read ends here: the write that follows on this connection must not
+  // find its own read still open when another program holds the file.
+  rows.reset();
+  rows.close();
+  return highest > 0 ? uint64_t(highest) : 0;
+}
+
 }  // namespace
 
 using statements::executeOne;
@@ -150,26 +162,37 @@ using statements::inOneTransaction;
 FW::RefPtr<ReadInfoDAO> ReadInfoDAO::create(std::u16string path) {
   std::filesystem::path folder = lumeno::toNativePath(path).parent_path();
   auto dao = FW::RefPtr<ReadInfoDAO>::adopt(new ReadInfoDAO(std::move(path), std::move(folder)));
-  dao->addContentIndex();
+  dao->addIndexesAndLearnTheOrder();
   return dao;
 }
 
 namespace {
 
-bool createContentIndex(SQLiteDatabase& db) {
-  // Looked for first: a file that has it is only read.
+// The indexes a file of an earlier release lacks: by content file, for a
+// book file's notes, and by change order, for the rows' highest.  Looked
+// for first: a file that has them is only read.
+bool createLaterIndexes(SQLiteDatabase& db) {
   return schema::createUnlessPresent(
-      db, u"ix_readinfo3",
-      u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, content)");
+             db, u"ix_readinfo3",
+             u"create index if not exists ix_readinfo3 on readinfo(book_num, split_num, file_type, info_type, "
+             u"content)") &&
+         schema::createUnlessPresent(db, u"ix_readinfo_order",
+                                     u"create index if not exists ix_readinfo_order on readinfo(change_order)");
 }
 
 }  // namespace
 
-void ReadInfoDAO::addContentIndex() {
+void ReadInfoDAO::addIndexesAndLearnTheOrder() {
   // A file whose schema could not be made (another program held it) gets
-  // the index with its schema, when an operation finds it free: trying
-  // here would only wait for the same hold again.
-  if (isSchemaReady()) run(createContentIndex);
+  // the indexes with its schema, when an operation finds it free: trying
+  // here would only wait for the same hold again.  Each write reads the
+  // rows' highest order itself.
+  if (!isSchemaReady()) return;
+  run([&](SQLiteDatabase& db) {
+    const bool added = createLaterIndexes(db);
+    library_files::noteOrderSeen(folder_, highestOrder(db));
+    return added;
+  });
 }
 
 namespace {
@@ -203,29 +226,29 @@ bool ReadInfoDAO::onCreate(SQLiteDatabase& db) {
          schema::createUnlessPresent(
              db, u"ix_readinfo2",
              u"create index ix_readinfo2 on readinfo(book_num, split_num, file_type, info_type)") &&
-         createContentIndex(db);
+         createLaterIndexes(db);
 }
 
 bool ReadInfoDAO::onUpgrade(SQLiteDatabase& db, int storedVersion, int) {
   return (storedVersion != 1 || addMemoColumn(db)) && addChangeOrderColumn(db);
 }
 
-uint64_t ReadInfoDAO::orderOf(uint64_t keptOrder) const {
-  const uint64_t order = keptOrder != 0 ? keptOrder : library_files::takeChangeOrder(folder_);
+uint64_t ReadInfoDAO::orderOf(SQLiteDatabase& db, uint64_t keptOrder) const {
+  const uint64_t order = keptOrder != 0 ? keptOrder : library_files::takeWriteOrder(folder_, highestOrder(db));
   // Told as the disk's failure, as a statement's would be.
   if (order == 0) noteSQLiteFailure(SQLITE_IOERR, errno);
   return order;
 }
 
-bool ReadInfoDAO::stampOrder(ReadInfoDTO& record, uint64_t keptOrder) const {
-  const uint64_t order = orderOf(keptOrder);
+bool ReadInfoDAO::stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, uint64_t keptOrder) const {
+  const uint64_t order = orderOf(db, keptOrder);
   record.setChangeOrder(int64_t(order));
   return order != 0;
 }
 
-bool ReadInfoDAO::stampOrders(const DTOList<ReadInfoDTO>& records) const {
+bool ReadInfoDAO::stampOrders(SQLiteDatabase& db, const DTOList<ReadInfoDTO>& records) const {
   // The rows of one list are one change.
-  const uint64_t order = orderOf(0);
+  const uint64_t order = orderOf(db, 0);
   for (const auto& record : records) record->setChangeOrder(int64_t(order));
   return order != 0;
 }
@@ -233,7 +256,7 @@ bool ReadInfoDAO::stampOrders(const DTOList<ReadInfoDTO>& records) const {
 bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(*record, keptOrder)) {
+    if (!stampOrder(db, *record, keptOrder)) {
       record->setId(-1);
       return false;
     }
@@ -247,7 +270,7 @@ bool ReadInfoDAO::insertReadInfo(ReadInfoDTO* record, uint64_t keptOrder) {
 bool ReadInfoDAO::insertReadInfoList(const DTOList<ReadInfoDTO>& records) {
   if (records.empty()) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrders(records)) {
+    if (!stampOrders(db, records)) {
       for (const auto& unwritten : records) unwritten->setId(-1);
       return false;
     }
@@ -281,7 +304,7 @@ bool ReadInfoDAO::deleteReadInfoList(std::span<const int32_t> ids) {
 bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(*record, 0)) return false;
+    if (!stampOrder(db, *record, 0)) return false;
     return executeOne(db, kUpdate, [&](SQLiteStatement& statement) { bindUpdate(statement, *record); });
   });
 }
@@ -289,7 +312,7 @@ bool ReadInfoDAO::updateReadInfo(ReadInfoDTO* record) {
 bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
   if (records.empty()) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrders(records)) return false;
+    if (!stampOrders(db, records)) return false;
     return inOneTransaction(db, kUpdate, records, [](SQLiteStatement& statement, const auto& record) {
       bindUpdate(statement, *record);
       return statement.execute();
@@ -300,7 +323,7 @@ bool ReadInfoDAO::updateReadInfoList(const DTOList<ReadInfoDTO>& records) {
 bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo, uint64_t keptOrder) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    const uint64_t order = orderOf(keptOrder);
+    const uint64_t order = orderOf(db, keptOrder);
     return order != 0 && executeOne(db, u"update readinfo set memo = ?, change_order = ? where id = ? ",
                                     [&](SQLiteStatement& statement) {
                                       Binder(statement).textOrNull(memo).integer(int64_t(order)).integer(id);
@@ -311,7 +334,7 @@ bool ReadInfoDAO::updateMemo(int32_t id, std::u16string_view memo, uint64_t kept
 bool ReadInfoDAO::updateColor(int32_t id, int32_t color, uint64_t keptOrder) {
   if (id == 0) return false;
   return run([&](SQLiteDatabase& db) {
-    const uint64_t order = orderOf(keptOrder);
+    const uint64_t order = orderOf(db, keptOrder);
     return order != 0 && executeOne(db, u"update readinfo set color = ?, change_order = ? where id = ? ",
                                     [&](SQLiteStatement& statement) {
                                       Binder(statement).integer(color).integer(int64_t(order)).integer(id);
@@ -351,7 +374,7 @@ bool ReadInfoDAO::updatePosition(ReadInfoDTO* record, uint64_t keptOrder) {
   }
   sql += u" and info_type = ?";
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(*record, keptOrder)) return false;
+    if (!stampOrder(db, *record, keptOrder)) return false;
     return executeOne(db, sql, [&](SQLiteStatement& statement) {
       Binder binder(statement);
       binder.integerOrNull(record->getMarkTime())
@@ -394,7 +417,7 @@ bool ReadInfoDAO::setDownloadIds(std::span<const ReadInfoBookFile> files) {
 bool ReadInfoDAO::markDeleted(ReadInfoDTO* record, uint64_t keptOrder) {
   if (!record) return false;
   return run([&](SQLiteDatabase& db) {
-    if (!stampOrder(*record, keptOrder)) return false;
+    if (!stampOrder(db, *record, keptOrder)) return false;
     return executeOne(
         db, u"update readinfo set deleted_yn = ?, change_order = ? where id = ? ", [&](SQLiteStatement& statement) {
           Binder(statement).text(record->getDeletedYn()).integer(record->getChangeOrder()).integer(record->getId());

@@ -6,6 +6,9 @@
 //                                  changes; the time is the place's save
 //                                  (the open's is the counter "open_ms")
 //   FirstPageTurnWithNoneKept      the same with no change kept
+//   PageTurnWithTheFileFree        a page turn's place save once the
+//                                  library is open, the notes file free:
+//                                  what reading on costs a turn
 //   PlaceReadAfterKeptChanges/N    the place read as the reader opens a book
 //                                  while another program holds the notes
 //                                  file, with the 1,500 kept changes
@@ -238,6 +241,25 @@ void SqliteBookmarksOfAPage(benchmark::State& state) {
   }
 }
 
+void PageTurnWithTheFileFree(benchmark::State& state) {
+  const Library& made = library();
+  fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
+  Shelvane_Tag* table = Shelvane_new();
+  int32_t offset = 7000;
+  for (auto _ : state) {
+    ShelvaneReadInfo page = placeAt(++offset);
+    const auto start = Clock::now();
+    const int saved = table->saveLastPosition(table, kBook, kSplit, kType, &page);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (saved != 1) {
+      const std::string why = "a place was not saved: " + std::to_string(table->lastWriteFailure(table));
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  table->release(table);
+}
+
 void SqlitePlaceWrite(benchmark::State& state) {
   const Library& made = library();
   fs::copy_file(made.notesCopy, fileOf(library_files::kReadInfoFile), fs::copy_options::overwrite_existing);
@@ -262,6 +284,7 @@ void keptCopies(benchmark::internal::Benchmark* measure) {
 BENCHMARK(FirstPageTurnAfterKeptChanges)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPageTurnWithNoneKept)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlaceReadAfterKeptChanges)->Apply(keptCopies);
+BENCHMARK(PageTurnWithTheFileFree)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlitePlaceWrite)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BookmarksOfAPageAfterKeptChanges)->Apply(keptCopies);
 BENCHMARK(NotesAfterKeptChanges)->Apply(keptCopies);

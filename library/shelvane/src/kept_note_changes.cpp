@@ -246,17 +246,43 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The end of a file of `size` bytes, long enough to hold its last line
+// whole when it is one of ours, and where it starts; false when it could
+// not be read.
+bool readTail(int fd, off_t size, std::string& tail, off_t& from) {
+  from = std::max<off_t>(0, size - off_t(kMaxLineBytes) - 1);
+  tail.assign(size_t(size - from), '\0');
+  return ::pread(fd, tail.data(), tail.size(), from) == ssize_t(tail.size());
+}
+
 // Drops a line cut at the end of the file: its program was killed while
 // appending it, before it answered.
 bool dropCutTail(int fd, off_t size) {
   if (size == 0) return true;
-  const off_t from = std::max<off_t>(0, size - off_t(kMaxLineBytes) - 1);
-  std::string tail(size_t(size - from), '\0');
-  if (::pread(fd, tail.data(), tail.size(), from) != ssize_t(tail.size())) return false;
+  std::string tail;
+  off_t from = 0;
+  if (!readTail(fd, size, tail, from)) return false;
   if (tail.back() == '\n') return true;
   const size_t newline = tail.rfind('\n');
   if (newline == std::string::npos && from > 0) return writeAll(fd, "\n");  // not ours to cut
   return ::ftruncate(fd, newline == std::string::npos ? 0 : from + off_t(newline) + 1) == 0;
+}
+
+// The order of the file's last line, written or not, in a file that ends
+// with a whole line: the highest the kept changes carry, as each took one
+// above all kept before it.  0 when none reads.
+uint64_t lastKeptOrder(int fd, off_t size) {
+  std::string tail;
+  off_t from = 0;
+  if (size == 0 || !readTail(fd, size, tail, from) || tail.back() != '\n') return 0;
+  tail.pop_back();
+  const size_t newline = tail.rfind('\n');
+  if (newline == std::string::npos && from > 0) return 0;  // longer than any line of ours
+  std::string line = tail.substr(newline == std::string::npos ? 0 : newline + 1);
+  // A written line had this program's version before its mark.
+  if (!line.empty() && line.front() == kWritten) line.front() = kVersion.front();
+  KeptChange kept;
+  return readKeptLine(line, kept) ? kept.change.order : 0;
 }
 
 }  // namespace
@@ -329,6 +355,30 @@ bool keptChangesWait(const std::filesystem::path& file) {
   return ::lstat(file.c_str(), &info) == 0;
 }
 
+namespace {
+
+// Stamps the change with its order, taken under the lock that orders the
+// file (the file's order is the changes' order), and appends its line,
+// synced, to the file of `size` bytes, which ends with a whole line.
+int appendStamped(int fd, const std::filesystem::path& file, KeptChange& kept, off_t size) {
+  kept.change.order = library_files::takeKeptChangeOrder(file.parent_path(), lastKeptOrder(fd, size));
+  if (kept.change.order == 0) {
+    const int error = errno;
+    // Nothing was kept: an empty file made now would hold changes back.
+    if (size == 0) ::unlink(file.c_str());
+    return causeOf(error);
+  }
+  const std::string line = keptLineOf(kept);
+  if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
+  if (writeAll(fd, line) && ::fdatasync(fd) == 0) return SHELVANE_WRITE_DONE;
+  const int outcome = causeOf(errno);
+  // Not answered as saved, so not left to be written either.
+  if (::ftruncate(fd, size) == 0) ::fdatasync(fd);
+  return outcome;
+}
+
+}  // namespace
+
 int appendKeptChange(const std::filesystem::path& file, KeptChange& kept,
                      std::optional<library_files::DamagedFile>& setAside) {
   struct stat info {};
@@ -339,12 +389,6 @@ int appendKeptChange(const std::filesystem::path& file, KeptChange& kept,
     setAside = setAsideKept(file, *cause, whyOf(*cause));
     if (setAside->keptAs.empty()) return SHELVANE_WRITE_KEPT_FILE;
   }
-  // Taken under the lock that orders the file: the file's order is the
-  // changes' order.
-  kept.change.order = library_files::takeChangeOrder(file.parent_path());
-  if (kept.change.order == 0) return causeOf(errno);
-  const std::string line = keptLineOf(kept);
-  if (line.size() > kMaxLineBytes) return SHELVANE_WRITE_FAILED;
   const int fd = lumeno::openUserFileForWriting(file, O_RDWR | O_CREAT | O_APPEND, 0600);
   // A file that reads but refuses the append refuses it itself: the folder
   // may well take writes.
@@ -354,10 +398,8 @@ int appendKeptChange(const std::filesystem::path& file, KeptChange& kept,
     outcome = SHELVANE_WRITE_FAILED;
   } else if (!dropCutTail(fd, info.st_size) || ::fstat(fd, &info) != 0) {
     outcome = causeOf(errno);
-  } else if (!writeAll(fd, line) || ::fdatasync(fd) != 0) {
-    outcome = causeOf(errno);
-    // Not answered as saved, so not left to be written either.
-    if (::ftruncate(fd, info.st_size) == 0) ::fdatasync(fd);
+  } else {
+    outcome = appendStamped(fd, file, kept, info.st_size);
   }
   ::close(fd);
   if (outcome == SHELVANE_WRITE_DONE && info.st_size == 0) syncFolderOf(file);

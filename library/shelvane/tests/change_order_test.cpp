@@ -7,12 +7,18 @@
 // file exactly once after it was answered saved.  Two kept places: the
 // later one stands whatever their times.  The program killed under the
 // hold is this test program run again with one disabled test.
+//
+// The same holds when the file that counts the order beside the notes file
+// is lost, damaged or older than the rows, and when the order meets
+// another program's writes, kept changes and kills: a change told saved is
+// in the file once, and a change made after it stands.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <ctime>
 #include <string>
 
+#include "db/readinfo.h"
 #include "local_library.h"
 #include "testing/held_sqlite_file.h"
 
@@ -176,6 +182,144 @@ TEST(ChangeOrder, TwoKeptPlacesTheLaterMadeStandsWhateverTheirTimes) {
   ShelvaneReadInfo shown{};
   ASSERT_EQ(table->getLastPosition(table, kBook, kSplit, kType, &shown), 1);
   EXPECT_EQ(shown.mark_position, 28);
+  table->release(table);
+}
+
+// What became of the order's file beside the notes file after the rows
+// were written.
+enum class Counter { Missing, Empty, Garbage, Stale };
+
+std::filesystem::path counterFile() {
+  return lumeno::toNativePath(library_files::libraryFile(library_files::kChangeOrderFile));
+}
+
+void damage(Counter counter) {
+  switch (counter) {
+    case Counter::Missing:
+      std::filesystem::remove(counterFile());
+      return;
+    case Counter::Empty:
+      writeFile(counterFile(), "");
+      return;
+    case Counter::Garbage:
+      writeFile(counterFile(), "not a count\n");
+      return;
+    case Counter::Stale:  // a copy from before the rows, as a backup brings back
+      writeFile(counterFile(), "00000000000000000001\n");
+      return;
+  }
+}
+
+// A library whose place and highlight were written, the highlight last.
+void makeChangedLibrary(int64_t now) {
+  VantiroRegistry::create()->setUserInfoSync(false);
+  Shelvane_Tag* table = Shelvane_new();
+  for (const int32_t offset : {100, 110}) {
+    ShelvaneReadInfo stored = place(offset, now);
+    ASSERT_EQ(table->saveLastPosition(table, kBook, kSplit, kType, &stored), 1);
+  }
+  ShelvaneReadInfo marked = highlightAt(now);
+  ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &marked), 1);
+  marked.color = 3;
+  ASSERT_EQ(table->updateColor(table, kBook, kSplit, kType, &marked), 1);
+  table->release(table);
+}
+
+// The memo made later, under another program's hold (taken once what was
+// kept before is written: the holder takes no hold the library's writer
+// has), is written once the file frees.
+void laterMemoUnderAHold(Shelvane_Tag* table, int64_t now) {
+  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  {
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_EQ(change(table, Kind::Memo, now), 1) << "the later memo was not answered saved";
+  }
+  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+}
+
+TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile) {
+  const int64_t now = int64_t(std::time(nullptr));
+  const std::pair<const char*, Counter> counters[] = {{"missing", Counter::Missing},
+                                                      {"empty", Counter::Empty},
+                                                      {"garbage", Counter::Garbage},
+                                                      {"stale", Counter::Stale}};
+  const std::pair<const char*, File> files[] = {{"free", File::Free},
+                                                {"held past the program", File::HeldPastTheProgram},
+                                                {"held then freed", File::HeldThenFreed}};
+  for (const auto& [counterName, counter] : counters) {
+    for (const auto& [fileName, file] : files) {
+      SCOPED_TRACE(std::string("order file ") + counterName + ", file " + fileName);
+      lumeno::testing::TemporaryHome home;
+      makeChangedLibrary(now);
+      damage(counter);
+      Shelvane_Tag* table = nullptr;
+      if (file == File::HeldPastTheProgram) {
+        ASSERT_TRUE(savedByAKilledProgram(Kind::Place, now)) << "not answered saved";
+        table = Shelvane_new();
+      } else {
+        table = Shelvane_new();
+        std::unique_ptr<HeldSqliteFile> holder;
+        if (file == File::HeldThenFreed)
+          holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+        ASSERT_EQ(change(table, Kind::Place, now), 1) << "not answered saved";
+      }
+      laterMemoUnderAHold(table, now);
+      EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position = 28"), 1) << "the place told saved is not in the file";
+      EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position <> 28"), 0);
+      EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '나중'"), 1) << "the later memo did not stand";
+      table->release(table);
+    }
+  }
+}
+
+// A change written in the notes file while a change kept before it still
+// waits (a write that looked before the change was kept, or one of the
+// store's) is the later: the kept change does not replace it.
+TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
+  lumeno::testing::TemporaryHome home;
+  const int64_t now = int64_t(std::time(nullptr));
+  makeChangedLibrary(now);
+  ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now)) << "not answered saved";
+  auto notes = ReadInfoDAO::create(library_files::libraryFile(library_files::kReadInfoFile));
+  const auto highlights = notes->selectByBookFileAndType(kBook, kSplit, kType, 2);
+  ASSERT_TRUE(highlights && highlights->size() == 1);
+  ASSERT_TRUE(notes->updateMemo((*highlights)[0]->getId(), u"그 뒤"));
+  ASSERT_TRUE(std::filesystem::exists(keptChangesFile())) << "the kept memo was written before the later one";
+  Shelvane_Tag* table = Shelvane_new();
+  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
+  EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '그 뒤'"), 1) << "the kept memo replaced a later one";
+  table->release(table);
+}
+
+// The other side of the next test: writes the highlight's memo again and
+// again with the file free, says once it wrote a few hundred, and goes on
+// until it is killed.
+TEST(ChangeOrderProgram, DISABLED_WritesMemosUntilKilled) {
+  Shelvane_Tag* table = Shelvane_new();
+  ASSERT_NE(table, nullptr);
+  ShelvaneReadInfo record = highlightAt(int64_t(std::time(nullptr)));
+  for (int written = 0;; ++written) {
+    setText(record.memo, u"쓰기 " + std::u16string(1, char16_t(u'0' + written % 10)));
+    ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &record), 1);
+    if (written == 300) writeFile(Signal("written"), "");
+  }
+}
+
+// Another program writes note after note with the file free and is killed
+// at some moment of a write; a change this program then keeps under a hold
+// is later than all of them, though this program saw none of them.
+TEST(ChangeOrder, AChangeKeptAfterAnotherProgramsWritesAndItsKillIsLaterThanThem) {
+  lumeno::testing::TemporaryHome home;
+  const int64_t now = int64_t(std::time(nullptr));
+  makeChangedLibrary(now);
+  Shelvane_Tag* table = Shelvane_new();
+  std::filesystem::remove(Signal("written"));
+  const pid_t writer = RunProgram("ChangeOrderProgram.DISABLED_WritesMemosUntilKilled");
+  EXPECT_TRUE(AwaitSignal("written"));
+  kill(writer, SIGKILL);
+  lumeno::testing::exitStatus(writer);
+  laterMemoUnderAHold(table, now);
+  EXPECT_EQ(NoteRows(u"info_type = 2 and memo = '나중'"), 1) << "the kept memo was dropped as older";
   table->release(table);
 }
 

@@ -245,14 +245,16 @@ class ReadInfoDAO : public FW::RefCounted<ReadInfoDAO>, public Sqlite3Help<ReadI
 
   // The order a write stamps: the kept change's own, else the next one; 0
   // (the failure noted as a statement's) when it could not be taken.
-  uint64_t orderOf(uint64_t keptOrder) const;
-  bool stampOrder(ReadInfoDTO& record, uint64_t keptOrder) const;
-  bool stampOrders(const DTOList<ReadInfoDTO>& records) const;
+  uint64_t orderOf(SQLiteDatabase& db, uint64_t keptOrder) const;
+  bool stampOrder(SQLiteDatabase& db, ReadInfoDTO& record, uint64_t keptOrder) const;
+  bool stampOrders(SQLiteDatabase& db, const DTOList<ReadInfoDTO>& records) const;
 
-  // Adds the index that finds a book file's notes by content file when the
-  // file lacks it.  Older programs keep working on the file; a file that
-  // cannot be written is read as before, only without the index.
-  void addContentIndex();
+  // Adds the indexes that find a book file's notes by content file and the
+  // rows' highest change order when the file lacks them, and tells the
+  // change order what the rows hold (db/change_order.h).  Older programs
+  // keep working on the file; a file that cannot be written is read as
+  // before, only without the indexes.
+  void addIndexesAndLearnTheOrder();
 
   // One operation under the cross-process mutex.
   template <class Body>
