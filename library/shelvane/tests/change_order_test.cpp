@@ -27,6 +27,7 @@ namespace {
 using lumeno::testing::HeldSqliteFile;
 using lumeno::testing::readFile;
 using lumeno::testing::waitForState;
+using lumeno::testing::writeFile;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"323456789";
@@ -301,7 +302,7 @@ TEST(ChangeOrderProgram, DISABLED_WritesMemosUntilKilled) {
   for (int written = 0;; ++written) {
     setText(record.memo, u"쓰기 " + std::u16string(1, char16_t(u'0' + written % 10)));
     ASSERT_EQ(table->updateMemo(table, kBook, kSplit, kType, &record), 1);
-    if (written == 300) writeFile(Signal("written"), "");
+    if (written == 300) GiveSignal("written");
   }
 }
 
