@@ -93,7 +93,7 @@ TEST_F(QueueStop, DestroyingTheFreeBookTaskCancelsItsRequest) {
   auto shelf = VantiroShelf::create(false);
   bool told = false;
   {
-    AutoFreeTask task(shelf, [&] { told = true; });
+    AutoFreeTask task(shelf, [&](bool, SQLiteFailure) { told = true; });
     task.start();
     server.waitForClient();
   }

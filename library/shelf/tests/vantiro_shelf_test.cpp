@@ -170,7 +170,7 @@ TEST(AutoFreeBooks, AddsTheFreeBooksOnceAndTellsTheWindowEachTime) {
   auto shelf = VantiroShelf::create(false);
   int told = 0;
   for (int run = 0; run < 2; ++run) {
-    AutoFreeTask task(shelf, [&] { ++told; });
+    AutoFreeTask task(shelf, [&](bool written, SQLiteFailure) { told += written; });
     task.start();
     task.join();
   }

@@ -11,6 +11,7 @@
 
 #include "db/damaged_file_notice.h"
 #include "db/library_recovery.h"
+#include "db/write_waiting_out_holds.h"
 #include "library_view.h"
 #include "login_dlg.h"
 #include "migration_dlg.h"
@@ -24,6 +25,7 @@
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelf_skin.h"
+#include "shelfapp/library_writes.h"
 #include "storebook/book_kinds.h"
 #include "sub2_dlg.h"
 #include "toast.h"
@@ -259,9 +261,7 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
   shelf::OrderList orders({}, closing_.get_token());
   const DTOListPtr<OrderDTO> rows = orders.getListAt(address);
   if (!rows) return;
-  shelf::BookShelf merge(shelf_->getLibraryRef());
-  const int32_t shelfId = shelf::VantiroShelf::defaultBookshelfId;
-  DTOList<BookDTO> added;
+  DTOList<OrderDTO> merged;
   int refusedPreviews = 0;
   for (const auto& row : *rows) {
     const std::u16string& preview = row->getPreviewUrl();
@@ -279,35 +279,51 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
       }
       continue;
     }
-    std::u16string coverKey;
     switch (row->getKind()) {
       case OrderDTO::kBook:
-        for (auto& book : merge.addBook(u"", *row, shelfId)) added.push_back(book);
-        coverKey = row->getBookNum();
-        break;
       case OrderDTO::kSerialEntry:
-        if (auto serial = merge.addSerial(u"", *row, shelfId)) added.push_back(serial);
-        coverKey = row->getSerialNum();
-        break;
       case OrderDTO::kSeriesEntry:
-        if (auto series = merge.addSeries(u"", *row, shelfId)) added.push_back(series);
-        coverKey = row->getBookNum();
+        merged.push_back(row);
         break;
       default:
-        continue;
+        break;
     }
-    shelf_->addCoverImageJob(coverKey);
   }
-  {
+  // One batch of the library, all rows or none, so a try that met another
+  // program's hold can be made again.
+  shelf::BookShelf merge(shelf_->getLibraryRef());
+  DTOListPtr<BookDTO> added;
+  const bool written = merged.empty() || writeWaitingOutHolds(
+                                             [&] {
+                                               added =
+                                                   merge.addRows(u"", merged, shelf::VantiroShelf::defaultBookshelfId);
+                                               return added != nullptr;
+                                             },
+                                             [&] { return closing_.stop_requested(); });
+  if (closing_.stop_requested()) return;
+  QString notWritten;
+  if (written) {
+    for (const auto& row : merged)
+      shelf_->addCoverImageJob(row->getKind() == OrderDTO::kSerialEntry ? row->getSerialNum() : row->getBookNum());
     std::lock_guard lock(listMutex_);
-    for (auto& entry : added) pendingDownloads_.push_back(std::move(entry));
+    if (added)
+      for (auto& entry : *added) pendingDownloads_.push_back(std::move(entry));
+  } else {
+    std::u16string titles;
+    for (const auto& row : merged) titles += (titles.empty() ? u"" : u", ") + row->getTitle();
+    notWritten = QString::fromStdU16String(LibraryWriteFailureText(
+        u"스토어 목록의 책을 서재에 추가하지 못하였습니다.", lastSQLiteFailure(), u"추가하지 못한 책: " + titles));
   }
   // The library changed even when every row was known: the view reads it again.
-  ui::RunOnWindowThread(this, [this, refusedPreviews] { onListReady(refusedPreviews); });
+  ui::RunOnWindowThread(this, [this, refusedPreviews, notWritten] { onListReady(refusedPreviews, notWritten); });
 }
 
-void CMainDlg::onListReady(int refusedPreviews) {
-  if (refusedPreviews > 0) showToast(kRefusedPreviewNotice.arg(refusedPreviews), 4000);
+void CMainDlg::onListReady(int refusedPreviews, const QString& notWritten) {
+  if (!notWritten.isEmpty()) {
+    showToast(notWritten, CToast::kRefusalDuration);
+  } else if (refusedPreviews > 0) {
+    showToast(kRefusedPreviewNotice.arg(refusedPreviews), 4000);
+  }
   DTOList<BookDTO> taken;
   {
     std::lock_guard lock(listMutex_);
@@ -489,8 +505,15 @@ void CMainDlg::importLocalFile(std::u16string_view path) {
 }
 
 void CMainDlg::getFreeBooks() {
-  auto task = std::make_unique<shelf::AutoFreeTask>(
-      shelf_, [this] { ui::RunOnWindowThread(this, [this] { libraryView_->resetView(); }); });
+  auto task = std::make_unique<shelf::AutoFreeTask>(shelf_, [this](bool written, SQLiteFailure cause) {
+    ui::RunOnWindowThread(this, [this, written, cause] {
+      libraryView_->resetView();
+      if (!written)
+        showToast(
+            QString::fromStdU16String(LibraryWriteFailureText(u"무료 도서를 서재에 추가하지 못하였습니다.", cause, {})),
+            CToast::kRefusalDuration);
+    });
+  });
   task->start();
   freeBookTasks_.push_back(std::move(task));
 }

@@ -130,8 +130,9 @@ class CMainDlg : public QWidget {
   void startListDownload(std::u16string address);
   void listDownloadThread(const std::u16string& address);
   // `refusedPreviews`: the list's previews not opened for being on no
-  // store host.
-  void onListReady(int refusedPreviews);
+  // store host; `notWritten`: why the list's books were not merged, told
+  // before the previews.
+  void onListReady(int refusedPreviews, const QString& notWritten);
   void onTabButton(int id);
   void showMenu(int menuKind, QPoint clientPoint);
   void getFreeBooks();

@@ -275,6 +275,48 @@ TEST_F(MainDlgTest, ALocalEpubOpenedUnderAnotherProgramsHoldIsAddedOnceItEndsOrT
   }
 }
 
+// The store's list and the free books are written on threads of their own,
+// in one batch each.  Under another program's hold that outlasts the wait
+// every writer of the library makes, the person is told with its cause and
+// none of the books is listed or stored.
+TEST_F(MainDlgTest, BooksFromTheStoreNotWrittenUnderAnotherProgramsHoldAreToldAndNoneIsKept) {
+  const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const std::u16string held = u"\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.";
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+    std::u16string told;
+  } cases[] = {
+      {"the store's list", [&] { handOver(u"/url:" + hostAddress("/xml/shelvane_list.asp?member_num=1000001")); },
+       u"스토어 목록의 책을 서재에 추가하지 못하였습니다." + held + u"\n추가하지 못한 책: "},
+      {"the free books", [&] { window_->onConfigCommand(kCmdFreeBooks); },
+       u"무료 도서를 서재에 추가하지 못하였습니다." + held},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      c.ask();
+      const auto shown = [&] {
+        std::u16string text;
+        if (window_->toast())
+          for (const auto& line : window_->toast()->lines()) text += line;
+        return text;
+      };
+      ASSERT_TRUE(testing::waitUntil([&] { return shown().starts_with(c.told); }))
+          << QString::fromStdU16String(shown()).toStdString();
+      testing::saveScreenshot(*window_, QStringLiteral("main-store-books-refused-%1").arg(&c - cases));
+    }
+    window_->waitForListDownloads();
+    CSub1Dlg& view = *window_->libraryView();
+    ASSERT_TRUE(testing::waitUntil([&] { return !view.listLoading(); }));
+    EXPECT_EQ(view.items().size(), 0u);
+    EXPECT_EQ(window_->getShelf()->getLibrary()->getAllBookCount(), 0);
+    EXPECT_EQ(window_->pendingDownloadCount(), 0u);
+  }
+}
+
 TEST_F(MainDlgTest, ResizingKeepsTheButtonsInPlace) {
   for (const QSize size : {QSize(1022, 753), QSize(1400, 900), QSize(800, 600)}) {
     window_->resize(size);

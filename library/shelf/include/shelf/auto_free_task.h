@@ -1,11 +1,11 @@
 // `AutoFreeTask`: on its own thread, asks the store for the books it gives
 // every member free, adds the ones the library lacks to the default
-// bookshelf, queues their covers and tells the owner window (message 1124,
-// WM_USER + 100) so it refreshes its lists.  The window side is a function
-// the owner gives, which must only post to the window (a Qt window passes
-// `lumeno::ui::MessagePoster(window, kAutoFreeListMessage)` and receives the
-// message as an event of that type).  Destroying the task stops its request
-// at once and joins the thread.
+// bookshelf in one transaction (waiting out another program's hold as every
+// writer of the library does), queues their covers and tells the owner
+// window (message 1124, WM_USER + 100) so it refreshes its lists, or tells
+// it why none was written.  The window side is a function the owner gives,
+// which must only post to the window.  Destroying the task stops its
+// request at once and joins the thread.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "db/ref_count.h"
+#include "db/sqlite.h"
 #include "shelf/vantiro_shelf.h"
 
 namespace shelf {
@@ -22,9 +23,10 @@ inline constexpr int kAutoFreeListMessage = 1124;
 class AutoFreeTask {
  public:
   // `notify` is called on the task's thread once the store listed at least
-  // one book (also when all were known already).
-  AutoFreeTask(FW::RefPtr<VantiroShelf> shelf, std::function<void()> notify)
-      : shelf_(std::move(shelf)), notify_(std::move(notify)) {}
+  // one book (also when all were known already): `written` false, with its
+  // cause, when the library kept none of them.
+  using Notify = std::function<void(bool written, SQLiteFailure cause)>;
+  AutoFreeTask(FW::RefPtr<VantiroShelf> shelf, Notify notify) : shelf_(std::move(shelf)), notify_(std::move(notify)) {}
   ~AutoFreeTask();
   AutoFreeTask(const AutoFreeTask&) = delete;
   AutoFreeTask& operator=(const AutoFreeTask&) = delete;
@@ -38,7 +40,7 @@ class AutoFreeTask {
   void threadProc(std::stop_token stop);
 
   FW::RefPtr<VantiroShelf> shelf_;
-  std::function<void()> notify_;
+  Notify notify_;
   std::jthread thread_;
 };
 
