@@ -29,20 +29,13 @@ constexpr int kChangeShownAfterMs = 300;
 // Longer than any change waits (the library's busy time-out): the toast
 // goes when the change is answered.
 constexpr int kChangeShownForMs = 60000;
-// Books named in a message; the rest are counted.
-constexpr int kTitlesNamed = 3;
 
 // "TITLE, TITLE, TITLE 외 N권" of the checked books.
 QString titlesOf(const EntryList& entries) {
-  QStringList titles;
-  int checked = 0;
-  for (const auto& entry : entries) {
-    if (!entry->isSelected()) continue;
-    if (++checked <= kTitlesNamed) titles << QString::fromStdU16String(entry->getTitle());
-  }
-  QString text = titles.join(QStringLiteral(", "));
-  if (checked > kTitlesNamed) text += QStringLiteral(" 외 %1권").arg(checked - kTitlesNamed);
-  return text;
+  std::vector<std::u16string> titles;
+  for (const auto& entry : entries)
+    if (entry->isSelected()) titles.push_back(entry->getTitle());
+  return QString::fromStdU16String(NamedTitles(titles));
 }
 
 }  // namespace

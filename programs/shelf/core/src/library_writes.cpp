@@ -2,6 +2,7 @@
 #include "shelfapp/library_writes.h"
 
 #include "db/write_waiting_out_holds.h"
+#include "platform/text.h"
 
 namespace lumeno::shelfapp {
 
@@ -51,6 +52,15 @@ std::u16string LibraryWriteFailureText(std::u16string_view failed, SQLiteFailure
       break;
   }
   if (!itemsNotDone.empty()) text += u"\n" + std::u16string(itemsNotDone);
+  return text;
+}
+
+std::u16string NamedTitles(const std::vector<std::u16string>& titles) {
+  // Books named; the rest are counted.
+  constexpr size_t kTitlesNamed = 3;
+  std::u16string text;
+  for (size_t i = 0; i < titles.size() && i < kTitlesNamed; ++i) text += (i ? u", " : u"") + titles[i];
+  if (titles.size() > kTitlesNamed) text += u" 외 " + utf8ToUtf16(std::to_string(titles.size() - kTitlesNamed)) + u"권";
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/sqlite.h"
 #include "shelf/worker_queue.h"
@@ -59,5 +60,7 @@ class LibraryWrites {
 // advice on the next line, then the items not done, when named.
 std::u16string LibraryWriteFailureText(std::u16string_view failed, SQLiteFailure cause,
                                        std::u16string_view itemsNotDone = {});
+// The books a message names: "TITLE, TITLE, TITLE 외 N권".
+std::u16string NamedTitles(const std::vector<std::u16string>& titles);
 
 }  // namespace lumeno::shelfapp
