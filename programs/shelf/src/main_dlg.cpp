@@ -309,10 +309,11 @@ void CMainDlg::listDownloadThread(const std::u16string& address) {
     if (added)
       for (auto& entry : *added) pendingDownloads_.push_back(std::move(entry));
   } else {
-    std::u16string titles;
-    for (const auto& row : merged) titles += (titles.empty() ? u"" : u", ") + row->getTitle();
-    notWritten = QString::fromStdU16String(LibraryWriteFailureText(
-        u"스토어 목록의 책을 서재에 추가하지 못하였습니다.", lastSQLiteFailure(), u"추가하지 못한 책: " + titles));
+    const SQLiteFailure cause = lastSQLiteFailure();
+    std::vector<std::u16string> titles;
+    for (const auto& row : merged) titles.push_back(row->getTitle());
+    notWritten = QString::fromStdU16String(LibraryWriteFailureText(u"스토어 목록의 책을 서재에 추가하지 못하였습니다.",
+                                                                   cause, u"추가하지 못한 책: " + NamedTitles(titles)));
   }
   // The library changed even when every row was known: the view reads it again.
   ui::RunOnWindowThread(this, [this, refusedPreviews, notWritten] { onListReady(refusedPreviews, notWritten); });
