@@ -127,6 +127,20 @@ bool savedByAKilledProgram(Kind kind, int64_t noteTime) {
   return saved;
 }
 
+// Makes the change with the notes file as `file` says, and the library
+// open for what is checked after it; null when the change was not
+// answered saved.
+Shelvane_Tag* changedWithTheFile(File file, Kind kind, int64_t noteTime) {
+  if (file == File::HeldPastTheProgram) return savedByAKilledProgram(kind, noteTime) ? Shelvane_new() : nullptr;
+  Shelvane_Tag* table = Shelvane_new();
+  std::unique_ptr<HeldSqliteFile> holder;
+  if (file == File::HeldThenFreed)
+    holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
+  if (change(table, kind, noteTime) == 1) return table;
+  table->release(table);
+  return nullptr;
+}
+
 TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) {
   const int64_t now = int64_t(std::time(nullptr));
   const std::pair<const char*, int64_t> times[] = {{"ahead", now + kYear}, {"behind", now - kYear}, {"now", now}};
@@ -139,17 +153,8 @@ TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) 
         SCOPED_TRACE(std::string(c.name) + ", note time " + timeName + ", file " + fileName);
         lumeno::testing::TemporaryHome home;
         makeLibrary(noteTime);
-        Shelvane_Tag* table = nullptr;
-        if (file == File::HeldPastTheProgram) {
-          ASSERT_TRUE(savedByAKilledProgram(c.kind, noteTime)) << "not answered saved";
-          table = Shelvane_new();
-        } else {
-          table = Shelvane_new();
-          std::unique_ptr<HeldSqliteFile> holder;
-          if (file == File::HeldThenFreed)
-            holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
-          ASSERT_EQ(change(table, c.kind, noteTime), 1) << "not answered saved";
-        }
+        Shelvane_Tag* table = changedWithTheFile(file, c.kind, noteTime);
+        ASSERT_NE(table, nullptr) << "not answered saved";
         EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
         EXPECT_EQ(NoteRows(c.changed), c.kind == Kind::Delete ? 0 : 1) << "the change saved is not in the file once";
         EXPECT_EQ(NoteRows(c.before), 0) << "what the change replaced is still there";
@@ -253,17 +258,8 @@ TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile
       lumeno::testing::TemporaryHome home;
       makeChangedLibrary(now);
       damage(counter);
-      Shelvane_Tag* table = nullptr;
-      if (file == File::HeldPastTheProgram) {
-        ASSERT_TRUE(savedByAKilledProgram(Kind::Place, now)) << "not answered saved";
-        table = Shelvane_new();
-      } else {
-        table = Shelvane_new();
-        std::unique_ptr<HeldSqliteFile> holder;
-        if (file == File::HeldThenFreed)
-          holder = std::make_unique<HeldSqliteFile>(notesFile(), HeldSqliteFile::Hold::Exclusive);
-        ASSERT_EQ(change(table, Kind::Place, now), 1) << "not answered saved";
-      }
+      Shelvane_Tag* table = changedWithTheFile(file, Kind::Place, now);
+      ASSERT_NE(table, nullptr) << "not answered saved";
       laterMemoUnderAHold(table, now);
       EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position = 28"), 1) << "the place told saved is not in the file";
       EXPECT_EQ(NoteRows(u"info_type = 0 and mark_position <> 28"), 0);
