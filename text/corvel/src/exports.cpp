@@ -294,6 +294,20 @@ LUMENO_API int32_t EpubRender_getObjectCountUTF8(EpubRender* render, const char1
   });
 }
 
+LUMENO_API int32_t EpubRender_getPageOfObject(EpubRender* render, const char16_t* name, int32_t objectIndex) {
+  return guarded(render, 0, [&](EpubRender& r) {
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    return starts ? starts->pageOfObject(objectIndex) : 0;
+  });
+}
+
+LUMENO_API int32_t EpubRender_getPageOfObjectUTF8(EpubRender* render, const char16_t* name, int32_t offset) {
+  return guarded(render, 0, [&](EpubRender& r) {
+    const PageStarts* starts = r.pageStartsOf(text(name));
+    return starts ? starts->pageOfUtf8Offset(offset) : 0;
+  });
+}
+
 LUMENO_API int32_t EpubRender_convertObjectIndexUTF8(EpubRender* render, const char16_t* name, int32_t objectIndex) {
   return guarded(render, 0, [&](EpubRender& r) {
     LoadedDocument* loaded = r.findLaidOut(text(name));

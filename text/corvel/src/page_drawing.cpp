@@ -425,58 +425,62 @@ void CMarothRender::paintUnderline(const RECT& rect, COLORREF color) {
 }
 
 void CMarothRender::drawRange(const ScrapRecord& range, EpubScrapDrawCallback callback, void* userData) {
-  const int32_t n = page_.pageIndex;
-  const int32_t pageStart = layout_.objectIndexOfPage(n);
-  const int32_t pageEnd = layout_.objectIndexOfPage(n + 1);
-  if (range.first >= range.end || range.end <= pageStart || range.first >= pageEnd) return;
-  bool started = false;
+  if (range.first >= range.end) return;
+  bool started = false, ended = false;
   const CLineBox* lastLine = nullptr;
   int32_t lastRight = 0;
-  walkObjectBoxes(layout_, page_.firstBox, layout_.pageEndBox(n), pageStart,
-                  [&](const CAnonymousBox& box, int32_t boxStart) {
-                    const int32_t boxEnd = boxStart + box.objectCount;
-                    if (!started && range.first >= boxEnd) return true;
-                    const CLineBox* line = lineOf(box);
-                    const int32_t baseline = line ? line->y - page_.top + line->largestAscent : 0;
-                    RECT rect = offset(drawnBoxRect(box, baseline));
-                    if (const CMarothText* text = box.text()) {
-                      std::vector<int32_t> advances = drawnAdvances(box);
-                      int32_t lastLetterEnd = rect.left;
-                      for (size_t k = 0; k < advances.size(); ++k) {
-                        int32_t q = boxStart + text->leadingSpaces + int32_t(k);
-                        if (q < range.first) rect.left += advances[k];
-                        if (q >= range.end) rect.right -= advances[k];
-                        if (q < range.end) lastLetterEnd += advances[k];
+  // The strips in the order they are drawn: a tall row's cells each show
+  // their own piece of the range.
+  for (const DrawnStrip& strip : layout_.drawnStrips(page_.pageIndex)) {
+    if (ended) break;
+    walkObjectBoxes(layout_, strip.firstBox, strip.endBox, strip.firstObject,
+                    [&](const CAnonymousBox& box, int32_t boxStart) {
+                      const int32_t boxEnd = boxStart + box.objectCount;
+                      if (range.first >= boxEnd) return true;
+                      if (boxStart >= range.end) return false;
+                      const CLineBox* line = lineOf(box);
+                      const int32_t baseline = line ? line->y - strip.top + line->largestAscent : 0;
+                      RECT rect = offset(drawnBoxRect(box, baseline));
+                      if (const CMarothText* text = box.text()) {
+                        std::vector<int32_t> advances = drawnAdvances(box);
+                        int32_t lastLetterEnd = rect.left;
+                        for (size_t k = 0; k < advances.size(); ++k) {
+                          int32_t q = boxStart + text->leadingSpaces + int32_t(k);
+                          if (q < range.first) rect.left += advances[k];
+                          if (q >= range.end) rect.right -= advances[k];
+                          if (q < range.end) lastLetterEnd += advances[k];
+                        }
+                        // A range ending in this box ends at its last letter:
+                        // a line of `pre` that a line feed ends is a box as
+                        // wide as its block.
+                        if (range.end <= boxEnd && !advances.empty()) rect.right = std::min(rect.right, lastLetterEnd);
                       }
-                      // A range ending in this box ends at its last letter:
-                      // a line of `pre` that a line feed ends is a box as
-                      // wide as its block.
-                      if (range.end <= boxEnd && !advances.empty()) rect.right = std::min(rect.right, lastLetterEnd);
-                    }
-                    auto paint = [&](const RECT& part) {
-                      if (range.kind == EPUB_SCRAP_UNDERLINE)
-                        paintUnderline(part, range.color);
-                      else
-                        paintFill(part, range.color, range.alpha);
-                    };
-                    // A gap drawn between two boxes of the range on one line
-                    // (a dropped line break, which is no object) is inside
-                    // the range as the reader sees it.
-                    if (line && line == lastLine && rect.left > lastRight)
-                      paint(RECT{lastRight, rect.top, rect.left, rect.bottom});
-                    paint(rect);
-                    lastLine = line;
-                    lastRight = rect.right;
-                    if (range.end <= boxEnd) {
-                      if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
-                      return false;
-                    }
-                    if (!started) {
-                      if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
-                      started = true;
-                    }
-                    return true;
-                  });
+                      auto paint = [&](const RECT& part) {
+                        if (range.kind == EPUB_SCRAP_UNDERLINE)
+                          paintUnderline(part, range.color);
+                        else
+                          paintFill(part, range.color, range.alpha);
+                      };
+                      // A gap drawn between two boxes of the range on one line
+                      // (a dropped line break, which is no object) is inside
+                      // the range as the reader sees it.
+                      if (line && line == lastLine && rect.left > lastRight)
+                        paint(RECT{lastRight, rect.top, rect.left, rect.bottom});
+                      paint(rect);
+                      lastLine = line;
+                      lastRight = rect.right;
+                      if (range.end <= boxEnd) {
+                        if (callback) callback(userData, EPUB_SCRAP_PART_ENDS, &rect, range.first, range.end);
+                        ended = true;
+                        return false;
+                      }
+                      if (!started) {
+                        if (callback) callback(userData, EPUB_SCRAP_PART_GOES_ON, &rect, range.first, range.end);
+                        started = true;
+                      }
+                      return true;
+                    });
+  }
 }
 
 }  // namespace Qorin

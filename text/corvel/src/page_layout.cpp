@@ -30,14 +30,15 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
   return end == 0 ? boxCount() : end;
 }
 
-std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) const {
+std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) {
+  const int32_t pageStart = objectIndexOfPage(n);
   const PageRecord& page = *pages[size_t(n)];
   const int32_t end = pageEndBox(n);
-  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX}};
+  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX, pageStart}};
   std::vector<DrawnStrip> strips{
-      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX}};
+      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX, pageStart}};
   strips.insert(strips.end(), page.rowStrips.begin(), page.rowStrips.end());
-  strips.push_back({std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX});
+  strips.push_back({std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX, page.rowEndObject});
   return strips;
 }
 
@@ -155,8 +156,49 @@ void PageLayout::countPages() {
     objectStarts.push_back(objects);
     utf8Starts.push_back(bytes);
   }
-  starts_ = PageStarts(std::move(objectStarts), std::move(utf8Starts));
+  starts_ = PageStarts(std::move(objectStarts), std::move(utf8Starts), countRowStrips());
   counted_ = true;
+}
+
+std::vector<DrawnPiece> PageLayout::countRowStrips() {
+  // The boxes whose object index is asked for, then one walk to the last.
+  std::vector<int32_t> marks;
+  for (const std::unique_ptr<PageRecord>& page : pages) {
+    if (page->rowStrips.empty()) continue;
+    marks.push_back(page->rowEndBox);
+    for (const DrawnStrip& strip : page->rowStrips) marks.insert(marks.end(), {strip.firstBox, strip.endBox});
+  }
+  if (marks.empty()) return {};
+  std::sort(marks.begin(), marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  std::vector<std::pair<int32_t, int32_t>> before;  // objects and bytes before each mark
+  int32_t objects = 0, bytes = 0, box = 0;
+  for (const int32_t mark : marks) {
+    walkObjectBoxes(*this, box, mark, 0, [&](const CAnonymousBox& counted, int32_t) {
+      objects += counted.objectCount;
+      bytes += counted.utf8Length;
+      return true;
+    });
+    box = std::max(box, mark);
+    before.emplace_back(objects, bytes);
+  }
+  auto at = [&](int32_t mark) {
+    return before[size_t(std::lower_bound(marks.begin(), marks.end(), mark) - marks.begin())];
+  };
+  std::vector<DrawnPiece> pieces;
+  for (const std::unique_ptr<PageRecord>& page : pages) {
+    if (page->rowStrips.empty()) continue;
+    page->rowEndObject = at(page->rowEndBox).first;
+    for (DrawnStrip& strip : page->rowStrips) {
+      const auto [firstObject, firstUtf8] = at(strip.firstBox);
+      const auto [endObject, endUtf8] = at(strip.endBox);
+      strip.firstObject = firstObject;
+      if (endObject > firstObject) pieces.push_back({firstObject, endObject, firstUtf8, endUtf8, page->pageIndex});
+    }
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const DrawnPiece& a, const DrawnPiece& b) { return a.firstObject < b.firstObject; });
+  return pieces;
 }
 
 const PageStarts& PageLayout::pageStarts() {

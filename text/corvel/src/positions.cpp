@@ -64,16 +64,21 @@ void refreshInlineSizes(IBox& line) {
 }
 
 bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObjectInfo& info, std::u16string& word) {
-  const int32_t top = layout.pages[size_t(n)]->top;
-  int32_t counter = layout.objectIndexOfPage(n);
-  POINT at{point.x, point.y + top};
+  int32_t top = 0;
+  POINT at{};
   BoxObjectInfo answer;
   IBox* answered = nullptr;
-  for (int32_t i = layout.pageFirstBox(n), end = layout.pageEndBox(n); i < end && !answered; ++i) {
-    IBox& box = *layout.boxes[size_t(i)];
-    if (box.kind != kLineBox) continue;
-    refreshInlineSizes(box);
-    answered = box.getObjectInfoAt(counter, at, answer, anyX);
+  for (const DrawnStrip& strip : layout.drawnStrips(n)) {
+    top = strip.top;
+    at = POINT{point.x, point.y + top};
+    int32_t counter = strip.firstObject;
+    for (int32_t i = strip.firstBox; i < strip.endBox && !answered; ++i) {
+      IBox& box = *layout.boxes[size_t(i)];
+      if (box.kind != kLineBox) continue;
+      refreshInlineSizes(box);
+      answered = box.getObjectInfoAt(counter, at, answer, anyX);
+    }
+    if (answered) break;
   }
   if (!answered) return false;
   info.type = answer.type;
@@ -105,11 +110,13 @@ bool objectInfoAt(PageLayout& layout, int32_t n, POINT point, bool anyX, EpubObj
 
 std::u16string pageLabel(PageLayout& layout, int32_t n) {
   std::u16string text;
-  for (int32_t i = layout.pageFirstBox(n), end = layout.pageEndBox(n); i < end; ++i) {
-    const IBox& box = *layout.boxes[size_t(i)];
-    if (box.kind != kLineBox) continue;
-    appendLineText(box, text);
-    if (text.size() > 20) break;
+  for (const DrawnStrip& strip : layout.drawnStrips(n)) {
+    for (int32_t i = strip.firstBox; i < strip.endBox; ++i) {
+      const IBox& box = *layout.boxes[size_t(i)];
+      if (box.kind != kLineBox) continue;
+      appendLineText(box, text);
+      if (text.size() > 20) return text;
+    }
   }
   return text;
 }

@@ -17,18 +17,20 @@ struct LoadedDocument;
 // the point queries read them without recomputing.
 void refreshInlineSizes(IBox& line);
 
-// The first line box of page n whose query answers; `query` gets the line
-// and the point in layout coordinates and answers a value that tests true.
+// The first line box page n draws whose query answers; `query` gets the
+// line and the point in layout coordinates and answers a value that tests
+// true.
 template <typename Query>
 auto queryLinesAt(PageLayout& layout, int32_t n, POINT point, Query query)
     -> decltype(query(std::declval<CLineBox&>(), point)) {
-  const PageRecord& page = *layout.pages[size_t(n)];
-  point.y += page.top;
-  for (int32_t i = page.firstBox, end = layout.pageEndBox(n); i < end; ++i) {
-    IBox& box = *layout.boxes[size_t(i)];
-    if (box.kind != kLineBox) continue;
-    refreshInlineSizes(box);
-    if (auto answer = query(static_cast<CLineBox&>(box), point)) return answer;
+  for (const DrawnStrip& strip : layout.drawnStrips(n)) {
+    const POINT at{point.x, point.y + strip.top};
+    for (int32_t i = strip.firstBox; i < strip.endBox; ++i) {
+      IBox& box = *layout.boxes[size_t(i)];
+      if (box.kind != kLineBox) continue;
+      refreshInlineSizes(box);
+      if (auto answer = query(static_cast<CLineBox&>(box), at)) return answer;
+    }
   }
   return {};
 }

@@ -4,6 +4,9 @@
 // to and from UTF-8 byte offsets, the form positions take towards the store.
 //
 // Index comparisons are unsigned, so a negative index lies beyond every item.
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/export_boundary.h"
 #include "reader.h"
 
@@ -37,12 +40,16 @@ int32_t itemPosition(EpubReader* reader, const char16_t* href, int32_t page, Eng
   });
 }
 
-// The last page of the item whose first position (by query) is not above position.
-int32_t pageHolding(const EpubReader& reader, const EpubSpineItem& item, uint32_t position, EnginePageQuery query) {
-  for (int32_t page = 0; page < item.pageCount; ++page) {
-    if (uint32_t(query(reader.engine, item.path.c_str(), page)) > position) return page - 1;
-  }
-  return item.pageCount - 1;
+using EnginePageOf = int32_t (*)(EpubRender*, const char16_t*, int32_t);
+
+// The page of the item that draws the position (found by `pageOf`): a
+// table row taller than a page draws its cells side by side over its pages,
+// so that page is not always the last whose first position is not above it.
+// The item's last page for a position past its objects; -1 for an item
+// without pages.
+int32_t pageHolding(const EpubReader& reader, const EpubSpineItem& item, uint32_t position, EnginePageOf pageOf) {
+  if (item.pageCount <= 0 || position > uint32_t(INT32_MAX)) return item.pageCount - 1;
+  return std::clamp(pageOf(reader.engine, item.path.c_str(), int32_t(position)), 0, item.pageCount - 1);
 }
 
 }  // namespace
@@ -88,7 +95,7 @@ LUMENO_API int32_t EpubReader_getPageMarkPosition(EpubReader* reader, int32_t ob
     const EpubSpineItem& item = reader->items[i];
     if (counts.objectsBefore(i + 1) > position) {
       const int32_t page =
-          pageHolding(*reader, item, uint32_t(position - counts.objectsBefore(i)), EpubRender_getObjectIndex);
+          pageHolding(*reader, item, uint32_t(position - counts.objectsBefore(i)), EpubRender_getPageOfObject);
       return counts.pagesBefore(i) + item.blankBefore + (page < 0 ? 0 : page);
     }
     return counts.pagesBefore(i + 1) + (i + 1 < reader->items.size() ? reader->items[i + 1].blankBefore : 0);
@@ -102,7 +109,7 @@ LUMENO_API int32_t EpubReader_getContentPageMarkPosition(EpubReader* reader, con
     if (reader->items.empty()) return 0;
     EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item) return -1;
-    return pageHolding(*reader, *item, uint32_t(objectIndex), EpubRender_getObjectIndex);
+    return pageHolding(*reader, *item, uint32_t(objectIndex), EpubRender_getPageOfObject);
   });
 }
 
@@ -112,7 +119,7 @@ LUMENO_API int32_t EpubReader_getContentPageAtPosUTF8(EpubReader* reader, const 
     if (reader->items.empty()) return 0;
     EpubSpineItem* item = findCountedItem(*reader, href);
     if (!item) return -1;
-    return pageHolding(*reader, *item, uint32_t(offset), EpubRender_getObjectIndexUTF8);
+    return pageHolding(*reader, *item, uint32_t(offset), EpubRender_getPageOfObjectUTF8);
   });
 }
 

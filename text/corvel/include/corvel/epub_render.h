@@ -294,6 +294,13 @@ LUMENO_API int32_t EpubRender_getObjectCount(EpubRender* render, const char16_t*
 LUMENO_API int32_t EpubRender_getObjectIndexUTF8(EpubRender* render, const char16_t* name, int32_t page);
 LUMENO_API int32_t EpubRender_getObjectCountUTF8(EpubRender* render, const char16_t* name, int32_t page);
 
+// The page that draws the object objectIndex (the UTF-8 offset): the last
+// page whose first object is not after it, but for the cells of a table row
+// taller than a page, which go on side by side over its pages.  0 for a
+// document without pages.
+LUMENO_API int32_t EpubRender_getPageOfObject(EpubRender* render, const char16_t* name, int32_t objectIndex);
+LUMENO_API int32_t EpubRender_getPageOfObjectUTF8(EpubRender* render, const char16_t* name, int32_t offset);
+
 // UTF-8 byte offset of the object objectIndex; 0 beyond the document.
 LUMENO_API int32_t EpubRender_convertObjectIndexUTF8(EpubRender* render, const char16_t* name, int32_t objectIndex);
 

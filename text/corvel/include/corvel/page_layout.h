@@ -72,9 +72,12 @@ struct LayoutHost {
 
 // Boxes a page draws: [firstBox, endBox) of the box list, those whose top
 // lies in [top, bottom) of the column, shown from `top` at the page's top.
+// `firstObject` is the object index of the first of them, once the pages
+// are counted.
 struct DrawnStrip {
   int32_t firstBox = 0, endBox = 0;
   int32_t top = 0, bottom = 0;
+  int32_t firstObject = 0;
 };
 
 // One page: a range of the box list and the strip of the column it shows.
@@ -95,6 +98,8 @@ struct PageRecord {
   // page's objects.
   int32_t rowFirstBox = 0, rowEndBox = 0;
   std::vector<DrawnStrip> rowStrips;
+  // The object index of the row's end, once the pages are counted.
+  int32_t rowEndObject = 0;
 };
 
 class PageLayout {
@@ -111,8 +116,9 @@ class PageLayout {
   int32_t pageFirstBox(int32_t n) const { return pages[size_t(n)]->firstBox; }
   int32_t pageEndBox(int32_t n) const;
   // What page n draws, in order: its own range, with the boxes of a tall
-  // row there replaced by the row's strips on the page.
-  std::vector<DrawnStrip> drawnStrips(int32_t n) const;
+  // row there replaced by the row's strips on the page.  Selection, links
+  // and highlights walk these, so they find what the page shows.
+  std::vector<DrawnStrip> drawnStrips(int32_t n);
 
   // Objects before page n: 0 for n < 0 or n past the page count; the total
   // for n equal to the page count.
@@ -158,6 +164,9 @@ class PageLayout {
 
  private:
   void countPages();
+  // The object indexes of the tall rows' strips, and their pieces drawn on
+  // each page, in the order of their objects.
+  std::vector<DrawnPiece> countRowStrips();
   // True while nothing on the current page would be drawn: no content, no
   // bordered or coloured box and no list item's marker.
   bool currentPageIsBlank();

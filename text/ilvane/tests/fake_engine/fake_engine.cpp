@@ -417,6 +417,25 @@ LUMENO_API int32_t EpubRender_getObjectCountUTF8(EpubRender* render, const char1
   return document->utf8Before(document->start(std::min(page, int32_t(document->pages.size()) - 1) + 1));
 }
 
+// The fake lays out no table rows: the last page whose first object is not
+// after the index.
+LUMENO_API int32_t EpubRender_getPageOfObject(EpubRender* render, const char16_t* name, int32_t objectIndex) {
+  FakeDocument* document = find(render, name);
+  if (!document) return 0;
+  int32_t page = 0;
+  while (page + 1 < int32_t(document->pages.size()) && document->start(page + 1) <= objectIndex) ++page;
+  return page;
+}
+
+LUMENO_API int32_t EpubRender_getPageOfObjectUTF8(EpubRender* render, const char16_t* name, int32_t offset) {
+  FakeDocument* document = find(render, name);
+  if (!document) return 0;
+  int32_t page = 0;
+  while (page + 1 < int32_t(document->pages.size()) && document->utf8Before(document->start(page + 1)) <= offset)
+    ++page;
+  return page;
+}
+
 LUMENO_API int32_t EpubRender_convertObjectIndexUTF8(EpubRender* render, const char16_t* name, int32_t objectIndex) {
   FakeDocument* document = find(render, name);
   if (!document || objectIndex < 0 || objectIndex >= document->total()) return 0;
