@@ -40,8 +40,14 @@ class Measure {
   }
 
   ContentWidths finish() {
+    ContentWidths widths = measured();
+    widths.lines = std::max(widths.lines, 1);
+    return widths;
+  }
+
+  // What was measured, with no line for no content.
+  ContentWidths measured() {
     endLine();
-    widths_.lines = std::max(widths_.lines, 1);
     return widths_;
   }
 
@@ -54,10 +60,18 @@ class Measure {
     // Boxes measured on their own once, for the layout asks for them again.
     if (display == kDisplayInlineBlock) return onLine(contentWidthsOf(context_, element));
     if (display == kDisplayTableCell) return lineOfItsOwn(contentWidthsOf(context_, element));
-    const bool block = display != kDisplayInline;
-    if (block) endLine();
-    contents(element);
-    if (block) endLine();
+    if (display == kDisplayInline) return contents(element);
+    // A block inside stands on lines of its own, as wide as its content and
+    // its own margins, borders and padding beside it (a list's indent, a
+    // quotation's margins).
+    Measure inside(context_);
+    inside.contents(element);
+    ContentWidths widths = inside.measured();
+    if (widths.lines == 0) return endLine();
+    const int32_t edges = horizontalEdgesOf(element);
+    widths.least = std::min(widths.least + edges, kLengthLimit);
+    widths.most = std::min(widths.most + edges, kLengthLimit);
+    lineOfItsOwn(widths);
   }
 
   void onLine(const ContentWidths& box) {

@@ -540,13 +540,15 @@ namespace {
 
 // A block that keeps its height ends no higher than that; one that so
 // reaches past the page's bottom starts the next page, unless a page
-// already started inside it.
+// already started inside it.  A table row taller than a page goes on over
+// the pages after wherever it starts, so it stays where it stands.
 void endAtKeptHeight(LayoutContext& context, CBlockBox& block) {
   if (!(block.flags & kKeepsHeight) || placedAtOffsets(*context.state, block.element)) return;
   const int32_t bottom = block.y + block.borderTop + block.paddingTop + block.contentHeight;
   if (bottom <= context.penY) return;
   context.penY = bottom;
   LayoutState& state = *context.state;
+  if (block.role == kTableRow && bottom - block.y > state.pageHeight()) return;
   if (!context.inFloat && bottom - state.pageTop() > state.pageHeight()) state.startPage(block, block.y);
 }
 

@@ -41,7 +41,10 @@ struct Column {
 // as inches, come out so): the cell is sized as if it set none.
 Column cellWidths(LayoutContext& context, const CPellin& cell, int32_t room) {
   const ContentWidths content = contentWidthsOf(context, cell);
-  Column column{content.least, content.most};
+  // A line keeps a run only when it is narrower than the room left, so a
+  // column exactly as wide as its widest line or word would wrap it.
+  const int32_t fit = content.most > 0 ? 1 : 0;
+  Column column{std::min(content.least + fit, kLengthLimit), std::min(content.most + fit, kLengthLimit)};
   const BoxStyle& box = styleOf(&cell).box;
   if (!box.width.empty() && box.width.find(u"auto") == std::u16string::npos) {
     const int32_t set = cssLengthOrPercentToPixels(box.width, room, styleOf(&cell).font.sizePx);

@@ -4,6 +4,7 @@
 // columns fit, the table on the page, rows kept whole on a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "layout_test_support.h"
@@ -110,6 +111,33 @@ TEST(TableGrids, ColumnsShareTheRoomByTheirContent) {
   EXPECT_GE(cells[0]->contentWidth, 16);  // "ab"
   EXPECT_LT(cells[0]->contentWidth, cells[1]->contentWidth);
   EXPECT_EQ(lineTexts(*laidOut.layout).front(), u"ab");
+}
+
+// A cell's text, also in a block with side margins, borders or padding (a
+// list's indent, a quotation), is not wrapped while the table fits the
+// page: its column takes the room of the text and of the edges beside it.
+TEST(TableGrids, ColumnsTakeTheEdgesOfTheBlocksInsideTheirCells) {
+  struct Case {
+    const char* name;
+    const char* cell;
+    const char* css;
+  };
+  const Case cases[] = {
+      {"none", "Short line here", ""},
+      {"margin", "<div class=\"m\">Short line here</div>", ".m { margin-left: 40px }"},
+      {"quotation", "<blockquote>Short line here</blockquote>", "blockquote { margin: 0 40px }"},
+      {"list", "<ul><li>Short line here</li></ul>", "ul { padding-left: 40px; margin: 0 }"},
+      {"border_and_padding", "<p class=\"b\">Short line here</p>", ".b { border: 3px solid #000; padding: 0 20px }"},
+      {"nested", "<div class=\"o\"><div class=\"i\">Short line here</div></div>",
+       ".o { padding-left: 20px } .i { margin-right: 30px }"},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture fixture(kPageWidth, 2000);
+    LaidOutDocument laidOut =
+        fixture.layOutBody(std::string("<table><tr><td>") + c.cell + "</td><td>Note</td></tr></table>", c.css);
+    const std::vector<std::u16string> lines = lineTexts(*laidOut.layout);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Short line here"), lines.end()) << c.name;
+  }
 }
 
 TEST(TableGrids, ARowThatDoesNotFitStartsTheNextPageWhole) {

@@ -43,18 +43,25 @@ TEST_P(TallTableRows, ShowEveryLineOfEveryCellOnceInOrder) {
   static const std::regex kWord(R"((Left|Right) (\d+)\.|(Before|After)\.)");
   std::vector<int> left, right;
   std::vector<std::string> around;
+  // The pages showing "Before." and each cell's first line: the row starts
+  // where it stands, below the text before it.
+  std::vector<int32_t> firstPages;
   const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
   for (int32_t page = 0; page < pages; ++page) {
     std::string shown;
     for (const DrawnText& run : drawnTexts(fixture, kDoc, page))
       if (run.top >= 0 && run.top + run.size <= kPageHeight) shown += run.text + " ";
     for (std::sregex_iterator m(shown.begin(), shown.end(), kWord), end; m != end; ++m) {
-      if ((*m)[3].matched)
+      if ((*m)[3].matched) {
         around.push_back((*m)[3]);
-      else
+        if (around.back() == "Before") firstPages.push_back(page);
+      } else {
         ((*m)[1] == "Left" ? left : right).push_back(std::stoi((*m)[2]));
+        if ((*m)[2] == "1") firstPages.push_back(page);
+      }
     }
   }
+  EXPECT_EQ(firstPages, std::vector<int32_t>(3, 0));
   std::vector<int> wantedLeft(size_t(c.left)), wantedRight(size_t(c.right));
   for (int i = 0; i < c.left; ++i) wantedLeft[size_t(i)] = i + 1;
   for (int i = 0; i < c.right; ++i) wantedRight[size_t(i)] = i + 1;
