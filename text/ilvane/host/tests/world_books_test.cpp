@@ -11,6 +11,7 @@
 #include "ilvane_host/epub_file_host.h"
 #include "platform/data_url.h"
 #include "platform/image_codec.h"
+#include "platform/text.h"
 
 namespace lumeno {
 namespace {
@@ -355,6 +356,43 @@ TEST(WorldBooks, FormulasShowTheirScriptsAndFences) {
     auto written = drawFirstPage(book(xhtml("<p>" + c.written + "</p>")));
     ASSERT_TRUE(formula && written) << c.written;
     EXPECT_TRUE(samePixels(*formula, *written)) << c.written;
+  }
+}
+
+// A table row taller than a page, both cells long, as a word processor's
+// export of a long comparison: a position in either cell (a bookmark, a
+// note, the reading place, a note kept as a UTF-8 offset) opens the page
+// the search finds it on, where the engine draws it, not the row's last.
+TEST(WorldBooks, APositionInATallTableRowOpensThePageThatDrawsIt) {
+  std::string cells[2];
+  for (int i = 1; i <= 120; ++i) {
+    cells[0] += "<p>Left " + std::to_string(i) + ".</p>";
+    if (i <= 80) cells[1] += "<p>Right " + std::to_string(i) + ".</p>";
+  }
+  std::string error;
+  EpubFileHost::Options options;
+  options.pageWidth = 400;
+  options.pageHeight = 300;
+  auto host = EpubFileHost::openBytes(
+      book(xhtml("<table><tr><td>" + cells[0] + "</td><td>" + cells[1] + "</td></tr></table>")), options, &error);
+  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host->loadAll());
+  EpubReader* reader = host->reader();
+  const char16_t* href = u"chapter.xhtml";
+  const int32_t before = EpubReader_getTotalPageBeforeContent(reader, href);
+  for (const char16_t* line : {u"Left 1.", u"Left 60.", u"Left 120.", u"Right 1.", u"Right 40.", u"Right 80."}) {
+    struct Hit {
+      int32_t page = -1, objectIndex = -1;
+    } hit;
+    auto found = [](void* data, const char16_t*, int32_t, int32_t page, int32_t objectIndex, const char16_t*) {
+      if (page >= 0) *static_cast<Hit*>(data) = {page, objectIndex};
+      return true;
+    };
+    ASSERT_EQ(EpubReader_searchContent(reader, href, line, found, &hit), 1) << utf16ToUtf8(line);
+    EXPECT_EQ(EpubReader_getContentPageMarkPosition(reader, href, hit.objectIndex), hit.page) << utf16ToUtf8(line);
+    EXPECT_EQ(EpubReader_getPageMarkPosition(reader, hit.objectIndex), before + hit.page) << utf16ToUtf8(line);
+    const int32_t offset = EpubReader_convertObjectIndexUTF8(reader, href, hit.objectIndex);
+    EXPECT_EQ(EpubReader_getContentPageAtPosUTF8(reader, href, offset), hit.page) << utf16ToUtf8(line);
   }
 }
 
