@@ -207,8 +207,8 @@ BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(t
 
 // The floor under the two rows above: their bytes read as the engine reads
 // them before any element is made or styled (the file copied out of the
-// package, decoded to UTF-16, each class attribute copied once and split
-// into its classes), in a child process as the rows are.  Argument 0 picks
+// package, decoded to UTF-16, each class attribute split into its classes
+// where the text has it), in a child process as the rows are.  Argument 0 picks
 // the book ("a" written over and over, or distinct classes), argument 1 the
 // book (1) or its twin without the attributes (0).
 void ClassAttributesReadAlone(benchmark::State& state) {
@@ -224,14 +224,13 @@ void ClassAttributesReadAlone(benchmark::State& state) {
       const DecodedText decoded =
           decodeToUtf16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), TextKind::Xhtml);
       const std::u16string_view text = decoded.text;
-      // Each attribute and its classes stay, as an element keeps them.
-      std::deque<std::pair<std::u16string, ClassTokens>> attributes;
+      // Each attribute's classes stay, as an element keeps them.
+      std::deque<ClassTokens> attributes;
       constexpr std::u16string_view kOpening = u"class=\"";
       for (size_t at = text.find(kOpening); at != std::u16string_view::npos; at = text.find(kOpening, at)) {
         at += kOpening.size();
         const size_t end = text.find(u'"', at);
-        auto& [value, classes] = attributes.emplace_back(text.substr(at, end - at), ClassTokens());
-        classes.read(value);
+        attributes.emplace_back().read(text.substr(at, end - at));
         at = end;
       }
       return attributes.empty() == withClasses ? 1 : 0;

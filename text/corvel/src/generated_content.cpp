@@ -127,7 +127,8 @@ std::u16string generatedText(std::u16string_view content, const CPellin& element
       const std::u16string_view arguments = content.substr(end + 1, close - end - 1);
       if (lumeno::equalsIgnoreCase(function, u"attr")) {
         const std::u16string name = lumeno::asciiLowered(lumeno::trim(arguments));
-        if (const std::u16string* value = attributeOf(element, name)) appendWithin(text, *value, read);
+        if (const std::optional<std::u16string_view> value = attributeOf(element, name))
+          appendWithin(text, *value, read);
       } else if (const bool nested = lumeno::equalsIgnoreCase(function, u"counters");
                  counters && (nested || lumeno::equalsIgnoreCase(function, u"counter"))) {
         // The text is cut before numbers that do not fit: nothing after them.

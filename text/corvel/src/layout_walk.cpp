@@ -326,7 +326,7 @@ bool floatsBeside(const LayoutContext& context, const CPellin& element) {
 // An integer attribute as HTML reads one: white space, a sign, digits,
 // whatever follows ignored; none when no digit comes first.
 std::optional<int32_t> integerAttribute(const CPellin& element, std::u16string_view name) {
-  const std::u16string* text = attributeOf(element, name);
+  const std::optional<std::u16string_view> text = attributeOf(element, name);
   if (!text) return std::nullopt;
   std::u16string_view digits = lumeno::trim(*text);
   if (!digits.empty() && (digits[0] == u'+' || digits[0] == u'-')) digits.remove_prefix(1);
@@ -351,7 +351,7 @@ int32_t listItemsIn(const CPellin& list) {
 // attribute renumbers it and the items after it.
 void listCounter(LayoutContext& context, CBlockBox& box, const CPellin& element) {
   if (equalsIgnoreCase(element.name, u"ol")) {
-    const bool reversed = attributeOf(element, u"reversed") != nullptr;
+    const bool reversed = attributeOf(element, u"reversed").has_value();
     box.listStep = reversed ? -1 : 1;
     box.listCounter = std::clamp(integerAttribute(element, u"start").value_or(reversed ? listItemsIn(element) : 1),
                                  -kMostListNumber, kMostListNumber);

@@ -44,7 +44,14 @@ DrawingFit drawingFitOf(std::u16string_view preserveAspectRatio) {
 void setImageSize(CPellin& element, int32_t width, int32_t height) { element.imageSize = SIZE{width, height}; }
 
 void setClassName(CPellin& element, std::u16string value) {
-  element.className = std::move(value);
+  element.classNameCopy = std::move(value);
+  element.className = element.classNameCopy;
+  element.classes.read(element.className);
+}
+
+void viewClassName(CPellin& element, std::u16string_view value) {
+  element.classNameCopy.clear();
+  element.className = value;
   element.classes.read(element.className);
 }
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr char16_t kSpace = u' ';
 constexpr size_t kProgressInterval = 8192;
+// A text or class attribute longer than this is handed over rather than
+// copied.
 constexpr size_t kHandedOverText = 4096;
 
 bool isTagWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
@@ -163,7 +165,9 @@ bool isPlainCharacter(char16_t c) {
 void CPellinParser::parseDocument(RenderDocument& document) {
   document_ = &document;
   DecodedText decoded = decodeToUtf16(document.data, document.size, TextKind::Xhtml);
-  text_ = std::move(decoded.text);
+  document.text = std::move(decoded.text);
+  text_ = document.text;
+  textViewed_ = false;
   mathEndTagKnown_ = false;
   formulaScanned_ = false;
   whiteSpaceKnown_ = false;
@@ -173,6 +177,8 @@ void CPellinParser::parseDocument(RenderDocument& document) {
   madeElement_.reset();
   lastElement_ = nullptr;
   currentElement_ = nullptr;
+  text_ = {};
+  if (!textViewed_) std::u16string().swap(document.text);
 }
 
 CPellinParser::FormulaScan CPellinParser::scanFormula(std::u16string_view text, size_t from) {
@@ -576,7 +582,7 @@ void CPellinParser::tokenize() {
             std::u16string_view(text_).substr(quotedValueStart_, end - quotedValueStart_);
         // Written after an unquoted start (a=x"y"), the value is both.
         if (attributeValue_.empty()) {
-          applyAttribute(quoted);
+          applyAttribute(quoted, true);
         } else {
           attributeValue_ += quoted;
           applyAttribute(attributeValue_);
@@ -754,11 +760,18 @@ size_t CPellinParser::quotedValueEnd(size_t from, size_t limit) const {
   return at;
 }
 
-void CPellinParser::applyAttribute(std::u16string_view written) {
+void CPellinParser::applyAttribute(std::u16string_view written, bool inText) {
   if (!lastElement_) return;
   CPellin& element = *lastElement_;
-  std::u16string value(lumeno::trim(written));
   const std::u16string& name = attributeName_;
+  // A long class attribute stays where the document's text has it: the
+  // element reads its classes from there, and nothing holds a copy.
+  if (name == u"class" && inText && lumeno::trim(written).size() > kHandedOverText) {
+    viewClassName(element, lumeno::trim(written));
+    textViewed_ = true;
+    return;
+  }
+  std::u16string value(lumeno::trim(written));
   if (name == u"id")
     element.id = std::move(value);
   else if (name == u"class")

@@ -1,6 +1,7 @@
 // Whether an element matches one compound of a selector: its name, id and
 // classes, and the attribute selectors with their namespaces.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -62,11 +63,12 @@ std::u16string_view namespaceOfPrefix(const CPellin& element, std::u16string_vie
 bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
   const ClassTokens* classes = test.name == u"class" ? &element.classes : nullptr;
   if (test.namespaceUri.empty() && !test.anyNamespace) {
-    const std::u16string* value = attributeOf(element, test.name);
+    const std::optional<std::u16string_view> value = attributeOf(element, test.name);
     return value && valueMatches(test, *value, classes);
   }
   if (test.anyNamespace)
-    if (const std::u16string* value = attributeOf(element, test.name); value && valueMatches(test, *value, classes))
+    if (const std::optional<std::u16string_view> value = attributeOf(element, test.name);
+        value && valueMatches(test, *value, classes))
       return true;
   for (const auto& [attribute, value] : element.otherAttributes) {
     const size_t colon = attribute.find(u':');
@@ -82,20 +84,20 @@ bool attributeTestHolds(const CPellin& element, const AttributeTest& test) {
 
 }  // namespace
 
-const std::u16string* attributeOf(const CPellin& element, std::u16string_view name) {
-  const std::pair<std::u16string_view, const std::u16string*> members[] = {
-      {u"id", &element.id},           {u"class", &element.className},
-      {u"style", &element.styleText}, {u"name", &element.nameAttribute},
-      {u"href", &element.href},       {u"src", &element.src},
-      {u"rel", &element.rel},         {u"type", &element.type},
-      {u"width", &element.width},     {u"height", &element.height},
-      {u"size", &element.size},       {u"color", &element.color},
-      {u"align", &element.align}};
+std::optional<std::u16string_view> attributeOf(const CPellin& element, std::u16string_view name) {
+  const std::pair<std::u16string_view, std::u16string_view> members[] = {
+      {u"id", element.id},           {u"class", element.className},
+      {u"style", element.styleText}, {u"name", element.nameAttribute},
+      {u"href", element.href},       {u"src", element.src},
+      {u"rel", element.rel},         {u"type", element.type},
+      {u"width", element.width},     {u"height", element.height},
+      {u"size", element.size},       {u"color", element.color},
+      {u"align", element.align}};
   for (const auto& [member, value] : members)
-    if (member == name) return value->empty() ? nullptr : value;
+    if (member == name) return value.empty() ? std::nullopt : std::optional(value);
   for (const auto& [attribute, value] : element.otherAttributes)
-    if (attribute == name) return &value;
-  return nullptr;
+    if (attribute == name) return value;
+  return std::nullopt;
 }
 
 bool matchesAttributeTests(const CPellin& element, const SelectorPart& part) {

@@ -26,7 +26,7 @@ int32_t displayOf(const IPellin& node) {
 }
 
 size_t columnSpanOf(const CPellin& cell) {
-  const std::u16string* text = attributeOf(cell, u"colspan");
+  const std::optional<std::u16string_view> text = attributeOf(cell, u"colspan");
   return text ? size_t(std::clamp(leadingInteger(*text), 1, int32_t(kMostColumns))) : 1;
 }
 

@@ -11,9 +11,9 @@
 namespace Qorin {
 namespace {
 
-std::string utf8(const std::u16string& text) { return lumeno::utf16ToUtf8(text); }
+std::string utf8(std::u16string_view text) { return lumeno::utf16ToUtf8(text); }
 
-std::string quoted(const std::u16string& text) {
+std::string quoted(std::u16string_view text) {
   std::string out = "\"";
   for (char c : utf8(text)) {
     switch (c) {
@@ -91,13 +91,13 @@ void dumpStyle(std::ostream& out, const StyleRecord& style) {
 }
 
 void dumpAttributes(std::ostream& out, const CPellin& element) {
-  const std::pair<const char*, const std::u16string*> attributes[] = {{"id", &element.id},
-                                                                      {"class", &element.className},
-                                                                      {"style", &element.styleText},
-                                                                      {"href", &element.href},
-                                                                      {"src", &element.src}};
+  const std::pair<const char*, std::u16string_view> attributes[] = {{"id", element.id},
+                                                                    {"class", element.className},
+                                                                    {"style", element.styleText},
+                                                                    {"href", element.href},
+                                                                    {"src", element.src}};
   for (const auto& [name, value] : attributes)
-    if (!value->empty()) out << " " << name << "=" << quoted(*value);
+    if (!value.empty()) out << " " << name << "=" << quoted(value);
 }
 
 // Nesting for the indent; an end tag stands at its element's level.

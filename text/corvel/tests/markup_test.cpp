@@ -200,6 +200,7 @@ TEST(Tokenizer, AQuotedValueIsReadWholeAndPolledThrough) {
        "<p> [x@p] </p>"},
       {"<p id=t class='a \"b\" &amp; c'>x</p>", u"t", u"a \"b\" &amp; c", "<p> [x@p] </p>"},
       {"<p id=x\"y z\" class=a>x</p>", u"xy z", u"a", "<p> [x@p] </p>"},
+      {"<p id=t class=a\"" + longClasses + "\">x</p>", u"t", u"a" + lumeno::utf8ToUtf16(longClasses), "<p> [x@p] </p>"},
       {"<p id='t' class='a" + longClasses, u"", u"", ""},
       {std::string("<p id='t' class='a") + '\0' + "b'>x</p>", u"", u"", ""},
   };

@@ -73,8 +73,13 @@ class CPellin : public IPellin {
  public:
   explicit CPellin(std::u16string name) : IPellin(kPellinElement, std::move(name)) {}
 
-  std::u16string id, className, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
-  ClassTokens classes;            // of className, read when it is set (setClassName)
+  std::u16string id, styleText, nameAttribute, href, src, rel, type, width, height, size, color, align;
+  // The class attribute as written: a view into classNameCopy, or, for a
+  // long one, into the document's text, so that an attribute of megabytes
+  // is not copied out of it (setClassName, viewClassName).
+  std::u16string_view className;
+  std::u16string classNameCopy;
+  ClassTokens classes;            // of className, read when it is set
   std::optional<SIZE> imageSize;  // only for an img whose size the host reported
   DrawingFit fit;                 // an svg drawing's: how its picture fits its box
   uint8_t dir = 0;                // the dir attribute: kDirUnset, kDirLtr or kDirRtl
@@ -160,13 +165,17 @@ inline const CPellin* asElement(const IPellin* node) {
 // and its ancestors.
 bool matchesSelectorPart(const CPellin& element, const SelectorPart& part);
 // The value of an attribute in no namespace (its name in lower case), kept
-// as text in a member or among the others; null when the element has none
+// as text in a member or among the others; none when the element has none
 // (or, for one kept in a member, when its value is empty).
-const std::u16string* attributeOf(const CPellin& element, std::u16string_view name);
+std::optional<std::u16string_view> attributeOf(const CPellin& element, std::u16string_view name);
 // Whether every attribute test of the part holds for the element.
 bool matchesAttributeTests(const CPellin& element, const SelectorPart& part);
 
 void setImageSize(CPellin& element, int32_t width, int32_t height);
+// The class attribute copied into the element, and its classes read.
 void setClassName(CPellin& element, std::u16string value);
+// The class attribute as a view into text that lasts as long as the
+// element (the document's own text), and its classes read.
+void viewClassName(CPellin& element, std::u16string_view value);
 
 }  // namespace Qorin

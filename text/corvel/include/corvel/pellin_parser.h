@@ -136,8 +136,9 @@ class CPellinParser : public IDocumentHandler {
   void flushText();
   void completeTagName();
   // `written`: the value as the document writes it, character references
-  // and all; a view into the document's text or into attributeValue_.
-  void applyAttribute(std::u16string_view written);
+  // and all; a view into the document's text (`inText`) or into
+  // attributeValue_.
+  void applyAttribute(std::u16string_view written, bool inText = false);
   size_t quotedValueEnd(size_t from, size_t limit) const;
   static void keepOtherAttribute(CPellin& element, const std::u16string& name, std::u16string value);
   int insertElement();
@@ -178,7 +179,11 @@ class CPellinParser : public IDocumentHandler {
 
   IRenderServices& services_;
   RenderDocument* document_ = nullptr;
-  std::u16string text_;
+  // The document's text, which it owns.
+  std::u16string_view text_;
+  // Whether an element's class attribute is a view into it, so the
+  // document keeps it.
+  bool textViewed_ = false;
   int encodingCode_ = 0;
   // The innermost open element: new nodes become its children, and an end
   // tag, whatever its name, closes it.

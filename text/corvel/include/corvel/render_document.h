@@ -35,6 +35,9 @@ class RenderDocument {
   std::u16string fileName;  // after the last "/"
   const uint8_t* data;
   size_t size;
+  // The bytes decoded, while the document is read; kept after it only when
+  // a long class attribute is a view into it.
+  std::u16string text;
   std::vector<std::unique_ptr<IPellin>> nodes;  // document order
   std::unique_ptr<RuleStore> rules;
   std::vector<std::unique_ptr<IPellin>> extraNodes;  // made by the layout
