@@ -316,12 +316,15 @@ void CPellinParser::lineBreakRule(char16_t c) {
     lastCharacter_ = 0;
   } else {
     // As in `pre`, the line feed right after a tag that breaks the line
-    // starts no line.
+    // starts no line.  The first feed kept is a dropped break even after a
+    // space: it still ends its line.
+    bool keptFirst = false;
     if (keepsLineBreaks()) {
       if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
+      keptFirst = keptBreaks_ == 1;
       keptIndent_ = 0;
     }
-    if (lastCharacter_ != kSpace) droppedBreak_ = kGapLineBreak;
+    if (lastCharacter_ != kSpace || keptFirst) droppedBreak_ = kGapLineBreak;
     lastCharacter_ = kSpace;
   }
 }
@@ -409,12 +412,15 @@ void CPellinParser::beginCharacter() {
   spaceOwed_ = false;
   noteTextStart();
   // Each line feed kept starts a line here, after the space it became.  At
-  // the start of a text the feed is a dropped break, which layout draws as
-  // the line start already.
-  if (pending_.empty()) textIndent_ = takeKeptIndent();
-  if (!pending_.empty() && keptBreaks_ > 0) {
+  // the start of a text the first feed is a dropped break, which layout
+  // draws as the line start already; each feed after it starts a line of
+  // its own, so the empty lines they make show, the indentation going with
+  // the last.
+  const int32_t starts = pending_.empty() ? std::max(keptBreaks_ - 1, 0) : keptBreaks_;
+  if (pending_.empty() && starts == 0) textIndent_ = takeKeptIndent();
+  if (starts > 0) {
     const int32_t offset = int32_t(pending_.size());
-    keptLineStarts_.insert(keptLineStarts_.end(), size_t(keptBreaks_ - 1), KeptLineStart{offset, 0});
+    keptLineStarts_.insert(keptLineStarts_.end(), size_t(starts - 1), KeptLineStart{offset, 0});
     keptLineStarts_.push_back(KeptLineStart{offset, keptIndent_});
   }
   keptBreaks_ = 0;

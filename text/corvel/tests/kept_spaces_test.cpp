@@ -109,5 +109,61 @@ TEST(HangingSpaces, MakeNoLineBeforeALineFeed) {
   }
 }
 
+// The lines a pre-wrap paragraph holding `text` draws, each as "ROW:LEFT:TEXT"
+// (its row counted in line heights, the left of its first run and its
+// runs' text joined).
+std::vector<std::string> drawnLines(const std::string& text) {
+  const std::string style = "<style>body, p { margin: 0 } p { white-space: pre-wrap }</style>";
+  RenderFixture twoLinesFixture, fixture;
+  EXPECT_TRUE(twoLinesFixture.load(kDoc, xhtml("<p>a\nb</p>", style)));
+  const std::vector<DrawnText> twoLines = drawnTexts(twoLinesFixture, kDoc);
+  if (twoLines.size() != 2 || twoLines[1].top <= twoLines[0].top) return {"no line height"};
+  const int32_t lineHeight = twoLines[1].top - twoLines[0].top;
+  EXPECT_TRUE(fixture.load(kDoc, xhtml("<p>" + text + "</p>", style)));
+  std::vector<std::pair<int32_t, std::string>> rows;
+  std::vector<int32_t> lefts;
+  for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
+    if (rows.empty() || rows.back().first != run.top) {
+      rows.emplace_back(run.top, "");
+      lefts.push_back(run.left);
+    }
+    rows.back().second += run.text;
+  }
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string& joined = rows[i].second;
+    const size_t last = joined.find_last_not_of(' ');
+    lines.push_back(std::to_string((rows[i].first - rows[0].first) / lineHeight) + ":" + std::to_string(lefts[i]) +
+                    ":" + joined.substr(0, last == std::string::npos ? 0 : last + 1));
+  }
+  return lines;
+}
+
+// An empty line the text makes with its line feeds shows, whatever ends
+// the text before it: a word, a full stop, a tag or spaces hanging at the
+// column's edge.  Letters are 10 px and spaces 5 px wide, 30 letters a line.
+TEST(HangingSpaces, LeaveTheEmptyLinesTheTextMakes) {
+  const std::string a29(29, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"after_a_word", "First\n\nSecond", {"0:0:First", "2:0:Second"}},
+      {"after_a_full_stop", "First.\n\nSecond.", {"0:0:First.", "2:0:Second."}},
+      {"after_a_question_mark", "First?\n\nSecond", {"0:0:First?", "2:0:Second"}},
+      {"two_after_a_full_stop", "First.\n\n\nSecond", {"0:0:First.", "3:0:Second"}},
+      {"none_after_a_full_stop", "First.\nSecond", {"0:0:First.", "1:0:Second"}},
+      {"after_a_tag", "<i>First</i>\n\nSecond", {"0:0:First", "2:0:Second"}},
+      {"after_a_space_and_a_tag", "<i>First </i>\n\nSecond", {"0:0:First", "2:0:Second"}},
+      {"indented_after_a_full_stop", "First.\n\n  Second", {"0:0:First.", "2:10:Second"}},
+      {"spaces_after_a_full_stop", "First.  \n\nSecond", {"0:0:First.", "2:0:Second"}},
+      {"a_full_stop_at_the_edge", a29 + ".\n\nb", {"0:0:" + a29 + ".", "2:0:b"}},
+      {"spaces_past_the_edge", a29 + ".      \n\nb", {"0:0:" + a29 + ".", "2:0:b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drawnLines(c.text), c.lines) << c.name;
+}
+
 }  // namespace
 }  // namespace Qorin

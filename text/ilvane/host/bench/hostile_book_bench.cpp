@@ -17,13 +17,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
 #include "platform/bitmap.h"
+#include "platform/data_url.h"
 #include "platform/image_codec.h"
+#include "testing/huge_png.h"
 #include "testing/median.h"
 
 namespace {
@@ -124,6 +127,25 @@ std::string bigDrawing(int megabytes, bool asObject) {
               {{"c.xhtml", xhtml("", "<p>Before.</p><p>" + picture + "</p><p>After.</p>")}, {"d.svg", svg}});
 }
 
+// A drawing of a few kilobytes holding a picture of 10,000 x 10,000 grey
+// pixels (about 100 KB): linked from the drawing, or written into it as a
+// data: URL.
+std::string drawingHoldingAHugePicture(bool linked) {
+  const std::string png = lumeno::testing::hugeGreyPng(10000);
+  const std::string href =
+      linked ? "p.png"
+             : lumeno::dataUrlOf("image/png", std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"400\" "
+      "height=\"300\"><image width=\"400\" height=\"300\" xlink:href=\"" +
+      href + "\"/></svg>";
+  std::vector<Entry> files = {{"c.xhtml", xhtml("", "<p>Before.</p><p><img src=\"d.svg\" alt=\"\"/></p><p>After.</p>")},
+                              {"d.svg", svg}};
+  if (linked) files.push_back({"p.png", png});
+  return book("", kChapterItem + "<item id=\"d\" href=\"d.svg\" media-type=\"image/svg+xml\"/>", kChapterRef,
+              std::move(files));
+}
+
 struct HostileBook {
   const char* name;
   double boundSeconds;
@@ -159,6 +181,8 @@ const std::vector<HostileBook>& hostileBooks() {
       {"8 pictures of 8192 x 8192", 3, bigPictures},
       {"100 MB drawing as an object", 3, [] { return bigDrawing(100, true); }},
       {"100 MB drawing as an img", 3, [] { return bigDrawing(100, false); }},
+      {"drawing linking a 10,000 x 10,000 picture", 3, [] { return drawingHoldingAHugePicture(true); }},
+      {"drawing holding a 10,000 x 10,000 data: URL", 3, [] { return drawingHoldingAHugePicture(false); }},
       {"word of 50 MB", 20, [] { return oneChapter(xhtml("", "<p>" + std::string(50 << 20, 'a') + "</p>")); }},
   };
   return books;
@@ -217,6 +241,6 @@ void HostileBookFirstPage(benchmark::State& state) {
   state.counters["lumeno_peak_MB"] = oursPeak;
   state.counters["mupdf_peak_MB"] = mupdfPeak;
 }
-BENCHMARK(HostileBookFirstPage)->DenseRange(0, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileBookFirstPage)->DenseRange(0, 15)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

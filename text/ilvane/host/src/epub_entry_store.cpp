@@ -191,7 +191,10 @@ std::optional<std::span<const uint8_t>> EpubEntryStore::pictureBytes(const char1
   auto found = madePictures_.find(std::u16string_view(path));
   if (found == madePictures_.end()) {
     auto inlined = [this](std::string_view svg, std::u16string_view svgPath) {
-      return withPicturesInlined(svg, svgPath, [this](const std::u16string& linked) { return entry(linked.c_str()); });
+      auto made = withPicturesInlined(
+          svg, svgPath, [this](const std::u16string& linked) { return entry(linked.c_str()); },
+          longestDrawingWithin(images_.budget()));
+      return made ? std::move(*made) : std::string();
     };
     std::string made;
     if (!data) {

@@ -41,7 +41,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::string withPicturesInlined(std::string_view svg, std::u16string_view svgPath, const EntryLookup& lookup) {
+std::optional<std::string> withPicturesInlined(std::string_view svg, std::u16string_view svgPath,
+                                               const EntryLookup& lookup, size_t longest) {
   std::string out;
   size_t copied = 0;
   for (size_t tag = svg.find("<image"); tag != std::string_view::npos; tag = svg.find("<image", tag + 1)) {
@@ -64,9 +65,11 @@ std::string withPicturesInlined(std::string_view svg, std::u16string_view svgPat
       out.append(svg.substr(copied, valueStart - copied));
       out += dataUrlOf(mediaTypeOf(*bytes), *bytes);
       copied = valueEnd;
+      if (out.size() > longest) return std::nullopt;
     }
   }
   out.append(svg.substr(copied));
+  if (out.size() > longest) return std::nullopt;
   return out;
 }
 

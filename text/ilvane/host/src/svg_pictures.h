@@ -20,7 +20,9 @@ using EntryLookup = std::function<std::optional<std::span<const uint8_t>>(const 
 // relative to the drawing's folder (or from the package root when it starts
 // with "/"), replaced by that entry as a data: URL.
 // Links out of the package, to missing entries or to the web stay as they
-// are, and so draw nothing.
-std::string withPicturesInlined(std::string_view svg, std::u16string_view svgPath, const EntryLookup& lookup);
+// are, and so draw nothing.  Nothing when the drawing made would be longer
+// than `longest` bytes: a small drawing may link one picture many times.
+std::optional<std::string> withPicturesInlined(std::string_view svg, std::u16string_view svgPath,
+                                               const EntryLookup& lookup, size_t longest);
 
 }  // namespace lumeno

@@ -10,7 +10,9 @@
 
 #include "bookpackage/package_writer.h"
 #include "ilvane_host/epub_file_host.h"
+#include "platform/data_url.h"
 #include "platform/image_codec.h"
+#include "testing/huge_png.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks (GCC ships no header for them).
@@ -483,5 +485,131 @@ TEST(HostilePackage, ADrawingOverThePictureBudgetIsNotInflated) {
   ASSERT_TRUE(loaded && page);
   EXPECT_EQ(countOf(*page, kDrawingColour), 0u);
   EXPECT_LT(peakBytes.load(), int64_t(kFileBytes / 4));
+}
+
+namespace {
+
+constexpr uint32_t kHeldPictureColour = 0xFFC04020u;
+
+std::string pngOf(int side, uint32_t colour) {
+  auto picture = Bitmap::create(side, side);
+  picture->fill(colour);
+  return *encodePng(*picture);
+}
+
+// A picture of 160 x 160 noise: about 100 KB that do not compress.
+std::string noisePng() {
+  auto picture = Bitmap::create(160, 160);
+  std::mt19937 random(11);
+  std::generate(picture->bits(), picture->bits() + 160 * 160, [&] { return uint32_t(random()) | 0xFF000000u; });
+  return *encodePng(*picture);
+}
+
+// 5,000 x 5,000 grey pixels in about 25 KB.
+const std::string& hugePng() {
+  static const std::string png = testing::hugeGreyPng(5000);
+  return png;
+}
+
+std::string dataUrl(const char* mediaType, const std::string& bytes) {
+  return dataUrlOf(mediaType, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// An `image` element over the drawing's left half, its picture at `href`.
+std::string imageOf(const std::string& href) {
+  return "<image width=\"200\" height=\"300\" preserveAspectRatio=\"none\" xlink:href=\"" + href + "\"/>";
+}
+
+// A drawing of the drawing colour with `images` over it.
+std::string drawingHolding(const std::string& images) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"400\" "
+         "height=\"300\"><rect width=\"400\" height=\"300\" fill=\"#3070B0\"/>" +
+         images + "</svg>";
+}
+
+// A drawing holding pictures, with the picture entry OEBPS/p.png beside it.
+struct HoldingDrawing {
+  const char* name;
+  std::string svg;
+  std::string linkedPng;
+};
+
+std::vector<HoldingDrawing> drawingsHoldingHugePictures() {
+  const std::string inner = drawingHolding(imageOf(dataUrl("image/png", hugePng())));
+  std::string manyLinks;
+  for (int i = 0; i < 1000; ++i) manyLinks += imageOf("p.png");
+  return {
+      {"a_huge_picture_linked", drawingHolding(imageOf("p.png")), hugePng()},
+      {"a_huge_picture_in_a_data_url", inner, ""},
+      {"a_huge_picture_in_a_drawing_in_a_data_url", drawingHolding(imageOf(dataUrl("image/svg+xml", inner))), ""},
+      {"a_picture_linked_a_thousand_times", drawingHolding(manyLinks), noisePng()},
+  };
+}
+
+std::unique_ptr<EpubFileHost> openHoldingDrawing(const HoldingDrawing& drawing, bool asObject, uint32_t fallbackColour,
+                                                 size_t budget) {
+  std::vector<Entry> members = bookOfDrawing(drawing.svg, asObject, fallbackColour);
+  if (!drawing.linkedPng.empty()) members.push_back({"OEBPS/p.png", drawing.linkedPng});
+  EpubFileHost::Options options;
+  options.imageCacheBytes = budget;
+  std::string error;
+  auto host = EpubFileHost::openBytes(bookpackage::makeZipArchive(members), options, &error);
+  EXPECT_TRUE(host) << error;
+  return host;
+}
+
+constexpr size_t kSmallBudget = size_t(24) << 20;
+
+}  // namespace
+
+// The pictures a drawing holds, linked or written into it, are weighed with
+// it: the drawing library decodes each at its full size.  A drawing whose
+// pictures fit the budget is drawn with them; one whose pictures pass it is
+// not read: an `img` of it stands as a picture that cannot be shown, an
+// `object` of it shows its fallback.
+TEST(HostilePackage, ThePicturesADrawingHoldsAreWeighedWithIt) {
+  constexpr uint32_t kFallbackColour = 0xFF20A060u;
+  const std::string small = pngOf(40, kHeldPictureColour);
+  const std::string smallInside = drawingHolding(imageOf(dataUrl("image/png", small)));
+  std::vector<std::pair<HoldingDrawing, bool>> cases = {
+      {{"a_small_picture_linked", drawingHolding(imageOf("p.png")), small}, true},
+      {{"a_small_picture_in_a_data_url", smallInside, ""}, true},
+      {{"a_small_picture_in_a_drawing_in_a_data_url", drawingHolding(imageOf(dataUrl("image/svg+xml", smallInside))),
+        ""},
+       true},
+  };
+  for (HoldingDrawing& huge : drawingsHoldingHugePictures()) cases.emplace_back(std::move(huge), false);
+  for (const auto& [drawing, drawn] : cases) {
+    for (bool asObject : {false, true}) {
+      SCOPED_TRACE(std::string(drawing.name) + (asObject ? " object" : " img"));
+      auto host = openHoldingDrawing(drawing, asObject, kFallbackColour, kSmallBudget);
+      ASSERT_TRUE(host && host->loadAll());
+      const auto page = host->drawPage(0);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(countOf(*page, kDrawingColour) > 1000, drawn);
+      EXPECT_EQ(countOf(*page, kHeldPictureColour) > 1000, drawn);
+      EXPECT_EQ(countOf(*page, kFallbackColour) >= 40 * 40, asObject && !drawn);
+    }
+  }
+}
+
+// Showing the page of a drawing whose pictures pass the budget holds less
+// than the budget: nothing of them is decoded, nor a drawing made of one
+// picture linked many times.
+TEST(HostilePackage, ADrawingWhosePicturesPassTheBudgetTakesLessThanIt) {
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
+  ASSERT_TRUE(hooked);
+  for (const HoldingDrawing& drawing : drawingsHoldingHugePictures()) {
+    SCOPED_TRACE(drawing.name);
+    auto host = openHoldingDrawing(drawing, false, 0, kSmallBudget);
+    ASSERT_TRUE(host);
+    liveBytes = peakBytes = 0;
+    counting = true;
+    const bool loaded = host->loadAll();
+    const auto page = host->drawPage(0);
+    counting = false;
+    ASSERT_TRUE(loaded && page);
+    EXPECT_LT(peakBytes.load(), int64_t(kSmallBudget));
+  }
 }
 }  // namespace lumeno
