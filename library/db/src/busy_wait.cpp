@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kNoScope = -1;
 thread_local int scopedWaitMs = kNoScope;
 thread_local BusyWait::HeldMemory scopedMemory = BusyWait::HeldMemory::Used;
+thread_local const BusyWait::EndedWhen* scopedEnd = nullptr;
 
 // Which files were found held is the process's: the window's thread, the
 // open's thread and the note workers each ask the same file, and a hold one
@@ -49,6 +52,29 @@ std::vector<HeldFile>::iterator findHeld(const char* name) {
 
 bool isHeld(int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
 
+// SQLite's busy time-out whose sleeps end at a stop: its own first steps,
+// then steps short enough for a stop to be felt within one.  The wait is
+// the handler's context.  Called on the thread of the statement waiting,
+// which gave the connection this handler just before it.
+int endableBusyWait(void* context, int tries) {
+  if (scopedEnd && scopedEnd->stopped()) return 0;
+  const int waitMs = static_cast<int>(reinterpret_cast<intptr_t>(context));
+  constexpr int kFirstSteps[] = {1, 2, 5, 10};
+  constexpr int kFirstStepsMs = 18;
+  constexpr int kStepMs = 10;
+  int slept = 0;
+  int step = kStepMs;
+  if (tries < static_cast<int>(std::size(kFirstSteps))) {
+    for (int i = 0; i < tries; ++i) slept += kFirstSteps[i];
+    step = kFirstSteps[tries];
+  } else {
+    slept = kFirstStepsMs + (tries - static_cast<int>(std::size(kFirstSteps))) * kStepMs;
+  }
+  if (slept >= waitMs) return 0;
+  sqlite3_sleep(std::min(step, waitMs - slept));
+  return 1;
+}
+
 }  // namespace
 
 BusyWait::BusyWait(int waitMs, HeldMemory memory) : previous_(scopedWaitMs), previousMemory_(scopedMemory) {
@@ -71,6 +97,22 @@ int BusyWait::current(sqlite3* db) {
   if (held != heldFiles.end() && Clock::now() - held->seenAt < std::chrono::milliseconds(kHeldMemoryMs)) return 0;
   return scopedWaitMs;
 }
+
+void BusyWait::set(sqlite3* db, int waitMs) {
+  if (scopedEnd) {
+    sqlite3_busy_handler(db, endableBusyWait, reinterpret_cast<void*>(static_cast<intptr_t>(waitMs)));
+  } else {
+    sqlite3_busy_timeout(db, waitMs);
+  }
+}
+
+bool BusyWait::endable() { return scopedEnd != nullptr; }
+
+BusyWait::EndedWhen::EndedWhen(std::function<bool()> stopped) : stopped_(std::move(stopped)), previous_(scopedEnd) {
+  scopedEnd = this;
+}
+
+BusyWait::EndedWhen::~EndedWhen() { scopedEnd = previous_; }
 
 void BusyWait::noteHeld(sqlite3* db) {
   // Only a wait meant for the person tells the others a hold is worth no

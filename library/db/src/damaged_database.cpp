@@ -42,7 +42,7 @@ bool pagesMalformed(const std::filesystem::path& file) {
   // Read-write without creating, as the library opens it, so that a journal
   // left by a killed writer is rolled back rather than taken for damage.
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, BusyWait::current(db));
+    BusyWait::set(db, BusyWait::current(db));
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, "pragma quick_check(1)", -1, &statement, nullptr);
     if (code == SQLITE_OK) code = sqlite3_step(statement);

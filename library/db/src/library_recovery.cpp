@@ -135,7 +135,7 @@ void letSqliteRecover(const fs::path& file) {
   if (!companionsAreSqlites(file)) return;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, BusyWait::current(db));
+    BusyWait::set(db, BusyWait::current(db));
     BusyWait::noteOutcome(db, sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr));
   }
   sqlite3_close(db);

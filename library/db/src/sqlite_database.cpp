@@ -88,7 +88,8 @@ bool SQLiteDatabase::open() {
     return false;
   }
   busyTimeoutMs_ = BusyWait::current(handle);
-  sqlite3_busy_timeout(handle, busyTimeoutMs_);
+  busyWaitEndable_ = BusyWait::endable();
+  BusyWait::set(handle, busyTimeoutMs_);
   sqlite3_create_collation16(handle, u"strcmp", SQLITE_UTF16, nullptr, compareStrcmp);
   handle_ = handle;
   cacheSized_ = false;
@@ -118,9 +119,11 @@ void SQLiteDatabase::applyBusyWait() {
 void SQLiteDatabase::applyStatementWait() {
   if (!handle_) return;
   const int wait = BusyWait::current(handle_);
-  if (wait != busyTimeoutMs_) {
+  const bool endable = BusyWait::endable();
+  if (wait != busyTimeoutMs_ || endable != busyWaitEndable_) {
     busyTimeoutMs_ = wait;
-    sqlite3_busy_timeout(handle_, wait);
+    busyWaitEndable_ = endable;
+    BusyWait::set(handle_, wait);
   }
 }
 

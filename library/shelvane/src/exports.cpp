@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -368,8 +369,12 @@ void fillTable(Shelvane_Tag& table) {
 
 }  // namespace
 
-Shelvane_Tag* Shelvane_new(void) {
-  return guarded<Shelvane_Tag*>(nullptr, [] {
+Shelvane_Tag* Shelvane_new(void) { return Shelvane_newUnless(nullptr, nullptr); }
+
+Shelvane_Tag* Shelvane_newUnless(int (*stopped)(void* context), void* context) {
+  return guarded<Shelvane_Tag*>(nullptr, [&] {
+    std::optional<BusyWait::EndedWhen> endable;
+    if (stopped) endable.emplace([&] { return stopped(context) != 0; });
     std::lock_guard hold(instancesLock());
     auto& list = instances();
     // Module objects alive at once (the reader's notes and store page of one

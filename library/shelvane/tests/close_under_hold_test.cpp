@@ -3,8 +3,10 @@
 // notes file, so a memo is kept, and a program of its own holds the
 // library's download-list lock, as another program's statement holds it
 // while it waits out that hold, so the thread's look for the memo waits.
-// Neither the close nor the end waits for them.  The end is the process's
-// last word to the library, so these tests have a program of their own.
+// Neither the close nor the end waits for them, nor does an end asked while
+// the library opens under another program's hold.  The end is the
+// process's last word to the library, so these tests have a program of
+// their own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "db/download_dao.h"
+#include "db_testing/busy_sleeps.h"
 #include "local_library.h"
 #include "platform/sync.h"
 #include "testing/held_sqlite_file.h"
@@ -94,5 +97,47 @@ TEST(CloseUnderHold, NeitherTheCloseNorTheEndWaitsForAnotherProgramsHold) {
   // What was not written stays kept for the next program.
   EXPECT_GT(std::filesystem::file_size(keptChangesFile()), 0u);
 }
+
+// An opening made on a thread its program joins as it ends: the end asked
+// while a real sqlite3 process holds the notes file ends the opening's wait
+// for the hold at once, whether it came before the opening met the hold or
+// during its wait.  The sleeps counted are those SQLite asked, not the
+// clock: none follows the end's asking.
+class EndDuringAnOpening : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndDuringAnOpening, EndsTheOpeningsWaitForAnotherProgramsHold) {
+  lumeno::testing::TemporaryHome home;
+  VantiroRegistry::create()->setUserInfoSync(false);
+  Shelvane_Tag* first = Shelvane_new();  // the library's files, with their schemas
+  ASSERT_NE(first, nullptr);
+  first->release(first);
+  HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held());
+
+  const dbtest::BusySleeps sleeps;
+  struct End {
+    const dbtest::BusySleeps& sleeps;
+    std::chrono::milliseconds askedAfter;
+    std::chrono::milliseconds sleptWhenAsked{-1};
+  } end{sleeps, std::chrono::milliseconds(GetParam())};
+  Shelvane_Tag* table = Shelvane_newUnless(
+      [](void* context) {
+        End& end = *static_cast<End*>(context);
+        const std::chrono::milliseconds slept = end.sleeps.sleptOn(std::this_thread::get_id());
+        if (slept < end.askedAfter) return 0;
+        if (end.sleptWhenAsked.count() < 0) end.sleptWhenAsked = slept;
+        return 1;
+      },
+      &end);
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(end.sleptWhenAsked.count(), 0) << "the opening's wait never asked for the end";
+  EXPECT_EQ(sleeps.sleptOn(std::this_thread::get_id()), end.sleptWhenAsked);
+  EXPECT_LT(end.sleptWhenAsked.count(), BusyWait::kWindowWaitMs);
+  table->release(table);
+  Shelvane_endCloseUploads(0);
+}
+
+// Asked before the opening met the hold, and after its first sleep.
+INSTANTIATE_TEST_SUITE_P(BeforeAndDuringTheWait, EndDuringAnOpening, ::testing::Values(0, 1));
 
 }  // namespace

@@ -39,10 +39,11 @@ int CDownloadDlg::exec() {
   }
   stop_ = std::stop_source();
   worker_ = std::thread([this, stop = stop_.get_token()] {
-    const bool finished = query_->run(stop, [this](const ListQuery::Progress& progress) {
+    const ListQuery::Outcome outcome = query_->run(stop, [this](const ListQuery::Progress& progress) {
       ui::RunOnWindowThread(this, [this, progress] { onProgress(progress); });
     });
-    if (finished) ui::RunOnWindowThread(this, [this] { done(1); });
+    if (outcome != ListQuery::Outcome::Stopped)
+      ui::RunOnWindowThread(this, [this, outcome] { done(outcome == ListQuery::Outcome::Merged ? 1 : 0); });
   });
   return QDialog::exec();
 }
@@ -70,5 +71,7 @@ const DTOList<BookDTO>& CDownloadDlg::getCollected() const {
   static const DTOList<BookDTO> kNone;
   return query_ ? query_->getCollected() : kNone;
 }
+
+std::u16string CDownloadDlg::notWrittenText() const { return query_ ? query_->notWrittenText() : std::u16string(); }
 
 }  // namespace lumeno::shelfapp

@@ -4,10 +4,10 @@
 // merged, and can be cancelled; the order list then reads the records it
 // collected and hands them to the library view.
 //
-// The dialog ends with 1 when every row was merged, 2 when cancelled.  It
-// stops and joins its worker before it ends, so `getCollected` is read
-// only after the worker is gone, and a cancel also cancels the store
-// request under way.
+// The dialog ends with 1 when every row was merged, 2 when cancelled and 0
+// when a row could not be written.  It stops and joins its worker before
+// it ends, so `getCollected` is read only after the worker is gone, and a
+// cancel also cancels the store request under way.
 #pragma once
 
 #include <QDialog>
@@ -34,11 +34,15 @@ class CDownloadDlg : public QDialog {
   ~CDownloadDlg() override;
 
   void setRows(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> rows, bool expand, std::u16string item);
-  // Runs the dialog; 1 when every row was merged, 2 when cancelled.
+  // Runs the dialog; 1 when every row was merged, 2 when cancelled, 0 when
+  // a row could not be written.
   int exec() override;
   void done(int result) override;
   // The records to download; read after the dialog has ended.
   const DTOList<BookDTO>& getCollected() const;
+  // Why rows were not added, for the person; empty unless the dialog ended
+  // with 0.  Read after the dialog has ended.
+  std::u16string notWrittenText() const;
 
   QProgressBar* progressBar() const { return progress_; }
   QLabel* textLabel() const { return text_; }

@@ -6,9 +6,15 @@
 
 namespace lumeno::shelfapp {
 
-KeptNoteChangesWriter::KeptNoteChangesWriter() : opening_([this] { module_ = Shelvane_new(); }) {}
+namespace {
+int endAsked(void* ending) { return static_cast<const std::atomic<bool>*>(ending)->load() ? 1 : 0; }
+}  // namespace
+
+KeptNoteChangesWriter::KeptNoteChangesWriter()
+    : opening_([this] { module_ = Shelvane_newUnless(endAsked, &ending_); }) {}
 
 KeptNoteChangesWriter::~KeptNoteChangesWriter() {
+  ending_ = true;
   opening_.join();
   if (module_) module_->release(module_);
   // The shelf sends no notes to the store itself: nothing is waited for.

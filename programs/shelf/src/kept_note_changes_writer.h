@@ -8,9 +8,12 @@
 // The module opens on a thread of its own: its opening checks the library
 // files' schemas, and another program's hold of a file would make the
 // window's start wait for it once more, after the window's own opening
-// has waited its moment.
+// has waited its moment; and an end that comes while it opens gives up
+// its wait for such a hold, so the shelf's end never waits on another
+// program.
 #pragma once
 
+#include <atomic>
 #include <thread>
 
 struct Shelvane_Tag;
@@ -26,6 +29,7 @@ class KeptNoteChangesWriter {
 
  private:
   Shelvane_Tag* module_ = nullptr;  // written by opening_ alone, read after its join
+  std::atomic<bool> ending_ = false;
   std::thread opening_;
 };
 

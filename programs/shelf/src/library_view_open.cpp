@@ -190,20 +190,28 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
 
 // The book counts as downloaded once its row says so: until then it stays
 // queued, and when the row could not be written it is listed as the row
-// still has it.
+// still has it.  A file no row lists then is removed, so the book folder
+// holds no book the library does not know; a book fetched again keeps the
+// file its row names.
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   const FW::RefPtr<BookDTO> done(&entry);
+  const bool listedBefore = entry.getDownloadTime() != 0;
   const int64_t time = shelf::currentTime64();
   // Asked now, so a cancel of the queue still drops it.
   if (entry.isViewFlag()) pendingOpen_ = done;
   startChange([library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(),
                time] { return library->recordDownloadedFile(id, file, time); },
-              [this, done, time](bool made, SQLiteFailure cause) {
+              [this, done, time, listedBefore](bool made, SQLiteFailure cause) {
                 if (made) {
                   done->setDownloadState(2);
                   done->setDownloadTime(time);
                 } else {
                   done->setDownloadState(0);
+                  if (!listedBefore) {
+                    std::error_code error;
+                    std::filesystem::remove(toNativePath(done->getFileName()), error);
+                    done->setFileName({});
+                  }
                   if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
                   addUnrecordedDownload(*done, cause);
                 }

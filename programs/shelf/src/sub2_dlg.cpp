@@ -491,6 +491,8 @@ void CSub2Dlg::runListQuery(DTOList<OrderDTO> rows, bool expand, std::u16string 
   runDialog_(dialog);
   const DTOList<BookDTO>& collected = dialog.getCollected();
   if ((handOverEmpty || !collected.empty()) && handOver_) handOver_(collected);
+  if (const std::u16string notWritten = dialog.notWrittenText(); !notWritten.empty())
+    showToast(QString::fromStdU16String(notWritten), CToast::kRefusalDuration);
 }
 
 void CSub2Dlg::showToast(const QString& text, int milliseconds) {

@@ -656,9 +656,10 @@ TEST_F(LibraryViewTest, AnAudioBookOpenedUnderAnotherProgramsHoldIsMarkedOnceItE
 
 // A finished download is recorded off the window's thread.  Under another
 // program's hold that outlasts the wait every writer makes, the book stays
-// not downloaded in the list as in its row and the person is told with the
-// queue's other messages; under one that ends meanwhile, the window shows
-// the change under way and the book is recorded once it ends.
+// not downloaded in the list as in its row, its file goes, and the person
+// is told with the queue's other messages; under one that ends meanwhile,
+// the window shows the change under way and the book is recorded, with its
+// file, once it ends.
 TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceItEndsOrTheFailureIsTold) {
   if (!view().adultView()) view().onAdultSwitch();
   const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
@@ -670,6 +671,7 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
     const int book = indexOf(u"겨울 숲");
     ASSERT_GE(book, 0);
     const FW::RefPtr<BookDTO> entry = view().items()[book];
+    std::filesystem::path file;
     {
       lumeno::testing::HeldSqliteFile holder(list, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
       ASSERT_TRUE(holder.held());
@@ -677,6 +679,8 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
       shown.onEntryDoubleClicked(book);
       ASSERT_TRUE(testing::waitUntil(
           [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
+      file = toNativePath(entry->getFileName());
+      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "the download wrote no file";
       if (outlasting) {
         ASSERT_TRUE(testing::waitUntil([&] {
           return shown.toast() &&
@@ -690,6 +694,7 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
     ASSERT_TRUE(testing::waitUntil([&] { return !view().libraryWriting(); }));
     EXPECT_EQ(recorded(), !outlasting);
     EXPECT_EQ(entry->getDownloadState(), outlasting ? 0 : 2);
+    EXPECT_EQ(std::filesystem::exists(file), !outlasting) << "the book folder and the rows differ";
     view().resetView(1);
     EXPECT_EQ(view().items()[indexOf(u"겨울 숲")]->getDownloadTime() != 0, !outlasting)
         << "the list and the row differ";

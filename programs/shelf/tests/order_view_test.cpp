@@ -2,18 +2,21 @@
 // categories, searches with "&", "%", "_" and Hangul, an item's file list,
 // ticked and whole-category downloads merged into a temporary library (no
 // duplicates on a second run), and the list query dialog cancelled half
-// way.  Screenshots of the list and of the dialog mid-progress.
+// way or meeting another program's hold.  Screenshots of the list, of the
+// dialog mid-progress and of the notice of rows not written.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "db/library_files.h"
 #include "download_dlg.h"
 #include "list_buttons.h"
 #include "order_fixture.h"
 #include "order_list_ctrl.h"
 #include "page_btn.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "shelf/vantiro_shelf.h"
@@ -22,6 +25,7 @@
 #include "sub2_dlg.h"
 #include "tab_list_ctrl.h"
 #include "testing/closed_port.h"
+#include "testing/held_sqlite_file.h"
 #include "toast.h"
 #include "ui/strip_button.h"
 
@@ -285,6 +289,39 @@ TEST_F(OrderView, CancellingTheListQueryDialogKeepsWhatWasMerged) {
   EXPECT_EQ(result, 2);
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(handed[0]->getBookNum(), u"100000001");
+}
+
+// Under another program's hold that outlasts the wait every writer of the
+// library makes, the chosen rows are not merged: the person is told with
+// the cause and the rows' names, and nothing is stored or handed on.
+TEST_F(OrderView, RowsNotWrittenUnderAnotherProgramsHoldAreToldAndNoneIsKept) {
+  view->selectTab(0);
+  ASSERT_TRUE(idle());
+  tick(false, 0);
+  tick(false, kSeriesRow);
+  const std::u16string told =
+      u"구매 목록의 책을 서재에 추가하지 못하였습니다.\n"
+      u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n"
+      u"추가하지 못한 책: " +
+      view->mainList()->rows()[0]->getTitle() + u", 별의 시리즈";
+  int result = -1;
+  view->setDialogRunner([&](CDownloadDlg& dialog) { return result = dialog.exec(); });
+  {
+    lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    view->downloadChecked();
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(view->toast());
+    std::u16string shown;
+    for (const auto& line : view->toast()->lines()) shown += line;
+    EXPECT_EQ(shown, told);
+    saveScreenshot(*view->window(), QStringLiteral("order_list_rows_not_written"));
+  }
+  EXPECT_EQ(handOvers, 1);
+  EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(libraryRows(), 0);
+  EXPECT_FALSE(shelf->getLibrary()->selectDownloadByBookNum(u"100000001", u"01", u"A"));
 }
 
 }  // namespace

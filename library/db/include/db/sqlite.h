@@ -67,6 +67,30 @@ class BusyWait {
   // The wait a statement of this thread on the connection's file may make
   // now, in milliseconds.
   static int current(sqlite3* db);
+  // Gives the connection a wait of `waitMs` for this thread's statements:
+  // SQLite's busy time-out, or while an `EndedWhen` lives on this thread
+  // the same wait in short sleeps that end once its stop is asked.
+  static void set(sqlite3* db, int waitMs);
+  // Whether an `EndedWhen` lives on this thread.
+  static bool endable();
+
+  // While one lives, this thread's waits for another connection's lock end
+  // as soon as `stopped` answers true: the statement then fails as on a
+  // file held past its wait.  For a thread its owner joins as it ends (an
+  // opening made off the window's thread), so that the end never waits on
+  // another program.
+  class EndedWhen {
+   public:
+    explicit EndedWhen(std::function<bool()> stopped);
+    ~EndedWhen();
+    EndedWhen(const EndedWhen&) = delete;
+    EndedWhen& operator=(const EndedWhen&) = delete;
+    bool stopped() const { return stopped_(); }
+
+   private:
+    std::function<bool()> stopped_;
+    const EndedWhen* previous_;
+  };
   // A statement of this thread found the connection's file held
   // (SQLITE_BUSY), or got through to it.
   static void noteHeld(sqlite3* db);
@@ -160,6 +184,7 @@ class SQLiteDatabase : public FW::RefCounted<SQLiteDatabase> {
   std::u16string path_;
   sqlite3* handle_ = nullptr;
   int busyTimeoutMs_ = kBusyTimeoutMs;
+  bool busyWaitEndable_ = false;
   // The page cache's size is set with the file's schema read; a file held
   // as the connection opened has it set by the next operation.
   bool cacheSized_ = false;

@@ -221,6 +221,12 @@ struct Shelvane_Tag {
  * book; one that only keeps notes of its own files never loads it. */
 LUMENO_EXPORT Shelvane_Tag* Shelvane_new(void);
 
+/* Shelvane_new for a thread whose program may end while it opens the
+ * library: the opening's waits for another program's hold on a library
+ * file end as soon as `stopped(context)` answers nonzero.  What could not be
+ * read then is left for a later opening, as after any such wait. */
+LUMENO_EXPORT Shelvane_Tag* Shelvane_newUnless(int (*stopped)(void* context), void* context);
+
 /* The notice for the person about library files found damaged (by this
  * process or an earlier one) whose notice nobody has seen, as the last module
  * object made found them: which file, how many of its shelves or reading

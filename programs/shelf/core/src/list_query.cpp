@@ -1,16 +1,30 @@
 // The list query dialog's merge; see list_query.h.
 #include "shelfapp/list_query.h"
 
+#include "db/write_waiting_out_holds.h"
 #include "shelf/book_shelf.h"
 #include "shelf/order_list.h"
 #include "shelfapp/book_file_state.h"
 #include "shelfapp/book_title.h"
+#include "shelfapp/library_writes.h"
 
 namespace lumeno::shelfapp {
 
 namespace {
 const std::u16string kQueryingText = u"목록 조회 중입니다.";
+
+bool isMergedKind(int32_t kind) {
+  return kind == OrderDTO::kBook || kind == OrderDTO::kSerialEntry || kind == OrderDTO::kSeriesEntry;
 }
+
+std::u16string stepText(const OrderDTO& row) {
+  return row.getKind() == OrderDTO::kSerialEntry ? titleWithVolume(row.getTitle(), row.getSplitName()) : row.getTitle();
+}
+
+const std::u16string& coverKey(const OrderDTO& row) {
+  return row.getKind() == OrderDTO::kSerialEntry ? row.getSerialNum() : row.getBookNum();
+}
+}  // namespace
 
 ListQuery::ListQuery(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> rows, bool expand, std::u16string item)
     : shelf_(std::move(shelf)),
@@ -20,86 +34,74 @@ ListQuery::ListQuery(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> ro
       memberNum_(shelf_->getUser() ? shelf_->getUser()->getMemberNum() : std::u16string()),
       merger_(shelf_->getLibraryRef()) {}
 
-bool ListQuery::run(std::stop_token stop, const Report& report) {
+ListQuery::Outcome ListQuery::run(std::stop_token stop, const Report& report) {
   total_ = static_cast<int>(rows_.size());
   report({done_, total_, kQueryingText});
-  for (const auto& row : rows_) {
-    if (stop.stop_requested()) return false;
-    mergeRow(*row, stop, report);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (stop.stop_requested()) return Outcome::Stopped;
+    if (mergeRow(rows_[i], stop, report)) continue;
+    if (stop.stop_requested()) return Outcome::Stopped;
+    const SQLiteFailure cause = lastSQLiteFailure();
+    std::vector<std::u16string> titles;
+    for (size_t j = i; j < rows_.size(); ++j) titles.push_back(rows_[j]->getTitle());
+    notWritten_ = LibraryWriteFailureText(u"구매 목록의 책을 서재에 추가하지 못하였습니다.", cause,
+                                          u"추가하지 못한 책: " + NamedTitles(titles));
+    return Outcome::NotWritten;
   }
-  return !stop.stop_requested();
+  return stop.stop_requested() ? Outcome::Stopped : Outcome::Merged;
 }
 
-void ListQuery::mergeRow(const OrderDTO& row, std::stop_token stop, const Report& report) {
-  if (expand_ && !row.getFileListUrl().empty()) {
-    expandRow(row, stop, report);
-    return;
+bool ListQuery::mergeRow(const FW::RefPtr<OrderDTO>& row, std::stop_token stop, const Report& report) {
+  DTOList<OrderDTO> batch;
+  if (expand_ && !row->getFileListUrl().empty()) {
+    // A list the store did not give adds nothing, not even the row itself.
+    DTOListPtr<OrderDTO> files = expandRow(*row, stop, report);
+    if (!files) return true;
+    batch = std::move(*files);
+  } else if (isMergedKind(row->getKind())) {
+    batch.push_back(row);
   }
-  switch (row.getKind()) {
-    case OrderDTO::kBook:
-      addBookRow(row, report);
-      break;
-    case OrderDTO::kSerialEntry:
-      addSerialRow(row, report);
-      break;
-    case OrderDTO::kSeriesEntry:
-      addSeriesRow(row, report);
-      break;
-    default:
-      break;
-  }
-}
-
-bool ListQuery::expandRow(const OrderDTO& row, std::stop_token stop, const Report& report) {
-  shelf::OrderList orders(memberNum_, stop);
-  DTOListPtr<OrderDTO> files;
-  void (ListQuery::*add)(const OrderDTO&, const Report&) = nullptr;
-  if (!row.getBookNum().empty()) {
-    files = orders.getBookFiles(item_, row.getBookNum());
-    add = &ListQuery::addBookRow;
-  } else if (!row.getSeriesNum().empty()) {
-    files = orders.getSeriesFiles(item_, row.getSeriesNum());
-    add = &ListQuery::addSeriesRow;
-  } else if (!row.getSerialNum().empty()) {
-    files = orders.getSerialFiles(item_, row.getSerialNum());
-    add = &ListQuery::addSerialRow;
-  }
-  // A list the store did not give adds nothing, not even the row itself.
-  if (!files) return false;
-  total_ += static_cast<int>(files->size());
-  report({done_, total_, {}});
-  for (const auto& file : *files) {
-    if (stop.stop_requested()) return false;
-    (this->*add)(*file, report);
+  if (batch.empty()) return true;
+  for (const auto& file : batch) step(stepText(*file), report);
+  DTOListPtr<BookDTO> merged;
+  const bool written = writeWaitingOutHolds(
+      [&] {
+        merged = merger_.addRows(memberNum_, batch, shelf::VantiroShelf::defaultBookshelfId);
+        return merged != nullptr;
+      },
+      [&] { return stop.stop_requested(); });
+  if (!written) return false;
+  for (const auto& file : batch) shelf_->addCoverImageJob(coverKey(*file));
+  for (auto& record : *merged) {
+    if (needsDownload(*record)) collected_.push_back(std::move(record));
   }
   return true;
+}
+
+DTOListPtr<OrderDTO> ListQuery::expandRow(const OrderDTO& row, std::stop_token stop, const Report& report) {
+  shelf::OrderList orders(memberNum_, stop);
+  DTOListPtr<OrderDTO> files;
+  int32_t kind = OrderDTO::kBook;
+  if (!row.getBookNum().empty()) {
+    files = orders.getBookFiles(item_, row.getBookNum());
+  } else if (!row.getSeriesNum().empty()) {
+    files = orders.getSeriesFiles(item_, row.getSeriesNum());
+    kind = OrderDTO::kSeriesEntry;
+  } else if (!row.getSerialNum().empty()) {
+    files = orders.getSerialFiles(item_, row.getSerialNum());
+    kind = OrderDTO::kSerialEntry;
+  }
+  if (!files) return nullptr;
+  // Each file is merged as what the row asked the store for.
+  for (const auto& file : *files) file->setKind(kind);
+  total_ += static_cast<int>(files->size());
+  report({done_, total_, {}});
+  return files;
 }
 
 void ListQuery::step(std::u16string text, const Report& report) {
   ++done_;
   report({done_, total_, std::move(text)});
-}
-
-void ListQuery::addBookRow(const OrderDTO& row, const Report& report) {
-  step(row.getTitle(), report);
-  for (auto& record : merger_.addBook(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId)) {
-    if (needsDownload(*record)) collected_.push_back(record);
-  }
-  shelf_->addCoverImageJob(row.getBookNum());
-}
-
-void ListQuery::addSeriesRow(const OrderDTO& row, const Report& report) {
-  step(row.getTitle(), report);
-  FW::RefPtr<SeriesDTO> record = merger_.addSeries(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId);
-  shelf_->addCoverImageJob(row.getBookNum());
-  if (record && needsDownload(*record)) collected_.push_back(record);
-}
-
-void ListQuery::addSerialRow(const OrderDTO& row, const Report& report) {
-  step(titleWithVolume(row.getTitle(), row.getSplitName()), report);
-  FW::RefPtr<SerialDTO> record = merger_.addSerial(memberNum_, row, shelf::VantiroShelf::defaultBookshelfId);
-  shelf_->addCoverImageJob(row.getSerialNum());
-  if (record && needsDownload(*record)) collected_.push_back(record);
 }
 
 }  // namespace lumeno::shelfapp

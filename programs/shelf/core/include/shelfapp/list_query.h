@@ -4,10 +4,16 @@
 // store), queues each cover image and collects the library records never
 // downloaded, which the order list then hands on for download.
 //
+// Each row is written with its files in one batch of the library, all or
+// none, waiting out another program's hold as every writer of the library
+// does.  A row not written ends the merge: it and the rows after it are
+// told, with the cause, in `notWrittenText`.
+//
 // `run` is for a worker thread.  It reports each step through the callback
-// (on the worker) and looks at the stop token before every row or file; a
-// stop also cancels the store request under way.  Records merged before a
-// stop stay merged and collected.
+// (on the worker) and looks at the stop token before every row; a stop
+// also cancels the store request under way and ends a wait for a hold.
+// Records merged before a stop or a row not written stay merged and
+// collected.
 #pragma once
 
 #include <functional>
@@ -37,16 +43,18 @@ class ListQuery {
   // the store with `item`.
   ListQuery(FW::RefPtr<shelf::VantiroShelf> shelf, DTOList<OrderDTO> rows, bool expand, std::u16string item);
 
-  // Merges every row; true when all were merged, false when stopped.
-  bool run(std::stop_token stop, const Report& report);
+  enum class Outcome { Merged, Stopped, NotWritten };
+  Outcome run(std::stop_token stop, const Report& report);
   const DTOList<BookDTO>& getCollected() const { return collected_; }
+  // For the person, once `run` answered NotWritten: what was not added and why.
+  const std::u16string& notWrittenText() const { return notWritten_; }
 
  private:
-  void mergeRow(const OrderDTO& row, std::stop_token stop, const Report& report);
-  bool expandRow(const OrderDTO& row, std::stop_token stop, const Report& report);
-  void addBookRow(const OrderDTO& row, const Report& report);
-  void addSeriesRow(const OrderDTO& row, const Report& report);
-  void addSerialRow(const OrderDTO& row, const Report& report);
+  // False when the row's batch was not written.
+  bool mergeRow(const FW::RefPtr<OrderDTO>& row, std::stop_token stop, const Report& report);
+  // The row's files, each of the kind the row's number asked for; null
+  // when the store gave no list.
+  DTOListPtr<OrderDTO> expandRow(const OrderDTO& row, std::stop_token stop, const Report& report);
   void step(std::u16string text, const Report& report);
 
   FW::RefPtr<shelf::VantiroShelf> shelf_;
@@ -58,6 +66,7 @@ class ListQuery {
   DTOList<BookDTO> collected_;
   int total_ = 0;
   int done_ = 0;
+  std::u16string notWritten_;
 };
 
 }  // namespace lumeno::shelfapp
