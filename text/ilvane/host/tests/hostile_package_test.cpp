@@ -352,9 +352,6 @@ TEST(HostilePackage, APictureOfAnUnshownTypeIsDrawnFromItsManifestFallback) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Live heap bytes and their high-water mark while `counting` is on, kept by
-// the sanitizer's allocation hooks.
 constexpr uint32_t kDrawingColour = 0xFF3070B0u;
 
 // An SVG drawing of the drawing colour over `rects` more elements, then a
@@ -421,6 +418,9 @@ TEST(HostilePackage, ADrawingIsReadOnlyWithinThePictureBudget) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Live heap bytes and their high-water mark while `counting` is on, kept by
+// the sanitizer's allocation hooks.
 std::atomic<bool> counting{false};
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> peakBytes{0};
@@ -465,6 +465,7 @@ TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
 // A drawing whose file alone would pass the picture budget once parsed (a
 // book of a few kilobytes may inflate to a hundred megabytes of it) is
 // never inflated: showing its page holds a fraction of the file.
@@ -486,6 +487,7 @@ TEST(HostilePackage, ADrawingOverThePictureBudgetIsNotInflated) {
   EXPECT_EQ(countOf(*page, kDrawingColour), 0u);
   EXPECT_LT(peakBytes.load(), int64_t(kFileBytes / 4));
 }
+#endif
 
 namespace {
 
@@ -593,6 +595,7 @@ TEST(HostilePackage, ThePicturesADrawingHoldsAreWeighedWithIt) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
 // Showing the page of a drawing whose pictures pass the budget holds less
 // than the budget: nothing of them is decoded, nor a drawing made of one
 // picture linked many times.
@@ -612,4 +615,5 @@ TEST(HostilePackage, ADrawingWhosePicturesPassTheBudgetTakesLessThanIt) {
     EXPECT_LT(peakBytes.load(), int64_t(kSmallBudget));
   }
 }
+#endif
 }  // namespace lumeno
