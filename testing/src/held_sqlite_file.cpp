@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 #include "testing/state_wait.h"
 
@@ -36,6 +37,9 @@ HeldSqliteFile::HeldSqliteFile(const std::filesystem::path& file, Hold hold) {
   // The marker is printed only once the lock is taken (a BEGIN that failed
   // ends the batch with an error, and no marker comes).
   say(".bail on");
+  // Another connection reading or writing at this instant only delays the
+  // hold: the holder waits for it as long as a test waits for any state.
+  say(".timeout " + std::to_string(std::chrono::milliseconds(kStateWaitLimit).count()));
   say(hold == Hold::Exclusive ? "BEGIN EXCLUSIVE;" : hold == Hold::Immediate ? "BEGIN IMMEDIATE;" : "BEGIN;");
   // A deferred transaction keeps the read lock its first read took.
   if (hold == Hold::Read) say("SELECT count(*) FROM sqlite_master;");

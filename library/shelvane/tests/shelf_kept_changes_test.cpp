@@ -38,7 +38,7 @@ TEST(ShelfKeptChangesProgram, DISABLED_AReaderKeepingAMemo) {
 }
 
 TEST(ShelfKeptChanges, AMemoAKilledReaderKeptIsWrittenByTheShelfOnceTheFileFrees) {
-  lumeno::testing::TemporaryHome home;
+  LibraryHome home;
   {
     auto settings = VantiroRegistry::create();
     settings->setUserInfoSync(false);

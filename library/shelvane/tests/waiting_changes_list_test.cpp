@@ -19,7 +19,6 @@
 namespace {
 
 using lumeno::testing::HeldSqliteFile;
-using lumeno::testing::waitForState;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"423456789";
@@ -86,8 +85,6 @@ TEST_F(WaitingChangesList, EachNoteShowsAsTheWaitingChangesWillLeaveIt) {
   };
   EXPECT_EQ(Listed(), expected);
   holder.release();
-  // Written once the file frees, before the test's library goes.
-  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
 }
 
 }  // namespace
