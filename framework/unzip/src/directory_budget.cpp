@@ -76,7 +76,10 @@ DirectoryVerdict weighDirectory(zip_source_t* source) {
   DirectoryVerdict verdict = DirectoryVerdict::Fits;
   std::vector<uint8_t> record(kEnd64Length);
   for (size_t at = window - kEndLength + 1; at-- > kLocatorLength;) {
-    if (little(tail, at, 4) != kEndSignature || little(tail, at - kLocatorLength, 4) != kEnd64LocatorSignature)
+    // Nearly every byte of the window is member data: the byte alone tells
+    // it is no signature's first, so an open reads no four bytes at each.
+    if (tail[at] != uint8_t(kEndSignature) || little(tail, at, 4) != kEndSignature ||
+        little(tail, at - kLocatorLength, 4) != kEnd64LocatorSignature)
       continue;
     const uint64_t end64 = little(tail, at - kLocatorLength + 8, 8);
     if (stat.size < kEnd64Length || end64 > stat.size - kEnd64Length || !open.read(int64_t(end64), record) ||

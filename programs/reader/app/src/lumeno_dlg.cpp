@@ -285,10 +285,14 @@ void CLumenoDlg::OnOpenProgress(int32_t percent) {
 // keeps the window's thread busy.  An open runs on a thread of its own and a
 // move's slices leave the window's loop a turn between them, so the step is
 // left to the window's next paint, with whatever else changed meanwhile,
-// instead of adding a paint of its own to the slice's hold.
+// instead of adding a paint of its own to the slice's hold.  Updates
+// enabled again ask for a paint whatever the value: a step the bar already
+// shows (most of a far move's frames) asks for none.
 void CLumenoDlg::SetProgress(int32_t percent) {
+  const int value = std::clamp(percent, 0, 100);
+  if (progress_->value() == value) return;
   progress_->setUpdatesEnabled(false);
-  progress_->setValue(std::clamp(percent, 0, 100));
+  progress_->setValue(value);
   progress_->setUpdatesEnabled(true);
 }
 

@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <cmath>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "reader/read_info_context.h"
 #include "reader_app/annotate_dlg.h"
@@ -113,6 +118,30 @@ class LayoutPerTurn {
   std::function<int32_t()> pending_;
   int32_t last_ = 0, most_ = 0;
   QTimer timer_;
+};
+
+// The values a progress bar showed at each of its paints, but for those of
+// a picture taken of the window.
+class BarPaints : public QObject {
+ public:
+  explicit BarPaints(QProgressBar& bar) : bar_(bar) { bar_.installEventFilter(this); }
+  ~BarPaints() override { bar_.removeEventFilter(this); }
+  int Count() const { return int(values_.size()); }
+  // Paints that showed what the paint before them showed.
+  int Repeated() const {
+    int repeated = 0;
+    for (size_t i = 1; i < values_.size(); ++i) repeated += values_[i] == values_[i - 1];
+    return repeated;
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !grabbing) values_.push_back(bar_.value());
+    return false;
+  }
+  bool grabbing = false;
+
+ private:
+  QProgressBar& bar_;
+  std::vector<int> values_;
 };
 
 // Files a turn of the window's event loop may lay out: a slice, and the
@@ -219,8 +248,9 @@ TEST_F(ReadingTest, KeysDragsLinksAndTheSavedPosition) {
 // content files before the entry are laid out in slices, so the window's
 // thread keeps handling its events (each turn of its loop lays out a slice
 // at most, and turns come while the move waits) and shows the progress
-// bar, and the move ends on the entry's first page.  Laid out in one go,
-// the files before the entry would all come in one turn.
+// bar, painted again only when its step changes, and the move ends on the
+// entry's first page.  Laid out in one go, the files before the entry would
+// all come in one turn.
 TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   constexpr int kChapters = kFarMoveChapters;
   constexpr int kTarget = 280;
@@ -240,12 +270,21 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
 
   bool progressShown = false;
   int turnsDuringTheMove = 0;
+  BarPaints paints(*window->Progress());
+  // Each turn outlasts a display frame, so each turn draws one: the step
+  // shown changes every few files, and a frame that finds it unchanged has
+  // nothing to paint.
+  const double rate = window->screen()->refreshRate() > 1 ? window->screen()->refreshRate() : 60;
+  const auto frame = std::chrono::milliseconds(int(std::ceil(1000 / rate)) + 1);
   LayoutPerTurn layout([&] { return engine.PendingContentCount(lastChapter); },
                        [&] {
                          turnsDuringTheMove += window->MoveWaiting();
+                         if (window->MoveWaiting()) std::this_thread::sleep_for(frame);
                          if (!progressShown && window->Progress()->isVisible()) {
                            progressShown = true;
+                           paints.grabbing = true;
                            Shot("far-jump.png");
+                           paints.grabbing = false;
                          }
                        });
   const auto arrived = [&] {
@@ -256,6 +295,8 @@ TEST_F(ReadingTest, AFarContentsJumpLeavesTheWindowAnswering) {
   EXPECT_LE(layout.TakeMost(), kFilesATurn);
   EXPECT_GT(turnsDuringTheMove, 1) << "the window's events came while the move waited";
   EXPECT_TRUE(progressShown);
+  EXPECT_GT(paints.Count(), 1);
+  EXPECT_EQ(paints.Repeated(), 0) << "the bar is painted again only for a step it did not show";
   EXPECT_FALSE(window->Progress()->isVisible());
   EXPECT_EQ(engine.GetLink(target, u""), PageIndex{player.GetCurrentPage()});
   EXPECT_FALSE(engine.IsContentPending(target));
