@@ -103,9 +103,7 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
   bool damaged = false;
   {
     library_files::LibraryLock locks(stopAsked);
-    // A close or the end asking meanwhile learns at once that changes wait;
-    // they stay on disk, and no write waits for the notes file.
-    if (!locks.held() || stopAsked()) {
+    if (!locks.held()) {
       step.step = KeptWrite::Step::Stopped;
       step.outcome = SHELVANE_WRITE_BUSY;
       return step;

@@ -54,8 +54,7 @@ struct KeptWrite {
 // tag)`, as far as the file takes it now.  A change that would replace a
 // row changed after it was made writes nothing and counts as written.
 // While another program holds the library's locks the step waits for them
-// until `stopAsked` answers true, and then stops as for a held file; asked
-// by the time it holds them, it stops so too, before any write.
+// until `stopAsked` answers true, and then stops as for a held file.
 KeptWrite writeFirstKeptChange(KeptCursor& cursor,
                                const std::function<FW::RefPtr<Shelvane_impl>(uint64_t maker)>& writerOf,
                                const std::function<bool()>& stopAsked);

@@ -1,7 +1,6 @@
 // The queue of kept note changes and its thread; see waiting_note_writes.h.
 #include "waiting_note_writes.h"
 
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -47,15 +46,12 @@ void WaitingNoteWrites::libraryClosed() {
     std::unique_lock hold(lock_);
     --openings_;
     ++stopsAsked_;
-    // The thread looks once more, now, even from a pause for a held file.
-    // When that look finds nothing to write, the thread ends with the
-    // library, before the caller goes on (its program, or the folder the
-    // library was in, may go next); with changes still to write it goes on
-    // writing them.  The library opened again meanwhile keeps its thread.
-    const uint64_t begunBefore = looksBegun_;
-    lookAsked_ = std::max(lookAsked_, begunBefore + 1);
     changed_.notify_all();
-    changed_.wait(hold, [&] { return !running_ || openings_ > 0 || looksEnded_ > begunBefore; });
+    // A thread that only looks for changes ends with the library, before
+    // the caller goes on (its program may end next); one with changes to
+    // write goes on writing them.  The library opened again meanwhile
+    // keeps its thread.
+    changed_.wait(hold, [&] { return !running_ || writing_ || openings_ > 0; });
     --stopsAsked_;
     if (!running_) ended = std::move(thread_);
   }
@@ -130,13 +126,14 @@ void WaitingNoteWrites::run() {
   std::unique_lock hold(lock_);
   while (!ending_) {
     woken_ = false;
-    ++looksBegun_;
     const uint64_t rememberedBefore = remembered_;
     hold.unlock();
     const KeptWrite step = writeFirstKeptChange(
         cursor, [this](uint64_t tag) { return writerOf(tag); }, [this] { return stopsAsked_ > 0; });
     std::vector<Maker> done;
     hold.lock();
+    writing_ = step.step != KeptWrite::Step::Nothing;
+    if (writing_) changed_.notify_all();
     if (step.step == KeptWrite::Step::Written) {
       blockingCause_.reset();
       if (auto found = makers_.find(step.maker); step.maker != 0 && found != makers_.end()) {
@@ -159,23 +156,19 @@ void WaitingNoteWrites::run() {
       done.clear();
       hold.lock();
     }
-    // Ended once the look's outcome is decided: a close waiting for it
-    // then finds the thread ended, waiting or looking again.
-    looksEnded_ = looksBegun_;
-    changed_.notify_all();
-    const auto pauseEnds = [&] { return ending_ || looksEnded_ < lookAsked_; };
     if (step.step == KeptWrite::Step::Written) continue;
     if (step.step == KeptWrite::Step::Nothing) {
       if (openings_ == 0 && !woken_) break;
-      changed_.wait_for(hold, kWatchPause, [&] { return pauseEnds() || woken_ || openings_ == 0; });
+      changed_.wait_for(hold, kWatchPause, [&] { return ending_ || woken_ || openings_ == 0; });
     } else if (step.outcome == SHELVANE_WRITE_BUSY) {
-      changed_.wait_for(hold, kHeldPause, pauseEnds);
+      changed_.wait_for(hold, kHeldPause, [&] { return ending_; });
     } else {
       blockingCause_ = step.outcome;
-      changed_.wait_for(hold, kRetryPause, pauseEnds);
+      changed_.wait_for(hold, kRetryPause, [&] { return ending_; });
     }
   }
   running_ = false;
+  writing_ = false;
   changed_.notify_all();
 }
 

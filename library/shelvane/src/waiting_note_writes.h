@@ -57,10 +57,9 @@ class WaitingNoteWrites {
   // with an object of it, and the thread runs while the library is open.
   void libraryOpened(const FW::RefPtr<shelf::VantiroShelf>& data);
   // Its last module object was released (called outside the caller's
-  // locks, and in any order with an opening made after the release): waits
-  // for one look of the thread begun after the call (a moment at most).
-  // When it found nothing to write the thread has ended, joined here; with
-  // changes still waiting it writes on until nothing waits.
+  // locks, and in any order with an opening made after the release): a
+  // thread that only looks for changes ends (joined here, after its look
+  // under way); one that writes changes ends once nothing waits.
   void libraryClosed();
   // The program's end: stops the thread (after the try under way, a moment
   // at most); no thread starts afterwards.  A program calls it before its
@@ -105,10 +104,7 @@ class WaitingNoteWrites {
   // for another program's hold.  Read by the look without lock_.
   std::atomic<int> stopsAsked_ = 0;
   bool woken_ = false;
-  // The thread's looks begun and ended, and the one a close waits for.
-  uint64_t looksBegun_ = 0;
-  uint64_t looksEnded_ = 0;
-  uint64_t lookAsked_ = 0;
+  bool writing_ = false;  // the thread's last look found changes to write
   bool ending_ = false;
   bool running_ = false;
   std::thread thread_;

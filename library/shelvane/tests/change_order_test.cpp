@@ -151,7 +151,7 @@ TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) 
     for (const auto& [timeName, noteTime] : times) {
       for (const auto& [fileName, file] : files) {
         SCOPED_TRACE(std::string(c.name) + ", note time " + timeName + ", file " + fileName);
-        LibraryHome home;
+        lumeno::testing::TemporaryHome home;
         makeLibrary(noteTime);
         Shelvane_Tag* table = changedWithTheFile(file, c.kind, noteTime);
         ASSERT_NE(table, nullptr) << "not answered saved";
@@ -168,7 +168,7 @@ TEST(ChangeOrder, AChangeToldSavedIsInTheFileOnceWhateverTheNoteTimeAndTheHold) 
 // was ahead), the second dated now: the second was made later and stands,
 // in the file and for the next open.
 TEST(ChangeOrder, TwoKeptPlacesTheLaterMadeStandsWhateverTheirTimes) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   const int64_t now = int64_t(std::time(nullptr));
   makeLibrary(now - kYear);
   Shelvane_Tag* table = Shelvane_new();
@@ -255,7 +255,7 @@ TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile
   for (const auto& [counterName, counter] : counters) {
     for (const auto& [fileName, file] : files) {
       SCOPED_TRACE(std::string("order file ") + counterName + ", file " + fileName);
-      LibraryHome home;
+      lumeno::testing::TemporaryHome home;
       makeChangedLibrary(now);
       damage(counter);
       Shelvane_Tag* table = changedWithTheFile(file, Kind::Place, now);
@@ -273,7 +273,7 @@ TEST(ChangeOrder, AChangeToldSavedAndALaterOneStandWhateverBecameOfTheOrdersFile
 // waits (a write that looked before the change was kept, or one of the
 // store's) is the later: the kept change does not replace it.
 TEST(ChangeOrder, AWriteMadeWhileAKeptChangeWaitsIsLaterThanIt) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   const int64_t now = int64_t(std::time(nullptr));
   makeChangedLibrary(now);
   ASSERT_TRUE(savedByAKilledProgram(Kind::Memo, now)) << "not answered saved";
@@ -306,7 +306,7 @@ TEST(ChangeOrderProgram, DISABLED_WritesMemosUntilKilled) {
 // at some moment of a write; a change this program then keeps under a hold
 // is later than all of them, though this program saw none of them.
 TEST(ChangeOrder, AChangeKeptAfterAnotherProgramsWritesAndItsKillIsLaterThanThem) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   const int64_t now = int64_t(std::time(nullptr));
   makeChangedLibrary(now);
   Shelvane_Tag* table = Shelvane_new();

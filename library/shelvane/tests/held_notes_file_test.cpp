@@ -257,7 +257,7 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
   };
   for (const Case& c : {Case{"kept whole", false}, Case{"a line damaged, the last cut", true}}) {
     SCOPED_TRACE(c.name);
-    LibraryHome home;
+    lumeno::testing::TemporaryHome home;
     VantiroRegistry::create()->setUserInfoSync(false);
     Shelvane_Tag* table = Shelvane_new();
     ShelvaneReadInfo earlier = place(100, 1700000000);
@@ -310,7 +310,7 @@ TEST(WaitingNotesAtTheEnd, ChangesWaitingWhenAProgramEndsAreWrittenOnceByTheNext
 // changes waiting (its place shows meanwhile), and writes them before its
 // own once the file frees: the newer place saved here stays the place.
 TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOnes) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->setUserInfoSync(false);
   Shelvane_Tag* first = Shelvane_new();
   ShelvaneReadInfo highlight = note(2, 500, 520);
@@ -349,7 +349,7 @@ TEST(WaitingNotesAtTheEnd, KeptChangesWaitWhileTheFileIsHeldAndGoBeforeTheNewOne
 // place and changes made meanwhile are kept and written once the file
 // frees, and nothing of the file is taken for damage.
 TEST(HeldNotesFileAtTheOpen, TheOpenWaitsOnceAndTheChangesMadeMeanwhileAreWrittenOnceTheFileFrees) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   VantiroRegistry::create()->setUserInfoSync(false);
   Shelvane_Tag* first = Shelvane_new();
   ASSERT_NE(first, nullptr);

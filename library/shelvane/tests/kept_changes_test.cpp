@@ -101,7 +101,7 @@ TEST(KeptChangesProgram, DISABLED_AWindowSavingUnderAHold) {
 TEST(KeptNoteChanges, AMemoSavedUnderAHoldIsOnDiskWhenAnsweredAndOutlivesAKill) {
   for (const bool held : {true, false}) {
     SCOPED_TRACE(held ? "held" : "free");
-    LibraryHome home;
+    lumeno::testing::TemporaryHome home;
     makeLibrary();
     std::unique_ptr<HeldSqliteFile> holder;
     const pid_t window = WindowSaving("memo kill", holder, held);
@@ -124,7 +124,7 @@ TEST(KeptNoteChanges, AMemoSavedUnderAHoldIsOnDiskWhenAnsweredAndOutlivesAKill) 
 // the kept file; the other, open all along, reads on to page 28 after the
 // hold and closes.  Page 28 stands, also for the next open.
 TEST(KeptNoteChanges, TwoWindowsOnOneBookThePlaceReachedLastStands) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   makeLibrary();
   Shelvane_Tag* reading = Shelvane_new();
   std::unique_ptr<HeldSqliteFile> holder;
@@ -196,7 +196,7 @@ TEST(KeptNoteChanges, AKeptChangeNeverReplacesARowChangedAfterItWasMade) {
   for (const Case& c : cases) {
     for (const int64_t rowTime : {now + 60, now - 365 * 24 * 3600}) {
       SCOPED_TRACE(std::string(c.what) + (rowTime > now ? ", row dated ahead" : ", row dated behind"));
-      LibraryHome home;
+      lumeno::testing::TemporaryHome home;
       makeLibrary();
       std::unique_ptr<HeldSqliteFile> holder;
       const pid_t window = WindowSaving(std::string(c.what) + " end", holder);
@@ -256,7 +256,7 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LibraryHome home;
+    lumeno::testing::TemporaryHome home;
     // Looked for once per run, as the library is first opened.
     ASSERT_TRUE(library_files::makeLibraryFolder());
     writeFile(keptChangesFile().string() + ".Ab12Cd", "a temporary an older program left");
@@ -264,9 +264,6 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
     c.make(keptChangesFile());
 
     Shelvane_Tag* table = Shelvane_new();
-    // Found by the open's look, before the change: a change kept first goes
-    // behind a line that does not read, and is set aside with it once written.
-    ASSERT_TRUE(waitForState([] { return SetAsideKeptFiles() == 1; }, pause20ms));
     {
       HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
       ASSERT_TRUE(holder.held());
@@ -367,7 +364,7 @@ TEST(KeptChangesProgram, DISABLED_OpensWhileAKeptChangeMeetsDamage) {
 // file's) while the thread writes a kept change that fails on a damaged
 // file and asks for the recovery.  The opener ends.
 TEST(KeptNoteChanges, AnOpenWhileTheThreadWritesAKeptChangeThatMeetsDamageEnds) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   makeLibrary();
   const pid_t opener = RunProgram(kOpener);
   int status = 0;
@@ -390,7 +387,7 @@ namespace {
 // But an unended text longer than any line of ours is not a cut append:
 // it is set aside as it stands.
 TEST(KeptNoteChanges, AKeptFileCutAnywhereWritesTheLinesWholeBeforeTheCut) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   makeLibrary();
   const std::filesystem::path notesCopy = home.path() / "readinfo.copy";
   std::filesystem::copy_file(notesFile(), notesCopy);

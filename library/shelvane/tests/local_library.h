@@ -1,8 +1,7 @@
 // What the tests of the library on its own share: its notes file and the
 // file of changes kept for it, the records they save and a count of rows
-// read past the library module, a temporary HOME whose end leaves no
-// writer of kept changes running, a fixture with a fresh library in one,
-// synchronisation off, and the module table over it; and
+// read past the library module, a fixture with a fresh library in a
+// temporary HOME, synchronisation off, and the module table over it; and
 // for tests whose other side is a program of its own (this test program
 // run again with one disabled test), the signal files they meet through.
 #pragma once
@@ -87,24 +86,6 @@ inline int32_t NoteRows(const std::u16string& where) {
 
 inline void pause20ms() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-// A temporary HOME for a test of the library.  Its end waits until every
-// kept change is written and closes the library once more: that close
-// ends the library's writer of kept changes (its look finds nothing to
-// write), so the writer never works on after the test, in the HOME put
-// back or the folder removed.  Every module object is released by then.
-class LibraryHome {
- public:
-  ~LibraryHome() {
-    EXPECT_TRUE(lumeno::testing::waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms))
-        << "kept changes never written";
-    if (Shelvane_Tag* table = Shelvane_new()) table->release(table);
-  }
-  const std::filesystem::path& path() const { return home_.path(); }
-
- private:
-  lumeno::testing::TemporaryHome home_;
-};
-
 // A signal file in the library's parent folder, which both sides see.
 inline std::filesystem::path Signal(const char* name) { return library_files::libraryFolder().parent_path() / name; }
 
@@ -142,7 +123,7 @@ class LocalLibrary : public ::testing::Test {
   }
   void TearDown() override { table->release(table); }
 
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   Shelvane_Tag* table = nullptr;
 };
 

@@ -38,7 +38,7 @@ TEST(ShelfKeptChangesProgram, DISABLED_AReaderKeepingAMemo) {
 }
 
 TEST(ShelfKeptChanges, AMemoAKilledReaderKeptIsWrittenByTheShelfOnceTheFileFrees) {
-  LibraryHome home;
+  lumeno::testing::TemporaryHome home;
   {
     auto settings = VantiroRegistry::create();
     settings->setUserInfoSync(false);

@@ -19,6 +19,7 @@
 namespace {
 
 using lumeno::testing::HeldSqliteFile;
+using lumeno::testing::waitForState;
 using namespace shelvane_tests;
 
 constexpr char16_t kBook[] = u"423456789";
@@ -85,6 +86,8 @@ TEST_F(WaitingChangesList, EachNoteShowsAsTheWaitingChangesWillLeaveIt) {
   };
   EXPECT_EQ(Listed(), expected);
   holder.release();
+  // Written once the file frees, before the test's library goes.
+  EXPECT_TRUE(waitForState([] { return !std::filesystem::exists(keptChangesFile()); }, pause20ms));
 }
 
 }  // namespace
