@@ -264,6 +264,9 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
     c.make(keptChangesFile());
 
     Shelvane_Tag* table = Shelvane_new();
+    // Found by the open's look, before the change: a change kept first goes
+    // behind a line that does not read, and is set aside with it once written.
+    ASSERT_TRUE(waitForState([] { return SetAsideKeptFiles() == 1; }, pause20ms));
     {
       HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
       ASSERT_TRUE(holder.held());
