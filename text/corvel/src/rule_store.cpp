@@ -76,7 +76,9 @@ void RuleStore::addRule(const std::u16string& key, Record record) {
     twoColons.assign(base).append(pseudo);
   }
   const std::u16string& filed = twoColons.empty() ? key : twoColons;
-  std::vector<Record>& list = rules_[filed];
+  auto [filedList, newKey] = rules_.try_emplace(filed);
+  if (newKey) keyClasses_.file(filed);
+  std::vector<Record>& list = filedList->second;
   auto [existing, added] = bySelector_.try_emplace(KeyAndSelector{filed, record->selectorText}, list.size());
   if (added) {
     needs_[filed].push_back(record->needs);
@@ -168,6 +170,7 @@ void RuleStore::forEachMatchingRule(const CPellin& element, std::u16string_view 
   // One buffer for every class key: an element may have thousands.
   std::u16string classKey;
   for (std::u16string_view name : element.classes.inOrder()) {
+    if (!keyClasses_.mayName(name)) continue;
     apply(classKey.assign(u".").append(name));
     apply(classKey.assign(element.name).append(u".").append(name));
   }

@@ -137,6 +137,50 @@ TEST(RuleStore, ClassSelectorsMatchTheClassesOfTheAttribute) {
   }
 }
 
+// A class rule is found however many other class rules the sheet holds
+// and whatever its class name holds (dots, a pseudo-element after it),
+// while the element's other classes name no rule.
+TEST(RuleStore, AClassRuleIsFoundAmongManyOthers) {
+  std::string others;
+  for (int i = 0; i < 300; ++i) others += ".k" + std::to_string(i) + " { color: blue }\n";
+  struct Case {
+    const char* selector;
+    const char* classes;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      // A class the sheet's other rules name.
+      {".k257", "x k257 y", kRed},
+      {"p.k257", "x k257", kRed},
+      {"div.k257", "k257", kBlue},
+      // A class beside one they name, and beside none.
+      {".n", "x k257 y n", kRed},
+      {".n", "x k257 y", kBlue},
+      {"p.n", "n", kRed},
+      // A dot in the class's name.
+      {".a\\.b", "a.b", kRed},
+      {".a\\.b", "a b", kBlack},
+      {"p.a\\.b", "x a.b", kRed},
+      // A class named only by an ancestor's compound.
+      {".q .n", "n", kBlack},
+  };
+  for (const Case& c : cases) {
+    auto loaded =
+        load(others + c.selector + " { color: red }", std::string("<p id='t' class='") + c.classes + "'>x</p>");
+    EXPECT_EQ(colorOf(*loaded, u"t"), c.color) << c.selector << " on " << c.classes;
+  }
+  // A pseudo-element's rule filed under a class among many.
+  for (const char* selector : {".k9::before", "p.n::after", ".a\\.b::before"}) {
+    auto loaded = load(others + selector + " { content: 'x' }", "<p id='t' class='n a.b k9'>x</p>");
+    const CPellin* element = nullptr;
+    for (const auto& node : loaded->document->nodes)
+      if (const CPellin* e = asElement(node.get()); e && e->id == u"t") element = e;
+    ASSERT_NE(element, nullptr);
+    const std::u16string_view pseudo = std::string_view(selector).ends_with("after") ? u"::after" : u"::before";
+    EXPECT_EQ(loaded->document->rules->pseudoElementRules(*element, pseudo).size(), 1u) << selector;
+  }
+}
+
 TEST(RuleStore, AdjacentSiblingSelectorsMatchTheElementJustBefore) {
   auto loaded = load(
       "p + p { color: red } h2 + p.first { color: blue } div.note p + p { color: green } p p { color: black }",

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "corvel/key_classes.h"
 #include "corvel/pellin.h"
 #include "corvel/rule_record.h"
 #include "corvel/selector_chains.h"
@@ -99,6 +100,9 @@ class RuleStore {
   const char16_t* text_ = nullptr;
   size_t textLength_ = 0;
   std::unordered_map<std::u16string, std::vector<Record>> rules_;
+  // What the keys of rules_ may name as a class: an element's class named
+  // by none costs no key lookups.
+  KeyClasses keyClasses_;
   // For each key, its records' selector needs in the same order.
   std::unordered_map<std::u16string, std::vector<SelectorNeeds>> needs_;
   // Key and selector text to the index in rules_[key] of the record holding
