@@ -14,18 +14,21 @@ constexpr size_t kLookedThrough = 8;
 }  // namespace
 
 void ClassTokens::read(std::u16string_view attribute) {
+  attribute_ = attribute;
   words_.clear();
   slots_.clear();
   forEachWord(attribute, [&](std::u16string_view word) {
+    const Word place{uint32_t(word.data() - attribute.data()), uint32_t(word.size())};
     if (slots_.empty()) {
-      if (std::find(words_.begin(), words_.end(), word) != words_.end()) return;
-      words_.push_back(word);
+      for (size_t i = 0; i < words_.size(); ++i)
+        if (wordAt(i) == word) return;
+      words_.push_back(place);
       if (words_.size() > kLookedThrough) indexWords(std::bit_ceil(4 * words_.size()));
       return;
     }
     const size_t slot = slotOf(word);
     if (slots_[slot] != 0) return;
-    words_.push_back(word);
+    words_.push_back(place);
     slots_[slot] = uint32_t(words_.size());
     if (2 * words_.size() > slots_.size()) indexWords(2 * slots_.size());
   });
@@ -35,18 +38,18 @@ void ClassTokens::read(std::u16string_view attribute) {
 // half of them are ever taken, so a look-up ends after a few.
 void ClassTokens::indexWords(size_t size) {
   slots_.assign(size, 0);
-  for (size_t i = 0; i < words_.size(); ++i) slots_[slotOf(words_[i])] = uint32_t(i + 1);
+  for (size_t i = 0; i < words_.size(); ++i) slots_[slotOf(wordAt(i))] = uint32_t(i + 1);
 }
 
 size_t ClassTokens::slotOf(std::u16string_view name) const {
   const size_t mask = slots_.size() - 1;
   size_t at = std::hash<std::u16string_view>()(name) & mask;
-  while (slots_[at] != 0 && words_[slots_[at] - 1] != name) at = (at + 1) & mask;
+  while (slots_[at] != 0 && wordAt(slots_[at] - 1) != name) at = (at + 1) & mask;
   return at;
 }
 
 bool ClassTokens::holds(std::u16string_view name) const {
-  if (slots_.empty()) return std::find(words_.begin(), words_.end(), name) != words_.end();
+  if (slots_.empty()) return std::ranges::find(inOrder(), name) != inOrder().end();
   return slots_[slotOf(name)] != 0;
 }
 

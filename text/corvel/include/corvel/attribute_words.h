@@ -2,8 +2,10 @@
 // an element's classes read once from its class attribute.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <iterator>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,36 @@ void forEachWord(std::u16string_view value, Take take) {
   }
 }
 
+class ClassTokens;
+
+// Walks an element's classes in the order first written, each as a view
+// into the class attribute.
+class ClassWordIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = std::u16string_view;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = std::u16string_view;
+  ClassWordIterator() = default;
+  ClassWordIterator(const ClassTokens* tokens, size_t index) : tokens_(tokens), index_(index) {}
+  std::u16string_view operator*() const;
+  ClassWordIterator& operator++() {
+    ++index_;
+    return *this;
+  }
+  ClassWordIterator operator++(int) {
+    ClassWordIterator was = *this;
+    ++index_;
+    return was;
+  }
+  bool operator==(const ClassWordIterator&) const = default;
+
+ private:
+  const ClassTokens* tokens_ = nullptr;
+  size_t index_ = 0;
+};
+
 // The classes of a class attribute, read when the attribute is set, each
 // once however often it is written: every rule and every selector test
 // then looks a class up instead of reading the attribute again, so matching
@@ -34,21 +66,33 @@ class ClassTokens {
   void read(std::u16string_view attribute);
   // Each class once, in the order first written: the order its rules are
   // looked up in.
-  std::span<const std::u16string_view> inOrder() const { return words_; }
+  std::ranges::subrange<ClassWordIterator> inOrder() const {
+    return std::ranges::subrange(ClassWordIterator(this, 0), ClassWordIterator(this, words_.size()));
+  }
   bool holds(std::u16string_view name) const;
 
  private:
+  // A class as its place in the attribute: half the room of a view, as an
+  // element may hold hundreds of thousands of classes.
+  struct Word {
+    uint32_t at, size;
+  };
+  friend class ClassWordIterator;
+  std::u16string_view wordAt(size_t index) const { return attribute_.substr(words_[index].at, words_[index].size); }
   // The slot of the table holding `name`'s place, or the empty slot where
   // it would go.
   size_t slotOf(std::u16string_view name) const;
   void indexWords(size_t size);
 
-  std::vector<std::u16string_view> words_;
+  std::u16string_view attribute_;
+  std::vector<Word> words_;
   // Past a few classes, which a look through words_ finds as soon: a table
   // of their places in words_ plus one (0 for an empty slot), open
   // addressed, its size a power of two, from twice to four times theirs.  Bounded by
   // the attribute, as words_ is; no allocation per class.
   std::vector<uint32_t> slots_;
 };
+
+inline std::u16string_view ClassWordIterator::operator*() const { return tokens_->wordAt(index_); }
 
 }  // namespace Qorin
