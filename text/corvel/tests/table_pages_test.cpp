@@ -25,9 +25,11 @@ std::string cellOf(const std::string& word, int count, const std::string& rest =
   return cell + "</td>";
 }
 
-std::string tallRow(int left, int right, const std::string& rest = "") {
-  return xhtml("<p>Before.</p><table><tr>" + cellOf("Left", left, rest) + cellOf("Right", right, rest) +
-                   "</tr></table><p>After.</p>",
+std::string tallRow(int left, int right, const std::string& rest = "", bool twoRows = false) {
+  const std::string second =
+      twoRows ? "<tr>" + cellOf("Down", left, rest) + cellOf("Under", right, rest) + "</tr>" : std::string();
+  return xhtml("<p>Before.</p><table><tr>" + cellOf("Left", left, rest) + cellOf("Right", right, rest) + "</tr>" +
+                   second + "</table><p>After.</p>",
                "<style>body, p { margin: 0 } table { width: 100% }</style>");
 }
 
@@ -62,7 +64,8 @@ std::string withoutSpaces(std::string text) {
 
 struct TallRowCase {
   const char* name;
-  int left, right;  // paragraphs in each cell
+  int left, right;       // paragraphs in each cell
+  bool twoRows = false;  // a second row of as many, "Down" and "Under"
 };
 
 void PrintTo(const TallRowCase& c, std::ostream* out) { *out << c.name; }
@@ -249,7 +252,7 @@ class TallRowSentences : public ::testing::TestWithParam<TallRowCase> {};
 TEST_P(TallRowSentences, ReadWhatEachPageShowsInItsOrder) {
   const TallRowCase& c = GetParam();
   RenderFixture fixture(300, kPageHeight);
-  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right, " goes on over three lines of its cell")));
+  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right, " goes on over three lines of its cell", c.twoRows)));
   const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
   std::string shown, read;
   for (int32_t page = 0; page < pages; ++page)
@@ -281,7 +284,8 @@ TEST_P(TallRowSentences, ReadWhatEachPageShowsInItsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, TallRowSentences,
                          ::testing::Values(TallRowCase{"long_left_cell", 30, 1}, TallRowCase{"long_right_cell", 1, 30},
-                                           TallRowCase{"both_long", 30, 20}, TallRowCase{"fits", 2, 1}),
+                                           TallRowCase{"both_long", 30, 20}, TallRowCase{"fits", 2, 1},
+                                           TallRowCase{"two_rows", 20, 15, true}),
                          [](const ::testing::TestParamInfo<TallRowCase>& info) {
                            return std::string(info.param.name);
                          });
