@@ -30,13 +30,12 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
   return end == 0 ? boxCount() : end;
 }
 
-std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) {
-  const int32_t pageStart = objectIndexOfPage(n);
+std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) const {
   const PageRecord& page = *pages[size_t(n)];
   const int32_t end = pageEndBox(n);
-  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX, pageStart}};
+  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX, page.firstObject}};
   std::vector<DrawnStrip> strips{
-      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX, pageStart}};
+      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX, page.firstObject}};
   strips.insert(strips.end(), page.rowStrips.begin(), page.rowStrips.end());
   strips.push_back({std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX, page.rowEndObject});
   return strips;
@@ -88,6 +87,7 @@ void PageLayout::closeLastPage() {
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
   counted_ = false;
+  countPages();
 }
 
 void PageLayout::keepOnePage() {
@@ -97,6 +97,7 @@ void PageLayout::keepOnePage() {
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
   counted_ = false;
+  countPages();
 }
 
 // Asked at every block and line that might take a forced break; the scan
@@ -141,12 +142,15 @@ bool PageLayout::currentPageIsBlank() {
   return true;
 }
 
-// Once per layout, at the first query: the counts of a finished layout
-// never change, and closing the last page throws away any counted early.
+// Once per layout, when its last page is closed: the counts of a finished
+// layout never change, and closing the last page throws away any counted
+// early.  Drawing and the point queries read the pages' first objects, and
+// a query that reads the counts never writes the layout.
 void PageLayout::countPages() {
   if (counted_ && starts_.pageCount() == pageCount()) return;
   std::vector<int32_t> objectStarts(1, 0), utf8Starts(1, 0);
   for (int32_t n = 0; n < pageCount(); ++n) {
+    pages[size_t(n)]->firstObject = objectStarts.back();
     int32_t objects = objectStarts.back(), bytes = utf8Starts.back();
     walkObjectBoxes(*this, pageFirstBox(n), pageEndBox(n), 0, [&](const CAnonymousBox& box, int32_t) {
       objects += box.objectCount;

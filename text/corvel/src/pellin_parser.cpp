@@ -315,13 +315,19 @@ void CPellinParser::lineBreakRule(char16_t c) {
       droppedBreak_ = kGapLineBreak;
     lastCharacter_ = 0;
   } else {
-    // As in `pre`, the line feed right after a tag that breaks the line
-    // starts no line.  The first feed kept is a dropped break even after a
-    // space: it still ends its line.
+    // As in `pre`, the line feed right after a tag that closes a block
+    // starts no line; after an opening tag each one starts a line, the
+    // first ending the empty one the block begins with.  The first feed
+    // kept in a line is a dropped break even after a space: it still ends
+    // its line.
     bool keptFirst = false;
     if (keepsLineBreaks()) {
-      if (!atBoundary_ || keptBreaks_ > 0) ++keptBreaks_;
-      keptFirst = keptBreaks_ == 1;
+      const bool opening = atBoundary_ && afterOpeningTag_;
+      if (opening && dropsLeadingFeed_)
+        dropsLeadingFeed_ = false;
+      else if (!atBoundary_ || keptBreaks_ > 0 || opening)
+        ++keptBreaks_;
+      keptFirst = keptBreaks_ == 1 && !opening;
       keptIndent_ = 0;
     }
     if (lastCharacter_ != kSpace || keptFirst) droppedBreak_ = kGapLineBreak;
@@ -336,6 +342,7 @@ void CPellinParser::markBoundary() {
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = true;
+  afterOpeningTag_ = false;
   closeSpaceRun();
 }
 
@@ -415,8 +422,10 @@ void CPellinParser::beginCharacter() {
   // the start of a text the first feed is a dropped break, which layout
   // draws as the line start already; each feed after it starts a line of
   // its own, so the empty lines they make show, the indentation going with
-  // the last.
-  const int32_t starts = pending_.empty() ? std::max(keptBreaks_ - 1, 0) : keptBreaks_;
+  // the last.  Right after an opening tag no line holds anything yet, so
+  // every feed starts a line.
+  const bool opening = atBoundary_ && afterOpeningTag_;
+  const int32_t starts = pending_.empty() && !opening ? std::max(keptBreaks_ - 1, 0) : keptBreaks_;
   if (pending_.empty() && starts == 0) textIndent_ = takeKeptIndent();
   if (starts > 0) {
     const int32_t offset = int32_t(pending_.size());
@@ -426,6 +435,7 @@ void CPellinParser::beginCharacter() {
   keptBreaks_ = 0;
   keptIndent_ = 0;
   atBoundary_ = false;
+  afterOpeningTag_ = false;
   closeSpaceRun();
 }
 
@@ -973,7 +983,12 @@ int CPellinParser::insertElement() {
       drawFormulaText(formula_.opens(schema, true), FormulaSide::kAfter);
     }
     if (lumeno::equalsIgnoreCase(element.name, u"pre")) inPre_ = true;
-    if (breaksLine(&element)) markBoundary();
+    if (breaksLine(&element)) {
+      markBoundary();
+      afterOpeningTag_ = true;
+      dropsLeadingFeed_ =
+          lumeno::equalsIgnoreCase(element.name, u"listing") || lumeno::equalsIgnoreCase(element.name, u"textarea");
+    }
     if (name == u"q") characterRule(quotationMark(element, true));
   } else if (element.name == u"img") {
     // Only an image whose size the host reports is an object; one it cannot

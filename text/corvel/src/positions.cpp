@@ -55,6 +55,47 @@ void appendLineText(const IBox& parent, std::u16string& text) {
   }
 }
 
+// A run of objects [strip.firstObject, endObject) that a page draws from
+// one strip, and the object reading goes on at after it: the next run the
+// page draws, or after its last run the next page's first object.  An
+// ordinary page is one run, its own range.
+struct ReadRun {
+  DrawnStrip strip;
+  int32_t endObject = 0;
+  int32_t followedBy = 0;
+  bool last = false;
+  // The objects after the run are not the next the page draws: a cell's
+  // piece of a table row taller than a page, whose text goes on in the
+  // cell's next piece on the next page while this page draws the next cell.
+  bool cut() const { return followedBy != endObject; }
+};
+
+// The run of page n that holds object `first`, or that reading goes on at
+// when `first` is just past a cut run (where a sentence that ran on from
+// the page before ends); false when the page draws neither.
+bool runHolding(PageLayout& layout, int32_t n, int32_t first, ReadRun& held) {
+  std::vector<ReadRun> runs;
+  for (const DrawnStrip& strip : layout.drawnStrips(n)) {
+    int32_t end = strip.firstObject;
+    walkObjectBoxes(layout, strip.firstBox, strip.endBox, 0, [&](const CAnonymousBox& box, int32_t) {
+      end += box.objectCount;
+      return true;
+    });
+    if (end > strip.firstObject) runs.push_back({strip, end});
+  }
+  auto hold = [&](size_t i) {
+    held = runs[i];
+    held.last = i + 1 == runs.size();
+    held.followedBy = held.last ? layout.objectIndexOfPage(n + 1) : runs[i + 1].strip.firstObject;
+    return true;
+  };
+  for (size_t i = 0; i < runs.size(); ++i)
+    if (first >= runs[i].strip.firstObject && first < runs[i].endObject) return hold(i);
+  for (size_t i = 0; i + 1 < runs.size(); ++i)
+    if (first == runs[i].endObject) return hold(i + 1);
+  return false;
+}
+
 }  // namespace
 
 void refreshInlineSizes(IBox& line) {
@@ -121,17 +162,23 @@ std::u16string pageLabel(PageLayout& layout, int32_t n) {
   return text;
 }
 
+// The sentence is read within the run of the page that draws its start: a
+// sentence that goes on past the run ends on the next page when reading
+// goes on there, and at the run's end when the page draws another run next.
 bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& sentence, std::u16string& text) {
   text.clear();
   if (n < 0 || n >= layout.pageCount()) return false;
-  const int32_t pageStart = layout.objectIndexOfPage(n);
-  const int32_t pageEnd = layout.objectIndexOfPage(n + 1);
-  if (first < pageStart || first >= pageEnd) return false;
+  ReadRun run;
+  if (!runHolding(layout, n, first, run)) return false;
+  first = std::max(first, run.strip.firstObject);
+  const int32_t runEnd = run.endObject;
+  // Where the following sentence starts when this one ends at `end`.
+  auto following = [&](int32_t end) { return end == runEnd ? run.followedBy : end; };
 
   enum State { kNothing, kGathering, kEnded, kEndedMidBox };
   State state = kNothing;
   bool started = false;
-  int32_t r = pageStart, page = n, endIndex = 0, next = 0, continues = 0;
+  int32_t r = run.strip.firstObject, page = n, endIndex = 0, next = 0, continues = 0;
   POINT start{}, finish{};
   int32_t lineY = 0;
   bool forcedBreak = false;
@@ -149,11 +196,16 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
   };
 
   int32_t stop = layout.boxCount();
-  for (int32_t i = layout.pageFirstBox(n); i < layout.boxCount(); ++i) {
+  for (int32_t i = run.strip.firstBox; i < layout.boxCount(); ++i) {
+    if (run.cut() && i >= run.strip.endBox) {
+      stop = i;
+      break;
+    }
     IBox& box = *layout.boxes[size_t(i)];
     if (box.kind == kLineBox) {
       auto& line = static_cast<CLineBox&>(box);
-      lineY = line.y + line.largestAscent - layout.pages[size_t(std::min(page, layout.pageCount() - 1))]->top;
+      const int32_t top = page == n ? run.strip.top : layout.pages[size_t(std::min(page, layout.pageCount() - 1))]->top;
+      lineY = line.y + line.largestAscent - top;
       forcedBreak = line.forcedBreak != 0;
       continue;
     }
@@ -195,7 +247,7 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
         text += rest;
         state = kGathering;
         r = endIndex = boxEnd;
-        if (boxEnd <= pageEnd) next = boxEnd;
+        if (boxEnd <= runEnd) next = following(boxEnd);
         finish = POINT{rect.right, rect.bottom};
       } else {
         text += rest.substr(0, mark + 1);
@@ -203,11 +255,11 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
         state = kEnded;
         finish = POINT{rect.left + textWidth(anonymous.font, rest.substr(size_t(undrawn)), mark - size_t(undrawn)),
                        rect.bottom};
-        if (endIndex > pageEnd) {
+        if (endIndex > runEnd) {
           page = n + 1;
           continues = 1;
         } else {
-          next = endIndex;
+          next = following(endIndex);
           if (mark + 1 < rest.size()) state = kEndedMidBox;
         }
       }
@@ -236,10 +288,9 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
   if (stop >= layout.boxCount()) {
     continues = 1;
   } else if (!continues) {
-    const int32_t pageEndBox = layout.pageEndBox(n);
-    int32_t following = stop + 1;
-    while (following < layout.boxCount() && layout.boxes[size_t(following)]->kind != kAnonymousBox) ++following;
-    if (following >= layout.boxCount() || following >= pageEndBox) continues = 1;
+    int32_t after = stop + 1;
+    while (after < layout.boxCount() && layout.boxes[size_t(after)]->kind != kAnonymousBox) ++after;
+    if (after >= layout.boxCount() || (after >= run.strip.endBox && run.last)) continues = 1;
   }
   fill();
   return true;

@@ -104,7 +104,12 @@ void goOnWithTallRow(LayoutState& state, CBlockBox& row) {
       if (first < rowEnd) state.startPage(*layout.boxes[size_t(first)], pageTops[piece]);
     }
     PageRecord& page = *layout.currentPage;
-    page.rowFirstBox = rowFirst;
+    // A page that ends one tall row and starts this one draws what lies
+    // between them as its own flow, and the rows' pieces as strips.
+    if (page.rowStrips.empty())
+      page.rowFirstBox = rowFirst;
+    else if (page.rowEndBox <= rowFirst)
+      page.rowStrips.push_back({page.rowEndBox, rowFirst, page.top, INT_MAX});
     page.rowEndBox = rowEnd;
     page.rowStrips.insert(page.rowStrips.end(), strips[piece].begin(), strips[piece].end());
   }

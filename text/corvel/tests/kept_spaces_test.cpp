@@ -110,16 +110,18 @@ TEST(HangingSpaces, MakeNoLineBeforeALineFeed) {
 }
 
 // The lines a pre-wrap paragraph holding `text` draws, each as "ROW:LEFT:TEXT"
-// (its row counted in line heights, the left of its first run and its
-// runs' text joined).
-std::vector<std::string> drawnLines(const std::string& text) {
-  const std::string style = "<style>body, p { margin: 0 } p { white-space: pre-wrap }</style>";
+// (its row counted in line heights from the paragraph's first, the left of
+// its first run and its runs' text joined).  `block` holds the paragraph's
+// tags when they are not a plain `p`.
+std::vector<std::string> drawnLines(const std::string& text, const std::string& block = "<p></p>") {
+  const std::string style = "<style>body, p, pre, listing { margin: 0 } p, listing { white-space: pre-wrap }</style>";
   RenderFixture twoLinesFixture, fixture;
   EXPECT_TRUE(twoLinesFixture.load(kDoc, xhtml("<p>a\nb</p>", style)));
   const std::vector<DrawnText> twoLines = drawnTexts(twoLinesFixture, kDoc);
   if (twoLines.size() != 2 || twoLines[1].top <= twoLines[0].top) return {"no line height"};
   const int32_t lineHeight = twoLines[1].top - twoLines[0].top;
-  EXPECT_TRUE(fixture.load(kDoc, xhtml("<p>" + text + "</p>", style)));
+  const size_t closing = block.rfind("</");
+  EXPECT_TRUE(fixture.load(kDoc, xhtml(block.substr(0, closing) + text + block.substr(closing), style)));
   std::vector<std::pair<int32_t, std::string>> rows;
   std::vector<int32_t> lefts;
   for (const DrawnText& run : drawnTexts(fixture, kDoc)) {
@@ -133,7 +135,7 @@ std::vector<std::string> drawnLines(const std::string& text) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& joined = rows[i].second;
     const size_t last = joined.find_last_not_of(' ');
-    lines.push_back(std::to_string((rows[i].first - rows[0].first) / lineHeight) + ":" + std::to_string(lefts[i]) +
+    lines.push_back(std::to_string((rows[i].first - twoLines[0].top) / lineHeight) + ":" + std::to_string(lefts[i]) +
                     ":" + joined.substr(0, last == std::string::npos ? 0 : last + 1));
   }
   return lines;
@@ -148,6 +150,7 @@ TEST(HangingSpaces, LeaveTheEmptyLinesTheTextMakes) {
     const char* name;
     std::string text;
     std::vector<std::string> lines;
+    std::string block = "<p></p>";
   };
   const Case cases[] = {
       {"after_a_word", "First\n\nSecond", {"0:0:First", "2:0:Second"}},
@@ -161,8 +164,20 @@ TEST(HangingSpaces, LeaveTheEmptyLinesTheTextMakes) {
       {"spaces_after_a_full_stop", "First.  \n\nSecond", {"0:0:First.", "2:0:Second"}},
       {"a_full_stop_at_the_edge", a29 + ".\n\nb", {"0:0:" + a29 + ".", "2:0:b"}},
       {"spaces_past_the_edge", a29 + ".      \n\nb", {"0:0:" + a29 + ".", "2:0:b"}},
+      // Right after the block's opening tag every line feed ends a line.
+      {"one_after_the_opening_tag", "\nSecond", {"1:0:Second"}},
+      {"two_after_the_opening_tag", "\n\nSecond", {"2:0:Second"}},
+      {"two_after_the_opening_tag_then_more", "\n\nSecond\n\nThird", {"2:0:Second", "4:0:Third"}},
+      {"indented_after_the_opening_tag", "\n\n  Second", {"2:10:Second"}},
+      {"spaces_then_one_after_the_opening_tag", "  \nSecond", {"1:0:Second"}},
+      {"after_the_opening_tags_of_a_span", "<i>\n\nSecond</i>", {"2:0:Second"}},
+      {"two_after_a_div_in_the_paragraph", "<div>\n\nSecond</div>", {"2:0:Second"}},
+      // Listings drop the one line feed right after their opening tag, as
+      // HTML does.
+      {"after_listing", "\n\nSecond", {"1:0:Second"}, "<listing></listing>"},
+      {"one_after_listing", "\nSecond", {"0:0:Second"}, "<listing></listing>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(drawnLines(c.text), c.lines) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(drawnLines(c.text, c.block), c.lines) << c.name;
 }
 
 }  // namespace

@@ -692,7 +692,7 @@ TEST(Layout, PreWrapTextStartsALineAtEachLineFeed) {
       {"pre", "int main() {\n    return 0;\n}", 3},
       {"normal", "int main() {\n    return 0;\n}", 1},
       {"nowrap", "int main() {\n    return 0;\n}", 1},
-      {"pre-wrap", "\nfirst\nsecond\n", 2},       // no line from the feeds at the tags
+      {"pre-wrap", "\nfirst\nsecond\n", 3},       // an empty first line; none from the feed before the end tag
       {"pre-wrap", "one\n\nthree", 3},            // an empty line between
       {"pre-wrap", "end.\nnext! and?\nlast", 3},  // across text nodes
       {"pre-wrap", "trailing  \nspace", 2},

@@ -3,6 +3,7 @@
 // on the page, once and in order, and the text after the table follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,15 +18,54 @@ namespace {
 const char16_t* kDoc = u"OEBPS/text/table.xhtml";
 constexpr int32_t kPageHeight = 240;
 
-std::string cellOf(const std::string& word, int count) {
+// `count` paragraphs "Word n." or, with `rest`, "Word n rest."
+std::string cellOf(const std::string& word, int count, const std::string& rest = "") {
   std::string cell = "<td>";
-  for (int i = 1; i <= count; ++i) cell += "<p>" + word + " " + std::to_string(i) + ".</p>";
+  for (int i = 1; i <= count; ++i) cell += "<p>" + word + " " + std::to_string(i) + rest + ".</p>";
   return cell + "</td>";
+}
+
+std::string tallRow(int left, int right, const std::string& rest = "", bool twoRows = false) {
+  const std::string second =
+      twoRows ? "<tr>" + cellOf("Down", left, rest) + cellOf("Under", right, rest) + "</tr>" : std::string();
+  return xhtml("<p>Before.</p><table><tr>" + cellOf("Left", left, rest) + cellOf("Right", right, rest) + "</tr>" +
+                   second + "</table><p>After.</p>",
+               "<style>body, p { margin: 0 } table { width: 100% }</style>");
+}
+
+// The texts of the lines a page shows, in the order it draws them.
+std::vector<DrawnText> shownLines(RenderFixture& fixture, int32_t page) {
+  std::vector<DrawnText> shown;
+  for (const DrawnText& run : drawnTexts(fixture, kDoc, page))
+    if (run.top >= 0 && run.top + run.size <= kPageHeight) shown.push_back(run);
+  return shown;
+}
+
+// The sentences read aloud on a page: from its first object on, each
+// following sentence the last one names, until one says the text goes on
+// past the page.
+std::vector<EpubSentence> sentencesOf(RenderFixture& fixture, int32_t page, std::vector<std::string>& texts) {
+  std::vector<EpubSentence> read;
+  EpubSentence sentence{};
+  int32_t at = EpubRender_getObjectIndex(fixture.render, kDoc, page);
+  while (read.size() < 1000 && EpubRender_getSentence(fixture.render, kDoc, page, at, 0, &sentence)) {
+    read.push_back(sentence);
+    texts.emplace_back(sentence.text, sentence.text + std::char_traits<char16_t>::length(sentence.text));
+    if (sentence.continues || sentence.next <= at) break;
+    at = sentence.next;
+  }
+  return read;
+}
+
+std::string withoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
 }
 
 struct TallRowCase {
   const char* name;
-  int left, right;  // paragraphs in each cell
+  int left, right;       // paragraphs in each cell
+  bool twoRows = false;  // a second row of as many, "Down" and "Under"
 };
 
 void PrintTo(const TallRowCase& c, std::ostream* out) { *out << c.name; }
@@ -37,9 +77,7 @@ class TallTableRows : public ::testing::TestWithParam<TallRowCase> {};
 TEST_P(TallTableRows, ShowEveryLineOfEveryCellOnceInOrder) {
   const TallRowCase& c = GetParam();
   RenderFixture fixture(300, kPageHeight);
-  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>Before.</p><table><tr>" + cellOf("Left", c.left) + cellOf("Right", c.right) +
-                                           "</tr></table><p>After.</p>",
-                                       "<style>body, p { margin: 0 } table { width: 100% }</style>")));
+  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right)));
   static const std::regex kWord(R"((Left|Right) (\d+)\.|(Before|After)\.)");
   std::vector<int> left, right;
   std::vector<std::string> around;
@@ -88,7 +126,28 @@ struct CellPosition {
 
 void PrintTo(const CellPosition& c, std::ostream* out) { *out << c.name; }
 
+std::string lineOf(const CellPosition& c) { return std::string(c.word) + " " + std::to_string(c.number) + "."; }
+
 class TallRowPositions : public ::testing::TestWithParam<CellPosition> {};
+
+// The page and object index of the last hit of a search for `line`.
+struct Hit {
+  int32_t page = -1, objectIndex = -1;
+  int count = 0;
+};
+
+Hit searchFor(RenderFixture& fixture, const std::string& line) {
+  Hit hit;
+  auto found = [](void* data, const char16_t*, int32_t, int32_t page, int32_t objectIndex, const char16_t*) {
+    if (page < 0) return true;
+    auto& kept = *static_cast<Hit*>(data);
+    kept = {page, objectIndex, kept.count + 1};
+    return true;
+  };
+  const std::u16string searched(line.begin(), line.end());
+  EpubRender_search(fixture.render, kDoc, nullptr, 0, searched.c_str(), found, &hit);
+  return hit;
+}
 
 struct ScrapPart {
   int32_t part;
@@ -101,22 +160,10 @@ struct ScrapPart {
 TEST_P(TallRowPositions, FindThePageThatDrawsThem) {
   const CellPosition& c = GetParam();
   RenderFixture fixture(300, kPageHeight);
-  ASSERT_TRUE(fixture.load(kDoc, xhtml("<p>Before.</p><table><tr>" + cellOf("Left", c.left) + cellOf("Right", c.right) +
-                                           "</tr></table><p>After.</p>",
-                                       "<style>body, p { margin: 0 } table { width: 100% }</style>")));
-  const std::string line = std::string(c.word) + " " + std::to_string(c.number) + ".";
-  struct Hit {
-    int32_t page = -1, objectIndex = -1;
-    int count = 0;
-  } hit;
-  auto found = [](void* data, const char16_t*, int32_t, int32_t page, int32_t objectIndex, const char16_t*) {
-    if (page < 0) return true;
-    auto& kept = *static_cast<Hit*>(data);
-    kept = {page, objectIndex, kept.count + 1};
-    return true;
-  };
-  const std::u16string searched(line.begin(), line.end());
-  ASSERT_EQ(EpubRender_search(fixture.render, kDoc, nullptr, 0, searched.c_str(), found, &hit), 1);
+  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right)));
+  const std::string line = lineOf(c);
+  const Hit hit = searchFor(fixture, line);
+  ASSERT_EQ(hit.count, 1);
   const int32_t page = EpubRender_getPageOfObject(fixture.render, kDoc, hit.objectIndex);
   EXPECT_EQ(hit.page, page);
   EXPECT_EQ(EpubRender_getPageOfObjectUTF8(fixture.render, kDoc,
@@ -147,6 +194,42 @@ TEST_P(TallRowPositions, FindThePageThatDrawsThem) {
   EXPECT_EQ(parts[0].rect.top, drawn[0].top);
 }
 
+// Reading aloud from a line of a row that goes on over pages starts on the
+// page that draws it, where it is drawn; that page's first object (the
+// place a bookmark keeps) is one it draws, and its sentences are the lines
+// it shows, in the order it shows them.  No other page reads the line.
+TEST_P(TallRowPositions, ReadAloudOnThePageThatDrawsThem) {
+  const CellPosition& c = GetParam();
+  RenderFixture fixture(300, kPageHeight);
+  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right)));
+  const std::string line = lineOf(c);
+  const Hit hit = searchFor(fixture, line);
+  ASSERT_EQ(hit.count, 1);
+  const int32_t page = EpubRender_getPageOfObject(fixture.render, kDoc, hit.objectIndex);
+  const std::vector<DrawnText> shown = shownLines(fixture, page);
+  const auto drawn = std::find_if(shown.begin(), shown.end(), [&](const DrawnText& run) { return run.text == line; });
+  ASSERT_NE(drawn, shown.end()) << line << " is not drawn on page " << page;
+
+  EpubSentence sentence{};
+  ASSERT_TRUE(EpubRender_getSentence(fixture.render, kDoc, page, hit.objectIndex, 0, &sentence));
+  EXPECT_EQ(std::u16string(sentence.text), std::u16string(line.begin(), line.end()));
+  EXPECT_EQ(sentence.page, page);
+  EXPECT_EQ(sentence.startX, drawn->left);
+  EXPECT_EQ(sentence.startY, drawn->top);
+  const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
+  for (int32_t other = 0; other < pages; ++other) {
+    if (other == page || !EpubRender_getSentence(fixture.render, kDoc, other, hit.objectIndex, 0, &sentence)) continue;
+    EXPECT_NE(sentence.first, hit.objectIndex) << "page " << other << " reads " << line;
+  }
+
+  EXPECT_EQ(EpubRender_getPageOfObject(fixture.render, kDoc, EpubRender_getObjectIndex(fixture.render, kDoc, page)),
+            page);
+  std::vector<std::string> texts, lines;
+  sentencesOf(fixture, page, texts);
+  for (const DrawnText& run : shown) lines.push_back(run.text);
+  EXPECT_EQ(texts, lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, TallRowPositions,
     ::testing::Values(
@@ -159,6 +242,53 @@ INSTANTIATE_TEST_SUITE_P(
         CellPosition{"both_right_middle", 200, 130, "Right", 65},
         CellPosition{"both_right_last", 200, 130, "Right", 130}),
     [](const ::testing::TestParamInfo<CellPosition>& info) { return std::string(info.param.name); });
+
+// Paragraphs of several lines, cut between pages: reading the whole row
+// aloud page by page (on at the sentence named next, to the next page when
+// the text goes on past the page) reads every line shown once, in the order
+// the pages show them, each sentence starting where its page draws it.
+class TallRowSentences : public ::testing::TestWithParam<TallRowCase> {};
+
+TEST_P(TallRowSentences, ReadWhatEachPageShowsInItsOrder) {
+  const TallRowCase& c = GetParam();
+  RenderFixture fixture(300, kPageHeight);
+  ASSERT_TRUE(fixture.load(kDoc, tallRow(c.left, c.right, " goes on over three lines of its cell", c.twoRows)));
+  const int32_t pages = EpubRender_getPageLength(fixture.render, kDoc);
+  std::string shown, read;
+  for (int32_t page = 0; page < pages; ++page)
+    for (const DrawnText& run : shownLines(fixture, page)) shown += run.text;
+  int32_t page = 0, at = 0, sentences = 0;
+  EpubSentence sentence{};
+  while (page < pages && ++sentences < 5000) {
+    if (!EpubRender_getSentence(fixture.render, kDoc, page, at, 0, &sentence)) {
+      ADD_FAILURE() << "no sentence at " << at << " on page " << page;
+      break;
+    }
+    read += std::string(sentence.text, sentence.text + std::char_traits<char16_t>::length(sentence.text));
+    const std::vector<DrawnText> lines = shownLines(fixture, page);
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(),
+                    [&](const DrawnText& run) { return run.left == sentence.startX && run.top == sentence.startY; }))
+        << "the sentence at " << at << " does not start where page " << page << " draws a line";
+    if (!sentence.continues) {
+      at = sentence.next;
+    } else if (sentence.page > page) {
+      page = sentence.page;
+      at = sentence.end;
+    } else {
+      at = EpubRender_getObjectIndex(fixture.render, kDoc, ++page);
+    }
+  }
+  EXPECT_EQ(withoutSpaces(read), withoutSpaces(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TallRowSentences,
+                         ::testing::Values(TallRowCase{"long_left_cell", 30, 1}, TallRowCase{"long_right_cell", 1, 30},
+                                           TallRowCase{"both_long", 30, 20}, TallRowCase{"fits", 2, 1},
+                                           TallRowCase{"two_rows", 20, 15, true}),
+                         [](const ::testing::TestParamInfo<TallRowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace Qorin

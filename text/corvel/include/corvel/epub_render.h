@@ -310,8 +310,11 @@ LUMENO_API int32_t EpubRender_convertObjectIndexUTF16(EpubRender* render, const 
 // The page's label (its first words); valid until the next label query of the document.
 LUMENO_API const char16_t* EpubRender_getFirstStringPage(EpubRender* render, const char16_t* name, int32_t page);
 
-// The sentence that starts at objectIndex, which must lie on page.  reserved
-// is not read.  True and the filled record, or false.
+// The sentence that starts at objectIndex, which page must draw.  On a page
+// of a table row taller than a page it is read within the cell's piece the
+// page draws, and an index just past a piece whose cell goes on on the next
+// page starts at the next piece the page draws.  reserved is not read.  True
+// and the filled record, or false.
 LUMENO_API bool EpubRender_getSentence(EpubRender* render, const char16_t* name, int32_t page, int32_t objectIndex,
                                        int32_t reserved, EpubSentence* sentence);
 

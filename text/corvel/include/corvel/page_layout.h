@@ -92,6 +92,8 @@ struct PageRecord {
   // the page before still shows its background and side borders.
   std::vector<std::unique_ptr<CBlockBox>> clones;
   uint8_t hasContent = 0;
+  // The object index of the page's first box, once the pages are counted.
+  int32_t firstObject = 0;
   // A table row taller than a page goes on over several pages, each cell in
   // its own column: the row's boxes [rowFirstBox, rowEndBox) are drawn from
   // `rowStrips`, instead of from the page's own range, whose boxes stay the
@@ -116,9 +118,9 @@ class PageLayout {
   int32_t pageFirstBox(int32_t n) const { return pages[size_t(n)]->firstBox; }
   int32_t pageEndBox(int32_t n) const;
   // What page n draws, in order: its own range, with the boxes of a tall
-  // row there replaced by the row's strips on the page.  Selection, links
-  // and highlights walk these, so they find what the page shows.
-  std::vector<DrawnStrip> drawnStrips(int32_t n);
+  // row there replaced by the row's strips on the page.  Selection, links,
+  // highlights and sentences walk these, so they find what the page shows.
+  std::vector<DrawnStrip> drawnStrips(int32_t n) const;
 
   // Objects before page n: 0 for n < 0 or n past the page count; the total
   // for n equal to the page count.
@@ -142,10 +144,11 @@ class PageLayout {
   // blocks, lone spaces) stay in its range, above what it shows.
   void startPage(IBox& firstBox, int32_t top);
   // Ends the last page; one on which nothing would be drawn joins the page
-  // before it.
+  // before it.  The pages are counted then.
   void closeLastPage();
   // Makes the whole column one page, for a pre-paginated document: what lies
   // below its page height is cut off when drawn, not carried to a next page.
+  // The page is counted again.
   void keepOnePage();
   void registerBox(std::unique_ptr<IBox> box);
 
@@ -172,7 +175,7 @@ class PageLayout {
   bool currentPageIsBlank();
   void setClones(PageRecord& page, IBox& firstBox);
   // Objects and UTF-8 bytes before each page, and the totals at the end;
-  // filled once, at the first query after the layout.
+  // filled once the last page is closed.
   PageStarts starts_;
   bool counted_ = false;
   // Boxes of the current page before this one hold no content.

@@ -214,6 +214,10 @@ class CPellinParser : public IDocumentHandler {
   std::vector<int32_t> wordGaps_;  // where the pending text draws a dropped break
   int32_t textIndent_ = 0;         // the indentation of the line the pending text begins
   bool atBoundary_ = true;         // nothing read since a tag that breaks the line
+  // That tag opened its element: every line feed kept after it ends a line,
+  // but for the one HTML drops right after `listing` and `textarea`.
+  bool afterOpeningTag_ = false;
+  bool dropsLeadingFeed_ = false;
   // In an element keeping its spaces: the runs of white space the pending
   // text collapsed, and whether the last of them (or the last of the text
   // just handed over) still takes the white space read now.

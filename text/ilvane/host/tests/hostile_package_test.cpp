@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -437,9 +438,24 @@ void countRelease(const volatile void* pointer) {
   if (counting) liveBytes -= int64_t(__sanitizer_get_allocated_size(pointer));
 }
 
-TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
+// Sets the hooks once; false when the runtime refuses them.
+bool heapHooksSet() {
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
-  ASSERT_TRUE(hooked);
+  return hooked;
+}
+
+// The high-water mark of the heap bytes `work` takes, counted from none;
+// what it still holds after is left in `liveBytes`.
+int64_t peakHeapWhile(const std::function<void()>& work) {
+  liveBytes = peakBytes = 0;
+  counting = true;
+  work();
+  counting = false;
+  return peakBytes;
+}
+
+TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
+  ASSERT_TRUE(heapHooksSet());
   // One large stored entry that does not compress.
   constexpr int64_t kEntryBytes = 8 << 20;
   std::string big(size_t(kEntryBytes), '\0');
@@ -450,15 +466,14 @@ TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
   members.push_back({"OEBPS/big.bin", big, true});
   std::string archive = bookpackage::makeZipArchive(members);
   big = std::string();
-  liveBytes = peakBytes = 0;
-  counting = true;
   std::string error;
-  auto host = EpubFileHost::openBytes(std::move(archive), EpubFileHost::Options{}, &error);
-  counting = false;
+  std::unique_ptr<EpubFileHost> host;
+  const int64_t peak =
+      peakHeapWhile([&] { host = EpubFileHost::openBytes(std::move(archive), EpubFileHost::Options{}, &error); });
   ASSERT_TRUE(host) << error;
   // The archive came in (counted before) and went; at no time was the
   // unzipped entry held a second time, and now it is the one copy.
-  EXPECT_LT(peakBytes.load(), kEntryBytes * 3 / 2);
+  EXPECT_LT(peak, kEntryBytes * 3 / 2);
   EXPECT_LT(liveBytes.load(), kEntryBytes / 2);
 }
 #endif
@@ -470,22 +485,22 @@ TEST(HostilePackage, OpeningHoldsEachEntryOnce) {
 // book of a few kilobytes may inflate to a hundred megabytes of it) is
 // never inflated: showing its page holds a fraction of the file.
 TEST(HostilePackage, ADrawingOverThePictureBudgetIsNotInflated) {
-  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
-  ASSERT_TRUE(hooked);
+  ASSERT_TRUE(heapHooksSet());
   constexpr size_t kFileBytes = size_t(24) << 20;
   std::string archive = bookpackage::makeZipArchive(bookOfDrawing(drawing(0, kFileBytes), true, 0xFF20A060u));
   ASSERT_LT(archive.size(), kFileBytes / 100);
   std::string error;
   auto host = EpubFileHost::openBytes(std::move(archive), EpubFileHost::Options{}, &error);
   ASSERT_TRUE(host) << error;
-  liveBytes = peakBytes = 0;
-  counting = true;
-  const bool loaded = host->loadAll();
-  const auto page = host->drawPage(0);
-  counting = false;
+  bool loaded = false;
+  std::unique_ptr<Bitmap> page;
+  const int64_t peak = peakHeapWhile([&] {
+    loaded = host->loadAll();
+    page = host->drawPage(0);
+  });
   ASSERT_TRUE(loaded && page);
   EXPECT_EQ(countOf(*page, kDrawingColour), 0u);
-  EXPECT_LT(peakBytes.load(), int64_t(kFileBytes / 4));
+  EXPECT_LT(peak, int64_t(kFileBytes / 4));
 }
 #endif
 
@@ -600,19 +615,19 @@ TEST(HostilePackage, ThePicturesADrawingHoldsAreWeighedWithIt) {
 // than the budget: nothing of them is decoded, nor a drawing made of one
 // picture linked many times.
 TEST(HostilePackage, ADrawingWhosePicturesPassTheBudgetTakesLessThanIt) {
-  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease) != 0;
-  ASSERT_TRUE(hooked);
+  ASSERT_TRUE(heapHooksSet());
   for (const HoldingDrawing& drawing : drawingsHoldingHugePictures()) {
     SCOPED_TRACE(drawing.name);
     auto host = openHoldingDrawing(drawing, false, 0, kSmallBudget);
     ASSERT_TRUE(host);
-    liveBytes = peakBytes = 0;
-    counting = true;
-    const bool loaded = host->loadAll();
-    const auto page = host->drawPage(0);
-    counting = false;
+    bool loaded = false;
+    std::unique_ptr<Bitmap> page;
+    const int64_t peak = peakHeapWhile([&] {
+      loaded = host->loadAll();
+      page = host->drawPage(0);
+    });
     ASSERT_TRUE(loaded && page);
-    EXPECT_LT(peakBytes.load(), int64_t(kSmallBudget));
+    EXPECT_LT(peak, int64_t(kSmallBudget));
   }
 }
 #endif
