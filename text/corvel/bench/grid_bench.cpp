@@ -7,6 +7,7 @@
 // linearly in their cells.  The tables' page counts are told beside
 // MuPDF's at 600 x 800 and the same font size (lumeno_pages, mupdf_pages).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -81,10 +82,14 @@ int32_t mupdfPages(const std::string& chapter) {
   return pages;
 }
 
-// The chapter's layout and both page counts beside MuPDF's.
+// The chapter's layout and both page counts beside MuPDF's.  Our count is
+// laid out in this process, so its freed heap is handed back at once: the
+// children of later benchmarks are forked from this process, and its
+// resident pages would count in their peak memory.
 void measureTable(benchmark::State& state, const std::string& chapter) {
   measureChapter(state, chapter);
   state.counters["lumeno_pages"] = ourPages(chapter);
+  malloc_trim(0);
   state.counters["mupdf_pages"] = mupdfPages(chapter);
 }
 
