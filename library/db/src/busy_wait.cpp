@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,26 +51,17 @@ std::vector<HeldFile>::iterator findHeld(const char* name) {
 
 bool isHeld(int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
 
-// SQLite's busy time-out whose sleeps end at a stop: its own first steps,
-// then steps short enough for a stop to be felt within one.  The wait is
-// the handler's context.  Called on the thread of the statement waiting,
-// which gave the connection this handler just before it.
+// SQLite's busy time-out whose sleeps end at a stop: steps short enough
+// for a stop to be felt within one.  The wait is the handler's context.
+// Called on the thread of the statement waiting, which gave the connection
+// this handler just before it.
 int endableBusyWait(void* context, int tries) {
   if (scopedEnd && scopedEnd->stopped()) return 0;
   const int waitMs = static_cast<int>(reinterpret_cast<intptr_t>(context));
-  constexpr int kFirstSteps[] = {1, 2, 5, 10};
-  constexpr int kFirstStepsMs = 18;
   constexpr int kStepMs = 10;
-  int slept = 0;
-  int step = kStepMs;
-  if (tries < static_cast<int>(std::size(kFirstSteps))) {
-    for (int i = 0; i < tries; ++i) slept += kFirstSteps[i];
-    step = kFirstSteps[tries];
-  } else {
-    slept = kFirstStepsMs + (tries - static_cast<int>(std::size(kFirstSteps))) * kStepMs;
-  }
+  const int slept = tries * kStepMs;
   if (slept >= waitMs) return 0;
-  sqlite3_sleep(std::min(step, waitMs - slept));
+  sqlite3_sleep(std::min(kStepMs, waitMs - slept));
   return 1;
 }
 

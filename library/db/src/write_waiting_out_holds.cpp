@@ -15,6 +15,9 @@ constexpr int kTryWaitMs = 100;
 
 bool writeWaitingOutHolds(const std::function<bool()>& write, const std::function<bool()>& stopped) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SQLiteDatabase::kBusyTimeoutMs);
+  // A stop ends the try's wait too: its owner joins this thread as it ends
+  // and must not wait out the rest of the try on another program.
+  const BusyWait::EndedWhen endedByTheStop(stopped);
   for (;;) {
     forgetSQLiteFailure();
     {

@@ -168,8 +168,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // A command or a list read is under way, or a change of the library.
   bool busy() const { return busy_ || libraryWriting(); }
   // Makes `change` on the worker, showing that it is under way when it
-  // takes long; then `done` on this thread.
-  void startChange(LibraryWrites::Change change, LibraryWrites::Done done);
+  // takes long; then `settle` on the worker, whether or not this view
+  // still lives, and `done` on this thread.
+  void startChange(LibraryWrites::Change change, LibraryWrites::Done done, LibraryWrites::Settle settle = {});
   // Makes `change` on the worker; then, on this thread, reads the lists
   // again (`after`) and, when it was not made, tells `failed` with its
   // cause and `notDone` (the items it names).

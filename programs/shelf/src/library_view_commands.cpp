@@ -40,13 +40,16 @@ QString titlesOf(const EntryList& entries) {
 
 }  // namespace
 
-void CSub1Dlg::startChange(LibraryWrites::Change change, LibraryWrites::Done done) {
-  writes_->start(std::move(change), [this, done = std::move(done)](bool made, SQLiteFailure cause) {
-    if (changeShown_ && toast_) toast_->hide();
-    changeShown_ = false;
-    done(made, cause);
-    if (downloadsEnded_ && !libraryWriting()) finishDownloads();
-  });
+void CSub1Dlg::startChange(LibraryWrites::Change change, LibraryWrites::Done done, LibraryWrites::Settle settle) {
+  writes_->start(
+      std::move(change),
+      [this, done = std::move(done)](bool made, SQLiteFailure cause) {
+        if (changeShown_ && toast_) toast_->hide();
+        changeShown_ = false;
+        done(made, cause);
+        if (downloadsEnded_ && !libraryWriting()) finishDownloads();
+      },
+      std::move(settle));
   QTimer::singleShot(kChangeShownAfterMs, this, [this] {
     if (!libraryWriting()) return;
     showToast(QString::fromUtf16(kChangeUnderWay), kChangeShownForMs);

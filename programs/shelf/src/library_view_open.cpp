@@ -191,8 +191,9 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
 // The book counts as downloaded once its row says so: until then it stays
 // queued, and when the row could not be written it is listed as the row
 // still has it.  A file no row lists then is removed, so the book folder
-// holds no book the library does not know; a book fetched again keeps the
-// file its row names.
+// holds no book the library does not know, also when the view closed
+// while the row's write waited; a book fetched again keeps the file its
+// row names.
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   const FW::RefPtr<BookDTO> done(&entry);
   const bool listedBefore = entry.getDownloadTime() != 0;
@@ -207,15 +208,16 @@ void CSub1Dlg::onDownloadDone(BookDTO& entry) {
                   done->setDownloadTime(time);
                 } else {
                   done->setDownloadState(0);
-                  if (!listedBefore) {
-                    std::error_code error;
-                    std::filesystem::remove(toNativePath(done->getFileName()), error);
-                    done->setFileName({});
-                  }
+                  if (!listedBefore) done->setFileName({});
                   if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
                   addUnrecordedDownload(*done, cause);
                 }
                 refreshEntry(*done);
+              },
+              [file = entry.getFileName(), listedBefore](bool made) {
+                if (made || listedBefore) return;
+                std::error_code error;
+                std::filesystem::remove(toNativePath(file), error);
               });
 }
 

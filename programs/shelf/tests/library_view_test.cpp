@@ -19,6 +19,7 @@
 #include "book_file_down_dlg.h"
 #include "bookpackage/book_package.h"
 #include "db/library_files.h"
+#include "db/sqlite.h"
 #include "db/vantiro_registry.h"
 #include "library_fixture.h"
 #include "library_view.h"
@@ -699,6 +700,39 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
     EXPECT_EQ(view().items()[indexOf(u"겨울 숲")]->getDownloadTime() != 0, !outlasting)
         << "the list and the row differ";
   }
+}
+
+// The view closed while a finished download's row waits for another
+// program's hold: the row's write ends not made, and the file it would
+// have listed goes with it, so the book folder holds no book the library
+// does not know.
+TEST_F(LibraryViewTest, AViewClosedWhileADownloadsRowWaitsLeavesNoFileTheRowsDoNotList) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  const FW::RefPtr<BookDTO> entry = view().items()[book];
+  std::filesystem::path file;
+  {
+    lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    CSub1Dlg& shown = view();
+    shown.onEntryDoubleClicked(book);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
+    file = toNativePath(entry->getFileName());
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "the download wrote no file";
+    window_.reset();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a file no row lists was left in the book folder";
+  }
+  const FW::RefPtr<SQLiteDatabase> rows =
+      SQLiteDatabase::create(library_files::libraryFile(library_files::kDownloadFile));
+  ASSERT_TRUE(rows->open());
+  EXPECT_EQ(rows->compileStatement(u"select count(*) from download where book_num = '100000005' and download_time > 0")
+                ->simpleQueryForLong(),
+            0)
+      << "the row was written after all";
+  rows->close();
 }
 
 // A download the store refuses is reported in the toast, and its entry is

@@ -6,6 +6,9 @@
 // dialog mid-progress and of the notice of rows not written.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -293,35 +296,53 @@ TEST_F(OrderView, CancellingTheListQueryDialogKeepsWhatWasMerged) {
 
 // Under another program's hold that outlasts the wait every writer of the
 // library makes, the chosen rows are not merged: the person is told with
-// the cause and the rows' names, and nothing is stored or handed on.
+// the cause and the rows' names as the progress line shows them (a
+// serial's entries with their volumes), and nothing is stored or handed on.
 TEST_F(OrderView, RowsNotWrittenUnderAnotherProgramsHoldAreToldAndNoneIsKept) {
-  view->selectTab(0);
-  ASSERT_TRUE(idle());
-  tick(false, 0);
-  tick(false, kSeriesRow);
-  const std::u16string told =
-      u"구매 목록의 책을 서재에 추가하지 못하였습니다.\n"
-      u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n"
-      u"추가하지 못한 책: " +
-      view->mainList()->rows()[0]->getTitle() + u", 별의 시리즈";
-  int result = -1;
-  view->setDialogRunner([&](CDownloadDlg& dialog) { return result = dialog.exec(); });
-  {
-    lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
-                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
-    ASSERT_TRUE(holder.held());
-    view->downloadChecked();
-    EXPECT_EQ(result, 0);
-    ASSERT_TRUE(view->toast());
-    std::u16string shown;
-    for (const auto& line : view->toast()->lines()) shown += line;
-    EXPECT_EQ(shown, told);
-    saveScreenshot(*view->window(), QStringLiteral("order_list_rows_not_written"));
+  struct Case {
+    int category;
+    std::vector<int> ticked;
+    std::u16string named;  // empty: the first row's title and the series
+  };
+  const Case cases[] = {
+      {-1, {0, kSeriesRow}, {}},
+      {3, {1, 2}, u"연재 소설-제1화, 연재 소설-제2화"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    if (c.category < 0) {
+      view->selectTab(0);
+      ASSERT_TRUE(idle());
+    } else {
+      showCategory(c.category);
+    }
+    for (int row : c.ticked) tick(false, row);
+    const std::u16string named = c.named.empty() ? view->mainList()->rows()[0]->getTitle() + u", 별의 시리즈" : c.named;
+    const std::u16string told =
+        u"구매 목록의 책을 서재에 추가하지 못하였습니다.\n"
+        u"다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.\n"
+        u"추가하지 못한 책: " +
+        named;
+    int result = -1;
+    handOvers = 0;
+    view->setDialogRunner([&](CDownloadDlg& dialog) { return result = dialog.exec(); });
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      view->downloadChecked();
+      EXPECT_EQ(result, 0);
+      ASSERT_TRUE(view->toast());
+      std::u16string shown;
+      for (const auto& line : view->toast()->lines()) shown += line;
+      EXPECT_EQ(shown, told);
+      if (c.category < 0) saveScreenshot(*view->window(), QStringLiteral("order_list_rows_not_written"));
+    }
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(libraryRows(), 0);
+    EXPECT_FALSE(shelf->getLibrary()->selectDownloadByBookNum(u"100000001", u"01", u"A"));
   }
-  EXPECT_EQ(handOvers, 1);
-  EXPECT_TRUE(handed.empty());
-  EXPECT_EQ(libraryRows(), 0);
-  EXPECT_FALSE(shelf->getLibrary()->selectDownloadByBookNum(u"100000001", u"01", u"A"));
 }
 
 }  // namespace

@@ -14,14 +14,24 @@ LibraryWrites::~LibraryWrites() {
   worker_.stop();
 }
 
-void LibraryWrites::start(Change change, Done done) {
+void LibraryWrites::start(Change change, Done done, Settle settle) {
   ++running_;
-  worker_.add({Job{std::move(change), std::move(done)}}, [](const Job&, const Job&) { return false; });
+  std::vector<Job> jobs;
+  jobs.push_back(Job{std::move(change), std::move(done), std::make_unique<Settling>(std::move(settle))});
+  worker_.add(std::move(jobs), [](const Job&, const Job&) { return false; });
+}
+
+void LibraryWrites::Settling::settle(bool made) {
+  if (!settle_) return;
+  const Settle once = std::move(settle_);
+  settle_ = nullptr;
+  once(made);
 }
 
 void LibraryWrites::make(Job& job, std::stop_token stop) {
   const bool made = writeWaitingOutHolds(job.change, [&] { return stop.stop_requested(); });
   const SQLiteFailure cause = made ? SQLiteFailure::None : lastSQLiteFailure();
+  job.settling->settle(made);
   poster_([this, alive = alive_, done = std::move(job.done), made, cause] {
     if (!*alive) return;
     --running_;

@@ -17,7 +17,9 @@ bool isMergedKind(int32_t kind) {
   return kind == OrderDTO::kBook || kind == OrderDTO::kSerialEntry || kind == OrderDTO::kSeriesEntry;
 }
 
-std::u16string stepText(const OrderDTO& row) {
+// A row as the person knows it, in the progress line and in the notice of
+// rows not written alike: a serial's entry with its volume.
+std::u16string shownTitle(const OrderDTO& row) {
   return row.getKind() == OrderDTO::kSerialEntry ? titleWithVolume(row.getTitle(), row.getSplitName()) : row.getTitle();
 }
 
@@ -43,7 +45,7 @@ ListQuery::Outcome ListQuery::run(std::stop_token stop, const Report& report) {
     if (stop.stop_requested()) return Outcome::Stopped;
     const SQLiteFailure cause = lastSQLiteFailure();
     std::vector<std::u16string> titles;
-    for (size_t j = i; j < rows_.size(); ++j) titles.push_back(rows_[j]->getTitle());
+    for (size_t j = i; j < rows_.size(); ++j) titles.push_back(shownTitle(*rows_[j]));
     notWritten_ = LibraryWriteFailureText(u"구매 목록의 책을 서재에 추가하지 못하였습니다.", cause,
                                           u"추가하지 못한 책: " + NamedTitles(titles));
     return Outcome::NotWritten;
@@ -62,7 +64,7 @@ bool ListQuery::mergeRow(const FW::RefPtr<OrderDTO>& row, std::stop_token stop, 
     batch.push_back(row);
   }
   if (batch.empty()) return true;
-  for (const auto& file : batch) step(stepText(*file), report);
+  for (const auto& file : batch) step(shownTitle(*file), report);
   DTOListPtr<BookDTO> merged;
   const bool written = writeWaitingOutHolds(
       [&] {

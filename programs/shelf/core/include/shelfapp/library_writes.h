@@ -6,7 +6,10 @@
 // time-out, in short tries); its outcome comes back to the window's thread
 // through the poster.  The destructor stops and joins the worker after its
 // try under way, so a closing window never waits for the hold: the change
-// then ends not made, as a failed one does.
+// then ends not made, as a failed one does.  What a change leaves to do
+// once its row is written or not (a downloaded file no row would list)
+// is done on the worker whether or not the window still waits for the
+// answer, also for a change the destructor dropped before it ran.
 #pragma once
 
 #include <functional>
@@ -29,6 +32,9 @@ class LibraryWrites {
   // On the window's thread: whether the change was made and, when not,
   // what stopped it.
   using Done = std::function<void(bool made, SQLiteFailure cause)>;
+  // Once the change's tries ended, before `done`: whether it was made.
+  // Not on the window's thread (or on it, for a change dropped unrun).
+  using Settle = std::function<void(bool made)>;
 
   explicit LibraryWrites(Poster poster);
   ~LibraryWrites();
@@ -36,14 +42,28 @@ class LibraryWrites {
   LibraryWrites& operator=(const LibraryWrites&) = delete;
 
   // On the window's thread.
-  void start(Change change, Done done);
+  void start(Change change, Done done, Settle settle = {});
   // Whether a change started is not answered yet.
   bool running() const { return running_ > 0; }
 
  private:
+  // Settles as not made unless told otherwise, so a job dropped unrun
+  // settles too.
+  class Settling {
+   public:
+    explicit Settling(Settle settle) : settle_(std::move(settle)) {}
+    ~Settling() { settle(false); }
+    Settling(const Settling&) = delete;
+    Settling& operator=(const Settling&) = delete;
+    void settle(bool made);
+
+   private:
+    Settle settle_;
+  };
   struct Job {
     Change change;
     Done done;
+    std::unique_ptr<Settling> settling;
   };
   void make(Job& job, std::stop_token stop);
 
