@@ -9,7 +9,7 @@
 
 // Runs `write` until it succeeds, fails for another cause than a held file,
 // `stopped()` answers true (also asked during a try's wait, on this thread)
-// or the busy time-out has passed.  `write` must
-// change nothing when it fails (one transaction), since it may run again.
+// or the busy time-out has passed.  `write` must change nothing when it
+// fails (one transaction), since it may run again.
 // True when it succeeded; otherwise lastSQLiteFailure() tells why.
 bool writeWaitingOutHolds(const std::function<bool()>& write, const std::function<bool()>& stopped);
