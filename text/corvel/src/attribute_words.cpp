@@ -49,7 +49,10 @@ size_t ClassTokens::slotOf(std::u16string_view name) const {
 }
 
 bool ClassTokens::holds(std::u16string_view name) const {
-  if (slots_.empty()) return std::ranges::find(inOrder(), name) != inOrder().end();
+  if (slots_.empty()) {
+    const Words words = inOrder();
+    return std::find(words.begin(), words.end(), name) != words.end();
+  }
   return slots_[slotOf(name)] != 0;
 }
 

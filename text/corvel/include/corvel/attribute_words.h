@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -66,9 +65,12 @@ class ClassTokens {
   void read(std::u16string_view attribute);
   // Each class once, in the order first written: the order its rules are
   // looked up in.
-  std::ranges::subrange<ClassWordIterator> inOrder() const {
-    return std::ranges::subrange(ClassWordIterator(this, 0), ClassWordIterator(this, words_.size()));
-  }
+  struct Words {
+    ClassWordIterator first, last;
+    ClassWordIterator begin() const { return first; }
+    ClassWordIterator end() const { return last; }
+  };
+  Words inOrder() const { return {ClassWordIterator(this, 0), ClassWordIterator(this, words_.size())}; }
   bool holds(std::u16string_view name) const;
 
  private:
