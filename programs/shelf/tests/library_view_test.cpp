@@ -819,12 +819,14 @@ TEST_F(LibraryViewTest, DoubleClicksDownloadOpenAndRemove) {
   rental->setFileName(u"/nonexistent/300000011019.kpub");
   library().updateDownloadFile(rental.get());
   view().resetView(1);
-  // The volume opened above is marked read by a change of its own, and a
-  // double-click during a change is only told to wait.
-  ASSERT_TRUE(testing::waitUntil([&] { return !view().listLoading() && !view().libraryWriting(); }));
   const size_t shown = view().items().size();
-  view().onEntryDoubleClicked(indexOf(testing::kExpiredRentalTitle));
-  EXPECT_EQ(toastLines(), std::vector<std::u16string>{u"기간 만료되었습니다."});
+  const int expiredAt = indexOf(testing::kExpiredRentalTitle);
+  // Read at once: view() waits for the delete, and a slow one replaces the
+  // notice with the change's own.
+  CSub1Dlg& list = view();
+  list.onEntryDoubleClicked(expiredAt);
+  ASSERT_TRUE(list.toast());
+  EXPECT_EQ(list.toast()->lines(), std::vector<std::u16string>{u"기간 만료되었습니다."});
   EXPECT_EQ(view().items().size(), shown - 1);
   EXPECT_EQ(indexOf(testing::kExpiredRentalTitle), -1);
   EXPECT_EQ(library().getAllBookCount(), library_.books - 1);
