@@ -21,8 +21,10 @@
 // once cost their length times the rules: 30 paragraphs naming "a" 100,000
 // times under ".a" and ".a" written 1,000 times in one compound, and 18
 // paragraphs of 10,000 distinct classes under 2,000 rules of 5 of them,
-// each beside the same paragraphs without the attribute, and the floor
-// under those two: their bytes decoded and their attributes read alone.
+// each beside the same paragraphs without the attribute and beside the
+// same bytes with the attribute named "title" (so that only the matching
+// differs), and the floor under those two: their bytes decoded and their
+// attributes read alone.
 // The time column is
 // ours (lumeno_s), the peak resident memory ours (lumeno_mb, run in a child
 // process; the fork's shared pages included); mupdf_s and mupdf_mb are
@@ -140,11 +142,12 @@ void KeptSpaces(benchmark::State& state) {
 }
 BENCHMARK(KeptSpaces)->ArgsProduct({{2000, 20000, 200000}, {0, 1}})->Apply(threeChildRuns);
 
-// `paragraphs` paragraphs under `rules`, each with the class attribute
-// `classes` (none when empty).
-std::string chapterOfClassedParagraphs(const std::string& rules, const std::string& classes, int paragraphs) {
+// `paragraphs` paragraphs under `rules`, each with the attribute
+// `attribute` holding `classes` (none when empty).
+std::string chapterOfClassedParagraphs(const std::string& rules, const std::string& classes, int paragraphs,
+                                       const std::string& attribute = "class") {
   std::string xhtml = "<html><head><style>" + rules + "</style></head><body>\n";
-  const std::string open = classes.empty() ? "<p>" : "<p class=\"" + classes + "\">";
+  const std::string open = classes.empty() ? "<p>" : "<p " + attribute + "=\"" + classes + "\">";
   for (int i = 0; i < paragraphs; ++i) xhtml += open + "Paragraph " + std::to_string(i) + ".</p>\n";
   return xhtml + "</body></html>\n";
 }
@@ -167,43 +170,62 @@ void ManyClasses(benchmark::State& state) {
 }
 BENCHMARK(ManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
 
-// 30 paragraphs whose class attribute names "a" `repeats` times, under
-// ".a" and a compound of ".a" written 1,000 times; `withClasses` false
-// leaves the attributes out, the twin the book is measured beside.
-std::string chapterOfRepeatedClass(int64_t repeats, bool withClasses) {
-  std::string attribute, compound;
-  for (int64_t i = 0; i < repeats && withClasses; ++i) attribute += " a";
-  for (int i = 0; i < 1000; ++i) compound += ".a";
-  return chapterOfClassedParagraphs(".a { color: #333 } " + compound + " { font-style: italic }", attribute, 30);
+// What the paragraphs of a class book carry: their classes, no attribute
+// (the twin of fewer bytes), or the same words under an attribute no rule
+// reads (the twin of the same bytes, where only the matching is missing).
+enum class Attribute : int64_t { None = 0, Class = 1, Renamed = 2 };
+
+std::string classBookLabel(Attribute attribute, const char* book) {
+  return attribute == Attribute::Class  ? book
+         : attribute == Attribute::None ? "no class attribute"
+                                        : "the same bytes as title=";
 }
 
-// A class attribute naming one class 10,000 and 100,000 times (argument 1),
-// or no attribute (0).
-void RepeatedClass(benchmark::State& state) {
-  state.SetLabel(state.range(1) ? "\"a\" written over and over" : "no class attribute");
-  measureChapter(state, chapterOfRepeatedClass(state.range(0), state.range(1) != 0));
+std::string classedParagraphs(const std::string& rules, const std::string& words, int paragraphs, Attribute attribute) {
+  return chapterOfClassedParagraphs(rules, words, paragraphs, attribute == Attribute::Renamed ? "title" : "class");
 }
-BENCHMARK(RepeatedClass)->ArgsProduct({{10000, 100000}, {0, 1}})->Apply(threeChildRuns);
+
+// 30 paragraphs whose class attribute names "a" `repeats` times, under
+// ".a" and a compound of ".a" written 1,000 times; the twins as
+// `attribute` says.
+std::string chapterOfRepeatedClass(int64_t repeats, Attribute attribute) {
+  std::string words, compound;
+  for (int64_t i = 0; i < repeats && attribute != Attribute::None; ++i) words += " a";
+  for (int i = 0; i < 1000; ++i) compound += ".a";
+  return classedParagraphs(".a { color: #333 } " + compound + " { font-style: italic }", words, 30, attribute);
+}
+
+// A class attribute naming one class 1,000, 10,000 and 100,000 times
+// (argument 1), no attribute (0), or the same bytes under another
+// attribute (2).
+void RepeatedClass(benchmark::State& state) {
+  const auto attribute = static_cast<Attribute>(state.range(1));
+  state.SetLabel(classBookLabel(attribute, "\"a\" written over and over"));
+  measureChapter(state, chapterOfRepeatedClass(state.range(0), attribute));
+}
+BENCHMARK(RepeatedClass)->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})->Apply(threeChildRuns);
 
 // 18 paragraphs whose class attributes hold `words` distinct words, under
 // a rule of 5 of them for every 5 (2,000 rules for 10,000 words, 1.1 MB);
-// `withClasses` false leaves the attributes out.
-std::string chapterOfManyRulesAndWords(int64_t words, bool withClasses) {
-  std::string attribute, rules;
+// the twins as `attribute` says.
+std::string chapterOfManyRulesAndWords(int64_t words, Attribute attribute) {
+  std::string written, rules;
   for (int64_t i = 0; i < words; ++i) {
-    if (withClasses) attribute += " w" + std::to_string(i);
+    if (attribute != Attribute::None) written += " w" + std::to_string(i);
     rules += ".w" + std::to_string(i) + (i % 5 == 4 ? " { color: #333 }\n" : "");
   }
-  return chapterOfClassedParagraphs(rules, attribute, 18);
+  return classedParagraphs(rules, written, 18, attribute);
 }
 
-// 1,000 and 10,000 distinct classes on each paragraph (argument 1), or no
-// attribute (0), under rules of 5 classes.
+// 100, 1,000 and 10,000 distinct classes on each paragraph (argument 1),
+// no attribute (0), or the same bytes under another attribute (2), under
+// rules of 5 classes.
 void ManyRulesOfManyClasses(benchmark::State& state) {
-  state.SetLabel(state.range(1) ? "rules of 5 classes, distinct classes" : "no class attribute");
-  measureChapter(state, chapterOfManyRulesAndWords(state.range(0), state.range(1) != 0));
+  const auto attribute = static_cast<Attribute>(state.range(1));
+  state.SetLabel(classBookLabel(attribute, "rules of 5 classes, distinct classes"));
+  measureChapter(state, chapterOfManyRulesAndWords(state.range(0), attribute));
 }
-BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(threeChildRuns);
+BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{100, 1000, 10000}, {0, 1, 2}})->Apply(threeChildRuns);
 
 // The floor under the two rows above: their bytes read as the engine reads
 // them before any element is made or styled (the file copied out of the
@@ -213,8 +235,9 @@ BENCHMARK(ManyRulesOfManyClasses)->ArgsProduct({{1000, 10000}, {0, 1}})->Apply(t
 // book (1) or its twin without the attributes (0).
 void ClassAttributesReadAlone(benchmark::State& state) {
   const bool withClasses = state.range(1) != 0;
-  const std::string chapter = state.range(0) == 0 ? chapterOfRepeatedClass(100000, withClasses)
-                                                  : chapterOfManyRulesAndWords(10000, withClasses);
+  const Attribute attribute = withClasses ? Attribute::Class : Attribute::None;
+  const std::string chapter =
+      state.range(0) == 0 ? chapterOfRepeatedClass(100000, attribute) : chapterOfManyRulesAndWords(10000, attribute);
   state.SetLabel(std::string(state.range(0) == 0 ? "\"a\" written over and over" : "distinct classes") +
                  (withClasses ? "" : ", no class attribute"));
   std::vector<double> seconds, cpuSeconds;
