@@ -279,6 +279,10 @@ void setIfNotEmpty(std::u16string& target, const std::u16string& source) {
 
 int32_t borderStyleCode(std::u16string_view value) { return codeOf(kBorderStyleCodes, value, -1); }
 
+// A colour's text is kept only beside the value read from it (a text that
+// reads as no colour is not kept), so merges and inheritance take the two
+// over together instead of reading the text again for every element a rule
+// matches.
 void setFontColor(FontStyle& font, std::u16string_view value) {
   COLORREF color = parseCssColor(value);
   if (color == kNoColor) return;
@@ -618,7 +622,10 @@ void StyleRecord::applyProperty(std::u16string_view name, std::u16string_view ra
 // separately.
 void mergeFontStyle(FontStyle& target, const FontStyle& source) {
   setIfNotEmpty(target.family, source.family);
-  if (!source.color.empty()) setFontColor(target, source.color);
+  if (!source.color.empty()) {
+    target.color = source.color;
+    target.colorValue = source.colorValue;
+  }
   if (!source.size.empty() && source.size.find(u"em") == std::u16string::npos &&
       source.size.find(u'%') == std::u16string::npos)
     target.size = source.size;
@@ -672,7 +679,10 @@ void applyBoxTexts(BoxStyle& target, const BoxStyle& source, Take take, bool wit
     if (take(target.padding[s], source.padding[s])) setPadding(target, side, source.padding[s]);
     const BorderSide& from = source.border[s];
     if (take(target.border[s].styleText, from.styleText)) setBorderStyle(target, side, from.styleText);
-    if (take(target.border[s].colorText, from.colorText)) setBorderColor(target, side, from.colorText);
+    if (take(target.border[s].colorText, from.colorText)) {
+      target.border[s].colorText = from.colorText;
+      target.border[s].color = from.color;
+    }
     if (take(target.border[s].widthText, from.widthText)) setBorderWidth(target, side, from.widthText);
   }
 }
@@ -685,7 +695,10 @@ void mergeBoxStyle(BoxStyle& target, const BoxStyle& source) {
 }
 
 void mergeBackgroundStyle(BackgroundStyle& target, const BackgroundStyle& source) {
-  if (!source.colorText.empty()) setBackgroundColor(target, source.colorText);
+  if (!source.colorText.empty()) {
+    target.colorText = source.colorText;
+    target.color = source.color;
+  }
   if (!source.imageText.empty()) target.imageText = source.imageText;
   if (!source.sizeText.empty()) target.sizeText = source.sizeText;
   if (!source.repeatText.empty()) target.repeatText = source.repeatText;
