@@ -11,6 +11,12 @@ namespace {
 // Up to this many classes a look through them is as quick as the table.
 constexpr size_t kLookedThrough = 8;
 
+size_t wordCount(std::u16string_view value) {
+  size_t count = 0;
+  forEachWord(value, [&](std::u16string_view) { ++count; });
+  return count;
+}
+
 }  // namespace
 
 void ClassTokens::read(std::u16string_view attribute) {
@@ -23,15 +29,27 @@ void ClassTokens::read(std::u16string_view attribute) {
       for (size_t i = 0; i < words_.size(); ++i)
         if (wordAt(i) == word) return;
       words_.push_back(place);
-      if (words_.size() > kLookedThrough) indexWords(std::bit_ceil(4 * words_.size()));
+      // The room is taken once, as if every word still to come were a new
+      // class, rather than taken again each time it fills.
+      if (words_.size() > kLookedThrough) {
+        const size_t most = words_.size() + wordCount(attribute.substr(place.at + place.size));
+        words_.reserve(most);
+        indexWords(std::bit_ceil(2 * most));
+      }
       return;
     }
     const size_t slot = slotOf(word);
     if (slots_[slot] != 0) return;
     words_.push_back(place);
     slots_[slot] = uint32_t(words_.size());
-    if (2 * words_.size() > slots_.size()) indexWords(2 * slots_.size());
   });
+  // Classes written over and over leave most of that room unused: it is
+  // given back.
+  if (!slots_.empty() && slots_.size() > std::bit_ceil(2 * words_.size())) {
+    words_.shrink_to_fit();
+    slots_ = {};
+    indexWords(std::bit_ceil(2 * words_.size()));
+  }
 }
 
 // The table made anew with `size` slots, each class filed in it: at most

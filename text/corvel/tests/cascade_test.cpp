@@ -283,7 +283,8 @@ TEST(RuleStore, AClassWrittenManyTimesIsLookedUpOnce) {
 
 // An element's classes: each once, in the order first written, and each
 // found by its whole name, whether they are few (looked through) or many
-// (filed in a table that grows as they are read).
+// (filed in a table sized for the words still to come, and made smaller
+// when most of them were written before).
 TEST(ClassTokens, HoldEachClassOnceInTheOrderFirstWritten) {
   std::u16string many;
   std::vector<std::u16string> manyOnce;
@@ -291,6 +292,8 @@ TEST(ClassTokens, HoldEachClassOnceInTheOrderFirstWritten) {
     manyOnce.push_back(u"c" + lumeno::utf8ToUtf16(std::to_string(i)));
     many += manyOnce.back() + u" c" + lumeno::utf8ToUtf16(std::to_string(i / 2)) + u"\t";
   }
+  std::u16string nineThenOneOverAndOver = u"a b c d e f g h i";
+  for (int i = 0; i < 2000; ++i) nineThenOneOverAndOver += u" e";
   struct Case {
     std::u16string attribute;
     std::vector<std::u16string> once;
@@ -303,6 +306,7 @@ TEST(ClassTokens, HoldEachClassOnceInTheOrderFirstWritten) {
       {u"\fb\ta\r\nb ", {u"b", u"a"}},
       {u"a b c d e f g h i a j i k", {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k"}},
       {many, manyOnce},
+      {nineThenOneOverAndOver, {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i"}},
   };
   for (const Case& c : cases) {
     ClassTokens classes;

@@ -90,7 +90,8 @@ class ClassTokens {
   std::vector<Word> words_;
   // Past a few classes, which a look through words_ finds as soon: a table
   // of their places in words_ plus one (0 for an empty slot), open
-  // addressed, its size a power of two, from twice to four times theirs.  Bounded by
+  // addressed, its size a power of two, from twice to four times theirs
+  // (while the attribute is read, up to four times its words).  Bounded by
   // the attribute, as words_ is; no allocation per class.
   std::vector<uint32_t> slots_;
 };
