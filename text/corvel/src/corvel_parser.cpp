@@ -194,10 +194,19 @@ void CCorvelParser::startSelector(const ICssSelectorList&) {
   declarations_ = std::make_shared<RuleRecord::Declarations>();
 }
 
+size_t CCorvelParser::HashDeclared::operator()(const Declared& declared) const {
+  const std::hash<std::u16string> hash;
+  size_t combined = 0;
+  for (const auto& [name, value] : declared->declarations()) combined = (combined * 31 + hash(name)) * 31 + hash(value);
+  return combined;
+}
+
 void CCorvelParser::endSelector(const ICssSelectorList& selectors) {
   if (!declarations_) return;
   // Every selector of the list shares the one list of declarations.
-  std::shared_ptr<const RuleRecord::Declarations> declarations = std::move(declarations_);
+  Declared declarations = std::make_shared<const RuleRecord::DeclaredStyle>(std::move(*declarations_));
+  declarations_.reset();
+  declarations = *declared_.insert(std::move(declarations)).first;
   for (size_t i = 0; i < selectors.count(); ++i) {
     const CCssSelector& selector = selectors.item(i);
     if (selector.compounds.empty() || selector.compounds.size() > kMaxSelectorCompounds) continue;

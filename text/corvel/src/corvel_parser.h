@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "corvel/css_structures.h"
 #include "corvel/render_services.h"
@@ -37,6 +38,16 @@ class CCorvelParser : public IDocumentHandler {
   // The declarations of the rule set being read, handed to its records at
   // its end.
   std::shared_ptr<RuleRecord::Declarations> declarations_;
+  // Each block of declarations read so far, once: a later block that
+  // declares the same shares it, and so the style it makes.
+  using Declared = std::shared_ptr<const RuleRecord::DeclaredStyle>;
+  struct HashDeclared {
+    size_t operator()(const Declared& declared) const;
+  };
+  struct SameDeclared {
+    bool operator()(const Declared& a, const Declared& b) const { return a->declarations() == b->declarations(); }
+  };
+  std::unordered_set<Declared, HashDeclared, SameDeclared> declared_;
   bool inRule_ = false;
   bool inFontFace_ = false;
   FontFaceRule fontFace_;

@@ -16,14 +16,19 @@ std::atomic<uint64_t> chainNumbers{0};
 
 }  // namespace
 
+const StyleRecord& RuleRecord::DeclaredStyle::style() const {
+  if (!style_) style_ = std::make_unique<const StyleRecord>(styleOf(declarations_));
+  return *style_;
+}
+
 RuleRecord::RuleRecord(std::u16string selectorText, std::vector<SelectorPart> parts,
-                       std::shared_ptr<const Declarations> declarations)
+                       std::shared_ptr<const DeclaredStyle> declared)
     : selectorText(std::move(selectorText)),
       parts(std::move(parts)),
       needs(selectorNeeds(this->parts)),
       chainNumber(chainNumbers.fetch_add(this->parts.size() + 1)),
-      declarations_(std::move(declarations)) {
-  for (const auto& [name, value] : *declarations_)
+      declared_(std::move(declared)) {
+  for (const auto& [name, value] : declared_->declarations())
     if (name == u"content") content = value;
 }
 
@@ -33,22 +38,15 @@ RuleRecord::RuleRecord(const RuleRecord& other)
       needs(other.needs),
       chainNumber(other.chainNumber),
       content(other.content),
-      declarations_(other.declarations_),
-      style_(other.style_ ? std::make_unique<StyleRecord>(*other.style_) : nullptr) {}
+      declared_(other.declared_),
+      merged_(other.merged_ ? std::make_unique<StyleRecord>(*other.merged_) : nullptr) {}
 
-StyleRecord& RuleRecord::builtStyle() const {
-  if (!style_) style_ = std::make_unique<StyleRecord>(styleOf(*declarations_));
-  return *style_;
-}
-
-const StyleRecord& RuleRecord::style() const { return builtStyle(); }
+StyleRecord RuleRecord::DeclaredStyle::copy() const { return style_ ? *style_ : styleOf(declarations_); }
 
 void RuleRecord::merge(const RuleRecord& later) {
   if (!later.content.empty()) content = later.content;
-  StyleRecord& own = builtStyle();
-  // A later rule not built yet is built only for the merge: it may be a
-  // linked sheet's, kept by the sheet long after.
-  applyRuleRecord(own, later.style_ ? *later.style_ : styleOf(*later.declarations_));
+  if (!merged_) merged_ = std::make_unique<StyleRecord>(declared_->copy());
+  applyRuleRecord(*merged_, later.merged_ ? *later.merged_ : later.declared_->copy());
 }
 
 void applyRuleRecord(StyleRecord& target, const StyleRecord& source) {

@@ -476,6 +476,29 @@ TEST(StyleSheetHandler, ASelectorListFilesOneRecordPerSelector) {
   EXPECT_EQ(rules.size(), 3u);
 }
 
+// Rules that declare the same share the style it makes, however they are
+// written (a list of selectors, blocks apart); a rule merged into by a later
+// one of its selector takes a style of its own, and the others keep theirs.
+TEST(StyleSheetHandler, BlocksThatDeclareTheSameShareOneStyle) {
+  auto loaded = load(
+      ".a { color: red } .b { color: red } .c, .d { color: red } .a { font-weight: bold }"
+      " .e { color: red; font-weight: bold } .f { font-weight: bold; color: red }",
+      "<p id='a' class='a'>x</p><p id='b' class='b'>x</p><p id='c' class='c'>x</p><p id='d' class='d'>x</p>"
+      "<p id='e' class='e'>x</p><p id='f' class='f'>x</p>");
+  const auto& rules = loaded->document->rules->rules();
+  const auto styleOf = [&](std::u16string_view key) { return &rules.at(std::u16string(key))[0]->style(); };
+  EXPECT_EQ(styleOf(u".b"), styleOf(u".c"));
+  EXPECT_EQ(styleOf(u".b"), styleOf(u".d"));
+  EXPECT_NE(styleOf(u".a"), styleOf(u".b"));
+  EXPECT_NE(styleOf(u".e"), styleOf(u".b"));
+  EXPECT_NE(styleOf(u".e"), styleOf(u".f"));
+  for (std::u16string_view id : {u"a", u"b", u"c", u"d", u"e", u"f"}) {
+    const bool bold = id == u"a" || id == u"e" || id == u"f";
+    EXPECT_EQ(colorOf(*loaded, id), kRed) << lumeno::utf16ToUtf8(std::u16string(id));
+    EXPECT_EQ(loaded->style(id).font.weightValue, bold ? 700 : 400) << lumeno::utf16ToUtf8(std::u16string(id));
+  }
+}
+
 TEST(StyleSheetHandler, FontFacesRegisterWithFamilyAndSourceOnly) {
   auto loaded = load(
       "@font-face { font-family: 'Nanum'; src: url(../fonts/n.ttf) format('truetype') }"

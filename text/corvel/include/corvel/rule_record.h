@@ -1,7 +1,8 @@
 // A CSS rule as a rule store keeps it: its selector and its declarations as
 // written.  The declarations become a style record only when the rule is
 // first applied or merged, since a style record is some 2.5 KB and a hostile
-// sheet may hold tens of thousands of rules of which few ever match.
+// sheet may hold tens of thousands of rules of which few ever match; the
+// rules of a sheet that declare the same share that record.
 #pragma once
 
 #include <memory>
@@ -19,8 +20,25 @@ class RuleRecord {
   // Property name and value text, in the order written.
   using Declarations = std::vector<std::pair<std::u16string, std::u16string>>;
 
+  // A block's declarations and the style they make, built at the first call
+  // and kept: shared by every rule that declares the same.
+  class DeclaredStyle {
+   public:
+    explicit DeclaredStyle(Declarations declarations) : declarations_(std::move(declarations)) {}
+    const Declarations& declarations() const { return declarations_; }
+    const StyleRecord& style() const;
+    // A copy of the style, built for the copy alone when it was not yet:
+    // a rule merged into another may be a linked sheet's, kept by the
+    // sheet long after, and is built only when it applies.
+    StyleRecord copy() const;
+
+   private:
+    Declarations declarations_;
+    mutable std::unique_ptr<const StyleRecord> style_;
+  };
+
   RuleRecord(std::u16string selectorText, std::vector<SelectorPart> parts,
-             std::shared_ptr<const Declarations> declarations);
+             std::shared_ptr<const DeclaredStyle> declared);
   RuleRecord(const RuleRecord& other);
   RuleRecord& operator=(const RuleRecord&) = delete;
 
@@ -39,18 +57,17 @@ class RuleRecord {
   // style-sheet handler's writing of it, strings in double quotes.
   std::u16string content;
 
-  // The declarations applied to an empty style record, built at the first
-  // call and kept.
-  const StyleRecord& style() const;
+  // The declarations applied to an empty style record, and then those of
+  // every rule merged in.
+  const StyleRecord& style() const { return merged_ ? *merged_ : declared_->style(); }
   // Takes a later rule of the same selector in: what it sets wins, member by
   // member.
   void merge(const RuleRecord& later);
 
  private:
-  StyleRecord& builtStyle() const;
-
-  std::shared_ptr<const Declarations> declarations_;
-  mutable std::unique_ptr<StyleRecord> style_;
+  std::shared_ptr<const DeclaredStyle> declared_;
+  // The record's own style once a rule was merged into it.
+  std::unique_ptr<StyleRecord> merged_;
 };
 
 // Merges a rule's declarations over a style: font (relative sizes taken
