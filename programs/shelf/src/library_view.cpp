@@ -341,8 +341,7 @@ bool CSub1Dlg::readFailed(bool& unread) {
 
 void CSub1Dlg::leftUnread(bool& unread, SQLiteFailure cause) {
   if (!shelvesUnread_ && !booksUnread_)
-    showToast(QString::fromStdU16String(LibraryWriteFailureText(u"서재 목록을 읽지 못하였습니다.", cause)),
-              CToast::kRefusalDuration);
+    showToast(QString::fromStdU16String(LibraryReadFailureText(cause)), CToast::kRefusalDuration);
   unread = true;
   listLoader_->whenReadable([this] { readAgain(); });
 }
