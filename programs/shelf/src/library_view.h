@@ -157,8 +157,9 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
  private:
   // Loading.  Each leaves what it shows as it was when the library could
   // not be read (see readFailed).
-  // Reads the shelves and their counts; the search ends.
+  // Ends the search and reads the shelves.
   void reloadShelves();
+  // Reads the shelves and their counts.
   void readShelves();
   void refreshShelfCounts();
   void reloadBooks();
