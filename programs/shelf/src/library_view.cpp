@@ -31,6 +31,9 @@ const QString kRecentReadsName = QStringLiteral("최근 읽은 도서");
 // How many books the recent reads' shelf holds.
 constexpr int32_t kRecentReadCount = 10;
 
+// This thread's reads of the library since forgetSQLiteFailure() got through.
+bool readThrough() { return lastSQLiteFailure() == SQLiteFailure::None; }
+
 ui::StripButton* makeButton(QWidget* parent, int strip, int images, const QString& caption) {
   auto* button = new ui::StripButton(parent, kSkinProgram, strip, images);
   button->setText(caption);
@@ -172,40 +175,60 @@ int32_t CSub1Dlg::selectedShelfId() const {
 }
 
 void CSub1Dlg::reloadShelves() {
-  busy_ = true;
   searchText_.clear();
+  readShelves();
+}
+
+void CSub1Dlg::readShelves() {
+  busy_ = true;
   Shelvane& library = *shelf_->getLibrary();
   std::vector<FW::RefPtr<BookshelfDTO>> rows;
   auto recent = BookshelfDTO::create();
   recent->setName(kRecentReadsName.toStdU16String());
+  forgetSQLiteFailure();
   recent->setBookCount(library.getRecentReadCount(kRecentReadCount, adultView_));
   rows.push_back(recent);
   const int32_t count = library.getBookshelfCount();
-  if (const DTOListPtr<BookshelfDTO> stored = library.selectBookshelfList(0, std::max(count, 0))) {
+  const DTOListPtr<BookshelfDTO> stored = readThrough() ? library.selectBookshelfList(0, std::max(count, 0)) : nullptr;
+  if (stored) {
     for (const auto& row : *stored) {
+      if (!readThrough()) break;
       row->setBookCount(library.getBookCount(row->getId(), adultView_));
       rows.push_back(row);
     }
   }
+  busy_ = false;
+  if (readFailed(shelvesUnread_)) return;
+  shelvesUnread_ = false;
   if (selectedShelfRow_ >= static_cast<int>(rows.size())) selectedShelfRow_ = 1;
   shelfList_->setEditMode(shelfEditMode_);
   shelfList_->setRows(std::move(rows));
   shelfList_->setSelectedRow(shelfEditMode_ ? -1 : selectedShelfRow_);
-  busy_ = false;
 }
 
 void CSub1Dlg::refreshShelfCounts() {
   Shelvane& library = *shelf_->getLibrary();
-  for (const auto& row : shelfList_->rows())
-    row->setBookCount(row->getId() == 0 ? library.getRecentReadCount(kRecentReadCount, adultView_)
-                                        : library.getBookCount(row->getId(), adultView_));
+  const auto& rows = shelfList_->rows();
+  std::vector<int32_t> counts;
+  forgetSQLiteFailure();
+  for (size_t i = 0; i < rows.size() && readThrough(); ++i)
+    counts.push_back(rows[i]->getId() == 0 ? library.getRecentReadCount(kRecentReadCount, adultView_)
+                                           : library.getBookCount(rows[i]->getId(), adultView_));
+  if (readFailed(shelvesUnread_)) return;
+  for (size_t i = 0; i < rows.size(); ++i) rows[i]->setBookCount(counts[i]);
   shelfList_->viewport()->update();
 }
 
 void CSub1Dlg::refreshReadingState() {
   if (busy()) return;
   Shelvane& library = *shelf_->getLibrary();
+  forgetSQLiteFailure();
   const DTOListPtr<DownloadDTO> recent = library.selectRecentReadList(kRecentReadCount, true);
+  if (readFailed(shelvesUnread_)) {
+    // The counts and the entries' reading state are read again in full.
+    booksUnread_ = true;
+    return;
+  }
   if (!recent) return;
   const bool showsRecent = !groupView_ && selectedShelfId() == 0 && searchText_.empty();
   bool changed = false;
@@ -239,6 +262,10 @@ void CSub1Dlg::refreshReadingState() {
   for (const auto& row : shelfList_->rows())
     if (row->getId() == 0 && row->getBookCount() != library.getRecentReadCount(kRecentReadCount, adultView_))
       changed = true;
+  if (readFailed(shelvesUnread_)) {
+    booksUnread_ = true;
+    return;
+  }
   if (!changed) return;
   refreshShelfCounts();
   if (showsRecent) reloadBooks();
@@ -248,16 +275,18 @@ void CSub1Dlg::reloadBooks() {
   busy_ = true;
   bookList_->setEditMode(bookEditMode_);
   grid_->setEditMode(bookEditMode_);
-  items_.clear();
-  lastSelectedItem_ = -1;
-  listLoader_->cancel();
   Shelvane& library = *shelf_->getLibrary();
   const SortOption& sort = sortRow(sortRow_);
   const SortDirection& direction = sortDirectionFor(sortRow_, groupView_);
-  const auto take = [this](const auto& list) {
+  EntryList entries;
+  const auto take = [&entries](const auto& list) {
     if (!list) return;
-    for (const auto& entry : *list) appendItem(FW::RefPtr<BookDTO>(entry.get()));
+    for (const auto& entry : *list) entries.push_back(FW::RefPtr<BookDTO>(entry.get()));
   };
+  forgetSQLiteFailure();
+  // A long list read in pages; the loader drops the list before it only
+  // once this one's first screen is read.
+  bool paged = false;
   if (groupView_ && groupEntry_) {
     const int32_t itemClass = groupEntry_->getItemClass();
     if (itemClass == DownloadDTO::kSerialGroup)
@@ -266,16 +295,14 @@ void CSub1Dlg::reloadBooks() {
       take(library.selectSeriesList(groupEntry_->getSeriesNum(), sort, direction));
     else
       take(library.selectSeriesListByBookNum(groupEntry_->getBookNum(), sort, direction));
-    listCount_ = items_.size();
   } else if (selectedShelfId() == 0 && searchText_.empty()) {
     // Recent reads are shelf records of every kind; the list shows the book-like ones.
-    if (const auto recent =
-            library.selectRecentReadList(library.getRecentReadCount(kRecentReadCount, adultView_), adultView_)) {
+    const int32_t count = library.getRecentReadCount(kRecentReadCount, adultView_);
+    if (const auto recent = readThrough() ? library.selectRecentReadList(count, adultView_) : nullptr) {
       for (const auto& record : *recent)
         if (record->getKind() != DownloadDTO::kDownload)
-          appendItem(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
+          entries.push_back(FW::RefPtr<BookDTO>(static_cast<BookDTO*>(record.get())));
     }
-    listCount_ = items_.size();
   } else {
     // A shelf or a search can hold tens of thousands of books: the first
     // screen now, the rest as its pages arrive.
@@ -286,15 +313,49 @@ void CSub1Dlg::reloadBooks() {
     query.searchText = searchText_;
     query.sort = sort;
     query.direction = direction;
-    const DTOList<BookDTO> first = listLoader_->start(
+    const std::optional<DTOList<BookDTO>> first = listLoader_->start(
         query, firstScreenSize(),
-        [this](size_t from, DTOList<BookDTO> page, size_t count, bool) { takePage(from, std::move(page), count); });
-    take(&first);
-    listCount_ = items_.size();
-    if (listLoader_->loading()) readRest_->arm();
+        [this](size_t from, DTOList<BookDTO> page, size_t count, bool) { takePage(from, std::move(page), count); },
+        [this](SQLiteFailure cause) { leftUnread(booksUnread_, cause); });
+    if (first) take(&*first);
+    paged = true;
   }
-  fillBookControls();
   busy_ = false;
+  if (readFailed(booksUnread_)) return;
+  booksUnread_ = false;
+  if (!paged) listLoader_->cancel();
+  lastSelectedItem_ = -1;
+  items_.clear();
+  for (auto& entry : entries) appendItem(std::move(entry));
+  listCount_ = items_.size();
+  if (listLoader_->loading()) readRest_->arm();
+  fillBookControls();
+}
+
+bool CSub1Dlg::readFailed(bool& unread) {
+  const SQLiteFailure cause = lastSQLiteFailure();
+  if (cause == SQLiteFailure::None) return false;
+  leftUnread(unread, cause);
+  return true;
+}
+
+void CSub1Dlg::leftUnread(bool& unread, SQLiteFailure cause) {
+  if (!shelvesUnread_ && !booksUnread_)
+    showToast(QString::fromStdU16String(LibraryReadFailureText(cause)), CToast::kRefusalDuration);
+  unread = true;
+  listLoader_->whenReadable([this] { readAgain(); });
+}
+
+void CSub1Dlg::readAgain() {
+  readAgainWanted_ = false;
+  if (!shelvesUnread_ && !booksUnread_) return;
+  // A change's answer, or the end of a command's dialog, reads again then.
+  if (busy()) {
+    readAgainWanted_ = true;
+    return;
+  }
+  if (shelvesUnread_) readShelves();
+  if (booksUnread_) reloadBooks();
 }
 
 // Entries are read anew from the library; a book still on the download

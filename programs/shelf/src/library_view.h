@@ -17,6 +17,12 @@
 // drops the old list's pages; moving or deleting books waits until the
 // whole list is there.
 //
+// A list read while another program holds the library past the window's
+// moment of waiting is never shown as empty: the lists and counts shown
+// stay, the person is told once while reads keep failing, and the lists are
+// read again once the loader's worker finds the library readable.  A
+// command that must read before it changes anything is refused then.
+//
 // Deleting a shelf that holds books, or several books at once, asks first:
 // the books' files go with them.  The commands that change the library
 // run on a worker (LibraryWrites), which waits out another program's hold;
@@ -149,10 +155,23 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Loading.
+  // Loading.  Each leaves what it shows as it was when the library could
+  // not be read (see readFailed).
+  // Ends the search and reads the shelves.
   void reloadShelves();
+  // Reads the shelves and their counts.
+  void readShelves();
   void refreshShelfCounts();
   void reloadBooks();
+  // Whether this thread's reads of the library since forgetSQLiteFailure()
+  // failed; when they did, as leftUnread.
+  bool readFailed(bool& unread);
+  // Marks `unread`, tells the person (unless a list is unread already) and
+  // has the loader watch for the library to be readable again.
+  void leftUnread(bool& unread, SQLiteFailure cause);
+  // Once the library is readable: reads the lists left unread again, or
+  // once the view is no longer busy.
+  void readAgain();
   // Books read at once for a long list: what the shown control holds in
   // sight, and a row more.
   size_t firstScreenSize() const;
@@ -171,6 +190,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // takes long; then `settle` on the worker, whether or not this view
   // still lives, and `done` on this thread.
   void startChange(LibraryWrites::Change change, LibraryWrites::Done done, LibraryWrites::Settle settle = {});
+  // Tells a change that was not made: `failed`, its cause, `notDone`.
+  void tellNotMade(const QString& failed, SQLiteFailure cause, const QString& notDone = {});
   // Makes `change` on the worker; then, on this thread, reads the lists
   // again (`after`) and, when it was not made, tells `failed` with its
   // cause and `notDone` (the items it names).
@@ -196,6 +217,8 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   // book asked to open and shows the queue's messages.
   void finishDownloads();
   bool confirm(const QString& message);
+  // Runs a dialog of a command, the view busy meanwhile.
+  int runCommandDialog(FramedDialog& dialog);
 
   CMainDlg* owner_;
   FW::RefPtr<shelf::VantiroShelf> shelf_;
@@ -212,6 +235,11 @@ class CSub1Dlg : public QWidget, public BookFileDownOwner {
   int lastSelectedItem_ = -1;
   bool adultView_ = false;
   bool busy_ = false;
+  // Shown as last read: a read of them failed since.
+  bool shelvesUnread_ = false;
+  bool booksUnread_ = false;
+  // The library became readable while the view was busy.
+  bool readAgainWanted_ = false;
   EntryList items_;
   size_t listCount_ = 0;
   std::unique_ptr<LibraryListLoader> listLoader_;

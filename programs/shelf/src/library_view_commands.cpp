@@ -47,6 +47,7 @@ void CSub1Dlg::startChange(LibraryWrites::Change change, LibraryWrites::Done don
         if (changeShown_ && toast_) toast_->hide();
         changeShown_ = false;
         done(made, cause);
+        if (readAgainWanted_) readAgain();
         if (downloadsEnded_ && !libraryWriting()) finishDownloads();
       },
       std::move(settle));
@@ -61,18 +62,31 @@ void CSub1Dlg::changeLibrary(LibraryWrites::Change change, const QString& failed
                              std::function<void()> after) {
   startChange(std::move(change), [this, failed, notDone, after = std::move(after)](bool made, SQLiteFailure cause) {
     after();
-    if (!made)
-      showToast(
-          QString::fromStdU16String(LibraryWriteFailureText(failed.toStdU16String(), cause, notDone.toStdU16String())),
-          CToast::kRefusalDuration);
+    if (!made) tellNotMade(failed, cause, notDone);
   });
+}
+
+void CSub1Dlg::tellNotMade(const QString& failed, SQLiteFailure cause, const QString& notDone) {
+  showToast(
+      QString::fromStdU16String(LibraryWriteFailureText(failed.toStdU16String(), cause, notDone.toStdU16String())),
+      CToast::kRefusalDuration);
 }
 
 bool CSub1Dlg::confirm(const QString& message) {
   CPopupDlg popup(this);
   popup.setTitle(QStringLiteral("삭제 확인"));
   popup.setMessage(message);
-  return runDialog_(popup) == 1;
+  return runCommandDialog(popup) == 1;
+}
+
+int CSub1Dlg::runCommandDialog(FramedDialog& dialog) {
+  busy_ = true;
+  const int result = runDialog_(dialog);
+  busy_ = false;
+  // Lists that became readable meanwhile are read once the command is done
+  // with the ones it showed (or its change, if it makes one, is answered).
+  if (readAgainWanted_) QTimer::singleShot(0, this, [this] { readAgain(); });
+  return result;
 }
 
 void CSub1Dlg::setBookEditMode(bool on) {
@@ -126,6 +140,7 @@ void CSub1Dlg::onMoveCommand(int command) {
   std::vector<int32_t> ids;
   for (const auto& entry : items_)
     if (entry->isSelected()) ids.push_back(entry->getDownloadId());
+  if (ids.empty()) return;
   changeLibrary([library = shelf_->getLibraryRef(), shelfId = rows[row]->getId(),
                  ids] { return library->moveBooksToBookshelf(shelfId, ids); },
                 QStringLiteral("책을 옮기지 못하였습니다."), QStringLiteral("옮기지 못한 책: ") + titlesOf(items_),
@@ -140,6 +155,7 @@ void CSub1Dlg::onDeleteBooks() {
   DTOList<DownloadDTO> checked;
   for (const auto& entry : items_)
     if (entry->isSelected()) checked.push_back(FW::RefPtr<DownloadDTO>(entry.get()));
+  if (checked.empty()) return;
   if (checked.size() > 1 &&
       !confirm(QStringLiteral("선택한 책 %1권과 그 파일을 삭제합니다.\n삭제하시겠습니까?").arg(checked.size())))
     return;
@@ -157,17 +173,22 @@ void CSub1Dlg::onAddShelf() {
   CShelfDlg dialog(window());
   dialog.setCaption(QStringLiteral("책장 추가"));
   dialog.setName(QString());
-  if (runDialog_(dialog) != 1) return;
+  if (runCommandDialog(dialog) != 1) return;
   const std::u16string name = dialog.getName().toStdU16String();
   Shelvane& library = *shelf_->getLibrary();
   if (name.empty()) return showToast(kEmptyShelfName, 1000);
-  if (library.selectBookshelfByName(name)) return showToast(kDuplicateShelfName, 1000);
+  const QString failed = QStringLiteral("'%1' 책장을 추가하지 못하였습니다.").arg(dialog.getName());
+  // A name not looked up may be taken already: no shelf is added then.
+  forgetSQLiteFailure();
+  const bool taken = bool(library.selectBookshelfByName(name));
+  const int32_t shelves = library.getBookshelfCount();
+  if (lastSQLiteFailure() != SQLiteFailure::None) return tellNotMade(failed, lastSQLiteFailure());
+  if (taken) return showToast(kDuplicateShelfName, 1000);
   auto shelf = BookshelfDTO::create();
   shelf->setName(name);
-  shelf->setSort(library.getBookshelfCount() + 1);
-  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->insertBookshelf(shelf.get()); },
-                QStringLiteral("'%1' 책장을 추가하지 못하였습니다.").arg(dialog.getName()), QString(),
-                [this] { reloadShelves(); });
+  shelf->setSort(shelves + 1);
+  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->insertBookshelf(shelf.get()); }, failed,
+                QString(), [this] { reloadShelves(); });
 }
 
 void CSub1Dlg::setShelfEditMode(bool on) {
@@ -182,26 +203,27 @@ void CSub1Dlg::onRenameShelf(int row) {
   const auto& rows = shelfList_->rows();
   if (row <= 1 || row >= static_cast<int>(rows.size())) return;
   const FW::RefPtr<BookshelfDTO> shelf = rows[row];
-  busy_ = true;
   CShelfDlg dialog(window());
   dialog.setCaption(QStringLiteral("책장 편집"));
   dialog.setName(QString::fromStdU16String(shelf->getName()));
-  const int result = runDialog_(dialog);
-  busy_ = false;
-  if (result != 1) return;
+  if (runCommandDialog(dialog) != 1) return;
   const std::u16string name = dialog.getName().toStdU16String();
   Shelvane& library = *shelf_->getLibrary();
   if (name.empty()) return showToast(kEmptyShelfName, 1000);
   if (name == shelf->getName()) return;
-  if (library.selectBookshelfByName(name)) return showToast(kDuplicateShelfName, 1000);
   const QString oldName = QString::fromStdU16String(shelf->getName());
+  const QString failed = QStringLiteral("'%1' 책장의 이름을 바꾸지 못하였습니다.").arg(oldName);
+  // A name not looked up may be taken already: the shelf keeps its own then.
+  forgetSQLiteFailure();
+  const bool taken = bool(library.selectBookshelfByName(name));
+  if (lastSQLiteFailure() != SQLiteFailure::None) return tellNotMade(failed, lastSQLiteFailure());
+  if (taken) return showToast(kDuplicateShelfName, 1000);
   auto renamed = BookshelfDTO::create();
   renamed->setId(shelf->getId());
   renamed->setName(name);
   renamed->setSort(shelf->getSort());
   changeLibrary([library = shelf_->getLibraryRef(), renamed] { return library->updateBookshelf(renamed.get()); },
-                QStringLiteral("'%1' 책장의 이름을 바꾸지 못하였습니다.").arg(oldName), QString(),
-                [this] { reloadShelves(); });
+                failed, QString(), [this] { reloadShelves(); });
 }
 
 void CSub1Dlg::onDeleteShelf(int row) {
@@ -209,15 +231,19 @@ void CSub1Dlg::onDeleteShelf(int row) {
   if (row <= 1 || row >= static_cast<int>(rows.size())) return;
   const FW::RefPtr<BookshelfDTO> shelf = rows[row];
   Shelvane& library = *shelf_->getLibrary();
+  const QString failed =
+      QStringLiteral("'%1' 책장을 삭제하지 못하였습니다.").arg(QString::fromStdU16String(shelf->getName()));
   // Every book of the shelf counts here, adult ones included: they go too.
+  // A count not read is no empty shelf: nothing goes unasked.
+  forgetSQLiteFailure();
   const int32_t books = library.getBookCount(shelf->getId(), true);
+  if (lastSQLiteFailure() != SQLiteFailure::None) return tellNotMade(failed, lastSQLiteFailure());
   if (books > 0 && !confirm(QStringLiteral("'%1' 책장의 책 %2권과 그 파일이 함께 삭제됩니다.\n삭제하시겠습니까?")
                                 .arg(QString::fromStdU16String(shelf->getName()))
                                 .arg(books)))
     return;
   if (row == selectedShelfRow_) selectedShelfRow_ = 1;
-  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->deleteBookshelf(shelf.get()); },
-                QStringLiteral("'%1' 책장을 삭제하지 못하였습니다.").arg(QString::fromStdU16String(shelf->getName())),
+  changeLibrary([library = shelf_->getLibraryRef(), shelf] { return library->deleteBookshelf(shelf.get()); }, failed,
                 QString(),
                 [this] {
                   reloadShelves();

@@ -12,6 +12,7 @@
 #include "order_list_ctrl.h"
 #include "page_btn.h"
 #include "shelf_skin.h"
+#include "shelfapp/library_writes.h"
 #include "shelfapp/order_cards.h"
 #include "tab_list_ctrl.h"
 #include "toast.h"
@@ -264,6 +265,7 @@ void CSub2Dlg::showPageRows(OrderPageReply& reply) {
     updatePageButtons();
   }
   hideToast();
+  tellLibraryUnread(reply);
   busy_ = false;
 }
 
@@ -277,7 +279,13 @@ void CSub2Dlg::showSubRows(OrderPageReply& reply) {
     layoutControls();
   }
   hideToast();
+  tellLibraryUnread(reply);
   busy_ = false;
+}
+
+void CSub2Dlg::tellLibraryUnread(const OrderPageReply& reply) {
+  if (reply.libraryUnread != SQLiteFailure::None)
+    showToast(QString::fromStdU16String(LibraryReadFailureText(reply.libraryUnread)), CToast::kRefusalDuration);
 }
 
 void CSub2Dlg::showListNotice(bool storeUnreached) {

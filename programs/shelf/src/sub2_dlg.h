@@ -121,6 +121,9 @@ class CSub2Dlg : public QWidget {
   void onReply(OrderPageReply reply);
   void showPageRows(OrderPageReply& reply);
   void showSubRows(OrderPageReply& reply);
+  // Tells that the library could not be read to mark the rows (they show
+  // locked then).
+  void tellLibraryUnread(const OrderPageReply& reply);
   // The notice in place of a list with no rows: an empty list, or a store
   // that could not be reached.
   void showListNotice(bool storeUnreached);

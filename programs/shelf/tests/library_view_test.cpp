@@ -620,6 +620,232 @@ std::vector<std::u16string> refusedUnderAHold(std::u16string_view failed, std::u
                          std::u16string(notDone));
 }
 
+// What the view shows of the library: its list (every entry, once all
+// have arrived), the list's length, the shelves' counts and whether the
+// empty-list picture stands in for the list.
+struct ShownLibrary {
+  std::vector<std::u16string> titles;
+  size_t count = 0;
+  std::vector<int32_t> shelfCounts;
+  bool noBooks = false;
+  bool operator==(const ShownLibrary&) const = default;
+  friend void PrintTo(const ShownLibrary& shown, std::ostream* out) {
+    *out << shown.titles.size() << " entries of " << shown.count << (shown.noBooks ? ", none shown" : "")
+         << ", shelf counts";
+    for (const int32_t count : shown.shelfCounts) *out << " " << count;
+  }
+};
+
+ShownLibrary shownLibrary(const CSub1Dlg& view) {
+  ShownLibrary shown;
+  for (const auto& entry : view.items()) shown.titles.push_back(entry->getTitle());
+  shown.count = view.listCount();
+  for (const auto& row : view.shelfList()->rows()) shown.shelfCounts.push_back(row->getBookCount());
+  shown.noBooks = view.noBooksPicture()->isVisible();
+  return shown;
+}
+
+// The lists read under another program's hold past the window's moment of
+// waiting (as the program waits) are left as they were, and the person is
+// told once while reads keep failing; once the hold ends, the list the
+// action asked for shows without any further command.
+TEST_F(LibraryViewTest, AListThatCannotBeReadKeepsTheLastOneAndIsReadOnceTheLibraryIsFree) {
+  if (!view().adultView()) view().onAdultSwitch();
+  auto second = BookshelfDTO::create();
+  second->setName(u"둘째 책장");
+  second->setSort(100);
+  ASSERT_TRUE(library().insertBookshelf(second.get()));
+  std::vector<int32_t> moved;
+  for (size_t i = 0; i < 3; ++i) moved.push_back(view().items()[i]->getDownloadId());
+  ASSERT_TRUE(library().moveBooksToBookshelf(second->getId(), moved));
+  const std::vector<std::u16string> notRead = splitToastLines(
+      u"서재 목록을 읽지 못하였습니다.\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.");
+  view().resetView(1);
+  const BusyWait windowWait(BusyWait::kWindowWaitMs);
+  const auto activate = [&] {
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(window_.get(), &activation);
+  };
+  const int serial = indexOf(u"연재 소설");
+  ASSERT_GE(serial, 0);
+  const std::u16string serialNum = view().items()[serial]->getSerialNum();
+  const int filter = filterTable()[2].command;
+  const int sort = sortCommandTable()[2].command;
+  ASSERT_NE(sortRowForCommand(sort, false, false), kDefaultSortIndex);
+
+  struct Case {
+    const char* name;
+    int shelfRow;                           // shown before
+    std::function<void(CSub1Dlg&)> before;  // with the library free
+    std::function<void(CSub1Dlg&)> action;  // under the hold
+  };
+  const Case cases[] = {
+      {"filter", 1, {}, [&](CSub1Dlg& v) { v.onFilterCommand(filter); }},
+      {"sort", 1, {}, [&](CSub1Dlg& v) { v.onSortCommand(sort); }},
+      {"search", 1, {}, [&](CSub1Dlg& v) { v.onSearch(QStringLiteral("이야기")); }},
+      {"shelf clicked", 1, {}, [&](CSub1Dlg& v) { v.onShelfRowClicked(2); }},
+      {"group entered", 1, {}, [&](CSub1Dlg& v) { v.onEntryDoubleClicked(serial); }},
+      {"view reset", 1, [&](CSub1Dlg& v) { v.onFilterCommand(filter); }, [&](CSub1Dlg& v) { v.resetView(1); }},
+      {"window activated", 0,
+       [&](CSub1Dlg&) {
+         auto row = library().selectBookByBookFile(u"100000005", u"01", u"A");
+         ASSERT_TRUE(row);
+         ASSERT_TRUE(library().markRead(*row, 1767200000, u"4.3"));
+       },
+       [&](CSub1Dlg&) { activate(); }},
+  };
+  // The list the view's state asks for, read with the library free.
+  const auto askedFor = [&](const CSub1Dlg& v) {
+    const SortOption& order = sortRow(v.sortRowIndex());
+    const SortDirection& direction = sortDirectionFor(v.sortRowIndex(), v.groupView());
+    const int32_t shelf = v.shelfList()->rows()[v.selectedShelfRow()]->getId();
+    std::vector<std::u16string> titles;
+    const auto take = [&](const auto& list) {
+      if (list)
+        for (const auto& entry : *list)
+          if (entry->getKind() != DownloadDTO::kDownload)
+            titles.push_back(static_cast<const BookDTO*>(entry.get())->getTitle());
+    };
+    if (v.groupView())
+      take(library().selectSerialList(serialNum, order, direction));
+    else if (!v.searchText().empty())
+      take(library().searchBookList(v.searchText(), order, direction, 0, 1 << 30));
+    else if (shelf == 0)
+      take(library().selectRecentReadList(library().getRecentReadCount(10, true), true));
+    else
+      take(library().selectBookList(shelf, v.filter(), true, order, direction, 0, 1 << 30));
+    return titles;
+  };
+  const auto countsNow = [&](const CSub1Dlg& v) {
+    std::vector<int32_t> counts;
+    for (const auto& row : v.shelfList()->rows())
+      counts.push_back(row->getId() == 0 ? library().getRecentReadCount(10, true)
+                                         : library().getBookCount(row->getId(), true));
+    return counts;
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view().resetView(c.shelfRow);
+    if (c.before) c.before(view());
+    CSub1Dlg& shown = view();
+    const ShownLibrary before = shownLibrary(shown);
+    if (shown.toast()) shown.toast()->hide();
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      c.action(shown);
+      EXPECT_EQ(shownLibrary(shown), before) << "the list or the counts changed for a read that failed";
+      ASSERT_TRUE(shown.toast());
+      EXPECT_TRUE(shown.toast()->isVisible());
+      EXPECT_EQ(shown.toast()->lines(), notRead);
+      if (std::string_view(c.name) == "search")
+        testing::saveScreenshot(*window_, QStringLiteral("library-list-not-read"));
+      // Told once while the reads fail.
+      shown.toast()->hide();
+      activate();
+      EXPECT_FALSE(shown.toast()->isVisible()) << "told again";
+      EXPECT_EQ(shownLibrary(shown), before);
+    }
+    const std::vector<std::u16string> asked = askedFor(shown);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(testing::waitUntil([&] {
+      return !shown.listLoading() && shownLibrary(shown).titles == asked &&
+             shownLibrary(shown).shelfCounts == countsNow(shown);
+    })) << "the list asked for never came";
+    EXPECT_EQ(shown.listCount(), asked.size());
+    EXPECT_FALSE(shown.noBooksPicture()->isVisible());
+  }
+}
+
+// A shelf command that must read the library before it changes it is
+// refused when that read fails under another program's hold, and nothing
+// changes once the hold ends: a shelf holding books is never deleted
+// unasked, and no second shelf of one name is written.  Delete and move
+// with nothing ticked change nothing and tell nothing.
+TEST_F(LibraryViewTest, AShelfCommandWhoseReadFailsIsRefusedAndChangesNothing) {
+  auto second = BookshelfDTO::create();
+  second->setName(u"둘째 책장");
+  second->setSort(100);
+  ASSERT_TRUE(library().insertBookshelf(second.get()));
+  std::vector<int32_t> moved;
+  for (size_t i = 0; i < 3; ++i) moved.push_back(view().items()[i]->getDownloadId());
+  ASSERT_TRUE(library().moveBooksToBookshelf(second->getId(), moved));
+  view().resetView(1);
+  const int row = static_cast<int>(view().shelfList()->rows().size()) - 1;
+  ASSERT_EQ(view().shelfList()->rows()[row]->getName(), u"둘째 책장");
+  const BusyWait windowWait(BusyWait::kWindowWaitMs);
+  const auto named = [&](std::u16string_view name) {
+    const auto shelves = library().selectBookshelfList(0, 1000);
+    return std::count_if(shelves->begin(), shelves->end(), [&](const auto& s) { return s->getName() == name; });
+  };
+  struct Case {
+    const char* name;
+    std::u16string_view held;  // the file the command reads
+    std::function<void(CSub1Dlg&)> command;
+    std::u16string refused;  // empty: nothing told
+  };
+  using library_files::kBookshelfFile;
+  using library_files::kDownloadFile;
+  const Case cases[] = {
+      {"delete a shelf with books", kDownloadFile, [&](CSub1Dlg& v) { v.onDeleteShelf(row); },
+       u"'둘째 책장' 책장을 삭제하지 못하였습니다."},
+      {"add a shelf of a name taken", kBookshelfFile,
+       [&](CSub1Dlg& v) {
+         nextName_ = QStringLiteral("둘째 책장");
+         v.onAddShelf();
+       },
+       u"'둘째 책장' 책장을 추가하지 못하였습니다."},
+      {"rename to a name taken", kBookshelfFile,
+       [&](CSub1Dlg& v) {
+         nextName_ = QStringLiteral("기본책장");
+         v.onRenameShelf(row);
+       },
+       u"'둘째 책장' 책장의 이름을 바꾸지 못하였습니다."},
+      {"delete nothing ticked", kDownloadFile,
+       [&](CSub1Dlg& v) {
+         v.setBookEditMode(true);
+         v.onDeleteBooks();
+         v.setBookEditMode(false);
+       },
+       u""},
+      {"move nothing ticked", kDownloadFile,
+       [&](CSub1Dlg& v) {
+         v.setBookEditMode(true);
+         v.onMoveCommand(40000 + row - 1);
+         v.setBookEditMode(false);
+       },
+       u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSub1Dlg& shown = view();
+    if (shown.toast()) shown.toast()->hide();
+    {
+      lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(c.held)),
+                                             lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+      ASSERT_TRUE(holder.held());
+      c.command(shown);
+      if (c.refused.empty()) {
+        EXPECT_FALSE(shown.toast() && shown.toast()->isVisible());
+      } else {
+        ASSERT_TRUE(shown.toast());
+        EXPECT_EQ(
+            shown.toast()->lines(),
+            splitToastLines(c.refused + u"\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요."));
+        if (c.refused.starts_with(u"'둘째 책장' 책장을 삭제"))
+          testing::saveScreenshot(*window_, QStringLiteral("library-shelf-delete-not-read"));
+      }
+      EXPECT_FALSE(shown.libraryWriting()) << "a change was started";
+    }
+    view();
+    EXPECT_EQ(named(u"둘째 책장"), 1);
+    EXPECT_EQ(named(u"기본책장"), 1);
+    EXPECT_EQ(library().getBookCount(second->getId(), true), 3);
+  }
+}
+
 // Opening an audio book marks it read off the window's thread.  Under
 // another program's hold that outlasts the wait every writer makes, the
 // person is told the book was not marked; under one that ends meanwhile,

@@ -25,6 +25,7 @@
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
 #include "shelf_skin.h"
+#include "shelfapp/text_fitting.h"
 #include "sub2_dlg.h"
 #include "tab_list_ctrl.h"
 #include "testing/closed_port.h"
@@ -292,6 +293,39 @@ TEST_F(OrderView, CancellingTheListQueryDialogKeepsWhatWasMerged) {
   EXPECT_EQ(result, 2);
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(handed[0]->getBookNum(), u"100000001");
+}
+
+// Under another program's hold on the library, the rows whose files are in
+// it are not offered as missing from it: every row shows locked, and the
+// person is told the library was not read.  Free again, the rows show as
+// the library has them.
+TEST_F(OrderView, RowsTheLibraryCannotBeReadForAreNotOfferedAndTheFailureIsTold) {
+  showCategory(1);
+  view->downloadAll();
+  ASSERT_TRUE(idle());
+  const auto allLocked = [&] {
+    for (const auto& row : view->mainList()->rows())
+      if (!row->isLocked()) return false;
+    return true;
+  };
+  {
+    lumeno::testing::HeldSqliteFile holder(toNativePath(library_files::libraryFile(library_files::kDownloadFile)),
+                                           lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    view->selectTab(-1);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(view->mainList()->rowCount(), kTenYearCount);
+    EXPECT_TRUE(allLocked()) << "a row in the library was offered as missing from it";
+    ASSERT_TRUE(view->toast());
+    EXPECT_TRUE(view->toast()->isVisible());
+    EXPECT_EQ(view->toast()->lines(), splitToastLines(u"서재 목록을 읽지 못하였습니다.\n다른 프로그램이 서재 파일을 "
+                                                      u"쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요."));
+    saveScreenshot(*view->window(), QStringLiteral("order_list_library_not_read"));
+  }
+  view->selectTab(-1);
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(allLocked());
+  EXPECT_FALSE(view->toast()->isVisible());
 }
 
 // Under another program's hold that outlasts the wait every writer of the

@@ -65,6 +65,10 @@ std::u16string LibraryWriteFailureText(std::u16string_view failed, SQLiteFailure
   return text;
 }
 
+std::u16string LibraryReadFailureText(SQLiteFailure cause) {
+  return LibraryWriteFailureText(u"서재 목록을 읽지 못하였습니다.", cause);
+}
+
 std::u16string NamedTitles(const std::vector<std::u16string>& titles) {
   // Books named; the rest are counted.
   constexpr size_t kTitlesNamed = 3;

@@ -60,7 +60,18 @@ bool isFileInLibrary(Shelvane& library, const OrderDTO& file) {
   }
 }
 
+// Marks each row by `mark` while the library reads through; from the first
+// read that fails on, rows are locked.
+template <class Mark>
+void markRows(DTOList<OrderDTO>& rows, Mark mark) {
+  for (const auto& row : rows) {
+    if (lastSQLiteFailure() == SQLiteFailure::None) mark(*row);
+    if (lastSQLiteFailure() != SQLiteFailure::None) row->setLocked(true);
+  }
+}
+
 OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& library, std::stop_token stop) {
+  forgetSQLiteFailure();
   OrderPageReply reply;
   reply.kind = request.kind;
   reply.serial = request.serial;
@@ -73,9 +84,7 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       if (reply.count <= 0) break;
       rows = orders.getPage(request.item, u"", request.search, request.page * kOrderPageSize - (kOrderPageSize - 1),
                             request.page * kOrderPageSize);
-      if (rows) {
-        for (const auto& row : *rows) markLocked(library, orders, request.item, *row, stop);
-      }
+      if (rows) markRows(*rows, [&](OrderDTO& row) { markLocked(library, orders, request.item, row, stop); });
       break;
     }
     case OrderPageRequest::Kind::SubList: {
@@ -86,9 +95,7 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       } else if (!request.seriesNum.empty()) {
         rows = orders.getSeriesFiles(request.item, request.seriesNum);
       }
-      if (rows) {
-        for (const auto& row : *rows) row->setLocked(isFileInLibrary(library, *row));
-      }
+      if (rows) markRows(*rows, [&](OrderDTO& row) { row.setLocked(isFileInLibrary(library, row)); });
       break;
     }
     case OrderPageRequest::Kind::All: {
@@ -98,6 +105,7 @@ OrderPageReply runOrderPageRequest(const OrderPageRequest& request, Shelvane& li
       break;
     }
   }
+  reply.libraryUnread = lastSQLiteFailure();
   // No list with the last request failing: the store was not reached.
   reply.storeUnreached = !rows && orders.lastRequestError() != 0;
   // A stopped query's list may be partial: it has none.

@@ -3,8 +3,10 @@
 // books, and for searches, the first screen and the pages read on the
 // worker together equal a full read; a list started while another loads
 // gets none of the old list's pages; and a library changed while pages are
-// read neither repeats nor skips a book.  Under ThreadSanitizer the worker
-// and the window thread share nothing unguarded.
+// read neither repeats nor skips a book.  Under another program's hold
+// (a real sqlite3 process) a list is never given as empty or shorter, and
+// the worker tells once the library can be read again.  Under
+// ThreadSanitizer the worker and the window thread share nothing unguarded.
 #include "shelfapp/library_list_loader.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +15,17 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "db/library_files.h"
+#include "db_testing/busy_sleeps.h"
+#include "platform/paths.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "shelfapp/library_rules.h"
 #include "synthetic_library.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
 #include "testing/window_queue.h"
 
@@ -58,6 +65,8 @@ class LibraryListLoaderTest : public ::testing::Test {
     DTOList<BookDTO> books;
     size_t count = 0;
     bool done = false;
+    int pages = 0;
+    std::optional<SQLiteFailure> unread;
     LibraryListLoader::PageSink sink() {
       return [this](size_t from, DTOList<BookDTO> page, size_t length, bool last) {
         EXPECT_LE(from, books.size());
@@ -65,14 +74,24 @@ class LibraryListLoaderTest : public ::testing::Test {
         books.insert(books.end(), page.begin(), page.end());
         count = length;
         done = last;
+        ++pages;
       };
+    }
+    LibraryListLoader::Unread unreadSink() {
+      return [this](SQLiteFailure cause) { unread = cause; };
+    }
+    // Starts `query` on `loader`; whether its first screen was read.
+    bool start(LibraryListLoader& loader, const LibraryListQuery& query) {
+      std::optional<DTOList<BookDTO>> first = loader.start(query, kScreen, sink(), unreadSink());
+      if (first) books = std::move(*first);
+      return first.has_value();
     }
   };
 
   // The list as the view gets it: the first screen, then every page.
   DTOList<BookDTO> loadAll(LibraryListLoader& loader, const LibraryListQuery& query) {
     Shown shown;
-    shown.books = loader.start(query, kScreen, shown.sink());
+    EXPECT_TRUE(shown.start(loader, query));
     EXPECT_LE(shown.books.size(), kScreen);
     loader.startRest();
     if (loader.loading()) {
@@ -149,7 +168,7 @@ TEST_F(LibraryListLoaderTest, AListStartedWhileAnotherLoadsGetsNoneOfItsPages) {
   const LibraryListQuery next = shelfQuery(shelves_.firstShelfId, 0, true, 4);
   // The old list's rest being read, or still waiting for its start.
   for (const bool restStarted : {true, false}) {
-    loader.start(shelfQuery(shelves_.firstShelfId, 0, true, 3), kScreen, countOld);
+    loader.start(shelfQuery(shelves_.firstShelfId, 0, true, 3), kScreen, countOld, {});
     EXPECT_TRUE(loader.loading());
     if (restStarted) loader.startRest();
     EXPECT_EQ(shownKeys(loadAll(loader, next)), shownKeys(fullRead(next))) << restStarted;
@@ -159,7 +178,7 @@ TEST_F(LibraryListLoaderTest, AListStartedWhileAnotherLoadsGetsNoneOfItsPages) {
 
   // A cancel drops the pages still to come, and the rest not yet started.
   for (const bool restStarted : {true, false}) {
-    loader.start(next, kScreen, countOld);
+    loader.start(next, kScreen, countOld, {});
     if (restStarted) loader.startRest();
     loader.cancel();
     loader.startRest();
@@ -206,7 +225,7 @@ TEST_F(LibraryListLoaderTest, AChangeWhilePagesAreReadNeitherRepeatsNorSkipsABoo
   const LibraryListQuery query = shelfQuery(shelves_.firstShelfId, 0, true, 1);
   const DTOList<BookDTO> all = fullRead(query);
   Shown shown;
-  shown.books = loader.start(query, kScreen, shown.sink());
+  ASSERT_TRUE(shown.start(loader, query));
   loader.startRest();
   held.waitUntilReached();
   // The list's order is fixed now.  One book far down the list goes;
@@ -239,7 +258,7 @@ TEST_F(LibraryListLoaderTest, AChangeUnderTheFirstScreenGivesTheListAgainFromIts
     // order until a book from far down became the newest download.
     NamedMutex library(DownloadDAO::kMutexName);
     std::lock_guard hold(library);
-    shown.books = loader.start(query, kScreen, shown.sink());
+    ASSERT_TRUE(shown.start(loader, query));
     loader.startRest();
     const FW::RefPtr<BookDTO> newest = fullRead(query).back();
     newest->setDownloadTime(1900000000);
@@ -249,6 +268,87 @@ TEST_F(LibraryListLoaderTest, AChangeUnderTheFirstScreenGivesTheListAgainFromIts
   const DTOList<BookDTO> now = fullRead(query);
   EXPECT_EQ(shownKeys(shown.books), shownKeys(now));
   EXPECT_EQ(now.front()->getDownloadTime(), 1900000000);
+}
+
+std::filesystem::path downloadFile() { return toNativePath(library_files::libraryFile(library_files::kDownloadFile)); }
+
+// The first screen is read on the window's thread, which waits a moment for
+// a hold; the rest on the worker, which waits out the busy time-out.
+TEST_F(LibraryListLoaderTest, AListThatCannotBeReadIsNeverGivenAsAnEmptyOrAShorterOne) {
+  const BusyWait windowWait(BusyWait::kWindowWaitMs);
+  LibraryListLoader loader(library_, poster());
+  const LibraryListQuery query = shelfQuery(shelves_.firstShelfId, 0, true, 1);
+  const LibraryListQuery other = shelfQuery(shelves_.firstShelfId, 0, true, 4);
+
+  // The rest of a list whose first screen was read.
+  Shown shown;
+  ASSERT_TRUE(shown.start(loader, query));
+  const std::vector<std::string> screen = shownKeys(shown.books);
+  {
+    lumeno::testing::HeldSqliteFile holder(downloadFile(), lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+    loader.startRest();
+    ASSERT_TRUE(window_.RunUntil([&] { return shown.unread.has_value(); }));
+    EXPECT_EQ(shown.unread, SQLiteFailure::Busy);
+    EXPECT_EQ(shown.pages, 0) << "a length or a page was given for a list not read";
+    EXPECT_EQ(shownKeys(shown.books), screen);
+    EXPECT_FALSE(loader.loading());
+  }
+
+  // A list started under a hold: nothing read, and the list under way goes
+  // on.
+  Shown under;
+  ASSERT_TRUE(under.start(loader, query));
+  ASSERT_TRUE(loader.loading());
+  {
+    lumeno::testing::HeldSqliteFile holder(downloadFile(), lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    Shown refused;
+    EXPECT_FALSE(refused.start(loader, other));
+    EXPECT_EQ(lastSQLiteFailure(), SQLiteFailure::Busy);
+    EXPECT_TRUE(refused.books.empty());
+    EXPECT_TRUE(loader.loading()) << "the list under way was dropped for one not read";
+  }
+  loader.startRest();
+  ASSERT_TRUE(window_.RunUntil([&] { return under.done || under.unread; }));
+  EXPECT_EQ(shownKeys(under.books), shownKeys(fullRead(query)));
+}
+
+TEST_F(LibraryListLoaderTest, TheWorkerTellsOnceTheLibraryCanBeReadAgain) {
+  // Counts the worker's waits on the connections its library opens.
+  const dbtest::BusySleeps sleeps;
+  const FW::RefPtr<Shelvane> library = Shelvane::create();
+  std::mutex mutex;
+  std::thread::id worker;
+  LibraryListLoader loader(library, [&](std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex);
+      worker = std::this_thread::get_id();
+    }
+    window_.Post(std::move(task));
+  });
+  // A list's pages name the worker.
+  loadAll(loader, shelfQuery(shelves_.firstShelfId, 0, true, 1));
+  const auto workerSlept = [&] {
+    std::lock_guard lock(mutex);
+    return sleeps.sleptOn(worker).count() > 0;
+  };
+  ASSERT_FALSE(workerSlept());
+
+  lumeno::testing::HeldSqliteFile holder(downloadFile(), lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+  ASSERT_TRUE(holder.held()) << "is sqlite3 installed?";
+  int told = 0;
+  loader.whenReadable([&] { ADD_FAILURE() << "a wait replaced still ran"; });
+  loader.whenReadable([&] { ++told; });
+  ASSERT_TRUE(lumeno::testing::waitForState(workerSlept, [] { std::this_thread::yield(); }));
+  window_.RunPending();
+  EXPECT_EQ(told, 0) << "told readable while the library was held";
+  holder.release();
+  ASSERT_TRUE(window_.RunUntil([&] { return told > 0; }));
+  // A wait with the library free tells at once.
+  loader.whenReadable([&] { ++told; });
+  ASSERT_TRUE(window_.RunUntil([&] { return told > 1; }));
+  EXPECT_EQ(told, 2);
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ class LibraryWrites {
 // advice on the next line, then the items not done, when named.
 std::u16string LibraryWriteFailureText(std::u16string_view failed, SQLiteFailure cause,
                                        std::u16string_view itemsNotDone = {});
+// What the person is told of the library's lists that could not be read,
+// with the cause's advice.
+std::u16string LibraryReadFailureText(SQLiteFailure cause);
 // The books a message names: "TITLE, TITLE, TITLE 외 N권".
 std::u16string NamedTitles(const std::vector<std::u16string>& titles);
 

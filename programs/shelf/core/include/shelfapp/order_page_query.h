@@ -1,7 +1,9 @@
 // The order list's store queries, run on its query worker: a page of the
 // member's purchases (the count first, then the page's rows, each marked
 // locked when all its files are in the library already), the files of one
-// opened item, and every item of a category for "전체다운로드".  The
+// opened item, and every item of a category for "전체다운로드".  A row the
+// library could not be read for (another program holds it) is locked too:
+// nothing is offered as missing from the library that may be in it.  The
 // request carries everything it needs (category, search text, page, the
 // opened item's numbers), so the worker never reads a window; a stop
 // cancels the store request under way.
@@ -15,6 +17,7 @@
 #include "db/dto_list.h"
 #include "db/order_record.h"
 #include "db/shelvane.h"
+#include "db/sqlite.h"
 
 namespace lumeno::shelfapp {
 
@@ -44,6 +47,8 @@ struct OrderPageReply {
   // The store could not be reached for the count or the list, so an empty
   // reply says nothing of the member's purchases.
   bool storeUnreached = false;
+  // Why the library could not be read to mark the rows, if it could not.
+  SQLiteFailure libraryUnread = SQLiteFailure::None;
 };
 
 // Runs one query against the store and the library.
