@@ -33,11 +33,13 @@ int32_t PageLayout::pageEndBox(int32_t n) const {
 std::vector<DrawnStrip> PageLayout::drawnStrips(int32_t n) const {
   const PageRecord& page = *pages[size_t(n)];
   const int32_t end = pageEndBox(n);
-  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX, page.firstObject}};
-  std::vector<DrawnStrip> strips{
-      {page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX, page.firstObject}};
+  const int32_t firstObject = objectIndexOfPage(n), endObject = objectIndexOfPage(n + 1);
+  if (page.rowStrips.empty()) return {{page.firstBox, end, page.top, INT32_MAX, firstObject, endObject}};
+  std::vector<DrawnStrip> strips{{page.firstBox, std::clamp(page.rowFirstBox, page.firstBox, end), page.top, INT32_MAX,
+                                  firstObject, page.rowFirstObject}};
   strips.insert(strips.end(), page.rowStrips.begin(), page.rowStrips.end());
-  strips.push_back({std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX, page.rowEndObject});
+  strips.push_back(
+      {std::clamp(page.rowEndBox, page.firstBox, end), end, page.top, INT32_MAX, page.rowEndObject, endObject});
   return strips;
 }
 
@@ -86,7 +88,6 @@ void PageLayout::closeLastPage() {
   }
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
-  counted_ = false;
   countPages();
 }
 
@@ -96,7 +97,6 @@ void PageLayout::keepOnePage() {
   currentPage = pages.front().get();
   currentPage->bottom = 0;
   currentPage->endBox = boxCount();
-  counted_ = false;
   countPages();
 }
 
@@ -142,15 +142,13 @@ bool PageLayout::currentPageIsBlank() {
   return true;
 }
 
-// Once per layout, when its last page is closed: the counts of a finished
-// layout never change, and closing the last page throws away any counted
-// early.  Drawing and the point queries read the pages' first objects, and
-// a query that reads the counts never writes the layout.
+// Once per layout, when its last page is closed (and again when a
+// pre-paginated document keeps only its first page): the counts of a
+// finished layout never change, so drawing and the point queries only read
+// them.
 void PageLayout::countPages() {
-  if (counted_ && starts_.pageCount() == pageCount()) return;
   std::vector<int32_t> objectStarts(1, 0), utf8Starts(1, 0);
   for (int32_t n = 0; n < pageCount(); ++n) {
-    pages[size_t(n)]->firstObject = objectStarts.back();
     int32_t objects = objectStarts.back(), bytes = utf8Starts.back();
     walkObjectBoxes(*this, pageFirstBox(n), pageEndBox(n), 0, [&](const CAnonymousBox& box, int32_t) {
       objects += box.objectCount;
@@ -161,15 +159,20 @@ void PageLayout::countPages() {
     utf8Starts.push_back(bytes);
   }
   starts_ = PageStarts(std::move(objectStarts), std::move(utf8Starts), countRowStrips());
-  counted_ = true;
 }
 
 std::vector<DrawnPiece> PageLayout::countRowStrips() {
   // The boxes whose object index is asked for, then one walk to the last.
   std::vector<int32_t> marks;
+  // Where a page's own range meets the row, as its drawn strips cut it.
+  auto rowEdges = [this](const PageRecord& page) {
+    const int32_t end = pageEndBox(page.pageIndex);
+    return std::pair(std::clamp(page.rowFirstBox, page.firstBox, end), std::clamp(page.rowEndBox, page.firstBox, end));
+  };
   for (const std::unique_ptr<PageRecord>& page : pages) {
     if (page->rowStrips.empty()) continue;
-    marks.push_back(page->rowEndBox);
+    const auto [rowFirst, rowEnd] = rowEdges(*page);
+    marks.insert(marks.end(), {rowFirst, rowEnd});
     for (const DrawnStrip& strip : page->rowStrips) marks.insert(marks.end(), {strip.firstBox, strip.endBox});
   }
   if (marks.empty()) return {};
@@ -192,11 +195,14 @@ std::vector<DrawnPiece> PageLayout::countRowStrips() {
   std::vector<DrawnPiece> pieces;
   for (const std::unique_ptr<PageRecord>& page : pages) {
     if (page->rowStrips.empty()) continue;
-    page->rowEndObject = at(page->rowEndBox).first;
+    const auto [rowFirst, rowEnd] = rowEdges(*page);
+    page->rowFirstObject = at(rowFirst).first;
+    page->rowEndObject = at(rowEnd).first;
     for (DrawnStrip& strip : page->rowStrips) {
       const auto [firstObject, firstUtf8] = at(strip.firstBox);
       const auto [endObject, endUtf8] = at(strip.endBox);
       strip.firstObject = firstObject;
+      strip.endObject = endObject;
       if (endObject > firstObject) pieces.push_back({firstObject, endObject, firstUtf8, endUtf8, page->pageIndex});
     }
   }
@@ -204,21 +210,6 @@ std::vector<DrawnPiece> PageLayout::countRowStrips() {
             [](const DrawnPiece& a, const DrawnPiece& b) { return a.firstObject < b.firstObject; });
   return pieces;
 }
-
-const PageStarts& PageLayout::pageStarts() {
-  countPages();
-  return starts_;
-}
-
-int32_t PageLayout::objectIndexOfPage(int32_t n) { return pageStarts().objectIndexOfPage(n); }
-
-int32_t PageLayout::utf8IndexOfPage(int32_t n) { return pageStarts().utf8IndexOfPage(n); }
-
-int32_t PageLayout::totalObjects() { return objectIndexOfPage(pageCount()); }
-
-int32_t PageLayout::objectCountOfPage(int32_t n) { return pageStarts().objectCountOfPage(n); }
-
-int32_t PageLayout::pageOfObject(int32_t objectIndex) { return pageStarts().pageOfObject(objectIndex); }
 
 void walkObjectBoxes(const PageLayout& layout, int32_t firstBox, int32_t endBox, int32_t firstObject,
                      const std::function<bool(const CAnonymousBox& box, int32_t firstObject)>& visit) {

@@ -55,42 +55,34 @@ void appendLineText(const IBox& parent, std::u16string& text) {
   }
 }
 
-// A run of objects [strip.firstObject, endObject) that a page draws from
-// one strip, and the object reading goes on at after it: the next run the
-// page draws, or after its last run the next page's first object.  An
-// ordinary page is one run, its own range.
+// A run of objects that a page draws from one strip, and the object
+// reading goes on at after it: the next run the page draws, or after its
+// last run the next page's first object.  An ordinary page is one run, its
+// own range.
 struct ReadRun {
   DrawnStrip strip;
-  int32_t endObject = 0;
   int32_t followedBy = 0;
   bool last = false;
   // The objects after the run are not the next the page draws: a cell's
   // piece of a table row taller than a page, whose text goes on in the
   // cell's next piece on the next page while this page draws the next cell.
-  bool cut() const { return followedBy != endObject; }
+  bool cut() const { return followedBy != strip.endObject; }
 };
 
 // The run of page n that holds object `first`, or that reading goes on at
 // when `first` is just past a cut run (where a sentence that ran on from
 // the page before ends); false when the page draws neither.
-bool runHolding(PageLayout& layout, int32_t n, int32_t first, ReadRun& held) {
-  std::vector<ReadRun> runs;
-  for (const DrawnStrip& strip : layout.drawnStrips(n)) {
-    int32_t end = strip.firstObject;
-    walkObjectBoxes(layout, strip.firstBox, strip.endBox, 0, [&](const CAnonymousBox& box, int32_t) {
-      end += box.objectCount;
-      return true;
-    });
-    if (end > strip.firstObject) runs.push_back({strip, end});
-  }
+bool runHolding(const PageLayout& layout, int32_t n, int32_t first, ReadRun& held) {
+  std::vector<DrawnStrip> runs = layout.drawnStrips(n);
+  std::erase_if(runs, [](const DrawnStrip& strip) { return strip.endObject <= strip.firstObject; });
   auto hold = [&](size_t i) {
-    held = runs[i];
+    held.strip = runs[i];
     held.last = i + 1 == runs.size();
-    held.followedBy = held.last ? layout.objectIndexOfPage(n + 1) : runs[i + 1].strip.firstObject;
+    held.followedBy = held.last ? layout.objectIndexOfPage(n + 1) : runs[i + 1].firstObject;
     return true;
   };
   for (size_t i = 0; i < runs.size(); ++i)
-    if (first >= runs[i].strip.firstObject && first < runs[i].endObject) return hold(i);
+    if (first >= runs[i].firstObject && first < runs[i].endObject) return hold(i);
   for (size_t i = 0; i + 1 < runs.size(); ++i)
     if (first == runs[i].endObject) return hold(i + 1);
   return false;
@@ -171,7 +163,7 @@ bool findSentence(PageLayout& layout, int32_t n, int32_t first, EpubSentence& se
   ReadRun run;
   if (!runHolding(layout, n, first, run)) return false;
   first = std::max(first, run.strip.firstObject);
-  const int32_t runEnd = run.endObject;
+  const int32_t runEnd = run.strip.endObject;
   // Where the following sentence starts when this one ends at `end`.
   auto following = [&](int32_t end) { return end == runEnd ? run.followedBy : end; };
 

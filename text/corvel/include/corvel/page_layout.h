@@ -72,12 +72,11 @@ struct LayoutHost {
 
 // Boxes a page draws: [firstBox, endBox) of the box list, those whose top
 // lies in [top, bottom) of the column, shown from `top` at the page's top.
-// `firstObject` is the object index of the first of them, once the pages
-// are counted.
+// Their objects are [firstObject, endObject), once the pages are counted.
 struct DrawnStrip {
   int32_t firstBox = 0, endBox = 0;
   int32_t top = 0, bottom = 0;
-  int32_t firstObject = 0;
+  int32_t firstObject = 0, endObject = 0;
 };
 
 // One page: a range of the box list and the strip of the column it shows.
@@ -92,16 +91,15 @@ struct PageRecord {
   // the page before still shows its background and side borders.
   std::vector<std::unique_ptr<CBlockBox>> clones;
   uint8_t hasContent = 0;
-  // The object index of the page's first box, once the pages are counted.
-  int32_t firstObject = 0;
   // A table row taller than a page goes on over several pages, each cell in
   // its own column: the row's boxes [rowFirstBox, rowEndBox) are drawn from
   // `rowStrips`, instead of from the page's own range, whose boxes stay the
   // page's objects.
   int32_t rowFirstBox = 0, rowEndBox = 0;
   std::vector<DrawnStrip> rowStrips;
-  // The object index of the row's end, once the pages are counted.
-  int32_t rowEndObject = 0;
+  // The object indexes where the row's boxes start and end within the
+  // page's range, once the pages are counted.
+  int32_t rowFirstObject = 0, rowEndObject = 0;
 };
 
 class PageLayout {
@@ -124,15 +122,15 @@ class PageLayout {
 
   // Objects before page n: 0 for n < 0 or n past the page count; the total
   // for n equal to the page count.
-  int32_t objectIndexOfPage(int32_t n);
-  int32_t utf8IndexOfPage(int32_t n);
-  int32_t totalObjects();
+  int32_t objectIndexOfPage(int32_t n) const { return starts_.objectIndexOfPage(n); }
+  int32_t utf8IndexOfPage(int32_t n) const { return starts_.utf8IndexOfPage(n); }
+  int32_t totalObjects() const { return objectIndexOfPage(pageCount()); }
   // The page on which the object with this index lies: the largest n whose
   // objectIndexOfPage(n) is not above it (the last page for the total).
-  int32_t pageOfObject(int32_t objectIndex);
-  int32_t objectCountOfPage(int32_t n);
+  int32_t pageOfObject(int32_t objectIndex) const { return starts_.pageOfObject(objectIndex); }
+  int32_t objectCountOfPage(int32_t n) const { return starts_.objectCountOfPage(n); }
   // The counts above for every page, all at once.
-  const PageStarts& pageStarts();
+  const PageStarts& pageStarts() const { return starts_; }
   // True once the current page holds an image or text that is not just spaces.
   bool pageHasContent();
 
@@ -167,8 +165,9 @@ class PageLayout {
 
  private:
   void countPages();
-  // The object indexes of the tall rows' strips, and their pieces drawn on
-  // each page, in the order of their objects.
+  // The object indexes of the tall rows' strips and of where the rows start
+  // and end on each page, and the pieces drawn on each page, in the order
+  // of their objects.
   std::vector<DrawnPiece> countRowStrips();
   // True while nothing on the current page would be drawn: no content, no
   // bordered or coloured box and no list item's marker.
@@ -177,7 +176,6 @@ class PageLayout {
   // Objects and UTF-8 bytes before each page, and the totals at the end;
   // filled once the last page is closed.
   PageStarts starts_;
-  bool counted_ = false;
   // Boxes of the current page before this one hold no content.
   int32_t contentScanFrom_ = 0;
 };
