@@ -79,6 +79,18 @@ bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, s
   return !info.downloadUrl.empty() && info.errorNum == 0;
 }
 
+std::u16string unlistedPath(std::u16string_view path) { return std::u16string(path) + u".unlisted"; }
+
+void settleUnlistedFile(std::u16string_view path, bool listed) {
+  const std::filesystem::path unlisted = lumeno::toNativePath(unlistedPath(path));
+  std::error_code error;
+  if (listed) {
+    std::filesystem::rename(unlisted, lumeno::toNativePath(path), error);
+  } else {
+    std::filesystem::remove(unlisted, error);
+  }
+}
+
 std::u16string BookFileDownload::localPath(const DownloadDTO& record) const {
   const std::u16string& item = itemNumber(record);
   const std::u16string extension = Shelvane::getFileExtension(record.getFileType());
@@ -119,7 +131,7 @@ void BookFileDownload::run(const BookFileJob& job) {
   // download, may not exist yet.
   std::error_code error;
   std::filesystem::create_directories(lumeno::toNativePath(folder_), error);
-  downloadFile(info.downloadUrl, path, callback);
+  downloadFile(info.downloadUrl, saving_ == Saving::UntilListed ? unlistedPath(path) : path, callback);
 }
 
 bool BookFileDownload::downloadFile(std::u16string_view url, std::u16string_view path, CallBack* callback) {

@@ -15,6 +15,7 @@
 #include "library_view.h"
 #include "main_dlg.h"
 #include "platform/paths.h"
+#include "shelf/book_file_download.h"
 #include "shelf/shelf_time.h"
 #include "shelfapp/book_file_state.h"
 #include "shelfapp/library_rules.h"
@@ -190,35 +191,34 @@ void CSub1Dlg::onDownloadError(BookDTO& entry, int32_t code, std::u16string_view
 
 // The book counts as downloaded once its row says so: until then it stays
 // queued, and when the row could not be written it is listed as the row
-// still has it.  A file no row lists then is removed, so the book folder
-// holds no book the library does not know, also when the view closed
-// while the row's write waited; a book fetched again keeps the file its
-// row names.
+// still has it.  The file takes the book's name only after its row is
+// written, so the book folder holds no book the library does not know,
+// also when the view closed while the row's write waited or the shelf was
+// killed then; a file no row would list is removed, and a book fetched
+// again keeps the file its row names.
 void CSub1Dlg::onDownloadDone(BookDTO& entry) {
   const FW::RefPtr<BookDTO> done(&entry);
   const bool listedBefore = entry.getDownloadTime() != 0;
   const int64_t time = shelf::currentTime64();
   // Asked now, so a cancel of the queue still drops it.
   if (entry.isViewFlag()) pendingOpen_ = done;
-  startChange([library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(),
-               time] { return library->recordDownloadedFile(id, file, time); },
-              [this, done, time, listedBefore](bool made, SQLiteFailure cause) {
-                if (made) {
-                  done->setDownloadState(2);
-                  done->setDownloadTime(time);
-                } else {
-                  done->setDownloadState(0);
-                  if (!listedBefore) done->setFileName({});
-                  if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
-                  addUnrecordedDownload(*done, cause);
-                }
-                refreshEntry(*done);
-              },
-              [file = entry.getFileName(), listedBefore](bool made) {
-                if (made || listedBefore) return;
-                std::error_code error;
-                std::filesystem::remove(toNativePath(file), error);
-              });
+  startChange(
+      [library = shelf_->getLibraryRef(), id = entry.getDownloadId(), file = entry.getFileName(), time] {
+        return library->recordDownloadedFile(id, file, time);
+      },
+      [this, done, time, listedBefore](bool made, SQLiteFailure cause) {
+        if (made) {
+          done->setDownloadState(2);
+          done->setDownloadTime(time);
+        } else {
+          done->setDownloadState(0);
+          if (!listedBefore) done->setFileName({});
+          if (pendingOpen_.get() == done.get()) pendingOpen_ = {};
+          addUnrecordedDownload(*done, cause);
+        }
+        refreshEntry(*done);
+      },
+      [file = entry.getFileName(), listedBefore](bool made) { shelf::settleUnlistedFile(file, made || listedBefore); });
 }
 
 void CSub1Dlg::addUnrecordedDownload(const BookDTO& entry, SQLiteFailure cause) {

@@ -14,6 +14,7 @@
 #include "book_file_down_dlg.h"
 #include "db/vantiro_registry.h"
 #include "platform/paths.h"
+#include "shelf/book_file_download.h"
 #include "shelf/book_shelf.h"
 #include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
@@ -27,7 +28,11 @@ class RecordingOwner : public BookFileDownOwner {
   void onDownloadError(BookDTO& record, int32_t, std::u16string_view, std::u16string_view) override {
     trace += "error " + title(record) + ";";
   }
-  void onDownloadDone(BookDTO& record) override { trace += "done " + title(record) + ";"; }
+  // Lists nothing, so the file takes its name at once.
+  void onDownloadDone(BookDTO& record) override {
+    shelf::settleUnlistedFile(record.getFileName(), true);
+    trace += "done " + title(record) + ";";
+  }
   void onDownloadStopped() override { trace += "stopped;"; }
   void onQueueFinished() override {
     trace += "finished;";

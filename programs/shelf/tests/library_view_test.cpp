@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "popup_dlg.h"
+#include "shelf/book_file_download.h"
 #include "shelf/book_shelf.h"
 #include "shelf/library_merge.h"
 #include "shelf/order_list.h"
@@ -886,7 +887,8 @@ TEST_F(LibraryViewTest, AnAudioBookOpenedUnderAnotherProgramsHoldIsMarkedOnceItE
 // not downloaded in the list as in its row, its file goes, and the person
 // is told with the queue's other messages; under one that ends meanwhile,
 // the window shows the change under way and the book is recorded, with its
-// file, once it ends.
+// file, once it ends.  While the row waits, the file is not yet under the
+// book's name: a shelf killed then leaves no book there that no row lists.
 TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceItEndsOrTheFailureIsTold) {
   if (!view().adultView()) view().onAdultSwitch();
   const std::filesystem::path list = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
@@ -907,7 +909,9 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
       ASSERT_TRUE(testing::waitUntil(
           [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
       file = toNativePath(entry->getFileName());
-      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "the download wrote no file";
+      ASSERT_TRUE(std::filesystem::is_regular_file(toNativePath(shelf::unlistedPath(entry->getFileName()))))
+          << "the download wrote no file";
+      EXPECT_FALSE(std::filesystem::exists(file)) << "the book's file is named before its row lists it";
       if (outlasting) {
         ASSERT_TRUE(testing::waitUntil([&] {
           return shown.toast() &&
@@ -922,6 +926,7 @@ TEST_F(LibraryViewTest, ADownloadFinishedUnderAnotherProgramsHoldIsRecordedOnceI
     EXPECT_EQ(recorded(), !outlasting);
     EXPECT_EQ(entry->getDownloadState(), outlasting ? 0 : 2);
     EXPECT_EQ(std::filesystem::exists(file), !outlasting) << "the book folder and the rows differ";
+    EXPECT_FALSE(std::filesystem::exists(toNativePath(shelf::unlistedPath(entry->getFileName()))));
     view().resetView(1);
     EXPECT_EQ(view().items()[indexOf(u"겨울 숲")]->getDownloadTime() != 0, !outlasting)
         << "the list and the row differ";
@@ -947,9 +952,11 @@ TEST_F(LibraryViewTest, AViewClosedWhileADownloadsRowWaitsLeavesNoFileTheRowsDoN
     ASSERT_TRUE(testing::waitUntil(
         [&] { return shown.toast() && shown.toast()->lines() == splitToastLines(kChangeUnderWay); }));
     file = toNativePath(entry->getFileName());
-    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "the download wrote no file";
+    const std::filesystem::path unlisted = toNativePath(shelf::unlistedPath(entry->getFileName()));
+    ASSERT_TRUE(std::filesystem::is_regular_file(unlisted)) << "the download wrote no file";
     window_.reset();
     EXPECT_FALSE(std::filesystem::exists(file)) << "a file no row lists was left in the book folder";
+    EXPECT_FALSE(std::filesystem::exists(unlisted));
   }
   const FW::RefPtr<SQLiteDatabase> rows =
       SQLiteDatabase::create(library_files::libraryFile(library_files::kDownloadFile));
@@ -959,6 +966,27 @@ TEST_F(LibraryViewTest, AViewClosedWhileADownloadsRowWaitsLeavesNoFileTheRowsDoN
             0)
       << "the row was written after all";
   rows->close();
+}
+
+// A shelf killed while a finished download's row waited leaves the file
+// under its unlisted name; the book's next download replaces it, so such
+// files never pile up, and the book's file is the whole new one.
+TEST_F(LibraryViewTest, AFileLeftUnlistedIsReplacedByTheBooksNextDownload) {
+  if (!view().adultView()) view().onAdultSwitch();
+  const int book = indexOf(u"겨울 숲");
+  ASSERT_GE(book, 0);
+  const FW::RefPtr<BookDTO> entry = view().items()[book];
+  const std::u16string path =
+      shelf::BookFileDownload(window_->getShelf()->getRegistry()->getBookFolder()).localPath(*entry);
+  const std::filesystem::path unlisted = toNativePath(shelf::unlistedPath(path));
+  std::filesystem::create_directories(unlisted.parent_path());
+  std::ofstream(unlisted) << "left by a killed shelf";
+  view().onEntryDoubleClicked(book);
+  ASSERT_TRUE(testing::waitUntil([&] { return entry->getDownloadState() == 2; }));
+  EXPECT_FALSE(std::filesystem::exists(unlisted));
+  BookPackage* package = BookPackage_open(path.c_str());
+  EXPECT_NE(package, nullptr) << "the book's file is the whole new one";
+  BookPackage_close(&package);
 }
 
 // A download the store refuses is reported in the toast, and its entry is

@@ -6,6 +6,11 @@
 //
 // Files are written as "<name>.part" and renamed only when the whole body
 // arrived, so a failed or cancelled download never damages an earlier copy.
+// A caller that lists the file in a row of the library has it kept under
+// `unlistedPath` until that row is written, then named (`settleUnlistedFile`):
+// a program killed between the two then leaves no file under a book's name
+// that no row lists, only the unlisted one, which the book's next download
+// replaces.
 // A download the caller or the owner cancels is reported through
 // `CallBack::onCancelled`, never as an error.  Store numbers that are not
 // letters and digits are refused before anything is asked or written.
@@ -75,14 +80,25 @@ struct BookFileInfo {
 bool requestBookFileInfo(std::u16string_view userNum, std::u16string_view url, std::u16string_view booknum,
                          BookFileInfo& info, std::stop_token stop = {});
 
+// The name a finished download of `path` keeps until its row lists it.
+std::u16string unlistedPath(std::u16string_view path);
+// Once the row's write for `path` ended: when `listed`, the unlisted file
+// takes the book's name (replacing an earlier file), else it is removed.
+void settleUnlistedFile(std::u16string_view path, bool listed);
+
 class BookFileDownload {
  public:
+  // Where a finished file goes: under the book's name at once, or under its
+  // `unlistedPath` for a caller that names it once its row is written.
+  enum class Saving { UnderItsName, UntilListed };
+
   // `stop` is the owner's: stopped, the request or transfer running ends at
   // once and the callback hears a cancel.
-  explicit BookFileDownload(std::u16string folder, std::stop_token stop = {})
-      : folder_(std::move(folder)), stop_(std::move(stop)) {}
+  explicit BookFileDownload(std::u16string folder, std::stop_token stop = {}, Saving saving = Saving::UnderItsName)
+      : folder_(std::move(folder)), stop_(std::move(stop)), saving_(saving) {}
 
-  // Fetches the job's file; the outcome goes to the job's callback.
+  // Fetches the job's file; the outcome goes to the job's callback, which
+  // hears the book's own name in `onFileName` whatever the saving.
   void run(const BookFileJob& job);
   // Saves the file at `url` to `path`; true when saved or declined at onStart.
   bool downloadFile(std::u16string_view url, std::u16string_view path, CallBack* callback);
@@ -94,6 +110,7 @@ class BookFileDownload {
  private:
   std::u16string folder_;
   std::stop_token stop_;
+  Saving saving_;
 };
 
 }  // namespace shelf

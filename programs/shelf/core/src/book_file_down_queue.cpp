@@ -189,7 +189,7 @@ void BookFileDownQueue::runJob(const FW::RefPtr<BookFileJob>& job, std::stop_tok
   }
   RunReport report(*this, *job);
   FW::RefPtr<BookFileJob> run = BookFileJob::create(FW::RefPtr<BookDTO>(job->getRecord()), &report);
-  shelf::BookFileDownload(std::move(folder), std::move(stop)).run(*run);
+  shelf::BookFileDownload(std::move(folder), std::move(stop), shelf::BookFileDownload::Saving::UntilListed).run(*run);
 }
 
 bool BookFileDownQueue::startTransfer(const BookFileJob& job, int32_t total) {

@@ -41,6 +41,8 @@ class BookFileDownOwner {
   virtual ~BookFileDownOwner() = default;
   virtual void onDownloadError(BookDTO& record, int32_t code, std::u16string_view message,
                                std::u16string_view userId) = 0;
+  // The record's file lies under its `shelf::unlistedPath` until the owner,
+  // having written the row that lists it, settles it.
   virtual void onDownloadDone(BookDTO& record) = 0;
   // The user cancelled the queue.
   virtual void onDownloadStopped() = 0;
