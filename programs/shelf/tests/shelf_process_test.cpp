@@ -16,13 +16,18 @@
 #include <chrono>
 #include <thread>
 
+#include "db/library_files.h"
+#include "db/sqlite.h"
 #include "library_view.h"
 #include "main_dlg.h"
 #include "platform/known_folders.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/window_messages.h"
 #include "runenv/running_programs.h"
+#include "shelf/vantiro_shelf.h"
 #include "shelf_fixture.h"
+#include "testing/held_sqlite_file.h"
 
 extern char** environ;
 
@@ -46,6 +51,10 @@ class ShelfProcess {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+  }
+  void killNow() {
+    kill(pid_, SIGKILL);
+    waitExit();
   }
   std::optional<int> waitExit() {
     int status = 0;
@@ -129,6 +138,51 @@ TEST_F(ShelfProgram, GarbageFramesAreRefusedWithoutHarm) {
   ASSERT_TRUE(testing::waitUntil([&] { return listRequests() == 1; }));
   EXPECT_EQ(sendClose(kShelfCaption), 0u);
   EXPECT_EQ(shelf.waitExit(), 0);
+}
+
+// The books of the member's list merged, the rows of their finished
+// downloads wait on another program's hold when the shelf is killed: no
+// book file lies in the folder under a book's name that no row lists.
+TEST_F(ShelfProgram, AKillWhileDownloadsRowsWaitOnAHoldLeavesNoBookFileTheRowsDoNotList) {
+  const std::filesystem::path rows = toNativePath(library_files::libraryFile(library_files::kDownloadFile));
+  const auto mergedRows = [&] {
+    std::error_code error;
+    if (!std::filesystem::exists(rows, error)) return false;
+    const FW::RefPtr<SQLiteDatabase> library = SQLiteDatabase::create(fromNativePath(rows));
+    if (!library->open()) return false;
+    SQLiteStatement* count = library->compileStatement(u"select count(*) from download");
+    const bool merged = count && count->simpleQueryForLong() > 0;
+    library->close();
+    return merged;
+  };
+  const std::filesystem::path books = toNativePath(shelf::VantiroShelf::create()->getRegistry()->getBookFolder());
+  // The book files in the folder, whole or not.
+  const auto files = [&](auto keep) {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(books, error), end; !error && entry != end;
+         entry.increment(error))
+      if (entry->is_regular_file(error) && keep(entry->path())) found.push_back(entry->path());
+    return found;
+  };
+  const auto whole = [](const std::filesystem::path& file) { return file.extension() != ".part"; };
+  const auto underABooksName = [](const std::filesystem::path& file) {
+    return file.extension() != ".part" && file.extension() != ".unlisted";
+  };
+
+  ShelfProcess shelf({"/vantiroshelf", "/url:" + listAddress()});
+  ASSERT_TRUE(testing::waitUntil(mergedRows));
+  {
+    lumeno::testing::HeldSqliteFile holder(rows, lumeno::testing::HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    ASSERT_TRUE(testing::waitUntil([&] { return !files(whole).empty(); })) << "no download finished";
+    shelf.killNow();
+  }
+  const std::vector<std::filesystem::path> named = files(underABooksName);
+  const FW::RefPtr<shelf::VantiroShelf> reopened = shelf::VantiroShelf::create();
+  for (const std::filesystem::path& file : named)
+    EXPECT_TRUE(reopened->getLibrary()->selectDownloadByFileName(fromNativePath(file)))
+        << file << " lies in the book folder and no row lists it";
 }
 
 // The window's own socket, served in this process, so the test can look at
