@@ -115,9 +115,16 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
       BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
       step.outcome = writer ? tryOnce(*writer, kept.change, true, damaged) : SHELVANE_WRITE_FAILED;
       // A change the file refuses was answered saved all the same: unless
-      // the file holds it already, it is kept aside, never dropped.
-      if (step.outcome == SHELVANE_WRITE_REFUSED && !writer->holdsAlready(kept.change))
-        step.outcome = setAsideRefusedChange(keptNoteChangesFile(), kept, setAside);
+      // the file holds it already, it is kept aside, never dropped.  Not
+      // known while the file cannot be read: the change is tried again.
+      if (step.outcome == SHELVANE_WRITE_REFUSED) {
+        forgetSQLiteFailure();
+        const std::optional<bool> holds = writer->holdsAlready(kept.change);
+        if (!holds)
+          step.outcome = writeFailureOf(lastSQLiteFailure());
+        else if (!*holds)
+          step.outcome = setAsideRefusedChange(keptNoteChangesFile(), kept, setAside);
+      }
       if (step.outcome == SHELVANE_WRITE_DONE || step.outcome == SHELVANE_WRITE_REFUSED) {
         // A mark that could not be made leaves the change to be written
         // again, which writes the same notes.

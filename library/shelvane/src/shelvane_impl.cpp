@@ -378,12 +378,12 @@ bool Shelvane_impl::apply(NoteChange& change, bool kept) {
   return false;
 }
 
-bool Shelvane_impl::holdsAlready(const NoteChange& change) {
+std::optional<bool> Shelvane_impl::holdsAlready(const NoteChange& change) {
   if (change.kind != NoteChange::Kind::Add && change.kind != NoteChange::Kind::Delete) return false;
   const BookFile& file = change.file;
   const auto asked = fromShelvaneReadInfo(change.record, file.bookNum, file.splitNum, file.fileType);
   const auto found = findStoredNote(*asked);
-  if (!found) return false;
+  if (!found) return std::nullopt;
   const FW::RefPtr<ReadInfoDTO>& stored = *found;
   if (change.kind == NoteChange::Kind::Delete) return !stored;
   return stored && stored->getInfoType() == asked->getInfoType() && stored->getContent() == asked->getContent() &&
