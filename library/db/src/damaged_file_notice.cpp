@@ -45,6 +45,7 @@ const char16_t* notRegularBecause(DamageCause cause) {
       return u"장치나 소켓 같은 특수 파일이어서";
     case DamageCause::Damaged:
     case DamageCause::RecordUnreadable:
+    case DamageCause::KeptChangeRefused:
       break;
   }
   return nullptr;
@@ -77,6 +78,14 @@ std::u16string damagedLibraryNotice(std::span<const DamagedFile> files) {
           u"보관한 폴더에 남아 있을 수 있습니다.\n" +
           shownLine(damaged.recordLine) + u"\n";
       keptIn = damaged.file.parent_path();
+      continue;
+    }
+    if (damaged.cause == DamageCause::KeptChangeRefused) {
+      notice += lumeno::u16format(
+          u"기다리던 독서 기록 변경 하나를 독서 기록에 쓰지 못했습니다. 같은 자리에 이미 다른 형광펜이나 메모가 "
+          u"있거나, 바꿀 기록이 지워졌습니다. 그 변경은 지우지 않고 다른 이름으로 보관했습니다.\n%s\n",
+          lumeno::fromNativePath(damaged.keptAs.filename()).c_str());
+      keptIn = damaged.keptAs.parent_path();
       continue;
     }
     const char16_t* notRegular = notRegularBecause(damaged.cause);

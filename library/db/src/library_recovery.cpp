@@ -77,7 +77,9 @@ Record readRecord() {
         fields >> salvaged >> entry.rows >> cause >> entry.booksMoved && !entry.name.empty() && !entry.keptAs.empty() &&
         entry.keptAs.find('/') == std::string::npos) {
       entry.salvaged = salvaged != 0;
-      entry.cause = DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
+      entry.cause = cause == int(DamageCause::KeptChangeRefused)
+                        ? DamageCause::KeptChangeRefused
+                        : DamageCause(std::clamp(cause, 0, int(DamageCause::SpecialFile)));
       entries.push_back(std::move(entry));
     } else if (!line.empty()) {
       record.unreadable.push_back(line);

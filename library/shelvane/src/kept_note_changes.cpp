@@ -477,6 +477,26 @@ bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line) {
   return true;
 }
 
+int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept,
+                          std::optional<library_files::DamagedFile>& setAside) {
+  const std::filesystem::path aside = lumeno::claimAsideName(file);
+  if (aside.empty()) return causeOf(errno);
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool written = fd >= 0 && writeAll(fd, keptLineOf(kept)) && ::fdatasync(fd) == 0;
+  const int outcome = written ? SHELVANE_WRITE_DONE : causeOf(errno);
+  if (fd >= 0) ::close(fd);
+  if (!written) {
+    // Not kept: the change stays in the kept file, and the name claimed goes.
+    std::error_code error;
+    std::filesystem::remove(aside, error);
+    return outcome;
+  }
+  syncFolderOf(aside);
+  std::fprintf(stderr, "Shelvane: a waiting note change the notes file refused is kept as %s\n", aside.c_str());
+  setAside = library_files::DamagedFile{file, aside, 0, library_files::DamageCause::KeptChangeRefused, 0, {}};
+  return SHELVANE_WRITE_DONE;
+}
+
 void forEachKeptChangeOf(const std::filesystem::path& file, const BookFile& book,
                          const std::function<void(const NoteChange&)>& take) {
   struct stat info {};

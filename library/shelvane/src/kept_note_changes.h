@@ -97,6 +97,14 @@ KeptRead nextKeptChange(const std::filesystem::path& file, KeptCursor& cursor, K
 // the mark could not be made (the change is then written again later).
 bool markKeptChangeWritten(KeptCursor& cursor, const KeptLine& line);
 
+// Keeps a change the notes file refused for a note it holds (its place is
+// taken, its note is gone) as a kept file that does not read is kept: its
+// line, synced, in a file of its own set aside beside `file`.
+// SHELVANE_WRITE_DONE, and `setAside` tells it (record it once the locks
+// are let go); or the cause it could not be kept by, nothing made.
+int setAsideRefusedChange(const std::filesystem::path& file, const KeptChange& kept,
+                          std::optional<library_files::DamagedFile>& setAside);
+
 // Calls `take` with each change of one book file still waiting, in the
 // order made, one line read at a time; read without a lock, for the lists
 // and the place.

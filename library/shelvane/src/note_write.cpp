@@ -29,8 +29,8 @@ int writeFailureOf(SQLiteFailure failure) {
 
 // One try of a change: one of SHELVANE_WRITE_…, by the cause of this very
 // write; `damaged` when SQLite found the notes file damaged.  A write
-// refused without any failing call was refused by what the file holds (the
-// note is gone), not by the disk.
+// refused without any failing call was refused by what the file holds (a
+// note already covers its place, or its note is gone), not by the disk.
 int tryOnce(Shelvane_impl& self, NoteChange& change, bool kept, bool& damaged) {
   forgetSQLiteFailure();
   damaged = false;
@@ -114,7 +114,17 @@ KeptWrite writeFirstKeptChange(KeptCursor& cursor,
       writer = writerOf(kept.maker);
       BusyWait moment(kTryWaitMs, BusyWait::HeldMemory::Ignored);
       step.outcome = writer ? tryOnce(*writer, kept.change, true, damaged) : SHELVANE_WRITE_FAILED;
-      // A change the file refuses (its note is gone) has nothing to write.
+      // A change the file refuses was answered saved all the same: unless
+      // the file holds it already, it is kept aside, never dropped.  Not
+      // known while the file cannot be read: the change is tried again.
+      if (step.outcome == SHELVANE_WRITE_REFUSED) {
+        forgetSQLiteFailure();
+        const std::optional<bool> holds = writer->holdsAlready(kept.change);
+        if (!holds)
+          step.outcome = writeFailureOf(lastSQLiteFailure());
+        else if (!*holds)
+          step.outcome = setAsideRefusedChange(keptNoteChangesFile(), kept, setAside);
+      }
       if (step.outcome == SHELVANE_WRITE_DONE || step.outcome == SHELVANE_WRITE_REFUSED) {
         // A mark that could not be made leaves the change to be written
         // again, which writes the same notes.

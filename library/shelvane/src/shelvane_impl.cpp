@@ -378,6 +378,20 @@ bool Shelvane_impl::apply(NoteChange& change, bool kept) {
   return false;
 }
 
+std::optional<bool> Shelvane_impl::holdsAlready(const NoteChange& change) {
+  if (change.kind != NoteChange::Kind::Add && change.kind != NoteChange::Kind::Delete) return false;
+  const BookFile& file = change.file;
+  const auto asked = fromShelvaneReadInfo(change.record, file.bookNum, file.splitNum, file.fileType);
+  const auto found = findStoredNote(*asked);
+  if (!found) return std::nullopt;
+  const FW::RefPtr<ReadInfoDTO>& stored = *found;
+  if (change.kind == NoteChange::Kind::Delete) return !stored;
+  return stored && stored->getInfoType() == asked->getInfoType() && stored->getContent() == asked->getContent() &&
+         stored->getMarkPosition() == asked->getMarkPosition() &&
+         stored->getMarkPositionEnd() == asked->getMarkPositionEnd() && stored->getColor() == asked->getColor() &&
+         stored->getMemo() == asked->getMemo();
+}
+
 bool Shelvane_impl::updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,
                                 const ShelvaneReadInfo& record, uint64_t keptOrder) {
   if (!isNoteType(record.info_type)) return false;

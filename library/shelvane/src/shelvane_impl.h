@@ -108,6 +108,10 @@ class Shelvane_impl : public FW::RefCounted<Shelvane_impl>, public Shelvane_Tag 
   // (its change order is later, whatever the times say): that row stands,
   // and the change is done.  A row written takes the change's order.
   bool apply(lumeno::shelvane::NoteChange& change, bool kept = false);
+  // Whether the notes file already holds what a change it refused would
+  // have made (the same note added again, a note deleted already), so that
+  // nothing of the change is lost; nothing when the file could not be read.
+  std::optional<bool> holdsAlready(const lumeno::shelvane::NoteChange& change);
   // Changes made from now on are not queued for the store.
   void leaveUploadsToSync() { queuesUploads_ = false; }
   bool updateColor(std::u16string_view bookNum, std::u16string_view splitNum, std::u16string_view fileType,

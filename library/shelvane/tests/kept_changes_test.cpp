@@ -306,6 +306,64 @@ TEST(KeptNoteChanges, AKeptFileThatDoesNotReadIsSetAsideAndTold) {
   }
 }
 
+// Notes kept under a hold and refused once the file frees, because a note
+// already covers their place: a memo over the stored highlight (which the
+// reader could not read, so it offered an empty memo) is kept aside whole,
+// never dropped and never written over the stored note, and the next open
+// tells it; the stored highlight and bookmark kept again unchanged are the
+// same notes, and nothing is set aside for them.
+TEST(KeptNoteChanges, AKeptNoteRefusedForANoteAtItsPlaceIsKeptAsideAndTold) {
+  lumeno::testing::TemporaryHome home;
+  makeLibrary();
+  Shelvane_Tag* table = Shelvane_new();
+  ShelvaneReadInfo bookmark = note(1, 300, 0);
+  ASSERT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &bookmark), 1);
+  {
+    HeldSqliteFile holder(notesFile(), HeldSqliteFile::Hold::Exclusive);
+    ASSERT_TRUE(holder.held());
+    ShelvaneReadInfo kept[] = {note(3, 505, 515, u"둘째"), highlight(), bookmark};
+    for (ShelvaneReadInfo& change : kept) EXPECT_EQ(table->addReadInfo(table, kBook, kSplit, kType, &change), 1);
+    ASSERT_TRUE(std::filesystem::exists(keptChangesFile()));
+  }
+  const auto recorded = [] {
+    const std::filesystem::path record = library_files::libraryFolder() / "library-recovery";
+    return std::filesystem::exists(record) && readFile(record).find(".damaged-") != std::string::npos;
+  };
+  ASSERT_TRUE(waitForState([&] { return !std::filesystem::exists(keptChangesFile()) && recorded(); }, pause20ms))
+      << "the refused memo was not kept aside";
+  table->release(table);
+  EXPECT_EQ(SetAsideKeptFiles(), 1u) << "only the memo is kept aside";
+  EXPECT_EQ(NoteRows(u"memo = '둘째'"), 0);
+  EXPECT_EQ(NoteRows(u"info_type = 2 and mark_position = 500 and mark_position_end = 520 and coalesce(memo, '') = ''"),
+            1)
+      << "the stored highlight stands as it was";
+  EXPECT_EQ(NoteRows(u"info_type = 1"), 1);
+  std::filesystem::path aside;
+  for (const auto& entry : std::filesystem::directory_iterator(keptChangesFile().parent_path()))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos) aside = entry.path();
+
+  Shelvane_Tag* next = Shelvane_new();
+  char16_t notice[2048] = {};
+  Shelvane_takeDamageNotice(notice, 2048);
+  EXPECT_NE(std::u16string_view(notice).find(u"기다리던 독서 기록 변경"), std::u16string_view::npos) << "not told";
+  EXPECT_NE(std::u16string_view(notice).find(lumeno::fromNativePath(aside.filename())), std::u16string_view::npos);
+  // The memo is kept whole: once its place is free, the file set aside,
+  // put back under the kept name, writes it.
+  ShelvaneReadInfo stored = highlight();
+  next->deleteReadInfo(next, kBook, kSplit, kType, &stored);
+  ASSERT_EQ(NoteRows(u"info_type = 2 and deleted_yn = 'N'"), 0);
+  next->release(next);
+  std::filesystem::rename(aside, keptChangesFile());
+  Shelvane_Tag* last = Shelvane_new();
+  EXPECT_TRUE(waitForState(
+      [] {
+        return NoteRows(u"info_type = 3 and mark_position = 505 and memo = '둘째'") == 1 &&
+               !std::filesystem::exists(keptChangesFile());
+      },
+      pause20ms));
+  last->release(last);
+}
+
 // Where the first byte of the notes table's root page lies, which every
 // look-up of a place reads.
 std::vector<off_t> notesPages() {

@@ -32,6 +32,9 @@ enum class DamageCause {
   // Not a file: a line of the recovery's record that does not read.  The
   // file it named may still lie aside, its rows not carried.
   RecordUnreadable,
+  // Not damage: a kept note change the notes file refused for a note it
+  // holds, kept aside in a file of its own rather than dropped.
+  KeptChangeRefused,
 };
 // The cause of a file of that kind (an lstat mode); Damaged for a regular file.
 DamageCause causeOfFileKind(unsigned mode);
