@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "shelf/book_file_download.h"
 #include "testing/raw_reply_server.h"
 #include "testing/scratch.h"
 #include "testing/state_wait.h"
@@ -178,7 +179,8 @@ TEST_F(BookFileDownQueueTest, TheSavedFileNameReachesTheRecordOnTheWindowThreadB
   ASSERT_TRUE(loop.RunUntil([&] { return !record->getFileName().empty() && namingOwner.finishedCount == 1; }));
   EXPECT_EQ(namingOwner.trace, "done 1;finished;");
   EXPECT_EQ(nameAtDone, record->getFileName());
-  EXPECT_EQ(std::filesystem::file_size(toNativePath(record->getFileName())), 4u);
+  // The file waits under its unlisted name until the owner's row lists it.
+  EXPECT_EQ(std::filesystem::file_size(toNativePath(shelf::unlistedPath(record->getFileName()))), 4u);
 }
 
 // Holds the worker at its first post (a report from inside a download)
