@@ -96,6 +96,17 @@ class LibraryViewTest : public ::testing::Test {
     return shown;
   }
   Shelvane& library() { return *window_->getShelf()->getLibrary(); }
+  // A shelf "둘째 책장" holding the first three books listed; its id.
+  int32_t addSecondShelfOfThreeBooks() {
+    auto second = BookshelfDTO::create();
+    second->setName(u"둘째 책장");
+    second->setSort(100);
+    EXPECT_TRUE(library().insertBookshelf(second.get()));
+    std::vector<int32_t> moved;
+    for (size_t i = 0; i < 3; ++i) moved.push_back(view().items()[i]->getDownloadId());
+    EXPECT_TRUE(library().moveBooksToBookshelf(second->getId(), moved));
+    return second->getId();
+  }
   int indexOf(std::u16string_view title) {
     const auto& items = view().items();
     for (size_t i = 0; i < items.size(); ++i)
@@ -652,13 +663,7 @@ ShownLibrary shownLibrary(const CSub1Dlg& view) {
 // action asked for shows without any further command.
 TEST_F(LibraryViewTest, AListThatCannotBeReadKeepsTheLastOneAndIsReadOnceTheLibraryIsFree) {
   if (!view().adultView()) view().onAdultSwitch();
-  auto second = BookshelfDTO::create();
-  second->setName(u"둘째 책장");
-  second->setSort(100);
-  ASSERT_TRUE(library().insertBookshelf(second.get()));
-  std::vector<int32_t> moved;
-  for (size_t i = 0; i < 3; ++i) moved.push_back(view().items()[i]->getDownloadId());
-  ASSERT_TRUE(library().moveBooksToBookshelf(second->getId(), moved));
+  addSecondShelfOfThreeBooks();
   const std::vector<std::u16string> notRead = splitToastLines(
       u"서재 목록을 읽지 못하였습니다.\n다른 프로그램이 서재 파일을 쓰고 있습니다.\n잠시 뒤 다시 시도해 주세요.");
   view().resetView(1);
@@ -766,13 +771,7 @@ TEST_F(LibraryViewTest, AListThatCannotBeReadKeepsTheLastOneAndIsReadOnceTheLibr
 // unasked, and no second shelf of one name is written.  Delete and move
 // with nothing ticked change nothing and tell nothing.
 TEST_F(LibraryViewTest, AShelfCommandWhoseReadFailsIsRefusedAndChangesNothing) {
-  auto second = BookshelfDTO::create();
-  second->setName(u"둘째 책장");
-  second->setSort(100);
-  ASSERT_TRUE(library().insertBookshelf(second.get()));
-  std::vector<int32_t> moved;
-  for (size_t i = 0; i < 3; ++i) moved.push_back(view().items()[i]->getDownloadId());
-  ASSERT_TRUE(library().moveBooksToBookshelf(second->getId(), moved));
+  const int32_t second = addSecondShelfOfThreeBooks();
   view().resetView(1);
   const int row = static_cast<int>(view().shelfList()->rows().size()) - 1;
   ASSERT_EQ(view().shelfList()->rows()[row]->getName(), u"둘째 책장");
@@ -843,7 +842,7 @@ TEST_F(LibraryViewTest, AShelfCommandWhoseReadFailsIsRefusedAndChangesNothing) {
     view();
     EXPECT_EQ(named(u"둘째 책장"), 1);
     EXPECT_EQ(named(u"기본책장"), 1);
-    EXPECT_EQ(library().getBookCount(second->getId(), true), 3);
+    EXPECT_EQ(library().getBookCount(second, true), 3);
   }
 }
 
