@@ -138,6 +138,12 @@ FW::RefPtr<DownloadDTO> headRow(const FileFields& fields, int32_t serviceType) {
   return head;
 }
 
+// Whether an insert wrote its row: a refused one leaves no id, and a row
+// written after it would point at nothing.
+bool rowWritten(const DownloadDTO& row) { return row.getId() > 0; }
+// A group head is written with its download row and its book row.
+bool headWritten(const BookDTO& head) { return head.getDownloadId() > 0 && head.getId() > 0; }
+
 }  // namespace
 
 int32_t serviceKindOf(std::u16string_view serviceType) {
@@ -480,8 +486,8 @@ const DTOList<SeriesDTO>* BookShelf::getSeriesBooks(std::u16string_view seriesNu
   return &(seriesBooks_[std::u16string(seriesNum)] = std::move(books));
 }
 
-void BookShelf::registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId) {
-  if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return;
+bool BookShelf::registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId) {
+  if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return true;
   const int32_t fileKind = fileKindBits(fields.fileType);
   auto groupBook = library_->selectBookByBookNum(fields.bookNum);
   if (groupBook && groupBook->getItemClass() == DownloadDTO::kSingleItem) {
@@ -489,69 +495,81 @@ void BookShelf::registerFile(const FileFields& fields, const BookDTO& record, in
   }
   const int32_t itemClass = groupBook ? DownloadDTO::kVolumeGroup : DownloadDTO::kSingleItem;
   auto download = insertFileRow(fields, fields.serviceKinds | fileKind | itemClass);
+  if (!rowWritten(*download)) return false;
   if (!groupBook) {
     auto book = BookDTO::create();
     fillEntry(*book, fields, *download);
     book->setBookshelfId(bookshelfId);
     book->setFileCount(record.getFileCount());
-    library_->insertBook(book.get());
-    return;
+    return library_->insertBook(book.get());
   }
   auto entry = SeriesDTO::create();
   fillEntry(*entry, fields, *download);
   entry->setSeriesCount(splitNumValue(fields.splitNum));
-  library_->insertSeries(entry.get());
+  if (!library_->insertSeries(entry.get())) return false;
   library_->updateFileCount(groupBook->getId());
+  return true;
 }
 
-void BookShelf::registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId) {
-  registerFile(fieldsOfRecord(userNum, record), record, bookshelfId);
+bool BookShelf::registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId) {
+  const FileFields fields = fieldsOfRecord(userNum, record);
+  return library_->runDownloadBatch([&] { return registerFile(fields, record, bookshelfId); });
 }
 
-void BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId) {
+bool BookShelf::registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
   fields.serialCount = record.getSerialCount();
-  if (library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType)) return;
-  const int32_t fileKind = fileKindBits(fields.fileType);
-  auto groupBook =
-      groupBookOf(fields, DownloadDTO::kSerialGroup, DownloadDTO::kSerialGroup | fileKind, fields.title, bookshelfId);
-  if (fields.splitNum.empty()) return;
-  auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSerialGroup | fileKind);
-  auto entry = library_->selectSerialByFile(fields.serialNum, fields.splitNum, fields.fileType);
-  if (!entry) {
-    entry = SerialDTO::create();
-    fillEntry(*entry, fields, *download);
-    entry->setServiceType(download->getItemClass() | fileKind);
-    entry->setSerialCount(fields.serialCount);
-    library_->insertSerial(entry.get());
-  } else {
-    library_->updateSerialDownloadId(entry->getSerialId(), download->getId());
-  }
-  library_->updateFileCount(groupBook->getId());
+  return library_->runDownloadBatch([&] {
+    if (library_->selectDownloadBySerialNum(fields.serialNum, fields.splitNum, fields.fileType)) return true;
+    const int32_t fileKind = fileKindBits(fields.fileType);
+    auto groupBook =
+        groupBookOf(fields, DownloadDTO::kSerialGroup, DownloadDTO::kSerialGroup | fileKind, fields.title, bookshelfId);
+    if (!headWritten(*groupBook)) return false;
+    if (fields.splitNum.empty()) return true;
+    auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSerialGroup | fileKind);
+    if (!rowWritten(*download)) return false;
+    auto entry = library_->selectSerialByFile(fields.serialNum, fields.splitNum, fields.fileType);
+    if (!entry) {
+      entry = SerialDTO::create();
+      fillEntry(*entry, fields, *download);
+      entry->setServiceType(download->getItemClass() | fileKind);
+      entry->setSerialCount(fields.serialCount);
+      if (!library_->insertSerial(entry.get())) return false;
+    } else {
+      library_->updateSerialDownloadId(entry->getSerialId(), download->getId());
+    }
+    library_->updateFileCount(groupBook->getId());
+    return true;
+  });
 }
 
-void BookShelf::registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum,
+bool BookShelf::registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum,
                                const SeriesDTO& record, int32_t bookshelfId) {
   FileFields fields = fieldsOfRecord(userNum, record);
-  if (!previousSeriesNum.empty() && previousSeriesNum != fields.seriesNum) {
-    library_->replaceSeriesNum(previousSeriesNum, fields.seriesNum);
-  }
-  if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return;
-  const int32_t fileKind = fileKindBits(fields.fileType);
-  auto groupBook = groupBookOf(fields, DownloadDTO::kSeriesGroup,
-                               fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind, fields.title, bookshelfId);
-  if (fields.bookNum.empty()) return;
-  auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind);
-  auto entry = library_->selectSeriesByFile(fields.bookNum, fields.splitNum, fields.fileType);
-  if (!entry) {
-    entry = SeriesDTO::create();
-    fillEntry(*entry, fields, *download);
-    entry->setSeriesCount(record.getSeriesCount());
-    library_->insertSeries(entry.get());
-  } else {
-    library_->updateSeriesDownloadId(entry->getSeriesId(), download->getId());
-  }
-  library_->updateFileCount(groupBook->getId());
+  return library_->runDownloadBatch([&] {
+    if (!previousSeriesNum.empty() && previousSeriesNum != fields.seriesNum) {
+      library_->replaceSeriesNum(previousSeriesNum, fields.seriesNum);
+    }
+    if (library_->selectDownloadByBookNum(fields.bookNum, fields.splitNum, fields.fileType)) return true;
+    const int32_t fileKind = fileKindBits(fields.fileType);
+    auto groupBook = groupBookOf(fields, DownloadDTO::kSeriesGroup,
+                                 fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind, fields.title, bookshelfId);
+    if (!headWritten(*groupBook)) return false;
+    if (fields.bookNum.empty()) return true;
+    auto download = insertFileRow(fields, fields.serviceKinds | DownloadDTO::kSeriesGroup | fileKind);
+    if (!rowWritten(*download)) return false;
+    auto entry = library_->selectSeriesByFile(fields.bookNum, fields.splitNum, fields.fileType);
+    if (!entry) {
+      entry = SeriesDTO::create();
+      fillEntry(*entry, fields, *download);
+      entry->setSeriesCount(record.getSeriesCount());
+      if (!library_->insertSeries(entry.get())) return false;
+    } else {
+      library_->updateSeriesDownloadId(entry->getSeriesId(), download->getId());
+    }
+    library_->updateFileCount(groupBook->getId());
+    return true;
+  });
 }
 
 }  // namespace shelf

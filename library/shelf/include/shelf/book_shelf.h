@@ -69,10 +69,12 @@ class BookShelf {
   DTOListPtr<BookDTO> addRows(std::u16string_view userNum, const DTOList<OrderDTO>& rows, int32_t bookshelfId);
 
   // Registers a downloaded book, serial episode or series volume from its
-  // library record; nothing happens when its file has a download row.
-  void registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId);
-  void registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId);
-  void registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum, const SeriesDTO& record,
+  // library record, as one batch of the library: all its rows are kept, or,
+  // when a write fails, none.  Nothing happens when its file has a download
+  // row.  False when the rows could not be written.
+  bool registerBook(std::u16string_view userNum, const BookDTO& record, int32_t bookshelfId);
+  bool registerSerial(std::u16string_view userNum, const SerialDTO& record, int32_t bookshelfId);
+  bool registerSeries(std::u16string_view userNum, std::u16string_view previousSeriesNum, const SeriesDTO& record,
                       int32_t bookshelfId);
 
   // The store's book list of the series (cached), or null when the store
@@ -89,7 +91,7 @@ class BookShelf {
   void renameMovedSeries(std::u16string_view before, std::u16string_view now);
   FW::RefPtr<SeriesDTO> turnIntoVolumeGroup(BookDTO& groupBook, std::u16string_view userNum, int32_t newFileKind,
                                             int32_t newBookType);
-  void registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId);
+  bool registerFile(const FileFields& fields, const BookDTO& record, int32_t bookshelfId);
   FW::RefPtr<BookDTO> groupBookOf(const FileFields& fields, int32_t itemClass, int32_t headServiceType,
                                   std::u16string_view title, int32_t bookshelfId);
 

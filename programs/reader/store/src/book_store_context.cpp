@@ -31,7 +31,10 @@ class PurchaseDownload : public shelf::DownloadCallBack {
   void onCancelled() override { failed_ = true; }
   void onFileName(DownloadDTO&, std::u16string_view path) override { path_ = path; }
 
-  bool saved() const { return !failed_ && !path_.empty() && std::filesystem::exists(std::filesystem::path(path_)); }
+  // The file lies under its unlisted name until its row is written.
+  bool saved() const {
+    return !failed_ && !path_.empty() && std::filesystem::exists(std::filesystem::path(shelf::unlistedPath(path_)));
+  }
   const std::u16string& path() const { return path_; }
 
  private:
@@ -212,15 +215,26 @@ bool BookStoreContext::DownloadPurchasedBook() {
   record->setSplitNum(sale_.split_num);
   record->setFileType(sale_.file_type);
   PurchaseDownload download(transferObserver_);
-  shelf::BookFileDownload(lumeno::ProgramFolder().GetBookFolder(), stop_).run(*shelf::BookFileJob::create(record, &download));
+  shelf::BookFileDownload(lumeno::ProgramFolder().GetBookFolder(), stop_, shelf::BookFileDownload::Saving::UntilListed)
+      .run(*shelf::BookFileJob::create(record, &download));
   downloadedPath_ = download.saved() ? download.path() : std::u16string();
   return !downloadedPath_.empty();
 }
 
+// The saved file takes the book's name once the library's row names it, and
+// is removed when the row could not be written, so the book folder holds no
+// book the library does not know, also after a failure the person is told.
 bool BookStoreContext::RegisterPurchasedBook(std::u16string_view service) {
+  if (downloadedPath_.empty()) return false;
+  const bool listed = WriteLibraryRow(service);
+  shelf::settleUnlistedFile(downloadedPath_, listed);
+  return listed;
+}
+
+bool BookStoreContext::WriteLibraryRow(std::u16string_view service) {
   // Without a member the store knows, or without a library, nothing can be
   // registered: that is a failure, not a quiet success.
-  if (sale_.id.empty() || !table_ || downloadedPath_.empty()) return false;
+  if (sale_.id.empty() || !table_) return false;
   ShelvaneBookInfo record{};
   record.service_type = ServiceTypeFromName(service);
   record.order_num = shelf::decimalValue(sale_.order_num);

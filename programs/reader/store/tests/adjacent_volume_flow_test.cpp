@@ -6,14 +6,21 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "db/library_files.h"
+#include "db/sqlite.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "reader_testing/fake_player.h"
 #include "runenv/program_folder.h"
+#include "shelf/book_file_download.h"
 #include "store/adjacent_volume_flow.h"
 #include "store/book_store_context.h"
 #include "store_testing/series_on_sale.h"
+#include "testing/held_sqlite_file.h"
 #include "testing/scratch.h"
 #include "testing/store_simulator.h"
 
@@ -253,6 +260,56 @@ TEST_F(AdjacentVolumeFlow, CutDownloadKeepsThePurchaseAndCanBeRetried) {
   EXPECT_EQ(Served("order.process"), 1u);
   EXPECT_EQ(Served("shelf.book_file"), 2u);
 }
+
+// The bought volume's rows cannot be written, because another program
+// holds the library or because the library refuses the volume's file row:
+// the person is told the download failed, and neither a file under the
+// volume's name nor any of its rows is left, as when nothing was fetched.
+enum class Refusal { Held, FileRowRefused };
+class VolumeRowsRefused : public AdjacentVolumeFlow, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(VolumeRowsRefused, LeaveNoFileAndNoRowsAndTheFailureIsTold) {
+  Start([](Json& sale) {
+    sale["own_able_yn"] = "Y";
+    sale["own_price"] = "2500";
+  });
+  PayWithBookCash();
+  const std::u16string list = library_files::libraryFile(library_files::kDownloadFile);
+  const FW::RefPtr<SQLiteDatabase> rows = SQLiteDatabase::create(list);
+  ASSERT_TRUE(rows->open());
+  auto counts = [&] {
+    std::vector<int32_t> found;
+    for (const char16_t* table : {u"download", u"book", u"series"})
+      found.push_back(rows->compileStatement(u"select count(*) from " + std::u16string(table))->simpleQueryForLong());
+    rows->resetStatements();  // no read lock of the test's lingers
+    return found;
+  };
+  const std::vector<int32_t> before = counts();
+  std::optional<lumeno::testing::HeldSqliteFile> holder;
+  if (GetParam() == Refusal::Held) {
+    holder.emplace(lumeno::toNativePath(list), lumeno::testing::HeldSqliteFile::Hold::Immediate);
+    ASSERT_TRUE(holder->held());
+  } else {
+    ASSERT_TRUE(
+        rows->execSQL(u"create trigger refuse_volume before insert on download "
+                      u"when new.book_num = '100000012' begin select raise(abort, 'refused'); end;"));
+  }
+  OpenAdjacentVolume(player_.get(), user_, 1);
+  holder.reset();
+
+  EXPECT_TRUE(Has(u"box " + std::u16string(kBookFileDownloadFailed)));
+  EXPECT_TRUE(user_.opened.empty());
+  EXPECT_FALSE(fs::exists(fs::path(PathOf(kSecondVolumeFile)))) << "a file no row lists was left";
+  EXPECT_FALSE(fs::exists(fs::path(shelf::unlistedPath(PathOf(kSecondVolumeFile)))));
+  EXPECT_EQ(counts(), before) << "part of the volume's rows was kept";
+  rows->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(AdjacentVolumeFlow, VolumeRowsRefused,
+                         ::testing::Values(Refusal::Held, Refusal::FileRowRefused),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return info.param == Refusal::Held ? "Held" : "FileRowRefused";
+                         });
 
 TEST_F(AdjacentVolumeFlow, NoOfferAndClosedSalesAreAlerted) {
   Start([](Json&) {});

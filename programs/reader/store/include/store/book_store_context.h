@@ -13,7 +13,10 @@
 // Where the store's order replies leave it open, the bought volume's file
 // address comes from the book-file information service, and the file is
 // saved under the shelf's own name for it (item number, volume number,
-// extension), written beside as "<name>.part" until it is whole.  A
+// extension), written beside as "<name>.part" until it is whole and kept
+// as "<name>.unlisted" until the library's row names it: a reader killed
+// while the row waits leaves no book no row lists, and a row that could not
+// be written takes the file with it.  A
 // password the store confirmed is sent with the order that follows, so the
 // store can check it there too.
 #pragma once
@@ -88,6 +91,9 @@ class BookStoreContext : public StoreContext, private PurchaseSteps {
   int32_t QueryCouponDiscount(std::u16string_view couponNumber, int32_t price, std::u16string_view service);
   // The library's service type of the open book, 0 without a download row.
   int32_t RecordServiceType();
+  // Writes the library's row of the downloaded volume; true when the
+  // library now names its file.
+  bool WriteLibraryRow(std::u16string_view service);
 
   lumeno::BookFileName keys_;
   std::u16string memberNumber_;
